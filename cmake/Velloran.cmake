@@ -1,0 +1,72 @@
+# Shared build settings and helpers for every folder of the suite.
+
+add_compile_options(-Wall -Wextra -Wpedantic)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options(-fno-strict-aliasing)
+endif()
+
+if(VELLORAN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(VELLORAN_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "VELLORAN_FUZZ needs clang (CXX=clang++)")
+endif()
+if(VELLORAN_FUZZ)
+  # Libraries are instrumented for coverage; only the fuzz programs link the fuzzer main.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(VELLORAN_TEST_CONFIG_HOME ${CMAKE_BINARY_DIR}/test-config)
+
+# velloran_test(<name> SOURCES ... [LIBS ...] [LABELS core|gui|e2e|slow ...] [ENV K=V ...])
+# One GoogleTest program per library; its tests are listed when CTest runs, not at build
+# time, so a program that needs a display or a bus is never started while building.
+function(velloran_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  if(NOT T_LABELS)
+    set(T_LABELS core)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600
+      ENVIRONMENT "XDG_CONFIG_HOME=${VELLORAN_TEST_CONFIG_HOME};QT_QPA_PLATFORM=offscreen;G_DEBUG=fatal-criticals;LC_ALL=C.UTF-8;VELLORAN_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELLORAN_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENV}")
+endfunction()
+
+# velloran_bench(<name> SOURCES ... [LIBS ...])
+function(velloran_bench name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT VELLORAN_BENCH OR VELLORAN_SANITIZE OR VELLORAN_FUZZ)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# velloran_fuzz(<name> SOURCES ... [LIBS ...] CORPUS <dir> [SECONDS n])
+# Built only in a VELLORAN_FUZZ tree; CTest runs each target for a few seconds on its
+# fixed corpus (label fuzz), copied so that new finds never touch the source tree.
+function(velloran_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  if(NOT VELLORAN_FUZZ)
+    return()
+  endif()
+  if(NOT F_SECONDS)
+    set(F_SECONDS 5)
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+      sh -c "rm -rf '${work}' && cp -r '${F_CORPUS}' '${work}' && '$<TARGET_FILE:${name}>' -seed=1 -max_total_time=${F_SECONDS} -timeout=10 -rss_limit_mb=2048 '${work}'")
+  set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120)
+  set_property(GLOBAL APPEND PROPERTY VELLORAN_FUZZ_TARGETS ${name})
+endfunction()
