@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/visa/Attribute.h"
+#include "platform/visa/Status.h"
+#include "platform/visa/Transport.h"
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace velloran::visa {
+
+// A message-based session on one instrument, opened by ResourceManager::open. Formatted I/O
+// works on whole messages: a write is one message with END, a formatted read takes exactly
+// one message (up to END, or up to '\n' on raw sockets) and never leaves half of it behind.
+// Numbers are formatted and parsed in the "C" locale whatever the process locale is.
+// Not thread-safe: the caller serialises all calls.
+class Session {
+public:
+    Session(std::unique_ptr<Transport> transport, std::string resource);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const std::string& resource() const { return resource_; }
+    bool isOpen() const { return transport_ != nullptr; }
+    void close(); // later calls fail with ErrorInvalidObject
+
+    Status setAttribute(Attribute attribute, std::uint64_t value);
+    Status getAttribute(Attribute attribute, std::uint64_t& value) const;
+    Status setTimeout(Milliseconds timeout); // negative values are refused
+    Milliseconds timeout() const { return timeout_; }
+
+    // Raw I/O. write sends all bytes as one message with END; `written` (optional) receives
+    // the count sent. read returns up to data.size() bytes: SuccessMaxCount when the buffer
+    // filled, Success at END, SuccessTermChar at the termination character (only when
+    // TermCharEnabled), ErrorTimeout with `got` set to what arrived before.
+    Status write(std::span<const std::byte> data, std::size_t* written = nullptr);
+    Status read(std::span<std::byte> data, std::size_t& got);
+
+    // Formatted write: printf conversions, "C" locale; the result is sent as one message.
+    Status printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    Status vprintf(const char* format, std::va_list args);
+    // Sends `text` unchanged as one message (no format interpretation).
+    Status writeText(std::string_view text);
+
+    // Formatted read of one whole message into `text`, without a trailing newline being
+    // removed. At most `maxBytes` are kept; the rest of the message is read and dropped.
+    Status readMessage(std::string& text, std::size_t maxBytes = 1u << 20);
+    // Formatted read: reads one message, then converts it with scanf conversions in the "C"
+    // locale. "%#t" alone takes (int* size, char* buffer): the whole message, cut to
+    // *size - 1 characters and zero-terminated, *size set to the length stored. Arguments
+    // that get no value are left as they were.
+    Status scanf(const char* format, ...) __attribute__((format(scanf, 2, 3)));
+
+    Status readStatusByte(std::uint16_t& status);
+    Status clear();
+    Status controlRen(RenMode mode);
+    InterfaceType interfaceType() const;
+
+private:
+    Status checkOpen() const;
+
+    std::unique_ptr<Transport> transport_;
+    std::string resource_;
+    Milliseconds timeout_{2000};
+    char termChar_ = '\n';
+    bool termCharEnabled_ = false;
+    InterfaceType interface_ = InterfaceType::Tcpip;
+};
+
+} // namespace velloran::visa
