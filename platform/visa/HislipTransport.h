@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/visa/ResourceName.h"
+#include "platform/visa/TcpSocket.h"
+#include "platform/visa/Transport.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace velloran::visa {
+
+// HiSLIP client (synchronous and asynchronous channel on one TCP port, default 4880): data
+// with END, status byte by AsyncStatusQuery, device clear, remote/local control. Locking and
+// the overlapped mode's extras are not used by the drivers and not offered.
+class HislipTransport final : public Transport {
+public:
+    static Status open(const ResourceName& name, Milliseconds openTimeout,
+                       std::unique_ptr<Transport>& transport);
+
+    Status write(std::span<const std::byte> data, bool end, Milliseconds timeout) override;
+    Status read(std::span<std::byte> data, std::size_t& got, bool& ended,
+                std::optional<char> termChar, Milliseconds timeout) override;
+    bool newlineTerminated() const override { return false; }
+    Status readStatusByte(std::uint8_t& status, Milliseconds timeout) override;
+    Status clear(Milliseconds timeout) override;
+    Status controlRen(RenMode mode, Milliseconds timeout) override;
+    InterfaceType interfaceType() const override { return InterfaceType::Tcpip; }
+
+    std::uint16_t sessionId() const { return sessionId_; }
+
+private:
+    struct Message {
+        std::uint8_t type = 0;
+        std::uint8_t control = 0;
+        std::uint32_t parameter = 0;
+        std::vector<std::byte> payload;
+    };
+    // One channel: its socket and the bytes received but not yet parsed into a message.
+    struct Channel {
+        TcpSocket socket;
+        std::vector<std::byte> raw;
+    };
+
+    HislipTransport() = default;
+    static Status send(Channel& channel, std::uint8_t type, std::uint8_t control,
+                       std::uint32_t parameter, std::span<const std::byte> payload,
+                       TcpSocket::Deadline deadline);
+    static Status receive(Channel& channel, Message& message, TcpSocket::Deadline deadline);
+    // Sends on the asynchronous channel and waits for the reply of type `answer`.
+    Status asyncRequest(std::uint8_t type, std::uint8_t control, std::uint32_t parameter,
+                        std::uint8_t answer, Message& reply, Milliseconds timeout);
+    Status fail(Status s); // a lost peer closes both channels
+
+    Channel sync_, async_;
+    std::uint16_t sessionId_ = 0;
+    std::uint32_t messageId_ = 0xFFFFFF00u; // id of the next message sent
+    std::vector<std::byte> pending_;        // data of the current reply, not yet delivered
+    bool pendingEnd_ = false;               // the current reply ends after pending_
+    bool rmtDelivered_ = false;             // a reply with END arrived since the last query
+};
+
+} // namespace velloran::visa

@@ -1,0 +1,180 @@
+#include "platform/visa/Session.h"
+
+#include "platform/visa/CLocale.h"
+
+#include <cstring>
+#include <limits>
+
+namespace velloran::visa {
+
+Session::Session(std::unique_ptr<Transport> transport, std::string resource)
+    : transport_(std::move(transport)), resource_(std::move(resource)) {
+    if (transport_)
+        interface_ = transport_->interfaceType();
+}
+
+Session::~Session() = default;
+
+void Session::close() { transport_.reset(); }
+
+Status Session::checkOpen() const {
+    return transport_ ? Status::Success : Status::ErrorInvalidObject;
+}
+
+Status Session::setAttribute(Attribute attribute, std::uint64_t value) {
+    if (const Status s = checkOpen(); failed(s))
+        return s;
+    switch (attribute) {
+    case Attribute::TimeoutValue:
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            return Status::ErrorAttributeState;
+        timeout_ = Milliseconds(static_cast<std::int64_t>(value));
+        return Status::Success;
+    case Attribute::TermChar:
+        if (value > 255)
+            return Status::ErrorAttributeState;
+        termChar_ = static_cast<char>(value);
+        return Status::Success;
+    case Attribute::TermCharEnabled:
+        if (value > 1)
+            return Status::ErrorAttributeState;
+        termCharEnabled_ = value == 1;
+        return Status::Success;
+    case Attribute::InterfaceType:
+        return Status::ErrorAttributeState; // read only
+    }
+    return Status::ErrorAttributeNotSupported;
+}
+
+Status Session::getAttribute(Attribute attribute, std::uint64_t& value) const {
+    if (const Status s = checkOpen(); failed(s))
+        return s;
+    switch (attribute) {
+    case Attribute::TimeoutValue: value = static_cast<std::uint64_t>(timeout_.count()); break;
+    case Attribute::TermChar: value = static_cast<unsigned char>(termChar_); break;
+    case Attribute::TermCharEnabled: value = termCharEnabled_ ? 1 : 0; break;
+    case Attribute::InterfaceType: value = static_cast<std::uint64_t>(interface_); break;
+    default: return Status::ErrorAttributeNotSupported;
+    }
+    return Status::Success;
+}
+
+Status Session::setTimeout(Milliseconds timeout) {
+    if (timeout.count() < 0)
+        return Status::ErrorAttributeState;
+    return setAttribute(Attribute::TimeoutValue, static_cast<std::uint64_t>(timeout.count()));
+}
+
+Status Session::write(std::span<const std::byte> data, std::size_t* written) {
+    if (written)
+        *written = 0;
+    if (const Status s = checkOpen(); failed(s))
+        return s;
+    const Status s = transport_->write(data, true, timeout_);
+    if (succeeded(s) && written)
+        *written = data.size();
+    return s;
+}
+
+Status Session::read(std::span<std::byte> data, std::size_t& got) {
+    got = 0;
+    if (const Status s = checkOpen(); failed(s))
+        return s;
+    bool ended = false;
+    const auto term = termCharEnabled_ ? std::optional<char>(termChar_) : std::nullopt;
+    return transport_->read(data, got, ended, term, timeout_);
+}
+
+Status Session::printf(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const Status s = vprintf(format, args);
+    va_end(args);
+    return s;
+}
+
+Status Session::vprintf(const char* format, std::va_list args) {
+    if (!format)
+        return Status::ErrorInvalidFormat;
+    return writeText(formatC(format, args));
+}
+
+Status Session::writeText(std::string_view text) {
+    return write(std::as_bytes(std::span(text.data(), text.size())));
+}
+
+Status Session::readMessage(std::string& text, std::size_t maxBytes) {
+    text.clear();
+    if (const Status s = checkOpen(); failed(s))
+        return s;
+    const auto term =
+        transport_->newlineTerminated() ? std::optional<char>('\n') : std::nullopt;
+    std::byte chunk[4096];
+    for (;;) {
+        std::size_t got = 0;
+        bool ended = false;
+        const Status s = transport_->read(chunk, got, ended, term, timeout_);
+        const std::size_t keep = std::min(got, maxBytes - text.size());
+        text.append(reinterpret_cast<const char*>(chunk), keep);
+        if (failed(s))
+            return s;
+        if (ended)
+            return Status::Success;
+    }
+}
+
+Status Session::scanf(const char* format, ...) {
+    if (!format)
+        return Status::ErrorInvalidFormat;
+    std::string text;
+    const Status s = readMessage(text);
+    if (failed(s))
+        return s;
+    std::va_list args;
+    va_start(args, format);
+    Status result = Status::Success;
+    if (std::strcmp(format, "%#t") == 0) {
+        int* size = va_arg(args, int*);
+        char* buffer = va_arg(args, char*);
+        if (!size || !buffer || *size <= 0) {
+            result = Status::ErrorInvalidFormat;
+        } else {
+            const std::size_t n = std::min(text.size(), static_cast<std::size_t>(*size - 1));
+            std::memcpy(buffer, text.data(), n);
+            buffer[n] = '\0';
+            *size = static_cast<int>(n);
+        }
+    } else if (std::strstr(format, "%t") || std::strstr(format, "#t")) {
+        result = Status::ErrorInvalidFormat; // unbounded or mixed forms: refused
+    } else {
+        scanC(text.c_str(), format, args);
+    }
+    va_end(args);
+    return result;
+}
+
+Status Session::readStatusByte(std::uint16_t& status) {
+    if (const Status s = checkOpen(); failed(s))
+        return s;
+    std::uint8_t b = 0;
+    const Status s = transport_->readStatusByte(b, timeout_);
+    if (succeeded(s))
+        status = b;
+    return s;
+}
+
+Status Session::clear() {
+    if (const Status s = checkOpen(); failed(s))
+        return s;
+    return transport_->clear(timeout_);
+}
+
+Status Session::controlRen(RenMode mode) {
+    if (const Status s = checkOpen(); failed(s))
+        return s;
+    return transport_->controlRen(mode, timeout_);
+}
+
+InterfaceType Session::interfaceType() const { return interface_; }
+
+} // namespace velloran::visa
