@@ -1,0 +1,105 @@
+#include "platform/text/TextFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+namespace velloran::text {
+
+FileError::FileError(const std::filesystem::path& path, const std::string& what)
+    : std::runtime_error(path.string() + ": " + what), path_(path) {}
+
+std::string ToCrlf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' && (i == 0 || text[i - 1] != '\r'))
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string FromCrlf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        out += text[i];
+    }
+    return out;
+}
+
+std::string ReadTextFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw FileError(path, std::strerror(errno));
+    std::string bytes;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec)
+        bytes.reserve(static_cast<std::size_t>(size));
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (in.bad())
+        throw FileError(path, "read error");
+    return FromCrlf(bytes);
+}
+
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    static std::atomic<unsigned> counter{0};
+    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+    std::filesystem::path temp = path;
+    temp += ".~" + std::to_string(stamp) + "-" + std::to_string(counter++);
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw FileError(path, std::strerror(errno));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            throw FileError(path, "write error");
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw FileError(path, ec.message());
+    }
+}
+
+CrlfTextFile::CrlfTextFile(std::filesystem::path target) : target_(std::move(target)) {}
+
+void CrlfTextFile::Write(std::string_view text) {
+    for (const char c : text) {
+        if (c == '\n')
+            buffer_ += '\r';
+        buffer_ += c;
+    }
+}
+
+void CrlfTextFile::WriteLine(std::string_view line) {
+    Write(line);
+    buffer_ += "\r\n";
+}
+
+void CrlfTextFile::Commit() {
+    if (committed_)
+        return;
+    WriteFileAtomically(target_, buffer_);
+    committed_ = true;
+}
+
+} // namespace velloran::text

@@ -1,0 +1,60 @@
+#pragma once
+// Text files as the suite writes and reads them: lines end in carriage return plus line
+// feed on disk and in a bare line feed inside the program, whatever the platform.
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace velloran::text {
+
+// A file that could not be opened, read or written; what() names the file and the cause.
+class FileError : public std::runtime_error {
+public:
+    FileError(const std::filesystem::path& path, const std::string& what);
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Every "\n" of `text` becomes "\r\n" (a "\r\n" already there is kept as it is).
+std::string ToCrlf(std::string_view text);
+
+// Every "\r\n" becomes "\n"; lone carriage returns stay.
+std::string FromCrlf(std::string_view text);
+
+// The whole file, line ends turned into "\n". Throws FileError.
+std::string ReadTextFile(const std::filesystem::path& path);
+
+// Collects text in memory and replaces the target in one step on Commit (a temporary
+// file beside it, then a rename), so a failed or abandoned write never leaves a
+// half-written file. Without Commit nothing reaches the disk.
+class CrlfTextFile {
+public:
+    explicit CrlfTextFile(std::filesystem::path target);
+    CrlfTextFile(const CrlfTextFile&) = delete;
+    CrlfTextFile& operator=(const CrlfTextFile&) = delete;
+
+    // Appends text; each "\n" is written as "\r\n".
+    void Write(std::string_view text);
+    // Appends the line and its line end.
+    void WriteLine(std::string_view line);
+    // Appends bytes unchanged (already in their file form).
+    void WriteRaw(std::string_view bytes) { buffer_.append(bytes); }
+    std::string& raw() { return buffer_; }
+
+    // Writes and renames; throws FileError. Calling it twice writes once.
+    void Commit();
+
+private:
+    std::filesystem::path target_;
+    std::string buffer_;
+    bool committed_ = false;
+};
+
+// Writes `bytes` to `path` through a temporary file and a rename. Throws FileError.
+void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+} // namespace velloran::text
