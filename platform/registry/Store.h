@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/registry/Hive.h"
+#include "platform/registry/Status.h"
+#include "platform/registry/Value.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velloran::registry {
+
+// The typed per-user settings store that stands in for the registry: one text
+// file (StoreFormat.h) shared by every process of the user.
+//
+// Every read loads the file afresh, so a value written by another process is
+// seen at once. Every change runs as read-modify-write under an exclusive
+// advisory lock on a lock file beside the store and replaces the file
+// atomically (temporary file, then rename), so concurrent writers never lose
+// each other's values and readers never see half a file. A store file that
+// cannot be parsed is reported as Corrupt and never overwritten.
+//
+// A Store object is only a path; copies are cheap and thread-safe to use.
+class Store {
+public:
+    explicit Store(std::filesystem::path file);
+
+    // $XDG_CONFIG_HOME/Corvane/Velloran/registry.txt, falling back to
+    // ~/.config when XDG_CONFIG_HOME is unset, empty or relative.
+    static std::filesystem::path defaultPath();
+    // The store at defaultPath(), looked up at each call.
+    static Store user();
+
+    const std::filesystem::path& path() const { return file_; }
+
+    Status read(Hive& out) const;
+    // Applies `change` to the current contents and writes the result when the
+    // change returns Ok and altered something.
+    Status update(const std::function<Status(Hive&)>& change) const;
+
+    bool keyExists(std::string_view key) const;
+    Status getValue(std::string_view key, std::string_view name, Value& out) const;
+    Status getString(std::string_view key, std::string_view name, std::string& out) const;
+    Status getDword(std::string_view key, std::string_view name, std::uint32_t& out) const;
+    Status getBinary(std::string_view key, std::string_view name,
+                     std::vector<std::uint8_t>& out) const;
+    Status subkeys(std::string_view key, std::vector<std::string>& out) const;
+    Status values(std::string_view key, std::vector<Hive::NamedValue>& out) const;
+
+    Status createKey(std::string_view key) const;
+    Status setValue(std::string_view key, std::string_view name, Value value) const;
+    Status setString(std::string_view key, std::string_view name, std::string_view text) const;
+    Status setDword(std::string_view key, std::string_view name, std::uint32_t number) const;
+    Status setBinary(std::string_view key, std::string_view name,
+                     std::vector<std::uint8_t> bytes) const;
+    Status removeValue(std::string_view key, std::string_view name) const;
+    Status removeKey(std::string_view key) const;
+
+    // The text behind the last Corrupt or IoError of this thread (file, line, cause).
+    static const std::string& lastError();
+
+private:
+    std::filesystem::path file_;
+};
+
+// A DWORD read that counts a missing value, a value of another type and an
+// unreadable store as `fallback`, as the suite's toggles expect.
+std::uint32_t dwordOr(const Store& store, std::string_view key, std::string_view name,
+                      std::uint32_t fallback);
+
+} // namespace velloran::registry
