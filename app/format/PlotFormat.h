@@ -1,0 +1,56 @@
+#pragma once
+// The plot formats of traces, their names, families and scale groups, and two small naming
+// helpers used across the application.
+
+#include <string>
+
+// Values outside 1 to 18 behave as no format.
+enum EnumTracePlotFormat : int {
+    kPlotNone = 0,
+    kPlotEpsReal = 1,        // "e'"
+    kPlotEpsImag = 2,        // "e''"
+    kPlotEpsLossTangent = 3, // "e''/e'"
+    kPlotEpsColeCole = 4,    // "e',e''"
+    kPlotMuReal = 5,         // "u'"
+    kPlotMuImag = 6,         // "u''"
+    kPlotMuLossTangent = 7,  // "u''/u'"
+    kPlotMuColeCole = 8,     // "u',u''"
+    kPlotLogMag = 9,
+    kPlotLinMag = 10,
+    kPlotPhase = 11,
+    kPlotPhaseUnwrapped = 12,
+    kPlotPolar = 13,
+    kPlotSmith = 14,
+    kPlotGroupDelay = 15,
+    kPlotSwr = 16,
+    kPlotReal = 17,
+    kPlotImag = 18,
+};
+
+// Short names ("LogM"): limit-line files and compact lists. Empty for 0, "Unknown" outside
+// 0 to 18.
+std::string PlotFormatShortName(int format);
+// Display names ("Log Mag", "Loss Tangent e"): titles, axis labels, reports.
+std::string PlotFormatLongName(int format);
+// Display names drawn on charts, with the Greek letters epsilon and mu.
+std::wstring PlotFormatLongNameW(int format);
+// Short name to format, exact and case-sensitive; also "TE" 1 and "TM" 2; otherwise 0.
+int PlotFormatFromName(const std::string& name);
+
+// 1 material formats (1 to 8), 2 network formats (9 to 18), 0 otherwise.
+int GetPlotFormatFamily(int format);
+// 4 for the Cole-Cole formats 4 and 8, the format itself for 9 to 18, 1 otherwise.
+int GetScaleGroup(int format);
+// Base units of a format's axes ("Hz", "dB", "deg", "U", "s" or empty).
+std::string PlotFormatXUnit(int format);
+std::string PlotFormatYUnit(int format);
+
+// Trace-math operations 5, 6, 7: "UPPER STD DEV", "LOWER STD DEV", "MEAN".
+bool IsStatisticsMathOp(int operation);
+
+// Hz per unit of a frequency-unit text, case-insensitive: GHZ 1e9, MHZ 1e6, KHZ 1e3, any
+// other text 1.
+double GetFrequencyUnitFactor(const std::string& unit);
+
+// "%s%d%d%s", or "%s%d_%d%s" when i or j is above 9: ("EX", 2, 1, "") gives EX21.
+std::string FormatPortLabel(const std::string& prefix, int i, int j, const std::string& suffix);
