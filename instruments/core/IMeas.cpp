@@ -1,0 +1,1 @@
+#include "instruments/core/IMeas.h"

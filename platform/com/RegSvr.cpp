@@ -1,0 +1,64 @@
+// velloran-regsvr [-u] [-s] <module.so>...
+// Writes (or with -u removes) the class registry entries of module libraries
+// into the user's settings store, by calling each module's own registration
+// entry point. -s prints nothing on success.
+#include "platform/com/Creation.h"
+#include "platform/com/HResult.h"
+#include "platform/registry/Store.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+using namespace velloran::com;
+
+int main(int argc, char** argv) {
+    bool unregister = false, silent = false;
+    std::vector<std::string> modules;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-u") == 0)
+            unregister = true;
+        else if (std::strcmp(argv[i], "-s") == 0)
+            silent = true;
+        else
+            modules.emplace_back(argv[i]);
+    }
+    if (modules.empty()) {
+        std::fprintf(stderr, "usage: velloran-regsvr [-u] [-s] <module.so>...\n");
+        return 2;
+    }
+    int status = 0;
+    for (const auto& module : modules) {
+        char resolved[PATH_MAX];
+        const std::string path = ::realpath(module.c_str(), resolved) ? resolved : module;
+        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = ::dlerror();
+            std::fprintf(stderr, "velloran-regsvr: %s\n", why ? why : path.c_str());
+            status = 1;
+            continue;
+        }
+        const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+        auto fn = reinterpret_cast<DllRegisterServerFn>(::dlsym(handle, entry));
+        if (!fn) {
+            std::fprintf(stderr, "velloran-regsvr: %s has no %s\n", path.c_str(), entry);
+            status = 1;
+            continue;
+        }
+        HRESULT hr = fn();
+        if (failed(hr)) {
+            std::fprintf(stderr, "velloran-regsvr: %s of %s failed: %s (%s)\n", entry, path.c_str(),
+                         name(hr), velloran::registry::Store::user().path().c_str());
+            status = 1;
+        } else if (!silent) {
+            std::printf("%s of %s succeeded in %s\n", entry, path.c_str(),
+                        velloran::registry::Store::user().path().c_str());
+        }
+        // The module stays loaded until exit: its objects' code may still be referenced.
+    }
+    return status;
+}
