@@ -1,0 +1,63 @@
+#include "solvers/ModerunSolve.h"
+
+#include "solvers/LossTangent.h"
+#include "solvers/PermittivityRoot.h"
+#include "solvers/SolverError.h"
+#include "solvers/Uncertainties.h"
+
+#include <cmath>
+#include <locale>
+#include <ostream>
+#include <sstream>
+
+SplitCylinderModel moderunModel(const ModerunInput& in) {
+    SplitCylinderModel m;
+    m.N = in.N;
+    m.NS = in.N;
+    m.a = in.a;
+    m.b = in.a * 0.2 + in.a;
+    m.L = in.L;
+    m.d = in.d;
+    m.f = in.f;
+    m.eps = in.epsGuess;
+    m.epsAir = splitcylinder::kEpsAirModerun;
+    return m;
+}
+
+namespace {
+
+void requireRoot(double eps, const char* stage) {
+    if (!std::isfinite(eps) || !(eps > 0.0)) {
+        std::ostringstream message;
+        message.imbue(std::locale::classic());
+        message << "the permittivity search " << stage << " found no positive root (last iterate "
+                << eps << "); try another starting permittivity";
+        throw SolverError(message.str());
+    }
+}
+
+} // namespace
+
+ModerunResult solveModerun(const ModerunInput& in, std::ostream& console, std::ostream& warnings) {
+    SplitCylinderModel model = moderunModel(in);
+    double Q = in.Q;
+    double sigma = in.sigma;
+
+    console << "Calculating Permittivity and Loss Tangent...\n\n" << std::flush;
+    const double first = CALCEPS(model, in.epsGuess, warnings);
+    requireRoot(first, "from the starting value");
+    model.NS = CALCOPTIMALNS(model);
+    const double eps = CALCEPS(model, first, warnings);
+    requireRoot(eps, "with the chosen sample-region terms");
+    const double tanDelta = CALCTANS(model, eps, Q, sigma);
+
+    console << "Calculating Uncertainties...\n\n" << std::flush;
+    const ModerunUncertainties u = calcUncertainties(model, Q, sigma, in, warnings);
+
+    // The permittivity reported is the one the last (nominal) root search left.
+    ModerunResult r{model.eps, u.uEps, tanDelta, u.uTanDelta, model.NS};
+    if (!std::isfinite(r.eps) || !std::isfinite(r.uEps) || !std::isfinite(r.tanDelta) ||
+        !std::isfinite(r.uTanDelta))
+        throw SolverError("the model gave no finite result for this input");
+    return r;
+}

@@ -1,0 +1,53 @@
+#include "solvers/RecordReader.h"
+
+#include "solvers/FixedFormat.h"
+#include "solvers/SolverError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+
+std::vector<std::string> readRecords(const std::string& path, std::size_t count) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw SolverError("cannot open \"" + path + "\": " + std::strerror(errno));
+    std::vector<std::string> records;
+    std::string line;
+    while (records.size() < count && std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        records.push_back(line);
+    }
+    if (in.bad())
+        throw SolverError("cannot read \"" + path + "\"");
+    if (records.size() < count)
+        throw SolverError("\"" + path + "\" ends after " + std::to_string(records.size()) +
+                          " records; " + std::to_string(count) + " are needed");
+    return records;
+}
+
+namespace {
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+} // namespace
+
+int integerRecord(const std::vector<std::string>& records, std::size_t index, const char* what) {
+    const auto value = readIntegerField(records[index]);
+    if (!value || *value < std::numeric_limits<int>::min() ||
+        *value > std::numeric_limits<int>::max())
+        throw SolverError("record " + std::to_string(index + 1) + " (" + what +
+                          "): " + quoted(records[index].substr(0, 4)) +
+                          " is not an integer in columns 1-4");
+    return static_cast<int>(*value);
+}
+
+double realRecord(const std::vector<std::string>& records, std::size_t index, const char* what) {
+    const auto value = readRealField(records[index]);
+    if (!value)
+        throw SolverError("record " + std::to_string(index + 1) + " (" + what +
+                          "): " + quoted(records[index].substr(0, 20)) +
+                          " is not a number in columns 1-20");
+    return *value;
+}

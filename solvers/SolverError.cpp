@@ -1,0 +1,3 @@
+#include "solvers/SolverError.h"
+
+SolverError::SolverError(const std::string& message) : std::runtime_error(message) {}
