@@ -1,0 +1,99 @@
+#include "app/channel/ChannelMgr.h"
+#include "engine/line/Line.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+alignas(16) unsigned char token[32];
+CTamrixDoc* const kDocument = reinterpret_cast<CTamrixDoc*>(token);
+IMeas* const kAnalyzer = reinterpret_cast<IMeas*>(token + 16);
+
+TEST(LineChannelMgr, ResetMakesChannelOneAsANewLine) {
+    CChannelMgr m(kDocument);
+    m.Reset();
+    ASSERT_EQ(m.GetActiveChannelNumber(), 1);
+    const CLine* line = m.GetActiveChannel();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetChannelNumber(), 1);
+    EXPECT_EQ(line->document, kDocument);
+    EXPECT_EQ(line->numPoints, 51);
+    EXPECT_EQ(line->instrument, nullptr);
+}
+
+TEST(LineChannelMgr, ACopiedLineHasTheSettingsButItsOwnNumberDescriptionAndNoInstrument) {
+    CChannelMgr m(kDocument);
+    m.Reset();
+    CLine& source = *m.GetChannel(1);
+    source.instrument = kAnalyzer; // lent by the document while channel 1 is active
+    source.model = 4;
+    source.sampleThickness = 2.5;
+    source.SetDescription("sample A");
+    source.port2 = 3;
+
+    const int copy = m.CopyChannel(1);
+    ASSERT_EQ(copy, 2);
+    const CLine& line = *m.GetChannel(copy);
+    EXPECT_EQ(line.model, 4);
+    EXPECT_EQ(line.sampleThickness, 2.5);
+    EXPECT_EQ(line.port2, 3);
+    EXPECT_EQ(line.GetDescription(), "");
+    EXPECT_EQ(line.GetChannelNumber(), 2);
+    EXPECT_EQ(line.document, kDocument);
+    EXPECT_EQ(line.instrument, nullptr);
+    EXPECT_EQ(source.instrument, kAnalyzer);
+}
+
+TEST(LineChannelMgr, OnlyTheActiveLineHoldsTheInstrument) {
+    CChannelMgr m(kDocument);
+    m.Reset();
+    m.GetChannel(1)->instrument = kAnalyzer;
+    m.AddChannel();
+    m.AddChannel();
+
+    ASSERT_TRUE(m.SetActiveChannel(3));
+    EXPECT_EQ(m.GetChannel(1)->instrument, nullptr);
+    EXPECT_EQ(m.GetChannel(3)->instrument, kAnalyzer);
+
+    std::unique_ptr<CLine> removed = m.RemoveChannel(3);
+    ASSERT_NE(removed, nullptr);
+    EXPECT_EQ(removed->instrument, nullptr);
+    EXPECT_EQ(m.GetActiveChannelNumber(), 2);
+    EXPECT_EQ(m.GetChannel(2)->instrument, kAnalyzer);
+}
+
+TEST(LineChannelMgr, AFrequencyListSetsTheLinesSweepInItsBestUnits) {
+    struct Case {
+        std::vector<double> f;
+        double start;
+        const char* startUnit;
+        double stop;
+        const char* stopUnit;
+        int sweepType;
+    };
+    const Case cases[] = {
+        {{1e9, 2e9, 4e9, 8e9}, 1.0, "GHz", 8.0, "GHz", 1},
+        {{500e6, 1e9, 1.5e9}, 500.0, "MHz", 1.5, "GHz", 0},
+        {{45e3}, 45.0, "KHz", 45.0, "KHz", 0},
+    };
+    CChannelMgr m(kDocument);
+    m.Reset();
+    CLine& line = *m.GetChannel(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.f.size());
+        m.SetChannelFrequencies(line, c.f);
+        EXPECT_DOUBLE_EQ(line.startFrequency, c.start);
+        EXPECT_EQ(line.startUnit, c.startUnit);
+        EXPECT_DOUBLE_EQ(line.stopFrequency, c.stop);
+        EXPECT_EQ(line.stopUnit, c.stopUnit);
+        EXPECT_EQ(line.numPoints, static_cast<int>(c.f.size()));
+        EXPECT_EQ(line.sweepType, c.sweepType);
+        ASSERT_EQ(line.frequencyList.GetSize(), static_cast<int>(c.f.size()));
+        for (int i = 0; i < line.frequencyList.GetSize(); ++i)
+            EXPECT_EQ(line.frequencyList[i], c.f[static_cast<std::size_t>(i)]) << i;
+    }
+}
+
+} // namespace
