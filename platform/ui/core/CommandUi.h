@@ -21,6 +21,8 @@ public:
     void Enable(bool on = true) { enabled_ = on; }
     void SetCheck(bool on = true) { checked_ = on; }
     void SetText(std::string text) { text_ = std::move(text); }
+    // Hides or shows the item (the unused slots of the recent-file list, say).
+    void SetVisible(bool on) { visible_ = on; }
 
     // True when a handler decided; the value is meaningful only then.
     bool EnableSet() const { return enabled_.has_value(); }
@@ -28,12 +30,15 @@ public:
     bool CheckSet() const { return checked_.has_value(); }
     bool IsChecked() const { return checked_.value_or(false); }
     const std::optional<std::string>& Text() const { return text_; }
+    bool VisibleSet() const { return visible_.has_value(); }
+    bool IsVisible() const { return visible_.value_or(true); }
 
 private:
     CommandId id_;
     std::optional<bool> enabled_;
     std::optional<bool> checked_;
     std::optional<std::string> text_;
+    std::optional<bool> visible_;
 };
 
 } // namespace velloran::ui

@@ -1,0 +1,242 @@
+#include "platform/ui/QtWindows.h"
+
+#include "platform/ui/QtOperator.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace velloran::ui {
+
+namespace {
+QString Text(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
+} // namespace
+
+// The close box only raises the window's flag: the sequence that owns the window ends it.
+// A close that the program itself asks for (the application quitting) goes through, so that
+// an open status window never keeps the application from ending.
+static void ClosePolicy(QCloseEvent* event) {
+    if (event->spontaneous()) {
+        event->ignore();
+    } else {
+        event->accept();
+    }
+}
+
+void CenterWindow(QWidget* window) {
+    if (!window) {
+        return;
+    }
+    window->adjustSize();
+    QRect area;
+    if (QWidget* parent = window->parentWidget(); parent && parent->isVisible()) {
+        area = parent->window()->frameGeometry();
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+    }
+    if (!area.isValid()) {
+        return;
+    }
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(area.center());
+    window->move(frame.topLeft());
+}
+
+QtStatusDialog::QtStatusDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("StatusWindow"));
+    setModal(false);
+    auto* layout = new QVBoxLayout(this);
+    text = new QLabel(this);
+    text->setObjectName(QStringLiteral("statusText"));
+    text->setMinimumWidth(280);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setVisible(false);
+    cancel->setEnabled(false);
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    connect(cancel, &QPushButton::clicked, this, [this] { cancelPressed = true; });
+}
+
+void QtStatusDialog::reject() {
+    if (cancel->isVisible() && cancel->isEnabled()) {
+        cancelPressed = true;
+    }
+}
+
+void QtStatusDialog::closeEvent(QCloseEvent* event) {
+    reject();
+    ClosePolicy(event);
+}
+
+QtStatusWindow::QtStatusWindow(QtOperator& owner, int dialogId)
+    : owner_(owner), dialog_(new QtStatusDialog(owner.MainWindow())) {
+    dialog_->setProperty("dialogId", dialogId);
+    owner_.RegisterLive(dialog_);
+}
+
+QtStatusWindow::~QtStatusWindow() {
+    if (dialog_) {
+        owner_.UnregisterLive(dialog_);
+        delete dialog_.data();
+    }
+}
+
+void QtStatusWindow::SetTitle(std::string_view title) {
+    if (dialog_) {
+        dialog_->setWindowTitle(Text(title));
+    }
+}
+
+void QtStatusWindow::SetText(std::string_view text) {
+    if (dialog_) {
+        dialog_->text->setText(Text(text));
+    }
+}
+
+void QtStatusWindow::Center() { CenterWindow(dialog_); }
+
+void QtStatusWindow::Show() {
+    if (dialog_) {
+        dialog_->show();
+    }
+}
+
+void QtStatusWindow::Hide() {
+    if (dialog_) {
+        dialog_->hide();
+    }
+}
+
+bool QtStatusWindow::IsVisible() const { return dialog_ && dialog_->isVisible(); }
+
+void QtStatusWindow::SetCancelVisible(bool visible) {
+    if (dialog_) {
+        dialog_->cancel->setVisible(visible);
+        dialog_->cancel->setEnabled(visible);
+    }
+}
+
+bool QtStatusWindow::CancelPressed() const { return dialog_ && dialog_->cancelPressed; }
+
+QtProgressDialog::QtProgressDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("ProgressWindow"));
+    setModal(false);
+    setWindowTitle(QStringLiteral("Calculating material properties"));
+    auto* layout = new QVBoxLayout(this);
+    text = new QLabel(this);
+    text->setObjectName(QStringLiteral("statusText"));
+    text->setMinimumWidth(300);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("progress"));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setVisible(false);
+    layout->addWidget(bar);
+    auto* row = new QHBoxLayout;
+    ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setEnabled(false);
+    abort = new QPushButton(QStringLiteral("Abort"), this);
+    abort->setObjectName(QStringLiteral("abort"));
+    abort->setEnabled(false);
+    row->addWidget(ok);
+    row->addWidget(abort);
+    layout->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        ok->setEnabled(false);
+        abort->setEnabled(true);
+        text->setText(continueText);
+        okPressed = true;
+    });
+    connect(abort, &QPushButton::clicked, this, [this] { abortPressed = true; });
+}
+
+void QtProgressDialog::reject() { abortPressed = true; }
+
+void QtProgressDialog::closeEvent(QCloseEvent* event) {
+    abortPressed = true;
+    ClosePolicy(event);
+}
+
+QtProgressWindow::QtProgressWindow(QtOperator& owner, int dialogId)
+    : owner_(owner), dialog_(new QtProgressDialog(owner.MainWindow())) {
+    dialog_->setProperty("dialogId", dialogId);
+    owner_.RegisterLive(dialog_);
+}
+
+QtProgressWindow::~QtProgressWindow() {
+    if (dialog_) {
+        owner_.UnregisterLive(dialog_);
+        delete dialog_.data();
+    }
+}
+
+void QtProgressWindow::SetTitle(std::string_view title) {
+    if (dialog_) {
+        dialog_->setWindowTitle(Text(title));
+    }
+}
+
+void QtProgressWindow::SetText(std::string_view text) {
+    if (dialog_) {
+        dialog_->text->setText(Text(text));
+    }
+}
+
+void QtProgressWindow::SetContinueText(std::string_view text) {
+    if (dialog_) {
+        dialog_->continueText = Text(text);
+        dialog_->ok->setEnabled(true);
+        dialog_->abort->setEnabled(true);
+    }
+}
+
+void QtProgressWindow::StartProgress(int range, int step) {
+    if (dialog_) {
+        dialog_->bar->setRange(0, std::max(0, range));
+        dialog_->step = step;
+        dialog_->bar->setVisible(true);
+    }
+}
+
+void QtProgressWindow::ResetProgress() {
+    if (dialog_) {
+        dialog_->bar->setValue(0);
+    }
+}
+
+void QtProgressWindow::StepProgress() {
+    if (dialog_) {
+        const int next = dialog_->bar->value() + dialog_->step;
+        dialog_->bar->setValue(std::clamp(next, 0, dialog_->bar->maximum()));
+    }
+}
+
+void QtProgressWindow::Center() { CenterWindow(dialog_); }
+
+void QtProgressWindow::Show() {
+    if (dialog_) {
+        dialog_->showNormal();
+    }
+}
+
+void QtProgressWindow::Hide() {
+    if (dialog_) {
+        dialog_->hide();
+    }
+}
+
+bool QtProgressWindow::IsVisible() const { return dialog_ && dialog_->isVisible(); }
+bool QtProgressWindow::OkPressed() const { return dialog_ && dialog_->okPressed; }
+bool QtProgressWindow::AbortPressed() const { return dialog_ && dialog_->abortPressed; }
+
+} // namespace velloran::ui

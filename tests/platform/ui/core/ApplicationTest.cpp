@@ -1,0 +1,142 @@
+#include "app/operator/ScriptedOperator.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/CommandRouter.h"
+#include "platform/ui/core/FileDialog.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace velloran;
+using namespace velloran::ui;
+
+// A document that refuses data files as its own file, as the applications do with ".prn".
+class SetupDoc : public Document {
+public:
+    std::vector<std::string> opened, saved;
+    bool saveFails = false;
+    bool OnOpenDocument(const std::string& path) override {
+        opened.push_back(path);
+        return path.find(".prn") == std::string::npos && path.find("missing") == std::string::npos;
+    }
+    bool OnSaveDocument(const std::string& path) override {
+        saved.push_back(path);
+        return !saveFails;
+    }
+};
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    ApplicationTest()
+        : app(DocTemplate::Parse("Transmission Vudo\n\nTransmission Vudo Setup\nTransmission "
+                                 "Vudo Setup Files (*.tst)\n.tst\nDadu.Dadavivu\nDadu.Dadavivu"),
+              profile),
+          useOp(op), useFiles(files) {
+        app.SetDocument(&doc);
+        router.AddTarget(&app);
+    }
+    MemoryProfile profile;
+    Application app;
+    SetupDoc doc;
+    CommandRouter router;
+    op::ScriptedOperator op;
+    op::ScopedOperator useOp;
+    ScriptedFileChooser files;
+    ScopedFileChooser useFiles;
+};
+
+TEST_F(ApplicationTest, OpenMakesTheFileTheDocumentsButADataFileLeavesPathAndListAlone) {
+    files.Answer(std::string("/s/run.tst"));
+    EXPECT_TRUE(router.Execute(kFileOpen));
+    ASSERT_EQ(files.Requests().size(), 1u);
+    EXPECT_EQ(files.Requests()[0].filter,
+              "Transmission Vudo Setup Files (*.tst)|*.tst|All Files (*.*)|*.*||");
+    EXPECT_EQ(doc.GetPathName(), "/s/run.tst");
+    EXPECT_EQ(doc.GetTitle(), "run.tst");
+    EXPECT_EQ(app.RecentFiles().Entries(), (std::vector<std::string>{"/s/run.tst"}));
+
+    EXPECT_FALSE(app.OpenDocumentFile("/s/data.prn"));
+    EXPECT_EQ(doc.opened.back(), "/s/data.prn");
+    EXPECT_EQ(doc.GetPathName(), "/s/run.tst");
+    EXPECT_EQ(app.RecentFiles().Entries().size(), 1u);
+}
+
+TEST_F(ApplicationTest, SaveQuestionDecidesWhetherNewGoesOn) {
+    struct Case {
+        int answer;
+        bool saveFails;
+        bool renewed;
+        size_t saves;
+    } cases[] = {{op::kAnswerNo, false, true, 0},
+                 {op::kAnswerCancel, false, false, 0},
+                 {op::kAnswerYes, false, true, 1},
+                 {op::kAnswerYes, true, false, 1}};
+    for (const Case& c : cases) {
+        doc.saved.clear();
+        doc.saveFails = c.saveFails;
+        doc.SetPathName("/s/a.tst");
+        doc.SetModifiedFlag(true);
+        op.AnswerMessage(c.answer);
+        router.Execute(kFileNew);
+        EXPECT_EQ(doc.GetPathName().empty(), c.renewed) << c.answer;
+        EXPECT_EQ(doc.saved.size(), c.saves) << c.answer;
+    }
+    ASSERT_EQ(op.Messages().size(), 4u);
+    EXPECT_EQ(op.Messages()[0].text, "Save changes to /s/a.tst?");
+    EXPECT_EQ(op.Messages()[0].caption, "Transmission Vudo");
+    EXPECT_EQ(op.Messages()[0].style & op::kButtonMask, op::kYesNoCancel);
+    // Unmodified: no question.
+    router.Execute(kFileNew);
+    EXPECT_EQ(op.Messages().size(), 4u);
+}
+
+TEST_F(ApplicationTest, SaveAsAsksForAPathAndAppendsTheExtension) {
+    files.Answer(std::string("/s/new setup"));
+    EXPECT_TRUE(router.Execute(kFileSave)); // no path yet: asks
+    EXPECT_EQ(doc.saved, (std::vector<std::string>{"/s/new setup.tst"}));
+    EXPECT_EQ(doc.GetPathName(), "/s/new setup.tst");
+    EXPECT_FALSE(files.Requests()[0].open);
+    router.Execute(kFileSave); // has a path: no dialog
+    EXPECT_EQ(files.Requests().size(), 1u);
+    router.Execute(kFileSaveAs); // cancelled: nothing saved
+    EXPECT_EQ(doc.saved.size(), 2u);
+}
+
+TEST_F(ApplicationTest, RecentFileCommandsOpenShowAndDropEntries) {
+    profile.WriteString("Recent File List", "File1", "/s/b.tst");
+    profile.WriteString("Recent File List", "File2", "/s/missing.tst");
+    app.LoadStdProfileSettings(8);
+    ASSERT_EQ(app.RecentFiles().Entries().size(), 2u);
+
+    CommandUi first = router.Query(kFileMruFirst);
+    EXPECT_TRUE(first.IsEnabled());
+    EXPECT_EQ(first.Text(), std::optional<std::string>("&1 b.tst"));
+    CommandUi third = router.Query(kFileMruFirst + 2);
+    EXPECT_FALSE(third.IsVisible());
+
+    router.Execute(kFileMruFirst + 1); // fails to open: leaves the list
+    EXPECT_EQ(app.RecentFiles().Entries(), (std::vector<std::string>{"/s/b.tst"}));
+    router.Execute(kFileMruFirst);
+    EXPECT_EQ(doc.GetPathName(), "/s/b.tst");
+
+    app.RecentFiles().Clear();
+    CommandUi empty = router.Query(kFileMruFirst);
+    EXPECT_FALSE(empty.IsEnabled());
+    EXPECT_EQ(empty.Text(), std::optional<std::string>("Recent File"));
+    app.SaveStdProfileSettings();
+    EXPECT_FALSE(profile.ReadString("Recent File List", "File1").has_value());
+}
+
+TEST_F(ApplicationTest, ExitAsksFirstThenQuits) {
+    int quits = 0;
+    app.SetQuitHandler([&] { ++quits; });
+    doc.SetModifiedFlag(true);
+    op.AnswerMessage(op::kAnswerCancel);
+    router.Execute(kAppExit);
+    EXPECT_EQ(quits, 0);
+    op.AnswerMessage(op::kAnswerNo);
+    router.Execute(kAppExit);
+    EXPECT_EQ(quits, 1);
+}
+
+} // namespace
