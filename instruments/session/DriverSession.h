@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/clock/Clock.h"
+#include "platform/visa/ResourceManager.h"
+#include "platform/visa/Session.h"
+
+#include <memory>
+#include <string>
+
+// The VISA session an instrument driver talks through, and the message I/O common to both
+// command-language variants (CScpiSession, CLegacySession). One per driver object; calls
+// are serialised by the caller. Every deliberate wait goes through the clock given at
+// construction, so tests run drivers on virtual time.
+class CDriverSession {
+public:
+    static constexpr int kAddressSize = 100;       // session address, terminator included
+    static constexpr int kIdentificationSize = 100; // identification and options reads
+    static constexpr int kReplySize = 10000;       // reply buffer of every text read
+    static constexpr int kCompletionPolls = 100000;
+    static constexpr int kOpenTimeoutMs = 30000;
+
+    explicit CDriverSession(velloran::clock::Clock& clock = velloran::clock::realClock());
+    virtual ~CDriverSession(); // closes the session, then the resource manager
+    CDriverSession(const CDriverSession&) = delete;
+    CDriverSession& operator=(const CDriverSession&) = delete;
+
+    // The VISA resource name; at most 99 characters are kept.
+    void SetAddress(const char* address);
+    const char* GetAddress() const { return m_address; }
+    const char* GetIdentification() const { return m_identification; }
+
+    bool IsOpen() const { return m_session != nullptr; }
+    velloran::visa::Session* GetSession() { return m_session.get(); }
+    velloran::clock::Clock& GetClock() { return m_clock; }
+
+    // Writes `command` as it is (no format interpretation) in the variant's framing, with
+    // its pacing, and waits for completion when the command holds "OPC": 0 written (and
+    // completed), 1 not written or not completed.
+    virtual int WriteCommand(const char* command) = 0;
+
+    // Reads one whole reply into `reply` (cut to `size` characters, terminator included).
+    // A reply holding "Nightly" keeps only its first 100 characters. 0 when a reply
+    // arrived; 1 when none did (time-out, lost connection, no session), `reply` then empty.
+    int ReadResponse(char* reply, int size);
+
+    // A reply read as a number; 1 and `*value` left as it was when no reply came or it does
+    // not start with a number. ReadInteger takes the reply's leading integer.
+    int ReadDouble(double* value);
+    int ReadInteger(int* value);
+
+    // Completion poll after a command holding "OPC": up to kCompletionPolls times, wait
+    // 100 ms and read a reply of up to 299 characters, until its leading integer is 1.
+    // 0 on completion; 1 when the polls ran out or the connection is gone.
+    int PollCompletion();
+
+protected:
+    // Opens the resource manager and the session on the address; on failure nothing is
+    // kept, so the next attempt opens afresh. 0 open, 1 failed.
+    int OpenVisa();
+    // One formatted read of a whole message into m_reply; the VISA status.
+    velloran::visa::Status ReadReply();
+    // Extra attempts ReadResponse makes while the read times out.
+    virtual int TimeoutRetries() const { return 0; }
+
+    velloran::clock::Clock& m_clock;
+    std::unique_ptr<velloran::visa::ResourceManager> m_resourceManager;
+    std::unique_ptr<velloran::visa::Session> m_session;
+    char m_address[kAddressSize] = {};
+    char m_identification[kIdentificationSize] = {};
+    std::string m_reply; // text of the last read
+};

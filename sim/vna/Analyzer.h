@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/clock/Clock.h"
+#include "sim/vna/AnalyzerConfig.h"
+#include "sim/vna/AnalyzerState.h"
+
+#include <complex>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace velloran::sim {
+
+// The simulated analyzer: configuration, state and the measurements made from them. The
+// command languages (personalities) change the state and call these operations; callers
+// hold mutex() for the duration of one message.
+class Analyzer {
+public:
+    using Trace = std::vector<std::complex<double>>;
+
+    Analyzer(AnalyzerConfig config, clock::Clock& clock);
+
+    std::mutex& mutex() { return mutex_; }
+    const AnalyzerConfig& config() const { return config_; }
+    AnalyzerConfig& config() { return config_; }
+    AnalyzerState& state() { return state_; }
+    const AnalyzerState& state() const { return state_; }
+    clock::Clock& clock() { return clock_; }
+
+    void reset(); // factory state, error queue emptied
+
+    std::vector<double> frequencies() const; // Hz, one per point
+    double pointSpacing() const;             // Hz between points of a linear sweep, else 0
+
+    // The sample (or the internal standard that replaces it) and the analyzer's raw view.
+    SParameters actual(double frequency) const;
+    SParameters raw(double frequency) const;
+
+    // One sweep of the selected parameter: the data trace gets the (corrected) values; the
+    // virtual clock advances by the sweep time; an unleveled source queues an error.
+    void sweep();
+    void clearAverage() { state_.averagesDone = 0; }
+
+    // The complex data trace as read out (gated and transformed per state), the memory,
+    // and the formatted trace (trace math, then display format: value in the real part).
+    Trace correctedData() const;
+    Trace formattedData() const;
+    std::vector<double> stimulus() const; // frequencies, or times when transformed
+    void markerToMaximum();
+    double markerValue() const; // formatted value at the marker
+
+    bool correctionActive() const;
+    // Applies the collection method chosen before with the downloaded terms. False (and
+    // nothing changed) when terms are missing or of the wrong length.
+    bool saveCollectedCorrection();
+    // A correction made of the analyzer's own raw terms at the current points.
+    void setTrueCorrection();
+    bool recallState(const std::string& name);
+
+    void pushError(int code, const std::string& text);
+    std::pair<int, std::string> popError();
+
+private:
+    const Trace* term(const char* name, int receiver, int source) const;
+    std::complex<double> correctedPoint(std::size_t index, const SParameters& raw) const;
+
+    std::mutex mutex_;
+    AnalyzerConfig config_;
+    AnalyzerState state_;
+    clock::Clock& clock_;
+};
+
+} // namespace velloran::sim

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "sim/vna/ErrorTerms.h"
+#include "sim/vna/Slab.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace velloran::sim {
+
+// A stored instrument state the analyzer lists in its file catalogue; recalling it restores
+// the sweep and, with `userCorrection`, a correction made of the true raw error terms.
+struct StateFile {
+    std::string name; // e.g. "cal1.sta"
+    bool userCorrection = true;
+};
+
+// Everything that makes one simulated analyzer: identity, ranges, the sample in the fixture
+// and the analyzer's own raw error terms.
+struct AnalyzerConfig {
+    std::string identification = "Trekla,T4428W,SIM0001,1.0";
+    std::string options = "122";
+    int ports = 2;
+    double minFrequency = 30e3, maxFrequency = 6e9; // Hz
+    int minPoints = 2, maxPoints = 1601;
+    double minIfBandwidth = 10, maxIfBandwidth = 100e3; // Hz
+    double minPower = -45, maxPower = 3;                 // dBm
+    double maxLeveledPower = 0;  // dBm; sweeping above it queues "Source Unlevel"
+    std::chrono::nanoseconds sweepTimePerPoint{std::chrono::microseconds(50)}; // virtual
+    Slab slab;
+    ErrorModel raw;
+    std::vector<StateFile> stateFiles;
+};
+
+} // namespace velloran::sim

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "sim/vna/Analyzer.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velloran::sim {
+
+// A command language of the simulated analyzer: a parser over the shared Analyzer. To add
+// one (the legacy mnemonic set, say), implement this class and hand it to the Server.
+// Calls come with the analyzer's mutex held.
+class Personality {
+public:
+    virtual ~Personality() = default;
+
+    // One complete message from the controller (its terminator removed). Returns the
+    // response message, terminator included, or nothing when the message asks nothing.
+    virtual std::optional<std::string> handle(std::string_view message, Analyzer& analyzer) = 0;
+
+    // The status byte as a serial poll or status query reads it.
+    virtual std::uint8_t statusByte(const Analyzer& analyzer) const = 0;
+
+    // Device clear: input and output queues are dropped; the state stays.
+    virtual void deviceClear(Analyzer& analyzer) { (void)analyzer; }
+};
+
+} // namespace velloran::sim

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/clock/Clock.h"
+#include "sim/vna/Analyzer.h"
+#include "sim/vna/CommandLog.h"
+#include "sim/vna/Fault.h"
+#include "sim/vna/Personality.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace velloran::sim {
+
+// The analyzer simulator as a network peer on 127.0.0.1: raw SCPI on one port (messages end
+// with '\n') and HiSLIP on another, both served by one Personality over one Analyzer.
+// Ports 0 pick free ones. Each connection runs on its own thread; the destructor stops all.
+class Server {
+public:
+    Server(AnalyzerConfig config, std::unique_ptr<Personality> personality,
+           clock::Clock& clock = clock::realClock(), std::uint16_t socketPort = 0,
+           std::uint16_t hislipPort = 0);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    std::uint16_t socketPort() const { return socketPort_; }
+    std::uint16_t hislipPort() const { return hislipPort_; }
+    std::string socketResource() const;  // "TCPIP0::127.0.0.1::<port>::SOCKET"
+    std::string hislipResource() const;  // "TCPIP0::127.0.0.1::hislip0,<port>::INSTR"
+
+    // Runs f on the analyzer with its mutex held (the server's threads use the same mutex).
+    template <typename F> auto withAnalyzer(F&& f) {
+        std::lock_guard lock(analyzer_.mutex());
+        return f(analyzer_);
+    }
+    CommandLog& log() { return log_; }
+
+    void inject(Fault fault);
+    void clearFaults();
+    void stop();
+
+private:
+    struct Connection;
+    struct HislipSession;
+
+    int listen(std::uint16_t& port);
+    void acceptLoop(int listenFd, bool hislip);
+    void serveSocket(std::shared_ptr<Connection> c);
+    void serveHislip(std::shared_ptr<Connection> c);
+    void serveHislipSync(std::shared_ptr<Connection> c, std::shared_ptr<HislipSession> s,
+                         std::vector<unsigned char> buffered);
+    void serveHislipAsync(std::shared_ptr<Connection> c, std::shared_ptr<HislipSession> s,
+                          std::vector<unsigned char> buffered);
+
+    // Carries out one message; returns the responses to send (none, one, or several copies)
+    // or sets `drop`.
+    std::vector<std::string> process(int connection, bool hislip, std::string text, bool& drop);
+    bool takeFault(const std::string& text, Fault& fault);
+    void dropSession(int connection);
+    void sleepReal(std::chrono::milliseconds d);
+
+    Analyzer analyzer_;
+    std::unique_ptr<Personality> personality_;
+    clock::Clock& clock_;
+    CommandLog log_;
+
+    std::mutex faultMutex_;
+    std::vector<Fault> faults_;
+
+    std::mutex mutex_; // connections, sessions, threads
+    std::condition_variable stopped_;
+    std::atomic<bool> stopping_{false};
+    int socketListen_ = -1, hislipListen_ = -1;
+    std::uint16_t socketPort_ = 0, hislipPort_ = 0;
+    int wakePipe_[2] = {-1, -1};
+    std::list<std::thread> threads_;
+    std::vector<std::shared_ptr<Connection>> connections_;
+    std::map<std::uint16_t, std::shared_ptr<HislipSession>> sessions_;
+    std::uint16_t nextSessionId_ = 1;
+    std::atomic<int> nextConnection_{1};
+};
+
+} // namespace velloran::sim
