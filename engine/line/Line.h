@@ -1,0 +1,357 @@
+#pragma once
+// CLine: the measurement object of one channel of the transmission-line and free-space
+// application. It holds the sweep, the sample holder and its dimensions, the calculation model
+// and its options, the corrections, the calibration data, the measured S-parameters with their
+// working, rotated and de-embedded copies, the intermediate arrays of the models, and the
+// links to the owning document and, while the channel is active, to the instrument.
+//
+// One class, many concerns: each concern lives in its own LineXxx.cpp in this folder (the
+// folder's build picks up every .cpp), so a new group of members adds its declarations below
+// and one new source file.
+//
+// Conventions of every member:
+//   - Lengths in metres and frequencies in hertz unless a field says otherwise.
+//   - Inside the kernels a lossy material has a negative imaginary part (e' - j e''); results,
+//     estimates and operator entries keep e'' and u'' positive.
+//   - Two-ports are four complex values in the order S11, S21, S12, S22.
+//   - Arrays are indexed by sweep point, 0 = the first frequency of frequencyList.
+//
+// The fields are public and kept in their historical order: the setup-file records, the
+// setup sheet and the sequences address them directly.
+
+#include "app/data/Complex.h"
+#include "app/data/Data.h"
+#include "app/data/FreqList.h"
+#include "engine/line/LineEnums.h"
+#include "engine/line/LineUnits.h"
+
+#include <string>
+
+class IMeas;
+class CTamrixDoc;
+class CDoing;
+class CMeasuring;
+
+class CLine : public CComplex {
+public:
+    CLine();
+    virtual ~CLine();
+    CLine(const CLine&) = delete;
+    CLine& operator=(const CLine&) = delete;
+
+    // ---- Lifecycle and copying ------------------------------------------------------------
+    // Makes this channel a copy of source: every field, each array by value. The status and
+    // progress dialogs stay this object's own. The instrument pointer is not taken over: only
+    // the active channel holds the instrument, and a copy is never active on creation.
+    void CopyFrom(const CLine& source);
+    // CopyFrom, keeping this channel's own description and channel number.
+    void CopySettingsFrom(const CLine& source);
+
+    // ---- Small accessors ----------------------------------------------------------------
+    void SetDocument(CTamrixDoc* doc) { document = doc; }
+    void SetNumPoints(int points) { numPoints = points; }
+    // numPoints limited to analyzerMinPoints .. analyzerMaxPoints; returns the new value.
+    int ClampNumPoints();
+    void SetSweepType(int type) { sweepType = type; }
+    int GetChannelNumber() const { return channelNumber; }
+    void SetChannelNumber(int number) { channelNumber = number; }
+    bool IsChannelSelected() const { return selected; }
+    void SetChannelSelected(bool on) { selected = on; }
+    std::string GetDescription() const { return description; }
+    void SetDescription(const std::string& text) { description = text; }
+    bool IsCorrugatedWaveguideHolder() const { return holderType == kCorrugatedWaveguideHolder; }
+    bool IsFreeSpaceHolder() const { return holderType == FREESPACE; }
+    // "Coax/TEM", "Waveguide", "Freespace", "Corrugated Circular Waveguide", else
+    // "Unsupported Holder Type".
+    std::string GetHolderTypeName() const;
+    // Writes the model's long name with its NUL (at most 55 bytes); models outside 0-9 leave
+    // the buffer as it was.
+    void GetModelName(int modelIndex, char* buffer) const;
+    // False for models 3, 4, 5, 6, 8 and 9.
+    bool ModelUsesReflection(int modelIndex) const;
+    // The gate-shape code of a shape text of the calibration pages ("Maximun" is theirs).
+    int GateShapeFromText(const std::string& text) const;
+    void KeepCalStandards();
+    void ResizeMeasuredArrays();
+
+    // ---- Frequencies and lengths ---------------------------------------------------------
+    double GetCutoffFrequencyHz() const;
+    // Start (stop) frequency in Hz kept inside the analyzer's range and rewritten in its best
+    // unit; returns it in Hz.
+    double ClampStartFrequency();
+    double ClampStopFrequency();
+    // Stores a frequency given in Hz in its best unit.
+    void SetStartFrequency(double hz);
+    void SetStopFrequency(double hz);
+
+    double GetConductorInnerDiameterM() const;
+    double GetConductorOuterDiameterM() const;
+    double GetSampleInnerDiameterM() const;
+    double GetSampleOuterDiameterM() const;
+    double GetDistanceToSampleM() const;
+    double GetHolderLengthM() const;
+    double GetSampleThicknessM() const;
+    double GetBackingThicknessM() const;
+    double GetSampleAndBackingThicknessM() const;
+    double GetDielectricThicknessM() const;
+    double GetStackThicknessM() const;
+    double GetPort1ThicknessM() const;
+    double GetPort2ThicknessM() const;
+    double GetWaveguideWidthM() const;
+    double GetSampleWidthM() const;
+
+    // ---- Instrument modules, by class-identifier text ---------------------------------------
+    // Each test searches fixed identifier texts in the document's "INSTRUMENT CLSID" text.
+    bool IsModule5F6A() const;
+    bool IsModule6E() const;
+    bool IsDalqmodModule() const;
+    bool IsTrekmodModule() const;
+    bool IsModule6F() const;
+    // The same tests on a given identifier text.
+    static bool ClsidIsModule5F6A(const std::string& clsid);
+    static bool ClsidIsModule6E(const std::string& clsid);
+    static bool ClsidIsDalqmod(const std::string& clsid);
+    static bool ClsidIsTrekmod(const std::string& clsid);
+    static bool ClsidIsModule6F(const std::string& clsid);
+
+    // ---- Slab forward models and propagation kernels (fc = cutoff in Hz, f in Hz, d in m) ---
+    CComplex ComputeInterfaceReflection(double fc, double f, CComplex eps, CComplex mu) const;
+    CComplex ComputeSlabTransmission(double fc, double f, CComplex eps, CComplex mu,
+                                     double d) const;
+    CComplex SlabS11(CComplex gamma, CComplex t) const;
+    CComplex SlabS21(CComplex gamma, CComplex t) const;
+    CComplex ComputeSlabS11(double d, double fc, double f, CComplex eps, CComplex mu) const;
+    CComplex ComputeSlabS21(double d, double fc, double f, CComplex eps, CComplex mu) const;
+    // Input reflection of the slab terminated by the load reflection loadGamma.
+    CComplex ComputeBackedSlabReflection(CComplex loadGamma, double d, double fc, double f,
+                                         CComplex eps, CComplex mu) const;
+    // Network a followed by network b; the outputs may alias the inputs.
+    void CascadeTwoPorts(CComplex a11, CComplex a21, CComplex a12, CComplex a22, CComplex b11,
+                         CComplex b21, CComplex b12, CComplex b22, CComplex& s11, CComplex& s21,
+                         CComplex& s12, CComplex& s22) const;
+    // The network that cascaded after (a11, a21, a12, a22) gives the perfect thru.
+    void InvertTwoPort(CComplex a11, CComplex a21, CComplex a12, CComplex a22, CComplex& b11,
+                       CComplex& b21, CComplex& b12, CComplex& b22) const;
+    // Normalised ABCD of a symmetric reciprocal network (s22 is not read).
+    void SymmetricSToAbcd(CComplex s11, CComplex s21, CComplex s12, CComplex s22, CComplex& a,
+                          CComplex& b, CComplex& c, CComplex& dOut) const;
+    // Transmission of the stack layer 2, layer 1, layer 3.
+    CComplex ComputeThreeLayerS21(double d1, double fc, double f, CComplex eps1, CComplex mu1,
+                                  double d2, CComplex eps2, CComplex mu2, double d3, CComplex eps3,
+                                  CComplex mu3) const;
+    CComplex ThreeLayerS21DerivEps(double d1, double fc, double f, CComplex eps1, CComplex mu1,
+                                   double d2, CComplex eps2, CComplex mu2, double d3, CComplex eps3,
+                                   CComplex mu3) const;
+    CComplex ThreeLayerS21DerivMu(double d1, double fc, double f, CComplex eps1, CComplex mu1,
+                                  double d2, CComplex eps2, CComplex mu2, double d3, CComplex eps3,
+                                  CComplex mu3) const;
+    // Moves the reference plane forward through length metres of empty line (negative: back).
+    // source and destination may be the same array; destination must hold count points.
+    void RotateReferencePlane(const CData& source, CData& destination, double length, double fc,
+                              const CFreqList& frequencies, int count) const;
+
+    // ---- Nicolson-Ross model --------------------------------------------------------------
+    // Permittivity and permeability (losses positive) point by point from reflection and
+    // transmission; permittivity and permeability must hold count points.
+    void CalculateNrwModel(const CData& reflection, const CData& transmission, CData& permittivity,
+                           CData& permeability, double thickness, double fc,
+                           const CFreqList& frequencies, int count);
+    // Starting value of eps*mu from the delay of the transmission's largest time response.
+    CComplex EstimateFromTimeDelay(const CFreqList& frequencies, double thickness,
+                                   const CData& transmission, int count) const;
+    // Whole guided wavelengths in the sample at the first frequency, from the estimates.
+    int InitialBranchIndex(double fc, double firstFrequency, CComplex epsEstimate,
+                           CComplex muEstimate, double thickness) const;
+
+    // ---- Initial-estimate prompt -------------------------------------------------------------
+    // Shows the estimate once per calculation when verifyEstimate is on (the operator seam).
+    void ConfirmInitialEstimate();
+
+    // ---- Fields, in their historical order --------------------------------------------------
+    double ifBandwidth;            // Hz; <= 0 keeps the analyzer's value
+    double sourcePower;            // dBm; <= -100 keeps the analyzer's value
+    bool uploadCalSetSilently;     // set while the analyzer is restored on activation
+    bool fitPermeability;          // polynomial fit fits mu as well
+    int showSetupOnMeasure;        // flag: show the setup sheet when measuring
+    CMeasuring* fitProgressDialog; // progress dialog of the polynomial fit; owned
+    bool reservedFlag;             // stored and written back unchanged
+    bool checkCalibration;         // require the needed calibration before measuring
+    CData workingS11;              // working S-parameters: input of the models
+    CData workingS21;
+    CData workingS12;
+    CData workingS22;
+    bool calibratedAtFixture; // a calibration at the fixture was computed
+    bool gatedCalArmed;       // apply the gated response/isolation correction
+    std::string calSetName;   // cal-set name given to the analyzer
+    // ED11, ER11, ES11, EX21, ET21, EL21, EX12, ET12, EL12, ED22, ER22, ES22.
+    CData errorTerms[12];
+    bool grlCalDone;
+    double peakTimeS11; // s
+    double peakTimeS22;
+    double peakTimeS21;
+    double peakTimeS12;
+    double tdSearchStart; // ns
+    double tdSearchStop;  // ns
+    double gateSpan;      // ns
+    double tdGateStart;   // ns
+    int gateShape;        // EnumGateShape
+    CData plateS11;       // metal-plate standard
+    CData plateS21;
+    CData plateS12;
+    CData plateS22;
+    CData emptyS11; // empty-fixture standard
+    CData emptyS21;
+    CData emptyS12;
+    CData emptyS22;
+    CData keptPlateS11; // standards kept after a free-space calibration
+    CData keptPlateS21;
+    CData keptPlateS12;
+    CData keptPlateS22;
+    CData keptEmptyS11;
+    CData keptEmptyS21;
+    CData keptEmptyS12;
+    CData keptEmptyS22;
+    CData grlGatedEmptyS11; // the GRL calibration's arrays
+    CData grlGatedEmptyS22;
+    CData grlSourceMatchCorr1;
+    CData grlSourceMatchCorr2;
+    CData grlReflectionScale1;
+    CData grlReflectionScale2;
+    CData grlTrackingFwd;
+    CData grlTrackingRev;
+    CData grlLoadMatchFwd;
+    CData grlLoadMatchRev;
+    CData grlIsolationFwd;
+    CData grlIsolationRev;
+    CData rawS11; // copies of the measured S-parameters
+    CData rawS21;
+    CData rawS12;
+    CData rawS22;
+    CData rotatedS11; // raw arrays with the reference planes moved
+    CData rotatedS21;
+    CData rotatedS12;
+    CData rotatedS22;
+    CData deembeddedS11; // rotated and de-embedded arrays
+    CData deembeddedS21;
+    CData deembeddedS12;
+    CData deembeddedS22;
+    CData shortBackedData; // per-model copies of measured arrays
+    CData arbSampleBackingData;
+    CData arbBackingData;
+    CData stackSampleBackingData;
+    CData stackSampleBackingDielectricData;
+    CData singleThicknessData;
+    CData doubleThicknessData;
+    int verifyEstimate;          // flag: "Verify Estimate"
+    bool estimateVerified;       // the estimate of this calculation was confirmed
+    int showFitStatistics;       // flag: "Show Statistical Results"
+    int lastSetupPage;           // -1 = none
+    int hasMeasurement;          // flag
+    int averageOnly;             // flag: compute only the averaged result
+    int forwardOnly;             // flag: only S11 and S21 exist
+    char instrumentId[200];      // analyzer identification, NUL-terminated
+    double analyzerMinFrequency; // Hz
+    double analyzerMaxFrequency; // Hz
+    int analyzerMinPoints;
+    int analyzerMaxPoints;
+    CDoing* statusDialog; // modeless status dialog; owned
+    int reservedInt;      // stored and written back unchanged
+    CData resultA;
+    CData resultB;
+    CFreqList frequencyList; // Hz, one per point
+    CTamrixDoc* document;    // lent
+    double stopFrequency;    // in stopUnit
+    double startFrequency;   // in startUnit
+    int numPoints;
+    std::string startUnit; // "Hz", "KHz", "MHz", "GHz"
+    std::string stopUnit;
+    int sweepType; // EnumSweepType
+    int averageCount;
+    int port1;
+    int port2;
+    int airGapCorrection;          // flag
+    double conductorInnerDiameter; // in diameterUnit
+    double conductorOuterDiameter;
+    double sampleInnerDiameter;
+    double sampleOuterDiameter;
+    int diameterUnit;    // EnumLengthUnit
+    int holderType;      // EnumHolderType, or 3
+    int lengthUnit;      // EnumLengthUnit
+    double holderLength; // in lengthUnit
+    double sampleThickness;
+    double distanceToSample;
+    double cutoffFrequency; // in cutoffUnit
+    std::string cutoffUnit;
+    int model;          // EnumCalcModel
+    int measuredModel;  // -1 = none
+    double sampleWidth; // in widthUnit
+    double waveguideWidth;
+    int widthUnit; // EnumLengthUnit
+    int deembed;   // flag
+    double port1EpsImag;
+    double port1EpsReal;
+    double port1Thickness; // in lengthUnit
+    double port2Thickness;
+    double port2EpsImag;
+    double port2EpsReal;
+    double backingEpsImag;
+    double backingEpsReal;
+    double dielectricEpsImag;
+    double dielectricEpsReal;
+    double backingThickness; // in lengthUnit
+    double dielectricThickness;
+    int portCorrectionLength; // 0 "4 inchs", 1 "6 inches", 2 "9 inches"
+    int portCorrection;       // flag
+    IMeas* instrument;        // lent while the channel is active; never released here
+    CData measuredS11;
+    CData measuredS21;
+    CData measuredS12;
+    CData measuredS22;
+    double reservedDouble1; // stored and written back unchanged
+    double reservedDouble2;
+    double reservedDouble3;
+    double estimateEpsReal; // initial estimate, losses positive
+    double estimateEpsImag;
+    double estimateMuReal;
+    double estimateMuImag;
+    double cutoffWavelength; // m, set by the precision model
+    double reservedDouble4;
+    double reservedDouble5;
+    double reservedDouble6;
+    double speedOfLight;      // m/s
+    double mu0;               // H/m
+    double eps0;              // F/m
+    double airVelocityFactor; // speed of light in air over that in vacuum
+    int polynomialOrder;      // 0 "Auto", k = order k - 1
+    CData fittedReflectionForward;
+    CData fittedTransmissionForward;
+    CData fittedTransmissionReverse;
+    CData fittedReflectionReverse;
+    CData fittedReflection;
+    CData fittedTransmission;
+    CData calcS11; // S-parameters of the averaged results
+    CData calcS21;
+    CData calcS12;
+    CData calcS22;
+    CData calcS11Forward;
+    CData calcS21Forward;
+    CData calcS12Forward;
+    CData calcS22Forward;
+    CData calcS11Reverse;
+    CData calcS21Reverse;
+    CData calcS12Reverse;
+    CData calcS22Reverse;
+    bool adjustDistance;
+    std::string description;
+    int channelNumber; // 1-based
+    int errorTermKind; // EnumErrorTermKind
+    bool selected;
+    int gatingOn;        // flag
+    double gatingCenter; // ns
+    double gatingSpan;   // ns
+    int gatingShape;     // EnumGateShape
+
+private:
+    // The document's "INSTRUMENT CLSID" text; empty without a document.
+    std::string DocumentInstrumentClsid() const;
+};

@@ -1,0 +1,47 @@
+#include "engine/line/LineUnits.h"
+
+#include "engine/line/LineEnums.h"
+
+double GetLengthFactor(int unit) {
+    switch (unit) {
+    case INCH:
+        return 1.0 / 39.37; // 0.025400050800101603
+    case MIL:
+        return 1.0 / 39370.0; // 2.54000508001016e-05; inch/1000 is a different double
+    case CM:
+        return 0.01;
+    case MM:
+        return 0.001;
+    default:
+        return 1.0;
+    }
+}
+
+double GetFrequencyFactor(std::string_view unit) {
+    if (unit == "GHz") {
+        return 1e9;
+    }
+    if (unit == "MHz") {
+        return 1e6;
+    }
+    if (unit == "KHz") {
+        return 1e3;
+    }
+    return 1.0;
+}
+
+std::string ScaleFrequency(double& value) {
+    if (value >= 1e9) {
+        value /= 1e9;
+        return "GHz";
+    }
+    if (value >= 1e6) {
+        value /= 1e6;
+        return "MHz";
+    }
+    if (value >= 1e3) {
+        value /= 1e3;
+        return "KHz";
+    }
+    return "Hz";
+}
