@@ -85,7 +85,8 @@ TEST_F(ApplicationTest, SaveQuestionDecidesWhetherNewGoesOn) {
     EXPECT_EQ(op.Messages()[0].text, "Save changes to /s/a.tst?");
     EXPECT_EQ(op.Messages()[0].caption, "Transmission Vudo");
     EXPECT_EQ(op.Messages()[0].style & op::kButtonMask, op::kYesNoCancel);
-    // Unmodified: no question.
+    // Unmodified: no question (the failed save above left the flag set).
+    doc.SetModifiedFlag(false);
     router.Execute(kFileNew);
     EXPECT_EQ(op.Messages().size(), 4u);
 }
