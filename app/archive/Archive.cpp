@@ -259,10 +259,16 @@ std::string CArchive::ReadString() {
         return std::string(bytes.begin(), bytes.end());
     }
     const std::vector<std::uint8_t> bytes = ReadBytes(length * 2);
-    std::string text(length, '\0');
+    std::string text;
+    text.reserve(length);
     for (std::size_t i = 0; i < length; ++i) {
         const auto c = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-        text[i] = ToCp1252(c);
+        const bool pair = c >= 0xD800 && c < 0xDC00 && i + 1 < length && bytes[2 * i + 3] >= 0xDC &&
+                          bytes[2 * i + 3] < 0xE0;
+        // A character outside the 16-bit range is one '?', not two.
+        if (pair)
+            ++i;
+        text += pair ? '?' : ToCp1252(c);
     }
     return text;
 }

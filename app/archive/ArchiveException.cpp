@@ -1,5 +1,7 @@
 #include "app/archive/ArchiveException.h"
 
+#include <iterator>
+
 namespace {
 
 std::string Describe(int cause, const std::string& fileName, const std::string& detail) {

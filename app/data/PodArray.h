@@ -61,9 +61,9 @@ public:
         return GetSize() - 1;
     }
 
-    // The contiguous storage; may be null when the array is empty.
-    T* GetData() { return m_items.data(); }
-    const T* GetData() const { return m_items.data(); }
+    // The contiguous storage; null when the array is empty.
+    T* GetData() { return m_items.empty() ? nullptr : m_items.data(); }
+    const T* GetData() const { return m_items.empty() ? nullptr : m_items.data(); }
 
     T* begin() { return m_items.data(); }
     T* end() { return m_items.data() + m_items.size(); }

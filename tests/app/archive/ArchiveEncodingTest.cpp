@@ -195,6 +195,8 @@ TEST(ArchiveRead, WideStringsBecomeWindows1252) {
         // a character the code page lacks becomes '?'
         {"FF FE FF 02 3A 04 62 00", "?b"},
         {"FF FE FF 00", ""},
+        // U+1F600 as a surrogate pair is one character the code page lacks
+        {"FF FE FF 03 3D D8 00 DE 7A 00", "?z"},
     };
     for (const auto& c : cases) {
         const auto bytes = Hex(c.bytes);
