@@ -3,15 +3,18 @@
 #include "app/archive/ArchiveException.h"
 #include "app/archive/ArchiveStream.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 static_assert(std::endian::native == std::endian::little,
@@ -107,6 +110,35 @@ public:
     // Element count of an array: a word below 0xFFFF, else 0xFFFF and a 32-bit count.
     void WriteCount(std::size_t count);
     std::size_t ReadCount();
+
+    // Array of trivially copyable elements: the count in the count form above, then the
+    // elements as one block.
+    template <class T> void WriteArray(const T* items, std::size_t count) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        WriteCount(count);
+        WriteBlock(items, count * sizeof(T));
+    }
+    // Reads such an array. A count above maxCount throws badCount; one that promises more
+    // than the stream holds throws endOfFile before anything is allocated for it, and on a
+    // stream of unknown size memory grows only as the elements arrive.
+    template <class T>
+    std::vector<T> ReadArray(std::size_t maxCount = std::numeric_limits<std::uint32_t>::max()) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const std::size_t count = ReadCount();
+        if (count > maxCount)
+            throw CArchiveException(CArchiveException::badCount, CArchiveException::kArchiveName,
+                                    "array count " + std::to_string(count));
+        RequireBytes(static_cast<std::uint64_t>(count) * sizeof(T));
+        std::vector<T> items;
+        constexpr std::size_t kChunk = (std::size_t{1} << 16) / sizeof(T) + 1;
+        for (std::size_t done = 0; done < count;) {
+            const std::size_t n = std::min(kChunk, count - done);
+            items.resize(done + n);
+            ReadBlock(items.data() + done, n * sizeof(T));
+            done += n;
+        }
+        return items;
+    }
 
     // Versioned records: reads the schema number and returns it when it is one of accepted,
     // else throws badSchema naming "Tamrix Archive Name".

@@ -84,25 +84,11 @@ protected:
     // stream holds throws endOfFile before anything is allocated for it.
     void SerializeElements(CArchive& ar) {
         if (ar.IsStoring()) {
-            ar.WriteCount(m_items.size());
-            ar.WriteBlock(m_items.data(), m_items.size() * sizeof(T));
+            ar.WriteArray(m_items.data(), m_items.size());
             return;
         }
-        const std::size_t count = ar.ReadCount();
-        if (count > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-            throw CArchiveException(CArchiveException::badCount, CArchiveException::kArchiveName,
-                                    "array count " + std::to_string(count));
-        ar.RequireBytes(static_cast<std::uint64_t>(count) * sizeof(T));
-        std::vector<T> items;
-        // Without a known stream size, grow only as the elements arrive.
-        constexpr std::size_t kChunk = (1u << 16) / sizeof(T) + 1;
-        std::size_t done = 0;
-        while (done < count) {
-            const std::size_t n = std::min(kChunk, count - done);
-            items.resize(done + n);
-            ar.ReadBlock(items.data() + done, n * sizeof(T));
-            done += n;
-        }
+        std::vector<T> items =
+            ar.ReadArray<T>(static_cast<std::size_t>(std::numeric_limits<int>::max()));
         m_items.swap(items);
     }
 

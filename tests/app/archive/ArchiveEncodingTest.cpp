@@ -254,6 +254,29 @@ TEST(ArchiveStreams, IstreamRemainingCountsFromWhereTheArchiveStarts) {
     EXPECT_EQ(ar.ReadInt32(), 0x06050403);
 }
 
+TEST(ArchiveArrays, CountThenElementsAsOneBlock) {
+    const std::int32_t values[] = {1, -1};
+    std::vector<std::uint8_t> out;
+    {
+        CArchive ar(out);
+        ar.WriteArray(values, 2);
+    }
+    EXPECT_EQ(out, Hex("02 00 01 00 00 00 FF FF FF FF"));
+    CArchive in(out.data(), out.size());
+    EXPECT_EQ(in.ReadArray<std::int32_t>(), (std::vector<std::int32_t>{1, -1}));
+
+    CArchive limited(out.data(), out.size());
+    try {
+        limited.ReadArray<std::int32_t>(1);
+        FAIL() << "count above the limit accepted";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badCount);
+    }
+    const auto promise = Hex("05 00 01 00 00 00");
+    CArchive short_(promise.data(), promise.size());
+    EXPECT_THROW(short_.ReadArray<std::int32_t>(), CArchiveException);
+}
+
 TEST(ArchiveSchema, AcceptsListedNumbersOnly) {
     const auto bytes = Hex("02 00 00 00 03 00 00 00");
     CArchive in(bytes.data(), bytes.size());
