@@ -1,0 +1,219 @@
+#pragma once
+
+#include "app/data/Complex.h"
+#include "instruments/core/IMeas.h"
+#include "platform/com/ComPtr.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velloran::instruments {
+
+// A scriptable IMeas for headless tests of the code that drives an analyzer
+// (channels, sequences, document). It records every call with its arguments
+// and answers from a script:
+//
+//   auto meas = FakeMeas::create();
+//   meas->setIdentification("T441,Trekla,1234,1.0");
+//   meas->setTrace("S21", points);          // MeasStd/RetMeas/MeasRaw after SetS21
+//   meas->setResult("TriggerSweep", 1);      // every TriggerSweep fails
+//   meas->queueResults("SetS11", {0, 1});    // first call ok, second fails, then the default
+//   IMeas* instrument = meas.get();          // hand it to the code under test
+//   ...
+//   EXPECT_EQ(meas->callNames(), (std::vector<std::string>{"SetS11", "MeasStd"}));
+//
+// Answers follow the interface's contract: every operation returns 0 unless
+// scripted otherwise; outputs (arrays, numbers, texts) are filled only when the
+// answer is 0; an array whose size differs from the scripted points makes the
+// read fail with 1 and stays untouched. Reads of a parameter without a
+// scripted trace fill zeros. Reference counting is real: refCount() shows what
+// the code under test still holds.
+class FakeMeas final : public IMeas {
+public:
+    struct Call {
+        std::string op;                            // operation name, e.g. "SetGate"
+        std::vector<std::string> args;             // each argument as text (see below)
+        std::vector<std::vector<CComplex>> arrays; // CData arguments as passed in
+    };
+    // Argument texts: numbers in shortest round-trip form ("1e+09", "0.5"),
+    // texts as given, CData as "CData[<size>]", null pointers as "null".
+
+    static com::ComPtr<FakeMeas> create();
+
+    // --- script -----------------------------------------------------------
+    // Result of every call of `op` (default 0).
+    void setResult(std::string_view op, int result);
+    // Results of the next calls of `op`, used before the setResult value.
+    void queueResults(std::string_view op, std::vector<int> results);
+    // Identification for Init/OpenCardInst, GetInstrumentId and GetIdString.
+    void setIdentification(std::string text);
+    // Trace of "S11", "S21", "S12" or "S22" read by MeasStd, RetMeas and MeasRaw.
+    void setTrace(std::string_view parameter, std::vector<CComplex> points);
+    // The twelve two-port error terms (ED11 .. ES22) read by UploadTwoPortCal;
+    // UploadOnePortCal answers ED11, ER11, ES11.
+    void setErrorTerms(std::array<std::vector<CComplex>, 12> terms);
+    // Numbers written by the reading operations: "ReadStartFrequency",
+    // "ReadStopFrequency", "ReadNumPoints", "GetMinFreq", "GetMaxFreq",
+    // "GetMaxPoints", "FindTimeDomainPeak", "ReadPower", "ReadIFBW",
+    // "GetPortCount", "CheckOkCancel", "GetMarkerMax" (value; "GetMarkerMax.position").
+    void setNumber(std::string_view op, double value);
+    // Texts written by "SweepMode", "GetCalSetList", "SetDisplayFormat" (the old
+    // format) and "GetLearnString"/"GetLearnStr".
+    void setText(std::string_view op, std::string text);
+    // Runs inside the call of `op` before it answers (block, count, fail a test...).
+    void setHook(std::string_view op, std::function<void()> hook);
+
+    // --- what happened ------------------------------------------------------
+    std::vector<Call> calls() const;
+    std::vector<std::string> callNames() const;
+    int count(std::string_view op) const;
+    void clearCalls();
+    std::uint32_t refCount() const;
+    // The S-parameter selected last ("S11" at start) and the addresses stored.
+    std::string selected() const;
+    std::string cardAddress() const;
+    std::string instrumentAddress() const;
+    std::string cardIdentifier() const;
+
+    // --- IUnknown / IDispatch ---------------------------------------------
+    com::HRESULT QueryInterface(const com::IID& iid, void** object) override;
+    std::uint32_t AddRef() override;
+    std::uint32_t Release() override;
+    com::HRESULT GetTypeInfoCount(std::uint32_t* count) override;
+    com::HRESULT GetTypeInfo(std::uint32_t index, std::uint32_t locale, void** typeInfo) override;
+    com::HRESULT GetIDsOfNames(const com::IID& reserved, const char* const* names,
+                               std::uint32_t count, std::uint32_t locale,
+                               std::int32_t* dispIds) override;
+    com::HRESULT Invoke(std::int32_t dispId, const com::IID& reserved, std::uint32_t locale,
+                        std::uint16_t flags, void* params, void* result, void* exception,
+                        std::uint32_t* argError) override;
+
+    // --- IMeas ------------------------------------------------------------
+    int SetCardBSTR(BSTR bstr) override;
+    int OpenCardInst() override;
+    int Init() override;
+    int Preset() override;
+    int Setup_inst(double* FrequencyList, int NumFrequency, int Mode) override;
+    int MeasStd(CData* s11) override;
+    int DownloadCal(CData* dir, CData* sm, CData* resp) override;
+    int LabelOkCancel(BSTR* title) override;
+    int LabelInst(BSTR* title) override;
+    int SetOkCancel() override;
+    int CheckOkCancel(int* result) override;
+    int KillModelessBox() override;
+    int CorrectionOff() override;
+    int ClearLabels() override;
+    int Continous() override;
+    int ReadStartFrequency(double* Start) override;
+    int ReadNumPoints(int* Points) override;
+    int ReadStopFrequency(double* Stop) override;
+    int SetS11() override;
+    int SetS21() override;
+    int SetS12() override;
+    int SetS22() override;
+    int RetMeas(CData* s11) override;
+    int GetMinFreq(double* min) override;
+    int GetMaxFreq(double* max) override;
+    int GetMaxPoints(int* num) override;
+    int Hold() override;
+    int SetCardInst(char* card, char* inst) override;
+    int GetCardInst(char* card, char* inst) override;
+    int GetInstrumentId(char* Id) override;
+    int TwoPortOn() override;
+    int OnePortOn() override;
+    int GetLearnString(char* Ls) override;
+    int SetLearnString(char* Ls) override;
+    int GetIdString(char* Id) override;
+    int LabelOk() override;
+    int IsRT() override;
+    int SetLearnStr(char* Ls, short* bytes) override;
+    int GetLearnStr(char* Ls, short* bytes) override;
+    int DataToMemory() override;
+    int DataDivMemory() override;
+    int DisplayData() override;
+    int FwdTwoPortOn() override;
+    int HasListMode() override;
+    int ExternalTrigger() override;
+    int CheckExternal() override;
+    int Local() override;
+    int SweepMode(char* Mode) override;
+    int GateOn() override;
+    int GateOff() override;
+    int TimeDomainOn() override;
+    int TimeDomainOff() override;
+    int FindTimeDomainPeak(double* time) override;
+    int SetGate(double centre, double span, int shape) override;
+    int MeasRaw(CData* data) override;
+    int DownloadData(CData* data) override;
+    int DownloadMemory(CData* data) override;
+    int DownloadTwoPortCal(CData* ed1, CData* er1, CData* es1, CData* ex21, CData* et21,
+                           CData* el21, CData* ex12, CData* et12, CData* el12, CData* ed2,
+                           CData* er2, CData* es2) override;
+    int UploadTwoPortCal(CData* ed1, CData* er1, CData* es1, CData* ex21, CData* et21, CData* el21,
+                         CData* ex12, CData* et12, CData* el12, CData* ed2, CData* er2,
+                         CData* es2) override;
+    int TriggerSweep() override;
+    int ContinuousSweep() override;
+    int SetTimeDomainRange(double start, double stop) override;
+    int SaveCalSet(const char* name) override;
+    int CorrectionOn() override;
+    int InternalCalOpen() override;
+    int InternalCalShort() override;
+    int InternalCalLoad() override;
+    int InternalCalPort() override;
+    int GetCalSetList(BSTR* list) override;
+    int RecallCalSet(BSTR* name) override;
+    int RunCalWizard() override;
+    int SetCalSetKind(int kind) override;
+    int LogMagFormat() override;
+    int Autoscale() override;
+    int Spare81() override;
+    int Spare82(double value) override;
+    int SetPower(double power) override;
+    int SetIFBW(double bw) override;
+    int SetFrequencySweep(double start, double stop, int points) override;
+    int CreateTwoPortCalSet(const char* name) override;
+    int Spare87(int a, int b, int c, int d, int e) override;
+    int GetMarkerMax(double* value, double* position) override;
+    int CenterOnPeak() override;
+    int SetDisplayScale(double refPosition, double perDivision, double refLevel) override;
+    int UploadOnePortCal(CData* ed, CData* er, CData* es) override;
+    int ReadPower(double* power) override;
+    int ReadIFBW(double* bw) override;
+    int SetPorts(int port1, int port2) override;
+    int GetPortCount(int* count) override;
+    int SetDisplayFormat(const char* format, char* oldFormat, int size) override;
+    int SetAverageCount(int count) override;
+
+private:
+    FakeMeas() = default;
+    ~FakeMeas() = default;
+
+    class Recorder;
+    int answer(std::string_view op);
+    int readTrace(const char* op, CData* data);
+    int fillTerms(int result, std::initializer_list<CData*> arrays);
+    double number(std::string_view op) const;
+    std::string text(std::string_view op) const;
+
+    mutable std::recursive_mutex mutex_;
+    std::uint32_t refs_ = 1;
+    std::vector<Call> calls_;
+    std::map<std::string, int, std::less<>> results_;
+    std::map<std::string, std::vector<int>, std::less<>> queued_;
+    std::map<std::string, double, std::less<>> numbers_;
+    std::map<std::string, std::string, std::less<>> texts_;
+    std::map<std::string, std::function<void()>, std::less<>> hooks_;
+    std::map<std::string, std::vector<CComplex>, std::less<>> traces_;
+    std::array<std::vector<CComplex>, 12> terms_;
+    std::string identification_;
+    std::string selected_ = "S11";
+    std::string card_, inst_, cardId_;
+};
+
+} // namespace velloran::instruments
