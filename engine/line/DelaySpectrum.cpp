@@ -191,7 +191,10 @@ int DelayPeakIndexPlain(const double* f, const CComplex* s, int n, double dt) {
     return PickPeak(f, s, n, dt, all);
 }
 
-int DelayPeakIndex(const double* f, const CComplex* s, int n, double dt) {
+int DelayPeakIndex(const double* f, const CComplex* s, int n, double dt, DelaySearch* search) {
+    DelaySearch local;
+    DelaySearch& info = search != nullptr ? *search : local;
+    info = DelaySearch{};
     const int m = n / 2;
     if (m <= 1) {
         return 0;
@@ -214,8 +217,10 @@ int DelayPeakIndex(const double* f, const CComplex* s, int n, double dt) {
     const double phaseError = n >= 3 ? UniformPhaseError(f, n, dt) * (m - 1) : 1.0;
     if (phaseError < 1e-7) {
         methodError = UniformApproximation(f, s, n, dt, m, approx) + phaseError;
+        info.path = DelaySearch::Path::Chirp;
     } else {
         methodError = RecurrenceApproximation(f, s, n, dt, m, approx);
+        info.path = DelaySearch::Path::Recurrence;
     }
     // Bound on |plain - approx| per unit of sum |s|: the plain sums' own rounding (n terms and
     // each phase of up to argMax radians, in both forms) and the method's error.
@@ -223,6 +228,7 @@ int DelayPeakIndex(const double* f, const CComplex* s, int n, double dt) {
     const double bound = sum * (2.0 * kUnit * n + 8.0 * kUnit * (argMax + 1.0) + methodError) +
                          std::numeric_limits<double>::min();
     if (!std::isfinite(bound)) {
+        info.path = DelaySearch::Path::Plain;
         return DelayPeakIndexPlain(f, s, n, dt);
     }
     const double top = *std::max_element(approx.begin(), approx.end());
@@ -231,10 +237,12 @@ int DelayPeakIndex(const double* f, const CComplex* s, int n, double dt) {
         if (approx[static_cast<std::size_t>(j)] >= top - 2.0 * bound) {
             candidates.push_back(j);
             if (static_cast<int>(candidates.size()) > kMaxCandidates) {
+                info.path = DelaySearch::Path::Plain;
                 return DelayPeakIndexPlain(f, s, n, dt);
             }
         }
     }
+    info.candidates = static_cast<int>(candidates.size());
     return PickPeak(f, s, n, dt, candidates);
 }
 

@@ -20,7 +20,15 @@ double DelayMagnitude(const double* f, const CComplex* s, int n, double dt, int 
 // The peak index by the plain double loop.
 int DelayPeakIndexPlain(const double* f, const CComplex* s, int n, double dt);
 
-// The same index, fast.
-int DelayPeakIndex(const double* f, const CComplex* s, int n, double dt);
+// How the fast form found its index.
+struct DelaySearch {
+    enum class Path { Plain, Chirp, Recurrence };
+    Path path = Path::Plain;
+    int candidates = 0; // delays evaluated exactly
+};
+
+// The same index, fast. search (optional) tells how it was found.
+int DelayPeakIndex(const double* f, const CComplex* s, int n, double dt,
+                   DelaySearch* search = nullptr);
 
 } // namespace velloran::engine
