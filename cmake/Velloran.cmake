@@ -31,11 +31,16 @@ function(velloran_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  # The environment rides in front of the program (also while its tests are listed):
+  # CTest's ENVIRONMENT property loses every entry after the first on this path.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
+    XDG_CONFIG_HOME=${VELLORAN_TEST_CONFIG_HOME} QT_QPA_PLATFORM=offscreen G_DEBUG=fatal-criticals
+    LC_ALL=C.UTF-8 VELLORAN_SOURCE_DIR=${CMAKE_SOURCE_DIR} VELLORAN_BINARY_DIR=${CMAKE_BINARY_DIR}
+    ${T_ENV})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600
-      ENVIRONMENT "XDG_CONFIG_HOME=${VELLORAN_TEST_CONFIG_HOME};QT_QPA_PLATFORM=offscreen;G_DEBUG=fatal-criticals;LC_ALL=C.UTF-8;VELLORAN_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELLORAN_BINARY_DIR=${CMAKE_BINARY_DIR};${T_ENV}")
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 600)
 endfunction()
 
 # velloran_bench(<name> SOURCES ... [LIBS ...])
