@@ -131,7 +131,10 @@ std::string formatG15_6(double value) {
         if (exponent >= -1 && exponent <= 5) {
             const auto [fend, fec] = std::to_chars(buffer, buffer + sizeof buffer, value,
                                                    std::chars_format::fixed, 5 - exponent);
-            return rightJustified(std::string(buffer, fend), 11) + "    ";
+            std::string text(buffer, fend);
+            if (exponent == 5)
+                text += '.'; // six integer digits keep their decimal point
+            return rightJustified(text, 11) + "    ";
         }
     }
     const int e = value == 0.0 ? 0 : exponent + 1;
