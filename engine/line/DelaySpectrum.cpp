@@ -44,32 +44,6 @@ int PickPeak(const double* f, const CComplex* s, int n, double dt, const std::ve
     return best;
 }
 
-// X_j = sum_i x_i exp(+i 2 pi i j / N) for j = 0 .. m - 1, by Bluestein's chirp transform. The
-// chirp phases pi k^2 / N are reduced exactly in integers, so the result is accurate for any N.
-void ChirpTransform(const std::vector<double>& x, int m, const std::vector<cd>& chirp,
-                    const std::vector<cd>& kernelSpectrum, Eigen::FFT<double>& fft,
-                    std::vector<cd>& out) {
-    const int n = static_cast<int>(x.size());
-    const std::size_t p = kernelSpectrum.size();
-    std::vector<cd> u(p, cd(0.0, 0.0));
-    for (int i = 0; i < n; ++i) {
-        u[static_cast<std::size_t>(i)] =
-            x[static_cast<std::size_t>(i)] * chirp[static_cast<std::size_t>(i)];
-    }
-    std::vector<cd> spectrum;
-    fft.fwd(spectrum, u);
-    for (std::size_t k = 0; k < p; ++k) {
-        spectrum[k] *= kernelSpectrum[k];
-    }
-    std::vector<cd> y;
-    fft.inv(y, spectrum);
-    out.resize(static_cast<std::size_t>(m));
-    for (int j = 0; j < m; ++j) {
-        out[static_cast<std::size_t>(j)] =
-            chirp[static_cast<std::size_t>(j)] * y[static_cast<std::size_t>(j)];
-    }
-}
-
 // Largest phase error per unit of j when term (i, j) takes the phase
 // theta_j + 2 pi i j / N, N = 10 (n - 1), instead of kTwoPi * f_i * j dt. Small on a uniform
 // grid with dt = 1 / (10 (f_{n-1} - f_0)); large on any other.
@@ -83,53 +57,80 @@ double UniformPhaseError(const double* f, int n, double dt) {
     return worst;
 }
 
-// Approximate |A(j)|, j < m, by the uniform-grid phases above and two chirp transforms.
-// Returns the FFT's error bound per unit of sum |s|.
+// Approximate |A(j)|, j < m, by the uniform-grid phases above. One chirp transform (Bluestein)
+// of c_i = Re s_i + i Im s_i over the delays -(m-1) .. m-1 gives both weighted sums:
+//   X_re(j) = (C(j) + conj C(-j)) / 2,  X_im(j) = (C(j) - conj C(-j)) / 2i,
+// with C(j) = sum_i c_i exp(+i 2 pi i j / N). The chirp phases pi k^2 / N are reduced exactly
+// in integers, so the transform is accurate for any N. Returns the FFT's error bound per unit
+// of sum |s|.
+// Buffers and FFT plans of the chirp transform, kept per thread between calls: fresh pages
+// for megabyte buffers cost more than the transform itself.
+struct ChirpWorkspace {
+    Eigen::FFT<double> fft;
+    std::vector<cd> chirp;
+    std::vector<cd> g;
+    std::vector<cd> u;
+    std::vector<cd> gs;
+    std::vector<cd> us;
+    ChirpWorkspace() { fft.SetFlag(Eigen::FFT<double>::Unscaled); }
+};
+
 double UniformApproximation(const double* f, const CComplex* s, int n, double dt, int m,
                             std::vector<double>& mag) {
-    const double f0 = f[0];
+    thread_local ChirpWorkspace w;
     const std::int64_t bigN = 10 * static_cast<std::int64_t>(n - 1);
-    const std::size_t need = static_cast<std::size_t>(n) + static_cast<std::size_t>(m) - 1;
+    const std::int64_t twoN = 2 * bigN;
+    const std::size_t lags = static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(m) - 2;
     std::size_t p = 1;
-    while (p < need) {
+    while (p < lags) {
         p <<= 1;
     }
-    const int chirpLen = std::max(n, m);
-    std::vector<cd> chirp(static_cast<std::size_t>(chirpLen));
-    const std::int64_t twoN = 2 * bigN;
+    const int chirpLen = n + m - 1;
+    std::vector<cd>& chirp = w.chirp;
+    chirp.resize(static_cast<std::size_t>(chirpLen));
     for (int k = 0; k < chirpLen; ++k) {
         const std::int64_t r = (static_cast<std::int64_t>(k) * k) % twoN;
         const double angle = std::numbers::pi * static_cast<double>(r) / static_cast<double>(bigN);
         chirp[static_cast<std::size_t>(k)] = cd(std::cos(angle), std::sin(angle));
     }
-    std::vector<cd> kernel(p, cd(0.0, 0.0));
-    for (int k = 0; k < m; ++k) {
-        kernel[static_cast<std::size_t>(k)] = std::conj(chirp[static_cast<std::size_t>(k)]);
-    }
-    for (int k = 1; k < n; ++k) {
-        kernel[p - static_cast<std::size_t>(k)] = std::conj(chirp[static_cast<std::size_t>(k)]);
-    }
-    Eigen::FFT<double> fft;
-    std::vector<cd> kernelSpectrum;
-    fft.fwd(kernelSpectrum, kernel);
+    auto chirpAt = [&chirp](int k) { return chirp[static_cast<std::size_t>(k < 0 ? -k : k)]; };
 
-    std::vector<double> a(static_cast<std::size_t>(n));
-    std::vector<double> b(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        a[static_cast<std::size_t>(i)] = s[i].re;
-        b[static_cast<std::size_t>(i)] = s[i].im;
+    // g[k] = conj chirp(k - (m - 1)) for lags k = -(n - 1) .. 2m - 2, stored modulo p.
+    std::vector<cd>& g = w.g;
+    g.assign(p, cd(0.0, 0.0));
+    for (int k = -(n - 1); k <= 2 * m - 2; ++k) {
+        const std::size_t at =
+            k < 0 ? p - static_cast<std::size_t>(-k) : static_cast<std::size_t>(k);
+        g[at] = std::conj(chirpAt(k - (m - 1)));
     }
-    std::vector<cd> xa;
-    std::vector<cd> xb;
-    ChirpTransform(a, m, chirp, kernelSpectrum, fft, xa);
-    ChirpTransform(b, m, chirp, kernelSpectrum, fft, xb);
+    std::vector<cd>& u = w.u;
+    u.assign(p, cd(0.0, 0.0));
+    for (int i = 0; i < n; ++i) {
+        u[static_cast<std::size_t>(i)] = cd(s[i].re, s[i].im) * chirp[static_cast<std::size_t>(i)];
+    }
+    std::vector<cd>& gs = w.gs;
+    std::vector<cd>& us = w.us;
+    w.fft.fwd(gs, g);
+    w.fft.fwd(us, u);
+    for (std::size_t k = 0; k < p; ++k) {
+        us[k] *= gs[k];
+    }
+    w.fft.inv(u, us);
+    const double scale = 1.0 / static_cast<double>(p);
+    // C(j) for j = -(m-1) .. m-1 sits at u[j + m - 1].
+    auto transform = [&](int j) {
+        return chirpAt(j) * u[static_cast<std::size_t>(j + m - 1)] * scale;
+    };
     mag.resize(static_cast<std::size_t>(m));
+    const double f0 = f[0];
     for (int j = 0; j < m; ++j) {
+        const cd plus = transform(j);
+        const cd minus = std::conj(transform(-j));
+        const cd xRe = 0.5 * (plus + minus);
+        const cd xIm = cd(0.0, -0.5) * (plus - minus);
         const double theta = CComplex::kTwoPi * f0 * (j * dt);
         const cd e(std::cos(theta), std::sin(theta));
-        const double ar = (e * xa[static_cast<std::size_t>(j)]).real();
-        const double ai = (e * xb[static_cast<std::size_t>(j)]).imag();
-        mag[static_cast<std::size_t>(j)] = std::hypot(ar, ai);
+        mag[static_cast<std::size_t>(j)] = std::hypot((e * xRe).real(), (e * xIm).imag());
     }
     const double log2p = std::log2(static_cast<double>(p));
     // FFT rounding per component, worst case.
