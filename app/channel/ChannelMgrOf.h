@@ -234,34 +234,40 @@ private:
         ar.WriteInt32(reserved);
     }
 
+    // The new channels replace the old ones only once the whole record was read: a record
+    // that fails leaves the manager, its active channel and the lent instrument as they were.
     void Load(CArchive& ar) {
         ar.ReadSchema({kSchema});
-        DeleteAll();
         const std::int32_t slots = ar.ReadInt32();
         if (slots < 0)
             throw CArchiveException(CArchiveException::badCount);
-        slotCount = slots;
         const std::int32_t count = ar.ReadInt32();
         // A document always has a channel; a record without one cannot be ours.
         if (count < 1 || count > slots)
             throw CArchiveException(CArchiveException::badCount);
+        std::map<int, std::unique_ptr<Channel>> loaded;
         for (std::int32_t i = 0; i < count; ++i) {
             const std::int32_t slot = ar.ReadInt32();
-            if (slot < 0 || slot >= slotCount || lines.count(slot) != 0)
+            if (slot < 0 || slot >= slots || loaded.count(slot) != 0)
                 throw std::invalid_argument("channel slot outside the channel slots");
             std::unique_ptr<Channel> line = Traits::Create();
             Traits::SetDocument(*line, document);
             Traits::SetChannelNumber(*line, slot + 1);
             Traits::Serialize(*line, ar);
             // The record carries a number of its own; the slot decides.
-            Place(slot, std::move(line));
+            Traits::SetChannelNumber(*line, slot + 1);
+            loaded[slot] = std::move(line);
         }
-        activeIndex = ar.ReadInt32();
-        reserved = ar.ReadInt32();
+        const std::int32_t active = ar.ReadInt32();
+        const std::int32_t stored = ar.ReadInt32();
+
+        DeleteAll();
+        lines = std::move(loaded);
+        slotCount = slots;
+        reserved = stored;
         // A file naming an empty slot as active would leave the document without an active
         // channel; the first channel takes its place.
-        if (lines.count(activeIndex) == 0 && !lines.empty())
-            activeIndex = lines.begin()->first;
+        activeIndex = lines.count(active) != 0 ? active : lines.begin()->first;
     }
 
     std::map<int, std::unique_ptr<Channel>> lines; // filled slots only

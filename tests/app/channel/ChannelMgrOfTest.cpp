@@ -378,7 +378,7 @@ TEST_F(ChannelMgrTest, AnActiveIndexNamingNoChannelFallsBackToTheFirstChannel) {
     }
 }
 
-TEST_F(ChannelMgrTest, ABadRecordIsRefused) {
+TEST_F(ChannelMgrTest, ABadRecordIsRefusedAndLeavesTheChannelsAsTheyWere) {
     struct Case {
         const char* title;
         std::vector<std::uint8_t> bytes;
@@ -416,6 +416,12 @@ TEST_F(ChannelMgrTest, ABadRecordIsRefused) {
         } catch (const std::invalid_argument&) {
             EXPECT_EQ(c.cause, 0);
         }
+        // Nothing of the refused record is left; the old channels are untouched.
+        EXPECT_EQ(m.GetSlotCount(), 2);
+        EXPECT_EQ(m.GetChannelCount(), 2);
+        EXPECT_EQ(m.GetActiveChannelNumber(), 1);
+        EXPECT_EQ(m.GetActiveChannel()->instrument, Analyzer(1));
+        EXPECT_EQ(m.GetChannel(2)->GetChannelNumber(), 2);
     }
 }
 
