@@ -1,17 +1,10 @@
 #include "engine/line/Line.h"
+#include "instruments/fake/FakeMeas.h"
 
-#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 
-namespace {
-
-// Only the instrument's address is lent to a channel; nothing here calls it.
-IMeas* FakeInstrument(int n) {
-    return reinterpret_cast<IMeas*>(static_cast<std::uintptr_t>(0x1000 * n));
-}
-
-} // namespace
+using velloran::instruments::FakeMeas;
 
 TEST(LineDefaults, NewChannelHoldsTheDocumentedSettings) {
     CLine line;
@@ -334,7 +327,9 @@ TEST(LineCopy, CopyTakesEverySettingButNotTheInstrumentOrTheDialogs) {
     source.calcS22Reverse.Add(CComplex(5.0, 6.0));
     source.frequencyList.Add(1e9);
     source.frequencyList.Add(2e9);
-    source.instrument = FakeInstrument(1);
+    auto sourceMeas = FakeMeas::create();
+    auto activeMeas = FakeMeas::create();
+    source.instrument = sourceMeas.get();
 
     CLine fresh;
     fresh.description = "mine";
@@ -369,11 +364,15 @@ TEST(LineCopy, CopyTakesEverySettingButNotTheInstrumentOrTheDialogs) {
 
     // The active channel taking settings keeps its own instrument.
     CLine active;
-    active.instrument = FakeInstrument(2);
+    active.instrument = activeMeas.get();
     active.CopyFrom(source);
-    EXPECT_EQ(active.instrument, FakeInstrument(2));
+    EXPECT_EQ(active.instrument, activeMeas.get());
     EXPECT_EQ(active.description, "source");
     EXPECT_EQ(active.channelNumber, 4);
+
+    // Copying neither calls nor holds on to either instrument.
+    EXPECT_TRUE(sourceMeas->calls().empty());
+    EXPECT_TRUE(activeMeas->calls().empty());
 
     // The copy owns its arrays.
     source.measuredS21[2] = CComplex(9.0, 9.0);
