@@ -36,7 +36,8 @@ void CALCMATRICES(const SplitCylinderModel& m, CouplingBlocks& x) {
     const cd betaAN = p.betaA[N - 1];
     const cd betaBNS = p.betaB[NS - 1];
 
-    std::vector<double> sA(N), sB(NS), j0a(N), j0b(NS);
+    // Bessel values at radius a of both regions' terms, and of the sample terms at b.
+    std::vector<double> sA(N), sB(NS), j0a(N), j0b(NS), j1ab(NS);
     std::vector<cd> sinA(N), cosA(N), sinB(NS), cosB(NS);
     for (int i = 0; i < N; ++i) {
         sA[i] = 1.0 / std::cosh(p.betaA[i].imag() * m.L);
@@ -49,6 +50,7 @@ void CALCMATRICES(const SplitCylinderModel& m, CouplingBlocks& x) {
         sinB[j] = std::sin(p.betaB[j] * m.d / 2.0);
         cosB[j] = std::cos(p.betaB[j] * m.d / 2.0);
         j0b[j] = besselJ0(m.b * p.hB[j]);
+        j1ab[j] = besselJ1(m.a * p.hB[j]);
     }
 
     x.X1.setZero(NS, N);
@@ -56,7 +58,7 @@ void CALCMATRICES(const SplitCylinderModel& m, CouplingBlocks& x) {
     for (int i = 0; i < N; ++i) {
         for (int j = 0; j < NS; ++j) {
             const double c = m.a * p.hA[i] / (p.hB[j] * p.hB[j] - p.hA[i] * p.hA[i]);
-            const double pij = besselJ0(m.a * p.hA[i]) * besselJ1(m.a * p.hB[j]);
+            const double pij = j0a[i] * j1ab[j];
             x.X4(i, j) = c * pij * p.betaB[j] * sinB[j] * sB[j] * betaBNS;
             x.X1(j, i) = c * pij * sinA[i] * sA[i] * betaAN;
         }
