@@ -16,9 +16,13 @@ IdleDriver::IdleDriver(QObject* parent) : QObject(parent) {
 
 IdleDriver::~IdleDriver() = default;
 
-void IdleDriver::RunWhenIdle(std::function<void()> work) { once_.push_back(std::move(work)); }
+void IdleDriver::RunWhenIdle(std::function<void()> work) {
+    once_.push_back(std::move(work));
+}
 
-void IdleDriver::OnEachIdle(std::function<void()> work) { each_.push_back(std::move(work)); }
+void IdleDriver::OnEachIdle(std::function<void()> work) {
+    each_.push_back(std::move(work));
+}
 
 void IdleDriver::RunEachIdleNow() {
     if (running_) {

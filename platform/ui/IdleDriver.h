@@ -6,7 +6,6 @@
 //    nothing (status panes, tool-bar buttons); throttled to at most one run per interval.
 
 #include <QObject>
-
 #include <chrono>
 #include <functional>
 #include <vector>

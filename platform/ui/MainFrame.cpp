@@ -16,7 +16,9 @@ constexpr const char* kCommandProperty = "velloranCommand";
 
 // Menu texts keep their '&' mnemonics and their tab, which Qt reads the same way: the part
 // after the tab is shown as the shortcut text (the accelerator table carries the keys).
-QString LabelOf(const MenuItem& item) { return QString::fromStdString(item.text); }
+QString LabelOf(const MenuItem& item) {
+    return QString::fromStdString(item.text);
+}
 } // namespace
 
 MainFrame::MainFrame(const CommandRouter& router, const StringTable& strings, QWidget* parent)
@@ -197,8 +199,12 @@ void MainFrame::SetTopmost(bool on) {
     }
 }
 
-bool MainFrame::IsTopmost() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+bool MainFrame::IsTopmost() const {
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+}
 
-bool MainFrame::RunCommand(CommandId id) { return router_.Execute(id); }
+bool MainFrame::RunCommand(CommandId id) {
+    return router_.Execute(id);
+}
 
 } // namespace velloran::ui

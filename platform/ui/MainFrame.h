@@ -9,7 +9,6 @@
 #include "platform/ui/core/StringTable.h"
 
 #include <QMainWindow>
-
 #include <map>
 
 class QAction;

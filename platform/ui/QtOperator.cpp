@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 #include <cmath>
 
@@ -107,7 +106,9 @@ bool ParseNumber(const QString& text, double& value) {
     return true;
 }
 
-QString FormatNumber(double value) { return QLocale::c().toString(value, 'g', 15); }
+QString FormatNumber(double value) {
+    return QLocale::c().toString(value, 'g', 15);
+}
 
 QtOperator::QtOperator() = default;
 
@@ -214,7 +215,9 @@ std::unique_ptr<op::ProgressWindow> QtOperator::CreateProgressWindow(int dialogI
     return std::make_unique<QtProgressWindow>(*this, dialogId);
 }
 
-void QtOperator::RegisterLive(QWidget* window) { live_.push_back(window); }
+void QtOperator::RegisterLive(QWidget* window) {
+    live_.push_back(window);
+}
 
 void QtOperator::UnregisterLive(QWidget* window) {
     live_.erase(std::remove(live_.begin(), live_.end(), window), live_.end());
@@ -265,7 +268,9 @@ bool QtOperator::PumpMessages() {
     return quitSeen_;
 }
 
-void QtOperator::Beep() { QApplication::beep(); }
+void QtOperator::Beep() {
+    QApplication::beep();
+}
 
 void QtOperator::BeginWaitCursor() {
     if (waitDepth_++ == 0) {

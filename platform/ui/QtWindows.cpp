@@ -14,7 +14,9 @@
 namespace velloran::ui {
 
 namespace {
-QString Text(std::string_view text) { return QString::fromUtf8(text.data(), text.size()); }
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), text.size());
+}
 } // namespace
 
 // The close box only raises the window's flag: the sequence that owns the window ends it.
@@ -100,7 +102,9 @@ void QtStatusWindow::SetText(std::string_view text) {
     }
 }
 
-void QtStatusWindow::Center() { CenterWindow(dialog_); }
+void QtStatusWindow::Center() {
+    CenterWindow(dialog_);
+}
 
 void QtStatusWindow::Show() {
     if (dialog_) {
@@ -114,7 +118,9 @@ void QtStatusWindow::Hide() {
     }
 }
 
-bool QtStatusWindow::IsVisible() const { return dialog_ && dialog_->isVisible(); }
+bool QtStatusWindow::IsVisible() const {
+    return dialog_ && dialog_->isVisible();
+}
 
 void QtStatusWindow::SetCancelVisible(bool visible) {
     if (dialog_) {
@@ -123,7 +129,9 @@ void QtStatusWindow::SetCancelVisible(bool visible) {
     }
 }
 
-bool QtStatusWindow::CancelPressed() const { return dialog_ && dialog_->cancelPressed; }
+bool QtStatusWindow::CancelPressed() const {
+    return dialog_ && dialog_->cancelPressed;
+}
 
 QtProgressDialog::QtProgressDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("ProgressWindow"));
@@ -160,7 +168,9 @@ QtProgressDialog::QtProgressDialog(QWidget* parent) : QDialog(parent) {
     connect(abort, &QPushButton::clicked, this, [this] { abortPressed = true; });
 }
 
-void QtProgressDialog::reject() { abortPressed = true; }
+void QtProgressDialog::reject() {
+    abortPressed = true;
+}
 
 void QtProgressDialog::closeEvent(QCloseEvent* event) {
     abortPressed = true;
@@ -221,7 +231,9 @@ void QtProgressWindow::StepProgress() {
     }
 }
 
-void QtProgressWindow::Center() { CenterWindow(dialog_); }
+void QtProgressWindow::Center() {
+    CenterWindow(dialog_);
+}
 
 void QtProgressWindow::Show() {
     if (dialog_) {
@@ -235,8 +247,14 @@ void QtProgressWindow::Hide() {
     }
 }
 
-bool QtProgressWindow::IsVisible() const { return dialog_ && dialog_->isVisible(); }
-bool QtProgressWindow::OkPressed() const { return dialog_ && dialog_->okPressed; }
-bool QtProgressWindow::AbortPressed() const { return dialog_ && dialog_->abortPressed; }
+bool QtProgressWindow::IsVisible() const {
+    return dialog_ && dialog_->isVisible();
+}
+bool QtProgressWindow::OkPressed() const {
+    return dialog_ && dialog_->okPressed;
+}
+bool QtProgressWindow::AbortPressed() const {
+    return dialog_ && dialog_->abortPressed;
+}
 
 } // namespace velloran::ui

@@ -3,7 +3,6 @@
 // KillTimer(id) stops it. The work runs on the UI thread from the event loop.
 
 #include <QObject>
-
 #include <functional>
 #include <map>
 

@@ -34,7 +34,9 @@ void Application::LoadStdProfileSettings(int recentCount) {
     recent_.Load(profile_);
 }
 
-void Application::SaveStdProfileSettings() { recent_.Save(profile_); }
+void Application::SaveStdProfileSettings() {
+    recent_.Save(profile_);
+}
 
 bool Application::OpenDocumentFile(const std::string& path) {
     if (!document_ || path.empty() || !SaveModified()) {
@@ -55,9 +57,9 @@ bool Application::SaveModified() {
     }
     const std::string name =
         document_->GetPathName().empty() ? document_->GetTitle() : document_->GetPathName();
-    const int answer = op::Current().MessageBox("Save changes to " + name + "?",
-                                                template_.windowTitle,
-                                                op::kYesNoCancel | op::kIconExclamation);
+    const int answer =
+        op::Current().MessageBox("Save changes to " + name + "?", template_.windowTitle,
+                                 op::kYesNoCancel | op::kIconExclamation);
     if (answer == op::kAnswerCancel) {
         return false;
     }
@@ -115,7 +117,9 @@ void Application::OnFileSave() {
     }
 }
 
-void Application::OnFileSaveAs() { DoSave({}); }
+void Application::OnFileSaveAs() {
+    DoSave({});
+}
 
 void Application::OnRecentFile(CommandId id) {
     const std::string path = recent_.PathOf(id);
@@ -156,8 +160,12 @@ void Application::OnAppExit() {
     }
 }
 
-bool Application::ExecuteCommand(CommandId id) { return Map().Execute(*this, id); }
+bool Application::ExecuteCommand(CommandId id) {
+    return Map().Execute(*this, id);
+}
 
-UpdateResult Application::UpdateCommand(CommandUi& ui) { return Map().Update(*this, ui); }
+UpdateResult Application::UpdateCommand(CommandUi& ui) {
+    return Map().Update(*this, ui);
+}
 
 } // namespace velloran::ui

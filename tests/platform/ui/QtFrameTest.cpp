@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,9 +67,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QMenu* TopMenu(int index) {
-        return frame->menuBar()->actions().at(index)->menu();
-    }
+    QMenu* TopMenu(int index) { return frame->menuBar()->actions().at(index)->menu(); }
 
     StringTable strings{{57601, "Open an existing setup file\nOpen Setup File"},
                         {32784, "Autoscale the active chart\nAutoscale"}};

@@ -1,4 +1,5 @@
 #include "platform/ui/QtOperator.h"
+
 #include "platform/ui/QtWindows.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
@@ -11,7 +12,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,7 +64,8 @@ TEST_P(MessageBoxStyles, ShowButtonsIconAndDefaultAndAnswerThePressedButton) {
         }
         box->button(c.press)->click();
     });
-    const int answer = op.MessageBox("This function requires an instrument.", "Instrument", c.style);
+    const int answer =
+        op.MessageBox("This function requires an instrument.", "Instrument", c.style);
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(icon, c.icon);
     EXPECT_EQ(text, QStringLiteral("This function requires an instrument."));
@@ -78,26 +79,48 @@ TEST_P(MessageBoxStyles, ShowButtonsIconAndDefaultAndAnswerThePressedButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MessageBoxStyles,
-    ::testing::Values(
-        BoxCase{op::kOk | op::kIconExclamation, QMessageBox::Warning, {QMessageBox::Ok},
-                QMessageBox::Ok, QMessageBox::Ok, op::kAnswerOk},
-        BoxCase{op::kOkCancel, QMessageBox::NoIcon, {QMessageBox::Ok, QMessageBox::Cancel},
-                QMessageBox::Ok, QMessageBox::Cancel, op::kAnswerCancel},
-        BoxCase{op::kYesNo | op::kIconQuestion, QMessageBox::Question,
-                {QMessageBox::Yes, QMessageBox::No}, QMessageBox::Yes, QMessageBox::No,
-                op::kAnswerNo},
-        BoxCase{op::kYesNo | op::kDefaultButton2, QMessageBox::NoIcon,
-                {QMessageBox::Yes, QMessageBox::No}, QMessageBox::No, QMessageBox::Yes,
-                op::kAnswerYes},
-        BoxCase{op::kRetryCancel | op::kIconExclamation, QMessageBox::Warning,
-                {QMessageBox::Retry, QMessageBox::Cancel}, QMessageBox::Retry,
-                QMessageBox::Retry, op::kAnswerRetry},
-        BoxCase{op::kYesNoCancel | op::kIconStop, QMessageBox::Critical,
-                {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}, QMessageBox::Yes,
-                QMessageBox::Cancel, op::kAnswerCancel},
-        BoxCase{op::kAbortRetryIgnore | op::kIconInformation, QMessageBox::Information,
-                {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
-                QMessageBox::Abort, QMessageBox::Ignore, op::kAnswerIgnore}));
+    ::testing::Values(BoxCase{op::kOk | op::kIconExclamation,
+                              QMessageBox::Warning,
+                              {QMessageBox::Ok},
+                              QMessageBox::Ok,
+                              QMessageBox::Ok,
+                              op::kAnswerOk},
+                      BoxCase{op::kOkCancel,
+                              QMessageBox::NoIcon,
+                              {QMessageBox::Ok, QMessageBox::Cancel},
+                              QMessageBox::Ok,
+                              QMessageBox::Cancel,
+                              op::kAnswerCancel},
+                      BoxCase{op::kYesNo | op::kIconQuestion,
+                              QMessageBox::Question,
+                              {QMessageBox::Yes, QMessageBox::No},
+                              QMessageBox::Yes,
+                              QMessageBox::No,
+                              op::kAnswerNo},
+                      BoxCase{op::kYesNo | op::kDefaultButton2,
+                              QMessageBox::NoIcon,
+                              {QMessageBox::Yes, QMessageBox::No},
+                              QMessageBox::No,
+                              QMessageBox::Yes,
+                              op::kAnswerYes},
+                      BoxCase{op::kRetryCancel | op::kIconExclamation,
+                              QMessageBox::Warning,
+                              {QMessageBox::Retry, QMessageBox::Cancel},
+                              QMessageBox::Retry,
+                              QMessageBox::Retry,
+                              op::kAnswerRetry},
+                      BoxCase{op::kYesNoCancel | op::kIconStop,
+                              QMessageBox::Critical,
+                              {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel},
+                              QMessageBox::Yes,
+                              QMessageBox::Cancel,
+                              op::kAnswerCancel},
+                      BoxCase{op::kAbortRetryIgnore | op::kIconInformation,
+                              QMessageBox::Information,
+                              {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore},
+                              QMessageBox::Abort,
+                              QMessageBox::Ignore,
+                              op::kAnswerIgnore}));
 
 TEST_F(QtOperatorTest, EscapeGivesCancelOrTheLoneOkAndCannotCloseAYesNoBox) {
     struct Case {
@@ -201,10 +224,10 @@ TEST_F(QtOperatorTest, PumpRunsPendingWorkDropsInputToOtherWindowsAndKeepsQuit) 
 
     bool ran = false;
     QTimer::singleShot(0, [&] { ran = true; });
-    QCoreApplication::postEvent(otherEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A,
-                                                         Qt::NoModifier, QStringLiteral("a")));
-    QCoreApplication::postEvent(ownEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_B,
-                                                       Qt::NoModifier, QStringLiteral("b")));
+    QCoreApplication::postEvent(
+        otherEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    QCoreApplication::postEvent(
+        ownEdit, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b")));
     EXPECT_FALSE(op.PumpMessages());
     EXPECT_TRUE(ran);
     EXPECT_EQ(otherEdit->text(), QString());
@@ -285,9 +308,8 @@ TEST(NumberText, ParsesAndFormatsInTheCLocale) {
         const char* text;
         bool ok;
         double value;
-    } cases[] = {{"1.5", true, 1.5},  {" -2e3 ", true, -2000.0}, {"3,5", false, 0},
-                 {"", false, 0},      {"abc", false, 0},         {"inf", false, 0},
-                 {"1.5x", false, 0}};
+    } cases[] = {{"1.5", true, 1.5}, {" -2e3 ", true, -2000.0}, {"3,5", false, 0}, {"", false, 0},
+                 {"abc", false, 0},  {"inf", false, 0},         {"1.5x", false, 0}};
     for (const Case& c : cases) {
         double v = 0;
         EXPECT_EQ(ui::ParseNumber(QString::fromLatin1(c.text), v), c.ok) << c.text;

@@ -1,0 +1,66 @@
+#pragma once
+// What the document asks of its main window and its chart view. The document core is Qt-free:
+// the application gives it a host that forwards these to the main frame and the chart view;
+// tests give it a recording one. Every operation may be called without a window (the host
+// then does nothing), as in a process started for automation before its window exists.
+
+#include "platform/ui/core/CommandUi.h"
+
+#include <string>
+
+class CTamrixDoc;
+
+// The modal dialogs the document's commands open on its first view.
+enum class DocumentDialog {
+    DataToMemory,      // "Data->Memory..."
+    TraceMath,         // "Trace Math..."
+    Marker,            // "Marker..."
+    Channels,          // "Channels..." on the channel manager
+    SampleThickness,   // sample-length calculator with the active channel's sweep
+    SetScale,          // the "Scale" sheet, opened on scaleSheetPage
+    DefineMeasurement, // the Define Measurement sheet of the active channel
+};
+
+class DocumentHost {
+public:
+    virtual ~DocumentHost() = default;
+
+    // Main window.
+    virtual bool HasMainWindow() const = 0;
+    virtual void SetTopmost(bool on) = 0;
+    virtual void RemoveMenuItem(velloran::ui::CommandId id) = 0;
+    // The trace-data pane (WM_USER+4) and the limit-test pane (WM_USER+5) refreshes.
+    virtual void RefreshTraceData(bool rebuild) = 0;
+    virtual void RefreshLimitTest(bool force, bool reload) = 0;
+    virtual void UpdateInstrumentPane() = 0;
+
+    // Chart view; false when the document has no view or no active chart.
+    virtual bool HasView() const = 0;
+    virtual void ResetView() = 0;           // one default chart, empty data managers
+    virtual void AddDefaultDataTrace() = 0; // the "Data" trace of the reset document
+    virtual bool AutoscaleActiveChart() = 0;
+    virtual bool DefaultScaleActiveChart() = 0;
+    // Runs a modal dialog; true after OK.
+    virtual bool RunDialog(DocumentDialog dialog, CTamrixDoc& document) = 0;
+    // The undoable change of a channel's calculation mode (1 averaged only, 2 forward only,
+    // 3 forward, reverse and averaged) through the command history.
+    virtual void ExecuteCalculateMode(int channel, int mode) = 0;
+};
+
+// The host of a document without windows.
+class NoDocumentHost : public DocumentHost {
+public:
+    bool HasMainWindow() const override { return false; }
+    void SetTopmost(bool) override {}
+    void RemoveMenuItem(velloran::ui::CommandId) override {}
+    void RefreshTraceData(bool) override {}
+    void RefreshLimitTest(bool, bool) override {}
+    void UpdateInstrumentPane() override {}
+    bool HasView() const override { return false; }
+    void ResetView() override {}
+    void AddDefaultDataTrace() override {}
+    bool AutoscaleActiveChart() override { return false; }
+    bool DefaultScaleActiveChart() override { return false; }
+    bool RunDialog(DocumentDialog, CTamrixDoc&) override { return false; }
+    void ExecuteCalculateMode(int, int) override {}
+};

@@ -1,0 +1,687 @@
+#include "app/document/TamrixDoc.h"
+
+#include "app/command/CommandHistory.h"
+#include "app/document/DocumentCommands.h"
+#include "app/operator/Operator.h"
+#include "instruments/core/IMeas.h"
+#include "platform/registry/InstrumentKey.h"
+#include "platform/ui/core/FileDialog.h"
+
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+using namespace vudo_cmd;
+using velloran::ui::CommandMap;
+using velloran::ui::CommandUi;
+using velloran::ui::OnCommand;
+using velloran::ui::OnUpdate;
+namespace op = velloran::op;
+
+const CommandMap<CTamrixDoc>& Map() {
+    using D = CTamrixDoc;
+    static const CommandMap<D> map{
+        OnCommand(kOpenDataFile, &D::OnOpenDataFile),
+        OnCommand(kAutoscale, &D::OnAutoscale, &D::OnUpdateOperatorLocked),
+        OnCommand(kSetScale, &D::OnSetScale),
+        OnCommand(kDefaultScale, &D::OnDefaultScale),
+        OnCommand(kDataToMemory, &D::OnDataToMemory, &D::OnUpdateOperatorLocked),
+        OnCommand(kTraceMath, &D::OnTraceMath, &D::OnUpdateOperatorLocked),
+        OnCommand(kSetVerticalScale, &D::OnSetVerticalScale, &D::OnUpdateOperatorLocked),
+        OnCommand(kSetHorizontalScale, &D::OnSetHorizontalScale, &D::OnUpdateOperatorLocked),
+        OnCommand(kMarker, &D::OnMarker),
+        OnCommand(kForwardOnly, &D::OnForwardOnly, &D::OnUpdateForwardOnly),
+        OnCommand(kDefineMeasurement, &D::OnDefineMeasurement),
+        OnCommand(kSelectInstrument, &D::OnSelectInstrument),
+        OnCommand(kSaveAsDefault, &D::OnSaveAsDefault),
+        OnCommand(kResetDefault, &D::OnResetDefault),
+        OnCommand(kToggleSensitivity1, &D::OnToggleSensitivity, &D::OnUpdateToggleSensitivity),
+        OnCommand(kToggleSensitivity2, &D::OnToggleSensitivity, &D::OnUpdateToggleSensitivity),
+        OnCommand(kOmitCalibrationCheck, &D::OnOmitCalibrationCheck,
+                  &D::OnUpdateOmitCalibrationCheck),
+        OnCommand(kCalculateFwdRevAvg, &D::OnCalculateFwdRevAvg, &D::OnUpdateCalculateFwdRevAvg),
+        OnCommand(kTurnCalibrationOn, &D::OnTurnCalibrationOn),
+        OnCommand(kTurnCalibrationOff, &D::OnTurnCalibrationOff),
+        OnCommand(kChannels, &D::OnChannels),
+        OnCommand(kResetFactoryDefault, &D::OnResetFactoryDefault),
+        OnCommand(kSampleThickness, &D::OnSampleThickness),
+        OnCommand(kWorkOffline, &D::OnWorkOffline, &D::OnUpdateWorkOffline),
+        OnCommand(kAlwaysPresetInstrument, &D::OnAlwaysPresetInstrument,
+                  &D::OnUpdateAlwaysPresetInstrument),
+        OnCommand(kAlwaysOnTop, &D::OnAlwaysOnTop, &D::OnUpdateAlwaysOnTop),
+        OnCommand(kSingleSweep, &D::OnSingleSweep, &D::OnUpdateSingleSweep),
+        OnCommand(kGoToLocal, &D::OnGoToLocal),
+        OnCommand(kOperator, &D::OnOperator, &D::OnUpdateOperator),
+        OnCommand(kAdministrator, &D::OnAdministrator, &D::OnUpdateAdministrator),
+    };
+    return map;
+}
+
+void CopyText(char (&target)[260], const std::string& text) {
+    const std::size_t n = std::min<std::size_t>(text.size(), sizeof(target) - 1);
+    std::memcpy(target, text.data(), n);
+    target[n] = '\0';
+}
+
+const char* kSlotCaptions[4] = {"< Data", "< Memory 1", "< Memory 2", "< Memory 3"};
+
+// Calls of channel sequences that belong to the measurement-setup part; a channel type that
+// does not offer one yet is simply not asked.
+template <class L> void CallSetupInstrument(L& line) {
+    if constexpr (requires { line.SetupInstrument(); }) {
+        line.SetupInstrument();
+    }
+}
+template <class L> void CallPresetInstrument(L& line) {
+    if constexpr (requires { line.PresetInstrument(); }) {
+        line.PresetInstrument();
+    }
+}
+template <class L> void CallRestoreInstrumentState(L& line) {
+    if constexpr (requires { line.RestoreInstrumentState(); }) {
+        line.RestoreInstrumentState();
+    }
+}
+template <class L> void CallVerify(L& line, const std::string& message) {
+    if constexpr (requires { line.VerifyInstrumentSettings(message, true, false); }) {
+        line.VerifyInstrumentSettings(message, true, false);
+    }
+}
+template <class L> void CallBuildFrequencyList(L& line) {
+    if constexpr (requires { line.BuildFrequencyList(); }) {
+        line.BuildFrequencyList();
+    }
+}
+template <class L> void CallApplyFrequencyLimits(L& line) {
+    if constexpr (requires { line.ApplyFrequencyLimits(); }) {
+        line.ApplyFrequencyLimits();
+    }
+}
+template <class L> void CallShowStatus(L& line, const std::string& text, const std::string& cap) {
+    if constexpr (requires { line.ShowStatus(text, cap); }) {
+        line.ShowStatus(text, cap);
+    }
+}
+template <class L> void CallCloseStatus(L& line) {
+    if constexpr (requires { line.CloseStatusDialog(); }) {
+        line.CloseStatusDialog();
+    }
+}
+template <class L> void CallReadErrorTerms(L& line) {
+    if constexpr (requires { line.ReadInstrumentErrorTerms(nullptr); }) {
+        line.ReadInstrumentErrorTerms(nullptr);
+    }
+}
+
+} // namespace
+
+int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) {
+    return op::Current().MessageBox(text, caption, style);
+}
+
+CTamrixDoc::CTamrixDoc(velloran::ui::Profile& profile, velloran::registry::Store store,
+                       DocumentHost* host)
+    : velloran::ui::Document("Untitled"), channels(this), profile_(profile),
+      store_(std::move(store)), host_(host ? host : &noHost_) {
+    std::memcpy(versionText, kVersionText, std::strlen(kVersionText) + 1);
+    ReadInstrumentSettings();
+    ResetDocument();
+}
+
+CTamrixDoc::~CTamrixDoc() {
+    ReleaseInstrument();
+}
+
+void CTamrixDoc::SetHost(DocumentHost* host) {
+    host_ = host ? host : &noHost_;
+}
+
+// ---- Operations ---------------------------------------------------------------------------
+
+std::string CTamrixDoc::GetInstrumentId() const {
+    const CLine* line = channels.GetActiveChannel();
+    return line ? std::string(line->instrumentId) : std::string();
+}
+
+bool CTamrixDoc::GetActivePorts(int& port1, int& port2) const {
+    const CLine* line = channels.GetActiveChannel();
+    if (!line) {
+        return false;
+    }
+    port1 = line->port1;
+    port2 = line->port2;
+    return true;
+}
+
+void CTamrixDoc::GetActiveFrequencyRange(double& start, double& stop) {
+    if (CLine* line = channels.GetActiveChannel()) {
+        start = line->ClampStartFrequency();
+        stop = line->ClampStopFrequency();
+    }
+}
+
+bool CTamrixDoc::IsTraceSlotFilled(int slot) const {
+    return slot >= 0 && slot <= 3 && legacyTraces[slot].hasData;
+}
+
+bool CTamrixDoc::IsTraceSlotShown(int slot) const {
+    return slot >= 0 && slot <= 3 && legacyTraces[slot].hasData && legacyTraces[slot].shown;
+}
+
+void CTamrixDoc::ClearTraceSlots() {
+    for (LegacyTraceSlot& slot : legacyTraces) {
+        slot.hasData = false;
+        slot.shown = false;
+    }
+}
+
+bool CTamrixDoc::InstrumentHasListMode() const {
+    const CLine* line = channels.GetActiveChannel();
+    return !(line && line->instrument && line->instrument->HasListMode() == 1);
+}
+
+void CTamrixDoc::RebuildActiveFrequencyList() {
+    if (CLine* line = channels.GetActiveChannel()) {
+        CallBuildFrequencyList(*line);
+    }
+}
+
+void CTamrixDoc::SetupActiveInstrument() {
+    if (CLine* line = channels.GetActiveChannel()) {
+        CallSetupInstrument(*line);
+    }
+}
+
+void CTamrixDoc::PresetActiveInstrument() {
+    CLine* line = channels.GetActiveChannel();
+    if (line && line->instrument) {
+        CallPresetInstrument(*line);
+    }
+}
+
+void CTamrixDoc::VerifyActiveInstrument(const std::string& message) {
+    if (CLine* line = channels.GetActiveChannel()) {
+        CallVerify(*line, message);
+    }
+}
+
+void CTamrixDoc::ShowInstrumentRequired() {
+    ShowMessageBox("This function requires an instrument.", "Instrument",
+                   op::kOk | op::kIconExclamation);
+}
+
+bool CTamrixDoc::UploadsUnsupported() const {
+    const std::string clsid = instrumentClsid;
+    return !(CLine::ClsidIsModule5F6A(clsid) || CLine::ClsidIsModule6E(clsid));
+}
+
+bool CTamrixDoc::IsOperatorMode() const {
+    return profile_.GetInt(kPreferences, "OperatorMode", 0) == 1;
+}
+
+// ---- Instrument settings ---------------------------------------------------------------
+
+void CTamrixDoc::ReadInstrumentSettings() {
+    namespace key = velloran::registry::instrument;
+    const std::string path(velloran::registry::kInstrumentKey);
+    if (!store_.keyExists(path)) {
+        return;
+    }
+    struct Row {
+        std::string_view name;
+        char (*target)[260];
+    } rows[] = {{key::kCardClsid, &cardClsid},
+                {key::kInstrumentClsid, &instrumentClsid},
+                {key::kInstrumentAddress, &instrumentAddress},
+                {key::kCardAddress, &cardAddress}};
+    for (const Row& row : rows) {
+        std::string text;
+        if (store_.getString(path, row.name, text) == velloran::registry::Status::Ok) {
+            CopyText(*row.target, text);
+        }
+    }
+}
+
+void CTamrixDoc::WriteInstrumentSettings() {
+    namespace key = velloran::registry::instrument;
+    const std::string path(velloran::registry::kInstrumentKey);
+    store_.createKey(path);
+    store_.setString(path, key::kInstrumentClsid, instrumentClsid);
+    store_.setString(path, key::kInstrumentAddress, instrumentAddress);
+    store_.setString(path, key::kCardClsid, cardClsid);
+    store_.setString(path, key::kCardAddress, cardAddress);
+}
+
+bool CTamrixDoc::IsSingleSweep() const {
+    namespace key = velloran::registry::instrument;
+    return velloran::registry::dwordOr(store_, velloran::registry::kInstrumentKey,
+                                       key::kSingleSweep, key::kSingleSweepDefault) != 0;
+}
+
+void CTamrixDoc::ToggleInstrumentDword(const char* name) {
+    const std::string path(velloran::registry::kInstrumentKey);
+    if (!store_.keyExists(path)) {
+        return; // the key is never created here
+    }
+    const std::uint32_t value = velloran::registry::dwordOr(store_, path, name, 1);
+    store_.setDword(path, name, value == 0 ? 1 : 0);
+}
+
+// ---- Default setup and reset -----------------------------------------------------------
+
+std::filesystem::path CTamrixDoc::DefaultSetupPath() const {
+    std::filesystem::path documents = documentsFolder_;
+    if (documents.empty()) {
+        if (const char* home = std::getenv("HOME"); home && *home) {
+            documents = std::filesystem::path(home) / "Documents";
+        }
+    }
+    if (documents.empty()) {
+        return "zovo.dev";
+    }
+    const std::filesystem::path folder = documents /
+                                         (std::string(velloran::registry::kCompanyName) + " " +
+                                          std::string(velloran::registry::kSuiteName)) /
+                                         "Data and Setup";
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return folder / "zovo.dev";
+}
+
+void CTamrixDoc::LoadDefaultSetup() {
+    std::ifstream file(DefaultSetupPath(), std::ios::binary);
+    if (!file) {
+        setupLoaded = false;
+    } else if (!archiveIo_.load) {
+        setupLoaded = false; // nothing here reads setup archives
+    } else {
+        try {
+            archiveIo_.load(*this, file);
+            setupLoaded = showLoadMessages;
+        } catch (...) {
+            setupLoaded = false;
+        }
+    }
+    if (!setupLoaded) {
+        ResetDocument();
+    }
+}
+
+void CTamrixDoc::ResetDocument() {
+    GetCommandHistory().Clear();
+    legacySettings.keptFlag2 = true;
+    showLoadMessages = true;
+    includeSensitivity = 0;
+    scaleSheetPage = 0;
+    legacySettings.keptValue8 = 0;
+    chartTitle = "Title";
+    chartSubtitle = "SubTitle";
+    for (int i = 0; i < 4; ++i) {
+        legacyTraces[i] = LegacyTraceSlot{};
+        legacyTraces[i].caption = kSlotCaptions[i];
+    }
+    if (host_->HasView()) {
+        host_->ResetView();
+    }
+    channels.Reset();
+    RebuildActiveFrequencyList();
+    if (host_->HasView()) {
+        host_->AddDefaultDataTrace();
+    }
+}
+
+// ---- Framework hooks -------------------------------------------------------------------
+
+bool CTamrixDoc::OnNewDocument() {
+    return velloran::ui::Document::OnNewDocument();
+}
+
+bool CTamrixDoc::ReadPrnDataFile(const std::string& path) {
+    return prnReader_ ? prnReader_(*this, path) : false;
+}
+
+bool CTamrixDoc::OnOpenDocument(const std::string& path) {
+    if (path.find(".prn") != std::string::npos || path.find(".PRN") != std::string::npos) {
+        ReadPrnDataFile(path);
+        return false; // a data file never becomes the document's file
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file || !archiveIo_.load) {
+        return false;
+    }
+    try {
+        archiveIo_.load(*this, file);
+    } catch (...) {
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CTamrixDoc::OnIdle(long) {
+    static bool done = false; // once per process
+    if (!done) {
+        done = true;
+        RunFirstIdleStep();
+    }
+    return false;
+}
+
+void CTamrixDoc::SetTopmost(bool on) {
+    if (host_->HasMainWindow()) {
+        host_->SetTopmost(on);
+    }
+}
+
+void CTamrixDoc::RunFirstIdleStep() {
+    alwaysOnTop = profile_.GetInt(kPreferences, "AlwaysOnTop", 0) != 0;
+    SetTopmost(alwaysOnTop);
+    host_->RemoveMenuItem(kSaveUserDefinedFile);
+    if (profile_.GetInt(kPreferences, "Offline", 0) != 1 && ConnectInstrument()) {
+        instrumentReady = true;
+        PresetActiveInstrument();
+    }
+    op::WaitCursor wait;
+    if (GetPathName().empty()) {
+        showLoadMessages = false;
+        LoadDefaultSetup();
+        showLoadMessages = true;
+        if (!setupLoaded && instrumentReady) {
+            SetupActiveInstrument();
+            VerifyActiveInstrument(kSetupChangedMessage);
+            OnSaveAsDefault();
+        }
+    } else if (instrumentReady) {
+        SetupActiveInstrument();
+        VerifyActiveInstrument(kSetupChangedMessage);
+    }
+    if (!channels.GetActiveChannel()) {
+        channels.Reset();
+    }
+    host_->RefreshTraceData(true);
+    host_->RefreshLimitTest(true, true);
+    host_->UpdateInstrumentPane();
+    UpdateAllViews(nullptr);
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+bool CTamrixDoc::ExecuteCommand(velloran::ui::CommandId id) {
+    return Map().Execute(*this, id);
+}
+
+velloran::ui::UpdateResult CTamrixDoc::UpdateCommand(CommandUi& ui) {
+    return Map().Update(*this, ui);
+}
+
+void CTamrixDoc::OnOpenDataFile() {
+    velloran::ui::FileRequest request;
+    request.open = true;
+    request.defaultExt = "prn";
+    request.filter = "PRN Files (*.prn)|*.prn|All Files (*.*)|*.*||";
+    if (const auto path = velloran::ui::CurrentFileChooser().Choose(request)) {
+        ReadPrnDataFile(*path);
+    }
+}
+
+void CTamrixDoc::OnAutoscale() {
+    if (host_->AutoscaleActiveChart()) {
+        UpdateAllViews(nullptr);
+    }
+}
+
+void CTamrixDoc::OnDefaultScale() {
+    if (host_->DefaultScaleActiveChart()) {
+        UpdateAllViews(nullptr);
+    }
+}
+
+void CTamrixDoc::OnSetScale() {
+    host_->RunDialog(DocumentDialog::SetScale, *this);
+}
+
+void CTamrixDoc::OnSetVerticalScale() {
+    scaleSheetPage = 1;
+    OnSetScale();
+}
+
+void CTamrixDoc::OnSetHorizontalScale() {
+    scaleSheetPage = 0;
+    OnSetScale();
+}
+
+void CTamrixDoc::OnDataToMemory() {
+    host_->RunDialog(DocumentDialog::DataToMemory, *this);
+}
+void CTamrixDoc::OnTraceMath() {
+    host_->RunDialog(DocumentDialog::TraceMath, *this);
+}
+void CTamrixDoc::OnMarker() {
+    host_->RunDialog(DocumentDialog::Marker, *this);
+}
+void CTamrixDoc::OnChannels() {
+    host_->RunDialog(DocumentDialog::Channels, *this);
+}
+
+void CTamrixDoc::OnSampleThickness() {
+    if (CLine* line = channels.GetActiveChannel()) {
+        line->ClampStartFrequency();
+        line->ClampStopFrequency();
+        line->ClampNumPoints();
+    }
+    host_->RunDialog(DocumentDialog::SampleThickness, *this);
+}
+
+void CTamrixDoc::OnDefineMeasurement() {
+    SetModifiedFlag(true);
+    host_->RunDialog(DocumentDialog::DefineMeasurement, *this);
+}
+
+void CTamrixDoc::OnForwardOnly() {
+    if (CLine* line = channels.GetActiveChannel()) {
+        host_->ExecuteCalculateMode(line->GetChannelNumber(), line->forwardOnly ? 1 : 2);
+    }
+}
+
+void CTamrixDoc::OnCalculateFwdRevAvg() {
+    if (CLine* line = channels.GetActiveChannel()) {
+        host_->ExecuteCalculateMode(line->GetChannelNumber(), line->averageOnly ? 3 : 1);
+    }
+}
+
+void CTamrixDoc::OnOmitCalibrationCheck() {
+    if (CLine* line = channels.GetActiveChannel()) {
+        line->checkCalibration = !line->checkCalibration;
+    }
+}
+
+void CTamrixDoc::OnTurnCalibrationOn() {
+    if (UploadsUnsupported()) {
+        return;
+    }
+    CLine* line = channels.GetActiveChannel();
+    if (!line || !line->instrument) {
+        ShowMessageBox("An instrument is required for this function.", "Turn calibration on",
+                       op::kOk);
+        return;
+    }
+    if (line->instrument->CorrectionOn() != 0) {
+        ShowMessageBox("A calibration could not be turned on..", "Turn calibration on", op::kOk);
+    }
+}
+
+void CTamrixDoc::OnTurnCalibrationOff() {
+    if (UploadsUnsupported()) {
+        return;
+    }
+    CLine* line = channels.GetActiveChannel();
+    if (!line || !line->instrument) {
+        ShowMessageBox("An instrument is required for this function.", "Turn calibration off",
+                       op::kOk);
+        return;
+    }
+    line->instrument->CorrectionOff();
+}
+
+void CTamrixDoc::OnSaveAsDefault() {
+    const std::filesystem::path path = DefaultSetupPath();
+    if (!archiveIo_.save) {
+        return; // nothing here writes setup archives
+    }
+    // Written beside the old file and renamed over it, so a failed save keeps the old defaults.
+    std::filesystem::path temporary = path;
+    temporary += ".tmp";
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        ShowMessageBox("Could not open default file.", "Save defaults", op::kOk | op::kIconStop);
+        return;
+    }
+    std::string error;
+    try {
+        archiveIo_.save(*this, file);
+        file.close();
+        if (!file) {
+            error = "The file could not be written.";
+        }
+    } catch (const std::exception& e) {
+        error = e.what();
+    } catch (...) {
+        error = "Unknown error.";
+    }
+    std::error_code ec;
+    if (error.empty()) {
+        std::filesystem::rename(temporary, path, ec);
+        if (ec) {
+            error = ec.message();
+        }
+    }
+    if (!error.empty()) {
+        std::filesystem::remove(temporary, ec);
+        ShowMessageBox("Could not save defaults.\r\n\r\nAdditional information: \r\n" + error,
+                       "Save defaults", op::kOk | op::kIconStop);
+    }
+}
+
+void CTamrixDoc::OnResetDefault() {
+    LoadDefaultSetup();
+}
+
+void CTamrixDoc::OnToggleSensitivity() {
+    includeSensitivity = includeSensitivity ? 0 : 1;
+}
+
+void CTamrixDoc::OnResetFactoryDefault() {
+    ResetDocument();
+    if (profile_.GetInt(kPreferences, "Offline", 0) != 1 && ConnectInstrument()) {
+        instrumentReady = true;
+        PresetActiveInstrument();
+        SetupActiveInstrument();
+        VerifyActiveInstrument(kSetupChangedMessage);
+    }
+}
+
+void CTamrixDoc::OnSelectInstrument() {
+    cardClsid[0] = '\0';
+    instrumentClsid[0] = '\0';
+    op::WaitCursor wait;
+    if (!ConnectInstrument()) {
+        return;
+    }
+    SetupInstrumentAfterConnect();
+    profile_.WriteInt(kPreferences, "Offline", 0);
+}
+
+void CTamrixDoc::OnWorkOffline() {
+    const CLine* line = channels.GetActiveChannel();
+    if (line && line->instrument) {
+        DisconnectInstrument();
+        profile_.WriteInt(kPreferences, "Offline", 1);
+    } else if (EnsureInstrumentConnected()) {
+        profile_.WriteInt(kPreferences, "Offline", 0);
+    }
+}
+
+void CTamrixDoc::OnAlwaysPresetInstrument() {
+    ToggleInstrumentDword(velloran::registry::instrument::kAlwaysPresetInstrument.data());
+}
+
+void CTamrixDoc::OnSingleSweep() {
+    ToggleInstrumentDword(velloran::registry::instrument::kSingleSweep.data());
+}
+
+void CTamrixDoc::OnGoToLocal() {
+    if (instrument) {
+        instrument->Local();
+    }
+}
+
+void CTamrixDoc::OnAlwaysOnTop() {
+    alwaysOnTop = !alwaysOnTop;
+    profile_.WriteInt(kPreferences, "AlwaysOnTop", alwaysOnTop ? 1 : 0);
+    SetTopmost(alwaysOnTop);
+}
+
+void CTamrixDoc::OnOperator() {
+    profile_.WriteInt(kPreferences, "OperatorMode", 1);
+    UpdateAllViews(nullptr); // the Define Measurement sheet follows the mode
+}
+
+void CTamrixDoc::OnAdministrator() {
+    profile_.WriteInt(kPreferences, "OperatorMode", 0);
+    UpdateAllViews(nullptr);
+}
+
+// ---- Update rules ----------------------------------------------------------------------
+
+void CTamrixDoc::OnUpdateOperatorLocked(CommandUi& ui) {
+    ui.Enable(!IsOperatorMode());
+}
+
+void CTamrixDoc::OnUpdateForwardOnly(CommandUi& ui) {
+    if (const CLine* line = channels.GetActiveChannel()) {
+        ui.SetCheck(line->forwardOnly != 0);
+    }
+}
+
+void CTamrixDoc::OnUpdateOmitCalibrationCheck(CommandUi& ui) {
+    if (const CLine* line = channels.GetActiveChannel()) {
+        ui.SetCheck(!line->checkCalibration);
+    }
+}
+
+void CTamrixDoc::OnUpdateCalculateFwdRevAvg(CommandUi& ui) {
+    if (const CLine* line = channels.GetActiveChannel()) {
+        ui.SetCheck(line->averageOnly == 0);
+    }
+}
+
+void CTamrixDoc::OnUpdateAlwaysOnTop(CommandUi& ui) {
+    ui.SetCheck(alwaysOnTop);
+}
+void CTamrixDoc::OnUpdateOperator(CommandUi& ui) {
+    ui.SetCheck(IsOperatorMode());
+}
+void CTamrixDoc::OnUpdateAdministrator(CommandUi& ui) {
+    ui.SetCheck(!IsOperatorMode());
+}
+
+void CTamrixDoc::OnUpdateWorkOffline(CommandUi& ui) {
+    const CLine* line = channels.GetActiveChannel();
+    ui.SetCheck(!(line && line->instrument));
+}
+
+void CTamrixDoc::OnUpdateAlwaysPresetInstrument(CommandUi& ui) {
+    namespace key = velloran::registry::instrument;
+    ui.SetCheck(velloran::registry::dwordOr(store_, velloran::registry::kInstrumentKey,
+                                            key::kAlwaysPresetInstrument,
+                                            key::kAlwaysPresetInstrumentDefault) != 0);
+}
+
+void CTamrixDoc::OnUpdateSingleSweep(CommandUi& ui) {
+    ui.SetCheck(IsSingleSweep());
+}
+
+void CTamrixDoc::OnUpdateToggleSensitivity(CommandUi& ui) {
+    ui.SetCheck(includeSensitivity != 0);
+}

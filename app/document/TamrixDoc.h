@@ -1,0 +1,223 @@
+#pragma once
+// CTamrixDoc: the one document of the transmission-line application, the command hub of its
+// main menu. It owns the channels (CChannelMgr with one CLine per channel), lends the
+// connected analyzer's instrument interface to the active channel, keeps the preferences
+// and the values the setup file carries, and runs the application's first idle step.
+//
+// Qt-free: it reaches the operator through the operator seam and the file-dialog seam, its
+// main window and chart view through a DocumentHost, the instrument module through the
+// component layer, and its profile through velloran::ui::Profile.
+
+#include "app/channel/ChannelMgr.h"
+#include "app/data/Data.h"
+#include "app/data/FreqList.h"
+#include "app/document/DocumentHost.h"
+#include "platform/registry/Store.h"
+#include "platform/ui/core/Document.h"
+#include "platform/ui/core/Profile.h"
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+class IMeas;
+
+// One of the document's four legacy trace slots: the results the calculation stores and two
+// display flags (a slot counts as shown when both are set).
+struct LegacyTraceSlot {
+    std::string caption; // "< Data", "< Memory 1" ... "< Memory 3"
+    bool hasData = false;
+    bool shown = false;
+    CData permittivity;
+    CData permeability;
+    CFreqList frequencies;
+};
+
+// The values of the setup file's document record that the program only carries.
+struct LegacySettings {
+    bool keptFlag2 = false; // set by a reset
+    int keptValue8 = 0;     // cleared by a reset
+};
+
+// The outside connection library's choice of an analyzer: the address and the CLSID texts of
+// the interface card and of the instrument module; nothing when the operator chose none.
+struct InstrumentChoice {
+    std::string address;
+    std::string cardClsid;
+    std::string instrumentClsid;
+};
+using InstrumentChooser = std::function<std::optional<InstrumentChoice>(const std::string&)>;
+// Creates the instrument object of a module class (CLSID text) and hands out one reference
+// to its IMeas; null when it cannot. The default creates it through the class registry.
+using InstrumentFactory = std::function<IMeas*(const std::string& clsid)>;
+
+// Reads or writes the setup archive; the setup-file module installs them. Load throws on a
+// file it cannot read.
+struct SetupArchiveIo {
+    std::function<void(CTamrixDoc&, std::istream&)> load;
+    std::function<void(CTamrixDoc&, std::ostream&)> save;
+};
+
+class CTamrixDoc : public velloran::ui::Document {
+public:
+    static constexpr const char* kPreferences = "Preferences";
+    static constexpr const char* kVersionText = "QRVLumexE7.0106";
+    static constexpr const char* kSetupChangedMessage =
+        "The setup has been changed by the instrument.";
+
+    // profile: the application profile; store: the settings store with the shared
+    // "Instrument" key. Neither is owned.
+    CTamrixDoc(velloran::ui::Profile& profile, velloran::registry::Store store,
+               DocumentHost* host = nullptr);
+    ~CTamrixDoc() override;
+
+    // ---- Fields, in declaration order ----------------------------------------------------
+    bool showLoadMessages = true;
+    bool setupLoaded = false;
+    CChannelMgr channels;
+    IMeas* instrument = nullptr; // one reference held while connected
+    char cardAddress[260] = {};
+    char instrumentAddress[260] = {};
+    char cardClsid[260] = {};
+    char instrumentClsid[260] = {};
+    bool forwardOnlyHardware = false;
+    bool retrieveWithPause = false;
+    char versionText[16] = {};
+    int includeSensitivity = 0;
+    int scaleSheetPage = 0;
+    LegacySettings legacySettings;
+    std::time_t legacyMeasurementTime = 0;
+    std::string chartTitle;
+    std::string chartSubtitle;
+    LegacyTraceSlot legacyTraces[4];
+    bool alwaysOnTop = false;
+    bool instrumentReady = false;
+    int portCount = 0;
+    std::uint32_t rotCookie = 0;
+
+    // ---- Wiring ----------------------------------------------------------------------------
+    void SetHost(DocumentHost* host);
+    DocumentHost& Host() const { return *host_; }
+    velloran::ui::Profile& GetProfile() const { return profile_; }
+    const velloran::registry::Store& InstrumentStore() const { return store_; }
+    void SetInstrumentChooser(InstrumentChooser chooser) { chooser_ = std::move(chooser); }
+    void SetInstrumentFactory(InstrumentFactory factory) { factory_ = std::move(factory); }
+    void SetSetupArchiveIo(SetupArchiveIo io) { archiveIo_ = std::move(io); }
+    // The documents folder the default setup lives under; empty: $HOME/Documents.
+    void SetDocumentsFolder(std::filesystem::path folder) { documentsFolder_ = std::move(folder); }
+
+    // ---- Operations other parts call ----------------------------------------------------------
+    std::string GetInstrumentId() const;
+    bool GetActivePorts(int& port1, int& port2) const;
+    void GetActiveFrequencyRange(double& start, double& stop);
+    bool IsTraceSlotFilled(int slot) const;
+    bool IsTraceSlotShown(int slot) const;
+    void ClearTraceSlots();
+    bool InstrumentHasListMode() const;
+    void RebuildActiveFrequencyList();
+    void SetupActiveInstrument();
+    void PresetActiveInstrument();
+    void VerifyActiveInstrument(const std::string& message);
+    void ShowInstrumentRequired();
+    bool UploadsUnsupported() const;
+    bool IsOperatorMode() const;
+
+    // ---- Instrument connection --------------------------------------------------------------
+    void ReadInstrumentSettings();
+    void WriteInstrumentSettings();
+    bool ChooseInstrument();
+    bool ConnectInstrument();
+    bool EnsureInstrumentConnected();
+    void DisconnectInstrument();
+    bool IsSingleSweep() const;
+
+    // ---- Default setup ------------------------------------------------------------------------
+    // "<documents>/Corvane Velloran/Data and Setup/zovo.dev", creating the folders; "zovo.dev"
+    // alone when no documents folder is known.
+    std::filesystem::path DefaultSetupPath() const;
+    void LoadDefaultSetup();
+    void ResetDocument();
+
+    // ---- Framework hooks ----------------------------------------------------------------------
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const std::string& path) override;
+    bool OnIdle(long count) override;
+    // The first idle step, once per process (tests call it directly).
+    void RunFirstIdleStep();
+    // Loads a PRN data file; the data-file module installs the reader.
+    void SetPrnReader(std::function<bool(CTamrixDoc&, const std::string&)> reader) {
+        prnReader_ = std::move(reader);
+    }
+    bool ReadPrnDataFile(const std::string& path);
+
+    // ---- Commands ---------------------------------------------------------------------------
+    bool ExecuteCommand(velloran::ui::CommandId id) override;
+    velloran::ui::UpdateResult UpdateCommand(velloran::ui::CommandUi& ui) override;
+
+    void OnOpenDataFile();
+    void OnAutoscale();
+    void OnSetScale();
+    void OnDefaultScale();
+    void OnDataToMemory();
+    void OnTraceMath();
+    void OnSetVerticalScale();
+    void OnSetHorizontalScale();
+    void OnMarker();
+    void OnForwardOnly();
+    void OnDefineMeasurement();
+    void OnSelectInstrument();
+    void OnSaveAsDefault();
+    void OnResetDefault();
+    void OnToggleSensitivity();
+    void OnOmitCalibrationCheck();
+    void OnCalculateFwdRevAvg();
+    void OnTurnCalibrationOn();
+    void OnTurnCalibrationOff();
+    void OnChannels();
+    void OnResetFactoryDefault();
+    void OnSampleThickness();
+    void OnWorkOffline();
+    void OnAlwaysPresetInstrument();
+    void OnAlwaysOnTop();
+    void OnSingleSweep();
+    void OnGoToLocal();
+    void OnOperator();
+    void OnAdministrator();
+
+    void OnUpdateOperatorLocked(velloran::ui::CommandUi& ui);
+    void OnUpdateForwardOnly(velloran::ui::CommandUi& ui);
+    void OnUpdateOmitCalibrationCheck(velloran::ui::CommandUi& ui);
+    void OnUpdateCalculateFwdRevAvg(velloran::ui::CommandUi& ui);
+    void OnUpdateAlwaysOnTop(velloran::ui::CommandUi& ui);
+    void OnUpdateOperator(velloran::ui::CommandUi& ui);
+    void OnUpdateAdministrator(velloran::ui::CommandUi& ui);
+    void OnUpdateWorkOffline(velloran::ui::CommandUi& ui);
+    void OnUpdateAlwaysPresetInstrument(velloran::ui::CommandUi& ui);
+    void OnUpdateSingleSweep(velloran::ui::CommandUi& ui);
+    void OnUpdateToggleSensitivity(velloran::ui::CommandUi& ui);
+
+private:
+    void ReleaseInstrument();
+    void SetTopmost(bool on);
+    void ToggleInstrumentDword(const char* name);
+    void SetupInstrumentAfterConnect(); // status, preset, restore, close; ready; views
+    bool OpenOnWorker(IMeas* meas, bool& cancelled);
+    IMeas* CreateInstrument(const std::string& clsid);
+
+    velloran::ui::Profile& profile_;
+    velloran::registry::Store store_;
+    NoDocumentHost noHost_;
+    DocumentHost* host_;
+    InstrumentChooser chooser_;
+    InstrumentFactory factory_;
+    SetupArchiveIo archiveIo_;
+    std::function<bool(CTamrixDoc&, const std::string&)> prnReader_;
+    std::filesystem::path documentsFolder_;
+};
+
+// The message box of the document's parts, owned by the main window: the operator seam.
+int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style);
