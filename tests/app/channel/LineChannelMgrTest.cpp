@@ -1,5 +1,6 @@
 #include "app/channel/ChannelMgr.h"
 #include "engine/line/Line.h"
+#include "instruments/fake/FakeMeas.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -7,9 +8,20 @@
 
 namespace {
 
-alignas(16) unsigned char token[32];
+// The manager never reaches into the document; the lines only keep the pointer.
+alignas(16) unsigned char token[16];
 CTamrixDoc* const kDocument = reinterpret_cast<CTamrixDoc*>(token);
-IMeas* const kAnalyzer = reinterpret_cast<IMeas*>(token + 16);
+
+// A real (scripted) analyzer, so that the lines may talk to it when they are lent it.
+class Analyzer {
+public:
+    Analyzer() { meas->setIdentification("T441,Trekla,1234,1.0"); }
+    IMeas* get() const { return meas.get(); }
+
+private:
+    velloran::com::ComPtr<velloran::instruments::FakeMeas> meas =
+        velloran::instruments::FakeMeas::create();
+};
 
 TEST(LineChannelMgr, ResetMakesChannelOneAsANewLine) {
     CChannelMgr m(kDocument);
@@ -24,6 +36,8 @@ TEST(LineChannelMgr, ResetMakesChannelOneAsANewLine) {
 }
 
 TEST(LineChannelMgr, ACopiedLineHasTheSettingsButItsOwnNumberDescriptionAndNoInstrument) {
+    Analyzer analyzer;
+    IMeas* const kAnalyzer = analyzer.get();
     CChannelMgr m(kDocument);
     m.Reset();
     CLine& source = *m.GetChannel(1);
@@ -47,7 +61,9 @@ TEST(LineChannelMgr, ACopiedLineHasTheSettingsButItsOwnNumberDescriptionAndNoIns
 }
 
 TEST(LineChannelMgr, OnlyTheActiveLineHoldsTheInstrument) {
-    CChannelMgr m(kDocument);
+    Analyzer analyzer;
+    IMeas* const kAnalyzer = analyzer.get();
+    CChannelMgr m(nullptr); // lines without a document have no module selected
     m.Reset();
     m.GetChannel(1)->instrument = kAnalyzer;
     m.AddChannel();
