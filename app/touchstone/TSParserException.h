@@ -1,0 +1,19 @@
+#pragma once
+// The error of the Touchstone readers and writer: a message for the operator and a code
+// (3 when the file holds parameters other than S-parameters, 0 for every other failure).
+
+#include <exception>
+#include <string>
+
+class TSParserException : public std::exception {
+public:
+    static constexpr int kNotSParameters = 3;
+
+    explicit TSParserException(std::string msg, int errorCode = 0)
+        : message(std::move(msg)), code(errorCode) {}
+
+    const char* what() const noexcept override { return message.c_str(); }
+
+    std::string message;
+    int code;
+};
