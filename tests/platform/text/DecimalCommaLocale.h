@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace velloran::testing {
 
@@ -30,10 +31,16 @@ public:
         const std::filesystem::path compiled = dir / "de_DE.UTF-8";
         std::error_code ec;
         if (!std::filesystem::exists(compiled / "LC_NUMERIC", ec)) {
+            // Compiled beside the target and renamed, so parallel tests never see half of it.
             std::filesystem::create_directories(dir, ec);
+            const std::filesystem::path temp = dir / ("de_DE.UTF-8." + std::to_string(::getpid()));
             const std::string cmd =
-                "localedef -i de_DE -f UTF-8 '" + compiled.string() + "' >/dev/null 2>&1";
-            if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(compiled / "LC_NUMERIC"))
+                "localedef -i de_DE -f UTF-8 '" + temp.string() + "' >/dev/null 2>&1";
+            if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(temp / "LC_NUMERIC"))
+                return;
+            std::filesystem::rename(temp, compiled, ec);
+            std::filesystem::remove_all(temp, ec);
+            if (!std::filesystem::exists(compiled / "LC_NUMERIC", ec))
                 return;
         }
         setenv("LOCPATH", dir.c_str(), 1);
