@@ -167,6 +167,53 @@ public:
     // Shows the estimate once per calculation when verifyEstimate is on (the operator seam).
     void ConfirmInitialEstimate();
 
+    // ---- Instrument operations (LineInstrument*.cpp) ------------------------------------------
+    // The channel's conversations with the analyzer through the lent IMeas pointer and with the
+    // operator through the operator seam. Results of IMeas calls are ignored unless said.
+    // Lends the instrument (null: forget it, the identification stays); initialises the module
+    // and reads its identification into instrumentId.
+    void SetInstrument(IMeas* meas);
+    // Reads the analyzer's active calibration back, then forgets the instrument.
+    void DetachInstrument();
+    // analyzerMinPoints = 3; with an instrument: hold, then maximum points, lowest and highest
+    // frequency from the analyzer.
+    void ReadInstrumentLimits();
+    // Modules with named cal sets only: the active two-port (or, without one, one-port) error
+    // terms into errorTerms, sized to numPoints, and errorTermKind. meas null: the channel's own.
+    void ReadInstrumentErrorTerms(IMeas* meas);
+    // 1 logarithmic, 0 linear, -1 another sweep mode of the analyzer.
+    int GetInstrumentSweepType();
+    // The kept plate and empty standards into the analyzer's data traces (needs an instrument).
+    void UploadPlateStandards();
+    void UploadEmptyStandards();
+    // The stored two-port error terms as the cal set "LumexE Setup File", switched on.
+    void UploadCalSetDefault();
+    // The same under a given name (at most 199 characters are sent).
+    void DownloadCalSetNamed(const std::string& name);
+    // S21 for the two-port models, S11 for the reflection models, nothing for the stack model
+    // or a 6F module.
+    void SelectModelParameter();
+    void SelectModelParameterOnInstrument();
+    // Corrugated waveguide only: the gate from gatingCenter/gatingSpan (ns) or gate off.
+    void ApplyWaveguideGate();
+    // Model 3: reads the short-backed sample into measuredS11; true when it was read.
+    bool RetrieveShortBacked();
+    // The modeless status window titled "<caption> - Channel <n>"; one per sequence.
+    void ShowStatus(const std::string& message, const std::string& caption);
+    void CloseStatusDialog();
+    // Dispatches every waiting window message (a quit request is kept for the main loop).
+    void PumpMessages();
+    // With "Retrieve with Pause" only: asks text with OK and Cancel; false after Cancel.
+    bool PromptRetrieve(const char* text);
+    // Checks that the stored measurement can be recalculated with the current model.
+    bool CanRecalculate();
+    // Shows the Define Measurement sheet on page (-1: the page used last); the port page of
+    // analyzers with more than two ports moves the later pages up by one.
+    void ShowSetupSheet(int page);
+    // Who shows the sheet: (channel, page to show, -1 = the sheet's own choice).
+    using SetupSheetFn = void (*)(CLine&, int);
+    static SetupSheetFn& SetupSheetPresenter();
+
     // ---- Fields, in their historical order --------------------------------------------------
     double ifBandwidth;            // Hz; <= 0 keeps the analyzer's value
     double sourcePower;            // dBm; <= -100 keeps the analyzer's value

@@ -1,0 +1,72 @@
+// Whether a stored measurement can be recalculated, and the Define Measurement sheet.
+
+#include "app/document/TamrixDoc.h"
+#include "app/operator/Operator.h"
+#include "engine/line/Line.h"
+
+CLine::SetupSheetFn& CLine::SetupSheetPresenter() {
+    static SetupSheetFn presenter = nullptr;
+    return presenter;
+}
+
+void CLine::ShowSetupSheet(int page) {
+    int shown = page;
+    if (page == -1) {
+        shown = lastSetupPage; // -1 again: the sheet keeps its own page
+    } else if (document && document->portCount > 2) {
+        shown = page + 1; // the port page follows the band table
+    }
+    if (SetupSheetPresenter()) {
+        SetupSheetPresenter()(*this, shown);
+    }
+}
+
+bool CLine::CanRecalculate() {
+    auto refuse = [](const char* text) {
+        velloran::op::Current().MessageBox(text, "Recalculate", velloran::op::kOk);
+        return false;
+    };
+    if (sampleThickness <= 0) {
+        refuse("The sample thickness must be greater than zero.");
+        ShowSetupSheet(3);
+        return false;
+    }
+    const double cutoff = cutoffFrequency * GetFrequencyFactor(cutoffUnit);
+    const double start = startFrequency * GetFrequencyFactor(startUnit);
+    if (cutoff > start) {
+        refuse("The cutoff frequency must be less than the start frequency.");
+        ShowSetupSheet(3);
+        return false;
+    }
+    if (hasMeasurement == 0) {
+        return refuse("There is not a valid measurement to recalculate.");
+    }
+    const bool reflectionOnly = measuredModel == 3 || measuredModel == 4 || measuredModel == 5;
+    bool accepted = true;
+    switch (model) {
+    case 0:
+    case 2:
+        accepted = !reflectionOnly;
+        break;
+    case 1:
+        accepted = forwardOnly == 0 && !reflectionOnly;
+        break;
+    case 3:
+        accepted = measuredModel == 3 || measuredModel == 4;
+        break;
+    case 4:
+        accepted = measuredModel == 4;
+        break;
+    case 5:
+        accepted = measuredModel == 5;
+        break;
+    default:
+        accepted = true;
+        break;
+    }
+    if (!accepted) {
+        return refuse("The measurement made does not contain the data required by the selected "
+                      "model.");
+    }
+    return true;
+}

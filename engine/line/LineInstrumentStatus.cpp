@@ -1,0 +1,115 @@
+// The channel's status window and message pump, on the operator seam.
+
+#include "app/document/TamrixDoc.h"
+#include "app/operator/Operator.h"
+#include "engine/line/Line.h"
+
+#include <memory>
+
+namespace {
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+} // namespace
+
+// The modeless status dialog (dialog 173): a status text and a hidden Cancel button.
+class CDoing {
+public:
+    CDoing();
+    ~CDoing();
+    void SetMessage(const std::string& message);
+    void SetCaption(const std::string& caption);
+    void Create();
+    void UpdateTexts();
+    void Center();
+    void Show();
+    void Hide();
+    bool IsVisible() const;
+
+private:
+    std::unique_ptr<velloran::op::StatusWindow> window_;
+    std::string message_;
+    std::string caption_;
+};
+
+CDoing::CDoing() = default;
+CDoing::~CDoing() = default;
+void CDoing::SetMessage(const std::string& message) {
+    message_ = Trim(message);
+}
+void CDoing::SetCaption(const std::string& caption) {
+    caption_ = Trim(caption);
+}
+void CDoing::Create() {
+    window_ = velloran::op::Current().CreateStatusWindow(173);
+}
+void CDoing::UpdateTexts() {
+    if (window_) {
+        window_->SetTitle(caption_);
+        window_->SetText(message_);
+    }
+}
+void CDoing::Center() {
+    if (window_) {
+        window_->Center();
+    }
+}
+void CDoing::Show() {
+    if (window_) {
+        window_->Show();
+    }
+}
+void CDoing::Hide() {
+    if (window_) {
+        window_->Hide();
+    }
+}
+bool CDoing::IsVisible() const {
+    return window_ && window_->IsVisible();
+}
+
+void CLine::ShowStatus(const std::string& message, const std::string& caption) {
+    const bool created = statusDialog == nullptr;
+    if (created) {
+        statusDialog = new CDoing();
+    }
+    statusDialog->SetMessage(message);
+    statusDialog->SetCaption(caption + " - Channel " + std::to_string(channelNumber));
+    if (created) {
+        statusDialog->Create();
+    }
+    statusDialog->UpdateTexts();
+    statusDialog->Center();
+    statusDialog->Show();
+    PumpMessages();
+}
+
+void CLine::CloseStatusDialog() {
+    delete statusDialog;
+    statusDialog = nullptr;
+}
+
+void CLine::PumpMessages() {
+    // A quit request seen here is posted again by the operator, so the main loop still ends.
+    velloran::op::Current().PumpMessages();
+}
+
+bool CLine::PromptRetrieve(const char* text) {
+    if (!document || !document->retrieveWithPause) {
+        return true;
+    }
+    if (statusDialog) {
+        statusDialog->Hide();
+    }
+    const int answer = velloran::op::Current().MessageBox(text ? text : "", "Retrieve Measurement",
+                                                          velloran::op::kOkCancel);
+    if (statusDialog) {
+        statusDialog->Show();
+    }
+    return answer != velloran::op::kAnswerCancel;
+}
