@@ -18,7 +18,7 @@ constexpr double kUnit = std::numeric_limits<double>::epsilon(); // 2u
 // More candidates than this and the plain loop is as quick as checking them one by one.
 constexpr int kMaxCandidates = 512;
 // Steps between exact phasors in the recurrence.
-constexpr int kResync = 32;
+constexpr int kResync = 256;
 
 void PlainSums(const double* f, const CComplex* s, int n, double tau, double& ar, double& ai) {
     ar = 0.0;
@@ -141,25 +141,38 @@ double UniformApproximation(const double* f, const CComplex* s, int n, double dt
 // and set exactly every kResync delays.
 double RecurrenceApproximation(const double* f, const CComplex* s, int n, double dt, int m,
                                std::vector<double>& mag) {
+    // Eight frequencies at a time: independent recurrences keep the pipeline full.
+    constexpr int kLanes = 8;
     std::vector<double> ar(static_cast<std::size_t>(m), 0.0);
     std::vector<double> ai(static_cast<std::size_t>(m), 0.0);
-    for (int i = 0; i < n; ++i) {
-        const double w = CComplex::kTwoPi * f[i];
-        const double stepC = std::cos(w * dt);
-        const double stepS = std::sin(w * dt);
-        const double re = s[i].re;
-        const double im = s[i].im;
+    for (int i0 = 0; i0 < n; i0 += kLanes) {
+        double w[kLanes], stepC[kLanes], stepS[kLanes], re[kLanes], im[kLanes];
+        for (int k = 0; k < kLanes; ++k) {
+            const bool used = i0 + k < n;
+            w[k] = used ? CComplex::kTwoPi * f[i0 + k] : 0.0;
+            stepC[k] = std::cos(w[k] * dt);
+            stepS[k] = std::sin(w[k] * dt);
+            re[k] = used ? s[i0 + k].re : 0.0; // an unused lane adds exact zeros
+            im[k] = used ? s[i0 + k].im : 0.0;
+        }
         for (int j0 = 0; j0 < m; j0 += kResync) {
-            const double arg = w * (j0 * dt);
-            double c = std::cos(arg);
-            double sn = std::sin(arg);
+            double c[kLanes], sn[kLanes];
+            for (int k = 0; k < kLanes; ++k) {
+                const double arg = w[k] * (j0 * dt);
+                c[k] = std::cos(arg);
+                sn[k] = std::sin(arg);
+            }
             const int j1 = std::min(m, j0 + kResync);
             for (int j = j0; j < j1; ++j) {
-                ar[static_cast<std::size_t>(j)] += re * c;
-                ai[static_cast<std::size_t>(j)] += im * sn;
-                const double nc = c * stepC - sn * stepS;
-                sn = sn * stepC + c * stepS;
-                c = nc;
+                ar[static_cast<std::size_t>(j)] +=
+                    (re[0] * c[0] + re[1] * c[1]) + (re[2] * c[2] + re[3] * c[3]);
+                ai[static_cast<std::size_t>(j)] +=
+                    (im[0] * sn[0] + im[1] * sn[1]) + (im[2] * sn[2] + im[3] * sn[3]);
+                for (int k = 0; k < kLanes; ++k) {
+                    const double nc = c[k] * stepC[k] - sn[k] * stepS[k];
+                    sn[k] = sn[k] * stepC[k] + c[k] * stepS[k];
+                    c[k] = nc;
+                }
             }
         }
     }
@@ -168,6 +181,7 @@ double RecurrenceApproximation(const double* f, const CComplex* s, int n, double
         mag[static_cast<std::size_t>(j)] =
             std::hypot(ar[static_cast<std::size_t>(j)], ai[static_cast<std::size_t>(j)]);
     }
+    // Rounding of the turned phasors, growing by a few units per step between exact ones.
     return 8.0 * kUnit * kResync;
 }
 
