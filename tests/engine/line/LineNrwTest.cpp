@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <gtest/gtest.h>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -272,4 +273,24 @@ TEST(NicolsonRoss, DegenerateInputsNeitherHangNorReadOutside) {
     s21.Add(CComplex(0.0, 0.0));
     line.CalculateNrwModel(s11, s21, eps, mu, 0.01, 0.0, f, 2);
     EXPECT_EQ(eps.GetSize(), 2);
+}
+
+TEST(NicolsonRoss, AbsurdStartingBranchIsUnwrappedWithoutLooping) {
+    // A negative thickness with an enormous operator estimate puts the starting branch at the
+    // bottom of the integer range: some 1e10 radians below the first phase.
+    const Sweep w = kSweeps[0];
+    const Measured m = Measure(w);
+    velloran::op::ScriptedOperator op;
+    velloran::op::ScopedOperator use(op);
+    op.AnswerEstimate(true, 1e30, 0.0, 1.0, 0.0);
+    CLine line;
+    line.verifyEstimate = 1;
+    EXPECT_EQ(line.InitialBranchIndex(0.0, m.f[0], CComplex(1e30, 0.0), CComplex(1.0, 0.0), -w.d),
+              std::numeric_limits<int>::min());
+    CData eps, mu;
+    line.CalculateNrwModel(m.s11, m.s21, eps, mu, -w.d, w.fc, m.f, w.points);
+    ASSERT_EQ(eps.GetSize(), w.points);
+    for (int i = 0; i < w.points; ++i) {
+        EXPECT_TRUE(std::isfinite(eps[i].re) && std::isfinite(mu[i].re)) << "point " << i;
+    }
 }
