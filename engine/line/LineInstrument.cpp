@@ -11,12 +11,13 @@
 #include <cstring>
 
 namespace {
+std::string ModuleClsid(const CTamrixDoc* document) {
+    return document ? std::string(document->instrumentClsid) : std::string();
+}
+
 // The selected module keeps named calibration sets (the document's module identifier).
 bool NamedCalSetModule(const CTamrixDoc* document) {
-    if (!document) {
-        return false;
-    }
-    const std::string clsid = document->instrumentClsid;
+    const std::string clsid = ModuleClsid(document);
     return CLine::ClsidIsModule5F6A(clsid) || CLine::ClsidIsModule6E(clsid);
 }
 
@@ -143,7 +144,7 @@ void CLine::UploadCalSetDefault() {
 }
 
 void CLine::SelectModelParameter() {
-    if (!instrument || IsModule6F()) {
+    if (!instrument || CLine::ClsidIsModule6F(ModuleClsid(document))) {
         return;
     }
     switch (model) {

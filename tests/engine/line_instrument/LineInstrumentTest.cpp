@@ -1,0 +1,439 @@
+#include "app/document/TamrixDoc.h"
+#include "app/operator/ScriptedOperator.h"
+#include "engine/line/Line.h"
+#include "instruments/fake/FakeMeas.h"
+#include "platform/ui/core/Profile.h"
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+namespace op = velloran::op;
+using velloran::instruments::FakeMeas;
+using Names = std::vector<std::string>;
+
+constexpr const char* k5F6A = "{F6C91E5E-EFF4-11D2-9508-E759F1224F6A}";
+constexpr const char* k6E = "{F6C91E5E-EFF4-11D2-9508-E759F1224F6E}";
+constexpr const char* k6F = "{F6C91E5E-EFF4-11D2-9508-E759F1224F6F}";
+constexpr const char* kTrekmod = "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}";
+
+std::vector<CComplex> Points(int n, double base) {
+    std::vector<CComplex> points;
+    for (int i = 0; i < n; ++i) {
+        points.emplace_back(base + i, -base - i);
+    }
+    return points;
+}
+
+class LineInstrumentTest : public ::testing::Test {
+protected:
+    LineInstrumentTest()
+        : dir(std::filesystem::temp_directory_path() /
+              ("velloran-line-" + std::to_string(std::random_device{}()))),
+          doc(profile, velloran::registry::Store(dir / "registry.txt")), useOp(ops) {
+        meas = FakeMeas::create();
+        line.SetDocument(&doc);
+        line.SetChannelNumber(2);
+    }
+    ~LineInstrumentTest() override {
+        line.instrument = nullptr;
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    void Module(const char* clsid) { std::strcpy(doc.instrumentClsid, clsid); }
+
+    std::filesystem::path dir;
+    velloran::ui::MemoryProfile profile;
+    CTamrixDoc doc;
+    op::ScriptedOperator ops;
+    op::ScopedOperator useOp;
+    velloran::com::ComPtr<FakeMeas> meas;
+    CLine line;
+};
+
+TEST_F(LineInstrumentTest, AttachingInitialisesAndReadsTheIdentificationDetachingKeepsIt) {
+    meas->setIdentification("Corvane,R7730B,1234,1.0");
+    line.SetInstrument(meas.get());
+    EXPECT_EQ(meas->callNames(), (Names{"Init", "GetInstrumentId"}));
+    EXPECT_STREQ(line.instrumentId, "Corvane,R7730B,1234,1.0");
+    line.SetInstrument(nullptr);
+    EXPECT_EQ(line.instrument, nullptr);
+    EXPECT_STREQ(line.instrumentId, "Corvane,R7730B,1234,1.0");
+
+    meas->setIdentification(std::string(250, 'x')); // longer than the field
+    line.SetInstrument(meas.get());
+    const std::size_t length = std::strlen(line.instrumentId);
+    EXPECT_LE(length, 199u);
+    EXPECT_EQ(std::string(line.instrumentId), std::string(length, 'x'));
+    meas->clearCalls();
+    line.DetachInstrument(); // not a module with cal sets: no calibration read
+    EXPECT_EQ(line.instrument, nullptr);
+    EXPECT_TRUE(meas->callNames().empty());
+    EXPECT_EQ(meas->refCount(), 1u); // lent, never released by the channel
+}
+
+TEST_F(LineInstrumentTest, LimitsAreReadInOrderOnlyWithAnInstrument) {
+    line.analyzerMinPoints = 11;
+    line.analyzerMaxPoints = 77;
+    line.ReadInstrumentLimits();
+    EXPECT_EQ(line.analyzerMinPoints, 3);
+    EXPECT_EQ(line.analyzerMaxPoints, 77);
+
+    meas->setNumber("GetMaxPoints", 16001);
+    meas->setNumber("GetMinFreq", 3e5);
+    meas->setNumber("GetMaxFreq", 2.65e10);
+    line.instrument = meas.get();
+    line.ReadInstrumentLimits();
+    EXPECT_EQ(meas->callNames(), (Names{"Hold", "GetMaxPoints", "GetMinFreq", "GetMaxFreq"}));
+    EXPECT_EQ(line.analyzerMaxPoints, 16001);
+    EXPECT_DOUBLE_EQ(line.analyzerMinFrequency, 3e5);
+    EXPECT_DOUBLE_EQ(line.analyzerMaxFrequency, 2.65e10);
+}
+
+struct ErrorTermCase {
+    const char* module;
+    int twoPortOn;
+    int onePortOn;
+    int kind;      // errorTermKind afterwards (starts at 0)
+    int firstSize; // size of ED11 afterwards (starts at 0)
+    int lastSize;  // size of ES22
+    Names calls;
+};
+
+class ErrorTerms : public LineInstrumentTest,
+                   public ::testing::WithParamInterface<ErrorTermCase> {};
+
+TEST_P(ErrorTerms, FollowTheActiveCalibration) {
+    const ErrorTermCase& c = GetParam();
+    Module(c.module);
+    line.numPoints = 4;
+    line.errorTermKind = 0;
+    std::array<std::vector<CComplex>, 12> terms;
+    for (int i = 0; i < 12; ++i) {
+        terms[static_cast<std::size_t>(i)] = Points(4, 10.0 * i);
+    }
+    meas->setErrorTerms(terms);
+    meas->setResult("TwoPortOn", c.twoPortOn);
+    meas->setResult("OnePortOn", c.onePortOn);
+    line.ReadInstrumentErrorTerms(meas.get()); // given explicitly; the channel has none
+    EXPECT_EQ(meas->callNames(), c.calls);
+    EXPECT_EQ(line.errorTermKind, c.kind);
+    EXPECT_EQ(line.errorTerms[0].GetSize(), c.firstSize);
+    EXPECT_EQ(line.errorTerms[11].GetSize(), c.lastSize);
+    if (c.firstSize == 4) {
+        EXPECT_DOUBLE_EQ(line.errorTerms[2][3].re, 23.0); // ES11, point 3: 10*2 + 3
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrorTerms,
+    ::testing::Values(ErrorTermCase{kTrekmod, 0, 0, 0, 0, 0, {}},
+                      ErrorTermCase{k5F6A, 0, 1, 2, 4, 4, {"TwoPortOn", "UploadTwoPortCal"}},
+                      ErrorTermCase{k6E, 0, 1, 2, 4, 4, {"TwoPortOn", "UploadTwoPortCal"}},
+                      ErrorTermCase{
+                          k5F6A, 1, 0, 1, 4, 0, {"TwoPortOn", "OnePortOn", "UploadOnePortCal"}},
+                      ErrorTermCase{k5F6A, 1, 1, 0, 0, 0, {"TwoPortOn", "OnePortOn"}}));
+
+TEST_F(LineInstrumentTest, TheKindIsSetWhateverTheUploadReturned) {
+    Module(k5F6A);
+    line.numPoints = 3;
+    meas->setResult("UploadTwoPortCal", 1);
+    line.instrument = meas.get();
+    line.ReadInstrumentErrorTerms(nullptr);
+    EXPECT_EQ(line.errorTermKind, 2);
+    EXPECT_EQ(line.errorTerms[5].GetSize(), 3);
+}
+
+TEST_F(LineInstrumentTest, SweepTypeFromTheAnalyzersModeName) {
+    struct Case {
+        int sweepType;
+        bool withInstrument;
+        const char* modeText; // nullptr: the module fails and leaves the buffer
+        int expected;
+    } cases[] = {{0, true, "LogMode", 1}, {1, true, "LinMode", 0}, {0, true, "ListMode", -1},
+                 {1, true, "CWMode", -1}, {1, true, nullptr, 1},   {0, true, nullptr, 0},
+                 {2, true, nullptr, -1},  {1, false, nullptr, 1},  {0, false, nullptr, 0}};
+    for (const Case& c : cases) {
+        auto m = FakeMeas::create();
+        if (c.modeText) {
+            m->setText("SweepMode", c.modeText);
+        } else {
+            m->setResult("SweepMode", 1);
+        }
+        line.sweepType = c.sweepType;
+        line.instrument = c.withInstrument ? m.get() : nullptr;
+        EXPECT_EQ(line.GetInstrumentSweepType(), c.expected)
+            << c.sweepType << " " << (c.modeText ? c.modeText : "(failed)");
+    }
+}
+
+TEST_F(LineInstrumentTest, StandardsGoIntoTheDataTracesInTheirOrder) {
+    line.instrument = meas.get();
+    line.plateS21.SetSize(2);
+    line.emptyS11.SetSize(2);
+    line.UploadPlateStandards();
+    EXPECT_EQ(meas->callNames(),
+              (Names{"SetS21", "DownloadData", "SetS11", "DownloadData", "SetS12", "DownloadData",
+                     "SetS22", "DownloadData", "SetS21"}));
+    EXPECT_EQ(meas->calls()[1].args.at(0), "CData[2]");
+    meas->clearCalls();
+    line.UploadEmptyStandards();
+    EXPECT_EQ(meas->callNames(),
+              (Names{"SetS22", "DownloadData", "SetS11", "DownloadData", "SetS12", "DownloadData",
+                     "SetS21", "DownloadData", "SetS22"}));
+    EXPECT_EQ(meas->calls()[3].args.at(0), "CData[2]"); // emptyS11 after SetS11
+}
+
+TEST_F(LineInstrumentTest, DefaultCalSetUpload) {
+    line.instrument = meas.get();
+    line.UploadCalSetDefault();
+    EXPECT_EQ(meas->callNames(), (Names{"CreateTwoPortCalSet", "CorrectionOff",
+                                        "DownloadTwoPortCal", "CorrectionOn"}));
+    EXPECT_EQ(meas->calls()[0].args.at(0), "LumexE Setup File");
+    meas->clearCalls();
+    line.DownloadCalSetNamed(std::string(300, 'n'));
+    EXPECT_EQ(meas->calls()[0].args.at(0).size(), 199u);
+}
+
+TEST_F(LineInstrumentTest, MeasuredParameterByModel) {
+    struct Case {
+        const char* module;
+        int model;
+        Names calls;
+    } cases[] = {{kTrekmod, 0, {"SetS21"}},
+                 {kTrekmod, 1, {"SetS21"}},
+                 {kTrekmod, 2, {"SetS21"}},
+                 {kTrekmod, 7, {"SetS21"}},
+                 {kTrekmod, 8, {"SetS21"}},
+                 {kTrekmod, 9, {"SetS21"}},
+                 {kTrekmod, 3, {"SetS11"}},
+                 {kTrekmod, 4, {"SetS11"}},
+                 {kTrekmod, 5, {"SetS11"}},
+                 {kTrekmod, 6, {}},
+                 {kTrekmod, 12, {}},
+                 {k6F, 0, {}},
+                 {k6F, 3, {}}};
+    line.instrument = meas.get();
+    for (const Case& c : cases) {
+        Module(c.module);
+        line.model = c.model;
+        meas->clearCalls();
+        line.SelectModelParameterOnInstrument();
+        EXPECT_EQ(meas->callNames(), c.calls) << c.module << " model " << c.model;
+    }
+    line.instrument = nullptr;
+    line.SelectModelParameter(); // without an instrument: nothing, no crash
+}
+
+TEST_F(LineInstrumentTest, WaveguideGateInSeconds) {
+    line.instrument = meas.get();
+    line.holderType = 3;
+    line.gatingOn = 1;
+    line.gatingCenter = 5; // ns
+    line.gatingSpan = 400; // ns
+    line.gatingShape = 2;
+    line.ApplyWaveguideGate();
+    ASSERT_EQ(meas->callNames(), (Names{"SetGate"}));
+    EXPECT_EQ(meas->calls()[0].args, (std::vector<std::string>{"5e-09", "4e-07", "2"}));
+    meas->clearCalls();
+    line.gatingOn = 0;
+    line.ApplyWaveguideGate();
+    EXPECT_EQ(meas->callNames(), (Names{"GateOff"}));
+    meas->clearCalls();
+    line.holderType = 2; // free space: no gate here
+    line.ApplyWaveguideGate();
+    EXPECT_TRUE(meas->callNames().empty());
+}
+
+TEST_F(LineInstrumentTest, ShortBackedRetrieve) {
+    line.numPoints = 3;
+    line.measuredS21.SetSize(3);
+    line.instrument = meas.get();
+    meas->setTrace("S11", Points(3, 0.25));
+    ASSERT_TRUE(line.RetrieveShortBacked());
+    EXPECT_EQ(meas->callNames(), (Names{"SetS11", "RetMeas"}));
+    ASSERT_EQ(line.measuredS11.GetSize(), 3);
+    EXPECT_DOUBLE_EQ(line.measuredS11[2].re, 2.25);
+    EXPECT_EQ(line.measuredS21.GetSize(), 0);
+    EXPECT_TRUE(ops.Messages().empty()); // no pause asked
+
+    // With pause: the prompt; Cancel ends it before the read.
+    doc.retrieveWithPause = true;
+    meas->clearCalls();
+    ops.AnswerMessage(op::kAnswerCancel);
+    EXPECT_FALSE(line.RetrieveShortBacked());
+    EXPECT_EQ(meas->callNames(), (Names{"SetS11"}));
+    ASSERT_EQ(ops.Messages().size(), 1u);
+    EXPECT_EQ(ops.Messages()[0].text, "Obtain desired short backed measurement and press OK");
+    EXPECT_EQ(ops.Messages()[0].caption, "Retrieve Measurement");
+    EXPECT_EQ(ops.Messages()[0].style, op::kOkCancel);
+
+    // A failed selection or read ends it with false.
+    doc.retrieveWithPause = false;
+    meas->queueResults("SetS11", {1});
+    EXPECT_FALSE(line.RetrieveShortBacked());
+    meas->setResult("RetMeas", 1);
+    EXPECT_FALSE(line.RetrieveShortBacked());
+}
+
+TEST_F(LineInstrumentTest, StatusWindowIsReusedAndTitledWithTheChannel) {
+    line.ShowStatus("  Measuring S21. ", "Measure");
+    line.ShowStatus("Calculating.", "Measure");
+    ASSERT_EQ(ops.WindowCount(), 1);
+    EXPECT_EQ(ops.Window(0).dialogId, 173);
+    EXPECT_EQ(ops.Window(0).title, "Measure - Channel 2");
+    EXPECT_EQ(ops.Window(0).text, "Calculating.");
+    EXPECT_TRUE(ops.Window(0).visible);
+    EXPECT_TRUE(ops.Window(0).centered);
+    EXPECT_FALSE(ops.Window(0).cancelVisible);
+    EXPECT_GE(ops.PumpCount(), 2);
+    line.CloseStatusDialog();
+    EXPECT_FALSE(ops.Window(0).alive);
+    EXPECT_EQ(line.statusDialog, nullptr);
+    line.CloseStatusDialog(); // twice is harmless
+
+    // The retrieve prompt hides the window while it asks and shows it again.
+    doc.retrieveWithPause = true;
+    line.ShowStatus("Retrieving.", "Retrieve");
+    ops.AnswerMessage(op::kAnswerOk);
+    EXPECT_TRUE(line.PromptRetrieve("Obtain desired backing measurement and press OK"));
+    EXPECT_TRUE(ops.Window(1).visible);
+    bool hiddenWhileAsked = false;
+    for (const auto& e : ops.Events()) {
+        if (e.kind == op::ScriptedOperator::Event::Kind::Window && e.index == 1 &&
+            e.change == op::WindowChange::Hidden) {
+            hiddenWhileAsked = true;
+        }
+    }
+    EXPECT_TRUE(hiddenWhileAsked);
+    line.CloseStatusDialog();
+}
+
+int g_shownPage = -99;
+void RecordPage(CLine&, int page) {
+    g_shownPage = page;
+}
+
+TEST_F(LineInstrumentTest, SetupSheetPage) {
+    CLine::SetupSheetPresenter() = &RecordPage;
+    struct Case {
+        int page;
+        int lastSetupPage;
+        int portCount;
+        int shown;
+    } cases[] = {{-1, -1, 4, -1}, {-1, 5, 4, 5}, {-1, 5, 2, 5}, {3, -1, 2, 3},
+                 {3, -1, 4, 4},   {0, 7, 3, 1},  {3, 2, 0, 3}};
+    for (const Case& c : cases) {
+        line.lastSetupPage = c.lastSetupPage;
+        doc.portCount = c.portCount;
+        g_shownPage = -99;
+        line.ShowSetupSheet(c.page);
+        EXPECT_EQ(g_shownPage, c.shown) << c.page << " " << c.lastSetupPage << " " << c.portCount;
+    }
+    CLine::SetupSheetPresenter() = nullptr;
+}
+
+struct RecalcCase {
+    const char* what;
+    double thickness;
+    double cutoff;
+    const char* cutoffUnit;
+    double start;
+    const char* startUnit;
+    int hasMeasurement;
+    int model;
+    int measuredModel;
+    int forwardOnly;
+    bool ok;
+    const char* message; // nullptr when ok
+    int sheetPage;       // page the sheet was shown with, -99 none
+};
+
+class Recalculate : public LineInstrumentTest, public ::testing::WithParamInterface<RecalcCase> {};
+
+TEST_P(Recalculate, NeedsAThicknessACutoffBelowTheStartAndFittingData) {
+    const RecalcCase& c = GetParam();
+    CLine::SetupSheetPresenter() = &RecordPage;
+    g_shownPage = -99;
+    line.lastSetupPage = -1;
+    line.sampleThickness = c.thickness;
+    line.cutoffFrequency = c.cutoff;
+    line.cutoffUnit = c.cutoffUnit;
+    line.startFrequency = c.start;
+    line.startUnit = c.startUnit;
+    line.hasMeasurement = c.hasMeasurement;
+    line.model = c.model;
+    line.measuredModel = c.measuredModel;
+    line.forwardOnly = c.forwardOnly;
+    EXPECT_EQ(line.CanRecalculate(), c.ok) << c.what;
+    if (c.message) {
+        ASSERT_EQ(ops.Messages().size(), 1u) << c.what;
+        EXPECT_EQ(ops.Messages()[0].text, c.message) << c.what;
+        EXPECT_EQ(ops.Messages()[0].caption, "Recalculate");
+        EXPECT_EQ(ops.Messages()[0].style, op::kOk);
+    } else {
+        EXPECT_TRUE(ops.Messages().empty()) << c.what;
+    }
+    EXPECT_EQ(g_shownPage, c.sheetPage) << c.what;
+    CLine::SetupSheetPresenter() = nullptr;
+}
+
+constexpr const char* kThick = "The sample thickness must be greater than zero.";
+constexpr const char* kCutoff = "The cutoff frequency must be less than the start frequency.";
+constexpr const char* kNone = "There is not a valid measurement to recalculate.";
+constexpr const char* kData =
+    "The measurement made does not contain the data required by the selected model.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Recalculate,
+    ::testing::Values(
+        RecalcCase{"zero thickness", 0, 0, "GHz", 1, "GHz", 1, 0, 0, 0, false, kThick, 3},
+        RecalcCase{"cutoff 1.5 GHz above start 1000 MHz", 1, 1.5, "GHz", 1000, "MHz", 1, 0, 0, 0,
+                   false, kCutoff, 3},
+        RecalcCase{"cutoff equal to start passes", 1, 1, "GHz", 1000, "MHz", 1, 0, 0, 0, true,
+                   nullptr, -99},
+        RecalcCase{"no measurement", 1, 0, "GHz", 1, "GHz", 0, 0, 0, 0, false, kNone, -99},
+        RecalcCase{"model 3 after model 4", 1, 0, "GHz", 1, "GHz", 1, 3, 4, 0, true, nullptr, -99},
+        RecalcCase{"model 4 after model 3", 1, 0, "GHz", 1, "GHz", 1, 4, 3, 0, false, kData, -99},
+        RecalcCase{"model 1 forward only", 1, 0, "GHz", 1, "GHz", 1, 1, 0, 1, false, kData, -99},
+        RecalcCase{"model 1 after model 2", 1, 0, "GHz", 1, "GHz", 1, 1, 2, 0, true, nullptr, -99},
+        RecalcCase{"model 0 after model 5", 1, 0, "GHz", 1, "GHz", 1, 0, 5, 0, false, kData, -99},
+        RecalcCase{"model 2 after model 9", 1, 0, "GHz", 1, "GHz", 1, 2, 9, 0, true, nullptr, -99},
+        RecalcCase{"model 5 after model 5", 1, 0, "GHz", 1, "GHz", 1, 5, 5, 0, true, nullptr, -99},
+        RecalcCase{"model 5 after model 3", 1, 0, "GHz", 1, "GHz", 1, 5, 3, 0, false, kData, -99},
+        RecalcCase{"model 6 after anything", 1, 0, "GHz", 1, "GHz", 1, 6, 3, 1, true, nullptr, -99},
+        RecalcCase{"model 9 after model 4", 1, 0, "GHz", 1, "GHz", 1, 9, 4, 0, true, nullptr,
+                   -99}));
+
+TEST_F(LineInstrumentTest, ChangingTheActiveChannelMovesTheInstrumentAndKeepsTheCalibration) {
+    Module(k5F6A);
+    CChannelMgr& channels = doc.channels;
+    ASSERT_EQ(channels.AddChannel(), 2);
+    CLine* first = channels.GetChannel(1);
+    first->numPoints = 2;
+    first->SetInstrument(meas.get());
+    std::array<std::vector<CComplex>, 12> terms;
+    for (auto& t : terms) {
+        t = Points(2, 1.0);
+    }
+    meas->setErrorTerms(terms);
+    meas->clearCalls();
+    ASSERT_TRUE(channels.SetActiveChannel(2));
+    EXPECT_EQ(first->instrument, nullptr);
+    EXPECT_EQ(first->errorTermKind, 2);
+    EXPECT_EQ(first->errorTerms[11].GetSize(), 2);
+    EXPECT_EQ(channels.GetChannel(2)->instrument, meas.get());
+    const Names calls = meas->callNames();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0], "TwoPortOn");
+    EXPECT_EQ(calls[1], "UploadTwoPortCal");
+    EXPECT_EQ(calls[2], "Init");
+    EXPECT_EQ(calls[3], "GetInstrumentId");
+    channels.GetChannel(2)->instrument = nullptr;
+}
+
+} // namespace
