@@ -186,6 +186,11 @@ TEST(Freqseek, EmptyResonatorGivesTheClosedCylinderModes) {
                                te(7.015586669815619, 1)};
     for (int k = 0; k < 3; ++k)
         EXPECT_NEAR(value(out[k]), expected[k], 6e-6 * expected[k]) << out[k];
+
+    // One resonance asked for: the same lowest one, alone.
+    folder.write("FreqseekInput.dat", "   1\n0.019\n0.019\n0.0\n1.0\n");
+    ASSERT_EQ(runProgram(kFreqseek, folder.path()).status, 0);
+    EXPECT_EQ(folder.read("FreqseekOutput.dat"), out[0] + "\n");
 }
 
 TEST(Freqseek, BadInputIsReportedAndWritesNothing) {
