@@ -25,9 +25,12 @@ std::string unquote(std::string_view s) {
 }
 
 // Shortest text that reads back as the same double, in the "C" notation.
+// Whole numbers below 1e15 without exponent, as analyzers print frequencies.
 std::string number(double v) {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    const bool whole = std::isfinite(v) && v == std::floor(v) && std::abs(v) < 1e15;
+    const auto r = whole ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed)
+                         : std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 

@@ -1,0 +1,129 @@
+#include "platform/visa/ResourceManager.h"
+#include "tests/sim/vna/SimulatorPeer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace velloran;
+using visa::Status;
+
+namespace {
+
+std::unique_ptr<visa::Session> open(const std::string& resource) {
+    visa::ResourceManager rm;
+    std::unique_ptr<visa::Session> s;
+    EXPECT_EQ(rm.open(resource, std::chrono::milliseconds(2000), s), Status::Success) << resource;
+    if (s)
+        s->setTimeout(std::chrono::milliseconds(2000));
+    return s;
+}
+
+std::string query(visa::Session& s, const std::string& q) {
+    EXPECT_EQ(s.writeText(q + "\n"), Status::Success);
+    std::string reply;
+    EXPECT_EQ(s.readMessage(reply), Status::Success) << q;
+    return reply;
+}
+
+TEST(Server, LogsEveryPrimitiveWithVirtualTimeFromBothTransports) {
+    velloran::testing::SimulatorPeer peer;
+    auto raw = open(peer.server.socketResource());
+    auto hs = open(peer.server.hislipResource());
+    ASSERT_TRUE(raw && hs);
+    EXPECT_EQ(query(*raw, "SENS:SWE:POIN?"), "201\n");
+    EXPECT_EQ(query(*hs, "INIT:IMM;*OPC?"), "1\n"); // one sweep of 201 points
+    std::uint16_t stb = 0;
+    EXPECT_EQ(hs->readStatusByte(stb), Status::Success);
+    EXPECT_EQ(hs->clear(), Status::Success);
+    EXPECT_EQ(hs->controlRen(visa::RenMode::AddressGoToLocal), Status::Success);
+    EXPECT_EQ(query(*raw, "*IDN?"), "Trekla,T4428W,SIM0001,1.0\n");
+    raw.reset();
+    hs.reset();
+    peer.server.stop();
+
+    using K = sim::LogEntry::Kind;
+    const auto log = peer.server.log().entries();
+    struct Expected {
+        K kind;
+        int connection;
+        bool hislip;
+        std::string text;
+        clock::Duration time;
+    };
+    const clock::Duration sweep = std::chrono::microseconds(50) * 201;
+    const std::vector<Expected> expected = {
+        {K::Connect, 1, false, "", {}},
+        {K::Connect, 2, true, "", {}},
+        {K::Message, 1, false, "SENS:SWE:POIN?", {}},
+        {K::Message, 2, true, "INIT:IMM;*OPC?", {}},
+        {K::StatusQuery, 2, true, "", sweep},
+        {K::DeviceClear, 2, true, "", sweep},
+        {K::RemoteLocal, 2, true, "6", sweep},
+        {K::Message, 1, false, "*IDN?", sweep},
+    };
+    std::vector<sim::LogEntry> seen;
+    for (const auto& e : log)
+        if (e.kind != K::Disconnect)
+            seen.push_back(e);
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(seen[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(seen[i].connection, expected[i].connection) << i;
+        EXPECT_EQ(seen[i].hislip, expected[i].hislip) << i;
+        EXPECT_EQ(seen[i].text, expected[i].text) << i;
+        EXPECT_EQ(seen[i].time.count(), expected[i].time.count()) << i;
+    }
+}
+
+TEST(Server, RefusesAnUnknownHislipSubAddress) {
+    velloran::testing::SimulatorPeer peer;
+    visa::ResourceManager rm;
+    std::unique_ptr<visa::Session> s;
+    const std::string name =
+        "TCPIP0::127.0.0.1::inst0," + std::to_string(peer.server.hislipPort()) + "::INSTR";
+    // "inst0,<port>" is not a HiSLIP device name: it parses as VXI-11, which has no
+    // transport yet.
+    EXPECT_EQ(rm.open(name, std::chrono::milliseconds(500), s), Status::ErrorResourceNotFound);
+}
+
+TEST(Server, RunsAsAProcessThatPrintsItsPorts) {
+    const std::string program = VNA_SIM_PROGRAM;
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        close(toChild[1]);
+        close(fromChild[0]);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    FILE* out = fdopen(fromChild[0], "r");
+    unsigned socketPort = 0, hislipPort = 0;
+    ASSERT_EQ(std::fscanf(out, "SOCKET %u HISLIP %u", &socketPort, &hislipPort), 2);
+    auto raw = open("TCPIP::127.0.0.1::" + std::to_string(socketPort) + "::SOCKET");
+    auto hs = open("TCPIP::127.0.0.1::hislip0," + std::to_string(hislipPort) + "::INSTR");
+    ASSERT_TRUE(raw && hs);
+    EXPECT_EQ(query(*raw, "*IDN?").rfind("Trekla,", 0), 0u);
+    EXPECT_EQ(query(*hs, "*OPT?"), "122\n");
+    raw.reset();
+    hs.reset();
+    close(toChild[1]); // end of input stops the simulator
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::fclose(out);
+}
+
+} // namespace
