@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <complex>
+#include <numbers>
 
 namespace {
 
@@ -26,7 +27,8 @@ Measurement Make(int n, bool logarithmic) {
     for (int i = 0; i < n; ++i) {
         const double x = static_cast<double>(i) / (n - 1);
         const double f = logarithmic ? 100e6 * std::pow(200.0, x) : 100e6 + (20e9 - 100e6) * x;
-        const std::complex<double> g = std::sqrt(-std::pow(2.0 * M_PI * f / c, 2) * eps);
+        const std::complex<double> g =
+            std::sqrt(-std::pow(2.0 * std::numbers::pi * f / c, 2) * eps);
         const std::complex<double> gamma =
             (1.0 / std::sqrt(eps) - 1.0) / (1.0 / std::sqrt(eps) + 1.0);
         const std::complex<double> t = std::exp(-(g.real() < 0 ? -g : g) * d);
