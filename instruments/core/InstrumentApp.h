@@ -37,6 +37,6 @@ public:
     velloran::com::HRESULT UnregisterServer() const;
 
 private:
-    const velloran::instruments::MeasModuleInfo& m_info;
+    const velloran::instruments::MeasModuleInfo m_info;
     velloran::com::ClassFactory m_factory;
 };

@@ -145,7 +145,7 @@ private:
     template <class F> int Forward(int slot, F&& call) noexcept;
 
     velloran::com::RefCount m_refs;
-    const velloran::instruments::MeasModuleInfo& m_info;
+    const velloran::instruments::MeasModuleInfo m_info;
     std::bitset<98> m_alwaysZero;
     char m_instrumentAddress[kAddressSize] = {};
     char m_cardAddress[kAddressSize] = {};
