@@ -167,6 +167,88 @@ public:
     // Shows the estimate once per calculation when verifyEstimate is on (the operator seam).
     void ConfirmInitialEstimate();
 
+    // ---- Calculation drivers, corrections and fits ------------------------------------------
+    // (LineCalculate.cpp, LineCorrections.cpp, LineDeembed.cpp, LinePolynomialFit.cpp,
+    // LineFitReport.cpp, LineHt.cpp)
+    // Runs the drivers of the calculation mode: forwardOnly: CalculateForward(0); else
+    // CalculateModel and, unless averageOnly, CalculateForward(1) and CalculateReverse.
+    // False when a driver refused the input.
+    bool Calculate();
+    // Averaged directions into legacy slot 0, the forward pair into slot (0 or 1), the reverse
+    // pair into slot 2. False when the setup or the measured data are refused (nothing changes).
+    bool CalculateModel();
+    bool CalculateForward(int slot);
+    bool CalculateReverse();
+    // The four sources rotated to the sample faces into the four outputs (sized to the sources).
+    void PrepareSParameters(const CData& s11, const CData& s21, const CData& s12, const CData& s22,
+                            CData& out11, CData& out21, CData& out12, CData& out22) const;
+    // S-parameters of a slab of the stored results (losses positive) into the four outputs.
+    void RecomputeSlabSParameters(const CFreqList& frequencies, const CData& permittivity,
+                                  const CData& permeability, CData& s11, CData& s21, CData& s12,
+                                  CData& s22, int count) const;
+    // Permeability of the known stack layers: 1 + j0.
+    CComplex LayerPermeability(double frequency) const;
+
+    // Moves both reflection planes once when S22/S11 shows the sample off its place.
+    void AdjustSamplePosition(CData& s11, CData& s22, const CFreqList& frequencies, double fc,
+                              int count) const;
+    // Air gap between sample and holder walls, on stored results (losses positive); points
+    // marked 9999 stay. d1..d4 coaxial diameters, b, d the waveguide's and the sample's small
+    // widths, all in metres; fc 0 selects the coaxial formulas.
+    void CorrectAirGapPermittivity(CData& permittivity, double fc, int count, double d1,
+                                   double d4, double b, double d2, double d3, double d) const;
+    void CorrectAirGap(CData& permittivity, CData& permeability, double fc, int count, double d1,
+                       double d4, double b, double d2, double d3, double d) const;
+
+    // Removes the port 1 and port 2 sections from the working arrays, in place.
+    void DeembedWorkingArrays();
+    // The rotated arrays with the sections removed into the de-embedded arrays.
+    void DeembedRotatedArrays();
+    // Normalises the measured arrays with the plate and empty standards when gatedCalArmed.
+    void ApplyGatedResponseIsolation();
+    // Rebuilds the raw, rotated and de-embedded upload arrays and the per-model copies.
+    void ComputeRotatedSParameters();
+    void CopyMeasuredToRaw();
+
+    // Polynomial-in-frequency eps (and mu when fitPermeability) fitted to the measured pair;
+    // epsOut, muOut receive the fit (losses positive), s11Fit, s21Fit the fitted S-parameters.
+    void CalculatePolynomialModel(const CData& s11, const CData& s21, CData& epsOut, CData& muOut,
+                                  double thickness, double fc, const CFreqList& frequencies,
+                                  int count, CData& s11Fit, CData& s21Fit);
+    // One fit of nodeCount nodes (changed in place); true when the order is accepted.
+    bool FitPolynomialModel(CComplex* epsNodes, CComplex* muNodes, const double* nodeFreqs,
+                            const CData& s11, const CData& s21, int count, int nodeCount,
+                            CData& epsOut, CData& muOut, CData& s11Fit, CData& s21Fit);
+    // Sum of |S21calc - S21| (plus |S11calc - S11| with fitPermeability) over the sweep.
+    double PolynomialFitError(const CComplex* epsNodes, const CComplex* muNodes,
+                              const double* nodeFreqs, const CData& s11, const CData& s21,
+                              int count, int nodeCount, int unused = 0) const;
+    static CComplex InterpolateLagrange(double x, const double* nodeFreqs,
+                                        const CComplex* nodeValues, int nodeCount);
+    // Real parts made non-increasing along the array.
+    static void ClampNonIncreasingReal(CComplex* values, int count);
+    static void CopyPoints(CComplex* destination, const CComplex* source, int count);
+    // The fit's progress window (created on first use): range > 0 restarts the bar, 0 steps it.
+    void ShowFitProgress(const std::string& text, const std::string& continueText, int ignored,
+                         int range);
+    void CloseFitProgress();
+    // The fit report (when showFitStatistics is on); figures in dB.
+    void ShowFitStatistics(int order, int modelIndex, double maxTransmission,
+                           double maxReflection, double averageTransmission,
+                           double averageReflection, double spreadReflection,
+                           double spreadTransmission);
+    // Who shows the report: (channel, report text, model). The default is a message box.
+    using FitStatisticsFn = void (*)(CLine&, const std::string&, int);
+    static FitStatisticsFn& FitStatisticsPresenter();
+
+    // Low-loss eps from the transmission alone: e' a line across the band, e'' from its drop.
+    bool CalculateHtModel(const CData& s11, const CData& s21, CData& epsOut, CData& muOut,
+                          double thickness, double fc, const CFreqList& frequencies, int count);
+    double HtFitError(const CComplex* epsNodes, const double* nodeFreqs, const CData& s11,
+                      const CData& s21, int count, int nodeCount, int flag) const;
+    static void ApplyHtNodeRule(CComplex* nodes, int count);
+    // ---- end of calculation drivers, corrections and fits ------------------------------------
+
     // ---- Instrument operations (LineInstrument*.cpp) ------------------------------------------
     // The channel's conversations with the analyzer through the lent IMeas pointer and with the
     // operator through the operator seam. Results of IMeas calls are ignored unless said.
