@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -40,15 +43,16 @@ private:
     int fd_;
 };
 
-Status readFile(const std::filesystem::path& path, Hive& out) {
-    out = Hive{};
+Status readText(const std::filesystem::path& path, std::string& text, bool& exists) {
+    text.clear();
+    exists = false;
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT)
             return Status::Ok;
         return ioError(path, "cannot open", errno);
     }
-    std::string text;
+    exists = true;
     char buffer[65536];
     while (true) {
         ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -61,11 +65,63 @@ Status readFile(const std::filesystem::path& path, Hive& out) {
             break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
+    return Status::Ok;
+}
+
+Status parseText(const std::filesystem::path& path, const std::string& text, Hive& out) {
     std::string why;
     if (parseStore(text, out, why) != Status::Ok) {
         g_lastError = path.string() + ": " + why;
         return Status::Corrupt;
     }
+    return Status::Ok;
+}
+
+Status readFile(const std::filesystem::path& path, Hive& out) {
+    out = Hive{};
+    std::string text;
+    bool exists = false;
+    if (Status s = readText(path, text, exists); s != Status::Ok || !exists)
+        return s;
+    return parseText(path, text, out);
+}
+
+// The last parsed contents of each store file of this process. A read takes the
+// file's bytes every time and parses them again only when they differ, so the
+// answer is always that of the file as it is now.
+struct Parsed {
+    std::string text;
+    std::shared_ptr<const Hive> hive;
+};
+std::mutex g_cacheMutex;
+std::map<std::string, Parsed>& parsedFiles() {
+    static auto* files = new std::map<std::string, Parsed>; // lives as long as the process
+    return *files;
+}
+
+Status snapshot(const std::filesystem::path& path, std::shared_ptr<const Hive>& out) {
+    std::string text;
+    bool exists = false;
+    if (Status s = readText(path, text, exists); s != Status::Ok)
+        return s;
+    if (!exists) {
+        out = std::make_shared<const Hive>();
+        return Status::Ok;
+    }
+    {
+        std::lock_guard lock(g_cacheMutex);
+        auto it = parsedFiles().find(path.string());
+        if (it != parsedFiles().end() && it->second.text == text) {
+            out = it->second.hive;
+            return Status::Ok;
+        }
+    }
+    auto hive = std::make_shared<Hive>();
+    if (Status s = parseText(path, text, *hive); s != Status::Ok)
+        return s;
+    std::lock_guard lock(g_cacheMutex);
+    parsedFiles()[path.string()] = Parsed{std::move(text), hive};
+    out = std::move(hive);
     return Status::Ok;
 }
 
@@ -132,7 +188,10 @@ const std::string& Store::lastError() {
 }
 
 Status Store::read(Hive& out) const {
-    return readFile(file_, out);
+    std::shared_ptr<const Hive> hive;
+    Status s = snapshot(file_, hive);
+    out = s == Status::Ok ? *hive : Hive{};
+    return s;
 }
 
 Status Store::update(const std::function<Status(Hive&)>& change) const {
@@ -164,15 +223,15 @@ Status Store::update(const std::function<Status(Hive&)>& change) const {
 }
 
 bool Store::keyExists(std::string_view key) const {
-    Hive hive;
-    return read(hive) == Status::Ok && hive.keyExists(key);
+    std::shared_ptr<const Hive> hive;
+    return snapshot(file_, hive) == Status::Ok && hive->keyExists(key);
 }
 
 Status Store::getValue(std::string_view key, std::string_view name, Value& out) const {
-    Hive hive;
-    if (Status s = read(hive); s != Status::Ok)
+    std::shared_ptr<const Hive> hive;
+    if (Status s = snapshot(file_, hive); s != Status::Ok)
         return s;
-    return hive.get(key, name, out);
+    return hive->get(key, name, out);
 }
 
 Status Store::getString(std::string_view key, std::string_view name, std::string& out) const {
@@ -207,17 +266,17 @@ Status Store::getBinary(std::string_view key, std::string_view name,
 }
 
 Status Store::subkeys(std::string_view key, std::vector<std::string>& out) const {
-    Hive hive;
-    if (Status s = read(hive); s != Status::Ok)
+    std::shared_ptr<const Hive> hive;
+    if (Status s = snapshot(file_, hive); s != Status::Ok)
         return s;
-    return hive.subkeys(key, out);
+    return hive->subkeys(key, out);
 }
 
 Status Store::values(std::string_view key, std::vector<Hive::NamedValue>& out) const {
-    Hive hive;
-    if (Status s = read(hive); s != Status::Ok)
+    std::shared_ptr<const Hive> hive;
+    if (Status s = snapshot(file_, hive); s != Status::Ok)
         return s;
-    return hive.values(key, out);
+    return hive->values(key, out);
 }
 
 Status Store::createKey(std::string_view key) const {

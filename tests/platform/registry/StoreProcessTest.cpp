@@ -60,6 +60,14 @@ TEST(StoreAcrossProcesses, ValueWrittenByOneProcessIsReadByTheOther) {
         store.getDword("Software\\Corvane\\Velloran\\Instrument", "AlwaysPresetInstrument", value),
         Status::Ok);
     EXPECT_EQ(value, 0u);
+    // A change of the same length by the other process is seen at once.
+    ASSERT_EQ(waitFor(spawnProbe({file, "set", "Software\\Corvane\\Velloran\\Instrument",
+                                  "AlwaysPresetInstrument", "1"})),
+              0);
+    ASSERT_EQ(
+        store.getDword("Software\\Corvane\\Velloran\\Instrument", "AlwaysPresetInstrument", value),
+        Status::Ok);
+    EXPECT_EQ(value, 1u);
 
     ASSERT_EQ(store.setDword("Software\\Corvane\\Velloran\\Instrument", "AlwaysPresetInstrument",
                              4000000000u),
