@@ -1,8 +1,12 @@
+#include "app/document/TamrixDoc.h"
 #include "engine/line/Line.h"
 #include "instruments/fake/FakeMeas.h"
+#include "platform/ui/core/Profile.h"
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 
 using velloran::instruments::FakeMeas;
 
@@ -405,4 +409,44 @@ TEST(LineArrays, KeepStandardsAndResizeMeasuredArrays) {
     line.numPoints = -5; // never a size: empty instead of an exception
     line.ResizeMeasuredArrays();
     EXPECT_EQ(line.measuredS11.GetSize(), 0);
+}
+
+TEST(LineModules, MemberTestsReadTheDocumentsSelectedModule) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("velloran-line-modules-" + std::to_string(std::random_device{}()));
+    {
+        velloran::ui::MemoryProfile profile;
+        CTamrixDoc doc(profile, velloran::registry::Store(dir / "registry.txt"));
+        CLine line;
+        line.SetDocument(&doc);
+        const struct {
+            const char* clsid;
+            bool m5f6a, m6e, dalqmod, trekmod, m6f;
+        } cases[] = {
+            {"{F6C91E5E-EFF4-11D2-9508-E759F1224F6A}", true, false, false, false, false},
+            {"{F6C91E5E-EFF4-11D2-9508-E759F1224F6E}", false, true, false, false, false},
+            {"{F6C91E5E-EFF4-11D2-9508-E759F1224F5B}", false, false, true, false, false},
+            {"{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}", false, false, false, true, false},
+            {"{F6C91E5E-EFF4-11D2-9508-E759F1224F6F}", false, false, false, false, true},
+            {"", false, false, false, false, false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.clsid);
+            std::strcpy(doc.instrumentClsid, c.clsid);
+            EXPECT_EQ(line.IsModule5F6A(), c.m5f6a);
+            EXPECT_EQ(line.IsModule6E(), c.m6e);
+            EXPECT_EQ(line.IsDalqmodModule(), c.dalqmod);
+            EXPECT_EQ(line.IsTrekmodModule(), c.trekmod);
+            EXPECT_EQ(line.IsModule6F(), c.m6f);
+        }
+        // A text that fills the whole buffer without a terminator is read to its end only.
+        std::memset(doc.instrumentClsid, 'A', sizeof doc.instrumentClsid);
+        const char* tail = "F6C91E5E-EFF4-11D2-9508-E759F1224F5D";
+        std::memcpy(doc.instrumentClsid + sizeof doc.instrumentClsid - std::strlen(tail), tail,
+                    std::strlen(tail));
+        EXPECT_TRUE(line.IsTrekmodModule());
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
