@@ -105,6 +105,8 @@ void TS2Parser::ParseOptionLine(std::string_view line) {
 }
 
 void TS2Parser::ReadText(std::string_view text, CSnPData& data) {
+    if (data.GetSize() != 0 || !data.GetParameters().empty())
+        throw std::invalid_argument("Touchstone data must be read into an empty set");
     Lines lines{text};
     std::string_view line;
     while (lines.Next(line)) {
@@ -148,6 +150,8 @@ void TS2Parser::ReadText(std::string_view text, CSnPData& data) {
             } else if (line.find("[Mixed-Mode Order]") != std::string_view::npos) {
                 ReadMixedModeOrder(After(line, "[Mixed-Mode Order]"), lines);
             } else if (line.find("[Network Data]") != std::string_view::npos) {
+                if (data.GetSize() != 0 || !data.GetParameters().empty())
+                    throw SectionError("a second network data section");
                 ReadNetworkData(After(line, "[Network Data]"), lines);
                 if (mixedMode)
                     BuildMixedModeParameters(data);

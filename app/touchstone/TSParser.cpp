@@ -72,7 +72,8 @@ Option ParseOptionLine(std::string_view line) {
         }
     }
     // The parameter letter: a file of Y, Z, H or G parameters must never pass for S.
-    for (std::string_view token : velloran::text::SplitWhiteSpace(u.substr(u.find('#') + 1)))
+    const std::string after = u.substr(u.find('#') + 1);
+    for (std::string_view token : velloran::text::SplitWhiteSpace(after))
         if (token == "Y" || token == "Z" || token == "H" || token == "G")
             o.sParameters = false;
     return o;
@@ -98,6 +99,8 @@ void TSParser::Read(const std::filesystem::path& path, CSnPData& data) {
 }
 
 void TSParser::ReadText(std::string_view text, CSnPData& data) {
+    if (data.GetSize() != 0 || !data.GetParameters().empty())
+        throw std::invalid_argument("Touchstone data must be read into an empty set");
     const long long n2 = static_cast<long long>(portCount) * portCount;
     std::vector<CComplex> raw; // number pairs in file order, converted later
     std::size_t pos = 0;

@@ -28,12 +28,16 @@ std::string ToCrlf(std::string_view text) {
 std::string FromCrlf(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;
-        out += text[i];
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t cr = text.find("\r\n", start);
+        if (cr == std::string_view::npos) {
+            out.append(text.substr(start));
+            return out;
+        }
+        out.append(text.substr(start, cr - start));
+        start = cr + 1; // the line feed is kept
     }
-    return out;
 }
 
 std::string ReadTextFile(const std::filesystem::path& path) {

@@ -134,7 +134,7 @@ TEST(DisplayFormat, ArchiveRecord) {
     EXPECT_EQ(bytes, want);
 
     CDisplayFormat back;
-    bytes[7 * 4 + 32 + 7] = 5; // any non-zero byte is true
+    bytes[4 + 4 + 32 + 3 + 4] = 5; // the log-x byte: any non-zero byte is true
     CArchive in(bytes.data(), bytes.size());
     back.Serialize(in);
     EXPECT_EQ(back.GetXUnit(), "Hz");

@@ -207,6 +207,9 @@ TEST(Touchstone2, RefusalsOfInlineFiles) {
         {head + "[Number of Ports] 2\n[Number of Frequencies] 2\n[Network Data]\n"
                 "1 1 2 3 4 5 6 7 8\n[Noise Data]\n2 1 2 3 4 5 6 7 8\n",
          incomplete, 0},
+        {head + "[Number of Ports] 1\n[Number of Frequencies] 1\n[Network Data]\n1 1 2\n"
+                "[Number of Frequencies] 2\n[Network Data]\n1 1 2\n2 1 2\n",
+         incomplete, 0},
     };
     for (const Case& c : cases) {
         CSnPData set;
