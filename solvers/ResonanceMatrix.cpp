@@ -2,8 +2,11 @@
 
 #include "solvers/BesselZeros.h"
 #include "solvers/ComplexDeterminant.h"
+#include "solvers/SolverError.h"
 
 #include <cmath>
+#include <locale>
+#include <sstream>
 
 using namespace splitcylinder;
 using cd = std::complex<double>;
@@ -96,5 +99,14 @@ double determinantPartRealFirst(const SplitCylinderModel& model) {
 
 double FNDET(SplitCylinderModel& model, double x) {
     model.eps = x;
+    // The sample's wave number is real only for a positive permittivity; a search that
+    // wanders below zero has lost the root it was started near.
+    if (!(x > 0.0)) {
+        std::ostringstream message;
+        message.imbue(std::locale::classic());
+        message << "the permittivity search reached " << x
+                << ", outside the model; try a starting permittivity nearer the result";
+        throw SolverError(message.str());
+    }
     return determinantPartImagFirst(model);
 }

@@ -45,5 +45,6 @@ double determinantPartImagFirst(const SplitCylinderModel& model);
 double determinantPartRealFirst(const SplitCylinderModel& model);
 
 // The resonance function of the permittivity: stores x as the trial permittivity and
-// returns determinantPartImagFirst.
+// returns determinantPartImagFirst. Throws SolverError for x <= 0, where the model has
+// no real wave number in the sample.
 double FNDET(SplitCylinderModel& model, double x);
