@@ -55,7 +55,7 @@ public:
     // locale. "%#t" alone takes (int* size, char* buffer): the whole message, cut to
     // *size - 1 characters and zero-terminated, *size set to the length stored. Arguments
     // that get no value are left as they were.
-    Status scanf(const char* format, ...) __attribute__((format(scanf, 2, 3)));
+    Status scanf(const char* format, ...); // "%#t" is no C format: no compiler check
 
     Status readStatusByte(std::uint16_t& status);
     Status clear();

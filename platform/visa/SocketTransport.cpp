@@ -47,6 +47,8 @@ Status SocketTransport::read(std::span<std::byte> data, std::size_t& got, bool& 
         std::byte chunk[8192];
         std::size_t received = 0;
         const Status s = socket_.receiveSome(chunk, received, deadline);
+        if (s == Status::ErrorConnectionLost || s == Status::ErrorIo)
+            socket_.close(); // later writes fail at once instead of into a dead peer
         if (failed(s))
             return s;
         pending_.insert(pending_.end(), chunk, chunk + received);
