@@ -163,6 +163,103 @@ public:
     int InitialBranchIndex(double fc, double firstFrequency, CComplex epsEstimate,
                            CComplex muEstimate, double thickness) const;
 
+    // ---- Iterative single-slab models (LineFastTransmission, LinePrecision, ----------------
+    // ---- LineReflectionOnly, LineStack) ------------------------------------------------------
+    // A point a model cannot solve holds kUnsolvedPoint (9999 + j9999) in its outputs.
+    static constexpr CComplex kUnsolvedPoint{9999.0, 9999.0};
+
+    // Fast transmission model: non-magnetic permittivity from the transmission alone by complex
+    // Newton steps; the reflection serves only the starting value. Outputs hold count points,
+    // (e', e'') and 1 + j0 per solved point.
+    void CalculateFastModel(const CData& reflection, const CData& transmission,
+                            CData& permittivity, CData& permeability, double thickness, double fc,
+                            const CFreqList& frequencies, int count);
+    // The same with the sample between the port 1 and port 2 layers.
+    void CalculateFastModelDeembedded(const CData& reflection, const CData& transmission,
+                                      CData& permittivity, CData& permeability, double thickness,
+                                      double fc, const CFreqList& frequencies, int count);
+    // Starting permittivity from the transmission's phase slope over the first numPoints
+    // points, or from the first reflection when the slope gives no usable delay.
+    CComplex EstimateFastPermittivity(const CData& reflection, const CData& transmission,
+                                      double thickness, double fc,
+                                      const CFreqList& frequencies) const;
+    // dS21/deps of the slab by central difference.
+    CComplex TransmissionDerivative(double thickness, double fc, double f, CComplex eps,
+                                    CComplex mu) const;
+    // Non-magnetic permittivity from the reflection, (e', e'') per point.
+    void ReflectionPermittivity(const CData& reflection, const CData& transmission,
+                                CData& output, double fc, const CFreqList& frequencies,
+                                int count) const;
+    // The de-embedding port layers (kernel sign: loss negative).
+    CComplex GetPort1Permittivity() const;
+    CComplex GetPort2Permittivity() const;
+    CComplex GetPortPermeability() const;
+
+    // Precision model: permittivity from all four S-parameters, independent of the sample's
+    // position in the holder; result holds (e', e'') per point.
+    void CalculatePrecisionModel(const CData& s11, const CData& s21, const CData& s12,
+                                 const CData& s22, CData& result, double thickness, double fc,
+                                 const CFreqList& frequencies, int count);
+    // Real and imaginary part of the position-independent residual at one point, for the
+    // thickness of the last precision calculation (before any: the channel's sample thickness).
+    double PrecisionResidualReal(double f, double epsReal, double epsImag, CComplex s11,
+                                 CComplex s21, CComplex s12, CComplex s22) const;
+    double PrecisionResidualImag(double f, double epsReal, double epsImag, CComplex s11,
+                                 CComplex s21, CComplex s12, CComplex s22) const;
+    double PrecisionDerivRealEpsReal(double f, double epsReal, double epsImag, double h,
+                                     CComplex s11, CComplex s21, CComplex s12,
+                                     CComplex s22) const;
+    double PrecisionDerivRealEpsImag(double f, double epsReal, double epsImag, double h,
+                                     CComplex s11, CComplex s21, CComplex s12,
+                                     CComplex s22) const;
+    double PrecisionDerivImagEpsReal(double f, double epsReal, double epsImag, double h,
+                                     CComplex s11, CComplex s21, CComplex s12,
+                                     CComplex s22) const;
+    double PrecisionDerivImagEpsImag(double f, double epsReal, double epsImag, double h,
+                                     CComplex s11, CComplex s21, CComplex s12,
+                                     CComplex s22) const;
+    // output[r] = matrix[r][0] * vector[0] + matrix[r][1] * vector[1].
+    void MultiplyMatrixVector2(const double matrix[2][2], const double vector[2],
+                               double output[2]) const;
+
+    // Reflection-only models: permittivity (e', e'') of a sample of the given thickness on a
+    // backing of known reflection, from the sample-with-backing reflection.
+    void CalculateReflectionOnly(const CData& sampleReflection, const CData& backingReflection,
+                                 CData& permittivity, double thickness, double fc,
+                                 const CFreqList& frequencies, int count);
+    // d(input reflection of the backed slab)/deps by central difference.
+    CComplex BackedSlabReflectionDerivEps(CComplex loadGamma, double thickness, double fc,
+                                          double f, CComplex eps, CComplex mu) const;
+    // Permittivity and permeability (losses positive) of a slab from its S11 and S21, with the
+    // phase branch tracked from point to point.
+    void InvertSlabSParameters(const CData& s11, const CData& s21, CData& permittivity,
+                               CData& permeability, double thickness, double fc,
+                               const CFreqList& frequencies, int count);
+
+    // Two-transmission stack: the sample's own S11 and S21 at one point from M1 (sample,
+    // backing) and M2 (sample, backing, dielectric); the layers are non-magnetic, the cutoff
+    // is the channel's.
+    void SolveStackSample(double f, double backingThickness, CComplex backingEps,
+                          double dielectricThickness, CComplex dielectricEps, CComplex m1,
+                          CComplex m2, CComplex& sampleS11, CComplex& sampleS21) const;
+    // Newton solution of both stacks for eps and mu (kernel sign for the starting values and
+    // the layers); points that do not converge are left as they were.
+    void SolveStackIterative(const CData& m1, const CData& m2, CData& permittivity,
+                             CData& permeability, double thickness, CComplex startEps,
+                             CComplex startMu, double stack1Thickness2, CComplex stack1Eps2,
+                             CComplex stack1Mu2, double stack1Thickness3, CComplex stack1Eps3,
+                             CComplex stack1Mu3, double stack2Thickness2, CComplex stack2Eps2,
+                             CComplex stack2Mu2, double stack2Thickness3, CComplex stack2Eps3,
+                             CComplex stack2Mu3, double fc, const CFreqList& frequencies,
+                             int count);
+
+private:
+    // Thickness the precision residuals use; negative until a precision calculation ran.
+    double precisionThickness = -1.0;
+
+public:
+    // ---- End of the iterative single-slab models --------------------------------------------
+
     // ---- Initial-estimate prompt -------------------------------------------------------------
     // Shows the estimate once per calculation when verifyEstimate is on (the operator seam).
     void ConfirmInitialEstimate();
@@ -484,3 +581,7 @@ private:
     // The document's "INSTRUMENT CLSID" text; empty without a document.
     std::string DocumentInstrumentClsid() const;
 };
+
+// Least-squares slope of y over x for count points; not a number when it is undefined (fewer
+// than two points, or all x equal).
+double LeastSquaresSlope(const double* x, const double* y, int count);
