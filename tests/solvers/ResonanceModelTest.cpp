@@ -6,6 +6,7 @@
 #include "solvers/FrequencySearch.h"
 #include "solvers/PermittivityRoot.h"
 #include "solvers/ResonanceMatrix.h"
+#include "solvers/SolverError.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,9 @@ TEST(ResonanceModel, DeterminantIsRealOrImaginary) {
         EXPECT_EQ(imagFirst, realFirst) << eps;
         EXPECT_NE(imagFirst, 0.0);
     }
+    // No real wave number in the sample below zero: the search has lost its root.
+    EXPECT_THROW(FNDET(m, 0.0), SolverError);
+    EXPECT_THROW(FNDET(m, -2.0), SolverError);
 }
 
 TEST(ResonanceModel, SampleTermCountFollowsTheAttenuationOfTheLastCavityTerm) {
