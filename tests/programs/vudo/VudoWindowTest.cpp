@@ -1,0 +1,179 @@
+#include "platform/ui/core/RegistryProfile.h"
+#include "programs/vudo/VudoApp.h"
+#include "programs/vudo/VudoResources.h"
+#include "tests/platform/ui/QtTestSupport.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <set>
+
+namespace {
+
+using velloran::ui::test::QtApp;
+
+// Every text of the menu tree, '&' marks and tab parts kept as Qt shows them.
+void Collect(const QMenu* menu, const QString& path, std::set<QString>& out) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible()) {
+            continue;
+        }
+        out.insert(path + QStringLiteral(" > ") + a->text());
+        if (a->menu()) {
+            Collect(a->menu(), path + QStringLiteral(" > ") + a->text(), out);
+        }
+    }
+}
+
+void Expect(const std::vector<velloran::ui::MenuItem>& items, const QString& path,
+            const std::set<QString>& shown, int& checked) {
+    for (const auto& item : items) {
+        if (item.kind == velloran::ui::MenuItem::Kind::Separator || item.text.empty() ||
+            item.id == 32886 || (item.id >= 57616 && item.id <= 57631)) {
+            continue; // removed at the first idle step; recent files follow the list
+        }
+        const QString text = path + QStringLiteral(" > ") + QString::fromStdString(item.text);
+        EXPECT_TRUE(shown.count(text)) << text.toStdString();
+        ++checked;
+        if (item.kind == velloran::ui::MenuItem::Kind::Popup) {
+            Expect(item.items, text, shown, checked);
+        }
+    }
+}
+
+class VudoWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtApp();
+        dir = std::filesystem::temp_directory_path() /
+              ("velloran-vudo-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
+        profile = std::make_unique<velloran::ui::RegistryProfile>(
+            velloran::registry::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
+        profile->WriteInt("Preferences", "Offline", 1);
+        app = std::make_unique<vudo::VudoApp>(*profile, *store);
+        app->Document().SetDocumentsFolder(dir / "Documents");
+        app->Show();
+        // Let the first idle step run.
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    void TearDown() override {
+        app.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::filesystem::path dir;
+    std::unique_ptr<velloran::registry::Store> store;
+    std::unique_ptr<velloran::ui::RegistryProfile> profile;
+    std::unique_ptr<vudo::VudoApp> app;
+};
+
+TEST_F(VudoWindow, OpensWithTheMainMenuAndItsTexts) {
+    auto& frame = app->Frame();
+    EXPECT_EQ(frame.windowTitle().toStdString(),
+              "Corvane Velloran (Transmission Vudo And Free Space Method)");
+    QStringList titles;
+    for (QAction* a : frame.menuBar()->actions()) {
+        titles << a->text();
+    }
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "Measure", "Calibration", "Chart",
+                                   "Preferences", "&Help"}));
+    std::set<QString> shown;
+    for (QAction* a : frame.menuBar()->actions()) {
+        Collect(a->menu(), a->text(), shown);
+    }
+    int checked = 0;
+    const velloran::ui::MenuTable menu = vudo::MainMenu();
+    for (const auto& popup : menu.Popups()) {
+        Expect(popup.items, QString::fromStdString(popup.text), shown, checked);
+    }
+    EXPECT_GT(checked, 100);
+    // Texts the operator reads, spelled as the application spells them.
+    for (const char* text :
+         {"Preferences > Operator", "Preferences > Administrator", "Chart > Autoscale ",
+          "Measure > Forward Only", "Preferences > Always On Top",
+          "&File > &Open Setup File...\tCtrl+O", "&Help > &About..."}) {
+        EXPECT_TRUE(shown.count(QString::fromLatin1(text))) << text;
+    }
+    // The first idle step took out the item without a handler.
+    EXPECT_EQ(frame.MenuAction(32886), nullptr);
+    EXPECT_FALSE(shown.count(QStringLiteral("&File > Save User Defined File")));
+}
+
+TEST_F(VudoWindow, MenusFollowTheOperatorModeAndTheStatusPanesTheDocument) {
+    auto& frame = app->Frame();
+    QMenu* chart = frame.menuBar()->actions().at(5)->menu();
+    emit chart->aboutToShow();
+    EXPECT_TRUE(frame.MenuAction(32784)->isEnabled());
+    frame.MenuAction(33207)->trigger(); // Operator
+    emit chart->aboutToShow();
+    EXPECT_FALSE(frame.MenuAction(32784)->isEnabled()); // Autoscale
+    EXPECT_FALSE(frame.MenuAction(32787)->isEnabled()); // Data->Memory...
+    EXPECT_TRUE(frame.MenuAction(32785)->isEnabled());  // Set Scale...
+    QMenu* preferences = frame.menuBar()->actions().at(6)->menu();
+    emit preferences->aboutToShow();
+    EXPECT_TRUE(frame.MenuAction(33207)->isChecked());
+    EXPECT_FALSE(frame.MenuAction(33208)->isChecked());
+    EXPECT_TRUE(frame.MenuAction(33195)->isChecked()); // offline
+    frame.MenuAction(33208)->trigger();                // Administrator
+    emit chart->aboutToShow();
+    EXPECT_TRUE(frame.MenuAction(32784)->isEnabled());
+
+    app->UpdateStatusPanes();
+    EXPECT_EQ(frame.StatusPane(vudo::kInstrumentPane)->text(), QStringLiteral(" Offline "));
+    EXPECT_EQ(frame.StatusPane(vudo::kPortPane)->text(), QStringLiteral(" Port 1,2 "));
+    EXPECT_EQ(frame.StatusPane(vudo::kChannelPane)->text(), QStringLiteral(" Ch 1 Active "));
+}
+
+TEST_F(VudoWindow, ScreenshotShowsAPaintedWindow) {
+    auto& frame = app->Frame();
+    frame.showNormal();
+    frame.resize(1024, 700);
+    QCoreApplication::processEvents();
+    const QImage shot = frame.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(shot.width(), 600);
+    EXPECT_GE(shot.height(), 400);
+    // The menu bar's text makes the top rows anything but one colour.
+    std::set<QRgb> colours;
+    const int barHeight = frame.menuBar()->height();
+    for (int y = 0; y < barHeight; ++y) {
+        for (int x = 0; x < shot.width() / 2; ++x) {
+            colours.insert(shot.pixel(x, y));
+        }
+    }
+    EXPECT_GT(colours.size(), 2u);
+    if (const char* out = std::getenv("VELLORAN_BINARY_DIR")) {
+        shot.save(QString::fromLocal8Bit(out) + QStringLiteral("/vudo-window.png"));
+    }
+}
+
+TEST(VudoPanes, TextsOfThePortInstrumentAndChannelPanes) {
+    struct Case {
+        bool instrument;
+        const char* id;
+        const char* shown;
+    } cases[] = {{false, "Corvane,R7730B,1234,1.0", " Offline "},
+                 {true, "Corvane,R7730B,1234,1.0", " R7730B "},
+                 {true, "Corvane,R7730B", " R7730B "},
+                 {true, "NoCommaModel", " NoCommaModel "},
+                 {true, "", "  "}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(vudo::InstrumentPaneText(c.instrument, c.id), c.shown) << c.id;
+    }
+    EXPECT_EQ(vudo::PortPaneText(false, 3, 4), " Port 1,2 ");
+    EXPECT_EQ(vudo::PortPaneText(true, 3, 4), " Port 3,4 ");
+    EXPECT_EQ(vudo::ChannelPaneText(2), " Ch 2 Active ");
+}
+
+} // namespace
