@@ -11,16 +11,6 @@
 #include <cstring>
 
 namespace {
-std::string ModuleClsid(const CTamrixDoc* document) {
-    return document ? std::string(document->instrumentClsid) : std::string();
-}
-
-// The selected module keeps named calibration sets (the document's module identifier).
-bool NamedCalSetModule(const CTamrixDoc* document) {
-    const std::string clsid = ModuleClsid(document);
-    return CLine::ClsidIsModule5F6A(clsid) || CLine::ClsidIsModule6E(clsid);
-}
-
 void Resize(CData& data, int points) {
     data.RemoveAll();
     data.SetSize(points < 0 ? 0 : points);
@@ -60,7 +50,7 @@ void CLine::ReadInstrumentLimits() {
 
 void CLine::ReadInstrumentErrorTerms(IMeas* meas) {
     IMeas* p = meas ? meas : instrument;
-    if (!p || !NamedCalSetModule(document)) {
+    if (!p || !(IsModule5F6A() || IsModule6E())) {
         return;
     }
     if (p->TwoPortOn() != 0) {
@@ -144,7 +134,7 @@ void CLine::UploadCalSetDefault() {
 }
 
 void CLine::SelectModelParameter() {
-    if (!instrument || CLine::ClsidIsModule6F(ModuleClsid(document))) {
+    if (!instrument || IsModule6F()) {
         return;
     }
     switch (model) {

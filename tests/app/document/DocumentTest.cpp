@@ -334,6 +334,7 @@ TEST_F(DocumentTest, FirstIdleStepConnectsTheStoredInstrumentAndWritesANewDefaul
     ASSERT_EQ(d.instrument, meas.get());
     EXPECT_TRUE(d.instrumentReady);
     EXPECT_FALSE(d.forwardOnlyHardware);
+    EXPECT_EQ(d.portCount, 4); // a module with named cal sets reports its ports
     EXPECT_EQ(meas->count("OpenCardInst"), 1);
     EXPECT_EQ(meas->instrumentAddress(), "TCPIP0::127.0.0.1::5025::SOCKET");
     EXPECT_EQ(meas->cardIdentifier(), "{00000000-0000-0000-0000-000000000001}");
@@ -420,6 +421,62 @@ TEST_F(DocumentTest, CancelInTheWaitWindowAbandonsTheObjectToTheWorker) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(meas->refCount(), 1u);
+}
+
+TEST_F(DocumentTest, CommandsThatNeedAnInstrumentAskToConnect) {
+    meas = FakeMeas::create();
+    meas->setIdentification("Corvane,R7730B,1234,1.0");
+    choice = InstrumentChoice{"TCPIP0::127.0.0.1::5025::SOCKET", "{CARD}", kTrekmod};
+    CTamrixDoc& d = MakeDoc();
+    op.AnswerMessage(op::kAnswerNo);
+    EXPECT_FALSE(d.EnsureInstrumentConnected());
+    EXPECT_TRUE(created.empty());
+    ASSERT_EQ(op.Messages().size(), 1u);
+    EXPECT_EQ(op.Messages()[0].text, "This function requires an instrument. Connect now?");
+    EXPECT_EQ(op.Messages()[0].caption, "Connect Instrument?");
+    EXPECT_EQ(op.Messages()[0].style, op::kYesNo | op::kIconQuestion);
+
+    op.AnswerMessage(op::kAnswerYes);
+    host.log.clear();
+    EXPECT_TRUE(d.EnsureInstrumentConnected());
+    EXPECT_TRUE(d.instrumentReady);
+    EXPECT_EQ(d.GetInstrumentId(), "Corvane,R7730B,1234,1.0");
+    EXPECT_EQ(host.log.front(), "instrument-pane");
+    // The status window of the set-up, titled with the identification and the channel.
+    bool setUpShown = false;
+    for (int i = 0; i < op.WindowCount(); ++i) {
+        if (op.Window(i).dialogId == 173 && op.Window(i).text == "Setting up instrument." &&
+            op.Window(i).title == "Corvane,R7730B,1234,1.0 - Channel 1") {
+            setUpShown = true;
+            EXPECT_FALSE(op.Window(i).alive);
+        }
+    }
+    EXPECT_TRUE(setUpShown);
+    // Connected: no question any more.
+    EXPECT_TRUE(d.EnsureInstrumentConnected());
+    EXPECT_EQ(op.Messages().size(), 2u);
+}
+
+TEST_F(DocumentTest, SelectInstrumentAlwaysAsksAndClearsOffline) {
+    StoreInstrument(kTrekmod, "old");
+    profile.WriteInt("Preferences", "Offline", 1);
+    meas = FakeMeas::create();
+    choice = InstrumentChoice{"new", "{CARD}", kTrekmod};
+    CTamrixDoc& d = MakeDoc();
+    router.Execute(kSelectInstrument);
+    EXPECT_EQ(chooserAsked, (std::vector<std::string>{"old"}));
+    EXPECT_TRUE(d.instrumentReady);
+    EXPECT_EQ(profile.ReadInt("Preferences", "Offline"), std::optional<int>(0));
+    EXPECT_EQ(StoredString(reg::instrument::kInstrumentAddress), "new");
+
+    // Reset Factory Default while offline does not connect again.
+    router.Execute(kWorkOffline);
+    created.clear();
+    d.chartTitle = "Mine";
+    router.Execute(kResetFactoryDefault);
+    EXPECT_TRUE(created.empty());
+    EXPECT_EQ(d.chartTitle, "Title");
+    EXPECT_EQ(d.instrument, nullptr);
 }
 
 TEST_F(DocumentTest, InstrumentTogglesNeedTheKeyAndWriteTheInverse) {
