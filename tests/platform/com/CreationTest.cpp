@@ -102,12 +102,30 @@ TEST(Creation, ReferencesKeepTheObjectAlive) {
     EXPECT_EQ(first->LiveObjects(), before);
 
     // The module may not be unloaded while an object lives.
-    auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(
-        ::dlsym(::dlopen(COUNTER_MODULE, RTLD_NOW | RTLD_NOLOAD), "DllCanUnloadNow"));
+    void* handle = ::dlopen(COUNTER_MODULE, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    auto canUnload = reinterpret_cast<DllCanUnloadNowFn>(::dlsym(handle, "DllCanUnloadNow"));
     ASSERT_NE(canUnload, nullptr);
     EXPECT_EQ(canUnload(), S_FALSE);
     first.reset();
     EXPECT_EQ(canUnload(), S_OK);
+    ::dlclose(handle);
+}
+
+TEST(Creation, UnusedLibrariesAreUnloadedAndLoadAgainOnDemand) {
+    ComPtr<ICounter> counter;
+    ASSERT_EQ(createInstanceFromLibrary(COUNTER_MODULE, kCounterClsid, nullptr, ICounter::iid,
+                                        counter.putVoid()),
+              S_OK);
+    CoFreeUnusedLibraries(); // an object lives: the library stays
+    EXPECT_EQ(counter->Add(5), 5);
+    counter.reset();
+    CoFreeUnusedLibraries();
+    EXPECT_EQ(::dlopen(COUNTER_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr);
+    ASSERT_EQ(createInstanceFromLibrary(COUNTER_MODULE, kCounterClsid, nullptr, ICounter::iid,
+                                        counter.putVoid()),
+              S_OK);
+    EXPECT_EQ(counter->Add(1), 1);
 }
 
 TEST(Creation, ReportsEachWayItCanFail) {
