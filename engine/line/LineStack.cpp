@@ -1,0 +1,124 @@
+#include "engine/line/Line.h"
+#include "engine/line/SlabIteration.h"
+
+#include <cmath>
+
+using velloran::engine::EnsureSize;
+using velloran::engine::IsFinite;
+using velloran::engine::UsablePoints;
+
+namespace {
+constexpr double kTarget = 1e-9; // |F1 + F2| of a solved point
+constexpr int kFirstLimit = 1000;
+constexpr int kLaterLimit = 100;
+constexpr double kMaxStep = 0.5; // longest change of eps or mu in one step
+
+CComplex Limited(CComplex delta) {
+    const double size = CComplex::Abs(delta);
+    return size > kMaxStep ? delta * (kMaxStep / size) : delta;
+}
+} // namespace
+
+void CLine::SolveStackSample(double f, double backingThickness, CComplex backingEps,
+                             double dielectricThickness, CComplex dielectricEps, CComplex m1,
+                             CComplex m2, CComplex& sampleS11, CComplex& sampleS21) const {
+    const double fc = GetCutoffFrequencyHz();
+    const CComplex one = Make(1.0, 0.0);
+    const CComplex s11b = ComputeSlabS11(backingThickness, fc, f, backingEps, one);
+    const CComplex s21b = ComputeSlabS21(backingThickness, fc, f, backingEps, one);
+    const CComplex s11d = ComputeSlabS11(dielectricThickness, fc, f, dielectricEps, one);
+    const CComplex s21d = ComputeSlabS21(dielectricThickness, fc, f, dielectricEps, one);
+    CComplex ab, bb, cb, db;
+    SymmetricSToAbcd(s11b, s21b, s21b, s11b, ab, bb, cb, db);
+    CComplex ad, bd, cd, dd;
+    SymmetricSToAbcd(s11d, s21d, s21d, s11d, ad, bd, cd, dd);
+
+    const CComplex two = Make(2.0, 0.0);
+    const CComplex sigma1 = Div(two, m1);
+    const CComplex sigma2 = Div(two, m2);
+    const CComplex u1 = Add(ab, cb);
+    const CComplex u2 = Add(bb, ab);
+    const CComplex w1 = Add(Mul(bb, cd), Mul(ab, bd));
+    const CComplex w2 = Add(Mul(cb, bd), Mul(ab, cd));
+    const CComplex v1 = Add(Mul(u1, ad), w2);
+    const CComplex v2 = Add(Mul(u2, ad), w1);
+    const CComplex g = Sub(Mul(u2, w2), Mul(u1, w1));
+    const CComplex h = Sub(Mul(u2, sigma2), Mul(v2, sigma1));
+    const CComplex k = Sub(Mul(v1, sigma1), Mul(u1, sigma2));
+    const CComplex x0 = Div(Add(Mul(g, g), Mul(h, k)), Mul(g, Add(h, k)));
+    const CComplex e = Sub(Div(h, g), x0);
+    const CComplex y = Div(Make(-1.0, 0.0), e);
+    const CComplex x = Div(x0, e);
+    const CComplex onePlusX = Add(one, x);
+    const CComplex nDen = Sub(Mul(onePlusX, onePlusX), Mul(y, y));
+    sampleS11 = Div(Add(Sub(one, Mul(x, x)), Mul(y, y)), nDen);
+    sampleS21 = Div(y * -2.0, nDen);
+}
+
+void CLine::SolveStackIterative(const CData& m1, const CData& m2, CData& permittivity,
+                                CData& permeability, double thickness, CComplex startEps,
+                                CComplex startMu, double stack1Thickness2, CComplex stack1Eps2,
+                                CComplex stack1Mu2, double stack1Thickness3, CComplex stack1Eps3,
+                                CComplex stack1Mu3, double stack2Thickness2, CComplex stack2Eps2,
+                                CComplex stack2Mu2, double stack2Thickness3, CComplex stack2Eps3,
+                                CComplex stack2Mu3, double fc, const CFreqList& frequencies,
+                                int count) {
+    const int n = UsablePoints(count, frequencies, m1, m2);
+    EnsureSize(permittivity, n);
+    EnsureSize(permeability, n);
+    const double* f = frequencies.GetData();
+    CComplex eps = startEps;
+    CComplex mu = startMu;
+    for (int i = 0; i < n; ++i) {
+        const double fi = f[i];
+        auto first = [&](CComplex e, CComplex u) {
+            return ComputeThreeLayerS21(thickness, fc, fi, e, u, stack1Thickness2, stack1Eps2,
+                                        stack1Mu2, stack1Thickness3, stack1Eps3, stack1Mu3);
+        };
+        auto second = [&](CComplex e, CComplex u) {
+            return ComputeThreeLayerS21(thickness, fc, fi, e, u, stack2Thickness2, stack2Eps2,
+                                        stack2Mu2, stack2Thickness3, stack2Eps3, stack2Mu3);
+        };
+        const int limit = i == 0 ? kFirstLimit : kLaterLimit;
+        // The misfits at the current values: the residual's evaluation of the previous step.
+        CComplex f1 = Sub(first(eps, mu), m1[i]);
+        CComplex f2 = Sub(second(eps, mu), m2[i]);
+        for (int k = 1;; ++k) {
+            const CComplex j11 =
+                ThreeLayerS21DerivEps(thickness, fc, fi, eps, mu, stack1Thickness2, stack1Eps2,
+                                      stack1Mu2, stack1Thickness3, stack1Eps3, stack1Mu3);
+            const CComplex j21 =
+                ThreeLayerS21DerivEps(thickness, fc, fi, eps, mu, stack2Thickness2, stack2Eps2,
+                                      stack2Mu2, stack2Thickness3, stack2Eps3, stack2Mu3);
+            const CComplex j12 =
+                ThreeLayerS21DerivMu(thickness, fc, fi, eps, mu, stack1Thickness2, stack1Eps2,
+                                     stack1Mu2, stack1Thickness3, stack1Eps3, stack1Mu3);
+            const CComplex j22 =
+                ThreeLayerS21DerivMu(thickness, fc, fi, eps, mu, stack2Thickness2, stack2Eps2,
+                                     stack2Mu2, stack2Thickness3, stack2Eps3, stack2Mu3);
+            const CComplex det = Sub(Mul(j11, j22), Mul(j21, j12));
+            const CComplex dEps = Div(Sub(Mul(f2, j12), Mul(f1, j22)), det);
+            const CComplex dMu = Div(Sub(Mul(f1, j21), Mul(f2, j11)), det);
+            eps = Add(eps, Limited(dEps));
+            mu = Add(mu, Limited(dMu));
+            f1 = Sub(first(eps, mu), m1[i]);
+            f2 = Sub(second(eps, mu), m2[i]);
+            const double r = Abs(Add(f1, f2));
+            if (r < kTarget) {
+                if (k < limit) {
+                    permittivity[i] = Make(eps.re, -eps.im);
+                    permeability[i] = Make(mu.re, -mu.im);
+                }
+                break;
+            }
+            if (std::isnan(r) || k >= limit) {
+                break; // a residual that is not a number stays one to the limit
+            }
+        }
+        if (!IsFinite(eps) || !IsFinite(mu)) {
+            // Nothing follows from an iterate that is not a number: start afresh.
+            eps = startEps;
+            mu = startMu;
+        }
+    }
+}
