@@ -64,7 +64,7 @@ void TS2Parser::Read(const std::filesystem::path& path, CSnPData& data) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         throw TSParserException("File does not exist.");
-    const std::string text = velloran::text::ReadTextFile(path);
+    const std::string text = velloran::text::ReadFileBytes(path); // "\r" counts as a blank
     ReadText(text, data);
 }
 

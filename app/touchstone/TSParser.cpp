@@ -94,7 +94,7 @@ void TSParser::Read(const std::filesystem::path& path, CSnPData& data) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         throw TSParserException("File does not exist.");
-    const std::string text = velloran::text::ReadTextFile(path);
+    const std::string text = velloran::text::ReadFileBytes(path); // "\r" counts as a blank
     ReadText(text, data);
 }
 
@@ -102,7 +102,19 @@ void TSParser::ReadText(std::string_view text, CSnPData& data) {
     if (data.GetSize() != 0 || !data.GetParameters().empty())
         throw std::invalid_argument("Touchstone data must be read into an empty set");
     const long long n2 = static_cast<long long>(portCount) * portCount;
-    std::vector<CComplex> raw; // number pairs in file order, converted later
+    // One parameter per position of the record, filled as the pairs arrive.
+    std::vector<std::unique_ptr<CSParameter>> byPosition(static_cast<std::size_t>(n2));
+    auto store = [&](long long position, double a, double b) {
+        auto& p = byPosition[static_cast<std::size_t>(position)];
+        if (!p) {
+            const int row = static_cast<int>(position / portCount) + 1;
+            const int column = static_cast<int>(position % portCount) + 1;
+            p = std::make_unique<CSParameter>(ParameterName(row, column));
+        }
+        p->values.Add(format == kMagnitudeAngle ? ComplexFromMagDeg(a, b)
+                      : format == kDbAngle      ? ComplexFromDbDeg(a, b)
+                                                : CComplex(a, b));
+    };
     std::size_t pos = 0;
     std::string_view line;
     try {
@@ -163,7 +175,7 @@ void TSParser::ReadText(std::string_view text, CSnPData& data) {
                         first = value;
                         pending = true;
                     } else {
-                        raw.emplace_back(first, value);
+                        store(r - 1, first, value);
                         pending = false;
                         ++r;
                     }
@@ -187,28 +199,11 @@ void TSParser::ReadText(std::string_view text, CSnPData& data) {
     const long long frequencies = data.GetSize();
     if (frequencies == 0)
         throw TSParserException(kNoData);
-    if (static_cast<long long>(raw.size()) != n2 * frequencies)
-        throw TSParserException(kIncomplete);
-
-    for (int a = 1; a <= portCount; ++a) {
-        for (int b = 1; b <= portCount; ++b) {
-            const long long position = static_cast<long long>(a - 1) * portCount + (b - 1);
-            auto p = std::make_unique<CSParameter>(0, 0, "");
-            CSParameter::ParseName(ParameterName(a, b), p->i, p->j, p->prefix);
-            p->values.SetSize(static_cast<int>(frequencies));
-            CComplex* out = p->values.GetData();
-            for (long long k = 0; k < frequencies; ++k) {
-                const CComplex pair = raw[static_cast<std::size_t>(k * n2 + position)];
-                if (format == kMagnitudeAngle)
-                    out[k] = ComplexFromMagDeg(pair.re, pair.im);
-                else if (format == kDbAngle)
-                    out[k] = ComplexFromDbDeg(pair.re, pair.im);
-                else
-                    out[k] = pair;
-            }
-            data.Add(std::move(p));
-        }
-    }
+    for (const auto& p : byPosition)
+        if (!p || p->values.GetSize() != frequencies)
+            throw TSParserException(kIncomplete);
+    for (auto& p : byPosition)
+        data.Add(std::move(p));
 }
 
 namespace {
@@ -252,7 +247,7 @@ void TSParser::WriteHeader(std::string& out, const TSFileHeader& h) const {
     const char* option = h.dataFormat == 0   ? "%s %s S MA R 50.00"
                          : h.dataFormat == 1 ? "%s %s S DB R 50.00"
                                              : "%s %s S RI R 50.00";
-    Line(out, Sprintf(option, optionMarker, FileText(h.frequencyUnit)));
+    Line(out, Sprintf(option, optionMarker, velloran::text::Utf8ToCp1252(h.frequencyUnit)));
     Line(out, commentMarker);
 
     auto port = [&](int index) { // 1-based file port to analyzer port

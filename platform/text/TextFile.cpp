@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <system_error>
 
 namespace velloran::text {
@@ -40,21 +41,29 @@ std::string FromCrlf(std::string_view text) {
     }
 }
 
-std::string ReadTextFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+std::string ReadFileBytes(const std::filesystem::path& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!f)
         throw FileError(path, std::strerror(errno));
     std::string bytes;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    if (!ec)
-        bytes.reserve(static_cast<std::size_t>(size));
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
+    if (!ec && size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f.get()));
+    }
+    // Whatever the size said (files that grow, pseudo-files), read on to the end.
+    char chunk[1 << 14];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
+        bytes.append(chunk, n);
+    if (std::ferror(f.get()))
         throw FileError(path, "read error");
-    return FromCrlf(bytes);
+    return bytes;
+}
+
+std::string ReadTextFile(const std::filesystem::path& path) {
+    return FromCrlf(ReadFileBytes(path));
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {

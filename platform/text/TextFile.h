@@ -28,6 +28,9 @@ std::string FromCrlf(std::string_view text);
 // The whole file, line ends turned into "\n". Throws FileError.
 std::string ReadTextFile(const std::filesystem::path& path);
 
+// The whole file as it lies on disk, read in one piece. Throws FileError.
+std::string ReadFileBytes(const std::filesystem::path& path);
+
 // Collects text in memory and replaces the target in one step on Commit (a temporary
 // file beside it, then a rename), so a failed or abandoned write never leaves a
 // half-written file. Without Commit nothing reaches the disk.

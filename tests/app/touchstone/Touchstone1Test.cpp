@@ -101,6 +101,9 @@ TEST(Touchstone1, LayoutQuirks) {
          "2 -1 -2 -3 -4 -5 -6 -7 -8\n"},
         {"a record across lines", 2,
          "# GHz S RI R 50\n1 1 2 3 4\n 5 6 7 8\n2 -1 -2\n-3 -4 -5 -6 -7 -8\n"},
+        {"comments inside a record", 2,
+         "# GHz S RI R 50\n1 1 2 3 4 ! S11 S21\n 5 6 7 8 ! S12 S22\n"
+         "2 -1 -2 -3 -4 !\n-5 -6 -7 -8\n"},
         {"data lines before the option line are not read", 2,
          "0.5 9 9 9 9 9 9 9 9\n# GHz S RI R 50\n1 1 2 3 4 5 6 7 8\n2 -1 -2 -3 -4 -5 -6 -7 -8\n"},
         {"a second option line is ignored", 2,
