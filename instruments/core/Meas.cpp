@@ -117,8 +117,8 @@ HRESULT CMeas::GetIDsOfNames(const IID&, const char* const* names, std::uint32_t
 // Late-bound calls are not taken: the suite calls through the function table.
 HRESULT CMeas::Invoke(std::int32_t dispId, const IID&, std::uint32_t, std::uint16_t, void*, void*,
                       void*, std::uint32_t*) {
-    if (!velloran::instruments::measOperationName(dispId + 6) ||
-        dispId + 6 > velloran::instruments::kLastDispatchSlot)
+    constexpr int kLastDispId = velloran::instruments::kLastDispatchSlot - 6;
+    if (dispId < 1 || dispId > kLastDispId)
         return DISP_E_MEMBERNOTFOUND;
     return E_NOTIMPL;
 }

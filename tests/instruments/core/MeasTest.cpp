@@ -4,6 +4,7 @@
 #include "tests/instruments/core/MeasCalls.h"
 #include "tests/instruments/core/RecordingDriver.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -198,8 +199,12 @@ TEST(Meas, LateBindingNamesAndInterfaces) {
     EXPECT_EQ(ids[2], 48);
     EXPECT_EQ(ids[3], -1); // slot 55 is reachable only through the function table
     EXPECT_EQ(ids[4], -1);
-    EXPECT_EQ(f.meas->Invoke(0, com::kNullGuid, 0, 0, nullptr, nullptr, nullptr, nullptr),
-              com::DISP_E_MEMBERNOTFOUND);
+    for (std::int32_t dispId : {0, 49, -1, INT32_MAX, INT32_MIN})
+        EXPECT_EQ(f.meas->Invoke(dispId, com::kNullGuid, 0, 0, nullptr, nullptr, nullptr, nullptr),
+                  com::DISP_E_MEMBERNOTFOUND)
+            << dispId;
+    EXPECT_EQ(f.meas->Invoke(48, com::kNullGuid, 0, 0, nullptr, nullptr, nullptr, nullptr),
+              com::E_NOTIMPL);
 
     for (const com::IID& iid : {com::IUnknown::iid, com::IDispatch::iid, IMeas::iid}) {
         void* p = nullptr;
