@@ -2,6 +2,7 @@
 
 #include "platform/text/Cp1252.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -43,6 +44,9 @@ void appendUtf8(std::string& out, char32_t c) {
 } // namespace
 
 BSTR SysAllocStringLen(const char16_t* text, std::uint32_t length) {
+    // The byte count must fit the 32-bit prefix.
+    if (length > (UINT32_MAX - sizeof(char16_t)) / sizeof(char16_t))
+        return nullptr;
     const std::size_t bytes = sizeof(std::uint32_t) + (std::size_t(length) + 1) * sizeof(char16_t);
     void* block = std::malloc(bytes);
     if (!block)

@@ -21,6 +21,7 @@ TEST(BStr, LengthPrefixedAndReallocatedInPlace) {
     SysFreeString(z);
 
     EXPECT_EQ(SysAllocString(nullptr), nullptr);
+    EXPECT_EQ(SysAllocStringLen(nullptr, 0x80000000u), nullptr);
     EXPECT_EQ(SysStringLen(nullptr), 0u);
     SysFreeString(nullptr);
     BSTR empty = nullptr;
