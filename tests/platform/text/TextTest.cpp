@@ -163,6 +163,7 @@ TEST_F(TempDir, CrlfFileIsWrittenOnlyOnCommit) {
     }
     EXPECT_EQ(Slurp(p), "first\r\nsecond\r\nthird");
     EXPECT_EQ(ReadTextFile(p), "first\nsecond\nthird");
+    EXPECT_EQ(ReadFileBytes(p), "first\r\nsecond\r\nthird");
     // An old file is replaced whole; no temporary file stays behind.
     {
         CrlfTextFile f(p);
@@ -175,6 +176,7 @@ TEST_F(TempDir, CrlfFileIsWrittenOnlyOnCommit) {
 
 TEST_F(TempDir, FileErrorsNameTheFile) {
     EXPECT_THROW(ReadTextFile(dir_ / "missing.txt"), FileError);
+    EXPECT_THROW(ReadFileBytes(dir_), FileError) << "a folder is no file";
     CrlfTextFile f(dir_ / "no-such-folder" / "x.txt");
     f.WriteLine("x");
     try {
