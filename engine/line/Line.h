@@ -392,6 +392,34 @@ public:
     // Who shows the sheet: (channel, page to show, -1 = the sheet's own choice).
     using SetupSheetFn = void (*)(CLine&, int);
     static SetupSheetFn& SetupSheetPresenter();
+    // Model 4: the "Measure/Retrieve" step dialog reads the backing alone into measuredS22 and
+    // the sample with its backing into measuredS11; true when both were done and Calculate was
+    // pressed.
+    bool RetrieveArbitraryBacked();
+    // The step dialog as the retrieve sees it: a step button raises its request and marks its
+    // step done, Calculate is taken only when both steps are done; the loop polls the flags.
+    struct BackingStepDialog {
+        virtual ~BackingStepDialog() = default; // destroys the window
+        virtual void SetCaption(const std::string& caption) = 0;
+        virtual void SetBackingMeasured() = 0; // marks the backing step done
+        virtual void Show() = 0;               // shown and centred
+        virtual void Hide() = 0;
+        virtual bool SampleRequested() const = 0;
+        virtual bool BackingRequested() const = 0;
+        virtual void ClearSampleRequest() = 0;
+        virtual void ClearBackingRequest() = 0;
+        virtual bool CalculatePressed() const = 0;
+        virtual bool CancelPressed() const = 0;
+    };
+    using BackingStepDialogFn = BackingStepDialog* (*)(); // a new dialog, owned by the caller
+    static BackingStepDialogFn& BackingStepDialogFactory();
+    // The stored two-port error terms as a cal set whose location or description the operator
+    // gives; Cancel sends nothing.
+    void UploadCalSet();
+    // Asks for the cal set: freeText gives a typed description, otherwise one of the entries
+    // "Cal Set :1" .. "Cal Set :8"; false after Cancel.
+    using CalSetLocationFn = bool (*)(bool freeText, std::string& chosen);
+    static CalSetLocationFn& CalSetLocationPrompt();
 
     // ---- Fields, in their historical order --------------------------------------------------
     double ifBandwidth;            // Hz; <= 0 keeps the analyzer's value

@@ -437,3 +437,151 @@ TEST_F(LineInstrumentTest, ChangingTheActiveChannelMovesTheInstrumentAndKeepsThe
 }
 
 } // namespace
+
+namespace {
+
+// A step dialog driven by the test: the flags are set from pump actions, as button presses.
+struct ScriptedSteps : CLine::BackingStepDialog {
+    static ScriptedSteps* current;
+    std::string caption;
+    bool backingMeasured = false, shown = false;
+    bool sampleRequest = false, backingRequest = false;
+    bool sampleDone = false, backingDone = false;
+    bool calculate = false, cancel = false;
+    int shows = 0;
+    ScriptedSteps() { current = this; }
+    ~ScriptedSteps() override { current = nullptr; }
+    void SetCaption(const std::string& text) override { caption = text; }
+    void SetBackingMeasured() override { backingMeasured = backingDone = true; }
+    void Show() override {
+        shown = true;
+        ++shows;
+    }
+    void Hide() override { shown = false; }
+    bool SampleRequested() const override { return sampleRequest; }
+    bool BackingRequested() const override { return backingRequest; }
+    void ClearSampleRequest() override { sampleRequest = false; }
+    void ClearBackingRequest() override { backingRequest = false; }
+    bool CalculatePressed() const override { return calculate; }
+    bool CancelPressed() const override { return cancel; }
+    // Button presses.
+    void PressSample() { sampleRequest = sampleDone = true; }
+    void PressBacking() { backingRequest = backingDone = true; }
+    void PressCalculate() { calculate = calculate || (sampleDone && backingDone); }
+    void PressCancel() { cancel = true; }
+};
+ScriptedSteps* ScriptedSteps::current = nullptr;
+CLine::BackingStepDialog* MakeSteps() {
+    return new ScriptedSteps();
+}
+
+class ArbitraryBacked : public LineInstrumentTest {
+protected:
+    void SetUp() override {
+        CLine::BackingStepDialogFactory() = &MakeSteps;
+        line.numPoints = 3;
+        line.instrument = meas.get();
+        meas->setTrace("S11", Points(3, 5.0));
+    }
+    void TearDown() override { CLine::BackingStepDialogFactory() = nullptr; }
+    void Press(void (ScriptedSteps::*button)()) {
+        ops.OnPump([button] {
+            if (ScriptedSteps::current) {
+                (ScriptedSteps::current->*button)();
+            }
+        });
+    }
+};
+
+TEST_F(ArbitraryBacked, AKeptBackingMeansOnlyTheSampleIsRetrieved) {
+    line.measuredS22.SetSize(3);
+    line.measuredS22[1] = CComplex(7, 7);
+    line.measuredS21.SetSize(3);
+    Press(&ScriptedSteps::PressCalculate); // refused: the sample step is not done
+    Press(&ScriptedSteps::PressSample);
+    Press(&ScriptedSteps::PressCalculate);
+    EXPECT_TRUE(line.RetrieveArbitraryBacked());
+    EXPECT_EQ(meas->count("RetMeas"), 1);
+    EXPECT_DOUBLE_EQ(line.measuredS11[2].re, 7.0); // the sample trace 5 + 2
+    EXPECT_DOUBLE_EQ(line.measuredS22[1].re, 7.0); // the kept backing
+    EXPECT_EQ(line.measuredS21.GetSize(), 0);
+    EXPECT_TRUE(ops.Messages().empty());
+}
+
+TEST_F(ArbitraryBacked, BothStepsThenCalculate) {
+    meas->setTrace("S11", Points(3, 1.0));
+    Press(&ScriptedSteps::PressBacking);
+    Press(&ScriptedSteps::PressSample);
+    Press(&ScriptedSteps::PressCalculate);
+    EXPECT_TRUE(line.RetrieveArbitraryBacked());
+    EXPECT_EQ(meas->count("RetMeas"), 2);
+    EXPECT_EQ(line.measuredS22.GetSize(), 3);
+    EXPECT_EQ(line.measuredS11.GetSize(), 3);
+}
+
+TEST_F(ArbitraryBacked, CancelAFailedReadOrAFailedSelectionEndItWithFalse) {
+    Press(&ScriptedSteps::PressBacking);
+    Press(&ScriptedSteps::PressCancel);
+    EXPECT_FALSE(line.RetrieveArbitraryBacked());
+    EXPECT_EQ(meas->count("RetMeas"), 1);
+
+    meas->setResult("RetMeas", 1);
+    Press(&ScriptedSteps::PressSample);
+    EXPECT_FALSE(line.RetrieveArbitraryBacked()); // ends without any further press
+
+    meas->clearCalls();
+    meas->setResult("SetS11", 1);
+    EXPECT_FALSE(line.RetrieveArbitraryBacked());
+    EXPECT_EQ(meas->callNames(), (Names{"SetS11"}));
+}
+
+TEST_F(ArbitraryBacked, CancelAtThePausePromptEndsItAtOnce) {
+    doc.retrieveWithPause = true;
+    Press(&ScriptedSteps::PressBacking);
+    ops.AnswerMessage(op::kAnswerCancel);
+    EXPECT_FALSE(line.RetrieveArbitraryBacked());
+    ASSERT_EQ(ops.Messages().size(), 1u);
+    EXPECT_EQ(ops.Messages()[0].text, "Obtain desired backing measurement and press OK");
+    EXPECT_EQ(meas->count("RetMeas"), 0);
+}
+
+bool g_calSetAnswer = true;
+bool g_calSetFreeText = false;
+std::string g_calSetChosen;
+bool AskCalSet(bool freeText, std::string& chosen) {
+    g_calSetFreeText = freeText;
+    chosen = g_calSetChosen;
+    return g_calSetAnswer;
+}
+
+TEST_F(LineInstrumentTest, CalSetUploadTakesTheDescriptionOrTheLocationNumber) {
+    CLine::CalSetLocationPrompt() = &AskCalSet;
+    line.instrument = meas.get();
+    struct Case {
+        const char* module;
+        bool ok;
+        const char* chosen;
+        bool freeText;
+        const char* sent; // nullptr: nothing sent
+    } cases[] = {{k5F6A, true, "Fixture A 2026", true, "Fixture A 2026"},
+                 {k6E, true, "Cal Set :3", false, "3"},
+                 {k6E, false, "Cal Set :3", false, nullptr}};
+    for (const Case& c : cases) {
+        Module(c.module);
+        g_calSetAnswer = c.ok;
+        g_calSetChosen = c.chosen;
+        meas->clearCalls();
+        line.UploadCalSet();
+        EXPECT_EQ(g_calSetFreeText, c.freeText) << c.chosen;
+        if (c.sent) {
+            ASSERT_EQ(meas->callNames(), (Names{"CreateTwoPortCalSet", "CorrectionOff",
+                                                "DownloadTwoPortCal", "CorrectionOn"}));
+            EXPECT_EQ(meas->calls()[0].args.at(0), c.sent);
+        } else {
+            EXPECT_TRUE(meas->callNames().empty());
+        }
+    }
+    CLine::CalSetLocationPrompt() = nullptr;
+}
+
+} // namespace

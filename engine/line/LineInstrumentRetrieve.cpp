@@ -1,0 +1,88 @@
+// The arbitrary-backed retrieve and the cal-set upload with the operator's choice of set.
+
+#include "app/document/TamrixDoc.h"
+#include "engine/line/Line.h"
+#include "instruments/core/IMeas.h"
+
+#include <memory>
+
+CLine::BackingStepDialogFn& CLine::BackingStepDialogFactory() {
+    static BackingStepDialogFn factory = nullptr;
+    return factory;
+}
+
+CLine::CalSetLocationFn& CLine::CalSetLocationPrompt() {
+    static CalSetLocationFn prompt = nullptr;
+    return prompt;
+}
+
+namespace {
+void Resize(CData& data, int points) {
+    data.RemoveAll();
+    data.SetSize(points < 0 ? 0 : points);
+}
+} // namespace
+
+bool CLine::RetrieveArbitraryBacked() {
+    if (!BackingStepDialogFactory()) {
+        return false; // no step dialog in this program
+    }
+    std::unique_ptr<BackingStepDialog> dialog(BackingStepDialogFactory()());
+    measuredS21.RemoveAll();
+    measuredS12.RemoveAll();
+    if (!dialog || !instrument || instrument->SetS11() != 0) {
+        return false;
+    }
+    dialog->SetCaption("Retrieve measurements");
+    if (measuredS22.GetSize() == numPoints) {
+        dialog->SetBackingMeasured();
+    }
+    dialog->Show();
+    // One step: prompt, read into target; false when the retrieve must end.
+    auto step = [&](CData& target, const char* prompt, bool& cancelled) {
+        Resize(target, numPoints);
+        dialog->Hide();
+        if (!PromptRetrieve(prompt)) {
+            return false;
+        }
+        PumpMessages();
+        if (instrument->RetMeas(&target) != 0) {
+            cancelled = true; // a failed read ends the loop as Cancel does
+        }
+        dialog->Show();
+        PumpMessages();
+        return true;
+    };
+    bool cancelled = false;
+    while (!dialog->CalculatePressed() && !dialog->CancelPressed() && !cancelled) {
+        PumpMessages();
+        if (dialog->BackingRequested()) {
+            if (!step(measuredS22, "Obtain desired backing measurement and press OK", cancelled)) {
+                return false;
+            }
+            dialog->ClearBackingRequest();
+        }
+        if (!cancelled && dialog->SampleRequested()) {
+            if (!step(measuredS11, "Obtain desired backed sample measurement and press OK",
+                      cancelled)) {
+                return false;
+            }
+            dialog->ClearSampleRequest();
+        }
+    }
+    return !cancelled && dialog->CalculatePressed() && !dialog->CancelPressed();
+}
+
+void CLine::UploadCalSet() {
+    const bool freeText = IsModule5F6A();
+    std::string chosen;
+    if (!CalSetLocationPrompt() || !CalSetLocationPrompt()(freeText, chosen)) {
+        return;
+    }
+    if (!freeText) {
+        // "Cal Set :3" -> "3"
+        const auto colon = chosen.find(':');
+        chosen = colon == std::string::npos ? chosen : chosen.substr(colon + 1);
+    }
+    DownloadCalSetNamed(chosen);
+}
