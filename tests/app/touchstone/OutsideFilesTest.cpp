@@ -5,6 +5,7 @@
 #include "app/touchstone/TS2Parser.h"
 #include "app/touchstone/TSParser.h"
 #include "app/touchstone/TSParserException.h"
+#include "app/touchstone/TouchstoneValues.h"
 #include "platform/text/TextFile.h"
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -147,6 +149,80 @@ TEST(OutsideFiles, AgreeWithScikitRf) {
     }
     EXPECT_GE(versionTwo, 1);
     EXPECT_GE(compared, 40) << "most of the installed files must have been compared";
+}
+
+} // namespace
+
+namespace {
+
+// Every installed file written again in each number format and read back: nine
+// significant digits survive, whatever the port count.
+TEST(OutsideFiles, WriteAndReadBackKeepNineDigits) {
+    const auto files = TouchstoneFiles();
+    if (files.empty())
+        GTEST_SKIP() << "python3-scikit-rf is not installed";
+    const fs::path dir =
+        fs::temp_directory_path() / ("velloran-ts-back-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    int written = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const int ports = file.extension().string()[2] - '0';
+        const bool version2 =
+            velloran::text::ReadTextFile(file).find("[Version]") != std::string::npos;
+        CSnPData original;
+        if (version2)
+            TS2Parser().Read(file, original);
+        else
+            TSParser(ports).Read(file, original);
+        for (int format : {0, 1, 2}) {
+            // The caller hands the writer pairs already in the file's number format.
+            CSnPData pairs;
+            for (int k = 0; k < original.GetSize(); ++k)
+                pairs.Add(original[k]);
+            for (int i = 1; i <= ports; ++i) {
+                for (int j = 1; j <= ports; ++j) {
+                    const CSParameter* p = original.Lookup(CSParameter::MakeName(i, j, ""));
+                    ASSERT_NE(p, nullptr);
+                    auto q = std::make_unique<CSParameter>(i, j, "");
+                    for (const CComplex& z : p->values)
+                        q->values.Add(format == 0   ? ComplexToMagDeg(z)
+                                      : format == 1 ? ComplexToDbDeg(z)
+                                                    : z);
+                    ASSERT_TRUE(pairs.Add(std::move(q)));
+                }
+            }
+            TSFileHeader h;
+            h.dataFormat = format;
+            h.frequencyUnit = "MHz";
+            const fs::path out = dir / ("back" + file.extension().string());
+            TSParser(ports).Write(out, h, pairs);
+            CSnPData back;
+            TSParser(ports).Read(out, back);
+            ASSERT_EQ(back.GetSize(), original.GetSize());
+            for (int k = 0; k < back.GetSize(); ++k)
+                ASSERT_NEAR(back[k], original[k], 1e-8 * std::fabs(original[k])) << k;
+            for (int i = 1; i <= ports; ++i) {
+                for (int j = 1; j <= ports; ++j) {
+                    const std::string name = CSParameter::MakeName(i, j, "");
+                    const CSParameter* a = original.Lookup(name);
+                    const CSParameter* b = back.Lookup(name);
+                    ASSERT_NE(b, nullptr) << name;
+                    for (int k = 0; k < back.GetSize(); ++k) {
+                        const CComplex x = a->values[k], y = b->values[k];
+                        // A zero magnitude comes back at the -120 dB floor of the format.
+                        const double m = std::hypot(x.re, x.im);
+                        const double tol = 2e-8 * m + (format == 1 ? 1.5e-6 : 1e-300);
+                        ASSERT_NEAR(y.re, x.re, tol) << name << " format " << format << " at " << k;
+                        ASSERT_NEAR(y.im, x.im, tol) << name << " format " << format << " at " << k;
+                    }
+                }
+            }
+        }
+        ++written;
+    }
+    fs::remove_all(dir);
+    EXPECT_EQ(written, static_cast<int>(files.size()));
 }
 
 } // namespace
