@@ -420,6 +420,25 @@ public:
     // "Cal Set :1" .. "Cal Set :8"; false after Cancel.
     using CalSetLocationFn = bool (*)(bool freeText, std::string& chosen);
     static CalSetLocationFn& CalSetLocationPrompt();
+    // Model 6: the "Measure Stacked Model" dialog on this channel's stack settings; true when
+    // the operator pressed Calculate (the settings then taken over, the length unit excepted).
+    bool EditStackSetup();
+    // The values the stack dialog edits, in the channel's length unit; losses positive.
+    struct StackSettings {
+        double sampleThickness = 0;
+        double backingThickness = 0;
+        double dielectricThickness = 0;
+        double backingEpsReal = 0;
+        double backingEpsImag = 0;
+        double dielectricEpsReal = 0;
+        double dielectricEpsImag = 0;
+        int lengthUnit = 0; // shown only
+        int portCorrectionLength = 0;
+        int portCorrection = 0;
+    };
+    // Runs the dialog modally on (channel, settings); true after Calculate.
+    using StackDialogFn = bool (*)(CLine&, StackSettings&);
+    static StackDialogFn& StackDialogRunner();
 
     // ---- Fields, in their historical order --------------------------------------------------
     double ifBandwidth;            // Hz; <= 0 keeps the analyzer's value

@@ -86,3 +86,41 @@ void CLine::UploadCalSet() {
     }
     DownloadCalSetNamed(chosen);
 }
+
+CLine::StackDialogFn& CLine::StackDialogRunner() {
+    static StackDialogFn runner = nullptr;
+    return runner;
+}
+
+bool CLine::EditStackSetup() {
+    if (instrument && instrument->SetS21() != 0) {
+        return false;
+    }
+    if (!StackDialogRunner()) {
+        return false; // no stack dialog in this program
+    }
+    StackSettings settings;
+    settings.sampleThickness = sampleThickness;
+    settings.backingThickness = backingThickness;
+    settings.dielectricThickness = dielectricThickness;
+    settings.backingEpsReal = backingEpsReal;
+    settings.backingEpsImag = backingEpsImag;
+    settings.dielectricEpsReal = dielectricEpsReal;
+    settings.dielectricEpsImag = dielectricEpsImag;
+    settings.lengthUnit = lengthUnit;
+    settings.portCorrectionLength = portCorrectionLength;
+    settings.portCorrection = portCorrection;
+    if (!StackDialogRunner()(*this, settings)) {
+        return false;
+    }
+    sampleThickness = settings.sampleThickness;
+    backingThickness = settings.backingThickness;
+    dielectricThickness = settings.dielectricThickness;
+    backingEpsReal = settings.backingEpsReal;
+    backingEpsImag = settings.backingEpsImag;
+    dielectricEpsReal = settings.dielectricEpsReal;
+    dielectricEpsImag = settings.dielectricEpsImag;
+    portCorrectionLength = settings.portCorrectionLength;
+    portCorrection = settings.portCorrection;
+    return true;
+}

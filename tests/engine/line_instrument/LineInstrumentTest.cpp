@@ -585,3 +585,52 @@ TEST_F(LineInstrumentTest, CalSetUploadTakesTheDescriptionOrTheLocationNumber) {
 }
 
 } // namespace
+
+namespace {
+
+bool g_stackOk = true;
+int g_stackRuns = 0;
+CLine::StackSettings g_stackSeen;
+bool EditStack(CLine&, CLine::StackSettings& s) {
+    ++g_stackRuns;
+    g_stackSeen = s;
+    s.sampleThickness = 2.5;
+    s.backingThickness = 1.25;
+    s.dielectricEpsImag = 0.03;
+    s.lengthUnit = 4; // the dialog cannot change the unit
+    s.portCorrection = 1;
+    return g_stackOk;
+}
+
+TEST_F(LineInstrumentTest, StackDialogTakesOverItsValuesOnlyAfterCalculate) {
+    CLine::StackDialogRunner() = &EditStack;
+    line.sampleThickness = 1.0;
+    line.backingThickness = 0.5;
+    line.dielectricEpsImag = 0.01;
+    line.lengthUnit = 3;
+    line.portCorrection = 0;
+
+    g_stackOk = false;
+    EXPECT_FALSE(line.EditStackSetup()); // no instrument: no selection, the dialog still runs
+    EXPECT_EQ(g_stackRuns, 1);
+    EXPECT_DOUBLE_EQ(g_stackSeen.sampleThickness, 1.0);
+    EXPECT_EQ(g_stackSeen.lengthUnit, 3);
+    EXPECT_DOUBLE_EQ(line.sampleThickness, 1.0);
+
+    g_stackOk = true;
+    line.instrument = meas.get();
+    EXPECT_TRUE(line.EditStackSetup());
+    EXPECT_EQ(meas->callNames(), (Names{"SetS21"}));
+    EXPECT_DOUBLE_EQ(line.sampleThickness, 2.5);
+    EXPECT_DOUBLE_EQ(line.backingThickness, 1.25);
+    EXPECT_DOUBLE_EQ(line.dielectricEpsImag, 0.03);
+    EXPECT_EQ(line.portCorrection, 1);
+    EXPECT_EQ(line.lengthUnit, 3);
+
+    meas->setResult("SetS21", 1); // a failed selection shows nothing
+    EXPECT_FALSE(line.EditStackSetup());
+    EXPECT_EQ(g_stackRuns, 2);
+    CLine::StackDialogRunner() = nullptr;
+}
+
+} // namespace
