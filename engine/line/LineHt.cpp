@@ -1,0 +1,136 @@
+// Model 9: a low-loss, non-magnetic sample from its transmission alone. e' is a line across
+// the band; e'' follows from the line's drop through a fixed Hilbert-transform factor.
+
+#include "engine/line/Line.h"
+#include "engine/line/SlabMisfit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double kHilbertFactor = 0.2206;
+constexpr double kFirstStep = 0.1;
+constexpr double kLastStep = 1e-8;
+constexpr int kMaxSweeps = 100;
+constexpr double kHalfTurn = 3.14159265358979;
+constexpr double kFullTurn = 6.28318530717958;
+constexpr double kFailedMark = 9999.0;
+constexpr double kNotShown = 999.0;
+} // namespace
+
+void CLine::ApplyHtNodeRule(CComplex* nodes, int /*count*/) {
+    CComplex& first = nodes[0];
+    CComplex& last = nodes[1];
+    if (first.re < 1.0) {
+        first.re = 1.0;
+    }
+    if (last.re < 1.0) {
+        last.re = 1.0;
+    }
+    if (first.re < last.re) {
+        last.re = first.re;
+    }
+    const double loss = kHilbertFactor * (last.re - first.re);
+    first.im = loss;
+    last.im = loss;
+}
+
+double CLine::HtFitError(const CComplex* epsNodes, const double* nodeFreqs, const CData& /*s11*/,
+                         const CData& s21, int count, int nodeCount, int /*flag*/) const {
+    const int n = std::min({count, frequencyList.GetSize(), s21.GetSize()});
+    const double d = GetSampleThicknessM();
+    const double fc = GetCutoffFrequencyHz();
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double f = frequencyList[i];
+        const CComplex eps = InterpolateLagrange(f, nodeFreqs, epsNodes, nodeCount);
+        sum += Abs(Sub(ComputeSlabS21(d, fc, f, eps, Make(1.0, 0.0)), s21[i]));
+    }
+    return sum;
+}
+
+bool CLine::CalculateHtModel(const CData& s11, const CData& s21, CData& epsOut, CData& muOut,
+                             double thickness, double fc, const CFreqList& frequencies, int count) {
+    const int n = std::min({count, frequencies.GetSize(), s11.GetSize(), s21.GetSize()});
+    if (n <= 0) {
+        return true;
+    }
+    for (CData* a : {&epsOut, &muOut}) {
+        if (a->GetSize() < n) {
+            a->SetSize(n);
+        }
+    }
+    const double* f = frequencies.GetData();
+    // The line needs two distinct end frequencies; without them every point is marked failed.
+    if (!(f[0] != f[n - 1])) {
+        for (int i = 0; i < n; ++i) {
+            epsOut[i] = Make(kFailedMark, kFailedMark);
+            muOut[i] = Make(kFailedMark, kFailedMark);
+        }
+        return true;
+    }
+    if (!estimateVerified) {
+        estimateEpsReal = 1.0;
+        estimateEpsImag = 0.0;
+        const CComplex e = EstimateFastPermittivity(s11, s21, thickness, fc, frequencies);
+        estimateEpsReal = e.re;
+        estimateEpsImag = e.im;
+    }
+    ConfirmInitialEstimate();
+
+    CComplex nodes[2] = {Make(estimateEpsReal, estimateEpsImag),
+                         Make(estimateEpsReal, estimateEpsImag)};
+    const double nodeFreqs[2] = {f[0], f[n - 1]};
+    ApplyHtNodeRule(nodes, 2);
+    const velloran::engine::SlabMisfit misfit(*this, GetSampleThicknessM(), GetCutoffFrequencyHz(),
+                                              f, s11.GetData(), s21.GetData(), n, nodeFreqs, 2,
+                                              false);
+    double step = kFirstStep;
+    do {
+        double best = misfit(nodes, nullptr);
+        int sweeps = 0;
+        for (;;) {
+            const double start = best;
+            for (int j = 0; j < 2; ++j) {
+                for (double theta = 0.0; theta < kFullTurn; theta += kHalfTurn) {
+                    CComplex saved[2] = {nodes[0], nodes[1]};
+                    nodes[j] = Add(nodes[j], Make(step * std::cos(theta), step * std::sin(theta)));
+                    ApplyHtNodeRule(nodes, 2);
+                    const double e = misfit(nodes, nullptr);
+                    if (e <= best) {
+                        best = e;
+                    } else {
+                        nodes[0] = saved[0];
+                        nodes[1] = saved[1];
+                    }
+                }
+            }
+            ++sweeps;
+            if (!(best < start && sweeps < kMaxSweeps)) {
+                break;
+            }
+        }
+        step = step / 10.0;
+    } while (step >= kLastStep);
+
+    double maximum = 0.0;
+    double sumRe = 0.0;
+    double sumIm = 0.0;
+    const CComplex one = Make(1.0, 0.0);
+    for (int i = 0; i < n; ++i) {
+        const CComplex e = misfit.Interpolate(i, nodes);
+        CComplex s11c;
+        CComplex s21c;
+        misfit.Slab(i, e, one, s11c, s21c);
+        epsOut[i] = e.im == 0.0 ? Make(e.re, 0.0) : Make(e.re, -e.im);
+        muOut[i] = one;
+        const CComplex delta = Sub(s21c, s21[i]);
+        maximum = std::max(maximum, Abs(delta));
+        sumRe += delta.re;
+        sumIm += delta.im;
+    }
+    ShowFitStatistics(1, model, 20.0 * std::log10(maximum), kNotShown,
+                      20.0 * std::log10(Abs(sumRe / n, sumIm / n)), kNotShown, kNotShown,
+                      kNotShown);
+    return true;
+}

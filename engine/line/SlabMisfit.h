@@ -1,0 +1,51 @@
+#pragma once
+// The misfit of the pattern-search fits, evaluated many thousands of times per fit: the sum
+// over the sweep of |S21 of a slab - measured S21| (plus the same for S11 when the reflection
+// counts), the slab's material interpolated through a set of nodes.
+//
+// It gives, bit for bit, what the plain evaluation through CLine::InterpolateLagrange,
+// CLine::ComputeSlabS11 and CLine::ComputeSlabS21 gives (the fits' search path depends on
+// every digit), only faster: the Lagrange weights and the mode angle of every sweep point are
+// formed once per fit, and one interface reflection and transmission term serve both
+// S-parameters. The kernel's order of operations is repeated here exactly; the tests compare
+// the two evaluations for equality.
+
+#include "app/data/Complex.h"
+
+#include <vector>
+
+class CLine;
+
+namespace velloran::engine {
+
+class SlabMisfit {
+public:
+    // f, s11, s21: count points; nodeFreqs: nodeCount distinct node frequencies. s11 is read
+    // only with withReflection. thickness in metres, fc in Hz.
+    SlabMisfit(const CLine& line, double thickness, double fc, const double* f, const CComplex* s11,
+               const CComplex* s21, int count, const double* nodeFreqs, int nodeCount,
+               bool withReflection);
+
+    // mu nodes null: mu = 1 + j0 at every point.
+    double operator()(const CComplex* epsNodes, const CComplex* muNodes) const;
+
+    // The material at sweep point i and the slab's S-parameters there.
+    CComplex Interpolate(int i, const CComplex* nodes) const;
+    void Slab(int i, CComplex eps, CComplex mu, CComplex& s11, CComplex& s21) const;
+
+    int Count() const { return count_; }
+
+private:
+    const CLine& line_;
+    const CComplex* s11_;
+    const CComplex* s21_;
+    int count_;
+    int nodes_;
+    bool withReflection_;
+    std::vector<double> sinIncidence_;
+    std::vector<double> cosIncidence_;
+    std::vector<double> wave_;    // 2 pi f d / c of the transmission term
+    std::vector<double> weights_; // Lagrange weight of node j at point i: [i * nodes + j]
+};
+
+} // namespace velloran::engine

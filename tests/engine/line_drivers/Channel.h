@@ -1,0 +1,200 @@
+#pragma once
+// A channel with its document, and measured S-parameters of a known material built in the
+// test from closed forms: the sample slab of SlabReference.h between two optional port
+// sections, with lengths of empty line before and behind it, and the sample's air gap in the
+// holder as series capacitances (coaxial line: logarithms of the diameters; waveguide: the
+// small widths).
+
+#include "app/document/TamrixDoc.h"
+#include "app/operator/ScriptedOperator.h"
+#include "engine/line/Line.h"
+#include "platform/ui/core/Profile.h"
+#include "tests/engine/line/SlabReference.h"
+
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <numbers>
+#include <random>
+#include <string>
+
+namespace drivertest {
+
+using slabref::cd;
+namespace op = velloran::op;
+
+// The empty line's phase velocity over that of vacuum, as the channel assumes it.
+constexpr double kAirVelocity = 0.9996756578651;
+
+struct TwoPort {
+    cd s11, s21, s12, s22;
+};
+
+inline TwoPort Cascade(const TwoPort& a, const TwoPort& b) {
+    const cd den = 1.0 - a.s22 * b.s11;
+    return {a.s11 + a.s21 * a.s12 * b.s11 / den, a.s21 * b.s21 / den, a.s12 * b.s12 / den,
+            b.s22 + b.s21 * b.s12 * a.s22 / den};
+}
+
+inline TwoPort SlabTwoPort(double f, double fc, double d, cd eps, cd mu) {
+    const slabref::Slab s = slabref::Compute(f, fc, d, eps, mu);
+    return {s.s11, s.s21, s.s21, s.s11};
+}
+
+// exp(-j beta l) of l metres of the empty line.
+inline cd AirDelay(double f, double fc, double length) {
+    const double beta = 2.0 * std::numbers::pi * f * std::sqrt(1.0 - (fc / f) * (fc / f)) /
+                        (slabref::kC * kAirVelocity);
+    return std::exp(cd(0.0, -beta * length));
+}
+
+// Stored form (losses positive) of a kernel-sign value and back.
+inline cd Stored(cd v) {
+    return std::conj(v);
+}
+
+// What a sample of eps, mu looks like when it leaves an air gap in the holder.
+struct Gap {
+    bool on = false;
+    double d1 = 0, d2 = 0, d3 = 0, d4 = 0; // coaxial diameters, m
+    double b = 0, w = 0;                   // waveguide small width and sample width, m
+};
+
+inline cd GappedPermittivity(cd eps, double fc, const Gap& g) {
+    if (!g.on) {
+        return eps;
+    }
+    if (fc == 0.0) { // series capacitances of air and sample between the conductors
+        const double l1 = std::log(g.d2 / g.d1) + std::log(g.d4 / g.d3);
+        const double l2 = std::log(g.d3 / g.d2);
+        const double l3 = std::log(g.d4 / g.d1);
+        return l3 / (l1 + l2 / eps);
+    }
+    return g.b / (g.w / eps + (g.b - g.w));
+}
+
+inline cd GappedPermeability(cd mu, double fc, const Gap& g) {
+    if (!g.on) {
+        return mu;
+    }
+    if (fc == 0.0) {
+        return mu; // the coaxial cases are non-magnetic
+    }
+    return (mu * g.w + (g.b - g.w)) / g.b; // series inductances across the small width
+}
+
+struct Setup {
+    const char* name = "";
+    int holder = COAX;
+    double fc = 0.0;
+    double fStart = 1e9;
+    double fStop = 12e9;
+    int points = 201;
+    double holderLength = 0.0; // m; 0: the sample alone
+    double distance = 0.0;     // m, port 1 plane to the sample (or its port 1 section)
+    double thickness = 0.005;
+    double port1 = 0.0, port2 = 0.0; // section thicknesses, m
+    cd port1Eps{1.0, 0.0}, port2Eps{1.0, 0.0};
+    bool deembed = false;
+    Gap gap;
+    cd eps{2.5, -0.05}; // kernel sign; at the first frequency when epsEnd is given
+    cd mu{1.0, 0.0};
+    bool dispersive = false;
+    cd epsEnd{2.5, -0.05}; // at the last frequency, linear in between
+
+    cd EpsAt(double f) const {
+        return dispersive ? eps + (epsEnd - eps) * ((f - fStart) / (fStop - fStart)) : eps;
+    }
+};
+
+// The channel and its document; owns a scripted operator for the duration.
+class Channel {
+public:
+    Channel()
+        : dir_(std::filesystem::temp_directory_path() /
+               ("velloran-drivers-" + std::to_string(std::random_device{}()))),
+          doc(profile_, velloran::registry::Store(dir_ / "registry.txt")), use_(ops) {
+        line.SetDocument(&doc);
+    }
+    ~Channel() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    // Frequencies, geometry and the four measured S-parameters of the setup.
+    void Measure(const Setup& s) {
+        line.holderType = s.holder;
+        line.lengthUnit = 4; // metres
+        line.diameterUnit = 4;
+        line.widthUnit = 4;
+        line.cutoffUnit = "Hz";
+        line.cutoffFrequency = s.fc;
+        line.startUnit = "Hz";
+        line.startFrequency = s.fStart;
+        line.stopUnit = "Hz";
+        line.stopFrequency = s.fStop;
+        line.numPoints = s.points;
+        line.sampleThickness = s.thickness;
+        line.holderLength = s.holderLength;
+        line.distanceToSample = s.distance;
+        line.port1Thickness = s.port1;
+        line.port2Thickness = s.port2;
+        line.port1EpsReal = s.port1Eps.real();
+        line.port1EpsImag = -s.port1Eps.imag();
+        line.port2EpsReal = s.port2Eps.real();
+        line.port2EpsImag = -s.port2Eps.imag();
+        line.deembed = s.deembed ? 1 : 0;
+        line.airGapCorrection = s.gap.on ? 1 : 0;
+        line.conductorInnerDiameter = s.gap.d1;
+        line.sampleInnerDiameter = s.gap.d2;
+        line.sampleOuterDiameter = s.gap.d3;
+        line.conductorOuterDiameter = s.gap.d4;
+        line.waveguideWidth = s.gap.b;
+        line.sampleWidth = s.gap.w;
+
+        const bool corrugated = s.holder == kCorrugatedWaveguideHolder;
+        const double behind = s.holderLength - s.distance - s.thickness - s.port1 - s.port2;
+        const cd mu = GappedPermeability(s.mu, s.fc, s.gap);
+        line.frequencyList.SetSize(0);
+        for (CData* a :
+             {&line.measuredS11, &line.measuredS21, &line.measuredS12, &line.measuredS22}) {
+            a->SetSize(0);
+        }
+        for (int i = 0; i < s.points; ++i) {
+            const double f = s.fStart + (s.fStop - s.fStart) * i / (s.points - 1);
+            const cd eps = GappedPermittivity(s.EpsAt(f), s.fc, s.gap);
+            TwoPort core = SlabTwoPort(f, s.fc, s.thickness, eps, mu);
+            core = Cascade(SlabTwoPort(f, s.fc, s.port1, s.port1Eps, 1.0), core);
+            core = Cascade(core, SlabTwoPort(f, s.fc, s.port2, s.port2Eps, 1.0));
+            const cd before = corrugated ? 1.0 : AirDelay(f, s.fc, s.distance);
+            const cd after = corrugated ? 1.0 : AirDelay(f, s.fc, behind);
+            line.frequencyList.Add(f);
+            Put(line.measuredS11, core.s11 * before * before);
+            Put(line.measuredS21, core.s21 * before * after);
+            Put(line.measuredS12, core.s12 * before * after);
+            Put(line.measuredS22, core.s22 * after * after);
+        }
+    }
+
+    static void Put(CData& a, cd v) { a.Add(CComplex(v.real(), v.imag())); }
+    static cd Get(const CData& a, int i) { return {a[i].re, a[i].im}; }
+
+    void Mode(int mode) {
+        line.averageOnly = mode == 3 ? 0 : 1;
+        line.forwardOnly = mode == 2 ? 1 : 0;
+    }
+
+private:
+    std::filesystem::path dir_;
+    velloran::ui::MemoryProfile profile_;
+
+public:
+    CTamrixDoc doc;
+    op::ScriptedOperator ops;
+    CLine line;
+
+private:
+    op::ScopedOperator use_;
+};
+
+} // namespace drivertest

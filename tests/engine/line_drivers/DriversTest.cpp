@@ -1,0 +1,340 @@
+// End to end through CLine::Calculate: measured S-parameters of a known material, built from
+// closed forms in the test, come back as that material in the slots the mode asks for.
+
+#include "tests/engine/line_drivers/Channel.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+using namespace drivertest;
+
+struct Case {
+    Setup setup;
+    int model;
+    int order = 0;        // polynomialOrder for the fits
+    double tolerance;     // relative to |eps| and |mu|
+    bool directions;      // the forward and reverse drivers serve the model
+    bool calculatedSet;   // the solved material's S-parameters are recomputed
+    cd backing{0.0, 0.0}; // model 4: reflection of the backing alone
+};
+
+Setup Coax(const char* name) {
+    Setup s;
+    s.name = name;
+    s.holder = COAX;
+    s.fStart = 1e9;
+    s.fStop = 10e9;
+    s.holderLength = 0.03;
+    s.distance = 0.008;
+    s.thickness = 0.004;
+    return s;
+}
+
+Setup Waveguide(const char* name) {
+    Setup s;
+    s.name = name;
+    s.holder = WAVEGUIDE;
+    s.fc = 6.557e9;
+    s.fStart = 8.2e9;
+    s.fStop = 12.4e9;
+    s.holderLength = 0.02;
+    s.distance = 0.005;
+    s.thickness = 0.003;
+    return s;
+}
+
+Setup FreeSpace(const char* name) {
+    Setup s;
+    s.name = name;
+    s.holder = FREESPACE;
+    s.fStart = 2e9;
+    s.fStop = 12e9;
+    s.holderLength = 0.1;
+    s.distance = 0.04;
+    s.thickness = 0.003;
+    return s;
+}
+
+template <class F> Setup With(Setup s, F&& change) {
+    change(s);
+    return s;
+}
+
+const Gap kCoaxGap{true, 0.00304, 0.00310, 0.00694, 0.00700, 0.0, 0.0};
+const Gap kGuideGap{true, 0.0, 0.0, 0.0, 0.0, 0.01016, 0.0098};
+
+std::vector<Case> Cases() {
+    std::vector<Case> c;
+    const cd magEps{3.0, -0.1}, magMu{1.6, -0.2};
+    c.push_back({With(Coax("NRW coax, de-embedded port sections"),
+                      [&](Setup& s) {
+                          s.eps = magEps;
+                          s.mu = magMu;
+                          s.port1 = 0.002;
+                          s.port1Eps = {2.1, 0.0};
+                          s.port2 = 0.001;
+                          s.port2Eps = {2.6, -0.01};
+                          s.deembed = true;
+                      }),
+                 NRW, 0, 1e-8, true, true});
+    c.push_back({With(Waveguide("NRW waveguide, air gap"),
+                      [&](Setup& s) {
+                          s.eps = {4.0, -0.02};
+                          s.mu = {1.3, -0.1};
+                          s.gap = kGuideGap;
+                      }),
+                 NRW, 0, 2e-5, true, true});
+    c.push_back({With(FreeSpace("NRW free space"),
+                      [&](Setup& s) {
+                          s.eps = {6.0, -0.5};
+                          s.mu = {2.0, -0.3};
+                      }),
+                 NRW, 0, 1e-8, true, true});
+    c.push_back({With(Coax("NRW coax, air gap"),
+                      [&](Setup& s) {
+                          s.eps = {2.5, -0.01};
+                          s.gap = kCoaxGap;
+                      }),
+                 NRW, 0, 2e-5, true, true});
+    // The precision model takes the air beside the sample as vacuum, so the sample fills it.
+    c.push_back({With(Coax("precision coax"),
+                      [&](Setup& s) {
+                          s.eps = {2.5, -0.05};
+                          s.holderLength = s.thickness;
+                          s.distance = 0.0;
+                      }),
+                 NIST, 0, 1e-5, false, true});
+    c.push_back({With(Waveguide("fast waveguide, air gap"),
+                      [&](Setup& s) {
+                          s.eps = {4.0, -0.02};
+                          s.gap = kGuideGap;
+                      }),
+                 FAST, 0, 2e-5, true, true});
+    c.push_back({With(Coax("fast coax, port sections"),
+                      [&](Setup& s) {
+                          s.eps = {2.5, -0.05};
+                          s.port1 = 0.002;
+                          s.port1Eps = {2.1, 0.0};
+                          s.port2 = 0.001;
+                          s.port2Eps = {2.6, -0.01};
+                          s.deembed = true;
+                      }),
+                 FAST, 0, 1e-5, true, true});
+    c.push_back({With(Coax("short-backed coax"),
+                      [&](Setup& s) {
+                          s.eps = {4.0, -0.3};
+                      }),
+                 SHORT_BACKED, 0, 1e-6, false, false});
+    c.push_back({With(Waveguide("arbitrary-backed waveguide"),
+                      [&](Setup& s) {
+                          s.eps = {4.0, -0.3};
+                      }),
+                 ARB_BACKED, 0, 1e-6, false, false, cd(0.3, 0.4)});
+    c.push_back({With(Coax("two thicknesses coax"),
+                      [&](Setup& s) {
+                          s.eps = {3.0, -0.1};
+                          s.mu = {1.5, -0.1};
+                          s.thickness = 0.002;
+                      }),
+                 TWO_THICKNESS, 0, 1e-6, false, false});
+    c.push_back({With(FreeSpace("stack free space"),
+                      [&](Setup& s) {
+                          s.eps = {5.0, -0.4};
+                          s.mu = {1.8, -0.2};
+                          s.holderLength = 0.05;
+                      }),
+                 STACK, 0, 1e-6, true, false});
+    c.push_back({With(Coax("polynomial mu and eps coax"),
+                      [&](Setup& s) {
+                          s.eps = magEps;
+                          s.mu = magMu;
+                          s.points = 101;
+                      }),
+                 POLY_UE, 0, 3e-4, true, true});
+    c.push_back({With(Waveguide("polynomial eps waveguide, linear"),
+                      [&](Setup& s) {
+                          s.eps = {4.2, -0.05};
+                          s.dispersive = true;
+                          s.epsEnd = {3.8, -0.05};
+                          s.points = 101;
+                      }),
+                 POLY_E, 2, 3e-4, true, true});
+    c.push_back({With(FreeSpace("HT free space"),
+                      [&](Setup& s) {
+                          s.eps = {2.6, -0.2206 * 0.1};
+                          s.dispersive = true;
+                          s.epsEnd = {2.5, -0.2206 * 0.1};
+                          s.points = 101;
+                      }),
+                 HT_LOW_LOSS, 0, 1e-6, true, false});
+    return c;
+}
+
+// The reflection-only and stack models measure other things than the sample's two-port.
+void MeasureForModel(Channel& ch, const Case& k) {
+    const Setup& s = k.setup;
+    ch.Measure(s);
+    const bool corrugated = s.holder == kCorrugatedWaveguideHolder;
+    auto backed = [&](double f, double d, cd load) {
+        const TwoPort p = SlabTwoPort(f, s.fc, d, s.EpsAt(f), s.mu);
+        return p.s11 + p.s21 * p.s21 * load / (1.0 - p.s11 * load);
+    };
+    auto delay = [&](double f, double length) {
+        return corrugated ? cd(1.0) : AirDelay(f, s.fc, length);
+    };
+    const double backingD = 0.002, dielectricD = 0.004;
+    const cd backingEps{2.2, -0.01}, dielectricEps{6.89, -0.12};
+    if (k.model == STACK) {
+        ch.line.backingThickness = backingD;
+        ch.line.backingEpsReal = backingEps.real();
+        ch.line.backingEpsImag = -backingEps.imag();
+        ch.line.dielectricThickness = dielectricD;
+        ch.line.dielectricEpsReal = dielectricEps.real();
+        ch.line.dielectricEpsImag = -dielectricEps.imag();
+    }
+    for (int i = 0; i < s.points; ++i) {
+        const double f = ch.line.frequencyList[i];
+        cd a, b, c, e;
+        switch (k.model) {
+        case SHORT_BACKED:
+            a = backed(f, s.thickness, -1.0) * delay(f, 2.0 * s.distance);
+            break;
+        case ARB_BACKED:
+            a = backed(f, s.thickness, k.backing) * delay(f, 2.0 * s.distance);
+            e = k.backing * delay(f, 2.0 * (s.distance + s.thickness));
+            break;
+        case TWO_THICKNESS: // the samples lie on the short at the end of the holder
+            a = backed(f, s.thickness, -1.0) * delay(f, 2.0 * (s.holderLength - s.thickness));
+            e = backed(f, 2.0 * s.thickness, -1.0) *
+                delay(f, 2.0 * (s.holderLength - 2.0 * s.thickness));
+            break;
+        case STACK: {
+            const TwoPort sample = SlabTwoPort(f, s.fc, s.thickness, s.eps, s.mu);
+            const TwoPort one = Cascade(sample, SlabTwoPort(f, s.fc, backingD, backingEps, 1.0));
+            const TwoPort two = Cascade(one, SlabTwoPort(f, s.fc, dielectricD, dielectricEps, 1.0));
+            a = one.s21 * delay(f, s.holderLength - backingD - s.thickness);
+            e = one.s12 * delay(f, s.holderLength - backingD - s.thickness);
+            b = two.s21 * delay(f, s.holderLength - backingD - s.thickness - dielectricD);
+            c = two.s12 * delay(f, s.holderLength - backingD - s.thickness - dielectricD);
+            break;
+        }
+        default:
+            return;
+        }
+        ch.line.measuredS11[i] = CComplex(a.real(), a.imag());
+        ch.line.measuredS21[i] = CComplex(b.real(), b.imag());
+        ch.line.measuredS12[i] = CComplex(c.real(), c.imag());
+        ch.line.measuredS22[i] = CComplex(e.real(), e.imag());
+    }
+}
+
+void ExpectMaterial(const LegacyTraceSlot& slot, const Case& k, const char* where) {
+    SCOPED_TRACE(where);
+    const Setup& s = k.setup;
+    ASSERT_TRUE(slot.shown && slot.hasData);
+    ASSERT_EQ(slot.permittivity.GetSize(), s.points);
+    ASSERT_EQ(slot.permeability.GetSize(), s.points);
+    ASSERT_EQ(slot.frequencies.GetSize(), s.points);
+    const bool magnetic =
+        k.model == NRW || k.model == TWO_THICKNESS || k.model == STACK || k.model == POLY_UE;
+    for (int i = 0; i < s.points; ++i) {
+        const cd eps = Stored(s.EpsAt(slot.frequencies[i]));
+        const cd mu = magnetic ? Stored(s.mu) : cd(1.0, 0.0);
+        const cd e = Channel::Get(slot.permittivity, i);
+        const cd u = Channel::Get(slot.permeability, i);
+        ASSERT_NEAR(e.real(), eps.real(), k.tolerance * std::abs(eps)) << "point " << i;
+        ASSERT_NEAR(e.imag(), eps.imag(), k.tolerance * std::abs(eps)) << "point " << i;
+        ASSERT_NEAR(u.real(), mu.real(), k.tolerance * std::abs(mu)) << "point " << i;
+        ASSERT_NEAR(u.imag(), mu.imag(), k.tolerance * std::abs(mu)) << "point " << i;
+    }
+}
+
+// The calculated set holds the S-parameters of the sample slab (before any air gap).
+void ExpectCalculatedSet(const CLine& line, const CData& s11, const CData& s21, const CData& s12,
+                         const CData& s22, const Case& k, double tolerance, const char* where) {
+    SCOPED_TRACE(where);
+    const Setup& s = k.setup;
+    ASSERT_EQ(s11.GetSize(), s.points);
+    ASSERT_EQ(s22.GetSize(), s.points);
+    for (int i = 0; i < s.points; ++i) {
+        const double f = line.frequencyList[i];
+        const bool magnetic = k.model == NRW || k.model == POLY_UE;
+        const TwoPort p = SlabTwoPort(f, s.fc, s.thickness, s.EpsAt(f), magnetic ? s.mu : 1.0);
+        EXPECT_NEAR(std::abs(Channel::Get(s11, i) - p.s11), 0.0, tolerance) << "point " << i;
+        EXPECT_NEAR(std::abs(Channel::Get(s21, i) - p.s21), 0.0, tolerance) << "point " << i;
+        EXPECT_EQ(s12[i].re, s21[i].re);
+        EXPECT_EQ(s22[i].im, s11[i].im);
+    }
+}
+
+bool Empty(const CData& a, const CData& b) {
+    return a.GetSize() == 0 && b.GetSize() == 0;
+}
+
+class ModelCase : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ModelCase, EveryModeRecoversTheMaterialInItsSlotsOnly) {
+    const Case& k = GetParam();
+    for (int mode : {1, 2, 3}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        if (mode == 2 && !k.directions) {
+            continue; // a forward-only calculation of these models solves nothing
+        }
+        Channel ch;
+        MeasureForModel(ch, k);
+        ch.line.model = k.model;
+        ch.line.polynomialOrder = k.order;
+        ch.line.showFitStatistics = 0;
+        ch.Mode(mode);
+        ASSERT_TRUE(ch.line.Calculate());
+        EXPECT_TRUE(ch.ops.Messages().empty());
+        EXPECT_EQ(ch.ops.WaitCursorDepth(), 0);
+        const LegacyTraceSlot* slots = ch.doc.legacyTraces;
+        const double setTolerance = 10.0 * k.tolerance;
+
+        ExpectMaterial(slots[0], k, "slot 0");
+        EXPECT_FALSE(slots[3].shown || slots[3].hasData);
+        if (mode == 3 && k.directions) {
+            ExpectMaterial(slots[1], k, "slot 1, forward");
+            ExpectMaterial(slots[2], k, "slot 2, reverse");
+        } else {
+            EXPECT_FALSE(slots[1].shown || slots[1].hasData);
+            EXPECT_FALSE(slots[2].shown || slots[2].hasData);
+        }
+        const CLine& l = ch.line;
+        const bool average = mode != 2;
+        const bool forward = mode == 2 || (mode == 3 && k.directions);
+        const bool reverse = mode == 3 && k.directions;
+        if (k.calculatedSet && average) {
+            ExpectCalculatedSet(l, l.calcS11, l.calcS21, l.calcS12, l.calcS22, k, setTolerance,
+                                "averaged set");
+        } else {
+            EXPECT_TRUE(Empty(l.calcS11, l.calcS21));
+        }
+        if (k.calculatedSet && forward) {
+            ExpectCalculatedSet(l, l.calcS11Forward, l.calcS21Forward, l.calcS12Forward,
+                                l.calcS22Forward, k, setTolerance, "forward set");
+        } else {
+            EXPECT_TRUE(Empty(l.calcS11Forward, l.calcS21Forward));
+        }
+        if (k.calculatedSet && reverse) {
+            ExpectCalculatedSet(l, l.calcS11Reverse, l.calcS21Reverse, l.calcS12Reverse,
+                                l.calcS22Reverse, k, setTolerance, "reverse set");
+        } else {
+            EXPECT_TRUE(Empty(l.calcS11Reverse, l.calcS21Reverse));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModels, ModelCase, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             std::string name;
+                             for (const char* p = info.param.setup.name; *p; ++p) {
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             }
+                             return name;
+                         });
+
+} // namespace
