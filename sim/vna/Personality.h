@@ -16,8 +16,9 @@ class Personality {
 public:
     virtual ~Personality() = default;
 
-    // One complete message from the controller (its terminator removed). Returns the
-    // response message, terminator included, or nothing when the message asks nothing.
+    // One complete message from the controller: on a raw socket without its newline, over
+    // HiSLIP the bytes up to END exactly (a trailing newline included, binary data intact).
+    // Returns the response message, terminator included, or nothing when nothing is asked.
     virtual std::optional<std::string> handle(std::string_view message, Analyzer& analyzer) = 0;
 
     // The status byte as a serial poll or status query reads it.

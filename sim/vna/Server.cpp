@@ -8,8 +8,11 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace velloran::sim {
 namespace {
@@ -37,27 +40,62 @@ enum HislipType : unsigned char {
     AsyncDeviceClearAcknowledge = 23,
 };
 
+thread_local bool tlServerThread = false;
+
 // Reads exact byte counts from a blocking socket, starting with bytes already received.
+// While it holds bytes that are not yet carried out it counts as busy (see waitUntilIdle):
+// it turns busy before it takes bytes off the socket, idle on release() with nothing left.
 class Reader {
 public:
-    Reader(int fd, Bytes buffered) : fd_(fd), buffer_(std::move(buffered)) {}
+    Reader(int fd, std::atomic<int>& busy) : fd_(fd), busy_(busy) {}
+    ~Reader() {
+        if (marked_)
+            --busy_;
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
     bool exact(std::size_t n, Bytes& out) {
         while (buffer_.size() < n) {
-            unsigned char chunk[65536];
+            if (!some())
+                return false;
+        }
+        out.assign(buffer_.begin(), buffer_.begin() + static_cast<long>(n));
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<long>(n));
+        return true;
+    }
+    // Appends what the next receive brings; false at the end of the stream.
+    bool some() {
+        if (!marked_) {
+            pollfd p{fd_, POLLIN, 0};
+            while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+            }
+            ++busy_;
+            marked_ = true;
+        }
+        unsigned char chunk[65536];
+        for (;;) {
             const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got <= 0)
                 return false;
             buffer_.insert(buffer_.end(), chunk, chunk + got);
+            return true;
         }
-        out.assign(buffer_.begin(), buffer_.begin() + static_cast<long>(n));
-        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<long>(n));
-        return true;
+    }
+    Bytes& buffer() { return buffer_; }
+    void release() {
+        if (marked_ && buffer_.empty()) {
+            --busy_;
+            marked_ = false;
+        }
     }
 
 private:
     int fd_;
+    std::atomic<int>& busy_;
+    bool marked_ = false;
     Bytes buffer_;
 };
 
@@ -246,7 +284,35 @@ void Server::stop() {
     sessions_.clear();
 }
 
+void Server::waitUntilIdle(std::chrono::milliseconds cap) {
+    if (tlServerThread)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + cap;
+    while (std::chrono::steady_clock::now() < deadline) {
+        bool idle = busy_.load() == 0;
+        for (int fd : {socketListen_, hislipListen_}) {
+            pollfd p{fd, POLLIN, 0};
+            if (idle && ::poll(&p, 1, 0) > 0)
+                idle = false; // a connection waits to be accepted
+        }
+        if (idle) {
+            std::lock_guard lock(mutex_);
+            for (const auto& c : connections_) {
+                int queued = 0;
+                if (::ioctl(c->fd, FIONREAD, &queued) == 0 && queued > 0) {
+                    idle = false;
+                    break;
+                }
+            }
+        }
+        if (idle && busy_.load() == 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+}
+
 void Server::acceptLoop(int listenFd, bool hislip) {
+    tlServerThread = true;
     for (;;) {
         pollfd p[2] = {{listenFd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
         if (::poll(p, 2, -1) < 0 && errno != EINTR)
@@ -255,15 +321,23 @@ void Server::acceptLoop(int listenFd, bool hislip) {
             return;
         if (!(p[0].revents & POLLIN))
             continue;
+        ++busy_; // a connection between the backlog and the list of connections
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            --busy_;
             continue;
+        }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         auto c = std::make_shared<Connection>();
         c->fd = fd;
         c->hislip = hislip;
+        if (!hislip) { // a HiSLIP session is numbered when it initializes
+            c->number = nextConnection_++;
+            log_.add({clock_.now(), LogEntry::Kind::Connect, c->number, false, {}});
+        }
         std::lock_guard lock(mutex_);
+        --busy_;
         if (stopping_) {
             ::close(fd);
             return;
@@ -281,9 +355,10 @@ void Server::sleepReal(std::chrono::milliseconds d) {
 std::vector<std::string> Server::process(int connection, bool hislip, std::string text,
                                          bool& drop) {
     drop = false;
-    log_.add({clock_.now(), LogEntry::Kind::Message, connection, hislip, text});
+    const std::string logged = withoutNewline(text); // the personality gets the bytes as sent
+    log_.add({clock_.now(), LogEntry::Kind::Message, connection, hislip, logged});
     Fault fault;
-    const bool faulty = takeFault(text, fault);
+    const bool faulty = takeFault(logged, fault);
     using K = Fault::Kind;
     if (faulty && fault.kind == K::DropConnection) {
         drop = true;
@@ -325,34 +400,31 @@ std::vector<std::string> Server::process(int connection, bool hislip, std::strin
 }
 
 void Server::serveSocket(std::shared_ptr<Connection> c) {
-    c->number = nextConnection_++;
-    log_.add({clock_.now(), LogEntry::Kind::Connect, c->number, false, {}});
-    std::string pending;
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::recv(c->fd, chunk, sizeof chunk, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        pending.append(chunk, static_cast<std::size_t>(got));
-        bool drop = false;
-        for (std::size_t end; !drop && (end = pending.find('\n')) != std::string::npos;) {
-            std::string text = pending.substr(0, end);
-            pending.erase(0, end + 1);
-            for (const std::string& r : process(c->number, false, std::move(text), drop))
-                if (!sendAll(c->fd, r.data(), r.size()))
-                    drop = true;
+    tlServerThread = true;
+    Reader reader(c->fd, busy_);
+    bool drop = false;
+    while (!drop && reader.some()) {
+        Bytes& pending = reader.buffer();
+        std::vector<std::string> replies;
+        for (auto end = std::find(pending.begin(), pending.end(), '\n');
+             !drop && end != pending.end(); end = std::find(pending.begin(), pending.end(), '\n')) {
+            std::string text(pending.begin(), end);
+            pending.erase(pending.begin(), end + 1);
+            for (std::string& r : process(c->number, false, std::move(text), drop))
+                replies.push_back(std::move(r));
         }
-        if (drop)
-            break;
+        reader.release();
+        for (const std::string& r : replies)
+            if (!sendAll(c->fd, r.data(), r.size()))
+                drop = true;
     }
     ::shutdown(c->fd, SHUT_RDWR);
     log_.add({clock_.now(), LogEntry::Kind::Disconnect, c->number, false, {}});
 }
 
 void Server::serveHislip(std::shared_ptr<Connection> c) {
-    Reader reader(c->fd, {});
+    tlServerThread = true;
+    Reader reader(c->fd, busy_);
     Frame f;
     if (!readFrame(reader, f)) {
         ::shutdown(c->fd, SHUT_RDWR);
@@ -376,8 +448,10 @@ void Server::serveHislip(std::shared_ptr<Connection> c) {
         }
         s->number = c->number = nextConnection_++;
         log_.add({clock_.now(), LogEntry::Kind::Connect, s->number, true, {}});
+        Bytes rest = std::exchange(reader.buffer(), {});
+        reader.release();
         sendFrame(c->fd, InitializeResponse, 0, (0x0100u << 16) | s->id);
-        serveHislipSync(c, s, {});
+        serveHislipSync(c, s, std::move(rest));
         return;
     }
     if (f.type == AsyncInitialize) {
@@ -396,8 +470,10 @@ void Server::serveHislip(std::shared_ptr<Connection> c) {
             return;
         }
         c->number = s->number;
+        Bytes rest = std::exchange(reader.buffer(), {});
+        reader.release();
         sendFrame(c->fd, AsyncInitializeResponse, 0, ('V' << 8) | 'S');
-        serveHislipAsync(c, s, {});
+        serveHislipAsync(c, s, std::move(rest));
         return;
     }
     sendFrame(c->fd, FatalError, 1, 0, "Expected initialization");
@@ -416,7 +492,8 @@ void Server::dropSession(int connection) {
 
 void Server::serveHislipSync(std::shared_ptr<Connection> c, std::shared_ptr<HislipSession> s,
                              std::vector<unsigned char> buffered) {
-    Reader reader(c->fd, std::move(buffered));
+    Reader reader(c->fd, busy_);
+    reader.buffer() = std::move(buffered);
     std::string message;
     Frame f;
     while (readFrame(reader, f)) {
@@ -425,8 +502,9 @@ void Server::serveHislipSync(std::shared_ptr<Connection> c, std::shared_ptr<Hisl
         } else if (f.type == DataEnd) {
             message.append(f.payload.begin(), f.payload.end());
             bool drop = false;
-            const auto replies = process(s->number, true, withoutNewline(std::move(message)), drop);
+            const auto replies = process(s->number, true, std::move(message), drop);
             message.clear();
+            reader.release();
             if (drop) {
                 dropSession(s->number);
                 break;
@@ -438,10 +516,14 @@ void Server::serveHislipSync(std::shared_ptr<Connection> c, std::shared_ptr<Hisl
                 break;
         } else if (f.type == DeviceClearComplete) {
             message.clear();
+            reader.release();
             if (!sendFrame(c->fd, DeviceClearAcknowledge, f.control, 0))
                 break;
         } else if (f.type != 12) { // anything but Trigger is unexpected here
+            reader.release();
             sendFrame(c->fd, Error, 0, 0, "Unexpected message");
+        } else {
+            reader.release();
         }
     }
     dropSession(s->number);
@@ -452,9 +534,11 @@ void Server::serveHislipSync(std::shared_ptr<Connection> c, std::shared_ptr<Hisl
 
 void Server::serveHislipAsync(std::shared_ptr<Connection> c, std::shared_ptr<HislipSession> s,
                               std::vector<unsigned char> buffered) {
-    Reader reader(c->fd, std::move(buffered));
+    Reader reader(c->fd, busy_);
+    reader.buffer() = std::move(buffered);
     Frame f;
     while (readFrame(reader, f)) {
+        reader.release(); // requests are answered before the controller goes on
         bool ok = true;
         switch (f.type) {
         case AsyncStatusQuery: {

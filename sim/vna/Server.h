@@ -47,6 +47,12 @@ public:
     void clearFaults();
     void stop();
 
+    // Blocks until every byte the controllers have sent is received and its message carried
+    // out (responses may still be on their way), or `cap` of real time has passed. Returns
+    // at once on the server's own threads. With a VirtualClock's settle step this makes the
+    // log's time stamps exact: no controller sleep overtakes a message still in flight.
+    void waitUntilIdle(std::chrono::milliseconds cap = std::chrono::milliseconds(2000));
+
 private:
     struct Connection;
     struct HislipSession;
@@ -86,6 +92,7 @@ private:
     std::map<std::uint16_t, std::shared_ptr<HislipSession>> sessions_;
     std::uint16_t nextSessionId_ = 1;
     std::atomic<int> nextConnection_{1};
+    std::atomic<int> busy_{0}; // connections holding bytes they have not carried out
 };
 
 } // namespace velloran::sim

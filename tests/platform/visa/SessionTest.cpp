@@ -182,14 +182,15 @@ TEST_P(SessionTest, StatusByteClearAndGoToLocal) {
 }
 
 TEST_P(SessionTest, LongMessagesAndAttributes) {
-    // Longer than one HiSLIP data message.
+    // Longer than one HiSLIP data message; time enough to carry it out.
+    ASSERT_EQ(session->setTimeout(milliseconds(10000)), Status::Success);
     const std::string big = "SYST:ERR? " + std::string(2'500'000, 'x');
     EXPECT_EQ(ask(big), "+0,\"No error\"\n");
     EXPECT_EQ(peer.server.log().messages().front(), big);
 
     std::uint64_t v = 0;
     EXPECT_EQ(session->getAttribute(visa::Attribute::TimeoutValue, v), Status::Success);
-    EXPECT_EQ(v, 300u);
+    EXPECT_EQ(v, 10000u);
     EXPECT_EQ(session->setAttribute(visa::Attribute::TermChar, 256), Status::ErrorAttributeState);
     EXPECT_EQ(session->setAttribute(visa::Attribute::InterfaceType, 1), Status::ErrorAttributeState);
     EXPECT_EQ(session->setTimeout(milliseconds(-1)), Status::ErrorAttributeState);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,30 +52,33 @@ TEST(Server, LogsEveryPrimitiveWithVirtualTimeFromBothTransports) {
     const auto log = peer.server.log().entries();
     struct Expected {
         K kind;
-        int connection;
         bool hislip;
         std::string text;
         clock::Duration time;
     };
     const clock::Duration sweep = std::chrono::microseconds(50) * 201;
     const std::vector<Expected> expected = {
-        {K::Connect, 1, false, "", {}},
-        {K::Connect, 2, true, "", {}},
-        {K::Message, 1, false, "SENS:SWE:POIN?", {}},
-        {K::Message, 2, true, "INIT:IMM;*OPC?", {}},
-        {K::StatusQuery, 2, true, "", sweep},
-        {K::DeviceClear, 2, true, "", sweep},
-        {K::RemoteLocal, 2, true, "6", sweep},
-        {K::Message, 1, false, "*IDN?", sweep},
+        {K::Message, false, "SENS:SWE:POIN?", {}},
+        {K::Message, true, "INIT:IMM;*OPC?", {}},
+        {K::StatusQuery, true, "", sweep},
+        {K::DeviceClear, true, "", sweep},
+        {K::RemoteLocal, true, "6", sweep},
+        {K::Message, false, "*IDN?", sweep},
     };
+    // The two links connect concurrently, so their numbers are told apart by the link.
+    std::map<bool, std::set<int>> connections;
     std::vector<sim::LogEntry> seen;
-    for (const auto& e : log)
-        if (e.kind != K::Disconnect)
+    for (const auto& e : log) {
+        connections[e.hislip].insert(e.connection);
+        if (e.kind != K::Disconnect && e.kind != K::Connect)
             seen.push_back(e);
+    }
+    EXPECT_EQ(connections[false].size(), 1u);
+    EXPECT_EQ(connections[true].size(), 1u);
+    EXPECT_NE(*connections[false].begin(), *connections[true].begin());
     ASSERT_EQ(seen.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(seen[i].kind, expected[i].kind) << i;
-        EXPECT_EQ(seen[i].connection, expected[i].connection) << i;
         EXPECT_EQ(seen[i].hislip, expected[i].hislip) << i;
         EXPECT_EQ(seen[i].text, expected[i].text) << i;
         EXPECT_EQ(seen[i].time.count(), expected[i].time.count()) << i;
