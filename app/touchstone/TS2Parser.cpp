@@ -153,6 +153,8 @@ void TS2Parser::ReadText(std::string_view text, CSnPData& data) {
                 if (data.GetSize() != 0 || !data.GetParameters().empty())
                     throw SectionError("a second network data section");
                 ReadNetworkData(After(line, "[Network Data]"), lines);
+                if (frequencyCount == 0)
+                    continue; // no record: nothing to build
                 if (mixedMode)
                     BuildMixedModeParameters(data);
                 else

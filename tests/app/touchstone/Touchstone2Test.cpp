@@ -192,6 +192,8 @@ TEST(Touchstone2, RefusalsOfInlineFiles) {
         {"[Version] 2.0\n# GHz G MA R 50\n", "Only S parameters supported", 3},
         {head + "[Number of Frequencies] 1\n[Network Data]\n1 1 2\n", incomplete, 0},
         {head + "[Number of Ports] 0\n", incomplete, 0},
+        {head + "[Number of Ports] 300\n[Number of Frequencies] 0\n[Network Data]\n",
+         "There is no valid data in this file", 0},
         {head + "[Number of Ports] 2\n[Number of Frequencies] 1\n[Mixed-Mode Order]\n"
                 "[Network Data]\n1 1 2 3 4 5 6 7 8\n",
          incomplete, 0},
