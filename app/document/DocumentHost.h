@@ -12,13 +12,12 @@ class CTamrixDoc;
 
 // The modal dialogs the document's commands open on its first view.
 enum class DocumentDialog {
-    DataToMemory,      // "Data->Memory..."
-    TraceMath,         // "Trace Math..."
-    Marker,            // "Marker..."
-    Channels,          // "Channels..." on the channel manager
-    SampleThickness,   // sample-length calculator with the active channel's sweep
-    SetScale,          // the "Scale" sheet, opened on scaleSheetPage
-    DefineMeasurement, // the Define Measurement sheet of the active channel
+    DataToMemory,    // "Data->Memory..."
+    TraceMath,       // "Trace Math..."
+    Marker,          // "Marker..."
+    Channels,        // "Channels..." on the channel manager
+    SampleThickness, // sample-length calculator with the active channel's sweep
+    SetScale,        // the "Scale" sheet, opened on scaleSheetPage
 };
 
 class DocumentHost {

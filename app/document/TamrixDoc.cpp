@@ -475,7 +475,9 @@ void CTamrixDoc::OnSampleThickness() {
 
 void CTamrixDoc::OnDefineMeasurement() {
     SetModifiedFlag(true);
-    host_->RunDialog(DocumentDialog::DefineMeasurement, *this);
+    if (CLine* line = channels.GetActiveChannel()) {
+        line->ShowSetupSheet(-1);
+    }
 }
 
 void CTamrixDoc::OnForwardOnly() {

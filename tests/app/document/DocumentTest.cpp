@@ -264,6 +264,25 @@ TEST_F(DocumentTest, ScaleCommandsChooseTheSheetPage) {
               (std::vector<std::string>{"dialog 5 page 1", "dialog 5 page 0", "dialog 5 page 1"}));
 }
 
+int g_sheetPage = -99;
+int g_sheetChannel = 0;
+void RecordSheet(CLine& line, int page) {
+    g_sheetChannel = line.GetChannelNumber();
+    g_sheetPage = page;
+}
+
+TEST_F(DocumentTest, DefineMeasurementMarksTheDocumentAndOpensTheSheetOnItsLastPage) {
+    CTamrixDoc& d = MakeDoc();
+    CLine::SetupSheetPresenter() = &RecordSheet;
+    d.channels.GetActiveChannel()->lastSetupPage = 4;
+    EXPECT_FALSE(d.IsModified());
+    router.Execute(kDefineMeasurement);
+    EXPECT_TRUE(d.IsModified());
+    EXPECT_EQ(g_sheetChannel, 1);
+    EXPECT_EQ(g_sheetPage, 4);
+    CLine::SetupSheetPresenter() = nullptr;
+}
+
 TEST_F(DocumentTest, CalculationModeCommandsAskForTheRightMode) {
     CTamrixDoc& d = MakeDoc();
     CLine* line = d.channels.GetActiveChannel();
