@@ -3,9 +3,12 @@
 #include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/Profile.h"
 #include "platform/ui/core/RecentFileList.h"
+#include "platform/ui/core/RegistryProfile.h"
 #include "platform/ui/core/StringTable.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -157,6 +160,38 @@ TEST(Document, TitlePathAndModifiedFlag) {
     doc.UpdateAllViews(nullptr);
     EXPECT_EQ(a.updates, 0);
     EXPECT_EQ(b.updates, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RegistryProfile, KeepsTypedValuesInTheSettingsStore) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("velloran-profile-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    velloran::registry::Store store(dir / "registry.txt");
+    velloran::ui::RegistryProfile profile(
+        velloran::registry::Profile("Corvane\\Velloran", "Vudo", store));
+    EXPECT_FALSE(profile.ReadInt("Preferences", "OperatorMode").has_value());
+    EXPECT_TRUE(profile.WriteInt("Preferences", "OperatorMode", 1));
+    EXPECT_TRUE(profile.WriteString("Recent File List", "File1", "/s/a.tst"));
+    // Read back through a second profile on the same store, as another process would.
+    velloran::ui::RegistryProfile again(
+        velloran::registry::Profile("Corvane\\Velloran", "Vudo", store));
+    EXPECT_EQ(again.ReadInt("Preferences", "OperatorMode"), std::optional<int>(1));
+    EXPECT_FALSE(again.ReadString("Preferences", "OperatorMode").has_value());
+    EXPECT_EQ(again.ReadString("Recent File List", "File1"),
+              std::optional<std::string>("/s/a.tst"));
+    EXPECT_FALSE(again.ReadInt("Recent File List", "File1").has_value());
+    std::string raw;
+    EXPECT_EQ(store.getString("Software\\Corvane\\Velloran\\Vudo\\Recent File List", "File1", raw),
+              velloran::registry::Status::Ok);
+    EXPECT_EQ(raw, "/s/a.tst");
+    EXPECT_TRUE(again.Remove("Recent File List", "File1"));
+    EXPECT_FALSE(profile.ReadString("Recent File List", "File1").has_value());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 } // namespace
