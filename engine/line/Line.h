@@ -171,8 +171,8 @@ public:
     // Fast transmission model: non-magnetic permittivity from the transmission alone by complex
     // Newton steps; the reflection serves only the starting value. Outputs hold count points,
     // (e', e'') and 1 + j0 per solved point.
-    void CalculateFastModel(const CData& reflection, const CData& transmission,
-                            CData& permittivity, CData& permeability, double thickness, double fc,
+    void CalculateFastModel(const CData& reflection, const CData& transmission, CData& permittivity,
+                            CData& permeability, double thickness, double fc,
                             const CFreqList& frequencies, int count);
     // The same with the sample between the port 1 and port 2 layers.
     void CalculateFastModelDeembedded(const CData& reflection, const CData& transmission,
@@ -187,9 +187,8 @@ public:
     CComplex TransmissionDerivative(double thickness, double fc, double f, CComplex eps,
                                     CComplex mu) const;
     // Non-magnetic permittivity from the reflection, (e', e'') per point.
-    void ReflectionPermittivity(const CData& reflection, const CData& transmission,
-                                CData& output, double fc, const CFreqList& frequencies,
-                                int count) const;
+    void ReflectionPermittivity(const CData& reflection, const CData& transmission, CData& output,
+                                double fc, const CFreqList& frequencies, int count) const;
     // The de-embedding port layers (kernel sign: loss negative).
     CComplex GetPort1Permittivity() const;
     CComplex GetPort2Permittivity() const;
@@ -207,17 +206,13 @@ public:
     double PrecisionResidualImag(double f, double epsReal, double epsImag, CComplex s11,
                                  CComplex s21, CComplex s12, CComplex s22) const;
     double PrecisionDerivRealEpsReal(double f, double epsReal, double epsImag, double h,
-                                     CComplex s11, CComplex s21, CComplex s12,
-                                     CComplex s22) const;
+                                     CComplex s11, CComplex s21, CComplex s12, CComplex s22) const;
     double PrecisionDerivRealEpsImag(double f, double epsReal, double epsImag, double h,
-                                     CComplex s11, CComplex s21, CComplex s12,
-                                     CComplex s22) const;
+                                     CComplex s11, CComplex s21, CComplex s12, CComplex s22) const;
     double PrecisionDerivImagEpsReal(double f, double epsReal, double epsImag, double h,
-                                     CComplex s11, CComplex s21, CComplex s12,
-                                     CComplex s22) const;
+                                     CComplex s11, CComplex s21, CComplex s12, CComplex s22) const;
     double PrecisionDerivImagEpsImag(double f, double epsReal, double epsImag, double h,
-                                     CComplex s11, CComplex s21, CComplex s12,
-                                     CComplex s22) const;
+                                     CComplex s11, CComplex s21, CComplex s12, CComplex s22) const;
     // output[r] = matrix[r][0] * vector[0] + matrix[r][1] * vector[1].
     void MultiplyMatrixVector2(const double matrix[2][2], const double vector[2],
                                double output[2]) const;
@@ -228,8 +223,8 @@ public:
                                  CData& permittivity, double thickness, double fc,
                                  const CFreqList& frequencies, int count);
     // d(input reflection of the backed slab)/deps by central difference.
-    CComplex BackedSlabReflectionDerivEps(CComplex loadGamma, double thickness, double fc,
-                                          double f, CComplex eps, CComplex mu) const;
+    CComplex BackedSlabReflectionDerivEps(CComplex loadGamma, double thickness, double fc, double f,
+                                          CComplex eps, CComplex mu) const;
     // Permittivity and permeability (losses positive) of a slab from its S11 and S21, with the
     // phase branch tracked from point to point.
     void InvertSlabSParameters(const CData& s11, const CData& s21, CData& permittivity,

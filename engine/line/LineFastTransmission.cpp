@@ -130,9 +130,9 @@ CComplex CLine::GetPortPermeability() const {
 CComplex CLine::TransmissionDerivative(double thickness, double fc, double f, CComplex eps,
                                        CComplex mu) const {
     CComplex d(0.0, 0.0); // a transmission that no step changes has no slope
-    CentralDifference(eps, kTransmissionStartStep, [&](CComplex x) {
-        return ComputeSlabS21(thickness, fc, f, x, mu);
-    }, d);
+    CentralDifference(
+        eps, kTransmissionStartStep,
+        [&](CComplex x) { return ComputeSlabS21(thickness, fc, f, x, mu); }, d);
     return d;
 }
 
@@ -227,16 +227,15 @@ void CLine::CalculateFastModel(const CData& reflection, const CData& transmissio
         count, kFastFirstLimit, kFastLaterLimit,
         [&](double f, CComplex e) { return ComputeSlabS21(thickness, fc, f, e, one); },
         [&](double f, CComplex e, CComplex& d) {
-            return CentralDifference(e, kTransmissionStartStep, [&](CComplex x) {
-                return ComputeSlabS21(thickness, fc, f, x, one);
-            }, d);
+            return CentralDifference(
+                e, kTransmissionStartStep,
+                [&](CComplex x) { return ComputeSlabS21(thickness, fc, f, x, one); }, d);
         });
 }
 
 void CLine::CalculateFastModelDeembedded(const CData& reflection, const CData& transmission,
-                                         CData& permittivity, CData& permeability,
-                                         double thickness, double fc,
-                                         const CFreqList& frequencies, int count) {
+                                         CData& permittivity, CData& permeability, double thickness,
+                                         double fc, const CFreqList& frequencies, int count) {
     const CComplex one = Make(1.0, 0.0);
     const double d2 = GetPort1ThicknessM();
     const double d3 = GetPort2ThicknessM();

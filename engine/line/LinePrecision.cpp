@@ -16,11 +16,11 @@ constexpr double kNearExponent = 1e-10;
 
 // What the residual needs of one point besides the material.
 struct PointTerms {
-    double kc2;         // kc^2
-    double materialK2;  // omega^2 mu0 eps0
-    CComplex beta0;     // empty-guide propagation constant
-    CComplex air;       // exp(-2j b0 (L - d)): both air sections
-    CComplex measured;  // S21 S12 - S11 S22
+    double kc2;        // kc^2
+    double materialK2; // omega^2 mu0 eps0
+    CComplex beta0;    // empty-guide propagation constant
+    CComplex air;      // exp(-2j b0 (L - d)): both air sections
+    CComplex measured; // S21 S12 - S11 S22
     double d;
 };
 
@@ -44,8 +44,7 @@ PointTerms Terms(const CLine& line, double thickness, double f, CComplex s11, CC
 CComplex ResidualWith(const PointTerms& t, CComplex gamma, CComplex trans) {
     const CComplex t2 = CComplex::Mul(trans, trans);
     const CComplex g2 = CComplex::Mul(gamma, gamma);
-    const CComplex ratio =
-        CComplex::Div(CComplex::Sub(t2, g2), 1.0 - CComplex::Mul(t2, g2));
+    const CComplex ratio = CComplex::Div(CComplex::Sub(t2, g2), 1.0 - CComplex::Mul(t2, g2));
     return CComplex::Sub(t.measured, CComplex::Mul(t.air, ratio));
 }
 
@@ -152,9 +151,8 @@ void CLine::CalculatePrecisionModel(const CData& s11, const CData& s21, const CD
         cutoffWavelength = speedOfLight / fc;
     }
     precisionThickness = thickness;
-    const int n =
-        std::max(0, std::min({count, frequencies.GetSize(), s11.GetSize(), s21.GetSize(),
-                              s12.GetSize(), s22.GetSize()}));
+    const int n = std::max(0, std::min({count, frequencies.GetSize(), s11.GetSize(), s21.GetSize(),
+                                        s12.GetSize(), s22.GetSize()}));
     EnsureSize(result, n);
     if (n == 0) {
         return;

@@ -20,9 +20,10 @@ constexpr double kFarBelow = -1e4;            // radians, some 1600 turns
 CComplex CLine::BackedSlabReflectionDerivEps(CComplex loadGamma, double thickness, double fc,
                                              double f, CComplex eps, CComplex mu) const {
     CComplex d(0.0, 0.0); // a reflection that no step changes has no slope
-    CentralDifference(eps, kBackedStartStep, [&](CComplex x) {
-        return ComputeBackedSlabReflection(loadGamma, thickness, fc, f, x, mu);
-    }, d);
+    CentralDifference(
+        eps, kBackedStartStep,
+        [&](CComplex x) { return ComputeBackedSlabReflection(loadGamma, thickness, fc, f, x, mu); },
+        d);
     return d;
 }
 

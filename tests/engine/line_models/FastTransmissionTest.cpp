@@ -46,9 +46,8 @@ struct Measured {
 Measured Measure(const Sweep& w) {
     Measured m;
     m.f = modeltest::LinearSweep(w.fStart, w.fStop, w.points);
-    m.s11 = modeltest::Fill(m.f, [&](double f) {
-        return slabref::Compute(f, w.fc, w.d, w.eps, 1.0).s11;
-    });
+    m.s11 = modeltest::Fill(
+        m.f, [&](double f) { return slabref::Compute(f, w.fc, w.d, w.eps, 1.0).s11; });
     m.s21 = modeltest::Fill(m.f, [&](double f) { return SlabS21(w, f, w.eps); });
     return m;
 }
@@ -68,16 +67,14 @@ TEST(FastTransmission, RecoversThePermittivityAcrossResonances) {
         line.CalculateFastModel(m.s11, m.s21, eps, mu, w.d, w.fc, m.f, w.points);
         ASSERT_EQ(eps.GetSize(), w.points);
         for (int i = 0; i < w.points; ++i) {
-            const double tol =
-                Tolerance([&](cd e) { return SlabS21(w, m.f[i], e); }, w.eps);
+            const double tol = Tolerance([&](cd e) { return SlabS21(w, m.f[i], e); }, w.eps);
             ASSERT_NEAR(eps[i].re, w.eps.real(), tol) << "point " << i;
             ASSERT_NEAR(eps[i].im, -w.eps.imag(), tol) << "point " << i;
             ASSERT_EQ(mu[i].re, 1.0);
             ASSERT_EQ(mu[i].im, 0.0);
         }
         const double turns =
-            slabref::ElectricalLength(w.fStop, w.fc, w.d, std::conj(w.eps), 1.0) /
-            std::numbers::pi;
+            slabref::ElectricalLength(w.fStop, w.fc, w.d, std::conj(w.eps), 1.0) / std::numbers::pi;
         EXPECT_GE(turns, 1.0);
     }
 }
@@ -93,10 +90,26 @@ TEST(FastTransmission, DeembeddedRecoversTheSampleBetweenThePortLayers) {
         double fStart, fStop;
     };
     const Case cases[] = {
-        {"coax, two port layers", 0.0, 0.010, {2.5, -0.05}, 3.0, 5.0, {2.1, -0.001}, {4.0, -0.02},
-         100e6, 18e9},
-        {"waveguide, port 1 only", 6.557e9, 0.008, {6.0, -0.3}, 2.0, 0.0, {2.1, -0.01}, {1.0, 0.0},
-         8.2e9, 12.4e9},
+        {"coax, two port layers",
+         0.0,
+         0.010,
+         {2.5, -0.05},
+         3.0,
+         5.0,
+         {2.1, -0.001},
+         {4.0, -0.02},
+         100e6,
+         18e9},
+        {"waveguide, port 1 only",
+         6.557e9,
+         0.008,
+         {6.0, -0.3},
+         2.0,
+         0.0,
+         {2.1, -0.01},
+         {1.0, 0.0},
+         8.2e9,
+         12.4e9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -250,9 +263,8 @@ TEST(FastTransmission, EstimateIsTheSquaredRatioOfTheFittedDelayToTheAirDelay) {
         SCOPED_TRACE(c.name);
         const double tau = c.ratio * d / 299792458.0;
         const CFreqList f = modeltest::LinearSweep(c.fStart, c.fStop, c.points);
-        const CData s21 = modeltest::Fill(f, [&](double fi) {
-            return std::polar(0.9, -2.0 * std::numbers::pi * fi * tau);
-        });
+        const CData s21 = modeltest::Fill(
+            f, [&](double fi) { return std::polar(0.9, -2.0 * std::numbers::pi * fi * tau); });
         CLine line;
         line.SetNumPoints(c.points);
         const CComplex e = line.EstimateFastPermittivity(s21, s21, d, 0.0, f);
@@ -280,9 +292,8 @@ TEST(FastTransmission, NegativeDelayFallsBackOnTheReflectionEstimate) {
         SCOPED_TRACE(c.name);
         const CFreqList f = modeltest::LinearSweep(1e9, 1.05e9, 11);
         // A vanishing transmission leaves the reflection root equal to S11.
-        const CData s21 = modeltest::Fill(f, [&](double fi) {
-            return std::polar(1e-9, -2.0 * std::numbers::pi * fi * tau);
-        });
+        const CData s21 = modeltest::Fill(
+            f, [&](double fi) { return std::polar(1e-9, -2.0 * std::numbers::pi * fi * tau); });
         const cd root = std::sqrt(c.eps);
         const CData s11 = modeltest::Fill(f, [&](double) { return (1.0 - root) / (1.0 + root); });
         CLine line;
@@ -318,8 +329,8 @@ TEST(FastTransmission, TransmissionDerivativeMatchesTheSlabsSlope) {
     const Sweep& w = kSweeps[2];
     CLine line;
     for (double f : {8.2e9, 10e9, 12.4e9}) {
-        const CComplex d = line.TransmissionDerivative(w.d, w.fc, f, CComplex(3.0, -0.2),
-                                                       CComplex(1.0, 0.0));
+        const CComplex d =
+            line.TransmissionDerivative(w.d, w.fc, f, CComplex(3.0, -0.2), CComplex(1.0, 0.0));
         const double h = 1e-4;
         const cd ref = (SlabS21(w, f, w.eps + h) - SlabS21(w, f, w.eps - h)) / (2.0 * h);
         EXPECT_NEAR(d.re, ref.real(), 1e-6 * std::abs(ref));

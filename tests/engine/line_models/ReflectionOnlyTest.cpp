@@ -160,9 +160,23 @@ TEST(SlabInversion, RecoversPermittivityAndPermeabilityOverSeveralTurns) {
         bool estimateGiven;
     };
     const Case cases[] = {
-        {"20 mm, 1 to 20.5 GHz, estimate given", 0.0, 0.020, {3.0, -0.2}, {1.5, -0.1}, 1e9,
-         20.5e9, 40, true},
-        {"same, estimate from the delay", 0.0, 0.020, {3.0, -0.2}, {1.5, -0.1}, 1e9, 20.5e9, 400,
+        {"20 mm, 1 to 20.5 GHz, estimate given",
+         0.0,
+         0.020,
+         {3.0, -0.2},
+         {1.5, -0.1},
+         1e9,
+         20.5e9,
+         40,
+         true},
+        {"same, estimate from the delay",
+         0.0,
+         0.020,
+         {3.0, -0.2},
+         {1.5, -0.1},
+         1e9,
+         20.5e9,
+         400,
          false},
         {"waveguide", 6.557e9, 0.020, {4.0, -0.1}, {1.2, -0.05}, 8.2e9, 12.4e9, 201, true},
         {"non-magnetic", 0.0, 0.025, {2.5, -0.05}, {1.0, 0.0}, 0.5e9, 18e9, 351, false},
@@ -170,10 +184,10 @@ TEST(SlabInversion, RecoversPermittivityAndPermeabilityOverSeveralTurns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const CFreqList f = modeltest::LinearSweep(c.fStart, c.fStop, c.points);
-        const CData s11 =
-            modeltest::Fill(f, [&](double fi) { return slabref::Compute(fi, c.fc, c.d, c.eps, c.mu).s11; });
-        const CData s21 =
-            modeltest::Fill(f, [&](double fi) { return slabref::Compute(fi, c.fc, c.d, c.eps, c.mu).s21; });
+        const CData s11 = modeltest::Fill(
+            f, [&](double fi) { return slabref::Compute(fi, c.fc, c.d, c.eps, c.mu).s11; });
+        const CData s21 = modeltest::Fill(
+            f, [&](double fi) { return slabref::Compute(fi, c.fc, c.d, c.eps, c.mu).s21; });
         CLine line;
         if (c.estimateGiven) {
             line.estimateVerified = true;
@@ -194,8 +208,7 @@ TEST(SlabInversion, RecoversPermittivityAndPermeabilityOverSeveralTurns) {
             ASSERT_NEAR(mu[i].im, -c.mu.imag(), tol * std::abs(c.mu)) << "point " << i;
         }
         // The transmission turned more than twice: the branch moved at least twice.
-        EXPECT_GE(slabref::ElectricalLength(c.fStop, c.fc, c.d, std::conj(c.eps),
-                                            std::conj(c.mu)) /
+        EXPECT_GE(slabref::ElectricalLength(c.fStop, c.fc, c.d, std::conj(c.eps), std::conj(c.mu)) /
                       (2.0 * std::numbers::pi),
                   c.fc == 0.0 ? 2.0 : 1.0);
     }
