@@ -83,14 +83,14 @@ inline cd GappedPermeability(cd mu, double fc, const Gap& g) {
     return (mu * g.w + (g.b - g.w)) / g.b; // series inductances across the small width
 }
 
-struct Setup {
+struct Scene {
     const char* name = "";
     int holder = COAX;
     double fc = 0.0;
     double fStart = 1e9;
     double fStop = 12e9;
     int points = 201;
-    double holderLength = 0.0; // m; 0: the sample alone
+    double holderLength = 0.0; // m, at least distance + thickness + sections
     double distance = 0.0;     // m, port 1 plane to the sample (or its port 1 section)
     double thickness = 0.005;
     double port1 = 0.0, port2 = 0.0; // section thicknesses, m
@@ -122,7 +122,7 @@ public:
     }
 
     // Frequencies, geometry and the four measured S-parameters of the setup.
-    void Measure(const Setup& s) {
+    void Measure(const Scene& s) {
         line.holderType = s.holder;
         line.lengthUnit = 4; // metres
         line.diameterUnit = 4;

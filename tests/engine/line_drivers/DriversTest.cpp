@@ -11,7 +11,7 @@ namespace {
 using namespace drivertest;
 
 struct Case {
-    Setup setup;
+    Scene setup;
     int model;
     int order = 0;        // polynomialOrder for the fits
     double tolerance;     // relative to |eps| and |mu|
@@ -20,8 +20,8 @@ struct Case {
     cd backing{0.0, 0.0}; // model 4: reflection of the backing alone
 };
 
-Setup Coax(const char* name) {
-    Setup s;
+Scene Coax(const char* name) {
+    Scene s;
     s.name = name;
     s.holder = COAX;
     s.fStart = 1e9;
@@ -32,8 +32,8 @@ Setup Coax(const char* name) {
     return s;
 }
 
-Setup Waveguide(const char* name) {
-    Setup s;
+Scene Waveguide(const char* name) {
+    Scene s;
     s.name = name;
     s.holder = WAVEGUIDE;
     s.fc = 6.557e9;
@@ -45,8 +45,8 @@ Setup Waveguide(const char* name) {
     return s;
 }
 
-Setup FreeSpace(const char* name) {
-    Setup s;
+Scene FreeSpace(const char* name) {
+    Scene s;
     s.name = name;
     s.holder = FREESPACE;
     s.fStart = 2e9;
@@ -57,7 +57,7 @@ Setup FreeSpace(const char* name) {
     return s;
 }
 
-template <class F> Setup With(Setup s, F&& change) {
+template <class F> Scene With(Scene s, F&& change) {
     change(s);
     return s;
 }
@@ -69,7 +69,7 @@ std::vector<Case> Cases() {
     std::vector<Case> c;
     const cd magEps{3.0, -0.1}, magMu{1.6, -0.2};
     c.push_back({With(Coax("NRW coax, de-embedded port sections"),
-                      [&](Setup& s) {
+                      [&](Scene& s) {
                           s.eps = magEps;
                           s.mu = magMu;
                           s.port1 = 0.002;
@@ -80,40 +80,40 @@ std::vector<Case> Cases() {
                       }),
                  NRW, 0, 1e-8, true, true});
     c.push_back({With(Waveguide("NRW waveguide, air gap"),
-                      [&](Setup& s) {
+                      [&](Scene& s) {
                           s.eps = {4.0, -0.02};
                           s.mu = {1.3, -0.1};
                           s.gap = kGuideGap;
                       }),
                  NRW, 0, 2e-5, true, true});
     c.push_back({With(FreeSpace("NRW free space"),
-                      [&](Setup& s) {
+                      [&](Scene& s) {
                           s.eps = {6.0, -0.5};
                           s.mu = {2.0, -0.3};
                       }),
                  NRW, 0, 1e-8, true, true});
     c.push_back({With(Coax("NRW coax, air gap"),
-                      [&](Setup& s) {
+                      [&](Scene& s) {
                           s.eps = {2.5, -0.01};
                           s.gap = kCoaxGap;
                       }),
                  NRW, 0, 2e-5, true, true});
     // The precision model takes the air beside the sample as vacuum, so the sample fills it.
     c.push_back({With(Coax("precision coax"),
-                      [&](Setup& s) {
+                      [&](Scene& s) {
                           s.eps = {2.5, -0.05};
                           s.holderLength = s.thickness;
                           s.distance = 0.0;
                       }),
                  NIST, 0, 1e-5, false, true});
     c.push_back({With(Waveguide("fast waveguide, air gap"),
-                      [&](Setup& s) {
+                      [&](Scene& s) {
                           s.eps = {4.0, -0.02};
                           s.gap = kGuideGap;
                       }),
                  FAST, 0, 2e-5, true, true});
     c.push_back({With(Coax("fast coax, port sections"),
-                      [&](Setup& s) {
+                      [&](Scene& s) {
                           s.eps = {2.5, -0.05};
                           s.port1 = 0.002;
                           s.port1Eps = {2.1, 0.0};
@@ -123,38 +123,38 @@ std::vector<Case> Cases() {
                       }),
                  FAST, 0, 1e-5, true, true});
     c.push_back({With(Coax("short-backed coax"),
-                      [&](Setup& s) {
+                      [&](Scene& s) {
                           s.eps = {4.0, -0.3};
                       }),
                  SHORT_BACKED, 0, 1e-6, false, false});
     c.push_back({With(Waveguide("arbitrary-backed waveguide"),
-                      [&](Setup& s) {
+                      [&](Scene& s) {
                           s.eps = {4.0, -0.3};
                       }),
                  ARB_BACKED, 0, 1e-6, false, false, cd(0.3, 0.4)});
     c.push_back({With(Coax("two thicknesses coax"),
-                      [&](Setup& s) {
+                      [&](Scene& s) {
                           s.eps = {3.0, -0.1};
                           s.mu = {1.5, -0.1};
                           s.thickness = 0.002;
                       }),
                  TWO_THICKNESS, 0, 1e-6, false, false});
     c.push_back({With(FreeSpace("stack free space"),
-                      [&](Setup& s) {
+                      [&](Scene& s) {
                           s.eps = {5.0, -0.4};
                           s.mu = {1.8, -0.2};
                           s.holderLength = 0.05;
                       }),
                  STACK, 0, 1e-6, true, false});
     c.push_back({With(Coax("polynomial mu and eps coax"),
-                      [&](Setup& s) {
+                      [&](Scene& s) {
                           s.eps = magEps;
                           s.mu = magMu;
                           s.points = 101;
                       }),
                  POLY_UE, 0, 3e-4, true, true});
     c.push_back({With(Waveguide("polynomial eps waveguide, linear"),
-                      [&](Setup& s) {
+                      [&](Scene& s) {
                           s.eps = {4.2, -0.05};
                           s.dispersive = true;
                           s.epsEnd = {3.8, -0.05};
@@ -162,7 +162,7 @@ std::vector<Case> Cases() {
                       }),
                  POLY_E, 2, 3e-4, true, true});
     c.push_back({With(FreeSpace("HT free space"),
-                      [&](Setup& s) {
+                      [&](Scene& s) {
                           s.eps = {2.6, -0.2206 * 0.1};
                           s.dispersive = true;
                           s.epsEnd = {2.5, -0.2206 * 0.1};
@@ -174,7 +174,7 @@ std::vector<Case> Cases() {
 
 // The reflection-only and stack models measure other things than the sample's two-port.
 void MeasureForModel(Channel& ch, const Case& k) {
-    const Setup& s = k.setup;
+    const Scene& s = k.setup;
     ch.Measure(s);
     const bool corrugated = s.holder == kCorrugatedWaveguideHolder;
     auto backed = [&](double f, double d, cd load) {
@@ -232,7 +232,7 @@ void MeasureForModel(Channel& ch, const Case& k) {
 
 void ExpectMaterial(const LegacyTraceSlot& slot, const Case& k, const char* where) {
     SCOPED_TRACE(where);
-    const Setup& s = k.setup;
+    const Scene& s = k.setup;
     ASSERT_TRUE(slot.shown && slot.hasData);
     ASSERT_EQ(slot.permittivity.GetSize(), s.points);
     ASSERT_EQ(slot.permeability.GetSize(), s.points);
@@ -255,7 +255,7 @@ void ExpectMaterial(const LegacyTraceSlot& slot, const Case& k, const char* wher
 void ExpectCalculatedSet(const CLine& line, const CData& s11, const CData& s21, const CData& s12,
                          const CData& s22, const Case& k, double tolerance, const char* where) {
     SCOPED_TRACE(where);
-    const Setup& s = k.setup;
+    const Scene& s = k.setup;
     ASSERT_EQ(s11.GetSize(), s.points);
     ASSERT_EQ(s22.GetSize(), s.points);
     for (int i = 0; i < s.points; ++i) {
