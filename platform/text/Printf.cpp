@@ -40,7 +40,7 @@ double PrintfArg::AsDouble() const {
 
 namespace {
 
-struct Spec {
+struct Field {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;
@@ -58,8 +58,8 @@ void WidenExponent(std::string& s, std::size_t from) {
         s.insert(digits, 3 - count, '0');
 }
 
-std::string FormatFloating(double v, const Spec& spec) {
-    const bool upper = spec.conv == 'E' || spec.conv == 'G' || spec.conv == 'F';
+std::string FormatFloating(double v, const Field& field) {
+    const bool upper = field.conv == 'E' || field.conv == 'G' || field.conv == 'F';
     std::string body;
     const bool negative = std::signbit(v);
     if (!std::isfinite(v)) {
@@ -72,27 +72,27 @@ std::string FormatFloating(double v, const Spec& spec) {
         }
     } else {
         const double a = std::fabs(v);
-        int precision = spec.precision < 0 ? 6 : spec.precision;
+        int precision = field.precision < 0 ? 6 : field.precision;
         if (precision > 1000)
             precision = 1000;
         char buf[1400];
         std::to_chars_result r{};
-        const char lower = static_cast<char>(spec.conv | 0x20);
+        const char lower = static_cast<char>(field.conv | 0x20);
         if (lower == 'f') {
             r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, precision);
             body.assign(buf, r.ptr);
-            if (spec.alt && precision == 0)
+            if (field.alt && precision == 0)
                 body += '.';
         } else if (lower == 'e') {
             r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision);
             body.assign(buf, r.ptr);
-            if (spec.alt && precision == 0)
+            if (field.alt && precision == 0)
                 body.insert(body.find('e'), ".");
             WidenExponent(body, 0);
         } else { // g
             if (precision == 0)
                 precision = 1;
-            if (!spec.alt) {
+            if (!field.alt) {
                 r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::general, precision);
                 body.assign(buf, r.ptr);
                 WidenExponent(body, 0);
@@ -123,20 +123,21 @@ std::string FormatFloating(double v, const Spec& spec) {
     std::string sign;
     if (negative)
         sign = "-";
-    else if (spec.plus)
+    else if (field.plus)
         sign = "+";
-    else if (spec.space)
+    else if (field.space)
         sign = " ";
     const std::size_t len = sign.size() + body.size();
-    if (spec.zero && !spec.left && std::isfinite(v) && len < static_cast<std::size_t>(spec.width))
-        body.insert(0, spec.width - len, '0');
+    if (field.zero && !field.left && std::isfinite(v) &&
+        len < static_cast<std::size_t>(field.width))
+        body.insert(0, field.width - len, '0');
     return sign + body;
 }
 
-std::string FormatInteger(const PrintfArg& arg, const Spec& spec) {
+std::string FormatInteger(const PrintfArg& arg, const Field& field) {
     std::string sign, prefix, digits;
     char buf[72];
-    const char c = spec.conv;
+    const char c = field.conv;
     if (c == 'd' || c == 'i') {
         const long long v = arg.AsSigned();
         const unsigned long long m =
@@ -144,9 +145,9 @@ std::string FormatInteger(const PrintfArg& arg, const Spec& spec) {
         digits.assign(buf, std::to_chars(buf, buf + sizeof buf, m).ptr);
         if (v < 0)
             sign = "-";
-        else if (spec.plus)
+        else if (field.plus)
             sign = "+";
-        else if (spec.space)
+        else if (field.space)
             sign = " ";
     } else {
         const unsigned long long v = arg.AsUnsigned();
@@ -156,20 +157,20 @@ std::string FormatInteger(const PrintfArg& arg, const Spec& spec) {
             for (char& d : digits)
                 if (d >= 'a' && d <= 'f')
                     d = static_cast<char>(d - 'a' + 'A');
-        if (spec.alt && v != 0 && base == 16)
+        if (field.alt && v != 0 && base == 16)
             prefix = c == 'X' ? "0X" : "0x";
-        if (spec.alt && base == 8 && digits[0] != '0')
+        if (field.alt && base == 8 && digits[0] != '0')
             prefix = "0";
     }
-    if (spec.precision >= 0) {
-        if (spec.precision == 0 && digits == "0")
+    if (field.precision >= 0) {
+        if (field.precision == 0 && digits == "0")
             digits.clear();
-        if (digits.size() < static_cast<std::size_t>(spec.precision))
-            digits.insert(0, spec.precision - digits.size(), '0');
-    } else if (spec.zero && !spec.left) {
+        if (digits.size() < static_cast<std::size_t>(field.precision))
+            digits.insert(0, field.precision - digits.size(), '0');
+    } else if (field.zero && !field.left) {
         const std::size_t len = sign.size() + prefix.size() + digits.size();
-        if (len < static_cast<std::size_t>(spec.width))
-            digits.insert(0, spec.width - len, '0');
+        if (len < static_cast<std::size_t>(field.width))
+            digits.insert(0, field.width - len, '0');
     }
     return sign + prefix + digits;
 }
@@ -196,45 +197,45 @@ std::string FormatPrintf(std::string_view f, std::span<const PrintfArg> args) {
             out += '%';
             continue;
         }
-        Spec spec;
+        Field field;
         for (; i < f.size(); ++i) {
             const char c = f[i];
             if (c == '-')
-                spec.left = true;
+                field.left = true;
             else if (c == '+')
-                spec.plus = true;
+                field.plus = true;
             else if (c == ' ')
-                spec.space = true;
+                field.space = true;
             else if (c == '#')
-                spec.alt = true;
+                field.alt = true;
             else if (c == '0')
-                spec.zero = true;
+                field.zero = true;
             else
                 break;
         }
         if (i < f.size() && f[i] == '*') {
             const long long w = take().AsSigned();
             if (w < 0) {
-                spec.left = true;
-                spec.width = static_cast<int>(-w);
+                field.left = true;
+                field.width = static_cast<int>(-w);
             } else {
-                spec.width = static_cast<int>(w);
+                field.width = static_cast<int>(w);
             }
             ++i;
         } else {
             while (i < f.size() && f[i] >= '0' && f[i] <= '9')
-                spec.width = spec.width * 10 + (f[i++] - '0');
+                field.width = field.width * 10 + (f[i++] - '0');
         }
         if (i < f.size() && f[i] == '.') {
             ++i;
-            spec.precision = 0;
+            field.precision = 0;
             if (i < f.size() && f[i] == '*') {
                 const long long p = take().AsSigned();
-                spec.precision = p < 0 ? -1 : static_cast<int>(p);
+                field.precision = p < 0 ? -1 : static_cast<int>(p);
                 ++i;
             } else {
                 while (i < f.size() && f[i] >= '0' && f[i] <= '9')
-                    spec.precision = spec.precision * 10 + (f[i++] - '0');
+                    field.precision = field.precision * 10 + (f[i++] - '0');
             }
         }
         while (i < f.size()) { // length modifiers carry no meaning here
@@ -251,24 +252,24 @@ std::string FormatPrintf(std::string_view f, std::span<const PrintfArg> args) {
         }
         if (i >= f.size())
             break;
-        spec.conv = f[i];
+        field.conv = f[i];
         std::string field;
-        switch (spec.conv) {
+        switch (field.conv) {
         case 'd':
         case 'i':
         case 'u':
         case 'o':
         case 'x':
         case 'X':
-            field = FormatInteger(take(), spec);
+            field = FormatInteger(take(), field);
             break;
         case 'c':
             field.assign(1, static_cast<char>(take().AsSigned()));
             break;
         case 's': {
             std::string_view s = take().AsText();
-            if (spec.precision >= 0 && s.size() > static_cast<std::size_t>(spec.precision))
-                s = s.substr(0, spec.precision);
+            if (field.precision >= 0 && s.size() > static_cast<std::size_t>(field.precision))
+                s = s.substr(0, field.precision);
             field.assign(s);
             break;
         }
@@ -278,15 +279,15 @@ std::string FormatPrintf(std::string_view f, std::span<const PrintfArg> args) {
         case 'F':
         case 'g':
         case 'G':
-            field = FormatFloating(take().AsDouble(), spec);
+            field = FormatFloating(take().AsDouble(), field);
             break;
         default: // unknown conversion: copied as it stands
-            field.assign(1, spec.conv);
+            field.assign(1, field.conv);
             break;
         }
-        if (field.size() < static_cast<std::size_t>(spec.width)) {
-            const std::size_t pad = spec.width - field.size();
-            if (spec.left)
+        if (field.size() < static_cast<std::size_t>(field.width)) {
+            const std::size_t pad = field.width - field.size();
+            if (field.left)
                 field.append(pad, ' ');
             else
                 field.insert(0, pad, ' ');
