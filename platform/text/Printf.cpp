@@ -40,7 +40,7 @@ double PrintfArg::AsDouble() const {
 
 namespace {
 
-struct Field {
+struct Directive {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;
@@ -58,8 +58,8 @@ void WidenExponent(std::string& s, std::size_t from) {
         s.insert(digits, 3 - count, '0');
 }
 
-std::string FormatFloating(double v, const Field& field) {
-    const bool upper = field.conv == 'E' || field.conv == 'G' || field.conv == 'F';
+std::string FormatFloating(double v, const Directive& directive) {
+    const bool upper = directive.conv == 'E' || directive.conv == 'G' || directive.conv == 'F';
     std::string body;
     const bool negative = std::signbit(v);
     if (!std::isfinite(v)) {
@@ -72,27 +72,27 @@ std::string FormatFloating(double v, const Field& field) {
         }
     } else {
         const double a = std::fabs(v);
-        int precision = field.precision < 0 ? 6 : field.precision;
+        int precision = directive.precision < 0 ? 6 : directive.precision;
         if (precision > 1000)
             precision = 1000;
         char buf[1400];
         std::to_chars_result r{};
-        const char lower = static_cast<char>(field.conv | 0x20);
+        const char lower = static_cast<char>(directive.conv | 0x20);
         if (lower == 'f') {
             r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, precision);
             body.assign(buf, r.ptr);
-            if (field.alt && precision == 0)
+            if (directive.alt && precision == 0)
                 body += '.';
         } else if (lower == 'e') {
             r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision);
             body.assign(buf, r.ptr);
-            if (field.alt && precision == 0)
+            if (directive.alt && precision == 0)
                 body.insert(body.find('e'), ".");
             WidenExponent(body, 0);
         } else { // g
             if (precision == 0)
                 precision = 1;
-            if (!field.alt) {
+            if (!directive.alt) {
                 r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::general, precision);
                 body.assign(buf, r.ptr);
                 WidenExponent(body, 0);
@@ -123,21 +123,21 @@ std::string FormatFloating(double v, const Field& field) {
     std::string sign;
     if (negative)
         sign = "-";
-    else if (field.plus)
+    else if (directive.plus)
         sign = "+";
-    else if (field.space)
+    else if (directive.space)
         sign = " ";
     const std::size_t len = sign.size() + body.size();
-    if (field.zero && !field.left && std::isfinite(v) &&
-        len < static_cast<std::size_t>(field.width))
-        body.insert(0, field.width - len, '0');
+    if (directive.zero && !directive.left && std::isfinite(v) &&
+        len < static_cast<std::size_t>(directive.width))
+        body.insert(0, directive.width - len, '0');
     return sign + body;
 }
 
-std::string FormatInteger(const PrintfArg& arg, const Field& field) {
+std::string FormatInteger(const PrintfArg& arg, const Directive& directive) {
     std::string sign, prefix, digits;
     char buf[72];
-    const char c = field.conv;
+    const char c = directive.conv;
     if (c == 'd' || c == 'i') {
         const long long v = arg.AsSigned();
         const unsigned long long m =
@@ -145,9 +145,9 @@ std::string FormatInteger(const PrintfArg& arg, const Field& field) {
         digits.assign(buf, std::to_chars(buf, buf + sizeof buf, m).ptr);
         if (v < 0)
             sign = "-";
-        else if (field.plus)
+        else if (directive.plus)
             sign = "+";
-        else if (field.space)
+        else if (directive.space)
             sign = " ";
     } else {
         const unsigned long long v = arg.AsUnsigned();
@@ -157,20 +157,20 @@ std::string FormatInteger(const PrintfArg& arg, const Field& field) {
             for (char& d : digits)
                 if (d >= 'a' && d <= 'f')
                     d = static_cast<char>(d - 'a' + 'A');
-        if (field.alt && v != 0 && base == 16)
+        if (directive.alt && v != 0 && base == 16)
             prefix = c == 'X' ? "0X" : "0x";
-        if (field.alt && base == 8 && digits[0] != '0')
+        if (directive.alt && base == 8 && digits[0] != '0')
             prefix = "0";
     }
-    if (field.precision >= 0) {
-        if (field.precision == 0 && digits == "0")
+    if (directive.precision >= 0) {
+        if (directive.precision == 0 && digits == "0")
             digits.clear();
-        if (digits.size() < static_cast<std::size_t>(field.precision))
-            digits.insert(0, field.precision - digits.size(), '0');
-    } else if (field.zero && !field.left) {
+        if (digits.size() < static_cast<std::size_t>(directive.precision))
+            digits.insert(0, directive.precision - digits.size(), '0');
+    } else if (directive.zero && !directive.left) {
         const std::size_t len = sign.size() + prefix.size() + digits.size();
-        if (len < static_cast<std::size_t>(field.width))
-            digits.insert(0, field.width - len, '0');
+        if (len < static_cast<std::size_t>(directive.width))
+            digits.insert(0, directive.width - len, '0');
     }
     return sign + prefix + digits;
 }
@@ -197,45 +197,45 @@ std::string FormatPrintf(std::string_view f, std::span<const PrintfArg> args) {
             out += '%';
             continue;
         }
-        Field field;
+        Directive directive;
         for (; i < f.size(); ++i) {
             const char c = f[i];
             if (c == '-')
-                field.left = true;
+                directive.left = true;
             else if (c == '+')
-                field.plus = true;
+                directive.plus = true;
             else if (c == ' ')
-                field.space = true;
+                directive.space = true;
             else if (c == '#')
-                field.alt = true;
+                directive.alt = true;
             else if (c == '0')
-                field.zero = true;
+                directive.zero = true;
             else
                 break;
         }
         if (i < f.size() && f[i] == '*') {
             const long long w = take().AsSigned();
             if (w < 0) {
-                field.left = true;
-                field.width = static_cast<int>(-w);
+                directive.left = true;
+                directive.width = static_cast<int>(-w);
             } else {
-                field.width = static_cast<int>(w);
+                directive.width = static_cast<int>(w);
             }
             ++i;
         } else {
             while (i < f.size() && f[i] >= '0' && f[i] <= '9')
-                field.width = field.width * 10 + (f[i++] - '0');
+                directive.width = directive.width * 10 + (f[i++] - '0');
         }
         if (i < f.size() && f[i] == '.') {
             ++i;
-            field.precision = 0;
+            directive.precision = 0;
             if (i < f.size() && f[i] == '*') {
                 const long long p = take().AsSigned();
-                field.precision = p < 0 ? -1 : static_cast<int>(p);
+                directive.precision = p < 0 ? -1 : static_cast<int>(p);
                 ++i;
             } else {
                 while (i < f.size() && f[i] >= '0' && f[i] <= '9')
-                    field.precision = field.precision * 10 + (f[i++] - '0');
+                    directive.precision = directive.precision * 10 + (f[i++] - '0');
             }
         }
         while (i < f.size()) { // length modifiers carry no meaning here
@@ -252,24 +252,25 @@ std::string FormatPrintf(std::string_view f, std::span<const PrintfArg> args) {
         }
         if (i >= f.size())
             break;
-        field.conv = f[i];
+        directive.conv = f[i];
         std::string field;
-        switch (field.conv) {
+        switch (directive.conv) {
         case 'd':
         case 'i':
         case 'u':
         case 'o':
         case 'x':
         case 'X':
-            field = FormatInteger(take(), field);
+            field = FormatInteger(take(), directive);
             break;
         case 'c':
             field.assign(1, static_cast<char>(take().AsSigned()));
             break;
         case 's': {
             std::string_view s = take().AsText();
-            if (field.precision >= 0 && s.size() > static_cast<std::size_t>(field.precision))
-                s = s.substr(0, field.precision);
+            if (directive.precision >= 0 &&
+                s.size() > static_cast<std::size_t>(directive.precision))
+                s = s.substr(0, directive.precision);
             field.assign(s);
             break;
         }
@@ -279,15 +280,15 @@ std::string FormatPrintf(std::string_view f, std::span<const PrintfArg> args) {
         case 'F':
         case 'g':
         case 'G':
-            field = FormatFloating(take().AsDouble(), field);
+            field = FormatFloating(take().AsDouble(), directive);
             break;
         default: // unknown conversion: copied as it stands
-            field.assign(1, field.conv);
+            field.assign(1, directive.conv);
             break;
         }
-        if (field.size() < static_cast<std::size_t>(field.width)) {
-            const std::size_t pad = field.width - field.size();
-            if (field.left)
+        if (field.size() < static_cast<std::size_t>(directive.width)) {
+            const std::size_t pad = directive.width - field.size();
+            if (directive.left)
                 field.append(pad, ' ');
             else
                 field.insert(0, pad, ' ');
