@@ -22,8 +22,8 @@ void CDriverSession::SetAddress(const char* address) {
 
 int CDriverSession::OpenVisa() {
     m_resourceManager = std::make_unique<velloran::visa::ResourceManager>();
-    const Status s = m_resourceManager->open(
-        m_address, std::chrono::milliseconds(kOpenTimeoutMs), m_session);
+    const Status s =
+        m_resourceManager->open(m_address, std::chrono::milliseconds(kOpenTimeoutMs), m_session);
     if (failed(s) || !m_session) {
         m_session.reset();
         m_resourceManager.reset();

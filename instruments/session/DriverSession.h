@@ -13,9 +13,9 @@
 // construction, so tests run drivers on virtual time.
 class CDriverSession {
 public:
-    static constexpr int kAddressSize = 100;       // session address, terminator included
+    static constexpr int kAddressSize = 100;        // session address, terminator included
     static constexpr int kIdentificationSize = 100; // identification and options reads
-    static constexpr int kReplySize = 10000;       // reply buffer of every text read
+    static constexpr int kReplySize = 10000;        // reply buffer of every text read
     static constexpr int kCompletionPolls = 100000;
     static constexpr int kOpenTimeoutMs = 30000;
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-using velloran::visa::Status;
 using std::chrono::milliseconds;
+using velloran::visa::Status;
 
 namespace {
 

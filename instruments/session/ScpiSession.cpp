@@ -49,7 +49,8 @@ int CScpiSession::ReadBinary(void* buffer, int* count) {
     }
     std::size_t got = 0;
     const Status s =
-        m_session ? m_session->read({static_cast<std::byte*>(buffer), static_cast<std::size_t>(*count)}, got)
+        m_session ? m_session->read(
+                        {static_cast<std::byte*>(buffer), static_cast<std::size_t>(*count)}, got)
                   : Status::ErrorInvalidObject;
     *count = static_cast<int>(got);
     return failed(s) ? 1 : 0;
@@ -137,7 +138,9 @@ int CScpiSession::ReturnToLocal() {
     switch (local->interfaceType()) {
     case InterfaceType::Gpib:
     case InterfaceType::Usb:
-    case InterfaceType::Tcpip: local->controlRen(velloran::visa::RenMode::AddressGoToLocal); break;
+    case InterfaceType::Tcpip:
+        local->controlRen(velloran::visa::RenMode::AddressGoToLocal);
+        break;
     }
     return 0;
 }

@@ -2,7 +2,9 @@
 
 namespace velloran::clock {
 
-Duration VirtualClock::now() const { return Duration(ticks_.load()); }
+Duration VirtualClock::now() const {
+    return Duration(ticks_.load());
+}
 
 void VirtualClock::sleep_for(Duration d) {
     if (d <= Duration::zero())

@@ -137,8 +137,8 @@ Status HislipTransport::write(std::span<const std::byte> data, bool end, Millise
     do {
         const std::size_t n = std::min(data.size(), kChunk);
         const bool last = n == data.size();
-        const Status s = send(sync_, last && end ? DataEnd : Data, 0, messageId_,
-                              data.first(n), deadline);
+        const Status s =
+            send(sync_, last && end ? DataEnd : Data, 0, messageId_, data.first(n), deadline);
         if (failed(s))
             return fail(s);
         messageId_ += 2;

@@ -53,8 +53,8 @@ bool boardOf(std::string_view field, std::string_view keyword, unsigned& n) {
 
 std::optional<ResourceName> ResourceName::parse(std::string_view text) {
     const auto fields = splitFields(text);
-    if (fields.size() < 2 || std::any_of(fields.begin(), fields.end(),
-                                         [](std::string_view f) { return f.empty(); }))
+    if (fields.size() < 2 ||
+        std::any_of(fields.begin(), fields.end(), [](std::string_view f) { return f.empty(); }))
         return std::nullopt;
     ResourceName r;
     const std::string cls = upper(fields.back());

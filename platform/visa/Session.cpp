@@ -15,7 +15,9 @@ Session::Session(std::unique_ptr<Transport> transport, std::string resource)
 
 Session::~Session() = default;
 
-void Session::close() { transport_.reset(); }
+void Session::close() {
+    transport_.reset();
+}
 
 Status Session::checkOpen() const {
     return transport_ ? Status::Success : Status::ErrorInvalidObject;
@@ -50,11 +52,20 @@ Status Session::getAttribute(Attribute attribute, std::uint64_t& value) const {
     if (const Status s = checkOpen(); failed(s))
         return s;
     switch (attribute) {
-    case Attribute::TimeoutValue: value = static_cast<std::uint64_t>(timeout_.count()); break;
-    case Attribute::TermChar: value = static_cast<unsigned char>(termChar_); break;
-    case Attribute::TermCharEnabled: value = termCharEnabled_ ? 1 : 0; break;
-    case Attribute::InterfaceType: value = static_cast<std::uint64_t>(interface_); break;
-    default: return Status::ErrorAttributeNotSupported;
+    case Attribute::TimeoutValue:
+        value = static_cast<std::uint64_t>(timeout_.count());
+        break;
+    case Attribute::TermChar:
+        value = static_cast<unsigned char>(termChar_);
+        break;
+    case Attribute::TermCharEnabled:
+        value = termCharEnabled_ ? 1 : 0;
+        break;
+    case Attribute::InterfaceType:
+        value = static_cast<std::uint64_t>(interface_);
+        break;
+    default:
+        return Status::ErrorAttributeNotSupported;
     }
     return Status::Success;
 }
@@ -107,8 +118,7 @@ Status Session::readMessage(std::string& text, std::size_t maxBytes) {
     text.clear();
     if (const Status s = checkOpen(); failed(s))
         return s;
-    const auto term =
-        transport_->newlineTerminated() ? std::optional<char>('\n') : std::nullopt;
+    const auto term = transport_->newlineTerminated() ? std::optional<char>('\n') : std::nullopt;
     std::byte chunk[4096];
     for (;;) {
         std::size_t got = 0;
@@ -175,6 +185,8 @@ Status Session::controlRen(RenMode mode) {
     return transport_->controlRen(mode, timeout_);
 }
 
-InterfaceType Session::interfaceType() const { return interface_; }
+InterfaceType Session::interfaceType() const {
+    return interface_;
+}
 
 } // namespace velloran::visa

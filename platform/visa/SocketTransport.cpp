@@ -63,8 +63,7 @@ Status SocketTransport::readStatusByte(std::uint8_t& status, Milliseconds timeou
     char reply[64];
     std::size_t got = 0;
     bool ended = false;
-    s = read(std::as_writable_bytes(std::span(reply, sizeof reply - 1)), got, ended, '\n',
-             timeout);
+    s = read(std::as_writable_bytes(std::span(reply, sizeof reply - 1)), got, ended, '\n', timeout);
     if (failed(s))
         return s;
     const char* p = reply;
@@ -85,6 +84,8 @@ Status SocketTransport::clear(Milliseconds) {
     return Status::Success;
 }
 
-Status SocketTransport::controlRen(RenMode, Milliseconds) { return Status::ErrorNotSupported; }
+Status SocketTransport::controlRen(RenMode, Milliseconds) {
+    return Status::ErrorNotSupported;
+}
 
 } // namespace velloran::visa

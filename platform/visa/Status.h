@@ -9,8 +9,8 @@ namespace velloran::visa {
 // success, as in the C interface the drivers were written against.
 enum class Status : std::uint32_t {
     Success = 0,
-    SuccessTermChar = 0x3FFF0005,  // read stopped at the termination character
-    SuccessMaxCount = 0x3FFF0006,  // read stopped because the buffer was full
+    SuccessTermChar = 0x3FFF0005,    // read stopped at the termination character
+    SuccessMaxCount = 0x3FFF0006,    // read stopped because the buffer was full
     ErrorInvalidObject = 0xBFFF000E, // no session, or the session was closed
     ErrorResourceNotFound = 0xBFFF0011,
     ErrorInvalidResourceName = 0xBFFF0012,
@@ -23,9 +23,15 @@ enum class Status : std::uint32_t {
     ErrorConnectionLost = 0xBFFF00A6,
 };
 
-constexpr bool failed(Status s) { return (static_cast<std::uint32_t>(s) & 0x80000000u) != 0; }
-constexpr bool succeeded(Status s) { return !failed(s); }
-constexpr std::int32_t code(Status s) { return static_cast<std::int32_t>(s); }
+constexpr bool failed(Status s) {
+    return (static_cast<std::uint32_t>(s) & 0x80000000u) != 0;
+}
+constexpr bool succeeded(Status s) {
+    return !failed(s);
+}
+constexpr std::int32_t code(Status s) {
+    return static_cast<std::int32_t>(s);
+}
 
 // Short English name of a status ("time-out", "I/O error", ...), for messages and logs.
 const char* describe(Status s);

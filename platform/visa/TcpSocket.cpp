@@ -37,7 +37,9 @@ bool waitFor(int fd, short events, TcpSocket::Deadline deadline) {
 
 } // namespace
 
-TcpSocket::~TcpSocket() { close(); }
+TcpSocket::~TcpSocket() {
+    close();
+}
 
 TcpSocket::TcpSocket(TcpSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
@@ -116,7 +118,8 @@ Status TcpSocket::sendAll(std::span<const std::byte> data, Deadline deadline) {
                 return Status::ErrorTimeout;
             continue;
         }
-        return errno == EPIPE || errno == ECONNRESET ? Status::ErrorConnectionLost : Status::ErrorIo;
+        return errno == EPIPE || errno == ECONNRESET ? Status::ErrorConnectionLost
+                                                     : Status::ErrorIo;
     }
     return Status::Success;
 }

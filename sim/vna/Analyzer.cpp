@@ -76,11 +76,16 @@ double Analyzer::pointSpacing() const {
 SParameters Analyzer::actual(double frequency) const {
     using IS = AnalyzerState::InternalStandard;
     switch (state_.internalStandard) {
-    case IS::Open: return {1.0, 0.0, 0.0, 1.0};
-    case IS::Short: return {-1.0, 0.0, 0.0, -1.0};
-    case IS::Load: return {0.0, 0.0, 0.0, 0.0};
-    case IS::Thru: return {0.0, 1.0, 1.0, 0.0};
-    case IS::None: break;
+    case IS::Open:
+        return {1.0, 0.0, 0.0, 1.0};
+    case IS::Short:
+        return {-1.0, 0.0, 0.0, -1.0};
+    case IS::Load:
+        return {0.0, 0.0, 0.0, 0.0};
+    case IS::Thru:
+        return {0.0, 1.0, 1.0, 0.0};
+    case IS::None:
+        break;
     }
     return slabSParameters(config_.slab, frequency);
 }
@@ -185,9 +190,8 @@ std::vector<double> Analyzer::stimulus() const {
     const int n = state_.points;
     std::vector<double> t(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k)
-        t[k] = state_.transformStart +
-               (n > 1 ? double(k) / double(n - 1) : 0.0) *
-                   (state_.transformStop - state_.transformStart);
+        t[k] = state_.transformStart + (n > 1 ? double(k) / double(n - 1) : 0.0) *
+                                           (state_.transformStop - state_.transformStart);
     return t;
 }
 
@@ -198,11 +202,20 @@ Analyzer::Trace Analyzer::formattedData() const {
     if (state_.math != MF::Normal && mem.size() == d.size()) {
         for (std::size_t i = 0; i < d.size(); ++i) {
             switch (state_.math) {
-            case MF::Divide: d[i] = mem[i] == 0.0 ? d[i] : d[i] / mem[i]; break;
-            case MF::Subtract: d[i] -= mem[i]; break;
-            case MF::Add: d[i] += mem[i]; break;
-            case MF::Multiply: d[i] *= mem[i]; break;
-            case MF::Normal: break;
+            case MF::Divide:
+                d[i] = mem[i] == 0.0 ? d[i] : d[i] / mem[i];
+                break;
+            case MF::Subtract:
+                d[i] -= mem[i];
+                break;
+            case MF::Add:
+                d[i] += mem[i];
+                break;
+            case MF::Multiply:
+                d[i] *= mem[i];
+                break;
+            case MF::Normal:
+                break;
             }
         }
     }

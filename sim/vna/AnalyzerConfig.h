@@ -25,8 +25,8 @@ struct AnalyzerConfig {
     double minFrequency = 30e3, maxFrequency = 6e9; // Hz
     int minPoints = 2, maxPoints = 1601;
     double minIfBandwidth = 10, maxIfBandwidth = 100e3; // Hz
-    double minPower = -45, maxPower = 3;                 // dBm
-    double maxLeveledPower = 0;  // dBm; sweeping above it queues "Source Unlevel"
+    double minPower = -45, maxPower = 3;                // dBm
+    double maxLeveledPower = 0; // dBm; sweeping above it queues "Source Unlevel"
     std::chrono::nanoseconds sweepTimePerPoint{std::chrono::microseconds(50)}; // virtual
     Slab slab;
     ErrorModel raw;

@@ -26,7 +26,7 @@ struct AnalyzerState {
     SweepType sweepType = SweepType::Linear;
     double start = 1e9, stop = 2e9; // Hz
     int points = 201;
-    std::vector<double> list;       // Hz, List sweeps
+    std::vector<double> list; // Hz, List sweeps
     bool continuous = true;
     long long sweepsDone = 0;
 
@@ -37,7 +37,7 @@ struct AnalyzerState {
     MathFunction math = MathFunction::Normal;
     int averageCount = 1;
     int averagesDone = 0;
-    double power = -10;      // dBm
+    double power = -10;        // dBm
     double ifBandwidth = 1000; // Hz
     std::string alc = "HIGH";
     DataFormat dataFormat = DataFormat::Ascii;
@@ -45,8 +45,8 @@ struct AnalyzerState {
     // correction: user error terms by (term name, receiver port, source port)
     std::map<std::tuple<std::string, int, int>, std::vector<std::complex<double>>> terms;
     CorrectionKind correction = CorrectionKind::None;
-    int correctionPort = 1;                 // OnePort
-    std::pair<int, int> correctionPorts{1, 2}; // TwoPort
+    int correctionPort = 1;                              // OnePort
+    std::pair<int, int> correctionPorts{1, 2};           // TwoPort
     CorrectionKind pendingMethod = CorrectionKind::None; // chosen by the collect method
     int pendingPort = 1;
     std::pair<int, int> pendingPorts{1, 2};

@@ -13,9 +13,9 @@ struct LogEntry {
     enum class Kind { Connect, Disconnect, Message, StatusQuery, DeviceClear, RemoteLocal };
     clock::Duration time{};
     Kind kind = Kind::Message;
-    int connection = 0;    // numbered from 1 in order of arrival (one per HiSLIP session)
+    int connection = 0; // numbered from 1 in order of arrival (one per HiSLIP session)
     bool hislip = false;
-    std::string text;      // the message without its final '\n'; the request for RemoteLocal
+    std::string text; // the message without its final '\n'; the request for RemoteLocal
 };
 
 class CommandLog {

@@ -23,9 +23,8 @@ SParameters correctTwoPort(const ErrorTerms& e, const SParameters& m) {
     const cplx c = (m.s12 - e.ex12) / e.et12;
     const cplx d = (m.s22 - e.ed2) / e.er2;
     const cplx den = (1.0 + a * e.es1) * (1.0 + d * e.es2) - b * c * e.el21 * e.el12;
-    return {(a * (1.0 + d * e.es2) - e.el21 * b * c) / den,
-            b * (1.0 + d * (e.es2 - e.el21)) / den, c * (1.0 + a * (e.es1 - e.el12)) / den,
-            (d * (1.0 + a * e.es1) - e.el12 * b * c) / den};
+    return {(a * (1.0 + d * e.es2) - e.el21 * b * c) / den, b * (1.0 + d * (e.es2 - e.el21)) / den,
+            c * (1.0 + a * (e.es1 - e.el12)) / den, (d * (1.0 + a * e.es1) - e.el12 * b * c) / den};
 }
 
 cplx correctOnePort(cplx raw, cplx ed, cplx er, cplx es) {

@@ -107,7 +107,8 @@ std::vector<ScpiUnit> splitScpiMessage(std::string_view message) {
     return units;
 }
 
-bool matchScpiHeader(std::string_view pattern, std::string_view header, std::vector<int>& suffixes) {
+bool matchScpiHeader(std::string_view pattern, std::string_view header,
+                     std::vector<int>& suffixes) {
     const std::vector<Node> nodes = parsePattern(pattern);
     std::vector<std::string_view> tokens;
     if (!header.empty() && header.front() == '*')

@@ -54,7 +54,9 @@ bool parseBool(std::string_view s, bool& b) {
     return true;
 }
 
-void illegal(Analyzer& a) { a.pushError(-224, "Illegal parameter value"); }
+void illegal(Analyzer& a) {
+    a.pushError(-224, "Illegal parameter value");
+}
 
 std::string block(const std::vector<std::complex<double>>& data, State::DataFormat format) {
     if (format == State::DataFormat::Ascii) {
@@ -222,9 +224,8 @@ void ScpiPersonality::addCommon() {
         else
             illegal(c.analyzer);
     });
-    add("*STB", true, [this](Context& c) {
-        c.replies.push_back(std::to_string(statusByte(c.analyzer)));
-    });
+    add("*STB", true,
+        [this](Context& c) { c.replies.push_back(std::to_string(statusByte(c.analyzer))); });
     add("SYSTem:ERRor[:NEXT]", true, [](Context& c) {
         const auto [code, text] = c.analyzer.popError();
         c.replies.push_back((code == 0 ? "+0" : std::to_string(code)) + ",\"" + text + "\"");
@@ -289,8 +290,8 @@ void ScpiPersonality::addSense() {
     });
     add("[SENSe]:SWEep:POINts", true, [](Context& c) {
         const auto& cfg = c.analyzer.config();
-        c.replies.push_back(rangedAnswer(c.args, c.analyzer.state().points, cfg.minPoints,
-                                         cfg.maxPoints));
+        c.replies.push_back(
+            rangedAnswer(c.args, c.analyzer.state().points, cfg.minPoints, cfg.maxPoints));
     });
     add("[SENSe]:SWEep:TYPE", false, [](Context& c) {
         const std::string u = c.args.empty() ? "" : upper(c.args[0]);
@@ -320,8 +321,8 @@ void ScpiPersonality::addSense() {
     });
     add("[SENSe]:BWIDth[:RESolution]", true, [](Context& c) {
         const auto& cfg = c.analyzer.config();
-        c.replies.push_back(rangedAnswer(c.args, c.analyzer.state().ifBandwidth,
-                                         cfg.minIfBandwidth, cfg.maxIfBandwidth));
+        c.replies.push_back(rangedAnswer(c.args, c.analyzer.state().ifBandwidth, cfg.minIfBandwidth,
+                                         cfg.maxIfBandwidth));
     });
     add("[SENSe]:AVERage:COUNt", false, [](Context& c) {
         double v = 0;
@@ -332,9 +333,8 @@ void ScpiPersonality::addSense() {
         c.analyzer.state().averageCount = static_cast<int>(v);
         c.analyzer.clearAverage();
     });
-    add("[SENSe]:AVERage:COUNt", true, [](Context& c) {
-        c.replies.push_back(std::to_string(c.analyzer.state().averageCount));
-    });
+    add("[SENSe]:AVERage:COUNt", true,
+        [](Context& c) { c.replies.push_back(std::to_string(c.analyzer.state().averageCount)); });
     add("[SENSe]:AVERage:CLEar", false, [](Context& c) { c.analyzer.clearAverage(); });
     add("INITiate:CONTinuous", false, [](Context& c) {
         bool b = false;
@@ -349,7 +349,8 @@ void ScpiPersonality::addSense() {
     add("SOURce:POWer[:LEVel][:IMMediate][:AMPLitude]", false, [](Context& c) {
         Analyzer& a = c.analyzer;
         double v = 0;
-        if (c.args.size() != 1 || !setting(c.args[0], a.config().minPower, a.config().maxPower, v)) {
+        if (c.args.size() != 1 ||
+            !setting(c.args[0], a.config().minPower, a.config().maxPower, v)) {
             illegal(a);
             return;
         }
@@ -387,8 +388,8 @@ void ScpiPersonality::addCalculate() {
     });
     add("CALCulate:PARameter:SELect", false, [](Context&) {});
     add("CALCulate:FORMat", false, [](Context& c) {
-        static const char* formats[] = {"MLOG", "MLIN", "PHAS", "REAL", "IMAG", "SWR", "SMIT",
-                                        "POL", "UPH", "GDEL"};
+        static const char* formats[] = {"MLOG", "MLIN", "PHAS", "REAL", "IMAG",
+                                        "SWR",  "SMIT", "POL",  "UPH",  "GDEL"};
         const std::string f = c.args.size() == 1 ? upper(c.args[0]) : "";
         if (std::none_of(std::begin(formats), std::end(formats),
                          [&](const char* x) { return f == x; })) {
@@ -397,7 +398,8 @@ void ScpiPersonality::addCalculate() {
         }
         c.analyzer.state().format = f;
     });
-    add("CALCulate:FORMat", true, [](Context& c) { c.replies.push_back(c.analyzer.state().format); });
+    add("CALCulate:FORMat", true,
+        [](Context& c) { c.replies.push_back(c.analyzer.state().format); });
     add("CALCulate:MATH:MEMorize", false,
         [](Context& c) { c.analyzer.state().memory = c.analyzer.correctedData(); });
     add("CALCulate:MATH:FUNCtion", false, [](Context& c) {
@@ -536,7 +538,7 @@ void ScpiPersonality::addCalculate() {
     });
     add("FORMat[:DATA]", true, [](Context& c) {
         c.replies.push_back(c.analyzer.state().dataFormat == State::DataFormat::Real64 ? "REAL,64"
-                                                                                      : "ASC,0");
+                                                                                       : "ASC,0");
     });
 }
 
@@ -575,8 +577,9 @@ void ScpiPersonality::addCorrection() {
         double r = 0, s = 0;
         const std::string term = c.args.empty() ? "" : upper(c.args[0]);
         static const char* names[] = {"ED", "ER", "ES", "EX", "ET", "EL"};
-        if (c.args.size() < 3 || std::none_of(std::begin(names), std::end(names),
-                                              [&](const char* n) { return term == n; }) ||
+        if (c.args.size() < 3 ||
+            std::none_of(std::begin(names), std::end(names),
+                         [&](const char* n) { return term == n; }) ||
             !parseNumber(c.args[1], r) || !parseNumber(c.args[2], s) ||
             !complexList(c.args, 3, points) ||
             points.size() != static_cast<std::size_t>(c.analyzer.state().points)) {

@@ -183,8 +183,8 @@ struct Server::HislipSession {
     std::shared_ptr<Connection> sync, async;
 };
 
-Server::Server(AnalyzerConfig config, std::unique_ptr<Personality> personality,
-               clock::Clock& clock, std::uint16_t socketPort, std::uint16_t hislipPort)
+Server::Server(AnalyzerConfig config, std::unique_ptr<Personality> personality, clock::Clock& clock,
+               std::uint16_t socketPort, std::uint16_t hislipPort)
     : analyzer_(std::move(config), clock), personality_(std::move(personality)), clock_(clock),
       socketPort_(socketPort), hislipPort_(hislipPort) {
     if (::pipe(wakePipe_) != 0)
@@ -374,7 +374,8 @@ std::vector<std::string> Server::process(int connection, bool hislip, std::strin
     if (!faulty)
         return reply ? std::vector<std::string>{*reply} : std::vector<std::string>{};
     switch (fault.kind) {
-    case K::NoReply: return {};
+    case K::NoReply:
+        return {};
     case K::ReplaceReply:
         return std::vector<std::string>(static_cast<std::size_t>(std::max(fault.copies, 0)),
                                         fault.reply + "\n");
@@ -392,9 +393,12 @@ std::vector<std::string> Server::process(int connection, bool hislip, std::strin
         const std::string count = std::to_string(data.size());
         return {"#" + std::to_string(count.size()) + count + data + "\n"};
     }
-    case K::LateReply: sleepReal(fault.delay); break;
+    case K::LateReply:
+        sleepReal(fault.delay);
+        break;
     case K::QueueError:
-    case K::DropConnection: break;
+    case K::DropConnection:
+        break;
     }
     return reply ? std::vector<std::string>{*reply} : std::vector<std::string>{};
 }
@@ -578,7 +582,8 @@ void Server::serveHislipAsync(std::shared_ptr<Connection> c, std::shared_ptr<His
             ok = sendFrame(c->fd, AsyncMaximumMessageSizeResponse, 0, 0, size);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         if (!ok)
             break;

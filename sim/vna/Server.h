@@ -33,8 +33,8 @@ public:
 
     std::uint16_t socketPort() const { return socketPort_; }
     std::uint16_t hislipPort() const { return hislipPort_; }
-    std::string socketResource() const;  // "TCPIP0::127.0.0.1::<port>::SOCKET"
-    std::string hislipResource() const;  // "TCPIP0::127.0.0.1::hislip0,<port>::INSTR"
+    std::string socketResource() const; // "TCPIP0::127.0.0.1::<port>::SOCKET"
+    std::string hislipResource() const; // "TCPIP0::127.0.0.1::hislip0,<port>::INSTR"
 
     // Runs f on the analyzer with its mutex held (the server's threads use the same mutex).
     template <typename F> auto withAnalyzer(F&& f) {

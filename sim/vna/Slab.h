@@ -22,10 +22,10 @@ struct Slab {
     Medium medium = Medium::Coaxial;
     cplx epsilon{1.0, 0.0};
     cplx mu{1.0, 0.0};
-    double thickness = 0.01;  // m
-    double broadWall = 0.0;   // m, waveguide only: cut-off wavelength 2 * broadWall
-    double offset1 = 0.0;     // m
-    double offset2 = 0.0;     // m
+    double thickness = 0.01; // m
+    double broadWall = 0.0;  // m, waveguide only: cut-off wavelength 2 * broadWall
+    double offset1 = 0.0;    // m
+    double offset2 = 0.0;    // m
 };
 
 // S-parameters of the slab at `frequency` (Hz), time convention exp(+j w t): textbook

@@ -8,10 +8,14 @@ namespace {
 
 double edgeFraction(AnalyzerState::GateShape shape) {
     switch (shape) {
-    case AnalyzerState::GateShape::Minimum: return 0.05;
-    case AnalyzerState::GateShape::Normal: return 0.15;
-    case AnalyzerState::GateShape::Wide: return 0.3;
-    case AnalyzerState::GateShape::Maximum: return 0.45;
+    case AnalyzerState::GateShape::Minimum:
+        return 0.05;
+    case AnalyzerState::GateShape::Normal:
+        return 0.15;
+    case AnalyzerState::GateShape::Wide:
+        return 0.3;
+    case AnalyzerState::GateShape::Maximum:
+        return 0.45;
     }
     return 0.15;
 }

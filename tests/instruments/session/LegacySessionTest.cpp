@@ -1,5 +1,6 @@
-#include "app/data/Data.h"
 #include "instruments/session/LegacySession.h"
+
+#include "app/data/Data.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
 #include <bit>
@@ -67,7 +68,8 @@ CData sentinel(int n) {
 
 class LegacySessionTest : public ::testing::Test {
 protected:
-    LegacySessionTest() : analyzer(new Form3Analyzer), peer({}, std::unique_ptr<sim::Personality>(analyzer)) {}
+    LegacySessionTest()
+        : analyzer(new Form3Analyzer), peer({}, std::unique_ptr<sim::Personality>(analyzer)) {}
     void SetUp() override {
         session.SetAddress(peer.server.hislipResource().c_str());
         ASSERT_EQ(session.OpenSession(), 0);
@@ -91,7 +93,7 @@ TEST_F(LegacySessionTest, OpensWithDeviceClearAndPacesEveryCommand) {
             seen.emplace_back(e.kind, e.time);
     const std::vector<std::pair<LogKind, clock::Duration>> expected = {
         {LogKind::DeviceClear, milliseconds(0)},
-        {LogKind::Message, milliseconds(1)},     // 1 ms before the write
+        {LogKind::Message, milliseconds(1)},         // 1 ms before the write
         {LogKind::Message, milliseconds(1 + 5 + 1)}, // 5 ms after, 1 ms before the next
     };
     EXPECT_EQ(seen, expected);
@@ -114,7 +116,9 @@ TEST_F(LegacySessionTest, Form3BlocksGoOutMostSignificantByteFirstAndComeBack) {
     const std::vector<double> expected = {1.5, -2.0, kNewlineTail, 1e-300, -0.0, 123456.789};
     ASSERT_EQ(values.size(), expected.size());
     for (std::size_t i = 0; i < values.size(); ++i)
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(values[i]), std::bit_cast<std::uint64_t>(expected[i])) << i;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(values[i]),
+                  std::bit_cast<std::uint64_t>(expected[i]))
+            << i;
 
     CData back = sentinel(3);
     ASSERT_EQ(session.WriteCommand("OUTPDATA;"), 0);
@@ -217,7 +221,8 @@ TEST(LegacySession, ReverseElementBytes) {
         int result;
         std::vector<unsigned char> after;
     };
-    const std::vector<unsigned char> input = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const std::vector<unsigned char> input = {1, 2,  3,  4,  5,  6,  7,  8,
+                                              9, 10, 11, 12, 13, 14, 15, 16};
     const Case cases[] = {
         {2, 6, 0, {2, 1, 4, 3, 6, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
         {4, 16, 0, {4, 3, 2, 1, 8, 7, 6, 5, 12, 11, 10, 9, 16, 15, 14, 13}},
@@ -229,7 +234,8 @@ TEST(LegacySession, ReverseElementBytes) {
     };
     for (const Case& c : cases) {
         auto buffer = input;
-        EXPECT_EQ(CLegacySession::ReverseElementBytes(buffer.data(), c.count, c.elementSize), c.result)
+        EXPECT_EQ(CLegacySession::ReverseElementBytes(buffer.data(), c.count, c.elementSize),
+                  c.result)
             << c.elementSize;
         EXPECT_EQ(buffer, c.after) << c.elementSize << " x " << c.count;
     }

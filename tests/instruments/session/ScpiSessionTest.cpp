@@ -1,5 +1,6 @@
-#include "app/data/Data.h"
 #include "instruments/session/ScpiSession.h"
+
+#include "app/data/Data.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
 #include <arpa/inet.h>
@@ -135,11 +136,14 @@ TEST_P(ScpiSessionTest, RepliesAreCutAsTheCallerAndTheNightlyRuleSay) {
 }
 
 TEST_P(ScpiSessionTest, MissingRepliesLeaveTheCallersValues) {
+    // A missing reply is read 101 times before it counts as missing: keep each short.
+    ASSERT_EQ(session.SetTimeout(2), 0);
     peer.server.inject(fault(Kind::NoReply, "SENS:FREQ:STAR?"));
     ASSERT_EQ(session.WriteCommand("SENS:FREQ:STAR?"), 0);
     double start = 12.5;
     EXPECT_EQ(session.ReadDouble(&start), 1);
     EXPECT_EQ(start, 12.5);
+    ASSERT_EQ(session.SetTimeout(2000), 0);
 
     auto text = fault(Kind::ReplaceReply, "SENS:SWE:POIN?");
     text.reply = "busy";
@@ -157,6 +161,7 @@ TEST_P(ScpiSessionTest, MissingRepliesLeaveTheCallersValues) {
     EXPECT_EQ(count, 201);
 
     char buffer[32] = "old";
+    ASSERT_EQ(session.SetTimeout(2), 0);
     peer.server.inject(fault(Kind::NoReply, "*IDN?"));
     ASSERT_EQ(session.WriteCommand("*IDN?"), 0);
     EXPECT_EQ(session.ReadResponse(buffer, sizeof buffer), 1);

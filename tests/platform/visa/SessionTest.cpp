@@ -112,13 +112,15 @@ TEST_P(SessionTest, RawBlocksArriveWholeAcrossReads) {
     ASSERT_EQ(got, 4u);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(head), 4), "#248");
     double values[6];
-    EXPECT_EQ(session->read(std::as_writable_bytes(std::span(values)), got), Status::SuccessMaxCount);
+    EXPECT_EQ(session->read(std::as_writable_bytes(std::span(values)), got),
+              Status::SuccessMaxCount);
     EXPECT_EQ(got, 48u);
     const double expected[6] = {1.5, -2, 3, 4, 5, 6};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(values[i], expected[i]) << i;
     std::byte end[4];
-    EXPECT_EQ(session->read(end, got), GetParam() == Link::Hislip ? Status::Success : Status::ErrorTimeout)
+    EXPECT_EQ(session->read(end, got),
+              GetParam() == Link::Hislip ? Status::Success : Status::ErrorTimeout)
         << "HiSLIP ends the message; a raw socket has no end but the newline";
     EXPECT_EQ(got, 1u);
     EXPECT_EQ(end[0], std::byte{'\n'});
@@ -174,7 +176,8 @@ TEST_P(SessionTest, StatusByteClearAndGoToLocal) {
     const Status local = session->controlRen(visa::RenMode::AddressGoToLocal);
     if (GetParam() == Link::Hislip) {
         EXPECT_EQ(local, Status::Success);
-        EXPECT_EQ(peer.server.withAnalyzer([](sim::Analyzer& a) { return a.state().remoteLocal; }), 6);
+        EXPECT_EQ(peer.server.withAnalyzer([](sim::Analyzer& a) { return a.state().remoteLocal; }),
+                  6);
     } else {
         EXPECT_EQ(local, Status::ErrorNotSupported);
     }
@@ -192,7 +195,8 @@ TEST_P(SessionTest, LongMessagesAndAttributes) {
     EXPECT_EQ(session->getAttribute(visa::Attribute::TimeoutValue, v), Status::Success);
     EXPECT_EQ(v, 10000u);
     EXPECT_EQ(session->setAttribute(visa::Attribute::TermChar, 256), Status::ErrorAttributeState);
-    EXPECT_EQ(session->setAttribute(visa::Attribute::InterfaceType, 1), Status::ErrorAttributeState);
+    EXPECT_EQ(session->setAttribute(visa::Attribute::InterfaceType, 1),
+              Status::ErrorAttributeState);
     EXPECT_EQ(session->setTimeout(milliseconds(-1)), Status::ErrorAttributeState);
     EXPECT_EQ(session->getAttribute(visa::Attribute::InterfaceType, v), Status::Success);
     EXPECT_EQ(v, 6u);
@@ -218,8 +222,8 @@ TEST(ResourceManager, OpenFailsClearlyWithoutPeerOrTransport) {
         {"not a resource", Status::ErrorInvalidResourceName},
         {"TCPIP::127.0.0.1::" + port + "::SOCKET", Status::ErrorResourceNotFound},
         {"TCPIP::127.0.0.1::hislip0," + port + "::INSTR", Status::ErrorResourceNotFound},
-        {"TCPIP::127.0.0.1::INSTR", Status::ErrorResourceNotFound},          // VXI-11: later
-        {"USB::0x1234::0x5678::SN1::INSTR", Status::ErrorResourceNotFound},  // USB: later
+        {"TCPIP::127.0.0.1::INSTR", Status::ErrorResourceNotFound},         // VXI-11: later
+        {"USB::0x1234::0x5678::SN1::INSTR", Status::ErrorResourceNotFound}, // USB: later
         {"TCPIP::no-such-host.invalid::5025::SOCKET", Status::ErrorResourceNotFound},
     };
     for (const Case& c : cases) {

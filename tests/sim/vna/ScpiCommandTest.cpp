@@ -22,7 +22,10 @@ TEST(ScpiCommand, HeadersMatchShortLongAndOptionalForms) {
         {"CALCulate:FILTer[:GATE]:TIME:STATe", "CALC:FILT:TIME:STAT", true, {1, 1, 1, 1, 1}},
         {"CALCulate:FILTer[:GATE]:TIME:STATe", "CALC:FILT:GATE:TIME:STAT", true, {1, 1, 1, 1, 1}},
         {"[SENSe]:CORRection:COLLect:METHod:SOLT", "CORR:COLL:METH:SOLT1", true, {1, 1, 1, 1, 1}},
-        {"DISPlay:WINDow:TRACe:Y[:SCALe]:PDIVision", "DISP:WIND:TRAC1:Y:PDIV", true, {1, 1, 1, 1, 1, 1}},
+        {"DISPlay:WINDow:TRACe:Y[:SCALe]:PDIVision",
+         "DISP:WIND:TRAC1:Y:PDIV",
+         true,
+         {1, 1, 1, 1, 1, 1}},
         {"*IDN", "*IDN", true, {1}},
         {"*IDN", "*idn", true, {1}},
         {"*IDN", "*OPT", false, {}},
@@ -40,8 +43,8 @@ TEST(ScpiCommand, HeadersMatchShortLongAndOptionalForms) {
 }
 
 TEST(ScpiCommand, MessagesSplitOutsideQuotes) {
-    const auto units = splitScpiMessage(
-        ":SENS:FREQ:STAR 1e9;*OPC?;CORR:COLL:CONN 1, \"3.5 mm -M-,50\"; *OPC?");
+    const auto units =
+        splitScpiMessage(":SENS:FREQ:STAR 1e9;*OPC?;CORR:COLL:CONN 1, \"3.5 mm -M-,50\"; *OPC?");
     ASSERT_EQ(units.size(), 4u);
     EXPECT_EQ(units[0].header, "SENS:FREQ:STAR");
     EXPECT_TRUE(units[0].rooted);

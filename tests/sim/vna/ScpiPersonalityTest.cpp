@@ -1,6 +1,7 @@
+#include "sim/vna/ScpiPersonality.h"
+
 #include "platform/clock/VirtualClock.h"
 #include "sim/vna/Analyzer.h"
-#include "sim/vna/ScpiPersonality.h"
 #include "sim/vna/Slab.h"
 
 #include <cmath>
@@ -127,11 +128,13 @@ TEST_F(ScpiPersonalityTest, CorrectedTraceOfTheSlabThroughRawErrorTerms) {
         // Independent slab reflection: Gamma (1 - T^2) / (1 - Gamma^2 T^2).
         const std::complex<double> n = std::sqrt(std::complex<double>(2.1, -0.05));
         const std::complex<double> g = (1.0 / n - 1.0) / (1.0 / n + 1.0);
-        const std::complex<double> t = std::exp(std::complex<double>(0, -2 * std::numbers::pi * f / c0) * n * 0.02);
+        const std::complex<double> t =
+            std::exp(std::complex<double>(0, -2 * std::numbers::pi * f / c0) * n * 0.02);
         const std::complex<double> s11 = g * (1.0 - t * t) / (1.0 - g * g * t * t);
         const std::complex<double> er = std::polar(0.9, -2 * std::numbers::pi * f * 0.5e-9);
         const std::complex<double> expected =
-            std::complex<double>(0.03, 0.01) + er * s11 / (1.0 - std::complex<double>(0.08, -0.02) * s11);
+            std::complex<double>(0.03, 0.01) +
+            er * s11 / (1.0 - std::complex<double>(0.08, -0.02) * s11);
         EXPECT_NEAR(raw[i].real(), expected.real(), 1e-12) << i;
         EXPECT_NEAR(raw[i].imag(), expected.imag(), 1e-12) << i;
     }

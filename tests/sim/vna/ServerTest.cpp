@@ -58,12 +58,9 @@ TEST(Server, LogsEveryPrimitiveWithVirtualTimeFromBothTransports) {
     };
     const clock::Duration sweep = std::chrono::microseconds(50) * 201;
     const std::vector<Expected> expected = {
-        {K::Message, false, "SENS:SWE:POIN?", {}},
-        {K::Message, true, "INIT:IMM;*OPC?", {}},
-        {K::StatusQuery, true, "", sweep},
-        {K::DeviceClear, true, "", sweep},
-        {K::RemoteLocal, true, "6", sweep},
-        {K::Message, false, "*IDN?", sweep},
+        {K::Message, false, "SENS:SWE:POIN?", {}}, {K::Message, true, "INIT:IMM;*OPC?", {}},
+        {K::StatusQuery, true, "", sweep},         {K::DeviceClear, true, "", sweep},
+        {K::RemoteLocal, true, "6", sweep},        {K::Message, false, "*IDN?", sweep},
     };
     // The two links connect concurrently, so their numbers are told apart by the link.
     std::map<bool, std::set<int>> connections;

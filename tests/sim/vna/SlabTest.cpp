@@ -1,5 +1,6 @@
-#include "sim/vna/ErrorTerms.h"
 #include "sim/vna/Slab.h"
+
+#include "sim/vna/ErrorTerms.h"
 
 #include <array>
 #include <cmath>
@@ -22,11 +23,13 @@ struct Abcd {
     }
 };
 
-cplx decaying(cplx g) { return g.real() < 0 ? -g : g; }
+cplx decaying(cplx g) {
+    return g.real() < 0 ? -g : g;
+}
 
 Abcd section(cplx gamma, cplx z, double length) {
-    return {std::cosh(gamma * length), z * std::sinh(gamma * length),
-            std::sinh(gamma * length) / z, std::cosh(gamma * length)};
+    return {std::cosh(gamma * length), z * std::sinh(gamma * length), std::sinh(gamma * length) / z,
+            std::cosh(gamma * length)};
 }
 
 SParameters byChainMatrices(const Slab& s, double f) {
@@ -35,8 +38,8 @@ SParameters byChainMatrices(const Slab& s, double f) {
     const cplx g0 = decaying(std::sqrt(cplx(kc * kc - k0 * k0)));
     const cplx g = decaying(std::sqrt(kc * kc - k0 * k0 * s.epsilon * s.mu));
     const cplx zr = s.mu * g0 / g;
-    const Abcd m = section(g0, 1.0, s.offset1) * section(g, zr, s.thickness) *
-                   section(g0, 1.0, s.offset2);
+    const Abcd m =
+        section(g0, 1.0, s.offset1) * section(g, zr, s.thickness) * section(g0, 1.0, s.offset2);
     const cplx den = m.a + m.b + m.c + m.d;
     return {(m.a + m.b - m.c - m.d) / den, 2.0 / den, 2.0 * (m.a * m.d - m.b * m.c) / den,
             (-m.a + m.b - m.c + m.d) / den};
@@ -56,11 +59,18 @@ TEST(Slab, AgreesWithChainMatricesForEveryMedium) {
     const Case cases[] = {
         {"lossy dielectric in coax", {Slab::Medium::Coaxial, {2.6, -0.3}, {1, 0}, 0.012}, 3e9},
         {"lossy magnetic in coax", {Slab::Medium::Coaxial, {12, -0.5}, {3.5, -1.2}, 0.004}, 1.7e9},
-        {"waveguide above cut-off", {Slab::Medium::Waveguide, {4.1, -0.02}, {1, 0}, 0.01, 0.02286}, 10e9},
-        {"waveguide, magnetic", {Slab::Medium::Waveguide, {6, -1}, {2, -0.4}, 0.003, 0.02286}, 8.5e9},
+        {"waveguide above cut-off",
+         {Slab::Medium::Waveguide, {4.1, -0.02}, {1, 0}, 0.01, 0.02286},
+         10e9},
+        {"waveguide, magnetic",
+         {Slab::Medium::Waveguide, {6, -1}, {2, -0.4}, 0.003, 0.02286},
+         8.5e9},
         {"free space with offsets",
-         {Slab::Medium::FreeSpace, {3.2, -0.1}, {1, 0}, 0.02, 0, 0.15, 0.27}, 14e9},
-        {"waveguide with offsets", {Slab::Medium::Waveguide, {2.2, 0}, {1, 0}, 0.01, 0.02286, 0.05, 0.02}, 9e9},
+         {Slab::Medium::FreeSpace, {3.2, -0.1}, {1, 0}, 0.02, 0, 0.15, 0.27},
+         14e9},
+        {"waveguide with offsets",
+         {Slab::Medium::Waveguide, {2.2, 0}, {1, 0}, 0.01, 0.02286, 0.05, 0.02},
+         9e9},
     };
     for (const Case& c : cases) {
         const SParameters s = velloran::sim::slabSParameters(c.slab, c.frequency);
@@ -87,7 +97,8 @@ TEST(Slab, QuarterWavelengthSlabReflectsTheClosedFormValue) {
     // |S11| of a lossless quarter-wave section of relative impedance z: |1 - z^2| / (1 + z^2).
     const double f = 2e9, eps = 9;
     const double d = c0 / f / 4.0 / std::sqrt(eps);
-    const SParameters s = velloran::sim::slabSParameters({Slab::Medium::Coaxial, {eps, 0}, {1, 0}, d}, f);
+    const SParameters s =
+        velloran::sim::slabSParameters({Slab::Medium::Coaxial, {eps, 0}, {1, 0}, d}, f);
     const double z = 1.0 / 3.0;
     EXPECT_NEAR(std::abs(s.s11), (1 - z * z) / (1 + z * z), 1e-12);
 }
@@ -107,7 +118,8 @@ TEST(Slab, LosslessSamplesConservePowerAndLossySamplesAbsorb) {
 
 TEST(Slab, EmptyHolderOnlyDelays) {
     const double f = 3e9, d = 0.05;
-    const SParameters s = velloran::sim::slabSParameters({Slab::Medium::Coaxial, {1, 0}, {1, 0}, d}, f);
+    const SParameters s =
+        velloran::sim::slabSParameters({Slab::Medium::Coaxial, {1, 0}, {1, 0}, d}, f);
     EXPECT_NEAR(std::abs(s.s11), 0.0, 1e-15);
     expectNear(s.s21, std::polar(1.0, -2 * std::numbers::pi * f * d / c0), 1e-12, "delay");
 }
