@@ -1,3 +1,4 @@
+#include "engine/line/LayerCache.h"
 #include "engine/line/Line.h"
 #include "engine/line/SlabIteration.h"
 
@@ -8,6 +9,9 @@
 using velloran::engine::CentralDifference;
 using velloran::engine::EnsureSize;
 using velloran::engine::IsFinite;
+using velloran::engine::SlabOf;
+using velloran::engine::SlabPair;
+using velloran::engine::ThreeLayerS21;
 using velloran::engine::UsablePoints;
 
 namespace {
@@ -16,7 +20,8 @@ constexpr int kFastFirstLimit = 5000;
 constexpr int kFastLaterLimit = 1000;
 constexpr int kFastDeembeddedLimit = 10000;
 constexpr CComplex kTransmissionStartStep{1e-7, 1e-7};
-constexpr double kFitPhaseDrop = -0.628318530717958; // the fit ends once the phase fell pi/5
+constexpr CComplex kThreeLayerStartStep{0.001, 0.001}; // that of the three-layer kernels
+constexpr double kFitPhaseDrop = -0.628318530717958;   // the fit ends once the phase fell pi/5
 constexpr double kUnwrapPi = 3.141592653589793;
 constexpr double kUnwrapTwoPi = 6.283185307179586;
 constexpr double kDelayTwoPi = 6.28318530717958;
@@ -242,14 +247,32 @@ void CLine::CalculateFastModelDeembedded(const CData& reflection, const CData& t
     const CComplex eps2 = GetPort1Permittivity();
     const CComplex eps3 = GetPort2Permittivity();
     const CComplex mu23 = GetPortPermeability();
+    // The port layers are the same at every step of a point: one point's pair kept.
+    double layersAt = std::numeric_limits<double>::quiet_NaN();
+    SlabPair port1{}, port2{};
+    auto layers = [&](double f) {
+        if (!(f == layersAt)) {
+            port1 = SlabOf(*this, d2, fc, f, eps2, mu23);
+            port2 = SlabOf(*this, d3, fc, f, eps3, mu23);
+            layersAt = f;
+        }
+    };
+    auto stack = [&](double f, CComplex e) {
+        return ThreeLayerS21(*this, port1, SlabOf(*this, thickness, fc, f, e, one), port2);
+    };
     SolveTransmission(
         *this, reflection, transmission, permittivity, permeability, thickness, fc, frequencies,
         count, kFastDeembeddedLimit, kFastDeembeddedLimit,
         [&](double f, CComplex e) {
-            return ComputeThreeLayerS21(thickness, fc, f, e, one, d2, eps2, mu23, d3, eps3, mu23);
+            layers(f);
+            return stack(f, e);
         },
         [&](double f, CComplex e, CComplex& d) {
-            d = ThreeLayerS21DerivEps(thickness, fc, f, e, one, d2, eps2, mu23, d3, eps3, mu23);
+            layers(f);
+            if (!CentralDifference(
+                    e, kThreeLayerStartStep, [&](CComplex x) { return stack(f, x); }, d)) {
+                d = ThreeLayerS21DerivEps(thickness, fc, f, e, one, d2, eps2, mu23, d3, eps3, mu23);
+            }
             return true;
         });
 }

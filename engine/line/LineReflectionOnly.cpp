@@ -1,10 +1,13 @@
+#include "engine/line/LayerCache.h"
 #include "engine/line/Line.h"
 #include "engine/line/SlabIteration.h"
 
 #include <cmath>
 
+using velloran::engine::BackedReflection;
 using velloran::engine::CentralDifference;
 using velloran::engine::EnsureSize;
+using velloran::engine::SlabOf;
 using velloran::engine::UsablePoints;
 
 namespace {
@@ -46,7 +49,7 @@ void CLine::CalculateReflectionOnly(const CData& sampleReflection, const CData& 
         const CComplex target = sampleReflection[i];
         const CComplex load = backingReflection[i];
         auto model = [&](CComplex x) {
-            return ComputeBackedSlabReflection(load, thickness, fc, f[i], x, one);
+            return BackedReflection(*this, load, SlabOf(*this, thickness, fc, f[i], x, one));
         };
         // The model at the current eps: the residual's evaluation of the previous step.
         CComplex current = model(e);

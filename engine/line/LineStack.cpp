@@ -1,17 +1,23 @@
+#include "engine/line/LayerCache.h"
 #include "engine/line/Line.h"
 #include "engine/line/SlabIteration.h"
 
 #include <cmath>
 
+using velloran::engine::CentralDifference;
 using velloran::engine::EnsureSize;
 using velloran::engine::IsFinite;
+using velloran::engine::SlabOf;
+using velloran::engine::SlabPair;
+using velloran::engine::ThreeLayerS21;
 using velloran::engine::UsablePoints;
 
 namespace {
 constexpr double kTarget = 1e-9; // |F1 + F2| of a solved point
 constexpr int kFirstLimit = 1000;
 constexpr int kLaterLimit = 100;
-constexpr double kMaxStep = 0.5; // longest change of eps or mu in one step
+constexpr double kMaxStep = 0.5;                       // longest change of eps or mu in one step
+constexpr CComplex kThreeLayerStartStep{0.001, 0.001}; // that of the three-layer kernels
 
 CComplex Limited(CComplex delta) {
     const double size = CComplex::Abs(delta);
@@ -71,31 +77,57 @@ void CLine::SolveStackIterative(const CData& m1, const CData& m2, CData& permitt
     CComplex mu = startMu;
     for (int i = 0; i < n; ++i) {
         const double fi = f[i];
+        // The known layers are the same at every step of a point.
+        const SlabPair before1 = SlabOf(*this, stack1Thickness2, fc, fi, stack1Eps2, stack1Mu2);
+        const SlabPair after1 = SlabOf(*this, stack1Thickness3, fc, fi, stack1Eps3, stack1Mu3);
+        const SlabPair before2 = SlabOf(*this, stack2Thickness2, fc, fi, stack2Eps2, stack2Mu2);
+        const SlabPair after2 = SlabOf(*this, stack2Thickness3, fc, fi, stack2Eps3, stack2Mu3);
+        auto sample = [&](CComplex e, CComplex u) {
+            return SlabOf(*this, thickness, fc, fi, e, u);
+        };
         auto first = [&](CComplex e, CComplex u) {
-            return ComputeThreeLayerS21(thickness, fc, fi, e, u, stack1Thickness2, stack1Eps2,
-                                        stack1Mu2, stack1Thickness3, stack1Eps3, stack1Mu3);
+            return ThreeLayerS21(*this, before1, sample(e, u), after1);
         };
         auto second = [&](CComplex e, CComplex u) {
-            return ComputeThreeLayerS21(thickness, fc, fi, e, u, stack2Thickness2, stack2Eps2,
-                                        stack2Mu2, stack2Thickness3, stack2Eps3, stack2Mu3);
+            return ThreeLayerS21(*this, before2, sample(e, u), after2);
+        };
+        // The kernels' own three-layer derivatives, with the known layers kept.
+        auto slopeEps = [&](const auto& stack, int stackNumber) {
+            CComplex d;
+            if (CentralDifference(
+                    eps, kThreeLayerStartStep, [&](CComplex e) { return stack(e, mu); }, d)) {
+                return d;
+            }
+            return stackNumber == 1
+                       ? ThreeLayerS21DerivEps(thickness, fc, fi, eps, mu, stack1Thickness2,
+                                               stack1Eps2, stack1Mu2, stack1Thickness3, stack1Eps3,
+                                               stack1Mu3)
+                       : ThreeLayerS21DerivEps(thickness, fc, fi, eps, mu, stack2Thickness2,
+                                               stack2Eps2, stack2Mu2, stack2Thickness3, stack2Eps3,
+                                               stack2Mu3);
+        };
+        auto slopeMu = [&](const auto& stack, int stackNumber) {
+            CComplex d;
+            if (CentralDifference(
+                    mu, kThreeLayerStartStep, [&](CComplex u) { return stack(eps, u); }, d)) {
+                return d;
+            }
+            return stackNumber == 1 ? ThreeLayerS21DerivMu(thickness, fc, fi, eps, mu,
+                                                           stack1Thickness2, stack1Eps2, stack1Mu2,
+                                                           stack1Thickness3, stack1Eps3, stack1Mu3)
+                                    : ThreeLayerS21DerivMu(thickness, fc, fi, eps, mu,
+                                                           stack2Thickness2, stack2Eps2, stack2Mu2,
+                                                           stack2Thickness3, stack2Eps3, stack2Mu3);
         };
         const int limit = i == 0 ? kFirstLimit : kLaterLimit;
         // The misfits at the current values: the residual's evaluation of the previous step.
         CComplex f1 = Sub(first(eps, mu), m1[i]);
         CComplex f2 = Sub(second(eps, mu), m2[i]);
         for (int k = 1;; ++k) {
-            const CComplex j11 =
-                ThreeLayerS21DerivEps(thickness, fc, fi, eps, mu, stack1Thickness2, stack1Eps2,
-                                      stack1Mu2, stack1Thickness3, stack1Eps3, stack1Mu3);
-            const CComplex j21 =
-                ThreeLayerS21DerivEps(thickness, fc, fi, eps, mu, stack2Thickness2, stack2Eps2,
-                                      stack2Mu2, stack2Thickness3, stack2Eps3, stack2Mu3);
-            const CComplex j12 =
-                ThreeLayerS21DerivMu(thickness, fc, fi, eps, mu, stack1Thickness2, stack1Eps2,
-                                     stack1Mu2, stack1Thickness3, stack1Eps3, stack1Mu3);
-            const CComplex j22 =
-                ThreeLayerS21DerivMu(thickness, fc, fi, eps, mu, stack2Thickness2, stack2Eps2,
-                                     stack2Mu2, stack2Thickness3, stack2Eps3, stack2Mu3);
+            const CComplex j11 = slopeEps(first, 1);
+            const CComplex j21 = slopeEps(second, 2);
+            const CComplex j12 = slopeMu(first, 1);
+            const CComplex j22 = slopeMu(second, 2);
             const CComplex det = Sub(Mul(j11, j22), Mul(j21, j12));
             const CComplex dEps = Div(Sub(Mul(f2, j12), Mul(f1, j22)), det);
             const CComplex dMu = Div(Sub(Mul(f1, j21), Mul(f2, j11)), det);
