@@ -516,11 +516,8 @@ void Driver::Close() {
     if (!computed_) {
         // Nothing was solved in this run: the slot must not show an earlier result against
         // this sweep, nor the calculated set S-parameters of a material not solved now.
-        if (model == NRW || model == NIST || model == FAST || model == POLY_UE || model == POLY_E ||
-            model < 0 || model >= kCalcModelCount) {
-            for (CData* a : set) {
-                a->RemoveAll();
-            }
+        for (CData* a : set) {
+            a->RemoveAll();
         }
         slot_->permittivity.RemoveAll();
         slot_->permeability.RemoveAll();

@@ -40,11 +40,19 @@ TwoPort Deembed(const CLine& line, const SectionInverses& inv, TwoPort s) {
     return s;
 }
 
-// (x - base) / (reference - base) at every point; the complex division's zero rule applies.
-void Normalise(CData& data, const CData& base, const CData& reference, int n) {
+// (x - zero) / (one - zero) at every point: the standard zero maps to 0, one to 1; the complex
+// division's zero rule applies.
+void Normalise(CData& data, const CData& zero, const CData& one, int n) {
+    for (int i = 0; i < n; ++i) {
+        data[i] = CComplex::Div(CComplex::Sub(data[i], zero[i]), CComplex::Sub(one[i], zero[i]));
+    }
+}
+
+// (x - empty) / (empty - plate): the empty fixture maps to 0, the plate to -1.
+void NormaliseReflection(CData& data, const CData& empty, const CData& plate, int n) {
     for (int i = 0; i < n; ++i) {
         data[i] =
-            CComplex::Div(CComplex::Sub(data[i], base[i]), CComplex::Sub(reference[i], base[i]));
+            CComplex::Div(CComplex::Sub(data[i], empty[i]), CComplex::Sub(empty[i], plate[i]));
     }
 }
 
@@ -127,11 +135,11 @@ void CLine::ApplyGatedResponseIsolation() {
         return;
     }
     // Reflection: empty fixture 0, plate -1. Transmission: plate 0, empty fixture 1.
-    Normalise(measuredS11, emptyS11, plateS11, n);
+    NormaliseReflection(measuredS11, emptyS11, plateS11, n);
     Normalise(measuredS21, plateS21, emptyS21, n);
     if (reverse) {
         Normalise(measuredS12, plateS12, emptyS12, n);
-        Normalise(measuredS22, emptyS22, plateS22, n);
+        NormaliseReflection(measuredS22, emptyS22, plateS22, n);
     }
     RotateReferencePlane(measuredS21, measuredS21, plate, fc, frequencyList, n);
     if (reverse) {

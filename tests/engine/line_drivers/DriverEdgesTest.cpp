@@ -1,0 +1,252 @@
+// What the drivers refuse, what they report to the operator and what they leave alone.
+
+#include "tests/engine/line_drivers/Channel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace drivertest;
+
+Scene Nrw() {
+    Scene s;
+    s.name = "nrw";
+    s.holder = WAVEGUIDE;
+    s.fc = 6.557e9;
+    s.fStart = 8.2e9;
+    s.fStop = 12.4e9;
+    s.points = 51;
+    s.holderLength = 0.02;
+    s.distance = 0.005;
+    s.thickness = 0.003;
+    s.eps = {4.0, -0.1};
+    s.mu = {1.3, -0.1};
+    return s;
+}
+
+void ExpectRecovered(const LegacyTraceSlot& slot, const Scene& s, double tol) {
+    ASSERT_EQ(slot.permittivity.GetSize(), s.points);
+    for (int i = 0; i < s.points; ++i) {
+        EXPECT_NEAR(slot.permittivity[i].re, s.eps.real(), tol) << i;
+        EXPECT_NEAR(slot.permittivity[i].im, -s.eps.imag(), tol) << i;
+        EXPECT_NEAR(slot.permeability[i].re, s.mu.real(), tol) << i;
+        EXPECT_NEAR(slot.permeability[i].im, -s.mu.imag(), tol) << i;
+    }
+}
+
+struct SheetRecord {
+    static std::vector<int>& Pages() {
+        static std::vector<int> pages;
+        return pages;
+    }
+    static void Show(CLine&, int page) { Pages().push_back(page); }
+};
+
+TEST(Drivers, CutoffAboveTheStartIsRefusedByEachDriverWithItsMessage) {
+    struct Row {
+        const char* name;
+        int which; // 0 average, 1 forward, 2 reverse
+        const char* message;
+    };
+    const Row rows[] = {
+        {"averaged", 0, "The cutoff frequency must be less than the start frequency."},
+        {"forward", 1, "The cutoff frequency must be less than the strat frequency."},
+        {"reverse", 2, "The cutoff frequency must be less than the strat frequency."},
+    };
+    const CLine::SetupSheetFn previous = CLine::SetupSheetPresenter();
+    CLine::SetupSheetPresenter() = &SheetRecord::Show;
+    for (const Row& r : rows) {
+        for (double above : {0.0, 1.0}) {
+            SCOPED_TRACE(std::string(r.name) + (above > 0 ? " above" : " equal"));
+            SheetRecord::Pages().clear();
+            Channel ch;
+            Scene s = Nrw();
+            ch.Measure(s);
+            ch.line.model = NRW;
+            ch.line.cutoffFrequency = s.fStart + above;
+            auto run = [&] {
+                return r.which == 0   ? ch.line.CalculateModel()
+                       : r.which == 1 ? ch.line.CalculateForward(1)
+                                      : ch.line.CalculateReverse();
+            };
+            const int slot = r.which == 0 ? 0 : r.which;
+            if (above == 0.0) {
+                EXPECT_TRUE(run());
+                EXPECT_TRUE(ch.ops.Messages().empty());
+                EXPECT_TRUE(ch.doc.legacyTraces[slot].shown);
+                continue;
+            }
+            EXPECT_FALSE(run());
+            ASSERT_EQ(ch.ops.Messages().size(), 1u);
+            EXPECT_EQ(ch.ops.Messages()[0].text, r.message);
+            EXPECT_EQ(SheetRecord::Pages(), std::vector<int>{3});
+            EXPECT_FALSE(ch.doc.legacyTraces[slot].shown);
+            EXPECT_EQ(ch.line.workingS11.GetSize(), 0);
+        }
+    }
+    CLine::SetupSheetPresenter() = previous;
+}
+
+TEST(Drivers, PrecisionModelRefusesDeembeddingAndShowsNoResult) {
+    Channel ch;
+    Scene s = Nrw();
+    ch.Measure(s);
+    ch.line.model = NRW;
+    ASSERT_TRUE(ch.line.Calculate()); // an earlier result in the slot
+    ch.line.model = NIST;
+    ch.line.deembed = 1;
+    EXPECT_TRUE(ch.line.Calculate());
+    ASSERT_EQ(ch.ops.Messages().size(), 1u);
+    EXPECT_EQ(ch.ops.Messages()[0].text,
+              "De-embedding is not allowed with this model.  See the 'Sample Holder' and "
+              "'Measurement Model' tabs in the 'Define measurement...' menu.");
+    EXPECT_EQ(ch.ops.Messages()[0].caption, "Lumex");
+    const LegacyTraceSlot& slot = ch.doc.legacyTraces[0];
+    EXPECT_FALSE(slot.shown || slot.hasData);
+    EXPECT_EQ(slot.permittivity.GetSize(), 0);
+    EXPECT_EQ(ch.line.calcS11.GetSize(), 0);
+}
+
+TEST(Drivers, DataShorterThanTheSweepAreRefusedBeforeAnythingChanges) {
+    struct Row {
+        const char* name;
+        int model;
+        int mode;
+        CData CLine::*cut;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"averaged, S22 short", NRW, 1, &CLine::measuredS22, true},
+        {"averaged, S21 short", FAST, 1, &CLine::measuredS21, true},
+        {"forward only, reverse not measured", NRW, 2, &CLine::measuredS12, false},
+        {"short-backed, S21 not read", SHORT_BACKED, 1, &CLine::measuredS21, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Channel ch;
+        Scene s = Nrw();
+        ch.Measure(s);
+        ch.line.model = r.model;
+        ch.Mode(r.mode);
+        (ch.line.*r.cut).SetSize(s.points / 2);
+        if (r.mode == 2) {
+            ch.line.measuredS22.SetSize(0);
+        }
+        EXPECT_EQ(ch.line.Calculate(), !r.refused);
+        if (r.refused) {
+            ASSERT_EQ(ch.ops.Messages().size(), 1u);
+            EXPECT_EQ(ch.ops.Messages()[0].text,
+                      "The measured data do not hold a point for every frequency of the sweep.");
+            EXPECT_FALSE(ch.doc.legacyTraces[0].shown);
+            EXPECT_EQ(ch.line.workingS11.GetSize(), 0);
+        } else {
+            EXPECT_TRUE(ch.doc.legacyTraces[0].shown);
+            EXPECT_TRUE(ch.ops.Messages().empty());
+        }
+    }
+    // The frequency list too.
+    Channel ch;
+    ch.Measure(Nrw());
+    ch.line.frequencyList.SetSize(10);
+    EXPECT_FALSE(ch.line.Calculate());
+}
+
+TEST(Drivers, EstimateIsAskedOnceForAllThreeDirections) {
+    Channel ch;
+    Scene s = Nrw();
+    ch.Measure(s);
+    ch.line.model = NRW;
+    ch.line.verifyEstimate = 1;
+    ch.Mode(3);
+    ch.ops.AnswerEstimate(false, 0, 0); // Cancel keeps the computed estimate
+    ASSERT_TRUE(ch.line.Calculate());
+    EXPECT_EQ(ch.ops.Estimates().size(), 1u);
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        ExpectRecovered(ch.doc.legacyTraces[slot], s, 1e-8);
+    }
+    // The next calculation asks again.
+    ch.ops.AnswerEstimate(false, 0, 0);
+    ASSERT_TRUE(ch.line.Calculate());
+    EXPECT_EQ(ch.ops.Estimates().size(), 2u);
+}
+
+TEST(Drivers, OneDirectionOfAReflectionOnlyModelClearsItsSlot) {
+    Channel ch;
+    Scene s = Nrw();
+    ch.Measure(s);
+    ch.line.model = NRW;
+    ch.Mode(3);
+    ASSERT_TRUE(ch.line.Calculate());
+    ASSERT_TRUE(ch.doc.legacyTraces[1].shown && ch.doc.legacyTraces[2].shown);
+    ch.line.model = SHORT_BACKED;
+    ASSERT_TRUE(ch.line.Calculate());
+    EXPECT_TRUE(ch.doc.legacyTraces[0].shown);
+    for (int slot : {1, 2}) {
+        const LegacyTraceSlot& t = ch.doc.legacyTraces[slot];
+        EXPECT_FALSE(t.shown || t.hasData) << slot;
+        EXPECT_EQ(t.permittivity.GetSize(), 0) << slot;
+        EXPECT_EQ(t.frequencies.GetSize(), s.points) << slot;
+    }
+    EXPECT_EQ(ch.line.calcS11Forward.GetSize(), 0);
+}
+
+TEST(Drivers, AveragedCalculationFindsASampleOffItsPlace) {
+    for (bool adjust : {false, true}) {
+        SCOPED_TRACE(adjust);
+        Channel ch;
+        Scene s = Nrw();
+        s.eps = {9.0, -0.1};
+        s.mu = {1.0, 0.0};
+        s.holderLength = 0.03;
+        // Where the sample is and where the operator says it is: far enough apart for the two
+        // reflections to differ by more than half a turn at the top of the band, where their
+        // mean alone takes the wrong side.
+        s.distance = 0.011;
+        ch.Measure(s);
+        ch.line.distanceToSample = 0.005;
+        ch.line.model = NRW;
+        ch.line.adjustDistance = adjust;
+        ASSERT_TRUE(ch.line.Calculate());
+        const LegacyTraceSlot& slot = ch.doc.legacyTraces[0];
+        double worst = 0.0;
+        for (int i = 0; i < s.points; ++i) {
+            worst = std::max(worst, std::abs(slot.permittivity[i].re - 9.0));
+        }
+        if (adjust) {
+            EXPECT_LT(worst, 0.02);
+        } else {
+            EXPECT_GT(worst, 0.2);
+        }
+    }
+}
+
+TEST(Drivers, CorrugatedWaveguideMovesNoReferencePlane) {
+    Channel ch;
+    Scene s = Nrw();
+    s.holder = kCorrugatedWaveguideHolder;
+    s.fc = 0.0;
+    s.fStart = 75e9;
+    s.fStop = 110e9;
+    s.thickness = 0.0008;
+    ch.Measure(s); // data at the sample's faces whatever the holder length
+    ch.line.model = NRW;
+    ch.Mode(3);
+    ASSERT_TRUE(ch.line.Calculate());
+    for (int slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        ExpectRecovered(ch.doc.legacyTraces[slot], s, 1e-8);
+    }
+}
+
+TEST(Drivers, ChannelWithoutDocumentStillCalculates) {
+    Channel ch;
+    Scene s = Nrw();
+    ch.Measure(s);
+    ch.line.SetDocument(nullptr);
+    ch.line.model = NRW;
+    EXPECT_TRUE(ch.line.Calculate());
+    EXPECT_EQ(ch.line.calcS11.GetSize(), s.points);
+}
+
+} // namespace
