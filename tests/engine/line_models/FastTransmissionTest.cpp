@@ -23,6 +23,7 @@ struct Sweep {
     double fStart;
     double fStop;
     int points;
+    double relaxation = 0.0; // Debye strength; 0 for a constant eps
 };
 
 // Each sweep crosses half-wavelength resonances of its sample.
@@ -31,7 +32,13 @@ const Sweep kSweeps[] = {
     {"coax 50 mm", 0.0, 0.050, {2.5, -0.05}, 100e6, 20e9, 1601},
     {"waveguide 14 mm", 6.557e9, 0.014, {3.0, -0.2}, 8.2e9, 12.4e9, 201},
     {"free space lossy 8 mm", 0.0, 0.008, {12.0, -1.5}, 1e9, 18e9, 801},
+    {"coax 10 mm dispersive", 0.0, 0.010, {2.5, -0.05}, 100e6, 20e9, 801, 1.5},
+    {"waveguide 14 mm dispersive", 6.557e9, 0.014, {3.0, -0.2}, 8.2e9, 12.4e9, 201, 1.0},
 };
+
+cd EpsAt(const Sweep& w, double f) {
+    return modeltest::Debye(w.eps, w.relaxation, f);
+}
 
 cd SlabS21(const Sweep& w, double f, cd eps) {
     return slabref::Compute(f, w.fc, w.d, eps, 1.0).s21;
@@ -47,8 +54,8 @@ Measured Measure(const Sweep& w) {
     Measured m;
     m.f = modeltest::LinearSweep(w.fStart, w.fStop, w.points);
     m.s11 = modeltest::Fill(
-        m.f, [&](double f) { return slabref::Compute(f, w.fc, w.d, w.eps, 1.0).s11; });
-    m.s21 = modeltest::Fill(m.f, [&](double f) { return SlabS21(w, f, w.eps); });
+        m.f, [&](double f) { return slabref::Compute(f, w.fc, w.d, EpsAt(w, f), 1.0).s11; });
+    m.s21 = modeltest::Fill(m.f, [&](double f) { return SlabS21(w, f, EpsAt(w, f)); });
     return m;
 }
 
@@ -67,9 +74,10 @@ TEST(FastTransmission, RecoversThePermittivityAcrossResonances) {
         line.CalculateFastModel(m.s11, m.s21, eps, mu, w.d, w.fc, m.f, w.points);
         ASSERT_EQ(eps.GetSize(), w.points);
         for (int i = 0; i < w.points; ++i) {
-            const double tol = Tolerance([&](cd e) { return SlabS21(w, m.f[i], e); }, w.eps);
-            ASSERT_NEAR(eps[i].re, w.eps.real(), tol) << "point " << i;
-            ASSERT_NEAR(eps[i].im, -w.eps.imag(), tol) << "point " << i;
+            const cd e0 = EpsAt(w, m.f[i]);
+            const double tol = Tolerance([&](cd e) { return SlabS21(w, m.f[i], e); }, e0);
+            ASSERT_NEAR(eps[i].re, e0.real(), tol) << "point " << i;
+            ASSERT_NEAR(eps[i].im, -e0.imag(), tol) << "point " << i;
             ASSERT_EQ(mu[i].re, 1.0);
             ASSERT_EQ(mu[i].im, 0.0);
         }

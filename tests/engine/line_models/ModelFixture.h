@@ -49,3 +49,13 @@ inline double Sensitivity(const std::function<cd(cd)>& value, cd eps) {
 }
 
 } // namespace modeltest
+
+namespace modeltest {
+
+// A dispersive material: eps plus a Debye relaxation of strength delta at 5 GHz (engine sign,
+// loss negative); delta 0 leaves eps constant.
+inline cd Debye(cd eps, double delta, double f) {
+    return eps + delta / cd(1.0, f / 5e9);
+}
+
+} // namespace modeltest

@@ -22,7 +22,12 @@ struct Holder {
     cd eps;          // engine sign
     double fStart, fStop;
     int points;
+    double relaxation = 0.0; // Debye strength; 0 for a constant eps
 };
+
+cd EpsAt(const Holder& h, double f) {
+    return modeltest::Debye(h.eps, h.relaxation, f);
+}
 
 // A sample inside an air-filled holder: the slab between two pieces of empty line.
 struct Measured {
@@ -48,7 +53,7 @@ Measured Measure(const Holder& h) {
     Measured m;
     m.f = modeltest::LinearSweep(h.fStart, h.fStop, h.points);
     for (int i = 0; i < h.points; ++i) {
-        const Point p = InHolder(h, m.f[i], h.eps);
+        const Point p = InHolder(h, m.f[i], EpsAt(h, m.f[i]));
         m.s11.Add(ToEngine(p.s11));
         m.s21.Add(ToEngine(p.s21));
         m.s12.Add(ToEngine(p.s21));
@@ -65,8 +70,8 @@ double Tolerance(const Holder& h, double f) {
             const Point p = InHolder(h, f, e);
             return p.s21 * p.s21 - p.s11 * p.s22;
         },
-        h.eps);
-    return 3e-8 / s + 1e-10 * std::abs(h.eps);
+        EpsAt(h, f));
+    return 3e-8 / s + 1e-10 * std::abs(EpsAt(h, f));
 }
 
 void SetHolder(CLine& line, const Holder& h) {
@@ -91,6 +96,17 @@ TEST(PrecisionModel, RecoversThePermittivityWhereverTheSampleSits) {
         {"coax, sample at port 2", 0.0, 0.1, 0.010, 0.090, {2.5, -0.05}, 100e6, 20e9, 801},
         {"coax, long sample", 0.0, 0.1, 0.060, 0.020, {2.5, -0.05}, 100e6, 20e9, 1601},
         {"waveguide, lossy", 6.557e9, 0.05, 0.006, 0.010, {6.0, -0.5}, 8.2e9, 12.4e9, 201},
+        {"coax, dispersive", 0.0, 0.1, 0.010, 0.020, {2.5, -0.05}, 100e6, 20e9, 801, 1.5},
+        {"waveguide, dispersive",
+         6.557e9,
+         0.05,
+         0.006,
+         0.010,
+         {6.0, -0.5},
+         8.2e9,
+         12.4e9,
+         201,
+         2.0},
     };
     for (const Holder& h : holders) {
         SCOPED_TRACE(h.name);
@@ -101,8 +117,9 @@ TEST(PrecisionModel, RecoversThePermittivityWhereverTheSampleSits) {
         ASSERT_EQ(result.GetSize(), h.points);
         for (int i = 0; i < h.points; ++i) {
             const double tol = Tolerance(h, m.f[i]);
-            ASSERT_NEAR(result[i].re, h.eps.real(), tol) << "point " << i;
-            ASSERT_NEAR(result[i].im, -h.eps.imag(), tol) << "point " << i;
+            const cd e0 = EpsAt(h, m.f[i]);
+            ASSERT_NEAR(result[i].re, e0.real(), tol) << "point " << i;
+            ASSERT_NEAR(result[i].im, -e0.imag(), tol) << "point " << i;
         }
         EXPECT_GE(slabref::ElectricalLength(h.fStop, h.fc, h.d, std::conj(h.eps), 1.0),
                   std::numbers::pi);

@@ -22,7 +22,12 @@ struct Backed {
     bool shorted; // else the load below
     double fStart, fStop;
     int points;
+    double relaxation = 0.0; // Debye strength; 0 for a constant eps
 };
+
+cd EpsAt(const Backed& b, double f) {
+    return modeltest::Debye(b.eps, b.relaxation, f);
+}
 
 // A repeatable termination: a mismatch behind a little delay.
 cd Load(double f) {
@@ -43,14 +48,14 @@ struct Measured {
 Measured Measure(const Backed& b) {
     Measured m;
     m.f = modeltest::LinearSweep(b.fStart, b.fStop, b.points);
-    m.sample = modeltest::Fill(m.f, [&](double f) { return Reflection(b, f, b.eps); });
+    m.sample = modeltest::Fill(m.f, [&](double f) { return Reflection(b, f, EpsAt(b, f)); });
     m.backing = modeltest::Fill(m.f, [&](double f) { return b.shorted ? cd(-1.0, 0.0) : Load(f); });
     return m;
 }
 
 double Tolerance(const Backed& b, double f) {
-    const double s = modeltest::Sensitivity([&](cd e) { return Reflection(b, f, e); }, b.eps);
-    return 3e-12 / s + 1e-11 * std::abs(b.eps);
+    const double s = modeltest::Sensitivity([&](cd e) { return Reflection(b, f, e); }, EpsAt(b, f));
+    return 3e-12 / s + 1e-11 * std::abs(EpsAt(b, f));
 }
 
 // Each sweep passes a half-wavelength resonance of its sample.
@@ -59,6 +64,8 @@ const Backed kBacked[] = {
     {"short-backed 7 mm, waveguide", 6.557e9, 0.007, {4.0, -0.1}, true, 8.2e9, 12.4e9, 201},
     {"short-backed thick lossy", 0.0, 0.012, {9.0, -1.2}, true, 0.5e9, 12e9, 601},
     {"arbitrary backing 3 mm", 0.0, 0.003, {6.0, -0.3}, false, 1e9, 26e9, 501},
+    {"short-backed dispersive", 0.0, 0.005, {4.0, -0.1}, true, 1e9, 20e9, 401, 1.5},
+    {"arbitrary backing dispersive", 0.0, 0.003, {6.0, -0.3}, false, 1e9, 26e9, 501, 2.0},
 };
 
 TEST(ReflectionOnly, RecoversThePermittivityOfABackedSample) {
@@ -71,8 +78,9 @@ TEST(ReflectionOnly, RecoversThePermittivityOfABackedSample) {
         ASSERT_EQ(eps.GetSize(), b.points);
         for (int i = 0; i < b.points; ++i) {
             const double tol = Tolerance(b, m.f[i]);
-            ASSERT_NEAR(eps[i].re, b.eps.real(), tol) << "point " << i;
-            ASSERT_NEAR(eps[i].im, -b.eps.imag(), tol) << "point " << i;
+            const cd e0 = EpsAt(b, m.f[i]);
+            ASSERT_NEAR(eps[i].re, e0.real(), tol) << "point " << i;
+            ASSERT_NEAR(eps[i].im, -e0.imag(), tol) << "point " << i;
         }
         EXPECT_GE(slabref::ElectricalLength(b.fStop, b.fc, b.d, std::conj(b.eps), 1.0),
                   std::numbers::pi);
