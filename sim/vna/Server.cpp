@@ -352,8 +352,8 @@ void Server::sleepReal(std::chrono::milliseconds d) {
     stopped_.wait_for(lock, d, [this] { return stopping_.load(); });
 }
 
-std::vector<std::string> Server::process(int connection, bool hislip, std::string text,
-                                         bool& drop) {
+std::vector<Server::Response> Server::process(int connection, bool hislip, std::string text,
+                                              bool& drop) {
     drop = false;
     const std::string logged = withoutNewline(text); // the personality gets the bytes as sent
     log_.add({clock_.now(), LogEntry::Kind::Message, connection, hislip, logged});
@@ -371,14 +371,20 @@ std::vector<std::string> Server::process(int connection, bool hislip, std::strin
             analyzer_.pushError(fault.errorCode, fault.errorText);
         reply = personality_->handle(text, analyzer_);
     }
+    const auto plain = [&]() -> std::vector<Response> {
+        if (!reply)
+            return {};
+        return {{*reply, faulty && fault.kind == K::LateReply ? fault.delay
+                                                              : std::chrono::milliseconds(0)}};
+    };
     if (!faulty)
-        return reply ? std::vector<std::string>{*reply} : std::vector<std::string>{};
+        return plain();
     switch (fault.kind) {
     case K::NoReply:
         return {};
     case K::ReplaceReply:
-        return std::vector<std::string>(static_cast<std::size_t>(std::max(fault.copies, 0)),
-                                        fault.reply + "\n");
+        return std::vector<Response>(static_cast<std::size_t>(std::max(fault.copies, 0)),
+                                     Response{fault.reply + "\n"});
     case K::WrongBlockSize:
     case K::ShortBlock: {
         std::size_t start = 0, length = 0;
@@ -387,20 +393,29 @@ std::vector<std::string> Server::process(int connection, bool hislip, std::strin
         std::string data = reply->substr(start, length);
         if (fault.kind == K::ShortBlock) {
             const std::size_t cut = std::min(fault.bytes, data.size());
-            return {reply->substr(0, start) + data.substr(0, data.size() - cut)};
+            return {{reply->substr(0, start) + data.substr(0, data.size() - cut)}};
         }
         data.resize(static_cast<std::size_t>(std::max(fault.points, 0)) * 16, '\0');
         const std::string count = std::to_string(data.size());
-        return {"#" + std::to_string(count.size()) + count + data + "\n"};
+        return {{"#" + std::to_string(count.size()) + count + data + "\n"}};
     }
     case K::LateReply:
-        sleepReal(fault.delay);
-        break;
     case K::QueueError:
     case K::DropConnection:
         break;
     }
-    return reply ? std::vector<std::string>{*reply} : std::vector<std::string>{};
+    return plain();
+}
+
+// Responses are held back only after the message was carried out, so a controller's virtual
+// time may move on while it waits for a late reply.
+bool Server::send(int fd, const Response& r, bool hislip, std::uint32_t messageId) {
+    if (r.delay.count() > 0)
+        sleepReal(r.delay);
+    if (stopping_)
+        return false;
+    return hislip ? sendFrame(fd, DataEnd, 0, messageId, r.bytes)
+                  : sendAll(fd, r.bytes.data(), r.bytes.size());
 }
 
 void Server::serveSocket(std::shared_ptr<Connection> c) {
@@ -409,17 +424,17 @@ void Server::serveSocket(std::shared_ptr<Connection> c) {
     bool drop = false;
     while (!drop && reader.some()) {
         Bytes& pending = reader.buffer();
-        std::vector<std::string> replies;
+        std::vector<Response> replies;
         for (auto end = std::find(pending.begin(), pending.end(), '\n');
              !drop && end != pending.end(); end = std::find(pending.begin(), pending.end(), '\n')) {
             std::string text(pending.begin(), end);
             pending.erase(pending.begin(), end + 1);
-            for (std::string& r : process(c->number, false, std::move(text), drop))
+            for (Response& r : process(c->number, false, std::move(text), drop))
                 replies.push_back(std::move(r));
         }
         reader.release();
-        for (const std::string& r : replies)
-            if (!sendAll(c->fd, r.data(), r.size()))
+        for (const Response& r : replies)
+            if (!send(c->fd, r, false, 0))
                 drop = true;
     }
     ::shutdown(c->fd, SHUT_RDWR);
@@ -514,8 +529,8 @@ void Server::serveHislipSync(std::shared_ptr<Connection> c, std::shared_ptr<Hisl
                 break;
             }
             bool ok = true;
-            for (const std::string& r : replies)
-                ok = ok && sendFrame(c->fd, DataEnd, 0, f.parameter, r);
+            for (const Response& r : replies)
+                ok = ok && send(c->fd, r, true, f.parameter);
             if (!ok)
                 break;
         } else if (f.type == DeviceClearComplete) {

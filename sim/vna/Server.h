@@ -66,9 +66,15 @@ private:
     void serveHislipAsync(std::shared_ptr<Connection> c, std::shared_ptr<HislipSession> s,
                           std::vector<unsigned char> buffered);
 
+    // A response and the real time to hold it back first.
+    struct Response {
+        std::string bytes;
+        std::chrono::milliseconds delay{0};
+    };
     // Carries out one message; returns the responses to send (none, one, or several copies)
     // or sets `drop`.
-    std::vector<std::string> process(int connection, bool hislip, std::string text, bool& drop);
+    std::vector<Response> process(int connection, bool hislip, std::string text, bool& drop);
+    bool send(int fd, const Response& response, bool hislip, std::uint32_t messageId);
     bool takeFault(const std::string& text, Fault& fault);
     void dropSession(int connection);
     void sleepReal(std::chrono::milliseconds d);
