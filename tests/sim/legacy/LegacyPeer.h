@@ -1,0 +1,68 @@
+#pragma once
+// The analyzer simulator with the legacy mnemonic language as the peer of a test, over
+// HiSLIP, on a virtual clock shared with the code under test; and the simulator's log as
+// short texts: messages as sent, "#A[n]" for a FORM3 block of n points, "<n bytes>" for
+// other binary messages, "STB" for a status-byte read and "CLEAR" for a device clear.
+
+#include "sim/legacy/LegacyPersonality.h"
+#include "tests/sim/vna/SimulatorPeer.h"
+
+#include <string>
+#include <vector>
+
+namespace velloran::testing {
+
+inline sim::AnalyzerConfig legacyConfig(std::string identification) {
+    sim::AnalyzerConfig c;
+    c.identification = std::move(identification);
+    c.minFrequency = 30e3;
+    c.maxFrequency = 6e9;
+    return c;
+}
+
+struct LegacyPeer {
+    explicit LegacyPeer(sim::AnalyzerConfig config, sim::LegacyPersonality::Options options = {})
+        : legacy(new sim::LegacyPersonality(std::move(options))),
+          peer(std::move(config), std::unique_ptr<sim::Personality>(legacy)) {}
+
+    std::string resource() const { return peer.server.hislipResource(); }
+    // The log since the last clear, once every message sent has been carried out.
+    std::vector<std::string> log() {
+        peer.server.waitUntilIdle();
+        std::vector<std::string> out;
+        for (const sim::LogEntry& e : peer.server.log().entries()) {
+            using K = sim::LogEntry::Kind;
+            if (e.kind == K::StatusQuery)
+                out.push_back("STB");
+            else if (e.kind == K::DeviceClear)
+                out.push_back("CLEAR");
+            else if (e.kind == K::Message)
+                out.push_back(render(e.text));
+        }
+        return out;
+    }
+    void clearLog() {
+        peer.server.waitUntilIdle();
+        peer.server.log().clear();
+    }
+    template <typename F> auto with(F&& f) {
+        return peer.server.withAnalyzer([&](sim::Analyzer& a) { return f(*legacy, a); });
+    }
+
+    static std::string render(const std::string& text) {
+        if (text.size() >= 4 && text[0] == '#' && text[1] == 'A') {
+            const std::size_t bytes = (std::size_t(static_cast<unsigned char>(text[2])) << 8) |
+                                      static_cast<unsigned char>(text[3]);
+            return "#A[" + std::to_string(bytes / 16) + "]";
+        }
+        for (char c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+                return "<" + std::to_string(text.size()) + " bytes>";
+        return text;
+    }
+
+    sim::LegacyPersonality* legacy; // owned by the server
+    SimulatorPeer peer;
+};
+
+} // namespace velloran::testing
