@@ -1,0 +1,648 @@
+#include "instruments/dalqmod/Dalqmod.h"
+
+#include "app/data/Data.h"
+#include "instruments/legacy/LegacyNumber.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::string startCommand(double f) {
+    return "WAIT;STAR" + FormatLegacyNumber(f) + ";";
+}
+std::string stopCommand(double f) {
+    return "WAIT;STOP" + FormatLegacyNumber(f) + ";";
+}
+std::string pointsCommand(int n) {
+    return "WAIT;POIN" + std::to_string(n) + ";";
+}
+
+std::string twoDigits(int n) {
+    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+}
+
+constexpr int kErrorNoSpace = 28;
+constexpr int kMaxIdealPoints = 20000;
+
+} // namespace
+
+CDalqmod::CDalqmod(velloran::clock::Clock& clock) : CLegacyDriver(clock, false) {}
+
+int CDalqmod::Preset() {
+    if (int e = Write("PRES;WAIT;"))
+        return e;
+    if (int e = Write("AVERON64;"))
+        return e;
+    return SetS11();
+}
+
+int CDalqmod::Setup_inst(double* list, int n, int mode) {
+    if (Write("CORROFF;") || Write(IdHas("Q0") ? "LINFREQ;" : "RAMP;") || Write("WAIT;HOLD;") ||
+        Write("MENUON;") || Write("EDITLIST;") || Write("WAIT;CLEL;WAIT;"))
+        return 1;
+    m_mode = mode;
+    const bool listed = list && n > 0;
+    const auto paced = [&](const std::string& command) {
+        const int e = Write(command);
+        Pause(100);
+        return e;
+    };
+    const auto oneSegment = [&] {
+        if (paced("EDITLIST;SADD;SEDI1;") || paced(startCommand(list[0])) ||
+            paced(stopCommand(list[n - 1])) || paced(pointsCommand(n)) ||
+            paced("WAIT;SDON;WAIT;EDITDONE;WAIT;"))
+            return 1;
+        return Write("LISFREQ;POWE;ENTO;");
+    };
+    static constexpr int kStepped[] = {51, 101, 201, 401, 801, 1601};
+    const std::vector<LegacySegment> ten = TenLegacySegments(list, n);
+    if (listed && mode == 0 &&
+        std::find(std::begin(kStepped), std::end(kStepped), n) != std::end(kStepped)) {
+        if (paced("STEP;") || paced(startCommand(list[0])) || paced(stopCommand(list[n - 1])) ||
+            paced(pointsCommand(n)) || paced("WAIT;SDON;WAIT;EDITDONE;WAIT;"))
+            return 1;
+    } else if (listed && (mode == 0 || (mode == 1 && ten.empty()))) {
+        // A logarithmic sweep of ten points or fewer cannot be cut into ten segments.
+        if (oneSegment())
+            return 1;
+    } else if (listed && mode == 1) {
+        for (int s = 1; s <= 10; ++s) {
+            const LegacySegment& seg = ten[static_cast<std::size_t>(s - 1)];
+            if (Write("EDITLIST;SADD;SEDI" + std::to_string(s) + ";") ||
+                Write(startCommand(seg.start)) || Write(stopCommand(seg.stop)) ||
+                Write(pointsCommand(seg.points)) || Write("SDON;"))
+                return 1;
+        }
+        if (Write("WAIT;EDITDONE;WAIT;") || Write("LISFREQ;POWE;ENTO;"))
+            return 1;
+    }
+    if (ErrorCheck() == 0 && Write("MENUFORM;WAIT;MENUOFF;ENTO;") == 0)
+        Write("CONT;WAIT;");
+    return 0;
+}
+
+int CDalqmod::ReadData(CData* data) {
+    if (int e = Write("FORM3;OUTPDATA;"))
+        return e;
+    Pause(100);
+    return m_session.ReadForm3Block(data);
+}
+
+int CDalqmod::MeasStd(CData* s11) {
+    if (int e = TriggerSweep())
+        return e;
+    if (int e = Write("DISPDATA;WAIT;"))
+        return e;
+    if (int e = ErrorCheck())
+        return e;
+    return ReadData(s11);
+}
+
+int CDalqmod::RetMeas(CData* s11) {
+    return ReadData(s11);
+}
+
+int CDalqmod::CheckSpace(const char* begin, bool deleteCalSet8) {
+    if (!IdHas("Dalqmod"))
+        return 0;
+    for (int check = 0; check < kSpaceChecks; ++check) {
+        ErrorCheck();
+        bool space = false;
+        for (int attempt = 0; attempt < (deleteCalSet8 ? 2 : 1); ++attempt) {
+            if (int e = Write(std::string(begin) + "WAIT;OUTPERRO;"))
+                return e;
+            Pause(100);
+            int number = 0;
+            ReadErrorNumber(&number);
+            ErrorCheck();
+            if (number != kErrorNoSpace) {
+                space = true;
+                break;
+            }
+            if (attempt == 0 && deleteCalSet8) {
+                Write("DELC;CALS8;");
+                ErrorCheck();
+            }
+        }
+        Write("MENUCAL;");
+        if (space)
+            return 0;
+        if (!AskForSpace())
+            return 1;
+    }
+    return 1; // the operator kept asking to check again without making space
+}
+
+int CDalqmod::DownloadCoefficient(int number, const CData& data, int points) {
+    if (int e = Write("WAIT;FORM3;"))
+        return e;
+    if (int e = Write("INPUCALC" + twoDigits(number)))
+        return e;
+    Pause(100);
+    return m_session.WriteForm3Block(points, data.GetData());
+}
+
+int CDalqmod::DownloadCal(CData* dir, CData* sm, CData* resp) {
+    const int n = dir ? dir->GetSize() : 0;
+    // Every array sent must hold the points of the first: a shorter one would be read past
+    // its end.
+    CData* arrays[3] = {dir, sm, m_transmission ? dir : resp};
+    if (!SizesMatch(arrays, 3, n))
+        return 1;
+    if (int e = CheckSpace("CALIS111;", true))
+        return e;
+    if (int e = Write("WAIT;HOLD;"))
+        return e;
+    if (m_transmission) {
+        if (int e = Write("CALIRAI;"))
+            return e;
+        if (int e = DownloadCoefficient(1, *dir, n))
+            return e;
+        if (int e = DownloadCoefficient(2, *sm, n))
+            return e;
+    } else {
+        if (int e = Write("CALIS111;"))
+            return e;
+        if (int e = DownloadCoefficient(1, *dir, n))
+            return e;
+        if (int e = DownloadCoefficient(2, *sm, n))
+            return e;
+        if (int e = DownloadCoefficient(3, *resp, n))
+            return e;
+    }
+    if (int e = Write("WAIT;SAVC;WAIT;"))
+        return e;
+    if (IdHas("Dalqmod"))
+        if (int e = Write("WAIT;CALS8;WAIT;ENTO;"))
+            return e;
+    return ErrorCheck();
+}
+
+int CDalqmod::CheckOkCancel(int* result) {
+    std::uint16_t status = 0;
+    if (int e = m_session.ReadStatusByte(&status))
+        return e;
+    int code = -1;
+    if (status & 0x80) {
+        if (Write("OUTPKEY;") == 0) {
+            std::string reply;
+            if (Read(reply, 30) == 0)
+                code = LegacyLeadingInteger(reply.c_str()).value_or(-1);
+        }
+    }
+    if (code == 70) { // the OK softkey
+        Title(m_promptText);
+        if (result)
+            *result = 1;
+        return 0;
+    }
+    if (code == 94) { // the Cancel softkey
+        Title("");
+        if (result)
+            *result = -1;
+        return 0;
+    }
+    if (result)
+        *result = 0;
+    return 1;
+}
+
+int CDalqmod::CorrectionOff() {
+    return Write("CORROFF;");
+}
+
+int CDalqmod::Continous() {
+    return Write("CONT;WAIT;");
+}
+
+int CDalqmod::ContinuousSweep() {
+    return Continous();
+}
+
+int CDalqmod::Hold() {
+    return Write("WAIT;HOLD;");
+}
+
+int CDalqmod::ReadActive(const char* command, double* value) {
+    if (int e = Write(command))
+        return e;
+    double v = 0;
+    const int status = ReadDouble(&v, 29);
+    if (status == 0 && value)
+        *value = v;
+    Write("ENTO;");
+    return status;
+}
+
+int CDalqmod::ReadStartFrequency(double* Start) {
+    return ReadActive("WAIT;STAR;OUTPACTI;", Start);
+}
+
+int CDalqmod::ReadStopFrequency(double* Stop) {
+    return ReadActive("WAIT;STOP;OUTPACTI;", Stop);
+}
+
+int CDalqmod::ReadNumPoints(int* Points) {
+    double v = 0;
+    const int status = ReadActive("POIN;OUTPACTI;", &v);
+    if (status == 0 && Points)
+        *Points = static_cast<int>(v);
+    return status;
+}
+
+int CDalqmod::Select(const char* command, int parameter) {
+    m_parameter = parameter;
+    m_transmission = parameter == 21;
+    return Write(command);
+}
+
+int CDalqmod::SetS11() {
+    return Select("S11;LINP;", 11);
+}
+int CDalqmod::SetS21() {
+    return Select("S21;LINP;", 21);
+}
+int CDalqmod::SetS12() {
+    return Select("S12;LINP;", 12);
+}
+int CDalqmod::SetS22() {
+    return Select("S22;LINP;", 22);
+}
+
+int CDalqmod::GetMinFreq(double* min) {
+    if (min)
+        *min = 0;
+    if (Write(startCommand(0)) != 0)
+        return 1;
+    ReadStartFrequency(min);
+    return 0;
+}
+
+int CDalqmod::GetMaxFreq(double* max) {
+    if (max)
+        *max = 1e20;
+    if (Write(stopCommand(1e20)) != 0)
+        return 1;
+    ReadStopFrequency(max);
+    return 0;
+}
+
+int CDalqmod::GetMaxPoints(int* num) {
+    if (!num)
+        return 1;
+    *num = kMaxPoints;
+    return 0;
+}
+
+int CDalqmod::CalibrationQuery(std::string& reply) {
+    reply.clear();
+    ErrorCheck();
+    if (Write("CALI?;") == 0)
+        Read(reply, 50);
+    ErrorCheck();
+    return 0;
+}
+
+int CDalqmod::TwoPortOn() {
+    std::string reply;
+    CalibrationQuery(reply);
+    return reply.find("2-PORT") != std::string::npos ? 0 : 1;
+}
+
+int CDalqmod::OnePortOn() {
+    std::string reply;
+    CalibrationQuery(reply);
+    return reply.find("S11") != std::string::npos || reply.find("2-PORT") != std::string::npos ? 0
+                                                                                               : 1;
+}
+
+int CDalqmod::FwdTwoPortOn() {
+    if (TwoPortOn() == 0)
+        return 0;
+    SetS11();
+    if (int e = OnePortOn())
+        return e;
+    SetS21();
+    std::string reply;
+    CalibrationQuery(reply);
+    return reply.find("RESPONSE") != std::string::npos ? 0 : 1;
+}
+
+int CDalqmod::GetLearnString(char* Ls) {
+    Hold();
+    if (int e = ReadLearnString())
+        return e;
+    CopyLearnStringOut(Ls);
+    return 0;
+}
+
+int CDalqmod::GetLearnStr(char* Ls, short* bytes) {
+    if (int e = GetLearnString(Ls))
+        return e;
+    if (bytes)
+        *bytes = m_session.m_learnLength;
+    return 0;
+}
+
+int CDalqmod::SetLearnString(char* Ls) {
+    CopyLearnStringIn(Ls);
+    return SendLearnString(0);
+}
+
+int CDalqmod::DataToMemory() {
+    if (int e = Write("DATI;WAIT;"))
+        return e;
+    return ErrorCheck();
+}
+
+int CDalqmod::DataDivMemory() {
+    if (int e = Write("DISPMATH;WAIT;"))
+        return e;
+    return ErrorCheck();
+}
+
+int CDalqmod::DisplayData() {
+    if (int e = Write("DISPDATA;WAIT;"))
+        return e;
+    return ErrorCheck();
+}
+
+int CDalqmod::SweepMode(char* Mode) {
+    if (int e = Write("SWEM?;"))
+        return e;
+    std::string reply;
+    if (int e = Read(reply, 29))
+        return e;
+    const char* name = nullptr;
+    const auto has = [&](const char* t) { return reply.find(t) != std::string::npos; };
+    if (has("RAMP") || has("STEP")) {
+        name = "LinMode";
+    } else if (has("SINGLE")) {
+        name = "SingleMode";
+    } else if (has("FAST CW")) {
+        name = "CWMode";
+    } else if (has("LIST")) {
+        if (int e = Write("NUMS?;"))
+            return e;
+        double segments = 0;
+        if (int e = ReadDouble(&segments, 29))
+            return e;
+        name = segments == 1 ? "LinMode" : segments == 10 ? "LogMode" : "IllegalList";
+    }
+    if (name && Mode)
+        std::strcpy(Mode, name);
+    return 0;
+}
+
+int CDalqmod::GateOn() {
+    return Write("GATEON;");
+}
+int CDalqmod::GateOff() {
+    return Write("GATEOFF;");
+}
+int CDalqmod::TimeDomainOn() {
+    return Write("TIMB;WAIT;");
+}
+int CDalqmod::TimeDomainOff() {
+    return Write("FREQ;WAIT;");
+}
+
+int CDalqmod::FindTimeDomainPeak(double* time) {
+    const auto paced = [&](const std::string& command, int ms) {
+        Write(command);
+        Pause(ms);
+    };
+    paced("GATEOFF;", 20);
+    paced("TIMB;WAIT;", 20);
+    paced("LINM;", 20);
+    paced("STAR " + FormatLegacyNumber(m_timeStart) + ";WAIT;", 50);
+    paced("STOP " + FormatLegacyNumber(m_timeStop) + ";WAIT;", 50);
+    paced("AUTO;MARK1;", 20);
+    paced("MARKMAXI;WAIT;", 20);
+    paced("OUTPACTI;", 20);
+    double t = 0;
+    const int status = ReadDouble(&t, 50);
+    paced("MARKOFF;", 20);
+    if (status == 0 && time)
+        *time = t;
+    Write("FREQ;WAIT;");
+    return status;
+}
+
+int CDalqmod::SetGate(double centre, double span, int shape) {
+    static const std::pair<int, const char*> shapes[] = {{3, "GATEOFF;GATSMINI;"},
+                                                         {0, "GATEOFF;GATSMAXI;"},
+                                                         {1, "GATEOFF;GATSWIDE;"},
+                                                         {2, "GATEOFF;GATSNORM;"}};
+    for (const auto& [value, command] : shapes) {
+        if (shape == value)
+            Write(command);
+        Pause(20);
+    }
+    Write("GATECENT " + FormatLegacyNumber(centre) + ";");
+    Write("GATESPAN " + FormatLegacyNumber(span) + ";");
+    Write("FREQ;WAIT;ENTO;");
+    Pause(20);
+    Write("LINP;WAIT;ENTO;");
+    Pause(20);
+    return Write("GATEON;WAIT;");
+}
+
+int CDalqmod::MeasRaw(CData* data) {
+    const char* command = m_parameter == 11   ? "FORM3;OUTPRAW1;WAIT;"
+                          : m_parameter == 21 ? "FORM3;OUTPRAW2;WAIT;"
+                          : m_parameter == 12 ? "FORM3;OUTPRAW3;WAIT;"
+                          : m_parameter == 22 ? "FORM3;OUTPRAW4;WAIT;"
+                                              : nullptr;
+    if (!command)
+        return 1; // nothing selected: no block would come
+    if (int e = Write(command))
+        return e;
+    return m_session.ReadForm3Block(data);
+}
+
+int CDalqmod::DownloadData(CData* data) {
+    const char* command = m_parameter == 11   ? "FORM3;INPURAW1;"
+                          : m_parameter == 21 ? "FORM3;INPURAW2;"
+                          : m_parameter == 12 ? "FORM3;INPURAW3;"
+                          : m_parameter == 22 ? "FORM3;INPURAW4;"
+                                              : nullptr;
+    if (!command || !data)
+        return 1;
+    int n = 0;
+    if (ReadNumPoints(&n) != 0 || n != data->GetSize())
+        return 1; // the analyzer's trace and the array differ: nothing is sent
+    if (int e = Write(command))
+        return e;
+    Pause(100);
+    return m_session.WriteForm3Block(n, data->GetData());
+}
+
+int CDalqmod::ReadCoefficients(CData* const* args, int points) {
+    int result = 0;
+    CData temp;
+    temp.SetSize(points);
+    for (int number = 1; number <= 12; ++number) {
+        int e = Write("WAIT;FORM3;");
+        if (e == 0)
+            e = Write("OUTPCALC" + twoDigits(number));
+        if (e == 0)
+            e = m_session.ReadForm3Block(&temp);
+        if (e == 0)
+            std::copy(temp.GetData(), temp.GetData() + points,
+                      args[kArrayArgument[number - 1]]->GetData());
+        else if (result == 0)
+            result = e;
+    }
+    return result;
+}
+
+int CDalqmod::DownloadCoefficients(CData* const* args, int points) {
+    for (int number = 1; number <= 12; ++number)
+        if (int e = DownloadCoefficient(number, *args[kArrayArgument[number - 1]], points))
+            return e;
+    return 0;
+}
+
+int CDalqmod::UploadTwoPortCal(CData* ed1, CData* er1, CData* es1, CData* ex21, CData* et21,
+                               CData* el21, CData* ex12, CData* et12, CData* el12, CData* ed2,
+                               CData* er2, CData* es2) {
+    CData* args[12] = {ed1, er1, es1, ex21, et21, el21, ex12, et12, el12, ed2, er2, es2};
+    int n = 0;
+    if (ReadNumPoints(&n) != 0 || !SizesMatch(args, 12, n))
+        return 1;
+    return ReadCoefficients(args, n);
+}
+
+int CDalqmod::DownloadTwoPortCal(CData* ed1, CData* er1, CData* es1, CData* ex21, CData* et21,
+                                 CData* el21, CData* ex12, CData* et12, CData* el12, CData* ed2,
+                                 CData* er2, CData* es2) {
+    CData* args[12] = {ed1, er1, es1, ex21, et21, el21, ex12, et12, el12, ed2, er2, es2};
+    int n = 0;
+    if (ReadNumPoints(&n) != 0 || !SizesMatch(args, 12, n))
+        return 1;
+    Write("CALIFUL2;");
+    DownloadCoefficients(args, n);
+    if (Write("WAIT;SAVC;WAIT;") == 0)
+        Write("WAIT;CALS" + m_calSetName + ";WAIT;ENTO;WAIT;");
+    return 0;
+}
+
+int CDalqmod::TriggerSweep() {
+    m_session.DeviceClear();
+    Write("CLES;SRQM128,2;ENTO;");
+    Pause(100);
+    std::uint16_t status = 0;
+    m_session.ReadStatusByte(&status);
+    if (int e = Write("SING;"))
+        return e;
+    bool done = false;
+    for (int poll = 0; poll < kSweepPolls && !done; ++poll) {
+        Pause(100);
+        status = 0;
+        if (int e = m_session.ReadStatusByte(&status))
+            return e;
+        done = (status & 0x90) != 0;
+    }
+    const int cleared = m_session.DeviceClear();
+    return done ? cleared : 1;
+}
+
+int CDalqmod::SaveCalSet(const char* name) {
+    const std::string text = name ? name : "";
+    m_calSetName = text.find("copy") != std::string::npos ? "8" : text;
+    int n = 0;
+    if (int e = ReadNumPoints(&n))
+        return e;
+    if (n <= 0 || n > kMaxIdealPoints)
+        return 1;
+    if (int e = Write("WAIT;HOLD;"))
+        return e;
+    CData arrays[12];
+    CData* args[12];
+    for (int i = 0; i < 12; ++i) {
+        arrays[i].SetSize(n);
+        args[i] = &arrays[i];
+    }
+    // Without the active calibration's twelve arrays there is nothing to store.
+    if (int e = ReadCoefficients(args, n))
+        return e;
+    if (int e = Write("CORROFF;"))
+        return e;
+    if (int e = CheckSpace("CALIFUL2;", false))
+        return e;
+    if (int e = Write("CALIFUL2;"))
+        return e;
+    if (int e = DownloadCoefficients(args, n))
+        return e;
+    if (int e = Write("WAIT;SAVC;WAIT;"))
+        return e;
+    return Write("WAIT;CALS" + m_calSetName + ";WAIT;ENTO;WAIT;");
+}
+
+int CDalqmod::CreateTwoPortCalSet(const char* name) {
+    m_calSetName = name ? name : "";
+    int n = 0;
+    if (int e = ReadNumPoints(&n))
+        return e;
+    n = std::min(n, kMaxIdealPoints);
+    if (n <= 0)
+        return 1;
+    CData ones, zeros;
+    ones.SetSize(n);
+    zeros.SetSize(n);
+    for (int i = 0; i < n; ++i) {
+        ones[i] = CComplex(1.0, 0.0);
+        zeros[i] = CComplex(0.0, 0.0);
+    }
+    if (int e = Write("WAIT;HOLD;"))
+        return e;
+    if (int e = Write("CALIFUL2;"))
+        return e;
+    for (int number = 1; number <= 12; ++number)
+        if (int e = DownloadCoefficient(number, IsTrackingArray(number) ? ones : zeros, n))
+            return e;
+    if (int e = Write("WAIT;SAVC;"))
+        return e;
+    if (int e = Write("WAIT;CALS" + m_calSetName + ";WAIT;ENTO;"))
+        return e;
+    return ErrorCheck();
+}
+
+int CDalqmod::GetCalSetList(BSTR* list) {
+    if (!list)
+        return 1;
+    const velloran::com::BSTR text = velloran::com::bstrFromAnsi(
+        "CAL SET :1,CAL SET :2,CAL SET :3,CAL SET :4,CAL SET :5,CAL SET :6,CAL SET :7,CAL SET :8");
+    if (!text)
+        return 1;
+    velloran::com::SysFreeString(*list);
+    *list = text;
+    return 0;
+}
+
+int CDalqmod::RecallCalSet(const char* name) {
+    Write("MENUCAL;");
+    Write("MENUOFF;");
+    Write("MENUON;");
+    Write(std::string("WAIT;CORRON;CALS") + (name ? name : "") + ";WAIT;");
+    return ErrorCheck();
+}
+
+int CDalqmod::SetIFBW(double bw) {
+    if (bw < 100)
+        return Write("AVERON512;ENTO;");
+    if (bw < 1000)
+        return Write("AVERON256;ENTO;");
+    if (bw < 5000)
+        return Write("AVERON128;ENTO;");
+    return Write("AVEROFF;");
+}
+
+int CDalqmod::SetFrequencySweep(double start, double stop, int points) {
+    Write(startCommand(start));
+    Write(stopCommand(stop));
+    Write(pointsCommand(points));
+    return Write("S21;STEP;");
+}

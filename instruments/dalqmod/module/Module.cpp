@@ -1,0 +1,4 @@
+#include "instruments/core/InstrumentModule.h"
+#include "instruments/dalqmod/DalqmodModule.h"
+
+VELLORAN_INSTRUMENT_MODULE(DalqmodInfo())

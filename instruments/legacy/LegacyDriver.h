@@ -1,0 +1,105 @@
+#pragma once
+
+#include "instruments/core/MeasDriver.h"
+#include "instruments/session/LegacySession.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+class CData;
+
+// What the two legacy mnemonic drivers (CDalqmod, COsselmod) share: the legacy session, the
+// display-title prompts, learn strings, the calibration-coefficient transfers and the
+// ten-segment list of a logarithmic sweep. Waits go through the session's clock.
+class CLegacyDriver : public CMeasDriver {
+public:
+    // Shows the operator a message box and returns the button pressed (the op::Answer
+    // codes); by default the installed operator (app/operator) is asked.
+    using Prompt =
+        std::function<int(std::string_view text, std::string_view caption, unsigned style)>;
+
+    // Bounds of the loops that wait on the analyzer.
+    static constexpr int kSweepPolls = 6000; // 100 ms status polls: 10 minutes
+    static constexpr int kErrorReads = 100;  // error-queue reads of one drain
+    static constexpr int kSpaceChecks = 20;  // cal-set space checks the operator repeats
+
+    CLegacyDriver(velloran::clock::Clock& clock, bool pacedForm3);
+
+    void SetSessionAddress(const char* address) override;
+    const char* GetIdentification() const override;
+    int Init() override;
+    void SetLearnStringLength(short bytes) override; // clamped to the learn-string buffer
+
+    void SetPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
+    CLegacySession& Session() { return m_session; }
+    int SelectedParameter() const { return m_parameter; }
+
+    int LabelOkCancel(BSTR* title) override;
+    int LabelInst(BSTR* title) override;
+    int SetOkCancel() override;
+    int LabelOk() override;
+    int ClearLabels() override;
+    int SetTimeDomainRange(double start, double stop) override;
+    int LogMagFormat() override;
+    int Autoscale() override;
+    int SetPower(double power) override;
+    int Local() override;
+
+    // Coefficient arrays "01" to "12" of a full two-port calibration: the IMeas argument
+    // (0-based, in the order ED1, ER1, ES1, EX21, ET21, EL21, EX12, ET12, EL12, ED2, ER2,
+    // ES2) that each array carries.
+    static constexpr int kArrayArgument[12] = {0, 2, 1, 3, 5, 4, 9, 11, 10, 6, 8, 7};
+    // Arrays holding tracking terms (1 in an ideal calibration): 03, 06, 09, 12.
+    static bool IsTrackingArray(int number) { return number % 3 == 0; }
+
+protected:
+    bool IdHas(const char* text) const;
+    int Write(const std::string& command) { return m_session.WriteCommand(command.c_str()); }
+    void Pause(int ms);
+    // One reply cut to `size` characters (terminator included): 0, or 1 when none came.
+    int Read(std::string& reply, int size);
+    // A reply as a double or leading integer; the value stays when the reply holds none.
+    int ReadDouble(double* value, int size);
+    int ReadErrorNumber(int* number);
+
+    // "TITL\"text\";", then "ENTO;" when written.
+    int Title(const std::string& text);
+    // Repeats `query` (pausing 100 ms after it when `pause`) until the analyzer's error
+    // number is 0, then "ENTO;" and device clear: the clear's status, 1 on a failed write
+    // or read or when the queue does not empty within kErrorReads.
+    int DrainErrors(const char* query, bool pause);
+    // The check the driver runs after its commands (the drain, or Osselmod's status test).
+    virtual int ErrorCheck() = 0;
+    // Asks the operator the cal-set space question: true for OK.
+    bool AskForSpace();
+
+    // Learn string: read it into the buffer (its length = bytes received), or send the
+    // buffer's current length of bytes.
+    int ReadLearnString();
+    int SendLearnString(int pauseMs);
+    void CopyLearnStringOut(char* Ls) const;
+    void CopyLearnStringIn(const char* Ls);
+
+    // The twelve arrays of `args` (IMeas order) must all hold `points` points.
+    static bool SizesMatch(CData* const* args, int count, int points);
+
+    CLegacySession m_session;
+    int m_parameter = 0; // 11, 21, 12, 22; 0 before the first selection
+    int m_mode = 0;      // sweep layout of the last Setup_inst
+    double m_timeStart = 0, m_timeStop = 0;
+    std::string m_promptText, m_instructionText;
+
+private:
+    Prompt m_prompt;
+};
+
+// One segment of a list sweep.
+struct LegacySegment {
+    double start = 0, stop = 0;
+    int points = 0;
+};
+// The ten segments through `n` listed frequencies of a logarithmic sweep: k = (n - 1) / 10
+// points each, the last k + 1. Empty when fewer than 11 frequencies are given (k would be 0
+// and a segment would end before the list).
+std::vector<LegacySegment> TenLegacySegments(const double* list, int n);
