@@ -86,13 +86,6 @@ void storeTerms(Analyzer& a, const std::vector<std::vector<cplx>>& terms) {
         a.state().terms[{o.term, o.receiver, o.source}] = terms[o.argument];
 }
 
-std::vector<cplx> rawS11() {
-    std::vector<cplx> out;
-    for (double f : {1e9, 1.5e9, 2e9})
-        out.push_back(0.1 + slabReflectionTransmission({4.0, -0.2}, 1.0, 0.01, f).first);
-    return out;
-}
-
 const char* const kStateCatalogue = "cal1.sta";
 
 void stateFiles(AnalyzerConfig& c) {

@@ -47,7 +47,10 @@ struct TrekmodPeer {
             opened = meas->OpenCardInst();
         sim.server.log().clear();
     }
-    ~TrekmodPeer() { meas->Release(); }
+    ~TrekmodPeer() {
+        if (meas)
+            meas->Release();
+    }
     TrekmodPeer(const TrekmodPeer&) = delete;
     TrekmodPeer& operator=(const TrekmodPeer&) = delete;
 
@@ -213,6 +216,15 @@ slabReflectionTransmission(std::complex<double> eps, std::complex<double> mu, do
     const auto t = std::exp(-j * k0 * std::sqrt(eps * mu) * d);
     const auto den = 1.0 - gamma * gamma * t * t;
     return {gamma * (1.0 - t * t) / den, t * (1.0 - gamma * gamma) / den};
+}
+
+// The uncorrected S11 of slabAnalyzer() at the points of threePoints(): the raw directivity
+// of port 1 added to the slab's reflection.
+inline std::vector<std::complex<double>> rawS11() {
+    std::vector<std::complex<double>> out;
+    for (double f : {1e9, 1.5e9, 2e9})
+        out.push_back(0.1 + slabReflectionTransmission({4.0, -0.2}, 1.0, 0.01, f).first);
+    return out;
 }
 
 } // namespace trektest
