@@ -129,7 +129,9 @@ int CScpiSession::OverrideTimeout(int defaultMs) {
 }
 
 int CScpiSession::ReturnToLocal() {
-    velloran::visa::ResourceManager manager;
+    // The session's own manager knows every transport it was given.
+    velloran::visa::ResourceManager fresh;
+    velloran::visa::ResourceManager& manager = m_resourceManager ? *m_resourceManager : fresh;
     std::unique_ptr<velloran::visa::Session> local;
     const auto wait = m_session ? m_session->timeout() : std::chrono::milliseconds(2000);
     if (failed(manager.open(m_address, wait, local)) || !local)
