@@ -227,6 +227,32 @@ TEST(FastTransmission, ATransmissionThatNoPermittivityChangesIsMarkedNotSolved) 
     }
 }
 
+// A step changes eps by at most a tenth of its size, so from 1e-45 the material is some 1100
+// steps away: within the first point's 5000, beyond the 1000 of every later point. A later
+// point that fails leaves its iterate some 1e4 below the material, close enough for the next
+// point; that next point fails too because it starts again from the estimate.
+TEST(FastTransmission, StepsOfATenthTheLimitsAndTheRestartBoundTheIteration) {
+    const Sweep w = {"coax", 0.0, 0.010, {2.5, -0.05}, 100e6, 250e6, 4};
+    Measured m = Measure(w);
+    CLine line;
+    line.SetNumPoints(4);
+    line.estimateVerified = true;
+    line.estimateEpsReal = 1e-45;
+    line.estimateEpsImag = 0.0;
+    CData eps, mu;
+    line.CalculateFastModel(m.s11, m.s21, eps, mu, w.d, w.fc, m.f, 4);
+    for (int i = 0; i < 4; ++i) {
+        const double tol = Tolerance([&](cd e) { return SlabS21(w, m.f[i], e); }, w.eps);
+        EXPECT_NEAR(eps[i].re, 2.5, tol) << i;
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    m.s21[0] = CComplex(nan, nan);
+    line.CalculateFastModel(m.s11, m.s21, eps, mu, w.d, w.fc, m.f, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(IsUnsolved(eps[i])) << i;
+    }
+}
+
 TEST(FastTransmission, TheOperatorsEstimateIsTheStartingValue) {
     const Sweep& w = kSweeps[0];
     const Measured m = Measure(w);

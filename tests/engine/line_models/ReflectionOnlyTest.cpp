@@ -110,6 +110,30 @@ TEST(ReflectionOnly, StartsFromTheEstimateFields) {
     EXPECT_NEAR(eps[0].re, 4.0, Tolerance(b, m.f[0]));
 }
 
+// A step changes eps by at most a twentieth of its size, so from 1e-22 the material is more
+// than 1000 steps away: within the first point's 5000, beyond the limit of every later point.
+// A later point that fails leaves its iterate near 0.15, from where the next point would
+// arrive; it fails too because it starts again from the estimate.
+TEST(ReflectionOnly, StepsOfATwentiethTheLimitsAndTheRestartBoundTheIteration) {
+    const Backed b = {"short-backed", 0.0, 0.005, {4.0, -0.1}, true, 1e9, 1.15e9, 4};
+    Measured m = Measure(b);
+    CLine line;
+    line.estimateVerified = true;
+    line.estimateEpsReal = 1e-22;
+    line.estimateEpsImag = 0.0;
+    CData eps;
+    line.CalculateReflectionOnly(m.sample, m.backing, eps, b.d, b.fc, m.f, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(eps[i].re, 4.0, Tolerance(b, m.f[i])) << i;
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    m.sample[0] = CComplex(nan, nan);
+    line.CalculateReflectionOnly(m.sample, m.backing, eps, b.d, b.fc, m.f, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(IsUnsolved(eps[i])) << i;
+    }
+}
+
 TEST(ReflectionOnly, AnUnsolvablePointIsMarkedAndTheNextStartsFromTheEstimate) {
     const Backed& b = kBacked[0];
     Measured m = Measure(b);
