@@ -86,8 +86,9 @@ bool CLine::CalculateHtModel(const CData& s11, const CData& s21, CData& epsOut, 
                                               f, s11.GetData(), s21.GetData(), n, nodeFreqs, 2,
                                               false);
     double step = kFirstStep;
+    // A kept trial sets best to its misfit, so best stays the nodes' misfit across levels.
+    double best = misfit(nodes, nullptr);
     do {
-        double best = misfit(nodes, nullptr);
         int sweeps = 0;
         for (;;) {
             const double start = best;
@@ -96,7 +97,7 @@ bool CLine::CalculateHtModel(const CData& s11, const CData& s21, CData& epsOut, 
                     CComplex saved[2] = {nodes[0], nodes[1]};
                     nodes[j] = Add(nodes[j], Make(step * std::cos(theta), step * std::sin(theta)));
                     ApplyHtNodeRule(nodes, 2);
-                    const double e = misfit(nodes, nullptr);
+                    const double e = misfit.Bounded(nodes, nullptr, best, true);
                     if (e <= best) {
                         best = e;
                     } else {

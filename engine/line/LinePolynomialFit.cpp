@@ -90,7 +90,7 @@ void Trial(CComplex* nodes, CComplex* saved, int n, int j, CComplex move, double
     std::copy(nodes, nodes + n, saved);
     nodes[j] = CComplex::Add(nodes[j], move);
     CLine::ClampNonIncreasingReal(nodes, n);
-    const double e = misfit();
+    const double e = misfit(best);
     if (e < best) {
         best = e;
     } else {
@@ -118,17 +118,20 @@ bool RunFit(CLine& line, const FitInput& in, CComplex* eps, CComplex* mu, const 
     const velloran::engine::SlabMisfit misfit(line, line.GetSampleThicknessM(),
                                               line.GetCutoffFrequencyHz(), in.f, in.s11->GetData(),
                                               in.s21->GetData(), count, nodeFreqs, n, withMu);
-    auto evaluate = [&] { return misfit(eps, withMu ? mu : nullptr); };
+    auto evaluate = [&](double limit) {
+        return misfit.Bounded(eps, withMu ? mu : nullptr, limit, false);
+    };
 
     CLine::ClampNonIncreasingReal(eps, n);
     CLine::ClampNonIncreasingReal(mu, n);
     std::vector<CComplex> saved(static_cast<std::size_t>(n));
     double step = kFirstStep;
+    // The nodes only ever change together with best, so best stays their misfit from level
+    // to level and from sweep to sweep.
+    double best = misfit(eps, withMu ? mu : nullptr);
     do {
-        double best = evaluate();
         int sweeps = 0;
         for (;;) {
-            // The nodes only ever change together with best, so best is their misfit.
             const double start = best;
             for (int j = 0; j < n; ++j) {
                 for (double theta = 0.0; theta < kFullTurn; theta += kDirectionStep) {

@@ -29,9 +29,18 @@ public:
     // mu nodes null: mu = 1 + j0 at every point.
     double operator()(const CComplex* epsNodes, const CComplex* muNodes) const;
 
+    // The same misfit for a search that keeps a trial only when it is below limit (or, with
+    // orEqual, not above it): once the running sum, which only grows, rules the trial out,
+    // the rest of the sweep is skipped and the partial sum returned. A kept trial is summed
+    // to the end, so its misfit is the full value.
+    double Bounded(const CComplex* epsNodes, const CComplex* muNodes, double limit,
+                   bool orEqual) const;
+
     // The material at sweep point i and the slab's S-parameters there.
     CComplex Interpolate(int i, const CComplex* nodes) const;
-    void Slab(int i, CComplex eps, CComplex mu, CComplex& s11, CComplex& s21) const;
+    // s11 is left as it was without reflection.
+    void Slab(int i, CComplex eps, CComplex mu, CComplex& s11, CComplex& s21,
+              bool reflection = true) const;
 
     int Count() const { return count_; }
 

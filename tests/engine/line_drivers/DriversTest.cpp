@@ -172,62 +172,8 @@ std::vector<Case> Cases() {
     return c;
 }
 
-// The reflection-only and stack models measure other things than the sample's two-port.
 void MeasureForModel(Channel& ch, const Case& k) {
-    const Scene& s = k.setup;
-    ch.Measure(s);
-    const bool corrugated = s.holder == kCorrugatedWaveguideHolder;
-    auto backed = [&](double f, double d, cd load) {
-        const TwoPort p = SlabTwoPort(f, s.fc, d, s.EpsAt(f), s.mu);
-        return p.s11 + p.s21 * p.s21 * load / (1.0 - p.s11 * load);
-    };
-    auto delay = [&](double f, double length) {
-        return corrugated ? cd(1.0) : AirDelay(f, s.fc, length);
-    };
-    const double backingD = 0.002, dielectricD = 0.004;
-    const cd backingEps{2.2, -0.01}, dielectricEps{6.89, -0.12};
-    if (k.model == STACK) {
-        ch.line.backingThickness = backingD;
-        ch.line.backingEpsReal = backingEps.real();
-        ch.line.backingEpsImag = -backingEps.imag();
-        ch.line.dielectricThickness = dielectricD;
-        ch.line.dielectricEpsReal = dielectricEps.real();
-        ch.line.dielectricEpsImag = -dielectricEps.imag();
-    }
-    for (int i = 0; i < s.points; ++i) {
-        const double f = ch.line.frequencyList[i];
-        cd a, b, c, e;
-        switch (k.model) {
-        case SHORT_BACKED:
-            a = backed(f, s.thickness, -1.0) * delay(f, 2.0 * s.distance);
-            break;
-        case ARB_BACKED:
-            a = backed(f, s.thickness, k.backing) * delay(f, 2.0 * s.distance);
-            e = k.backing * delay(f, 2.0 * (s.distance + s.thickness));
-            break;
-        case TWO_THICKNESS: // the samples lie on the short at the end of the holder
-            a = backed(f, s.thickness, -1.0) * delay(f, 2.0 * (s.holderLength - s.thickness));
-            e = backed(f, 2.0 * s.thickness, -1.0) *
-                delay(f, 2.0 * (s.holderLength - 2.0 * s.thickness));
-            break;
-        case STACK: {
-            const TwoPort sample = SlabTwoPort(f, s.fc, s.thickness, s.eps, s.mu);
-            const TwoPort one = Cascade(sample, SlabTwoPort(f, s.fc, backingD, backingEps, 1.0));
-            const TwoPort two = Cascade(one, SlabTwoPort(f, s.fc, dielectricD, dielectricEps, 1.0));
-            a = one.s21 * delay(f, s.holderLength - backingD - s.thickness);
-            e = one.s12 * delay(f, s.holderLength - backingD - s.thickness);
-            b = two.s21 * delay(f, s.holderLength - backingD - s.thickness - dielectricD);
-            c = two.s12 * delay(f, s.holderLength - backingD - s.thickness - dielectricD);
-            break;
-        }
-        default:
-            return;
-        }
-        ch.line.measuredS11[i] = CComplex(a.real(), a.imag());
-        ch.line.measuredS21[i] = CComplex(b.real(), b.imag());
-        ch.line.measuredS12[i] = CComplex(c.real(), c.imag());
-        ch.line.measuredS22[i] = CComplex(e.real(), e.imag());
-    }
+    MeasureModel(ch, k.setup, k.model, k.backing);
 }
 
 void ExpectMaterial(const LegacyTraceSlot& slot, const Case& k, const char* where) {

@@ -1,0 +1,162 @@
+// CLine::Calculate (averaged calculation) for each model at 201 and 1601 points, all ten
+// models in turn, and the Auto polynomial fit with permeability against the plain search.
+
+#include "tests/engine/line_drivers/Channel.h"
+#include "tests/engine/line_drivers/PlainSearch.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+
+namespace {
+
+using namespace drivertest;
+
+// A sample of each model's kind in a coaxial line: magnetic for the models that give mu.
+Scene SceneFor(int model, int points) {
+    Scene s;
+    s.name = "bench";
+    s.points = points;
+    s.fStart = 1e9;
+    s.fStop = 10e9;
+    s.holderLength = 0.03;
+    s.distance = 0.008;
+    s.thickness = 0.004;
+    const bool magnetic =
+        model == NRW || model == TWO_THICKNESS || model == STACK || model == POLY_UE;
+    s.eps = {3.0, -0.1};
+    s.mu = magnetic ? cd(1.6, -0.2) : cd(1.0, 0.0);
+    if (model == NIST) {
+        s.holderLength = s.thickness;
+        s.distance = 0.0;
+    }
+    if (model == TWO_THICKNESS) {
+        s.thickness = 0.002;
+    }
+    if (model == HT_LOW_LOSS) {
+        s.eps = {2.6, -0.2206 * 0.1};
+        s.dispersive = true;
+        s.epsEnd = {2.5, -0.2206 * 0.1};
+    }
+    return s;
+}
+
+void Prepare(Channel& ch, int model, int points) {
+    MeasureModel(ch, SceneFor(model, points), model);
+    ch.line.model = model;
+    ch.line.polynomialOrder = 0; // Auto
+    ch.line.showFitStatistics = 0;
+}
+
+void BM_Calculate(benchmark::State& state) {
+    const int model = static_cast<int>(state.range(0));
+    const int points = static_cast<int>(state.range(1));
+    Channel ch;
+    Prepare(ch, model, points);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ch.line.Calculate());
+    }
+    state.SetLabel(std::to_string(model));
+}
+BENCHMARK(BM_Calculate)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {201, 1601}})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CalculateAllTen(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    Channel channels[kCalcModelCount];
+    for (int m = 0; m < kCalcModelCount; ++m) {
+        Prepare(channels[m], m, points);
+    }
+    for (auto _ : state) {
+        for (Channel& ch : channels) {
+            benchmark::DoNotOptimize(ch.line.Calculate());
+        }
+    }
+}
+BENCHMARK(BM_CalculateAllTen)->Arg(201)->Arg(1601)->Unit(benchmark::kMillisecond);
+
+// The Auto fit with permeability on a material whose eps falls across the band, so that
+// higher orders are tried: the engine's search and the plain search from the same nodes.
+Scene DispersiveMagnetic(int points) {
+    Scene s = SceneFor(POLY_UE, points);
+    s.holderLength = s.thickness;
+    s.distance = 0.0;
+    s.dispersive = true;
+    s.epsEnd = {2.4, -0.3};
+    return s;
+}
+
+void BM_AutoFitWithPermeability(benchmark::State& state) {
+    Channel ch;
+    const Scene s = DispersiveMagnetic(static_cast<int>(state.range(0)));
+    ch.Measure(s);
+    ch.line.model = POLY_UE;
+    ch.line.fitPermeability = true;
+    ch.line.polynomialOrder = 0;
+    ch.line.showFitStatistics = 0;
+    CData eps, mu, s11Fit, s21Fit;
+    for (auto _ : state) {
+        ch.line.estimateVerified = false;
+        ch.line.CalculatePolynomialModel(ch.line.measuredS11, ch.line.measuredS21, eps, mu,
+                                         s.thickness, s.fc, ch.line.frequencyList, s.points, s11Fit,
+                                         s21Fit);
+    }
+    state.counters["progress steps"] = ch.ops.Window(0).position;
+}
+BENCHMARK(BM_AutoFitWithPermeability)->Arg(201)->Arg(1601)->Unit(benchmark::kMillisecond);
+
+// The worst case: a measurement that no order follows, so orders 0 to 4 are all fitted.
+void BM_AutoFitAllOrders(benchmark::State& state) {
+    Channel ch;
+    const Scene s = DispersiveMagnetic(static_cast<int>(state.range(0)));
+    ch.Measure(s);
+    // A ripple with an offset, as a mismatch in the fixture would leave.
+    for (int i = 0; i < s.points; ++i) {
+        const double x = 40.0 * i / s.points;
+        ch.line.measuredS21[i].re += 0.1 * (1.0 + std::sin(x));
+        ch.line.measuredS11[i].im += 0.1 * (1.0 + std::cos(x));
+    }
+    ch.line.model = POLY_UE;
+    ch.line.fitPermeability = true;
+    ch.line.polynomialOrder = 0;
+    ch.line.showFitStatistics = 0;
+    CData eps, mu, s11Fit, s21Fit;
+    for (auto _ : state) {
+        ch.line.estimateVerified = false;
+        ch.line.CalculatePolynomialModel(ch.line.measuredS11, ch.line.measuredS21, eps, mu,
+                                         s.thickness, s.fc, ch.line.frequencyList, s.points, s11Fit,
+                                         s21Fit);
+    }
+    state.counters["progress steps"] = ch.ops.Window(0).position;
+}
+BENCHMARK(BM_AutoFitAllOrders)->Arg(201)->Arg(1601)->Unit(benchmark::kMillisecond);
+
+// One fixed-order fit of three nodes, the engine's search and the plain one.
+template <bool Plain> void BM_ThreeNodeFit(benchmark::State& state) {
+    Channel ch;
+    const Scene s = DispersiveMagnetic(static_cast<int>(state.range(0)));
+    ch.Measure(s);
+    ch.line.fitPermeability = true;
+    ch.line.polynomialOrder = 3;
+    ch.line.showFitStatistics = 0;
+    const int n = s.points;
+    const double nodeFreqs[3] = {ch.line.frequencyList[0], ch.line.frequencyList[n / 2],
+                                 ch.line.frequencyList[n - 1]};
+    CData epsOut, muOut, s11Fit, s21Fit;
+    for (auto _ : state) {
+        CComplex eps[3] = {{3.5, -0.2}, {3.0, -0.2}, {2.5, -0.2}};
+        CComplex mu[3] = {{1.0, 0.0}, {1.0, 0.0}, {1.0, 0.0}};
+        if (Plain) {
+            PlainPatternSearch(ch.line, eps, mu, nodeFreqs, 3);
+        } else {
+            ch.line.FitPolynomialModel(eps, mu, nodeFreqs, ch.line.measuredS11, ch.line.measuredS21,
+                                       n, 3, epsOut, muOut, s11Fit, s21Fit);
+            ch.line.CloseFitProgress();
+        }
+        benchmark::DoNotOptimize(eps[0]);
+    }
+}
+BENCHMARK(BM_ThreeNodeFit<false>)->Arg(1601)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ThreeNodeFit<true>)->Arg(1601)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
