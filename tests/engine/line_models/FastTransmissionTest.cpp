@@ -338,6 +338,30 @@ TEST(FastTransmission, NegativeDelayFallsBackOnTheReflectionEstimate) {
     }
 }
 
+// One frequency has no phase slope (and no second point to read): the reflection gives the
+// estimate. A sample of no thickness has no air delay to compare with: the same.
+TEST(FastTransmission, WithoutAPhaseSlopeTheReflectionGivesTheEstimate) {
+    const cd root = std::sqrt(cd(5.0, 0.0));
+    const cd gamma = (1.0 - root) / (1.0 + root);
+    const CFreqList one = modeltest::LinearSweep(2e9, 2e9, 1);
+    const CData s11 = modeltest::Fill(one, [&](double) { return gamma; });
+    const CData s21 = modeltest::Fill(one, [&](double) { return cd(1e-9, 0.0); });
+    CLine line;
+    line.SetNumPoints(1);
+    CComplex e = line.EstimateFastPermittivity(s11, s21, 0.01, 0.0, one);
+    EXPECT_NEAR(e.re, 5.0, 1e-9);
+    EXPECT_EQ(e.im, 0.0);
+
+    const CFreqList f = modeltest::LinearSweep(1e9, 1.1e9, 11);
+    const CData r = modeltest::Fill(f, [&](double) { return gamma; });
+    const CData t = modeltest::Fill(
+        f, [&](double fi) { return std::polar(1e-9, -2.0 * std::numbers::pi * fi * 1e-10); });
+    line.SetNumPoints(11);
+    e = line.EstimateFastPermittivity(r, t, 0.0, 0.0, f);
+    EXPECT_NEAR(e.re, 5.0, 1e-9);
+    EXPECT_EQ(e.im, 0.0);
+}
+
 TEST(FastTransmission, ReflectionPermittivityOfANonMagneticSlab) {
     const Sweep sweeps[] = {
         {"coax", 0.0, 0.010, {3.0, -0.2}, 1e9, 18e9, 171},
