@@ -1,0 +1,97 @@
+// A measurement of the simulated material slab as the transmission-line application runs it:
+// sweep set-up, a stored calibration recalled, S11 by a triggered measurement and the other
+// three parameters read from fresh sweeps. The module must return the slab's own S-parameters.
+#include "platform/com/BStr.h"
+#include "tests/instruments/trekmod/TrekmodPeer.h"
+
+using namespace trektest;
+using cplx = std::complex<double>;
+
+namespace {
+
+const cplx kEps{3.5, -0.35}, kMu{1.2, -0.05};
+const double kThickness = 0.008;
+
+AnalyzerConfig materialAnalyzer() {
+    AnalyzerConfig c;
+    c.slab.epsilon = kEps;
+    c.slab.mu = kMu;
+    c.slab.thickness = kThickness;
+    // An analyzer far from ideal, so that only a working correction gives the slab back.
+    c.raw.ed1 = {{0.05, 0.02}, 0.3e-9};
+    c.raw.es1 = {{0.1, -0.05}, 0.1e-9};
+    c.raw.er1 = {{0.9, 0.1}, 1e-9};
+    c.raw.ex21 = {{1e-4, 0.0}, 0.0};
+    c.raw.et21 = {{0.85, 0.0}, 2e-9};
+    c.raw.el21 = {{0.07, 0.02}, 0.2e-9};
+    c.raw.ed2 = {{-0.04, 0.03}, 0.25e-9};
+    c.raw.es2 = {{0.08, 0.06}, 0.15e-9};
+    c.raw.er2 = {{0.95, -0.1}, 1.1e-9};
+    c.raw.ex12 = {{-2e-4, 1e-4}, 0.0};
+    c.raw.et12 = {{0.8, 0.1}, 2.1e-9};
+    c.raw.el12 = {{0.06, -0.03}, 0.3e-9};
+    c.stateFiles = {{"slab-cal.sta", true}};
+    return c;
+}
+
+double maxDeviation(const CData& got, const std::vector<cplx>& want) {
+    double d = 0;
+    for (int i = 0; i < got.GetSize(); ++i)
+        d = std::max(d, std::abs(cplx(got[i].re, got[i].im) - want[static_cast<std::size_t>(i)]));
+    return d;
+}
+
+} // namespace
+
+TEST(TrekmodMaterial, ACorrectedMeasurementReturnsTheSlabPointForPoint) {
+    TrekmodPeer p(materialAnalyzer());
+    ASSERT_EQ(p.opened, 0);
+    IMeas& m = *p.meas;
+
+    const int n = 41;
+    std::vector<double> freqs(n);
+    for (int i = 0; i < n; ++i)
+        freqs[static_cast<std::size_t>(i)] = 1e9 + 2e9 * i / (n - 1);
+    EXPECT_EQ(m.Setup_inst(freqs.data(), n, 0), 0);
+    EXPECT_EQ(m.SetPorts(1, 2), 0);
+    EXPECT_EQ(m.SetAverageCount(1), 0);
+
+    std::vector<cplx> s11, s21;
+    for (double f : freqs) {
+        const auto [r, t] = slabReflectionTransmission(kEps, kMu, kThickness, f);
+        s11.push_back(r);
+        s21.push_back(t);
+    }
+
+    // Uncorrected, the analyzer's own errors show.
+    CData raw = sentinel(n);
+    EXPECT_EQ(m.MeasStd(&raw), 0);
+    EXPECT_GT(maxDeviation(raw, s11), 0.05);
+
+    velloran::com::BStr list;
+    EXPECT_EQ(m.GetCalSetList(list.put()), 0);
+    EXPECT_EQ(list.ansi(), "STATE :slab-cal.sta,");
+    velloran::com::BStr name("slab-cal.sta");
+    EXPECT_EQ(m.RecallCalSet(name.put()), 0);
+    EXPECT_EQ(m.TwoPortOn(), 0);
+
+    CData d11 = sentinel(n), d21 = sentinel(n), d12 = sentinel(n), d22 = sentinel(n);
+    EXPECT_EQ(m.SetS11(), 0);
+    EXPECT_EQ(m.MeasStd(&d11), 0);
+    EXPECT_EQ(m.SetS21(), 0);
+    EXPECT_EQ(m.TriggerSweep(), 0);
+    EXPECT_EQ(m.RetMeas(&d21), 0);
+    EXPECT_EQ(m.SetS12(), 0);
+    EXPECT_EQ(m.TriggerSweep(), 0);
+    EXPECT_EQ(m.RetMeas(&d12), 0);
+    EXPECT_EQ(m.SetS22(), 0);
+    EXPECT_EQ(m.TriggerSweep(), 0);
+    EXPECT_EQ(m.RetMeas(&d22), 0);
+
+    // A symmetric, reciprocal slab: S22 = S11 and S12 = S21.
+    expectPoints(d11, s11, 1e-9);
+    expectPoints(d21, s21, 1e-9);
+    expectPoints(d12, s21, 1e-9);
+    expectPoints(d22, s11, 1e-9);
+    EXPECT_EQ(p.analyzerErrors(), std::vector<std::string>{});
+}
