@@ -259,7 +259,9 @@ void Driver::StoreUnitPermeability() {
 
 // Models 0, 7, 8 and 9 in every direction.
 void Driver::RunPointModel(int model) {
-    line_.fitPermeability = model == POLY_UE;
+    if (model != NRW) {
+        line_.fitPermeability = model == POLY_UE;
+    }
     PrepareAsNrw();
     Zeros(slot_->permittivity, n_);
     Zeros(slot_->permeability, n_);

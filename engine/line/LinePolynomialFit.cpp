@@ -288,7 +288,7 @@ void CLine::CalculatePolynomialModel(const CData& s11, const CData& s21, CData& 
         }
         const bool accepted = RunFit(*this, in, eps, mu, nodeFreqs, nodes, nodes >= maxNodes,
                                      epsOut, muOut, s11Fit, s21Fit);
-        if (accepted || polynomialOrder != 0) {
+        if (accepted || polynomialOrder > 0) {
             break;
         }
         ++nodes;

@@ -249,4 +249,34 @@ TEST(Drivers, ChannelWithoutDocumentStillCalculates) {
     EXPECT_EQ(ch.line.calcS11.GetSize(), s.points);
 }
 
+TEST(Drivers, CalculatedSetIsTheSlabOfTheResultAndMarksUnsolvedPoints) {
+    Channel ch;
+    Scene s = Nrw();
+    s.points = 5;
+    ch.Measure(s);
+    CData eps, mu, s11, s21, s12, s22;
+    for (int i = 0; i < s.points; ++i) {
+        eps.Add({4.0, 0.1});
+        mu.Add({1.3, 0.1});
+    }
+    eps[1] = CComplex(9999.0, 9999.0);
+    mu[3] = CComplex(9999.0, 9999.0);
+    ch.line.RecomputeSlabSParameters(ch.line.frequencyList, eps, mu, s11, s21, s12, s22, s.points);
+    for (int i = 0; i < s.points; ++i) {
+        if (i == 1 || i == 3) {
+            for (const CData* a : {&s11, &s21, &s12, &s22}) {
+                EXPECT_EQ((*a)[i].re, 9999.0) << i;
+                EXPECT_EQ((*a)[i].im, 9999.0) << i;
+            }
+            continue;
+        }
+        const TwoPort p =
+            SlabTwoPort(ch.line.frequencyList[i], s.fc, s.thickness, {4.0, -0.1}, {1.3, -0.1});
+        EXPECT_NEAR(std::abs(Channel::Get(s11, i) - p.s11), 0.0, 1e-12) << i;
+        EXPECT_NEAR(std::abs(Channel::Get(s21, i) - p.s21), 0.0, 1e-12) << i;
+        EXPECT_NEAR(std::abs(Channel::Get(s22, i) - p.s22), 0.0, 1e-12) << i;
+        EXPECT_NEAR(std::abs(Channel::Get(s12, i) - p.s12), 0.0, 1e-12) << i;
+    }
+}
+
 } // namespace
