@@ -1,13 +1,16 @@
 #include "platform/visa/ResourceManager.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <map>
+#include <netinet/in.h>
 #include <set>
 #include <string>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,13 +87,23 @@ TEST(Server, LogsEveryPrimitiveWithVirtualTimeFromBothTransports) {
 
 TEST(Server, RefusesAnUnknownHislipSubAddress) {
     velloran::testing::SimulatorPeer peer;
-    visa::ResourceManager rm;
-    std::unique_ptr<visa::Session> s;
-    const std::string name =
-        "TCPIP0::127.0.0.1::inst0," + std::to_string(peer.server.hislipPort()) + "::INSTR";
-    // "inst0,<port>" is not a HiSLIP device name: it parses as VXI-11, which has no
-    // transport yet.
-    EXPECT_EQ(rm.open(name, std::chrono::milliseconds(500), s), Status::ErrorResourceNotFound);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(peer.server.hislipPort());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    // Initialize (type 0), protocol 1.0, vendor "XY", sub-address "inst0".
+    const unsigned char initialize[] = {'H', 'S', 0, 0, 1, 0,   'X', 'Y', 0,   0,  0,
+                                        0,   0,   0, 0, 5, 'i', 'n', 's', 't', '0'};
+    ASSERT_EQ(::send(fd, initialize, sizeof initialize, 0),
+              static_cast<ssize_t>(sizeof initialize));
+    unsigned char header[16] = {};
+    ASSERT_EQ(::recv(fd, header, sizeof header, MSG_WAITALL), 16);
+    EXPECT_EQ(header[0], 'H');
+    EXPECT_EQ(header[1], 'S');
+    EXPECT_EQ(header[2], 2) << "FatalError";
+    ::close(fd);
 }
 
 TEST(Server, RunsAsAProcessThatPrintsItsPorts) {
