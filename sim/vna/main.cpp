@@ -1,28 +1,82 @@
 // vna-sim: the analyzer simulator as a process. Prints "SOCKET <port>" and "HISLIP <port>"
 // and serves until its standard input closes.
+//   --socket-port N, --hislip-port N        fixed ports (default: free ones)
+//   --identification TEXT, --options TEXT   answers to "*IDN?" and "*OPT?"
+//   --medium coax|waveguide|freespace       the fixture (default coax)
+//   --epsilon RE,IM  --mu RE,IM             the sample (losses negative: 2.05,-0.0005)
+//   --thickness M  --broad-wall M           sample thickness, waveguide broad wall (m)
+//   --state-file NAME                       a stored state with a correction (repeatable)
 #include "sim/vna/ScpiPersonality.h"
 #include "sim/vna/Server.h"
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+
+namespace {
+
+using velloran::sim::cplx;
+
+double number(const std::string& text) {
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size())
+        throw std::invalid_argument("not a number: " + text);
+    return v;
+}
+
+cplx complexNumber(const std::string& text) {
+    const auto comma = text.find(',');
+    if (comma == std::string::npos)
+        return {number(text), 0.0};
+    return {number(text.substr(0, comma)), number(text.substr(comma + 1))};
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace velloran::sim;
     std::uint16_t socketPort = 0, hislipPort = 0;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--socket-port") == 0)
-            socketPort = static_cast<std::uint16_t>(std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--hislip-port") == 0)
-            hislipPort = static_cast<std::uint16_t>(std::atoi(argv[i + 1]));
-    }
     AnalyzerConfig config;
     config.slab.medium = Slab::Medium::Coaxial;
     config.slab.epsilon = {2.05, -0.0005}; // a PTFE-like sample, 10 mm long
     config.slab.thickness = 0.01;
     try {
+        for (int i = 1; i < argc; ++i) {
+            const std::string option = argv[i];
+            if (i + 1 >= argc)
+                throw std::invalid_argument("missing value for " + option);
+            const std::string value = argv[++i];
+            if (option == "--socket-port")
+                socketPort = static_cast<std::uint16_t>(number(value));
+            else if (option == "--hislip-port")
+                hislipPort = static_cast<std::uint16_t>(number(value));
+            else if (option == "--identification")
+                config.identification = value;
+            else if (option == "--options")
+                config.options = value;
+            else if (option == "--medium" && value == "coax")
+                config.slab.medium = Slab::Medium::Coaxial;
+            else if (option == "--medium" && value == "waveguide")
+                config.slab.medium = Slab::Medium::Waveguide;
+            else if (option == "--medium" && value == "freespace")
+                config.slab.medium = Slab::Medium::FreeSpace;
+            else if (option == "--epsilon")
+                config.slab.epsilon = complexNumber(value);
+            else if (option == "--mu")
+                config.slab.mu = complexNumber(value);
+            else if (option == "--thickness")
+                config.slab.thickness = number(value);
+            else if (option == "--broad-wall")
+                config.slab.broadWall = number(value);
+            else if (option == "--state-file")
+                config.stateFiles.push_back({value, true});
+            else
+                throw std::invalid_argument("unknown option " + option + " " + value);
+        }
         Server server(config, std::make_unique<ScpiPersonality>(), velloran::clock::realClock(),
                       socketPort, hislipPort);
         std::printf("SOCKET %u\nHISLIP %u\n", server.socketPort(), server.hislipPort());

@@ -118,7 +118,8 @@ TEST(Server, RunsAsAProcessThatPrintsItsPorts) {
         dup2(fromChild[1], 1);
         close(toChild[1]);
         close(fromChild[0]);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), "--identification", "Trekla,T4417W,X,2",
+              "--options", "211", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(toChild[0]);
@@ -129,8 +130,8 @@ TEST(Server, RunsAsAProcessThatPrintsItsPorts) {
     auto raw = open("TCPIP::127.0.0.1::" + std::to_string(socketPort) + "::SOCKET");
     auto hs = open("TCPIP::127.0.0.1::hislip0," + std::to_string(hislipPort) + "::INSTR");
     ASSERT_TRUE(raw && hs);
-    EXPECT_EQ(query(*raw, "*IDN?").rfind("Trekla,", 0), 0u);
-    EXPECT_EQ(query(*hs, "*OPT?"), "122\n");
+    EXPECT_EQ(query(*raw, "*IDN?"), "Trekla,T4417W,X,2\n");
+    EXPECT_EQ(query(*hs, "*OPT?"), "211\n");
     raw.reset();
     hs.reset();
     close(toChild[1]); // end of input stops the simulator
