@@ -43,8 +43,10 @@ double maxDeviation(const CData& got, const std::vector<cplx>& want) {
 
 } // namespace
 
-TEST(TrekmodMaterial, ACorrectedMeasurementReturnsTheSlabPointForPoint) {
-    TrekmodPeer p(materialAnalyzer());
+class TrekmodMaterial : public ::testing::TestWithParam<bool> {}; // over HiSLIP or a raw socket
+
+TEST_P(TrekmodMaterial, ACorrectedMeasurementReturnsTheSlabPointForPoint) {
+    TrekmodPeer p(materialAnalyzer(), true, GetParam());
     ASSERT_EQ(p.opened, 0);
     IMeas& m = *p.meas;
 
@@ -94,4 +96,24 @@ TEST(TrekmodMaterial, ACorrectedMeasurementReturnsTheSlabPointForPoint) {
     expectPoints(d12, s21, 1e-9);
     expectPoints(d22, s11, 1e-9);
     EXPECT_EQ(p.analyzerErrors(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLinks, TrekmodMaterial, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Hislip" : "Socket"; });
+
+// Go-to-local runs on a session of its own; over HiSLIP the analyzer gets the request.
+TEST(TrekmodLocal, ReturnsTheAnalyzerToLocalControl) {
+    for (bool hislip : {false, true}) {
+        TrekmodPeer p(slabAnalyzer(), true, hislip);
+        EXPECT_EQ(p.meas->Local(), 0);
+        p.sim.server.waitUntilIdle();
+        int connects = 0, locals = 0;
+        for (const auto& e : p.sim.server.log().entries()) {
+            connects += e.kind == velloran::sim::LogEntry::Kind::Connect;
+            locals += e.kind == velloran::sim::LogEntry::Kind::RemoteLocal && e.text == "6";
+        }
+        EXPECT_EQ(connects, 1) << hislip;
+        EXPECT_EQ(locals, hislip ? 1 : 0) << hislip;
+        EXPECT_EQ(p.messages(), Messages{}) << hislip;
+    }
 }

@@ -764,6 +764,23 @@ std::vector<OpCase> cases() {
     command(
         49, "FwdTwoPortOn with a two-port correction", [](IMeas& m) { return m.FwdTwoPortOn(); },
         correctionOn(), {}, [](Analyzer& a) { a.setTrueCorrection(); });
+    c.push_back({.slot = 26,
+                 .label = "SetPorts (3, 4) then SetS21 measures S43 on a four-port analyzer",
+                 .configure = [](AnalyzerConfig& cfg) { cfg.ports = 4; },
+                 .call =
+                     [](IMeas& m, TrekmodPeer&) {
+                         m.SetPorts(3, 4);
+                         return m.SetS21();
+                     },
+                 .messages = concat(
+                     {{"CALC:PAR:DEF?", "CALC:PAR:DEF S43;*OPC?"}, kNoCorrection, trigger()}),
+                 .after =
+                     [](TrekmodPeer& p) {
+                         p.analyzer([](Analyzer& a) {
+                             EXPECT_EQ(a.state().receiverPort, 4);
+                             EXPECT_EQ(a.state().sourcePort, 3);
+                         });
+                     }});
     // --- calibration transfers --------------------------------------------------------------
     c.push_back({.slot = 64,
                  .label = "DownloadTwoPortCal",

@@ -34,13 +34,14 @@ inline AnalyzerConfig slabAnalyzer() {
 }
 
 struct TrekmodPeer {
-    explicit TrekmodPeer(AnalyzerConfig config = slabAnalyzer(), bool open = true)
+    explicit TrekmodPeer(AnalyzerConfig config = slabAnalyzer(), bool open = true,
+                         bool hislip = false)
         : sim(std::move(config)) {
         auto owned = std::make_unique<CQ36x>(sim.clock,
                                              velloran::trekmod::TrekmodSettings(store, profile()));
         driver = owned.get();
         meas = new CMeas(velloran::instruments::TrekmodModuleInfo(), std::move(owned));
-        std::string address = sim.server.socketResource();
+        std::string address = hislip ? sim.server.hislipResource() : sim.server.socketResource();
         char card[] = "";
         meas->SetCardInst(card, address.data());
         if (open)
