@@ -150,16 +150,16 @@ void LegacyPersonality::select(Analyzer& a, int receiver, int source) {
     a.state().sourcePort = source;
     channelParameter_[static_cast<std::size_t>(channel_)] = {receiver, source};
     a.clearAverage();
-    if (a.state().continuous)
-        sweepNow(a);
+    // A sweep measures all four parameters: a held analyzer shows the new one at once.
+    sweepNow(a);
 }
 
 void LegacyPersonality::sweepNow(Analyzer& a) {
     a.sweep();
     // A response calibration of the transmission path is the analyzer's own business here.
-    if (correctionOn_ && cal_.kind == CalKind::Response && parameter(a) == 21) {
-        const Trace& ex = cal_.coefficients[1];
-        const Trace& et = cal_.coefficients[2];
+    if (correctionOn_ && response_.kind == CalKind::Response && parameter(a) == 21) {
+        const Trace& ex = response_.coefficients[1];
+        const Trace& et = response_.coefficients[2];
         Trace& d = a.state().data;
         if (ex.size() == d.size() && et.size() == d.size())
             for (std::size_t i = 0; i < d.size(); ++i)
@@ -187,7 +187,15 @@ void LegacyPersonality::saveCal(Analyzer& a) {
         a.pushError(64, "CALIBRATION INCOMPLETE");
         return;
     }
-    cal_ = pendingCal_;
+    // The transmission response sits beside a reflection calibration; anything else
+    // replaces what was there.
+    if (pendingCal_.kind == CalKind::Response) {
+        response_ = pendingCal_;
+    } else {
+        cal_ = pendingCal_;
+        if (cal_.kind == CalKind::TwoPort)
+            response_ = Cal{};
+    }
     correctionOn_ = true;
     savePending_ = true;
     applyCal(a);
@@ -413,19 +421,16 @@ std::string LegacyPersonality::activeValue(const Analyzer& a) const {
     return replyNumber(0);
 }
 
-std::string LegacyPersonality::calReply() const {
+std::string LegacyPersonality::calReply(int parameter) const {
+    // What the active calibration of the measured parameter is.
     if (!correctionOn_)
         return "NONE";
-    switch (cal_.kind) {
-    case CalKind::TwoPort:
+    if (cal_.kind == CalKind::TwoPort)
         return "FULL 2-PORT";
-    case CalKind::OnePort:
-        return "S11 1-PORT";
-    case CalKind::Response:
+    if (parameter == 21 && response_.kind == CalKind::Response)
         return "RESPONSE & ISOL'N";
-    case CalKind::None:
-        break;
-    }
+    if (parameter == 11 && cal_.kind == CalKind::OnePort)
+        return "S11 1-PORT";
     return "NONE";
 }
 
@@ -450,13 +455,13 @@ void LegacyPersonality::run(const LegacyUnit& u, Analyzer& a, std::vector<std::s
         else if (m == "TESS")
             replies.push_back(options_.testSet + "\n");
         else if (m == "CALI")
-            replies.push_back("\"" + calReply() + "\"\n");
+            replies.push_back("\"" + calReply(parameter(a)) + "\"\n");
         else if (m == "CALIFUL2")
             flag(correctionOn_ && cal_.kind == CalKind::TwoPort);
         else if (m == "CALIS111")
             flag(correctionOn_ && cal_.kind == CalKind::OnePort);
         else if (m == "CALIRAI")
-            flag(correctionOn_ && cal_.kind == CalKind::Response);
+            flag(correctionOn_ && response_.kind == CalKind::Response);
         else if (m == "CALIRESP" || m == "CALIERC" || m == "CALITRL2")
             flag(false);
         else if (m == "SWEM")
@@ -519,8 +524,12 @@ void LegacyPersonality::run(const LegacyUnit& u, Analyzer& a, std::vector<std::s
             t.push_back(pick(a.raw(f), ports[n - 1].first, ports[n - 1].second));
         replies.push_back(outputBlock(t));
     } else if (m == "OUTPCALC") {
-        const auto it = cal_.coefficients.find(arg);
-        if (!correctionOn_ || it == cal_.coefficients.end()) {
+        const Cal& from =
+            cal_.kind == CalKind::None || (parameter(a) == 21 && response_.kind != CalKind::None)
+                ? response_
+                : cal_;
+        const auto it = from.coefficients.find(arg);
+        if (!correctionOn_ || it == from.coefficients.end()) {
             a.pushError(34, "NO CALIBRATION COEFFICIENTS");
             replies.push_back(outputBlock({}));
         } else {
@@ -645,7 +654,7 @@ void LegacyPersonality::run(const LegacyUnit& u, Analyzer& a, std::vector<std::s
     } else if (m == "EXTTOFF") {
         externalArmed_ = externalWaiting_ = false;
     } else if (m == "CORRON") {
-        correctionOn_ = cal_.kind != CalKind::None;
+        correctionOn_ = cal_.kind != CalKind::None || response_.kind != CalKind::None;
         applyCal(a);
     } else if (m == "CORROFF") {
         correctionOn_ = false;

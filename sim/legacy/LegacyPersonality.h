@@ -51,6 +51,7 @@ public:
 
     enum class CalKind { None, OnePort, Response, TwoPort };
     CalKind calibration() const { return cal_.kind; }
+    CalKind transmissionCalibration() const { return response_.kind; }
     bool correctionOn() const { return correctionOn_; }
     int channel() const { return channel_; }
     bool dualChannel() const { return dual_; }
@@ -83,7 +84,7 @@ private:
     std::string learnString(const Analyzer& a) const;
     void restoreLearnString(std::string_view bytes, Analyzer& a);
     std::string activeValue(const Analyzer& a) const;
-    std::string calReply() const;
+    std::string calReply(int parameter) const;
     int calSetsTaken() const;
     int parameter(const Analyzer& a) const;
 
@@ -100,7 +101,7 @@ private:
     std::optional<int> key_;
     int eventStatus_ = 0, eventEnable_ = 0, eventStatusB_ = 0, eventEnableB_ = 0;
     bool externalArmed_ = false, externalWaiting_ = false;
-    Cal cal_, pendingCal_;
+    Cal cal_, response_, pendingCal_; // reflection or two-port; transmission response
     bool correctionOn_ = false;
     bool savePending_ = false, deletePending_ = false;
     std::array<std::optional<Cal>, 9> calSets_; // 1..8

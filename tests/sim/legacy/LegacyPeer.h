@@ -50,6 +50,8 @@ struct LegacyPeer {
     }
 
     static std::string render(const std::string& text) {
+        if (text.empty())
+            return "<0 bytes>";
         if (text.size() >= 4 && text[0] == '#' && text[1] == 'A') {
             const std::size_t bytes = (std::size_t(static_cast<unsigned char>(text[2])) << 8) |
                                       static_cast<unsigned char>(text[3]);

@@ -1,0 +1,76 @@
+#include "instruments/core/IMeas.h"
+#include "instruments/core/KnownModules.h"
+#include "platform/clock/Clock.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/ComPtr.h"
+#include "platform/com/Creation.h"
+#include "platform/registry/Store.h"
+#include "sim/legacy/LegacyPersonality.h"
+#include "sim/vna/Server.h"
+#include "tests/sim/legacy/LegacyPeer.h"
+
+#include <gtest/gtest.h>
+
+using namespace velloran;
+
+namespace {
+
+com::ComPtr<IMeas> createDalqmod() {
+    com::ComPtr<IMeas> meas;
+    const auto clsid = com::parseGuid("{F6C91E5E-EFF4-11D2-9508-E759F1224F5B}");
+    EXPECT_TRUE(clsid);
+    EXPECT_EQ(com::CoCreateInstance(*clsid, nullptr, com::CLSCTX_INPROC_SERVER, IMeas::iid,
+                                    meas.putVoid()),
+              com::S_OK)
+        << com::lastCreationError();
+    return meas;
+}
+
+} // namespace
+
+// The module library as the applications use it: created by its CLSID from the build's
+// registration, talking to the analyzer on real time.
+TEST(DalqmodModule, CreatedByItsClsidAndServingTheAnalyzer) {
+    com::CLSID clsid{};
+    ASSERT_EQ(com::clsidFromProgId(registry::Store::user(), "Dalqmod.Meas", clsid), com::S_OK);
+    EXPECT_EQ(clsid, instruments::DalqmodModuleInfo().clsid);
+
+    sim::Server server(velloran::testing::legacyConfig("VELLORAN DalqmodA SIM0001 7.74"),
+                       std::make_unique<sim::LegacyPersonality>(), clock::realClock());
+    auto meas = createDalqmod();
+    ASSERT_TRUE(meas);
+    char card[260] = "";
+    std::string address = server.hislipResource();
+    ASSERT_EQ(meas->SetCardInst(card, address.data()), 0);
+    ASSERT_EQ(meas->OpenCardInst(), 0);
+    char id[260] = "";
+    meas->GetInstrumentId(id);
+    EXPECT_EQ(std::string(id), "VELLORAN DalqmodA SIM0001 7.74\n");
+    int points = 0;
+    EXPECT_EQ(meas->GetMaxPoints(&points), 0);
+    EXPECT_EQ(points, 801);
+    EXPECT_EQ(meas->ReadNumPoints(&points), 0);
+    EXPECT_EQ(points, 201);
+    EXPECT_EQ(meas->IsRT(), 1);
+    EXPECT_EQ(meas->HasListMode(), 0);
+    EXPECT_EQ(meas->ExternalTrigger(), 3);
+}
+
+TEST(DalqmodModule, AnotherAnalyzerIsRefusedWithItsSessionKept) {
+    sim::Server server(velloran::testing::legacyConfig("VELLORAN Q338 SIM0002 1.0"),
+                       std::make_unique<sim::LegacyPersonality>(), clock::realClock());
+    auto meas = createDalqmod();
+    ASSERT_TRUE(meas);
+    char card[260] = "";
+    std::string address = server.hislipResource();
+    meas->SetCardInst(card, address.data());
+    EXPECT_EQ(meas->OpenCardInst(), 1);
+    EXPECT_EQ(meas->OpenCardInst(), 1);
+    int points = 0;
+    EXPECT_EQ(meas->ReadNumPoints(&points), 0); // the session stays open
+    EXPECT_EQ(points, 201);
+    int connects = 0;
+    for (const auto& e : server.log().entries())
+        connects += e.kind == sim::LogEntry::Kind::Connect;
+    EXPECT_EQ(connects, 1);
+}
