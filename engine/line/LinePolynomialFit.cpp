@@ -239,8 +239,14 @@ bool CLine::FitPolynomialModel(CComplex* epsNodes, CComplex* muNodes, const doub
         return true;
     }
     const FitInput in{frequencyList.GetData(), &s11, &s21, n};
-    return RunFit(*this, in, epsNodes, muNodes, nodeFreqs, nodeCount, nodeCount >= kMaxNodes,
-                  epsOut, muOut, s11Fit, s21Fit);
+    // A fit run on its own closes the progress window its steps opened.
+    const bool ownWindow = fitProgressDialog == nullptr;
+    const bool accepted = RunFit(*this, in, epsNodes, muNodes, nodeFreqs, nodeCount,
+                                 nodeCount >= kMaxNodes, epsOut, muOut, s11Fit, s21Fit);
+    if (ownWindow) {
+        CloseFitProgress();
+    }
+    return accepted;
 }
 
 void CLine::CalculatePolynomialModel(const CData& s11, const CData& s21, CData& epsOut,
