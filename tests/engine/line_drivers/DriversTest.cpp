@@ -3,7 +3,9 @@
 
 #include "tests/engine/line_drivers/Channel.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -169,6 +171,68 @@ std::vector<Case> Cases() {
                           s.points = 101;
                       }),
                  HT_LOW_LOSS, 0, 1e-6, true, false});
+    // Every model in each of the three holders, with the material of its kind.
+    struct Kind {
+        int model;
+        const char* name;
+        double tolerance;
+        bool directions, calculatedSet;
+    };
+    const Kind kinds[] = {
+        {NRW, "NRW", 1e-8, true, true},
+        {NIST, "precision", 1e-5, false, true},
+        {FAST, "fast", 1e-5, true, true},
+        {SHORT_BACKED, "short-backed", 1e-6, false, false},
+        {ARB_BACKED, "arbitrary-backed", 1e-6, false, false},
+        {TWO_THICKNESS, "two thicknesses", 1e-6, false, false},
+        {STACK, "stack", 1e-6, true, false},
+        {POLY_UE, "polynomial mu and eps", 3e-4, true, true},
+        {POLY_E, "polynomial eps", 3e-4, true, true},
+        {HT_LOW_LOSS, "HT", 1e-6, true, false},
+    };
+    static std::vector<std::string> names; // the scenes keep pointers to their names
+    names.reserve(3 * std::size(kinds));
+    for (const Kind& kind : kinds) {
+        for (int holder : {COAX, WAVEGUIDE, FREESPACE}) {
+            names.push_back(std::string(kind.name) + " in every holder, " +
+                            (holder == COAX        ? "coax"
+                             : holder == WAVEGUIDE ? "waveguide"
+                                                   : "free space"));
+            Scene s = holder == COAX        ? Coax("")
+                      : holder == WAVEGUIDE ? Waveguide("")
+                                            : FreeSpace("");
+            s.name = names.back().c_str();
+            const bool magnetic = kind.model == NRW || kind.model == TWO_THICKNESS ||
+                                  kind.model == STACK || kind.model == POLY_UE;
+            s.eps = {3.5, -0.15};
+            s.mu = magnetic ? cd(1.4, -0.1) : cd(1.0, 0.0);
+            switch (kind.model) {
+            case NIST: // the precision model takes the air beside the sample as vacuum
+                s.holderLength = s.thickness;
+                s.distance = 0.0;
+                break;
+            case TWO_THICKNESS:
+                s.thickness = 0.002;
+                break;
+            case STACK:
+                s.holderLength = std::max(s.holderLength, 0.02);
+                break;
+            case POLY_UE:
+            case POLY_E:
+                s.points = 101;
+                break;
+            case HT_LOW_LOSS:
+                s.points = 101;
+                s.eps = {3.0, -0.2206 * 0.2};
+                s.dispersive = true;
+                s.epsEnd = {2.8, -0.2206 * 0.2};
+                break;
+            default:
+                break;
+            }
+            c.push_back({s, kind.model, 0, kind.tolerance, kind.directions, kind.calculatedSet});
+        }
+    }
     return c;
 }
 
