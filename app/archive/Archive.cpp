@@ -1,5 +1,7 @@
 #include "app/archive/Archive.h"
 
+#include "platform/text/Cp1252.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -7,23 +9,6 @@
 namespace {
 
 constexpr std::size_t kReadChunk = 1u << 16;
-
-// Windows-1252 bytes 0x80..0x9F and the characters they stand for; the bytes the code page
-// leaves undefined stand for the control character of the same number.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char ToCp1252(char16_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] == c)
-            return static_cast<char>(0x80 + i);
-    }
-    return '?';
-}
 
 } // namespace
 
@@ -268,7 +253,8 @@ std::string CArchive::ReadString() {
         // A character outside the 16-bit range is one '?', not two.
         if (pair)
             ++i;
-        text += pair ? '?' : ToCp1252(c);
+        const int byte = pair ? -1 : velloran::text::Cp1252ByteFor(c);
+        text += byte < 0 ? '?' : static_cast<char>(byte);
     }
     return text;
 }

@@ -12,6 +12,8 @@ constexpr char32_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 
                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+} // namespace
+
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -30,7 +32,7 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-int ByteFor(char32_t c) {
+int Cp1252ByteFor(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
         return static_cast<int>(c);
     for (int i = 0; i < 32; ++i)
@@ -39,7 +41,6 @@ int ByteFor(char32_t c) {
     return -1;
 }
 
-} // namespace
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
     std::string out;
@@ -105,7 +106,7 @@ std::string Utf8ToCp1252(std::string_view s, char replacement) {
             ++i;
             continue;
         }
-        const int byte = ByteFor(c);
+        const int byte = Cp1252ByteFor(c);
         out += byte < 0 ? replacement : static_cast<char>(byte);
         i += extra + 1;
     }

@@ -16,4 +16,10 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // sequences become one `replacement` per bad byte.
 std::string Utf8ToCp1252(std::string_view utf8, char replacement = '?');
 
+// The code-page byte of one character, or -1 when the code page has none.
+int Cp1252ByteFor(char32_t c);
+
+// Appends the UTF-8 form of one code point.
+void AppendUtf8(std::string& out, char32_t c);
+
 } // namespace velloran::text
