@@ -56,58 +56,16 @@ int CScpiSession::ReadBinary(void* buffer, int* count) {
     return failed(s) ? 1 : 0;
 }
 
-bool CScpiSession::Discard(std::size_t count) {
-    std::vector<std::byte> scratch(std::min<std::size_t>(count, 65536));
-    while (count > 0) {
-        int n = static_cast<int>(std::min(count, scratch.size()));
-        ReadBinary(scratch.data(), &n);
-        if (n <= 0)
-            return false;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 int CScpiSession::ReadDefiniteBlock(CData* data) {
-    char head[2];
-    int n = 1;
-    ReadBinary(&head[0], &n);
-    if (n != 1 || head[0] != '#')
+    if (!m_session)
         return 1;
-    n = 1;
-    ReadBinary(&head[1], &n);
-    if (n != 1 || head[1] < '1' || head[1] > '9')
-        return 1;
-    const int digits = head[1] - '0';
-    char length[10] = {};
-    n = digits;
-    ReadBinary(length, &n);
-    if (n != digits)
-        return 1;
-    std::size_t bytes = 0;
-    for (int i = 0; i < digits; ++i) {
-        if (length[i] < '0' || length[i] > '9')
-            return 1;
-        bytes = bytes * 10 + static_cast<std::size_t>(length[i] - '0');
-    }
-    const std::size_t points = data ? static_cast<std::size_t>(data->GetSize()) : 0;
-    if (!data || bytes != points * 16) {
-        // Keep the session in step: the block and its line end are read and dropped.
-        if (Discard(bytes))
-            Discard(1);
-        return 1;
-    }
-    std::vector<std::byte> buffer(bytes);
-    int got = static_cast<int>(bytes);
-    if (bytes > 0)
-        ReadBinary(buffer.data(), &got);
-    if (static_cast<std::size_t>(got) != bytes)
+    const std::size_t bytes = data ? static_cast<std::size_t>(data->GetSize()) * 16 : 0;
+    std::vector<std::byte> block;
+    // A block of another size is read off whole, so the session stays in step.
+    if (failed(m_session->readBlock(block, bytes)) || !data || block.size() != bytes)
         return 1;
     if (bytes > 0)
-        std::memcpy(data->GetData(), buffer.data(), bytes);
-    char end = 0;
-    n = 1;
-    ReadBinary(&end, &n);
+        std::memcpy(data->GetData(), block.data(), bytes);
     return 0;
 }
 

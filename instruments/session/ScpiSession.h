@@ -47,9 +47,6 @@ protected:
     int TimeoutRetries() const override { return kReadRetries; }
 
 private:
-    // Reads and drops `count` bytes; false when the stream ended first.
-    bool Discard(std::size_t count);
-
     std::function<int(int)> m_timeoutSetting;
     char m_options[kOptionsSize] = {};
 };

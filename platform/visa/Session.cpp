@@ -163,6 +163,76 @@ Status Session::scanf(const char* format, ...) {
     return result;
 }
 
+Status Session::readBlock(std::vector<std::byte>& data, std::size_t maxBytes) {
+    data.clear();
+    if (const Status s = checkOpen(); failed(s))
+        return s;
+    const auto rawRead = [this](std::byte* p, std::size_t n, std::size_t& got) {
+        bool ended = false;
+        return transport_->read({p, n}, got, ended, std::nullopt, timeout_);
+    };
+    // Drops what is left of the current message: a reply that is no block.
+    const auto dropRest = [this] {
+        std::string rest;
+        readMessage(rest, 0);
+    };
+    char head[2] = {};
+    std::size_t got = 0;
+    Status s = rawRead(reinterpret_cast<std::byte*>(head), 2, got);
+    if (failed(s))
+        return s;
+    if (got < 2 || head[0] != '#' || head[1] < '1' || head[1] > '9') {
+        if (got == 2)
+            dropRest();
+        return Status::ErrorInvalidFormat;
+    }
+    const std::size_t digits = static_cast<std::size_t>(head[1] - '0');
+    char length[9] = {};
+    s = rawRead(reinterpret_cast<std::byte*>(length), digits, got);
+    if (failed(s))
+        return s;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (length[i] < '0' || length[i] > '9') {
+            dropRest();
+            return Status::ErrorInvalidFormat;
+        }
+        bytes = bytes * 10 + static_cast<std::size_t>(length[i] - '0');
+    }
+    const bool fits = bytes <= maxBytes;
+    std::vector<std::byte> buffer(std::min<std::size_t>(bytes, fits ? bytes : 65536));
+    for (std::size_t done = 0; done < bytes;) {
+        const std::size_t want = std::min(bytes - done, fits ? bytes - done : buffer.size());
+        s = rawRead(buffer.data() + (fits ? done : 0), want, got);
+        done += got;
+        if (failed(s)) {
+            if (fits) {
+                buffer.resize(done);
+                data = std::move(buffer);
+            }
+            return s;
+        }
+    }
+    std::byte end{};
+    bool ended = false;
+    transport_->read({&end, 1}, got, ended, std::nullopt, timeout_); // the message end
+    if (!fits)
+        return Status::ErrorInvalidFormat;
+    data = std::move(buffer);
+    return Status::Success;
+}
+
+Status Session::writeBlock(std::string_view prefix, std::span<const std::byte> data) {
+    const std::string count = std::to_string(data.size());
+    std::string message(prefix);
+    message += '#';
+    message += std::to_string(count.size());
+    message += count;
+    message.append(reinterpret_cast<const char*>(data.data()), data.size());
+    message += '\n';
+    return writeText(message);
+}
+
 Status Session::readStatusByte(std::uint16_t& status) {
     if (const Status s = checkOpen(); failed(s))
         return s;

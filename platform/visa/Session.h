@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velloran::visa {
 
@@ -56,6 +57,14 @@ public:
     // *size - 1 characters and zero-terminated, *size set to the length stored. Arguments
     // that get no value are left as they were.
     Status scanf(const char* format, ...); // "%#t" is no C format: no compiler check
+
+    // IEEE 488.2 definite-length block "#<d><n><n bytes>" and the message end after it (the
+    // newline, or END). ErrorInvalidFormat, `data` empty, when the reply is no such block or
+    // holds more than `maxBytes`: the block is then read off, so the next reply is in step.
+    // ErrorTimeout (with what came) when fewer than n bytes arrive.
+    Status readBlock(std::vector<std::byte>& data, std::size_t maxBytes);
+    // Sends `prefix` (e.g. "CALC:DATA:SDAT "), the block of `data` and a newline as one message.
+    Status writeBlock(std::string_view prefix, std::span<const std::byte> data);
 
     Status readStatusByte(std::uint16_t& status);
     Status clear();

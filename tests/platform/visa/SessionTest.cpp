@@ -133,6 +133,40 @@ TEST_P(SessionTest, RawBlocksArriveWholeAcrossReads) {
     EXPECT_EQ(std::string(id, got), "Trekla,T4428W,SIM0001,1.0\n");
 }
 
+TEST_P(SessionTest, DefiniteBlocksAreReadWholeOrReadOff) {
+    ask("SENS:SWE:POIN 2;*OPC?");
+    ask("FORM REAL,64;*OPC?");
+    const double sent[4] = {0.5, -1.25, 1e-12, 42};
+    ask("CALC:DATA:SDAT 0.5,-1.25,1e-12,42;*OPC?");
+    std::vector<std::byte> block;
+    session->writeText("TRAC:DATA? SDATA\n");
+    EXPECT_EQ(session->readBlock(block, 32), Status::Success);
+    ASSERT_EQ(block.size(), 32u);
+    EXPECT_EQ(std::memcmp(block.data(), sent, 32), 0);
+
+    struct Case {
+        const char* query;
+        std::size_t maxBytes;
+        Status status;
+    };
+    const Case cases[] = {
+        {"TRAC:DATA? SDATA", 31, Status::ErrorInvalidFormat}, // longer than the caller takes
+        {"*IDN?", 100, Status::ErrorInvalidFormat},           // no block at all
+        {"TRAC:DATA? SDATA", 1000, Status::Success},
+    };
+    for (const Case& c : cases) {
+        session->writeText(std::string(c.query) + "\n");
+        EXPECT_EQ(session->readBlock(block, c.maxBytes), c.status) << c.query;
+        EXPECT_EQ(ask("*OPT?"), "122\n") << c.query << ": in step afterwards";
+    }
+    auto shortBlock = fault(sim::Fault::Kind::ShortBlock, "TRAC:DATA?");
+    shortBlock.bytes = 5;
+    peer.server.inject(shortBlock);
+    session->writeText("TRAC:DATA? SDATA\n");
+    EXPECT_EQ(session->readBlock(block, 1000), Status::ErrorTimeout);
+    EXPECT_EQ(block.size(), 27u) << "what came is kept";
+}
+
 TEST_P(SessionTest, ReportsTimeOutsLateRepliesAndLostConnections) {
     peer.server.inject(fault(sim::Fault::Kind::NoReply, "*IDN?"));
     EXPECT_EQ(ask("*IDN?", Status::ErrorTimeout), "");
@@ -209,6 +243,33 @@ INSTANTIATE_TEST_SUITE_P(BothLinks, SessionTest, ::testing::Values(Link::Socket,
                          [](const auto& info) {
                              return info.param == Link::Socket ? "Socket" : "Hislip";
                          });
+
+// Answers "ECHO <block>" with the block as it came.
+class BlockEcho : public sim::Personality {
+public:
+    std::optional<std::string> handle(std::string_view message, sim::Analyzer&) override {
+        if (message.substr(0, 5) != "ECHO ")
+            return std::nullopt;
+        return std::string(message.substr(5));
+    }
+    std::uint8_t statusByte(const sim::Analyzer&) const override { return 0; }
+};
+
+TEST(Session, WritesABlockAsOneMessage) {
+    velloran::testing::SimulatorPeer peer({}, std::make_unique<BlockEcho>());
+    visa::ResourceManager rm;
+    std::unique_ptr<visa::Session> session;
+    ASSERT_EQ(rm.open(peer.server.hislipResource(), milliseconds(2000), session), Status::Success);
+    std::vector<unsigned char> bytes(300);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7); // newlines and semicolons among them
+    ASSERT_EQ(session->writeBlock("ECHO ", std::as_bytes(std::span(bytes))), Status::Success);
+    std::vector<std::byte> back;
+    EXPECT_EQ(session->readBlock(back, 300), Status::Success);
+    ASSERT_EQ(back.size(), 300u);
+    EXPECT_EQ(std::memcmp(back.data(), bytes.data(), 300), 0);
+    EXPECT_EQ(peer.server.log().messages().at(0).substr(0, 10), "ECHO #3300");
+}
 
 TEST(ResourceManager, OpenFailsClearlyWithoutPeerOrTransport) {
     visa::ResourceManager rm;
