@@ -327,3 +327,14 @@ TEST(TrekmodFaults, SetPowerEndsAtTheBoundsOfTheErrorQueue) {
         EXPECT_EQ(p.meas->SetPower(-10), 1);
     }
 }
+
+// A connection that is gone ends the completion polls at once instead of after the budget.
+TEST(TrekmodFaults, TriggeredSweepStopsPollingALostConnection) {
+    TrekmodPeer p;
+    p.analyzer(threePoints);
+    p.inject(fault(Kind::DropConnection, "*OPC?"));
+    const auto t0 = p.sim.clock.now();
+    EXPECT_EQ(p.meas->TriggerSweep(), 1);
+    EXPECT_EQ(p.sim.clock.now() - t0, milliseconds(1600 + 150) + std::chrono::microseconds(150));
+    EXPECT_EQ(p.meas->TriggerSweep(), 1);
+}
