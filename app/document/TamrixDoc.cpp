@@ -325,6 +325,11 @@ void CTamrixDoc::ResetDocument() {
         host_->ResetView();
     }
     channels.Reset();
+    // The new channel takes over a connected analyzer, as a loaded setup's channel does;
+    // otherwise the document would hold an instrument that no channel could use.
+    if (CLine* line = channels.GetActiveChannel(); line && instrument) {
+        line->SetInstrument(instrument);
+    }
     RebuildActiveFrequencyList();
     if (host_->HasView()) {
         host_->AddDefaultDataTrace();

@@ -352,6 +352,9 @@ TEST_F(DocumentTest, FirstIdleStepConnectsTheStoredInstrumentAndWritesANewDefaul
     EXPECT_TRUE(chooserAsked.empty());
     ASSERT_EQ(d.instrument, meas.get());
     EXPECT_TRUE(d.instrumentReady);
+    // The reset for the missing default setup keeps the analyzer on the new channel.
+    EXPECT_EQ(d.channels.GetActiveChannel()->instrument, meas.get());
+    EXPECT_EQ(d.GetInstrumentId(), "Corvane,R7730B,1234,1.0");
     EXPECT_FALSE(d.forwardOnlyHardware);
     EXPECT_EQ(d.portCount, 4); // a module with named cal sets reports its ports
     EXPECT_EQ(meas->count("OpenCardInst"), 1);

@@ -1,0 +1,171 @@
+#include "app/document/TamrixDoc.h"
+#include "app/operator/ScriptedOperator.h"
+#include "instruments/core/IMeas.h"
+#include "platform/com/Creation.h"
+#include "platform/registry/InstrumentKey.h"
+#include "platform/ui/core/Profile.h"
+#include "tests/sim/vna/SimulatorPeer.h"
+
+#include <atomic>
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <thread>
+
+namespace {
+
+namespace reg = velloran::registry;
+namespace op = velloran::op;
+using cplx = std::complex<double>;
+
+constexpr const char* kTrekmodClsid = "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}";
+
+// Reflection of a slab filling a TEM line between matched empty lines, exp(+j w t):
+// Z = sqrt(mu/eps), G = (Z - 1)/(Z + 1), T = exp(-j w d sqrt(eps mu)/c),
+// S11 = G (1 - T^2) / (1 - G^2 T^2).
+cplx SlabReflection(cplx eps, cplx mu, double d, double f) {
+    const double c = 299792458.0;
+    const cplx z = std::sqrt(mu / eps);
+    const cplx g = (z - 1.0) / (z + 1.0);
+    const cplx t = std::exp(cplx(0, -2 * M_PI * f * d / c) * std::sqrt(eps * mu));
+    return g * (1.0 - t * t) / (1.0 - g * g * t * t);
+}
+
+class DocumentSimulator : public ::testing::Test {
+protected:
+    DocumentSimulator()
+        : dir(std::filesystem::temp_directory_path() /
+              ("velloran-docsim-" + std::to_string(std::random_device{}()))),
+          sim(Config()), useOp(ops) {
+        std::filesystem::create_directories(dir);
+        store = std::make_unique<reg::Store>(dir / "registry.txt");
+        const std::string key(reg::kInstrumentKey);
+        store->createKey(key);
+        store->setString(key, reg::instrument::kInstrumentClsid, kTrekmodClsid);
+        store->setString(key, reg::instrument::kInstrumentAddress, sim.server.socketResource());
+        store->setString(key, reg::instrument::kCardClsid,
+                         "{00000000-0000-0000-0000-000000000000}");
+        store->setString(key, reg::instrument::kCardAddress, "");
+        doc = std::make_unique<CTamrixDoc>(profile, *store);
+        doc->SetDocumentsFolder(dir / "Documents");
+        doc->SetInstrumentFactory([](const std::string& clsid) -> IMeas* {
+            const auto guid = velloran::com::parseGuid(clsid);
+            void* object = nullptr;
+            if (!guid ||
+                velloran::com::createInstanceFromLibrary(TREKMOD_MODULE, *guid, nullptr, IMeas::iid,
+                                                         &object) != velloran::com::S_OK) {
+                return nullptr;
+            }
+            return static_cast<IMeas*>(object);
+        });
+    }
+    ~DocumentSimulator() override {
+        doc.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    static velloran::sim::AnalyzerConfig Config() {
+        velloran::sim::AnalyzerConfig c;
+        c.identification = "Trekla,T4428W,SIM0042,2.1";
+        c.maxPoints = 1601;
+        c.minFrequency = 30e3;
+        c.maxFrequency = 6e9;
+        c.slab.epsilon = {4.0, -0.2};
+        c.slab.thickness = 0.01;
+        return c;
+    }
+    bool Sent(const std::string& part) {
+        for (const std::string& m : sim.server.log().messages()) {
+            if (m.find(part) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::filesystem::path dir;
+    velloran::testing::SimulatorPeer sim;
+    velloran::ui::MemoryProfile profile;
+    std::unique_ptr<reg::Store> store;
+    op::ScriptedOperator ops;
+    op::ScopedOperator useOp;
+    std::unique_ptr<CTamrixDoc> doc;
+};
+
+TEST_F(DocumentSimulator, FirstIdleStepConnectsAndTheChannelTalksToTheAnalyzer) {
+    doc->RunFirstIdleStep();
+    ASSERT_NE(doc->instrument, nullptr) << (ops.Messages().empty() ? "" : ops.Messages()[0].text);
+    EXPECT_TRUE(doc->instrumentReady);
+    EXPECT_TRUE(ops.Messages().empty());
+    EXPECT_EQ(doc->GetInstrumentId().rfind("Trekla,T4428W,SIM0042,2.1", 0), 0u)
+        << doc->GetInstrumentId();
+    EXPECT_TRUE(Sent("*IDN?"));
+    std::string stored;
+    store->getString(reg::kInstrumentKey, reg::instrument::kInstrumentAddress, stored);
+    EXPECT_EQ(stored, sim.server.socketResource());
+
+    CLine& line = *doc->channels.GetActiveChannel();
+    ASSERT_EQ(line.instrument, doc->instrument);
+    line.ReadInstrumentLimits();
+    EXPECT_EQ(line.analyzerMaxPoints, 1601);
+    EXPECT_DOUBLE_EQ(line.analyzerMinFrequency, 30e3);
+    EXPECT_DOUBLE_EQ(line.analyzerMaxFrequency, 6e9);
+    EXPECT_EQ(line.analyzerMinPoints, 3);
+
+    line.sweepType = 1; // the analyzer sweeps linearly, whatever the channel holds
+    EXPECT_EQ(line.GetInstrumentSweepType(), 0);
+
+    line.model = 3;
+    line.SelectModelParameter();
+    EXPECT_EQ(sim.server.withAnalyzer(
+                  [](auto& a) { return a.state().receiverPort * 10 + a.state().sourcePort; }),
+              11);
+
+    // The short-backed retrieve reads the analyzer's present trace: the slab's reflection
+    // at the analyzer's 201 points from 1 to 2 GHz.
+    line.numPoints = 201;
+    {
+        // The module keeps real time, the simulator virtual time: move the simulator's clock
+        // along while the module waits for the sweep whose trace is read back.
+        std::atomic<bool> done{false};
+        std::thread ticker([&] {
+            while (!done.load()) {
+                sim.clock.advance(std::chrono::milliseconds(20));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        const int swept = doc->instrument->TriggerSweep();
+        done = true;
+        ticker.join();
+        ASSERT_EQ(swept, 0);
+    }
+    ASSERT_TRUE(line.RetrieveShortBacked());
+    ASSERT_EQ(line.measuredS11.GetSize(), 201);
+    for (int i : {0, 57, 100, 200}) {
+        const double f = 1e9 + i * (1e9 / 200);
+        const cplx expected = SlabReflection({4.0, -0.2}, {1.0, 0.0}, 0.01, f);
+        EXPECT_NEAR(line.measuredS11[i].re, expected.real(), 1e-9) << i;
+        EXPECT_NEAR(line.measuredS11[i].im, expected.imag(), 1e-9) << i;
+    }
+
+    // Going offline hands the analyzer back and releases the module object.
+    doc->DisconnectInstrument();
+    EXPECT_EQ(line.instrument, nullptr);
+    EXPECT_FALSE(doc->instrumentReady);
+}
+
+TEST_F(DocumentSimulator, AnAnalyzerThatIsGoneLeavesTheDocumentOffline) {
+    // Nothing listens on port 1 of the loopback interface: the connection is refused.
+    std::strcpy(doc->instrumentAddress, "TCPIP0::127.0.0.1::1::SOCKET");
+    doc->RunFirstIdleStep(); // stored settings fail quietly; nothing chosen: offline
+    EXPECT_EQ(doc->instrument, nullptr);
+    EXPECT_FALSE(doc->instrumentReady);
+    EXPECT_TRUE(ops.Messages().empty());
+    EXPECT_STREQ(doc->instrumentClsid, "");
+    EXPECT_EQ(doc->channels.GetActiveChannelNumber(), 1);
+}
+
+} // namespace
