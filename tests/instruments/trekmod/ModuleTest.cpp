@@ -5,6 +5,8 @@
 #include "platform/com/Creation.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 
+#include <thread>
+
 using namespace trektest;
 namespace com = velloran::com;
 using velloran::registry::Store;
@@ -50,7 +52,11 @@ TEST(TrekmodModule, CreatedByItsClsidMeasuresTheSlab) {
     char card[260] = "";
     std::string address = sim.server.socketResource();
     ASSERT_EQ(meas->SetCardInst(card, address.data()), 0);
-    ASSERT_EQ(meas->OpenCardInst(), 0);
+    // The applications open on a worker thread while their user interface waits.
+    int opened = -1;
+    std::thread worker([&] { opened = meas->OpenCardInst(); });
+    worker.join();
+    ASSERT_EQ(opened, 0);
     char id[260] = {};
     EXPECT_EQ(meas->GetInstrumentId(id), 0);
     EXPECT_STREQ(id, "Trekla,T4428W,SIM0001,1.0\n");
@@ -70,4 +76,21 @@ TEST(TrekmodModule, CreatedByItsClsidMeasuresTheSlab) {
     const auto messages = sim.server.log().messages();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back(), "DIAG:SPM ON");
+}
+
+TEST(TrekmodModule, CreatedFromTheLibraryWithoutRegistration) {
+    com::ComPtr<IMeas> meas;
+    ASSERT_EQ(com::createInstanceFromLibrary(TREKMOD_MODULE, *com::parseGuid(kTrekmodClsid),
+                                             nullptr, IMeas::iid, meas.putVoid()),
+              com::S_OK)
+        << com::lastCreationError();
+    char mode[12] = {};
+    EXPECT_EQ(meas->SweepMode(mode), 0);
+    EXPECT_STREQ(mode, "LinMode");
+    com::ComPtr<IMeas> other;
+    EXPECT_NE(com::createInstanceFromLibrary(
+                  TREKMOD_MODULE, *com::parseGuid("{F6C91E5E-EFF4-11D2-9508-E759F1224F5B}"),
+                  nullptr, IMeas::iid, other.putVoid()),
+              com::S_OK)
+        << "the library serves only its own class";
 }
