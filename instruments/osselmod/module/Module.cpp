@@ -1,0 +1,4 @@
+#include "instruments/core/InstrumentModule.h"
+#include "instruments/osselmod/OsselmodModule.h"
+
+VELLORAN_INSTRUMENT_MODULE(OsselmodInfo())
