@@ -93,26 +93,6 @@ template <class L> void CallBuildFrequencyList(L& line) {
         line.BuildFrequencyList();
     }
 }
-template <class L> void CallApplyFrequencyLimits(L& line) {
-    if constexpr (requires { line.ApplyFrequencyLimits(); }) {
-        line.ApplyFrequencyLimits();
-    }
-}
-template <class L> void CallShowStatus(L& line, const std::string& text, const std::string& cap) {
-    if constexpr (requires { line.ShowStatus(text, cap); }) {
-        line.ShowStatus(text, cap);
-    }
-}
-template <class L> void CallCloseStatus(L& line) {
-    if constexpr (requires { line.CloseStatusDialog(); }) {
-        line.CloseStatusDialog();
-    }
-}
-template <class L> void CallReadErrorTerms(L& line) {
-    if constexpr (requires { line.ReadInstrumentErrorTerms(nullptr); }) {
-        line.ReadInstrumentErrorTerms(nullptr);
-    }
-}
 
 } // namespace
 

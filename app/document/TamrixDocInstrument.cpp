@@ -44,36 +44,9 @@ void InstrumentOpenThread(std::shared_ptr<InstrumentOpenJob> job) {
     }
 }
 
-template <class L> void CallSetDocument(L& line, CTamrixDoc* doc) {
-    line.SetDocument(doc);
-}
-
-template <class L> void CallSetInstrument(L& line, IMeas* meas) {
-    if constexpr (requires { line.SetInstrument(meas); }) {
-        line.SetInstrument(meas);
-    } else {
-        line.instrument = meas;
-    }
-}
-
-template <class L> void CallReadErrorTerms(L& line) {
-    if constexpr (requires { line.ReadInstrumentErrorTerms(nullptr); }) {
-        line.ReadInstrumentErrorTerms(nullptr);
-    }
-}
 template <class L> void CallApplyFrequencyLimits(L& line) {
     if constexpr (requires { line.ApplyFrequencyLimits(); }) {
         line.ApplyFrequencyLimits();
-    }
-}
-template <class L> void CallShowStatus(L& line, const std::string& text, const std::string& cap) {
-    if constexpr (requires { line.ShowStatus(text, cap); }) {
-        line.ShowStatus(text, cap);
-    }
-}
-template <class L> void CallCloseStatus(L& line) {
-    if constexpr (requires { line.CloseStatusDialog(); }) {
-        line.CloseStatusDialog();
     }
 }
 template <class L> void CallPreset(L& line) {
@@ -184,6 +157,10 @@ bool CTamrixDoc::ConnectInstrument() {
             }
             chosenNow = true;
         }
+        // The channel must not keep the released object while the wait window pumps messages.
+        if (CLine* line = channels.GetActiveChannel(); line && line->instrument == instrument) {
+            line->SetInstrument(nullptr);
+        }
         ReleaseInstrument();
         instrument = CreateInstrument(instrumentClsid);
         bool ok = false;
@@ -211,8 +188,8 @@ bool CTamrixDoc::ConnectInstrument() {
         if (ok) {
             WriteInstrumentSettings();
             if (CLine* line = channels.GetActiveChannel()) {
-                CallSetInstrument(*line, instrument);
-                CallSetDocument(*line, this);
+                line->SetInstrument(instrument);
+                line->SetDocument(this);
             }
             if (instrument->IsRT() != 0) {
                 forwardOnlyHardware = false;
@@ -235,8 +212,8 @@ bool CTamrixDoc::ConnectInstrument() {
         instrumentClsid[0] = '\0';
         ReleaseInstrument();
         if (CLine* line = channels.GetActiveChannel()) {
-            CallSetInstrument(*line, nullptr);
-            CallSetDocument(*line, this);
+            line->SetInstrument(nullptr);
+            line->SetDocument(this);
         }
         if (chosenNow) {
             // After a cancelled wait too: the operator may retry the selection.
@@ -250,10 +227,10 @@ bool CTamrixDoc::ConnectInstrument() {
 void CTamrixDoc::SetupInstrumentAfterConnect() {
     host_->UpdateInstrumentPane();
     if (CLine* line = channels.GetActiveChannel()) {
-        CallShowStatus(*line, "Setting up instrument.", line->instrumentId);
+        line->ShowStatus("Setting up instrument.", line->instrumentId);
         CallPreset(*line);
         CallRestore(*line);
-        CallCloseStatus(*line);
+        line->CloseStatusDialog();
     }
     instrumentReady = true;
     UpdateAllViews(nullptr);
@@ -282,12 +259,12 @@ bool CTamrixDoc::EnsureInstrumentConnected() {
 
 void CTamrixDoc::DisconnectInstrument() {
     if (CLine* line = channels.GetActiveChannel()) {
-        CallReadErrorTerms(*line);
+        line->ReadInstrumentErrorTerms(nullptr);
     }
     ReleaseInstrument();
     instrumentReady = false;
     if (CLine* line = channels.GetActiveChannel()) {
-        CallSetInstrument(*line, nullptr);
+        line->SetInstrument(nullptr);
         CallApplyFrequencyLimits(*line);
     }
 }

@@ -413,6 +413,14 @@ TEST_F(DocumentTest, AFailedSelectionOffersRetryAndAForwardOnlyAnalyzerSwitchesT
     EXPECT_EQ(d.channels.GetActiveChannel()->instrument, meas.get());
     EXPECT_EQ(StoredString(reg::instrument::kInstrumentAddress), "TCPIP0::127.0.0.1::5025::SOCKET");
 
+    // Reconnecting releases the old object; the channel never holds it while the new one opens.
+    IMeas* seenByChannel = meas.get();
+    meas->setHook("OpenCardInst",
+                  [&] { seenByChannel = d.channels.GetActiveChannel()->instrument; });
+    EXPECT_TRUE(d.ConnectInstrument());
+    EXPECT_EQ(seenByChannel, nullptr);
+    EXPECT_EQ(meas->refCount(), 2u);
+
     // Going offline drops it from the channel and releases it.
     router.Execute(kWorkOffline);
     EXPECT_EQ(d.instrument, nullptr);
