@@ -12,9 +12,9 @@ class CData;
 // The driver of the handheld analyzers (network-analyzer mode, SCPI), inside the Trekmod
 // module's Meas object. Port 1 and port 2 are the analyzer ports that play those roles.
 //
-// Where an analyzer fails to answer, the operation fails (1) and leaves the caller's values
-// and arrays as they were: a missing reply is never read as 0. Every wait on the analyzer has
-// a bound and fails at the bound.
+// A value or array asked of the analyzer that does not arrive whole fails the operation (1)
+// and leaves the caller's value or array as it was; a missing reply is never handed on as 0.
+// Every wait on the analyzer has a bound and fails at the bound.
 class CQ36x : public CMeasDriver {
 public:
     static constexpr int kTriggerPollBudget = 2000; // 150 ms completion polls per TriggerSweep
@@ -116,8 +116,9 @@ private:
     int SendSweepRange(double start, double stop, int points);
     // Correction state: true when a user correction is on (its twelve terms are read too).
     bool CorrectionActive();
-    // "<head>" followed by ",re,im" per point of `data` and `tail`, under the long time-out.
+    // "re,im" per point of `data` in "%.11e", joined by commas (and led by one).
     std::string PointList(const CData& data, bool leadingComma) const;
+    // Writes `command` under the long-transfer time-out, then restores the session's own.
     int WriteLong(const std::string& command);
     // The next error of the analyzer's queue: its number and text; false without a reply.
     bool NextError(int& number, std::string& text);

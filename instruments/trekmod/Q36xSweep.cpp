@@ -132,26 +132,18 @@ int CQ36x::MeasRaw(CData* data) {
     return 0;
 }
 
-namespace {
-
-std::string downloadCommand(const char* head, const std::string& points) {
-    return std::string(head) + points;
-}
-
-} // namespace
-
 int CQ36x::DownloadData(CData* data) {
     if (!data)
         return 1;
     Write("CALC:MATH:FUNC NORM");
-    return WriteLong(downloadCommand("CALC:DATA:SDAT ", PointList(*data, false)));
+    return WriteLong("CALC:DATA:SDAT " + PointList(*data, false));
 }
 
 int CQ36x::DownloadMemory(CData* data) {
     if (!data)
         return 1;
     Write("CALC:MATH:FUNC NORM");
-    return WriteLong(downloadCommand("CALC:DATA:SMEM ", PointList(*data, false)));
+    return WriteLong("CALC:DATA:SMEM " + PointList(*data, false));
 }
 
 int CQ36x::SelectParameter(int receiver, int source) {
