@@ -11,6 +11,7 @@
 #include <complex>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <thread>
@@ -166,6 +167,41 @@ TEST_F(DocumentSimulator, AnAnalyzerThatIsGoneLeavesTheDocumentOffline) {
     EXPECT_TRUE(ops.Messages().empty());
     EXPECT_STREQ(doc->instrumentClsid, "");
     EXPECT_EQ(doc->channels.GetActiveChannelNumber(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A silent analyzer keeps the module's open busy; Cancel in the wait window ends the attempt
+// at once and the worker gives the object up when the module returns.
+TEST_F(DocumentSimulator, CancelWhileASilentAnalyzerIsOpenedLeavesTheDocumentOffline) {
+    velloran::sim::Fault silence;
+    silence.kind = velloran::sim::Fault::Kind::NoReply;
+    silence.match = "*IDN?";
+    silence.times = -1;
+    sim.server.inject(silence);
+    int pumps = 0;
+    std::function<void()> pressLater;
+    pressLater = [&] {
+        if (++pumps == 3) {
+            ops.PressCancel(0); // the wait window, the first window of the attempt
+        } else {
+            ops.OnPump(pressLater);
+        }
+    };
+    ops.OnPump(pressLater);
+    EXPECT_FALSE(doc->ConnectInstrument());
+    EXPECT_EQ(doc->instrument, nullptr);
+    ASSERT_GE(ops.WindowCount(), 1);
+    EXPECT_EQ(ops.Window(0).text, "Connecting to instrument....");
+    EXPECT_TRUE(ops.Window(0).cancelPressed);
+    EXPECT_FALSE(ops.Window(0).alive);
+    // Stored settings, no selection in this attempt: no question, and the next attempt asks
+    // for a selection.
+    EXPECT_TRUE(ops.Messages().empty());
+    EXPECT_STREQ(doc->instrumentClsid, "");
+    EXPECT_EQ(doc->channels.GetActiveChannel()->instrument, nullptr);
 }
 
 } // namespace
