@@ -1,7 +1,7 @@
 #pragma once
 
 #include "instruments/core/MeasDriver.h"
-#include "instruments/session/LegacySession.h"
+#include "instruments/legacy/LegacyDriverSession.h"
 
 #include <functional>
 #include <string>
@@ -32,7 +32,7 @@ public:
     void SetLearnStringLength(short bytes) override; // clamped to the learn-string buffer
 
     void SetPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
-    CLegacySession& Session() { return m_session; }
+    CLegacyDriverSession& Session() { return m_session; }
     int SelectedParameter() const { return m_parameter; }
 
     int LabelOkCancel(BSTR* title) override;
@@ -84,7 +84,7 @@ protected:
     // The twelve arrays of `args` (IMeas order) must all hold `points` points.
     static bool SizesMatch(CData* const* args, int count, int points);
 
-    CLegacySession m_session;
+    CLegacyDriverSession m_session;
     int m_parameter = 0; // 11, 21, 12, 22; 0 before the first selection
     int m_mode = 0;      // sweep layout of the last Setup_inst
     double m_timeStart = 0, m_timeStop = 0;

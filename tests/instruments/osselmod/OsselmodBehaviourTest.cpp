@@ -262,3 +262,27 @@ TEST(Osselmod, DataDownloadSendsTheCallersPoints) {
     CData three = sized(3);
     EXPECT_EQ(m->meas->DownloadCal(&three, &three, &small), 1);
 }
+
+TEST(Osselmod, CompletionWaitEndsWhenTheAnalyzerFallsSilent) {
+    auto m = connect(kId);
+    ASSERT_EQ(m->driver->Session().GetSession()->setTimeout(std::chrono::milliseconds(20)),
+              visa::Status::Success);
+    sim::Fault silent;
+    silent.kind = sim::Fault::Kind::NoReply;
+    silent.match = "OPC?;PRES;";
+    m->sim.peer.server.inject(silent);
+    const auto before = m->sim.peer.clock.now();
+    EXPECT_EQ(m->meas->Preset(), 1);
+    // Five polls of 100 ms, then the preset ends without its model commands.
+    EXPECT_EQ(m->sim.peer.clock.now() - before,
+              std::chrono::milliseconds(1 + 5 + 100 * CLegacyDriverSession::kSilentPolls));
+    EXPECT_EQ(m->sim.log(), Log{"OPC?;PRES;"});
+
+    // A lost connection ends the wait as soon as the reads fail.
+    sim::Fault drop;
+    drop.kind = sim::Fault::Kind::DropConnection;
+    drop.match = "OPC?;SING;";
+    m->sim.peer.server.inject(drop);
+    EXPECT_EQ(m->meas->TriggerSweep(), 1);
+    EXPECT_EQ(m->meas->Hold(), 1);
+}
