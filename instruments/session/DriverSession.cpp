@@ -79,18 +79,25 @@ int CDriverSession::ReadInteger(int* value) {
     return 0;
 }
 
-int CDriverSession::PollCompletion() {
-    for (int poll = 0; poll < kCompletionPolls; ++poll) {
-        m_clock.sleep_for(std::chrono::milliseconds(100));
-        char reply[300];
+int CDriverSession::PollCompletion(int maxPolls, std::chrono::milliseconds interval, int replySize,
+                                   int* pollsUsed) {
+    const std::size_t keep = replySize > 1 ? static_cast<std::size_t>(replySize - 1) : 0;
+    int poll = 0;
+    int result = 1;
+    while (poll < maxPolls) {
+        ++poll;
+        m_clock.sleep_for(interval);
         const Status s = ReadReply();
-        const std::size_t n = std::min<std::size_t>(m_reply.size(), sizeof reply - 1);
-        std::memcpy(reply, m_reply.data(), n);
-        reply[n] = '\0';
         if (s == Status::ErrorConnectionLost || s == Status::ErrorInvalidObject)
-            return 1; // nothing will ever answer
-        if (succeeded(s) && ReplyLeadingInteger(reply) == 1)
-            return 0;
+            break; // nothing will ever answer
+        if (m_reply.size() > keep)
+            m_reply.resize(keep);
+        if (succeeded(s) && ReplyLeadingInteger(m_reply.c_str()) == 1) {
+            result = 0;
+            break;
+        }
     }
-    return 1;
+    if (pollsUsed)
+        *pollsUsed = poll;
+    return result;
 }

@@ -4,6 +4,7 @@
 #include "platform/visa/ResourceManager.h"
 #include "platform/visa/Session.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -48,10 +49,14 @@ public:
     int ReadDouble(double* value);
     int ReadInteger(int* value);
 
-    // Completion poll after a command holding "OPC": up to kCompletionPolls times, wait
-    // 100 ms and read a reply of up to 299 characters, until its leading integer is 1.
-    // 0 on completion; 1 when the polls ran out or the connection is gone.
-    int PollCompletion();
+    // Completion poll after a command holding "OPC": up to `maxPolls` times, wait `interval`
+    // and read a reply (cut to replySize - 1 characters), until its leading integer is 1.
+    // 0 on completion; 1 when the polls ran out or the connection is gone. `pollsUsed`, when
+    // given, receives the number of polls made (for callers sharing one budget over several
+    // waits).
+    int PollCompletion(int maxPolls = kCompletionPolls,
+                       std::chrono::milliseconds interval = std::chrono::milliseconds(100),
+                       int replySize = 300, int* pollsUsed = nullptr);
 
 protected:
     // Opens the resource manager and the session on the address; on failure nothing is

@@ -184,6 +184,21 @@ TEST_P(ScpiSessionTest, ACompletionPollThatGivesUpFails) {
     EXPECT_EQ(peer.clock.now() - start, milliseconds(100) * CDriverSession::kCompletionPolls);
     EXPECT_EQ(reply("*OPT?"), "122\n") << "every busy answer was consumed";
 
+    // A budget of two polls, both answered "0": not complete; then complete at once.
+    auto twoBusy = fault(Kind::ReplaceReply, "*OPC?");
+    twoBusy.reply = "0";
+    twoBusy.copies = 2;
+    peer.server.inject(twoBusy);
+    ASSERT_EQ(session.GetSession()->writeText("*OPC?\n"), visa::Status::Success);
+    int used = 0;
+    auto t = peer.clock.now();
+    EXPECT_EQ(session.PollCompletion(2, milliseconds(150), 32768, &used), 1);
+    EXPECT_EQ(used, 2);
+    EXPECT_EQ(peer.clock.now() - t, milliseconds(300));
+    ASSERT_EQ(session.GetSession()->writeText("*OPC?\n"), visa::Status::Success);
+    EXPECT_EQ(session.PollCompletion(5, milliseconds(150), 32768, &used), 0);
+    EXPECT_EQ(used, 1);
+
     peer.server.inject(fault(Kind::DropConnection, "*OPC?"));
     const auto before = peer.clock.now();
     EXPECT_EQ(session.WriteCommand("*OPC?"), 1);
