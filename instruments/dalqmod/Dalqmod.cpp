@@ -86,7 +86,7 @@ int CDalqmod::ReadData(CData* data) {
     if (int e = Write("FORM3;OUTPDATA;"))
         return e;
     Pause(100);
-    return m_session.ReadForm3Block(data);
+    return ReadBlock(data);
 }
 
 int CDalqmod::MeasStd(CData* s11) {
@@ -459,7 +459,7 @@ int CDalqmod::MeasRaw(CData* data) {
         return 1; // nothing selected: no block would come
     if (int e = Write(command))
         return e;
-    return m_session.ReadForm3Block(data);
+    return ReadBlock(data);
 }
 
 int CDalqmod::DownloadData(CData* data) {
@@ -488,7 +488,7 @@ int CDalqmod::ReadCoefficients(CData* const* args, int points) {
         if (e == 0)
             e = Write("OUTPCALC" + twoDigits(number));
         if (e == 0)
-            e = m_session.ReadForm3Block(&temp);
+            e = ReadBlock(&temp);
         if (e == 0)
             std::copy(temp.GetData(), temp.GetData() + points,
                       args[kArrayArgument[number - 1]]->GetData());

@@ -68,6 +68,13 @@ int CLegacyDriver::ReadErrorNumber(int* number) {
     return 0;
 }
 
+int CLegacyDriver::ReadBlock(CData* data) {
+    const int status = m_session.ReadForm3Block(data);
+    if (status != 0)
+        m_session.DeviceClear();
+    return status;
+}
+
 int CLegacyDriver::Title(const std::string& text) {
     if (Write("TITL\"" + text + "\";") != 0)
         return 1;

@@ -63,6 +63,11 @@ protected:
     int ReadDouble(double* value, int size);
     int ReadErrorNumber(int* number);
 
+    // A FORM3 block into `data` (which it fills only when the block holds its size); after a
+    // failed read a device clear drops what is left of the reply, so that the next reply
+    // is read from its start.
+    int ReadBlock(CData* data);
+
     // "TITL\"text\";", then "ENTO;" when written.
     int Title(const std::string& text);
     // Repeats `query` (pausing 100 ms after it when `pause`) until the analyzer's error

@@ -138,7 +138,7 @@ int COsselmod::Setup_inst(double* list, int n, int mode) {
 int COsselmod::ReadData(CData* data) {
     if (int e = Write("WAIT;FORM3;OUTPFORM;"))
         return e;
-    const int read = m_session.ReadForm3Block(data);
+    const int read = ReadBlock(data);
     const int after = Write("WAIT;NOOP;");
     return read ? read : after;
 }
@@ -506,7 +506,7 @@ int COsselmod::MeasRaw(CData* data) {
         return 1; // nothing selected: no block would come
     if (int e = Write(command))
         return e;
-    return m_session.ReadForm3Block(data);
+    return ReadBlock(data);
 }
 
 int COsselmod::DownloadData(CData* data) {

@@ -414,3 +414,42 @@ TEST_F(Dalqmod, TimeDomainPeakOfADelayedReflection) {
     EXPECT_EQ(meas()->FindTimeDomainPeak(&peak), 0);
     EXPECT_NEAR(peak, 2e-9, 5e-9 / 400);
 }
+
+TEST_F(Dalqmod, SilentGarbledOrLostAnalyzerFailsTheReadsAndKeepsTheArrays) {
+    ASSERT_EQ(m.driver->Session().GetSession()->setTimeout(std::chrono::milliseconds(20)),
+              visa::Status::Success);
+    double f[3] = {1e9, 2e9, 3e9};
+    meas()->Setup_inst(f, 3, 0);
+    meas()->SetS11();
+    CData d = sized(3);
+    const auto inject = [&](sim::Fault::Kind kind, const char* match, std::string reply = {}) {
+        sim::Fault fault;
+        fault.kind = kind;
+        fault.match = match;
+        fault.reply = std::move(reply);
+        m.sim.peer.server.inject(fault);
+    };
+    inject(sim::Fault::Kind::NoReply, "OUTPDATA");
+    EXPECT_EQ(meas()->RetMeas(&d), 1);
+    inject(sim::Fault::Kind::ReplaceReply, "OUTPDATA", "garbage");
+    EXPECT_EQ(meas()->RetMeas(&d), 1);
+    EXPECT_TRUE(untouched(d));
+    // A start frequency that does not come leaves the caller's value.
+    double start = -1;
+    inject(sim::Fault::Kind::NoReply, "OUTPACTI");
+    EXPECT_EQ(meas()->ReadStartFrequency(&start), 0);
+    EXPECT_EQ(start, -1);
+    // A key code that does not come is no answer.
+    m.sim.with([](sim::LegacyPersonality& p, auto&) { p.pressSoftkey(70); });
+    inject(sim::Fault::Kind::NoReply, "OUTPKEY");
+    int answer = 5;
+    EXPECT_EQ(meas()->CheckOkCancel(&answer), 1);
+    EXPECT_EQ(answer, 0);
+
+    inject(sim::Fault::Kind::DropConnection, "FORM3;OUTPDATA;");
+    EXPECT_EQ(meas()->RetMeas(&d), 1);
+    EXPECT_TRUE(untouched(d));
+    EXPECT_EQ(meas()->TriggerSweep(), 1);
+    EXPECT_EQ(meas()->Hold(), 1);
+    EXPECT_EQ(m.driver->DisplayData(), 1);
+}
