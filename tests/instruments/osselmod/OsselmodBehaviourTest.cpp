@@ -286,3 +286,29 @@ TEST(Osselmod, CompletionWaitEndsWhenTheAnalyzerFallsSilent) {
     EXPECT_EQ(m->meas->TriggerSweep(), 1);
     EXPECT_EQ(m->meas->Hold(), 1);
 }
+
+TEST(Osselmod, CoefficientDownloadsArePaced) {
+    auto m = connect(kId);
+    double f[3] = {1e9, 2e9, 3e9};
+    m->meas->Setup_inst(f, 3, 0);
+    CData d = sized(3, {0, 0});
+    m->sim.clearLog();
+    ASSERT_EQ(m->meas->DownloadCal(&d, &d, &d), 0);
+    m->sim.peer.server.waitUntilIdle();
+    std::vector<sim::LogEntry> messages;
+    for (const auto& e : m->sim.peer.server.log().entries())
+        if (e.kind == sim::LogEntry::Kind::Message)
+            messages.push_back(e);
+    const auto at = [&](const std::string& text, int nth) {
+        for (const auto& e : messages)
+            if (velloran::testing::LegacyPeer::render(e.text) == text && nth-- == 0)
+                return e.time;
+        ADD_FAILURE() << text;
+        return clock::Duration{};
+    };
+    using std::chrono::milliseconds;
+    // 5 ms after the command, 300 ms before the block; 500 ms after the block, 500 ms before
+    // the next coefficient, 1 ms before its first command.
+    EXPECT_EQ(at("#A[3]", 0) - at("INPUCALC01", 0), milliseconds(5 + 300));
+    EXPECT_EQ(at("WAIT;FORM3;", 1) - at("#A[3]", 0), milliseconds(500 + 500 + 1));
+}
