@@ -8,8 +8,6 @@
 #include "instruments/core/Meas.h"
 #include "tests/sim/legacy/LegacyPeer.h"
 
-#include <gtest/gtest.h>
-
 namespace velloran::testing {
 
 template <class Driver> struct MeasOnPeer {
