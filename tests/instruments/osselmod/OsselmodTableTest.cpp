@@ -189,7 +189,15 @@ TEST(OsselmodOperations, EveryOperationSendsItsCommandsAndAnswers) {
         const auto it = expected.find(call.slot);
         ASSERT_NE(it, expected.end()) << "no expectation";
         m.sim.clearLog();
+        const double number = args.number, number2 = args.number2;
+        const std::string oldFormat = args.oldFormat;
         EXPECT_EQ(call.call(m.meas, args), it->second.result);
+        if (call.slot == 88 || call.slot == 92 || call.slot == 93 || call.slot == 96) {
+            // Not supported: the arguments stay as they were.
+            EXPECT_EQ(args.number, number);
+            EXPECT_EQ(args.number2, number2);
+            EXPECT_EQ(args.oldFormat, oldFormat);
+        }
         EXPECT_EQ(m.sim.log(), it->second.log);
         switch (call.slot) {
         case 17:
