@@ -453,3 +453,31 @@ TEST_F(Dalqmod, SilentGarbledOrLostAnalyzerFailsTheReadsAndKeepsTheArrays) {
     EXPECT_EQ(meas()->Hold(), 1);
     EXPECT_EQ(m.driver->DisplayData(), 1);
 }
+
+TEST_F(Dalqmod, SweepModeNamesFromTheAnalyzersReplies) {
+    struct Case {
+        const char* swem;
+        const char* nums; // reply to the segment count, when asked
+        const char* mode;
+    } cases[] = {{"RAMP", nullptr, "LinMode"},      {"STEP", nullptr, "LinMode"},
+                 {"SINGLE", nullptr, "SingleMode"}, {"FAST CW", nullptr, "CWMode"},
+                 {"LIST", "1", "LinMode"},          {"LIST", "10", "LogMode"},
+                 {"LIST", "3", "IllegalList"},      {"CW TIME", nullptr, "unchanged"}};
+    for (const Case& c : cases) {
+        const auto reply = [&](const char* match, const char* text) {
+            sim::Fault f;
+            f.kind = sim::Fault::Kind::ReplaceReply;
+            f.match = match;
+            f.reply = text;
+            m.sim.peer.server.inject(f);
+        };
+        reply("SWEM?;", c.swem);
+        if (c.nums)
+            reply("NUMS?;", c.nums);
+        char mode[12] = "unchanged";
+        m.sim.clearLog();
+        EXPECT_EQ(meas()->SweepMode(mode), 0) << c.swem;
+        EXPECT_STREQ(mode, c.mode) << c.swem;
+        EXPECT_EQ(m.sim.log(), c.nums ? (Log{"SWEM?;", "NUMS?;"}) : Log{"SWEM?;"}) << c.swem;
+    }
+}
