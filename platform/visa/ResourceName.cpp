@@ -1,19 +1,13 @@
 #include "platform/visa/ResourceName.h"
 
+#include "platform/text/Strings.h"
+
 #include <algorithm>
 #include <charconv>
 #include <vector>
 
 namespace velloran::visa {
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 std::vector<std::string_view> splitFields(std::string_view text) {
     std::vector<std::string_view> out;
@@ -41,7 +35,7 @@ template <typename T> bool number(std::string_view s, T& value, bool hexAllowed 
 
 // "TCPIP", "TCPIP0", "USB3": the interface keyword and its board number.
 bool boardOf(std::string_view field, std::string_view keyword, unsigned& n) {
-    const std::string f = upper(field);
+    const std::string f = text::ToUpperAscii(field);
     if (f.rfind(keyword, 0) != 0)
         return false;
     const std::string_view digits = std::string_view(f).substr(keyword.size());
@@ -57,7 +51,7 @@ std::optional<ResourceName> ResourceName::parse(std::string_view text) {
         std::any_of(fields.begin(), fields.end(), [](std::string_view f) { return f.empty(); }))
         return std::nullopt;
     ResourceName r;
-    const std::string cls = upper(fields.back());
+    const std::string cls = text::ToUpperAscii(fields.back());
     if (boardOf(fields[0], "TCPIP", r.board)) {
         r.host = std::string(fields[1]);
         if (cls == "SOCKET" && fields.size() == 4) {
@@ -69,7 +63,7 @@ std::optional<ResourceName> ResourceName::parse(std::string_view text) {
         if (cls != "INSTR" || fields.size() > 4)
             return std::nullopt;
         r.device = fields.size() == 4 ? std::string(fields[2]) : "inst0";
-        const std::string dev = upper(r.device);
+        const std::string dev = text::ToUpperAscii(r.device);
         if (dev.rfind("HISLIP", 0) == 0) {
             r.kind = Kind::Hislip;
             r.port = 4880;

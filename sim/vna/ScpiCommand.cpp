@@ -1,5 +1,7 @@
 #include "sim/vna/ScpiCommand.h"
 
+#include "platform/text/Strings.h"
+
 #include <cctype>
 #include <functional>
 
@@ -34,13 +36,6 @@ std::vector<std::string_view> split(std::string_view s, char sep, bool honourQuo
     return out;
 }
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 struct Node {
     std::string shortForm, longForm;
     bool optional = false;
@@ -69,7 +64,7 @@ std::vector<Node> parsePattern(std::string_view pattern) {
         if (i < p.size() && p[i] == ']')
             ++i;
         Node n;
-        n.longForm = upper(word);
+        n.longForm = text::ToUpperAscii(word);
         for (char c : word)
             if (std::isupper(static_cast<unsigned char>(c)) || c == '*' || c == '?')
                 n.shortForm += c;
@@ -126,7 +121,7 @@ bool matchScpiHeader(std::string_view pattern, std::string_view header,
         }
         if (t == tokens.size())
             return false;
-        std::string token = upper(tokens[t]);
+        std::string token = text::ToUpperAscii(tokens[t]);
         int suffix = 1;
         std::size_t digits = token.size();
         while (digits > 0 && std::isdigit(static_cast<unsigned char>(token[digits - 1])))

@@ -1,5 +1,7 @@
 #include "sim/vna/ScpiPersonality.h"
 
+#include "platform/text/Strings.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,14 +11,6 @@ namespace velloran::sim {
 namespace {
 
 using State = AnalyzerState;
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 std::string unquote(std::string_view s) {
     if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
@@ -44,7 +38,7 @@ bool parseNumber(std::string_view s, double& v) {
 }
 
 bool parseBool(std::string_view s, bool& b) {
-    const std::string u = upper(s);
+    const std::string u = text::ToUpperAscii(s);
     if (u == "1" || u == "ON")
         b = true;
     else if (u == "0" || u == "OFF")
@@ -98,7 +92,7 @@ bool complexList(const std::vector<std::string>& args, std::size_t first,
 
 // A numeric setting with MIN / MAX keywords, clamped to the range.
 bool setting(const std::string& arg, double lo, double hi, double& value) {
-    const std::string u = upper(arg);
+    const std::string u = text::ToUpperAscii(arg);
     if (u == "MIN" || u == "MINIMUM")
         value = lo;
     else if (u == "MAX" || u == "MAXIMUM")
@@ -112,7 +106,7 @@ bool setting(const std::string& arg, double lo, double hi, double& value) {
 // Queries of a ranged value: "?", "? MIN", "? MAX".
 std::string rangedAnswer(const std::vector<std::string>& args, double value, double lo, double hi) {
     if (!args.empty()) {
-        const std::string u = upper(args[0]);
+        const std::string u = text::ToUpperAscii(args[0]);
         if (u == "MIN" || u == "MINIMUM")
             return number(lo);
         if (u == "MAX" || u == "MAXIMUM")
@@ -294,7 +288,7 @@ void ScpiPersonality::addSense() {
             rangedAnswer(c.args, c.analyzer.state().points, cfg.minPoints, cfg.maxPoints));
     });
     add("[SENSe]:SWEep:TYPE", false, [](Context& c) {
-        const std::string u = c.args.empty() ? "" : upper(c.args[0]);
+        const std::string u = c.args.empty() ? "" : text::ToUpperAscii(c.args[0]);
         State& s = c.analyzer.state();
         if (u == "LIN" || u == "LINEAR")
             s.sweepType = State::SweepType::Linear;
@@ -363,7 +357,7 @@ void ScpiPersonality::addSense() {
     });
     add("SOURce:POWer:ALC", false, [](Context& c) {
         if (c.args.size() == 1)
-            c.analyzer.state().alc = upper(c.args[0]);
+            c.analyzer.state().alc = text::ToUpperAscii(c.args[0]);
         else
             illegal(c.analyzer);
     });
@@ -371,7 +365,7 @@ void ScpiPersonality::addSense() {
 
 void ScpiPersonality::addCalculate() {
     add("CALCulate:PARameter:DEFine", false, [](Context& c) {
-        const std::string p = c.args.size() == 1 ? upper(unquote(c.args[0])) : "";
+        const std::string p = c.args.size() == 1 ? text::ToUpperAscii(unquote(c.args[0])) : "";
         const int ports = c.analyzer.config().ports;
         if (p.size() != 3 || p[0] != 'S' || p[1] < '1' || p[1] > '0' + ports || p[2] < '1' ||
             p[2] > '0' + ports) {
@@ -390,7 +384,7 @@ void ScpiPersonality::addCalculate() {
     add("CALCulate:FORMat", false, [](Context& c) {
         static const char* formats[] = {"MLOG", "MLIN", "PHAS", "REAL", "IMAG",
                                         "SWR",  "SMIT", "POL",  "UPH",  "GDEL"};
-        const std::string f = c.args.size() == 1 ? upper(c.args[0]) : "";
+        const std::string f = c.args.size() == 1 ? text::ToUpperAscii(c.args[0]) : "";
         if (std::none_of(std::begin(formats), std::end(formats),
                          [&](const char* x) { return f == x; })) {
             illegal(c.analyzer);
@@ -403,7 +397,7 @@ void ScpiPersonality::addCalculate() {
     add("CALCulate:MATH:MEMorize", false,
         [](Context& c) { c.analyzer.state().memory = c.analyzer.correctedData(); });
     add("CALCulate:MATH:FUNCtion", false, [](Context& c) {
-        const std::string f = c.args.size() == 1 ? upper(c.args[0]) : "";
+        const std::string f = c.args.size() == 1 ? text::ToUpperAscii(c.args[0]) : "";
         using MF = State::MathFunction;
         MF m;
         if (f == "NORM" || f == "NORMAL")
@@ -455,7 +449,7 @@ void ScpiPersonality::addCalculate() {
     add("CALCulate:FILTer[:GATE]:TIME:SPAN", false, value(&State::gateSpan));
     add("CALCulate:FILTer[:GATE]:TIME:SPAN", true, answer(&State::gateSpan));
     add("CALCulate:FILTer[:GATE]:TIME:SHAPe", false, [](Context& c) {
-        const std::string s = c.args.size() == 1 ? upper(c.args[0]) : "";
+        const std::string s = c.args.size() == 1 ? text::ToUpperAscii(c.args[0]) : "";
         using GS = State::GateShape;
         if (s == "MAX" || s == "MAXIMUM")
             c.analyzer.state().gateShape = GS::Maximum;
@@ -488,7 +482,7 @@ void ScpiPersonality::addCalculate() {
         [](Context& c) { c.replies.push_back(number(c.analyzer.markerValue()) + ",0"); });
     add("CALCulate:MARKer:SET", false, [](Context& c) {
         State& s = c.analyzer.state();
-        const std::string what = c.args.size() == 1 ? upper(c.args[0]) : "";
+        const std::string what = c.args.size() == 1 ? text::ToUpperAscii(c.args[0]) : "";
         if ((what != "CENT" && what != "CENTER") || s.transform) {
             illegal(c.analyzer);
             return;
@@ -515,7 +509,7 @@ void ScpiPersonality::addCalculate() {
         c.replies.push_back(block(c.analyzer.correctedData(), c.analyzer.state().dataFormat));
     });
     add("TRACe[:DATA]", true, [](Context& c) {
-        const std::string which = c.args.size() == 1 ? upper(c.args[0]) : "SDATA";
+        const std::string which = c.args.size() == 1 ? text::ToUpperAscii(c.args[0]) : "SDATA";
         const auto fmt = c.analyzer.state().dataFormat;
         if (which == "SDATA")
             c.replies.push_back(block(c.analyzer.correctedData(), fmt));
@@ -527,7 +521,7 @@ void ScpiPersonality::addCalculate() {
             illegal(c.analyzer);
     });
     add("FORMat[:DATA]", false, [](Context& c) {
-        const std::string f = c.args.empty() ? "" : upper(c.args[0]);
+        const std::string f = c.args.empty() ? "" : text::ToUpperAscii(c.args[0]);
         const std::string bits = c.args.size() > 1 ? c.args[1] : "";
         if ((f == "REAL" || f == "REAL64") && (bits.empty() || bits == "64"))
             c.analyzer.state().dataFormat = State::DataFormat::Real64;
@@ -575,7 +569,7 @@ void ScpiPersonality::addCorrection() {
     add("[SENSe]:CORRection:COEFficient[:DATA]", false, [](Context& c) {
         std::vector<std::complex<double>> points;
         double r = 0, s = 0;
-        const std::string term = c.args.empty() ? "" : upper(c.args[0]);
+        const std::string term = c.args.empty() ? "" : text::ToUpperAscii(c.args[0]);
         static const char* names[] = {"ED", "ER", "ES", "EX", "ET", "EL"};
         if (c.args.size() < 3 ||
             std::none_of(std::begin(names), std::end(names),
@@ -591,7 +585,7 @@ void ScpiPersonality::addCorrection() {
     });
     add("[SENSe]:CORRection:COEFficient[:DATA]", true, [](Context& c) {
         double r = 0, s = 0;
-        const std::string term = c.args.empty() ? "" : upper(c.args[0]);
+        const std::string term = c.args.empty() ? "" : text::ToUpperAscii(c.args[0]);
         const State& st = c.analyzer.state();
         const auto it = c.args.size() == 3 && parseNumber(c.args[1], r) && parseNumber(c.args[2], s)
                             ? st.terms.find({term, static_cast<int>(r), static_cast<int>(s)})
@@ -632,7 +626,7 @@ void ScpiPersonality::addCorrection() {
             c.analyzer.pushError(-221, "Settings conflict");
     });
     add("DIAGnostic:INCal", false, [](Context& c) {
-        const std::string s = c.args.size() == 1 ? upper(c.args[0]) : "";
+        const std::string s = c.args.size() == 1 ? text::ToUpperAscii(c.args[0]) : "";
         using IS = State::InternalStandard;
         if (s == "OPEN")
             c.analyzer.state().internalStandard = IS::Open;
