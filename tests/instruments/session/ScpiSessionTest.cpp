@@ -2,6 +2,7 @@
 
 #include "app/data/Data.h"
 #include "tests/sim/vna/SimulatorPeer.h"
+#include "tests/sim/vna/UnusedPort.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -274,22 +275,9 @@ INSTANTIATE_TEST_SUITE_P(BothLinks, ScpiSessionTest, ::testing::Values(Link::Soc
                              return info.param == Link::Socket ? "Socket" : "Hislip";
                          });
 
-// A loopback port on which nobody listens yet.
-std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 TEST(ScpiSession, AFailedOpenIsTriedAgain) {
     clock::VirtualClock clock;
-    const std::uint16_t port = freePort();
+    const std::uint16_t port = velloran::testing::UnusedLoopbackPort();
     CScpiSession session(clock);
     session.SetAddress(("TCPIP0::127.0.0.1::" + std::to_string(port) + "::SOCKET").c_str());
     EXPECT_EQ(session.OpenSession(), 1);

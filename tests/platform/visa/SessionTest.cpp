@@ -1,6 +1,7 @@
 #include "platform/visa/ResourceManager.h"
 #include "tests/platform/text/DecimalCommaLocale.h"
 #include "tests/sim/vna/SimulatorPeer.h"
+#include "tests/sim/vna/UnusedPort.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -20,19 +21,6 @@ sim::Fault fault(sim::Fault::Kind kind, std::string match) {
     f.kind = kind;
     f.match = std::move(match);
     return f;
-}
-
-// A loopback port on which nobody listens.
-std::uint16_t closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 enum class Link { Socket, Hislip };
@@ -274,7 +262,7 @@ TEST(Session, WritesABlockAsOneMessage) {
 TEST(ResourceManager, OpenFailsClearlyWithoutPeerOrTransport) {
     visa::ResourceManager rm;
     std::unique_ptr<visa::Session> s;
-    const std::string port = std::to_string(closedPort());
+    const std::string port = std::to_string(velloran::testing::UnusedLoopbackPort());
     struct Case {
         std::string resource;
         Status status;
