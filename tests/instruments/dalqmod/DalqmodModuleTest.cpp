@@ -1,3 +1,5 @@
+#include "app/data/Data.h"
+#include "app/operator/ScriptedOperator.h"
 #include "instruments/core/IMeas.h"
 #include "instruments/core/KnownModules.h"
 #include "platform/clock/Clock.h"
@@ -73,4 +75,38 @@ TEST(DalqmodModule, AnotherAnalyzerIsRefusedWithItsSessionKept) {
     for (const auto& e : server.log().entries())
         connects += e.kind == sim::LogEntry::Kind::Connect;
     EXPECT_EQ(connects, 1);
+}
+
+// The module asks the operator the program installed, not a copy of its own: with no space
+// for a calibration, the program's operator sees the prompt and its Cancel ends the download.
+TEST(DalqmodModule, ItsPromptsReachTheProgramsOperator) {
+    sim::LegacyPersonality::Options options;
+    options.calSetCapacity = 7;
+    auto* legacy = new sim::LegacyPersonality(options);
+    sim::Server server(velloran::testing::legacyConfig("VELLORAN DalqmodA SIM0001 7.74"),
+                       std::unique_ptr<sim::Personality>(legacy), clock::realClock());
+    auto meas = createDalqmod();
+    ASSERT_TRUE(meas);
+    char card[260] = "";
+    std::string address = server.hislipResource();
+    ASSERT_EQ(meas->SetCardInst(card, address.data()), 0);
+    ASSERT_EQ(meas->OpenCardInst(), 0);
+    double f[3] = {1e9, 2e9, 3e9};
+    meas->Setup_inst(f, 3, 0);
+    meas->SetS11();
+    server.withAnalyzer([&](sim::Analyzer&) {
+        for (int n = 1; n <= 7; ++n)
+            legacy->storeCalSet(n);
+        return 0;
+    });
+    CData ed, es, er;
+    for (CData* d : {&ed, &es, &er})
+        d->SetSize(3, -1);
+
+    op::ScriptedOperator op;
+    op::ScopedOperator use(op);
+    op.AnswerMessage(op::kAnswerCancel);
+    EXPECT_EQ(meas->DownloadCal(&ed, &es, &er), 1);
+    ASSERT_EQ(op.Messages().size(), 1u);
+    EXPECT_EQ(op.Messages()[0].text, "No space for new cal; delete a cal set.");
 }
