@@ -1,4 +1,4 @@
-#include "engine/line/DelaySpectrum.h"
+#include "engine/line/DelaySearch.h"
 #include "engine/line/Line.h"
 
 #include <algorithm>

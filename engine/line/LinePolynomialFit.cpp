@@ -286,7 +286,7 @@ void CLine::CalculatePolynomialModel(const CData& s11, const CData& s21, CData& 
                 eps[j] = Make(estimateEpsReal, -estimateEpsImag);
                 mu[j] = Make(estimateMuReal, -estimateMuImag);
             } else {
-                // A point the estimate could not solve seeds its node with the estimate.
+                // A point the estimate could not solve starts its node from the estimate.
                 const bool failed = epsOut[e].re == kFailedMark || muOut[e].re == kFailedMark;
                 eps[j] = failed ? Make(estimateEpsReal, -estimateEpsImag) : Conj(epsOut[e]);
                 mu[j] = failed ? Make(estimateMuReal, -estimateMuImag) : Conj(muOut[e]);

@@ -2,7 +2,7 @@
 // over a linear sweep, and the estimate's delay search alone (fast form, plain loop, and the
 // fast form on a logarithmic sweep).
 
-#include "engine/line/DelaySpectrum.h"
+#include "engine/line/DelaySearch.h"
 #include "engine/line/Line.h"
 
 #include <benchmark/benchmark.h>

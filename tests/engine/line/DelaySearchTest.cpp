@@ -1,4 +1,4 @@
-#include "engine/line/DelaySpectrum.h"
+#include "engine/line/DelaySearch.h"
 
 #include "tests/engine/line/SlabReference.h"
 
@@ -50,7 +50,7 @@ std::vector<double> Logarithmic(double a, double b, int n) {
 
 } // namespace
 
-TEST(DelaySpectrum, FastPeakEqualsThePlainLoopOnEverySweep) {
+TEST(DelaySearch, FastPeakEqualsThePlainLoopOnEverySweep) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     struct Named {
@@ -110,7 +110,7 @@ TEST(DelaySpectrum, FastPeakEqualsThePlainLoopOnEverySweep) {
     }
 }
 
-TEST(DelaySpectrum, TiesKeepTheEarliestDelay) {
+TEST(DelaySearch, TiesKeepTheEarliestDelay) {
     // A real response at frequency 0 has the same magnitude at every delay: the first wins.
     std::vector<double> f(64, 0.0);
     f.back() = 1e9; // gives a finite delay step; its own term varies
