@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/archive/Archive.h"
-#include "app/archive/ArchiveException.h"
+#include "model/archive/Archive.h"
+#include "model/archive/ArchiveException.h"
 #include "app/channel/ChannelTraits.h"
 
 #include <climits>

@@ -1,8 +1,8 @@
 #include "app/document/TamrixDoc.h"
 
-#include "app/command/CommandHistory.h"
+#include "model/command/CommandHistory.h"
 #include "app/document/DocumentCommands.h"
-#include "app/operator/Operator.h"
+#include "platform/operator/Operator.h"
 #include "instruments/core/IMeas.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/FileDialog.h"

@@ -9,8 +9,8 @@
 // component layer, and its profile through velloran::ui::Profile.
 
 #include "app/channel/ChannelMgr.h"
-#include "app/data/Data.h"
-#include "app/data/FreqList.h"
+#include "model/data/Data.h"
+#include "model/data/FreqList.h"
 #include "app/document/DocumentHost.h"
 #include "platform/registry/Store.h"
 #include "platform/ui/core/Document.h"

@@ -3,7 +3,7 @@
 // binding it to the active channel.
 
 #include "app/document/TamrixDoc.h"
-#include "app/operator/Operator.h"
+#include "platform/operator/Operator.h"
 #include "instruments/core/IMeas.h"
 #include "platform/com/BStr.h"
 #include "platform/com/Creation.h"

@@ -1,6 +1,6 @@
 #include "chart/legacy/MyTrace.h"
 
-#include "app/archive/Archive.h"
+#include "model/archive/Archive.h"
 
 namespace {
 const char* CaptionOf(int id) {

@@ -4,8 +4,8 @@
 // positive, one point per frequency); the setup file stores the slot with its drawing
 // settings. This is the slot's data; its "Trace Information" page belongs to the chart GUI.
 
-#include "app/data/Data.h"
-#include "app/data/FreqList.h"
+#include "model/data/Data.h"
+#include "model/data/FreqList.h"
 
 #include <array>
 #include <cstdint>

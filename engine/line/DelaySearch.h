@@ -10,7 +10,7 @@
 // (a chirp transform on uniform frequency grids, a phasor recurrence on any other grid), then
 // evaluates exactly those delays with the plain sums and picks among them by the same rule.
 
-#include "app/data/Complex.h"
+#include "model/data/Complex.h"
 
 namespace velloran::engine {
 

@@ -19,9 +19,9 @@
 // The fields are public and kept in their historical order: the setup-file records, the
 // setup sheet and the sequences address them directly.
 
-#include "app/data/Complex.h"
-#include "app/data/Data.h"
-#include "app/data/FreqList.h"
+#include "model/data/Complex.h"
+#include "model/data/Data.h"
+#include "model/data/FreqList.h"
 #include "engine/line/LineEnums.h"
 #include "engine/line/LineUnits.h"
 

@@ -3,7 +3,7 @@
 // storing the result in one of the document's legacy result slots.
 
 #include "app/document/TamrixDoc.h"
-#include "app/operator/Operator.h"
+#include "platform/operator/Operator.h"
 #include "engine/line/Line.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/operator/Operator.h"
+#include "platform/operator/Operator.h"
 #include "engine/line/Line.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The polynomial fit's progress window and the fit report, on the operator seam.
 
-#include "app/operator/Operator.h"
+#include "platform/operator/Operator.h"
 #include "engine/line/Line.h"
 
 #include <cmath>

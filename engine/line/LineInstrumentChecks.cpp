@@ -1,7 +1,7 @@
 // Whether a stored measurement can be recalculated, and the Define Measurement sheet.
 
 #include "app/document/TamrixDoc.h"
-#include "app/operator/Operator.h"
+#include "platform/operator/Operator.h"
 #include "engine/line/Line.h"
 
 CLine::SetupSheetFn& CLine::SetupSheetPresenter() {

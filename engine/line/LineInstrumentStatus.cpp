@@ -1,7 +1,7 @@
 // The channel's status window and message pump, on the operator seam.
 
 #include "app/document/TamrixDoc.h"
-#include "app/operator/Operator.h"
+#include "platform/operator/Operator.h"
 #include "engine/line/Line.h"
 
 #include <memory>

@@ -2,9 +2,9 @@
 // Pieces the iterative single-slab models share: the step-doubling central difference and
 // the sizing of their point loops.
 
-#include "app/data/Complex.h"
-#include "app/data/Data.h"
-#include "app/data/FreqList.h"
+#include "model/data/Complex.h"
+#include "model/data/Data.h"
+#include "model/data/FreqList.h"
 
 #include <algorithm>
 #include <cmath>

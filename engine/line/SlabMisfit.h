@@ -10,7 +10,7 @@
 // S-parameters. The kernel's order of operations is repeated here exactly; the tests compare
 // the two evaluations for equality.
 
-#include "app/data/Complex.h"
+#include "model/data/Complex.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "instruments/dalqmod/Dalqmod.h"
 
-#include "app/data/Data.h"
+#include "model/data/Data.h"
 #include "instruments/legacy/LegacyNumber.h"
 
 #include <algorithm>

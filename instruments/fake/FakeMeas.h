@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/Complex.h"
+#include "model/data/Complex.h"
 #include "instruments/core/IMeas.h"
 #include "platform/com/ComPtr.h"
 

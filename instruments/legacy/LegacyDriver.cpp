@@ -1,7 +1,7 @@
 #include "instruments/legacy/LegacyDriver.h"
 
-#include "app/data/Data.h"
-#include "app/operator/Operator.h"
+#include "model/data/Data.h"
+#include "platform/operator/Operator.h"
 #include "instruments/legacy/LegacyNumber.h"
 #include "instruments/session/ReplyNumber.h"
 

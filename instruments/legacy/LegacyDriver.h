@@ -16,7 +16,7 @@ class CData;
 class CLegacyDriver : public CMeasDriver {
 public:
     // Shows the operator a message box and returns the button pressed (the op::Answer
-    // codes); by default the installed operator (app/operator) is asked.
+    // codes); by default the installed operator (platform/operator) is asked.
     using Prompt =
         std::function<int(std::string_view text, std::string_view caption, unsigned style)>;
 

@@ -1,6 +1,6 @@
 #include "instruments/osselmod/Osselmod.h"
 
-#include "app/data/Data.h"
+#include "model/data/Data.h"
 #include "instruments/legacy/LegacyNumber.h"
 
 #include <algorithm>

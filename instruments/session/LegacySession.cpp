@@ -1,6 +1,6 @@
 #include "instruments/session/LegacySession.h"
 
-#include "app/data/Data.h"
+#include "model/data/Data.h"
 
 #include <algorithm>
 #include <bit>

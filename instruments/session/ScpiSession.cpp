@@ -1,6 +1,6 @@
 #include "instruments/session/ScpiSession.h"
 
-#include "app/data/Data.h"
+#include "model/data/Data.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "instruments/trekmod/Q36x.h"
 
-#include "app/data/Data.h"
+#include "model/data/Data.h"
 #include "instruments/session/ReplyNumber.h"
 #include "instruments/trekmod/ScpiNumber.h"
 

@@ -1,5 +1,5 @@
 // Calibration transfers, the correction state and the analyzer's stored cal sets.
-#include "app/data/Data.h"
+#include "model/data/Data.h"
 #include "instruments/session/ReplyNumber.h"
 #include "instruments/trekmod/Q36x.h"
 #include "platform/text/Printf.h"

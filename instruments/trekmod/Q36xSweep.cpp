@@ -1,6 +1,6 @@
 // Sweep set-up, triggered sweeps, trace reads and writes, parameter selection, source power
 // and IF bandwidth.
-#include "app/data/Data.h"
+#include "model/data/Data.h"
 #include "instruments/session/ReplyNumber.h"
 #include "instruments/trekmod/Q36x.h"
 #include "instruments/trekmod/ScpiNumber.h"

@@ -3,7 +3,7 @@
 // the "Verify Estimate" prompt, modeless status and progress windows, the message pump and
 // the wait cursor. Install one at start-up: velloran::op::Install(&qtOperator).
 
-#include "app/operator/Operator.h"
+#include "platform/operator/Operator.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 // The modeless status and progress windows of the Qt operator.
 
-#include "app/operator/Operator.h"
+#include "platform/operator/Operator.h"
 
 #include <QDialog>
 #include <QPointer>

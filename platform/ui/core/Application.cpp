@@ -1,6 +1,6 @@
 #include "platform/ui/core/Application.h"
 
-#include "app/operator/Operator.h"
+#include "platform/operator/Operator.h"
 #include "platform/ui/core/FileDialog.h"
 
 namespace velloran::ui {

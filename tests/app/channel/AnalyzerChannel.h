@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/data/Data.h"
+#include "model/data/Data.h"
 #include "instruments/core/IMeas.h"
 #include "tests/app/channel/TestChannel.h"
 

@@ -1,7 +1,7 @@
 #include "app/channel/ChannelMgrOf.h"
 
-#include "app/archive/Archive.h"
-#include "app/archive/ArchiveException.h"
+#include "model/archive/Archive.h"
+#include "model/archive/ArchiveException.h"
 #include "tests/app/channel/TestChannel.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/archive/Archive.h"
+#include "model/archive/Archive.h"
 
 #include <cstdint>
 #include <string>

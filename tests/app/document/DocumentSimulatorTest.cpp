@@ -1,5 +1,5 @@
 #include "app/document/TamrixDoc.h"
-#include "app/operator/ScriptedOperator.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "instruments/core/IMeas.h"
 #include "platform/com/Creation.h"
 #include "platform/registry/InstrumentKey.h"

@@ -1,6 +1,6 @@
 #include "app/document/DocumentCommands.h"
 #include "app/document/TamrixDoc.h"
-#include "app/operator/ScriptedOperator.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "instruments/fake/FakeMeas.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/CommandRouter.h"

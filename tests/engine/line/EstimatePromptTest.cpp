@@ -1,4 +1,4 @@
-#include "app/operator/ScriptedOperator.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "engine/line/Line.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // small widths).
 
 #include "app/document/TamrixDoc.h"
-#include "app/operator/ScriptedOperator.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "engine/line/Line.h"
 #include "platform/ui/core/Profile.h"
 #include "tests/engine/line/SlabReference.h"

@@ -1,5 +1,5 @@
 #include "app/document/TamrixDoc.h"
-#include "app/operator/ScriptedOperator.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "engine/line/Line.h"
 #include "instruments/fake/FakeMeas.h"
 #include "platform/ui/core/Profile.h"

@@ -2,9 +2,9 @@
 // Small helpers of the model tests: sweeps and the conversions between the engine's complex
 // type and std::complex.
 
-#include "app/data/Complex.h"
-#include "app/data/Data.h"
-#include "app/data/FreqList.h"
+#include "model/data/Complex.h"
+#include "model/data/Data.h"
+#include "model/data/FreqList.h"
 
 #include <complex>
 #include <functional>

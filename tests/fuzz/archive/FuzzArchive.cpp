@@ -3,10 +3,10 @@
 // known size or one that does not know its size. Whatever the input, a read either succeeds
 // or throws CArchiveException; loaded records must survive a store/load round trip.
 
-#include "app/archive/Archive.h"
-#include "app/data/Data.h"
-#include "app/data/FreqList.h"
-#include "app/data/MeasDataId.h"
+#include "model/archive/Archive.h"
+#include "model/data/Data.h"
+#include "model/data/FreqList.h"
+#include "model/data/MeasDataId.h"
 
 #include <algorithm>
 #include <cstdlib>

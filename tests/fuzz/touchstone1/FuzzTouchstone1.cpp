@@ -1,8 +1,8 @@
 // The Touchstone 1.x reader on arbitrary bytes: the first byte picks 1 to 4 ports, the rest
 // is the file. Every input must end in a filled set or a TSParserException.
 
-#include "app/touchstone/TSParser.h"
-#include "app/touchstone/TSParserException.h"
+#include "model/touchstone/TSParser.h"
+#include "model/touchstone/TSParserException.h"
 
 #include <cstddef>
 #include <cstdint>

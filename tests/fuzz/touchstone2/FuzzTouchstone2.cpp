@@ -1,8 +1,8 @@
 // The Touchstone 2.0 reader on arbitrary bytes. Every input must end in a filled set or a
 // TSParserException, and every parameter of a filled set has one value per frequency.
 
-#include "app/touchstone/TS2Parser.h"
-#include "app/touchstone/TSParserException.h"
+#include "model/touchstone/TS2Parser.h"
+#include "model/touchstone/TSParserException.h"
 
 #include <cstddef>
 #include <cstdint>

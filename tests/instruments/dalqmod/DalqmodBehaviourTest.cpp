@@ -1,4 +1,4 @@
-#include "app/operator/ScriptedOperator.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "instruments/dalqmod/Dalqmod.h"
 #include "instruments/dalqmod/DalqmodModule.h"
 #include "tests/instruments/dalqmod/MeasOnPeer.h"

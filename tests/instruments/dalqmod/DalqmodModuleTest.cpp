@@ -1,5 +1,5 @@
-#include "app/data/Data.h"
-#include "app/operator/ScriptedOperator.h"
+#include "model/data/Data.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "instruments/core/IMeas.h"
 #include "instruments/core/KnownModules.h"
 #include "platform/clock/Clock.h"

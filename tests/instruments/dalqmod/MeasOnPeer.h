@@ -4,7 +4,7 @@
 // serves (CMeas with the module's identity); only the driver's clock differs from the
 // module library's.
 
-#include "app/data/Data.h"
+#include "model/data/Data.h"
 #include "instruments/core/Meas.h"
 #include "tests/sim/legacy/LegacyPeer.h"
 

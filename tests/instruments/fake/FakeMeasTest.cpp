@@ -1,6 +1,6 @@
 #include "instruments/fake/FakeMeas.h"
 
-#include "app/data/Data.h"
+#include "model/data/Data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/data/Data.h"
+#include "model/data/Data.h"
 #include "instruments/session/ScpiSession.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 

@@ -1,6 +1,6 @@
 // Analyzer replies from a hostile or broken peer: the bytes of the input are what the
 // analyzer sends; the first byte chooses the reader, the second the caller's array size.
-#include "app/data/Data.h"
+#include "model/data/Data.h"
 #include "instruments/session/LegacySession.h"
 #include "instruments/session/ScpiSession.h"
 #include "platform/clock/VirtualClock.h"

@@ -1,6 +1,6 @@
 #include "instruments/session/LegacySession.h"
 
-#include "app/data/Data.h"
+#include "model/data/Data.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
 #include <bit>

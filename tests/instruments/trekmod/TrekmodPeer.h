@@ -2,7 +2,7 @@
 // A Trekmod Meas object connected to the analyzer simulator over a real loopback socket, both
 // on one virtual clock, with settings in a store of the test's own.
 
-#include "app/data/Data.h"
+#include "model/data/Data.h"
 #include "instruments/core/KnownModules.h"
 #include "instruments/core/Meas.h"
 #include "instruments/trekmod/Q36x.h"

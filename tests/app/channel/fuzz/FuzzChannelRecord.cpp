@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a channel-manager record. Whatever loads must store again and
 // reload to the same bytes; everything else must end in the archive's or the manager's
 // error, without a crash, a leak or an allocation sized by the input.
-#include "app/archive/Archive.h"
-#include "app/archive/ArchiveException.h"
+#include "model/archive/Archive.h"
+#include "model/archive/ArchiveException.h"
 #include "app/channel/ChannelMgrOf.h"
 #include "tests/app/channel/TestChannel.h"
 

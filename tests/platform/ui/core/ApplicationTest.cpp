@@ -1,6 +1,6 @@
 #include "platform/ui/core/Application.h"
 
-#include "app/operator/ScriptedOperator.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/CommandRouter.h"
 #include "platform/ui/core/FileDialog.h"
 

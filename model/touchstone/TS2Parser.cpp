@@ -1,0 +1,449 @@
+#include "model/touchstone/TS2Parser.h"
+
+#include "model/touchstone/TSParserException.h"
+#include "model/touchstone/TouchstoneValues.h"
+#include "platform/text/Numbers.h"
+#include "platform/text/Strings.h"
+#include "platform/text/TextFile.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+using velloran::text::SplitWhiteSpace;
+using velloran::text::Trim;
+
+namespace {
+
+const char kIncomplete2[] = "Unable to read touchstone 2.0 file. Data may be incomplete.";
+const char kNoOption[] = "Unable to read SnP file.Unable to detect a valid option line.";
+constexpr int kMaxPorts = 1000;
+
+// A reader's own error inside a keyword section; reported with the section message.
+struct SectionError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The line without a trailing comment, trimmed; empty for comment lines.
+std::string_view Content(std::string_view line) {
+    line = Trim(line);
+    const std::size_t bang = line.find('!');
+    if (bang != std::string_view::npos)
+        line = Trim(line.substr(0, bang));
+    return line;
+}
+
+std::string_view After(std::string_view line, std::string_view keyword) {
+    return Trim(line.substr(line.find(keyword) + keyword.size()));
+}
+
+} // namespace
+
+struct TS2Parser::Lines {
+    std::string_view text;
+    std::size_t pos = 0;
+    // The next line's content (see Content); false at the end of the text.
+    bool Next(std::string_view& content) {
+        if (pos >= text.size())
+            return false;
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        content = Content(text.substr(pos, end - pos));
+        previous = pos;
+        pos = end + 1;
+        return true;
+    }
+    // Hands the line just read back to the keyword loop.
+    void Unread() { pos = previous; }
+    std::size_t previous = 0;
+};
+
+void TS2Parser::Read(const std::filesystem::path& path, CSnPData& data) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        throw TSParserException("File does not exist.");
+    const std::string text = velloran::text::ReadFileBytes(path); // "\r" counts as a blank
+    ReadText(text, data);
+}
+
+void TS2Parser::ParseOptionLine(std::string_view line) {
+    const std::string u = velloran::text::ToUpperAscii(line) + " ";
+    double factor = 0;
+    static const std::pair<const char*, double> kUnits[] = {
+        {"KHZ", 1e3}, {"MHZ", 1e6}, {"GHZ", 1e9}, {"HZ", 1.0}};
+    for (const auto& [name, f] : kUnits) {
+        if (u.find(name) != std::string::npos) {
+            factor = f;
+            break;
+        }
+    }
+    int kind = -1;
+    static const char* const kKinds[] = {" S ", " Y ", " Z ", " H ", " G "};
+    for (int k = 0; k < 5; ++k) {
+        if (u.find(kKinds[k]) != std::string::npos) {
+            kind = k;
+            break;
+        }
+    }
+    int fmt = -1;
+    static const std::pair<const char*, int> kFormats[] = {{"DB", 1}, {"MA", 0}, {"RI", 2}};
+    for (const auto& [name, f] : kFormats) {
+        if (u.find(name) != std::string::npos) {
+            fmt = f;
+            break;
+        }
+    }
+    if (factor == 0 || kind < 0 || fmt < 0)
+        throw TSParserException(kNoOption);
+    if (kind != 0)
+        throw TSParserException("Only S parameters supported", TSParserException::kNotSParameters);
+    frequencyFactor = factor;
+    parameterKind = kind;
+    format = fmt;
+}
+
+void TS2Parser::ReadText(std::string_view text, CSnPData& data) {
+    if (data.GetSize() != 0 || !data.GetParameters().empty())
+        throw std::invalid_argument("Touchstone data must be read into an empty set");
+    Lines lines{text};
+    std::string_view line;
+    while (lines.Next(line)) {
+        if (line.empty())
+            continue;
+        if (line.find("[Version]") != std::string_view::npos) {
+            version = std::string(After(line, "[Version]"));
+            continue;
+        }
+        if (line.front() == '#') {
+            if (version == "1.0")
+                break; // a version 1 file: nothing of it is read here
+            ParseOptionLine(line);
+            continue;
+        }
+        try {
+            if (line.find("[Number of Ports]") != std::string_view::npos) {
+                portCount = velloran::text::ParseIntPrefix(After(line, "[Number of Ports]"));
+                if (portCount < 1 || portCount > kMaxPorts)
+                    throw SectionError("port count");
+            } else if (line.find("[Two-Port Data Order]") != std::string_view::npos) {
+                if (line.find("12_21") != std::string_view::npos)
+                    twoPortOrder = 0;
+                else if (line.find("21_12") != std::string_view::npos)
+                    twoPortOrder = 1;
+            } else if (line.find("[Number of Frequencies]") != std::string_view::npos) {
+                frequencyCount =
+                    velloran::text::ParseIntPrefix(After(line, "[Number of Frequencies]"));
+                if (frequencyCount < 0)
+                    throw SectionError("frequency count");
+            } else if (line.find("[Number of Noise Frequencies]") != std::string_view::npos ||
+                       line.find("[Reference]") != std::string_view::npos) {
+                // noise data and reference impedances are not read
+            } else if (line.find("[Matrix Format]") != std::string_view::npos) {
+                if (line.find("Full") != std::string_view::npos)
+                    matrixFormat = 0;
+                else if (line.find("Lower") != std::string_view::npos)
+                    matrixFormat = 2;
+                else if (line.find("Upper") != std::string_view::npos)
+                    matrixFormat = 1;
+            } else if (line.find("[Mixed-Mode Order]") != std::string_view::npos) {
+                ReadMixedModeOrder(After(line, "[Mixed-Mode Order]"), lines);
+            } else if (line.find("[Network Data]") != std::string_view::npos) {
+                if (data.GetSize() != 0 || !data.GetParameters().empty())
+                    throw SectionError("a second network data section");
+                ReadNetworkData(After(line, "[Network Data]"), lines);
+                if (frequencyCount == 0)
+                    continue; // no record: nothing to build
+                if (mixedMode)
+                    BuildMixedModeParameters(data);
+                else
+                    BuildParameters(data);
+            } else if (line.find("[End]") != std::string_view::npos) {
+                break;
+            }
+        } catch (const TSParserException&) {
+            throw TSParserException(kIncomplete2);
+        } catch (const std::exception&) {
+            throw TSParserException(kIncomplete2);
+        }
+    }
+    // An empty result is an error, never a quiet success.
+    if (data.GetSize() == 0)
+        throw TSParserException("There is no valid data in this file");
+}
+
+void TS2Parser::ReadMixedModeOrder(std::string_view rest, Lines& lines) {
+    mixedMode = true;
+    orderComplete = false;
+    orderTokens.clear();
+    portAttributes.clear();
+    modeLabels.clear();
+    if (portCount < 1)
+        throw SectionError("mixed-mode order before the number of ports");
+    auto note = [&](std::uint8_t mode, int port, int partner) {
+        if (port < 1 || port > portCount)
+            throw SectionError("Error in port numbers");
+        for (const SEPortAttribute& a : portAttributes)
+            if (a.port == port)
+                return;
+        portAttributes.push_back({mode, port, partner, 0});
+    };
+    auto take = [&](std::string_view content) {
+        for (std::string_view entry : SplitWhiteSpace(content)) {
+            const char mode = entry.front();
+            if (mode == 'S') {
+                std::size_t used = 0;
+                const std::string_view digits = entry.substr(1);
+                const int port = velloran::text::ParseIntPrefix(digits);
+                velloran::text::ParseDoublePrefix(digits, &used);
+                if (digits.empty() || used != digits.size())
+                    throw SectionError("Error in port numbers");
+                orderTokens.emplace_back(entry);
+                note('S', port, 0);
+            } else if (mode == 'D' || mode == 'C') {
+                const std::string_view pair = entry.substr(1);
+                const std::size_t comma = pair.find(',');
+                double a = 0, b = 0;
+                if (comma == std::string_view::npos ||
+                    !velloran::text::ParseDoubleExact(pair.substr(0, comma), a) ||
+                    !velloran::text::ParseDoubleExact(pair.substr(comma + 1), b) ||
+                    a != static_cast<int>(a) || b != static_cast<int>(b))
+                    throw SectionError("mixed-mode entry without two port numbers");
+                orderTokens.emplace_back(entry);
+                note(static_cast<std::uint8_t>(mode), static_cast<int>(a), static_cast<int>(b));
+                note(static_cast<std::uint8_t>(mode), static_cast<int>(b), static_cast<int>(a));
+            }
+            // entries of any other kind are ignored
+            if (static_cast<int>(orderTokens.size()) == portCount)
+                orderComplete = true;
+            else if (static_cast<int>(orderTokens.size()) > portCount)
+                throw SectionError("Error in port numbers");
+        }
+    };
+    take(rest);
+    std::string_view line;
+    while (!orderComplete && lines.Next(line)) {
+        if (line.empty())
+            continue;
+        if (line.front() == '[' || line.front() == '#') {
+            lines.Unread(); // the next keyword ends the order
+            break;
+        }
+        take(line);
+    }
+    if (orderComplete)
+        AssignLogicalPorts();
+}
+
+// Balanced pairs and single ports are numbered 1, 2, ... in the order they first appear;
+// the differential and common-mode entries of one pair share its number. So D1,2 C1,2
+// gives the labels D1 and C1, and D2,3 D6,5 C2,3 C6,5 S4 S1 gives D1 D2 C1 C2 S3 S4.
+void TS2Parser::AssignLogicalPorts() {
+    if (portAttributes.empty())
+        throw SectionError("Error in port numbers");
+    std::map<std::pair<int, int>, int> groups; // sorted port pair (b = 0 for S) -> number
+    std::map<std::pair<int, int>, std::string> modesSeen;
+    std::vector<int> covered(static_cast<std::size_t>(portCount) + 1, 0);
+    modeLabels.clear();
+    for (const std::string& entry : orderTokens) {
+        const char mode = entry.front();
+        std::pair<int, int> key;
+        if (mode == 'S') {
+            key = {velloran::text::ParseIntPrefix(std::string_view(entry).substr(1)), 0};
+        } else {
+            const std::string_view pair = std::string_view(entry).substr(1);
+            const std::size_t comma = pair.find(',');
+            int a = velloran::text::ParseIntPrefix(pair.substr(0, comma));
+            int b = velloran::text::ParseIntPrefix(pair.substr(comma + 1));
+            if (a == b)
+                throw SectionError("Error in port numbers");
+            key = {std::min(a, b), std::max(a, b)};
+        }
+        std::string& seen = modesSeen[key];
+        if (seen.find(mode) != std::string::npos)
+            throw SectionError("Error in port numbers");
+        seen += mode;
+        if (!groups.count(key)) {
+            const int number = static_cast<int>(groups.size()) + 1;
+            groups[key] = number;
+            for (int port : {key.first, key.second}) {
+                if (port == 0)
+                    continue;
+                if (covered[static_cast<std::size_t>(port)]++)
+                    throw SectionError("Error in port numbers");
+            }
+        }
+        modeLabels.push_back(std::string(1, mode) + std::to_string(groups[key]));
+    }
+    // Every port named once; every pair both differential and common mode.
+    for (int p = 1; p <= portCount; ++p)
+        if (covered[static_cast<std::size_t>(p)] != 1)
+            throw SectionError("Error in port numbers");
+    for (const auto& [key, modes] : modesSeen)
+        if (key.second != 0 && modes.size() != 2)
+            throw SectionError("Error in port numbers");
+    for (SEPortAttribute& a : portAttributes) {
+        const std::pair<int, int> key =
+            a.partner ? std::pair{std::min(a.port, a.partner), std::max(a.port, a.partner)}
+                      : std::pair{a.port, 0};
+        a.logicalPort = groups[key];
+    }
+}
+
+long long TS2Parser::ValuesPerRecord() const {
+    const long long n = portCount;
+    return matrixFormat == 0 ? 2 * n * n + 1 : n * (n + 1) + 1;
+}
+
+void TS2Parser::ReadNetworkData(std::string_view rest, Lines& lines) {
+    if (portCount < 1)
+        throw SectionError("network data before the number of ports");
+    const long long wanted = ValuesPerRecord() * frequencyCount;
+    numbers.clear();
+    dataComplete = false;
+    auto take = [&](std::string_view content) {
+        // Any white space separates numbers, tabs included.
+        for (std::string_view token : SplitWhiteSpace(content)) {
+            if (static_cast<long long>(numbers.size()) >= wanted)
+                break;
+            numbers.push_back(velloran::text::ParseDoublePrefix(token));
+        }
+    };
+    take(rest);
+    std::string_view line;
+    while (static_cast<long long>(numbers.size()) < wanted && lines.Next(line)) {
+        if (line.empty())
+            continue;
+        if (line.front() == '[' || line.find("[End]") != std::string_view::npos) {
+            lines.Unread(); // a keyword ends the data
+            break;
+        }
+        take(line);
+    }
+    dataComplete = static_cast<long long>(numbers.size()) >= wanted;
+    if (!dataComplete)
+        throw SectionError("too few numbers");
+}
+
+void TS2Parser::FillRecords(CSnPData& data, const std::vector<std::string>& names) {
+    const long long v = ValuesPerRecord();
+    if (static_cast<long long>(names.size()) * 2 + 1 != v)
+        throw SectionError("record layout");
+    std::vector<CSParameter*> targets;
+    for (const std::string& name : names) {
+        CSParameter* p = data.Lookup(name);
+        if (!p)
+            throw SectionError("parameter " + name);
+        p->values.SetSize(frequencyCount);
+        targets.push_back(p);
+    }
+    for (int k = 0; k < frequencyCount; ++k) {
+        const std::size_t s = static_cast<std::size_t>(k) * static_cast<std::size_t>(v);
+        data.Add(numbers.at(s) * frequencyFactor);
+        for (std::size_t n = 0; n < targets.size(); ++n) {
+            const double a = numbers.at(s + 2 * n + 1);
+            const double b = numbers.at(s + 2 * n + 2);
+            CComplex z = format == 0   ? ComplexFromMagDeg(a, b)
+                         : format == 1 ? ComplexFromDbDeg(a, b)
+                                       : CComplex(a, b);
+            targets[n]->values[k] = z;
+        }
+    }
+}
+
+void TS2Parser::FillReciprocals(CSnPData& data, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        const std::string other = CSParameter::GetReciprocalName(name);
+        if (other == name)
+            continue;
+        CSParameter* source = data.Lookup(name);
+        CSParameter* destination = data.Lookup(other);
+        if (source && destination)
+            CSnPData::CopyValues(*source, *destination);
+    }
+}
+
+void TS2Parser::BuildParameters(CSnPData& data) {
+    const int n = portCount;
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            data.Add(std::make_unique<CSParameter>(i, j, ""));
+    std::vector<std::string> names;
+    if (n == 2 && twoPortOrder == 1) {
+        if (matrixFormat == 0)
+            names = {"S11", "S21", "S12", "S22"};
+        else if (matrixFormat == 1)
+            names = {"S11", "S21", "S22"};
+        else
+            names = {"S11", "S12", "S22"};
+    } else {
+        for (int i = 1; i <= n; ++i)
+            for (int j = 1; j <= n; ++j)
+                if (matrixFormat == 0 || (matrixFormat == 1 && j >= i) ||
+                    (matrixFormat == 2 && i >= j))
+                    names.push_back(CSParameter::MakeName(i, j, ""));
+    }
+    // Every parameter was added empty; the frequencies come with the records, so the
+    // values are filled before the set's count grows past theirs.
+    FillRecords(data, names);
+    if (matrixFormat != 0)
+        FillReciprocals(data, names);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            if (CSParameter* p = data.Lookup(CSParameter::MakeName(i, j, "")))
+                p->values.SetSize(frequencyCount);
+}
+
+void TS2Parser::BuildMixedModeParameters(CSnPData& data) {
+    if (!orderComplete || static_cast<int>(modeLabels.size()) != portCount)
+        throw SectionError("Error in port numbers");
+    const int m = static_cast<int>(modeLabels.size());
+    auto nameOf = [&](int a, int b) {
+        const std::string& ra = modeLabels[static_cast<std::size_t>(a)];
+        const std::string& cb = modeLabels[static_cast<std::size_t>(b)];
+        return CSParameter::MakeName(velloran::text::ParseIntPrefix(ra.substr(1)),
+                                     velloran::text::ParseIntPrefix(cb.substr(1)),
+                                     std::string(1, ra[0]) + cb[0]);
+    };
+    for (int a = 0; a < m; ++a)
+        for (int b = 0; b < m; ++b)
+            data.Add(std::make_unique<CSParameter>(nameOf(a, b)));
+    std::vector<std::string> names;
+    for (int a = 0; a < m; ++a)
+        for (int b = 0; b < m; ++b)
+            if (matrixFormat == 0 || (matrixFormat == 1 && b >= a) || (matrixFormat == 2 && a >= b))
+                names.push_back(nameOf(a, b));
+    FillRecords(data, names);
+    if (matrixFormat != 0)
+        FillReciprocals(data, names);
+    if (portCount == 2)
+        MixedModeToSingleEnded(data);
+}
+
+void TS2Parser::MixedModeToSingleEnded(CSnPData& data) {
+    const CSParameter* w = data.Lookup("SDD11");
+    const CSParameter* x = data.Lookup("SDC11");
+    const CSParameter* y = data.Lookup("SCD11");
+    const CSParameter* z = data.Lookup("SCC11");
+    if (!w || !x || !y || !z)
+        throw SectionError("a two-port needs SDD11, SDC11, SCD11 and SCC11");
+    const int count = data.GetSize();
+    auto s11 = std::make_unique<CSParameter>(1, 1, "");
+    auto s12 = std::make_unique<CSParameter>(1, 2, "");
+    auto s21 = std::make_unique<CSParameter>(2, 1, "");
+    auto s22 = std::make_unique<CSParameter>(2, 2, "");
+    for (CSParameter* p : {s11.get(), s12.get(), s21.get(), s22.get()})
+        p->values.SetSize(count);
+    for (int k = 0; k < count; ++k) {
+        const CComplex W = w->values[k], X = x->values[k], Y = y->values[k], Z = z->values[k];
+        s11->values[k] = (((W + Y) + X) + Z) * 0.5;
+        s12->values[k] = (((CComplex(0, 0) - W - Y) + X) + Z) * 0.5;
+        s21->values[k] = (((CComplex(0, 0) - W + Y) - X) + Z) * 0.5;
+        s22->values[k] = (((W - Y) - X) + Z) * 0.5;
+    }
+    data.Add(std::move(s11));
+    data.Add(std::move(s12));
+    data.Add(std::move(s21));
+    data.Add(std::move(s22));
+}
