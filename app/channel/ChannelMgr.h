@@ -39,9 +39,9 @@ template <> struct ChannelTraits<CLine> : ChannelTraitsByMember<CLine> {
         c.SetStopFrequency(f.back());
         c.SetNumPoints(static_cast<int>(f.size()));
         c.SetSweepType(sweepType);
-        c.frequencyList.SetSize(static_cast<int>(f.size()));
-        for (int i = 0; i < c.frequencyList.GetSize(); ++i)
-            c.frequencyList[i] = f[static_cast<std::size_t>(i)];
+        c.sweep.frequencyList.SetSize(static_cast<int>(f.size()));
+        for (int i = 0; i < c.sweep.frequencyList.GetSize(); ++i)
+            c.sweep.frequencyList[i] = f[static_cast<std::size_t>(i)];
     }
 };
 

@@ -1,9 +1,9 @@
 #include "app/document/TamrixDoc.h"
 
-#include "model/command/CommandHistory.h"
 #include "app/document/DocumentCommands.h"
-#include "platform/operator/Operator.h"
 #include "instruments/core/IMeas.h"
+#include "model/command/CommandHistory.h"
+#include "platform/operator/Operator.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/FileDialog.h"
 
@@ -121,7 +121,7 @@ void CTamrixDoc::SetHost(DocumentHost* host) {
 
 std::string CTamrixDoc::GetInstrumentId() const {
     const CLine* line = channels.GetActiveChannel();
-    return line ? std::string(line->instrumentId) : std::string();
+    return line ? std::string(line->analyzer.instrumentId) : std::string();
 }
 
 bool CTamrixDoc::GetActivePorts(int& port1, int& port2) const {
@@ -129,8 +129,8 @@ bool CTamrixDoc::GetActivePorts(int& port1, int& port2) const {
     if (!line) {
         return false;
     }
-    port1 = line->port1;
-    port2 = line->port2;
+    port1 = line->sweep.port1;
+    port2 = line->sweep.port2;
     return true;
 }
 
@@ -467,19 +467,19 @@ void CTamrixDoc::OnDefineMeasurement() {
 
 void CTamrixDoc::OnForwardOnly() {
     if (CLine* line = channels.GetActiveChannel()) {
-        host_->ExecuteCalculateMode(line->GetChannelNumber(), line->forwardOnly ? 1 : 2);
+        host_->ExecuteCalculateMode(line->GetChannelNumber(), line->options.forwardOnly ? 1 : 2);
     }
 }
 
 void CTamrixDoc::OnCalculateFwdRevAvg() {
     if (CLine* line = channels.GetActiveChannel()) {
-        host_->ExecuteCalculateMode(line->GetChannelNumber(), line->averageOnly ? 3 : 1);
+        host_->ExecuteCalculateMode(line->GetChannelNumber(), line->options.averageOnly ? 3 : 1);
     }
 }
 
 void CTamrixDoc::OnOmitCalibrationCheck() {
     if (CLine* line = channels.GetActiveChannel()) {
-        line->checkCalibration = !line->checkCalibration;
+        line->options.checkCalibration = !line->options.checkCalibration;
     }
 }
 
@@ -627,19 +627,19 @@ void CTamrixDoc::OnUpdateOperatorLocked(CommandUi& ui) {
 
 void CTamrixDoc::OnUpdateForwardOnly(CommandUi& ui) {
     if (const CLine* line = channels.GetActiveChannel()) {
-        ui.SetCheck(line->forwardOnly != 0);
+        ui.SetCheck(line->options.forwardOnly != 0);
     }
 }
 
 void CTamrixDoc::OnUpdateOmitCalibrationCheck(CommandUi& ui) {
     if (const CLine* line = channels.GetActiveChannel()) {
-        ui.SetCheck(!line->checkCalibration);
+        ui.SetCheck(!line->options.checkCalibration);
     }
 }
 
 void CTamrixDoc::OnUpdateCalculateFwdRevAvg(CommandUi& ui) {
     if (const CLine* line = channels.GetActiveChannel()) {
-        ui.SetCheck(line->averageOnly == 0);
+        ui.SetCheck(line->options.averageOnly == 0);
     }
 }
 

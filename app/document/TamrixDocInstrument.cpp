@@ -3,11 +3,11 @@
 // binding it to the active channel.
 
 #include "app/document/TamrixDoc.h"
-#include "platform/operator/Operator.h"
 #include "instruments/core/IMeas.h"
 #include "platform/com/BStr.h"
 #include "platform/com/Creation.h"
 #include "platform/com/Guid.h"
+#include "platform/operator/Operator.h"
 
 #include <algorithm>
 #include <atomic>
@@ -227,7 +227,7 @@ bool CTamrixDoc::ConnectInstrument() {
 void CTamrixDoc::SetupInstrumentAfterConnect() {
     host_->UpdateInstrumentPane();
     if (CLine* line = channels.GetActiveChannel()) {
-        line->ShowStatus("Setting up instrument.", line->instrumentId);
+        line->ShowStatus("Setting up instrument.", line->analyzer.instrumentId);
         CallPreset(*line);
         CallRestore(*line);
         line->CloseStatusDialog();

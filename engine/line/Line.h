@@ -19,11 +19,18 @@
 // The fields are public and kept in their historical order: the setup-file records, the
 // setup sheet and the sequences address them directly.
 
+#include "engine/line/ChannelLocal.h"
+#include "engine/line/LineCalibration.h"
+#include "engine/line/LineEnums.h"
+#include "engine/line/LineOptions.h"
+#include "engine/line/LineResults.h"
+#include "engine/line/LineSweep.h"
+#include "engine/line/LineUnits.h"
+#include "engine/line/SampleHolder.h"
+#include "engine/line/TwoPortData.h"
 #include "model/data/Complex.h"
 #include "model/data/Data.h"
 #include "model/data/FreqList.h"
-#include "engine/line/LineEnums.h"
-#include "engine/line/LineUnits.h"
 
 #include <string>
 
@@ -34,33 +41,29 @@ class CMeasuring;
 
 class CLine : public CComplex {
 public:
-    CLine();
-    virtual ~CLine();
-    CLine(const CLine&) = delete;
-    CLine& operator=(const CLine&) = delete;
+    CLine() = default;
+    virtual ~CLine() = default;
+    // A copy takes every setting and result by value. The instrument and the windows stay
+    // with the channel that has them: a copy holding the same instrument could drive the
+    // analyzer behind the active channel's back.
+    CLine(const CLine&) = default;
+    CLine& operator=(const CLine&) = default;
 
-    // ---- Lifecycle and copying ------------------------------------------------------------
-    // Makes this channel a copy of source: every field, each array by value. The status and
-    // progress dialogs stay this object's own. The instrument pointer is not taken over: only
-    // the active channel holds the instrument, and a copy is never active on creation.
-    void CopyFrom(const CLine& source);
-    // CopyFrom, keeping this channel's own description and channel number.
+    // Copies source over this channel, keeping this channel's own description and number.
     void CopySettingsFrom(const CLine& source);
 
     // ---- Small accessors ----------------------------------------------------------------
     void SetDocument(CTamrixDoc* doc) { document = doc; }
-    void SetNumPoints(int points) { numPoints = points; }
+    void SetNumPoints(int points) { sweep.numPoints = points; }
     // numPoints limited to analyzerMinPoints .. analyzerMaxPoints; returns the new value.
     int ClampNumPoints();
-    void SetSweepType(int type) { sweepType = type; }
+    void SetSweepType(int type) { sweep.sweepType = type; }
     int GetChannelNumber() const { return channelNumber; }
     void SetChannelNumber(int number) { channelNumber = number; }
     bool IsChannelSelected() const { return selected; }
     void SetChannelSelected(bool on) { selected = on; }
     std::string GetDescription() const { return description; }
     void SetDescription(const std::string& text) { description = text; }
-    bool IsCorrugatedWaveguideHolder() const { return holderType == kCorrugatedWaveguideHolder; }
-    bool IsFreeSpaceHolder() const { return holderType == FREESPACE; }
     // "Coax/TEM", "Waveguide", "Freespace", "Corrugated Circular Waveguide", else
     // "Unsupported Holder Type".
     std::string GetHolderTypeName() const;
@@ -75,7 +78,6 @@ public:
     void ResizeMeasuredArrays();
 
     // ---- Frequencies and lengths ---------------------------------------------------------
-    double GetCutoffFrequencyHz() const;
     // Start (stop) frequency in Hz kept inside the analyzer's range and rewritten in its best
     // unit; returns it in Hz.
     double ClampStartFrequency();
@@ -83,22 +85,6 @@ public:
     // Stores a frequency given in Hz in its best unit.
     void SetStartFrequency(double hz);
     void SetStopFrequency(double hz);
-
-    double GetConductorInnerDiameterM() const;
-    double GetConductorOuterDiameterM() const;
-    double GetSampleInnerDiameterM() const;
-    double GetSampleOuterDiameterM() const;
-    double GetDistanceToSampleM() const;
-    double GetHolderLengthM() const;
-    double GetSampleThicknessM() const;
-    double GetBackingThicknessM() const;
-    double GetSampleAndBackingThicknessM() const;
-    double GetDielectricThicknessM() const;
-    double GetStackThicknessM() const;
-    double GetPort1ThicknessM() const;
-    double GetPort2ThicknessM() const;
-    double GetWaveguideWidthM() const;
-    double GetSampleWidthM() const;
 
     // ---- Instrument modules, by class-identifier text ---------------------------------------
     // Each test searches fixed identifier texts in the document's "INSTRUMENT CLSID" text.
@@ -250,7 +236,7 @@ public:
 
 private:
     // Thickness the precision residuals use; negative until a precision calculation ran.
-    double precisionThickness = -1.0;
+    ChannelLocal<double, -1.0> precisionThickness;
 
 public:
     // ---- End of the iterative single-slab models --------------------------------------------
@@ -287,8 +273,8 @@ public:
     // Air gap between sample and holder walls, on stored results (losses positive); points
     // marked 9999 stay. d1..d4 coaxial diameters, b, d the waveguide's and the sample's small
     // widths, all in metres; fc 0 selects the coaxial formulas.
-    void CorrectAirGapPermittivity(CData& permittivity, double fc, int count, double d1,
-                                   double d4, double b, double d2, double d3, double d) const;
+    void CorrectAirGapPermittivity(CData& permittivity, double fc, int count, double d1, double d4,
+                                   double b, double d2, double d3, double d) const;
     void CorrectAirGap(CData& permittivity, CData& permeability, double fc, int count, double d1,
                        double d4, double b, double d2, double d3, double d) const;
 
@@ -325,10 +311,9 @@ public:
                          int range);
     void CloseFitProgress();
     // The fit report (when showFitStatistics is on); figures in dB.
-    void ShowFitStatistics(int order, int modelIndex, double maxTransmission,
-                           double maxReflection, double averageTransmission,
-                           double averageReflection, double spreadReflection,
-                           double spreadTransmission);
+    void ShowFitStatistics(int order, int modelIndex, double maxTransmission, double maxReflection,
+                           double averageTransmission, double averageReflection,
+                           double spreadReflection, double spreadTransmission);
     // Who shows the report: (channel, report text, model). The default is a message box.
     using FitStatisticsFn = void (*)(CLine&, const std::string&, int);
     static FitStatisticsFn& FitStatisticsPresenter();
@@ -435,189 +420,34 @@ public:
     using StackDialogFn = bool (*)(CLine&, StackSettings&);
     static StackDialogFn& StackDialogRunner();
 
-    // ---- Fields, in their historical order --------------------------------------------------
-    double ifBandwidth;            // Hz; <= 0 keeps the analyzer's value
-    double sourcePower;            // dBm; <= -100 keeps the analyzer's value
-    bool uploadCalSetSilently;     // set while the analyzer is restored on activation
-    bool fitPermeability;          // polynomial fit fits mu as well
-    int showSetupOnMeasure;        // flag: show the setup sheet when measuring
-    CMeasuring* fitProgressDialog; // progress dialog of the polynomial fit; owned
-    bool reservedFlag;             // stored and written back unchanged
-    bool checkCalibration;         // require the needed calibration before measuring
-    CData workingS11;              // working S-parameters: input of the models
-    CData workingS21;
-    CData workingS12;
-    CData workingS22;
-    bool calibratedAtFixture; // a calibration at the fixture was computed
-    bool gatedCalArmed;       // apply the gated response/isolation correction
-    std::string calSetName;   // cal-set name given to the analyzer
-    // ED11, ER11, ES11, EX21, ET21, EL21, EX12, ET12, EL12, ED22, ER22, ES22.
-    CData errorTerms[12];
-    bool grlCalDone;
-    double peakTimeS11; // s
-    double peakTimeS22;
-    double peakTimeS21;
-    double peakTimeS12;
-    double tdSearchStart; // ns
-    double tdSearchStop;  // ns
-    double gateSpan;      // ns
-    double tdGateStart;   // ns
-    int gateShape;        // EnumGateShape
-    CData plateS11;       // metal-plate standard
-    CData plateS21;
-    CData plateS12;
-    CData plateS22;
-    CData emptyS11; // empty-fixture standard
-    CData emptyS21;
-    CData emptyS12;
-    CData emptyS22;
-    CData keptPlateS11; // standards kept after a free-space calibration
-    CData keptPlateS21;
-    CData keptPlateS12;
-    CData keptPlateS22;
-    CData keptEmptyS11;
-    CData keptEmptyS21;
-    CData keptEmptyS12;
-    CData keptEmptyS22;
-    CData grlGatedEmptyS11; // the GRL calibration's arrays
-    CData grlGatedEmptyS22;
-    CData grlSourceMatchCorr1;
-    CData grlSourceMatchCorr2;
-    CData grlReflectionScale1;
-    CData grlReflectionScale2;
-    CData grlTrackingFwd;
-    CData grlTrackingRev;
-    CData grlLoadMatchFwd;
-    CData grlLoadMatchRev;
-    CData grlIsolationFwd;
-    CData grlIsolationRev;
-    CData rawS11; // copies of the measured S-parameters
-    CData rawS21;
-    CData rawS12;
-    CData rawS22;
-    CData rotatedS11; // raw arrays with the reference planes moved
-    CData rotatedS21;
-    CData rotatedS12;
-    CData rotatedS22;
-    CData deembeddedS11; // rotated and de-embedded arrays
-    CData deembeddedS21;
-    CData deembeddedS12;
-    CData deembeddedS22;
-    CData shortBackedData; // per-model copies of measured arrays
-    CData arbSampleBackingData;
-    CData arbBackingData;
-    CData stackSampleBackingData;
-    CData stackSampleBackingDielectricData;
-    CData singleThicknessData;
-    CData doubleThicknessData;
-    int verifyEstimate;          // flag: "Verify Estimate"
-    bool estimateVerified;       // the estimate of this calculation was confirmed
-    int showFitStatistics;       // flag: "Show Statistical Results"
-    int lastSetupPage;           // -1 = none
-    int hasMeasurement;          // flag
-    int averageOnly;             // flag: compute only the averaged result
-    int forwardOnly;             // flag: only S11 and S21 exist
-    char instrumentId[200];      // analyzer identification, NUL-terminated
-    double analyzerMinFrequency; // Hz
-    double analyzerMaxFrequency; // Hz
-    int analyzerMinPoints;
-    int analyzerMaxPoints;
-    CDoing* statusDialog; // modeless status dialog; owned
-    int reservedInt;      // stored and written back unchanged
-    CData resultA;
-    CData resultB;
-    CFreqList frequencyList; // Hz, one per point
-    CTamrixDoc* document;    // lent
-    double stopFrequency;    // in stopUnit
-    double startFrequency;   // in startUnit
-    int numPoints;
-    std::string startUnit; // "Hz", "KHz", "MHz", "GHz"
-    std::string stopUnit;
-    int sweepType; // EnumSweepType
-    int averageCount;
-    int port1;
-    int port2;
-    int airGapCorrection;          // flag
-    double conductorInnerDiameter; // in diameterUnit
-    double conductorOuterDiameter;
-    double sampleInnerDiameter;
-    double sampleOuterDiameter;
-    int diameterUnit;    // EnumLengthUnit
-    int holderType;      // EnumHolderType, or 3
-    int lengthUnit;      // EnumLengthUnit
-    double holderLength; // in lengthUnit
-    double sampleThickness;
-    double distanceToSample;
-    double cutoffFrequency; // in cutoffUnit
-    std::string cutoffUnit;
-    int model;          // EnumCalcModel
-    int measuredModel;  // -1 = none
-    double sampleWidth; // in widthUnit
-    double waveguideWidth;
-    int widthUnit; // EnumLengthUnit
-    int deembed;   // flag
-    double port1EpsImag;
-    double port1EpsReal;
-    double port1Thickness; // in lengthUnit
-    double port2Thickness;
-    double port2EpsImag;
-    double port2EpsReal;
-    double backingEpsImag;
-    double backingEpsReal;
-    double dielectricEpsImag;
-    double dielectricEpsReal;
-    double backingThickness; // in lengthUnit
-    double dielectricThickness;
-    int portCorrectionLength; // 0 "4 inchs", 1 "6 inches", 2 "9 inches"
-    int portCorrection;       // flag
-    IMeas* instrument;        // lent while the channel is active; never released here
-    CData measuredS11;
-    CData measuredS21;
-    CData measuredS12;
-    CData measuredS22;
-    double reservedDouble1; // stored and written back unchanged
-    double reservedDouble2;
-    double reservedDouble3;
-    double estimateEpsReal; // initial estimate, losses positive
-    double estimateEpsImag;
-    double estimateMuReal;
-    double estimateMuImag;
-    double cutoffWavelength; // m, set by the precision model
-    double reservedDouble4;
-    double reservedDouble5;
-    double reservedDouble6;
-    double speedOfLight;      // m/s
-    double mu0;               // H/m
-    double eps0;              // F/m
-    double airVelocityFactor; // speed of light in air over that in vacuum
-    int polynomialOrder;      // 0 "Auto", k = order k - 1
-    CData fittedReflectionForward;
-    CData fittedTransmissionForward;
-    CData fittedTransmissionReverse;
-    CData fittedReflectionReverse;
-    CData fittedReflection;
-    CData fittedTransmission;
-    CData calcS11; // S-parameters of the averaged results
-    CData calcS21;
-    CData calcS12;
-    CData calcS22;
-    CData calcS11Forward;
-    CData calcS21Forward;
-    CData calcS12Forward;
-    CData calcS22Forward;
-    CData calcS11Reverse;
-    CData calcS21Reverse;
-    CData calcS12Reverse;
-    CData calcS22Reverse;
-    bool adjustDistance;
+    // ---- Settings and data, by group -------------------------------------------------------
+    // Plain values: copying a channel copies every group. The stored record order is the
+    // serializers' business, not the order of these members.
+    LineSweep sweep;
+    AnalyzerLimits analyzer;
+    SampleHolder holder;
+    ModelOptions options;
+    Corrections corrections;
+    InitialEstimate estimate;
+    CalStandards standards;
+    CalibrationTerms calibration;
+    TwoPortData measured; // as read from the analyzer or a file
+    TwoPortData working;  // at the sample faces, de-embedded when on: input of the models
+    UploadArrays uploads;
+    LineResults results;
+    LineConstants constants;
+    CarriedFields carried;
+
     std::string description;
-    int channelNumber; // 1-based
-    int errorTermKind; // EnumErrorTermKind
-    bool selected;
-    int gatingOn;        // flag
-    double gatingCenter; // ns
-    double gatingSpan;   // ns
-    int gatingShape;     // EnumGateShape
+    int channelNumber = 0; // 1-based
+    bool selected = false;
+    int lastSetupPage = -1;         // -1 = none
+    int hasMeasurement = 0;         // flag
+    CTamrixDoc* document = nullptr; // lent
+
+    ChannelLocal<IMeas*> instrument;             // lent while the channel is active
+    ChannelLocal<CDoing*> statusDialog;          // modeless status dialog
+    ChannelLocal<CMeasuring*> fitProgressDialog; // progress dialog of the polynomial fit
 
 private:
     // The document's "INSTRUMENT CLSID" text; empty without a document.

@@ -3,8 +3,8 @@
 // storing the result in one of the document's legacy result slots.
 
 #include "app/document/TamrixDoc.h"
-#include "platform/operator/Operator.h"
 #include "engine/line/Line.h"
+#include "platform/operator/Operator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,18 +92,18 @@ Needs NeededArrays(int model, Direction direction) {
 // transmissions into the reflection and transmission inputs.
 void CombineDirections(CLine& line, CData& reflection, CData& transmission, CData& transmission2,
                        CData& reflection2, double fc, int n, bool adjust) {
-    reflection = Padded(line.workingS11, n);
-    transmission = Padded(line.workingS21, n);
-    transmission2 = Padded(line.workingS12, n);
-    reflection2 = Padded(line.workingS22, n);
-    if (adjust && line.adjustDistance) {
-        line.AdjustSamplePosition(reflection, reflection2, line.frequencyList, fc, n);
+    reflection = Padded(line.working.s11, n);
+    transmission = Padded(line.working.s21, n);
+    transmission2 = Padded(line.working.s12, n);
+    reflection2 = Padded(line.working.s22, n);
+    if (adjust && line.corrections.adjustDistance) {
+        line.AdjustSamplePosition(reflection, reflection2, line.sweep.frequencyList, fc, n);
     }
     for (int i = 0; i < n; ++i) {
         reflection[i] = CComplex::PolarMean(reflection[i], reflection2[i]);
         transmission[i] = CComplex::PolarMean(transmission[i], transmission2[i]);
-        line.workingS11[i] = reflection[i];
-        line.workingS21[i] = transmission[i];
+        line.working.s11[i] = reflection[i];
+        line.working.s21[i] = transmission[i];
     }
 }
 
@@ -127,29 +127,29 @@ private:
     void Close();
 
     CData& Reflection() {
-        return direction_ == Direction::Reverse ? line_.workingS22 : line_.workingS11;
+        return direction_ == Direction::Reverse ? line_.working.s22 : line_.working.s11;
     }
     CData& Transmission() {
-        return direction_ == Direction::Reverse ? line_.workingS12 : line_.workingS21;
+        return direction_ == Direction::Reverse ? line_.working.s12 : line_.working.s21;
     }
     CData& FittedReflection() {
         switch (direction_) {
         case Direction::Forward:
-            return line_.fittedReflectionForward;
+            return line_.results.fittedReflectionForward;
         case Direction::Reverse:
-            return line_.fittedReflectionReverse;
+            return line_.results.fittedReflectionReverse;
         default:
-            return line_.fittedReflection;
+            return line_.results.fittedReflection;
         }
     }
     CData& FittedTransmission() {
         switch (direction_) {
         case Direction::Forward:
-            return line_.fittedTransmissionForward;
+            return line_.results.fittedTransmissionForward;
         case Direction::Reverse:
-            return line_.fittedTransmissionReverse;
+            return line_.results.fittedTransmissionReverse;
         default:
-            return line_.fittedTransmission;
+            return line_.results.fittedTransmission;
         }
     }
 
@@ -169,8 +169,8 @@ private:
 };
 
 bool Driver::Accepts() {
-    fc_ = line_.GetCutoffFrequencyHz();
-    const double start = line_.startFrequency * GetFrequencyFactor(line_.startUnit);
+    fc_ = line_.holder.GetCutoffFrequencyHz();
+    const double start = line_.sweep.startFrequency * GetFrequencyFactor(line_.sweep.startUnit);
     if (fc_ > start) {
         op::Current().MessageBox(direction_ == Direction::Average ? kCutoffMessageAverage
                                                                   : kCutoffMessageDirection,
@@ -181,18 +181,18 @@ bool Driver::Accepts() {
     if (slotIndex_ < 0 || slotIndex_ > 3) {
         return false;
     }
-    n_ = line_.numPoints;
+    n_ = line_.sweep.numPoints;
     if (n_ < 1) {
         return false; // a sweep without points has nothing to calculate
     }
     // Data shorter than the sweep are refused before anything changes.
-    const Needs needs = NeededArrays(line_.model, direction_);
-    const bool modelKnown = line_.model >= 0 && line_.model < kCalcModelCount;
-    const bool shortData = line_.frequencyList.GetSize() < n_ ||
-                           (needs.s11 && line_.measuredS11.GetSize() < n_) ||
-                           (needs.s21 && line_.measuredS21.GetSize() < n_) ||
-                           (needs.s12 && line_.measuredS12.GetSize() < n_) ||
-                           (needs.s22 && line_.measuredS22.GetSize() < n_);
+    const Needs needs = NeededArrays(line_.options.model, direction_);
+    const bool modelKnown = line_.options.model >= 0 && line_.options.model < kCalcModelCount;
+    const bool shortData = line_.sweep.frequencyList.GetSize() < n_ ||
+                           (needs.s11 && line_.measured.s11.GetSize() < n_) ||
+                           (needs.s21 && line_.measured.s21.GetSize() < n_) ||
+                           (needs.s12 && line_.measured.s12.GetSize() < n_) ||
+                           (needs.s22 && line_.measured.s22.GetSize() < n_);
     if (modelKnown && shortData) {
         op::Current().MessageBox(kShortDataMessage, kCaption, op::kOk);
         return false;
@@ -205,14 +205,15 @@ bool Driver::Run() {
         return false;
     }
     slot_ = line_.document ? &line_.document->legacyTraces[slotIndex_] : &scratch_;
-    d_ = line_.GetSampleThicknessM();
-    for (CData* w : {&line_.workingS11, &line_.workingS21, &line_.workingS12, &line_.workingS22}) {
+    d_ = line_.holder.GetSampleThicknessM();
+    for (CData* w :
+         {&line_.working.s11, &line_.working.s21, &line_.working.s12, &line_.working.s22}) {
         w->SetSize(n_);
     }
-    m_.s11 = Padded(line_.measuredS11, n_);
-    m_.s21 = Padded(line_.measuredS21, n_);
-    m_.s12 = Padded(line_.measuredS12, n_);
-    m_.s22 = Padded(line_.measuredS22, n_);
+    m_.s11 = Padded(line_.measured.s11, n_);
+    m_.s21 = Padded(line_.measured.s21, n_);
+    m_.s12 = Padded(line_.measured.s12, n_);
+    m_.s22 = Padded(line_.measured.s22, n_);
     op::WaitCursor wait;
     RunModel();
     Close();
@@ -220,9 +221,9 @@ bool Driver::Run() {
 }
 
 void Driver::PrepareAsNrw() {
-    line_.PrepareSParameters(m_.s11, m_.s21, m_.s12, m_.s22, line_.workingS11, line_.workingS21,
-                             line_.workingS12, line_.workingS22);
-    if (line_.deembed) {
+    line_.PrepareSParameters(m_.s11, m_.s21, m_.s12, m_.s22, line_.working.s11, line_.working.s21,
+                             line_.working.s12, line_.working.s22);
+    if (line_.corrections.deembed) {
         line_.DeembedWorkingArrays();
     }
     if (direction_ == Direction::Average) {
@@ -235,21 +236,22 @@ void Driver::PrepareAsNrw() {
 }
 
 void Driver::GapFull() {
-    if (line_.airGapCorrection) {
-        line_.CorrectAirGap(slot_->permittivity, slot_->permeability, fc_, n_,
-                            line_.GetConductorInnerDiameterM(), line_.GetConductorOuterDiameterM(),
-                            line_.GetWaveguideWidthM(), line_.GetSampleInnerDiameterM(),
-                            line_.GetSampleOuterDiameterM(), line_.GetSampleWidthM());
+    if (line_.corrections.airGapCorrection) {
+        line_.CorrectAirGap(
+            slot_->permittivity, slot_->permeability, fc_, n_,
+            line_.holder.GetConductorInnerDiameterM(), line_.holder.GetConductorOuterDiameterM(),
+            line_.holder.GetWaveguideWidthM(), line_.holder.GetSampleInnerDiameterM(),
+            line_.holder.GetSampleOuterDiameterM(), line_.holder.GetSampleWidthM());
     }
 }
 
 void Driver::GapPermittivity() {
-    if (line_.airGapCorrection) {
-        line_.CorrectAirGapPermittivity(slot_->permittivity, fc_, n_,
-                                        line_.GetConductorInnerDiameterM(),
-                                        line_.GetConductorOuterDiameterM(),
-                                        line_.GetWaveguideWidthM(), line_.GetSampleInnerDiameterM(),
-                                        line_.GetSampleOuterDiameterM(), line_.GetSampleWidthM());
+    if (line_.corrections.airGapCorrection) {
+        line_.CorrectAirGapPermittivity(
+            slot_->permittivity, fc_, n_, line_.holder.GetConductorInnerDiameterM(),
+            line_.holder.GetConductorOuterDiameterM(), line_.holder.GetWaveguideWidthM(),
+            line_.holder.GetSampleInnerDiameterM(), line_.holder.GetSampleOuterDiameterM(),
+            line_.holder.GetSampleWidthM());
     }
 }
 
@@ -260,7 +262,7 @@ void Driver::StoreUnitPermeability() {
 // Models 0, 7, 8 and 9 in every direction.
 void Driver::RunPointModel(int model) {
     if (model != NRW) {
-        line_.fitPermeability = model == POLY_UE;
+        line_.options.fitPermeability = model == POLY_UE;
     }
     PrepareAsNrw();
     Zeros(slot_->permittivity, n_);
@@ -268,17 +270,17 @@ void Driver::RunPointModel(int model) {
     switch (model) {
     case NRW:
         line_.CalculateNrwModel(reflection_, transmission_, slot_->permittivity,
-                                slot_->permeability, d_, fc_, line_.frequencyList, n_);
+                                slot_->permeability, d_, fc_, line_.sweep.frequencyList, n_);
         break;
     case POLY_UE:
     case POLY_E:
         line_.CalculatePolynomialModel(reflection_, transmission_, slot_->permittivity,
-                                       slot_->permeability, d_, fc_, line_.frequencyList, n_,
+                                       slot_->permeability, d_, fc_, line_.sweep.frequencyList, n_,
                                        FittedReflection(), FittedTransmission());
         break;
     default:
         line_.CalculateHtModel(reflection_, transmission_, slot_->permittivity, slot_->permeability,
-                               d_, fc_, line_.frequencyList, n_);
+                               d_, fc_, line_.sweep.frequencyList, n_);
         break;
     }
     GapFull();
@@ -287,9 +289,9 @@ void Driver::RunPointModel(int model) {
 }
 
 void Driver::RunModel() {
-    const int model = line_.model;
-    const bool corrugated = line_.IsCorrugatedWaveguideHolder();
-    const double distance = corrugated ? 0.0 : line_.GetDistanceToSampleM();
+    const int model = line_.options.model;
+    const bool corrugated = line_.holder.IsCorrugatedWaveguideHolder();
+    const double distance = corrugated ? 0.0 : line_.holder.GetDistanceToSampleM();
     if (model < 0 || model >= kCalcModelCount) {
         return;
     }
@@ -305,45 +307,45 @@ void Driver::RunModel() {
         RunPointModel(model);
         return;
     case NIST:
-        if (line_.deembed) {
+        if (line_.corrections.deembed) {
             op::Current().MessageBox(kDeembedRefused, kCaption, op::kOk);
             return;
         }
-        line_.workingS11.Copy(m_.s11);
-        line_.workingS21.Copy(m_.s21);
-        line_.workingS12.Copy(m_.s12);
-        line_.workingS22.Copy(m_.s22);
+        line_.working.s11.Copy(m_.s11);
+        line_.working.s21.Copy(m_.s21);
+        line_.working.s12.Copy(m_.s12);
+        line_.working.s22.Copy(m_.s22);
         Zeros(slot_->permittivity, n_);
         line_.CalculatePrecisionModel(m_.s11, m_.s21, m_.s12, m_.s22, slot_->permittivity, d_, fc_,
-                                      line_.frequencyList, n_);
+                                      line_.sweep.frequencyList, n_);
         StoreUnitPermeability();
         GapPermittivity();
         computed_ = true;
         recomputeSet_ = true;
         return;
     case FAST: {
-        line_.PrepareSParameters(m_.s11, m_.s21, m_.s12, m_.s22, line_.workingS11, line_.workingS21,
-                                 line_.workingS12, line_.workingS22);
+        line_.PrepareSParameters(m_.s11, m_.s21, m_.s12, m_.s22, line_.working.s11,
+                                 line_.working.s21, line_.working.s12, line_.working.s22);
         if (direction_ == Direction::Average) {
             CombineDirections(line_, reflection_, transmission_, transmission2_, reflection2_, fc_,
                               n_, true);
         } else if (direction_ == Direction::Reverse) {
-            line_.workingS11.Copy(line_.workingS22);
-            line_.workingS21.Copy(line_.workingS12);
+            line_.working.s11.Copy(line_.working.s22);
+            line_.working.s21.Copy(line_.working.s12);
         }
         if (direction_ != Direction::Average) {
-            reflection_ = Padded(line_.workingS11, n_);
-            transmission_ = Padded(line_.workingS21, n_);
+            reflection_ = Padded(line_.working.s11, n_);
+            transmission_ = Padded(line_.working.s21, n_);
         }
         Zeros(slot_->permittivity, n_);
         Zeros(slot_->permeability, n_);
-        if (line_.deembed) {
+        if (line_.corrections.deembed) {
             line_.CalculateFastModelDeembedded(reflection_, transmission_, slot_->permittivity,
-                                               slot_->permeability, d_, fc_, line_.frequencyList,
-                                               n_);
+                                               slot_->permeability, d_, fc_,
+                                               line_.sweep.frequencyList, n_);
         } else {
             line_.CalculateFastModel(reflection_, transmission_, slot_->permittivity,
-                                     slot_->permeability, d_, fc_, line_.frequencyList, n_);
+                                     slot_->permeability, d_, fc_, line_.sweep.frequencyList, n_);
         }
         GapPermittivity();
         computed_ = true;
@@ -352,29 +354,30 @@ void Driver::RunModel() {
     }
     case SHORT_BACKED:
         reflection_ = Padded(m_.s11, n_);
-        line_.RotateReferencePlane(m_.s11, reflection_, 2.0 * distance, fc_, line_.frequencyList,
-                                   n_);
-        line_.workingS11.Copy(reflection_);
+        line_.RotateReferencePlane(m_.s11, reflection_, 2.0 * distance, fc_,
+                                   line_.sweep.frequencyList, n_);
+        line_.working.s11.Copy(reflection_);
         Zeros(slot_->permittivity, n_);
         line_.CalculateReflectionOnly(reflection_, Constant(n_, CComplex(-1.0, 0.0)),
-                                      slot_->permittivity, d_, fc_, line_.frequencyList, n_);
+                                      slot_->permittivity, d_, fc_, line_.sweep.frequencyList, n_);
         StoreUnitPermeability();
         GapPermittivity();
         computed_ = true;
         return;
     case ARB_BACKED: {
         // The backing plane lies behind the sample in every holder.
-        const double backing = 2.0 * (line_.GetDistanceToSampleM() + d_);
+        const double backing = 2.0 * (line_.holder.GetDistanceToSampleM() + d_);
         reflection_ = Padded(m_.s11, n_);
         reflection2_ = Padded(m_.s22, n_);
-        line_.RotateReferencePlane(m_.s11, reflection_, 2.0 * line_.GetDistanceToSampleM(), fc_,
-                                   line_.frequencyList, n_);
-        line_.RotateReferencePlane(m_.s22, reflection2_, backing, fc_, line_.frequencyList, n_);
-        line_.workingS11.Copy(reflection_);
-        line_.workingS22.Copy(reflection2_);
+        line_.RotateReferencePlane(m_.s11, reflection_, 2.0 * line_.holder.GetDistanceToSampleM(),
+                                   fc_, line_.sweep.frequencyList, n_);
+        line_.RotateReferencePlane(m_.s22, reflection2_, backing, fc_, line_.sweep.frequencyList,
+                                   n_);
+        line_.working.s11.Copy(reflection_);
+        line_.working.s22.Copy(reflection2_);
         Zeros(slot_->permittivity, n_);
         line_.CalculateReflectionOnly(reflection_, reflection2_, slot_->permittivity, d_, fc_,
-                                      line_.frequencyList, n_);
+                                      line_.sweep.frequencyList, n_);
         StoreUnitPermeability();
         GapPermittivity();
         computed_ = true;
@@ -392,17 +395,17 @@ void Driver::RunModel() {
 }
 
 void Driver::RunTwoThickness() {
-    const int keptVerify = line_.verifyEstimate;
-    const bool corrugated = line_.IsCorrugatedWaveguideHolder();
-    const double holder = line_.GetHolderLengthM();
+    const int keptVerify = line_.options.verifyEstimate;
+    const bool corrugated = line_.holder.IsCorrugatedWaveguideHolder();
+    const double holder = line_.holder.GetHolderLengthM();
     const double single = corrugated ? 0.0 : 2.0 * (holder - d_);
     const double twice = corrugated ? 0.0 : 2.0 * (holder - 2.0 * d_);
     CData a = Padded(m_.s11, n_);
     CData b = Padded(m_.s22, n_);
-    line_.RotateReferencePlane(m_.s11, a, single, fc_, line_.frequencyList, n_);
-    line_.RotateReferencePlane(m_.s22, b, twice, fc_, line_.frequencyList, n_);
-    line_.workingS11.Copy(a);
-    line_.workingS22.Copy(b);
+    line_.RotateReferencePlane(m_.s11, a, single, fc_, line_.sweep.frequencyList, n_);
+    line_.RotateReferencePlane(m_.s22, b, twice, fc_, line_.sweep.frequencyList, n_);
+    line_.working.s11.Copy(a);
+    line_.working.s22.Copy(b);
     reflection_ = Padded(a, n_);
     transmission_ = Padded(a, n_);
     const CComplex one(1.0, 0.0);
@@ -428,10 +431,10 @@ void Driver::RunTwoThickness() {
             u1.SetSize(1);
             e2.SetSize(1);
             u2.SetSize(1);
-            line_.InvertSlabSParameters(r1, t1, e1, u1, d_, fc_, line_.frequencyList, 1);
-            line_.InvertSlabSParameters(r1, t2, e2, u2, d_, fc_, line_.frequencyList, 1);
-            line_.verifyEstimate = 0;
-            const CComplex estimate(line_.estimateEpsReal, line_.estimateEpsImag);
+            line_.InvertSlabSParameters(r1, t1, e1, u1, d_, fc_, line_.sweep.frequencyList, 1);
+            line_.InvertSlabSParameters(r1, t2, e2, u2, d_, fc_, line_.sweep.frequencyList, 1);
+            line_.options.verifyEstimate = 0;
+            const CComplex estimate(line_.estimate.estimateEpsReal, line_.estimate.estimateEpsImag);
             if (CComplex::Abs(CComplex::Sub(e2[0], estimate)) <
                 CComplex::Abs(CComplex::Sub(e1[0], estimate))) {
                 chosen = negated;
@@ -446,28 +449,28 @@ void Driver::RunTwoThickness() {
     Zeros(slot_->permittivity, n_);
     Zeros(slot_->permeability, n_);
     line_.InvertSlabSParameters(reflection_, transmission_, slot_->permittivity,
-                                slot_->permeability, d_, fc_, line_.frequencyList, n_);
-    line_.verifyEstimate = keptVerify;
+                                slot_->permeability, d_, fc_, line_.sweep.frequencyList, n_);
+    line_.options.verifyEstimate = keptVerify;
     GapFull();
     computed_ = true;
 }
 
 void Driver::RunStack() {
-    const bool corrugated = line_.IsCorrugatedWaveguideHolder();
-    const double holder = line_.GetHolderLengthM();
+    const bool corrugated = line_.holder.IsCorrugatedWaveguideHolder();
+    const double holder = line_.holder.GetHolderLengthM();
     const double reflectionLength =
-        corrugated ? 0.0 : holder - line_.GetSampleAndBackingThicknessM();
-    const double transmissionLength = corrugated ? 0.0 : holder - line_.GetStackThicknessM();
+        corrugated ? 0.0 : holder - line_.holder.GetSampleAndBackingThicknessM();
+    const double transmissionLength = corrugated ? 0.0 : holder - line_.holder.GetStackThicknessM();
     CData r11 = Padded(m_.s11, n_), r21 = Padded(m_.s21, n_), r12 = Padded(m_.s12, n_),
           r22 = Padded(m_.s22, n_);
-    line_.RotateReferencePlane(m_.s11, r11, reflectionLength, fc_, line_.frequencyList, n_);
-    line_.RotateReferencePlane(m_.s22, r22, reflectionLength, fc_, line_.frequencyList, n_);
-    line_.RotateReferencePlane(m_.s21, r21, transmissionLength, fc_, line_.frequencyList, n_);
-    line_.RotateReferencePlane(m_.s12, r12, transmissionLength, fc_, line_.frequencyList, n_);
-    const double backingD = line_.GetBackingThicknessM();
-    const double dielectricD = line_.GetDielectricThicknessM();
-    const CComplex backingEps(line_.backingEpsReal, -line_.backingEpsImag);
-    const CComplex dielectricEps(line_.dielectricEpsReal, -line_.dielectricEpsImag);
+    line_.RotateReferencePlane(m_.s11, r11, reflectionLength, fc_, line_.sweep.frequencyList, n_);
+    line_.RotateReferencePlane(m_.s22, r22, reflectionLength, fc_, line_.sweep.frequencyList, n_);
+    line_.RotateReferencePlane(m_.s21, r21, transmissionLength, fc_, line_.sweep.frequencyList, n_);
+    line_.RotateReferencePlane(m_.s12, r12, transmissionLength, fc_, line_.sweep.frequencyList, n_);
+    const double backingD = line_.holder.GetBackingThicknessM();
+    const double dielectricD = line_.holder.GetDielectricThicknessM();
+    const CComplex backingEps(line_.holder.backingEpsReal, -line_.holder.backingEpsImag);
+    const CComplex dielectricEps(line_.holder.dielectricEpsReal, -line_.holder.dielectricEpsImag);
     reflection_ = Padded(r11, n_);
     transmission_ = Padded(r21, n_);
     for (int i = 0; i < n_; ++i) {
@@ -477,19 +480,19 @@ void Driver::RunStack() {
             m1 = CComplex::PolarMean(r11[i], r22[i]);
             m2 = CComplex::PolarMean(r21[i], r12[i]);
         }
-        line_.workingS11[i] = m1;
-        line_.workingS21[i] = m2;
+        line_.working.s11[i] = m1;
+        line_.working.s21[i] = m2;
         if (direction_ == Direction::Reverse) {
             m1 = r22[i];
             m2 = r12[i];
         }
-        line_.SolveStackSample(line_.frequencyList[i], backingD, backingEps, dielectricD,
+        line_.SolveStackSample(line_.sweep.frequencyList[i], backingD, backingEps, dielectricD,
                                dielectricEps, m1, m2, reflection_[i], transmission_[i]);
     }
     Zeros(slot_->permittivity, n_);
     Zeros(slot_->permeability, n_);
     line_.InvertSlabSParameters(reflection_, transmission_, slot_->permittivity,
-                                slot_->permeability, d_, fc_, line_.frequencyList, n_);
+                                slot_->permeability, d_, fc_, line_.sweep.frequencyList, n_);
     GapPermittivity();
     computed_ = true;
 }
@@ -498,22 +501,22 @@ void Driver::Close() {
     CData* set[4];
     switch (direction_) {
     case Direction::Forward:
-        set[0] = &line_.calcS11Forward, set[1] = &line_.calcS21Forward,
-        set[2] = &line_.calcS12Forward, set[3] = &line_.calcS22Forward;
+        set[0] = &line_.results.calcForward.s11, set[1] = &line_.results.calcForward.s21,
+        set[2] = &line_.results.calcForward.s12, set[3] = &line_.results.calcForward.s22;
         break;
     case Direction::Reverse:
-        set[0] = &line_.calcS11Reverse, set[1] = &line_.calcS21Reverse,
-        set[2] = &line_.calcS12Reverse, set[3] = &line_.calcS22Reverse;
+        set[0] = &line_.results.calcReverse.s11, set[1] = &line_.results.calcReverse.s21,
+        set[2] = &line_.results.calcReverse.s12, set[3] = &line_.results.calcReverse.s22;
         break;
     default:
-        set[0] = &line_.calcS11, set[1] = &line_.calcS21, set[2] = &line_.calcS12,
-        set[3] = &line_.calcS22;
+        set[0] = &line_.results.calc.s11, set[1] = &line_.results.calc.s21,
+        set[2] = &line_.results.calc.s12, set[3] = &line_.results.calc.s22;
         break;
     }
-    const int model = line_.model;
+    const int model = line_.options.model;
     if (model == NRW || model == FAST || (model >= STACK && model <= HT_LOW_LOSS)) {
-        Zeros(line_.resultA, n_);
-        Zeros(line_.resultB, n_);
+        Zeros(line_.results.resultA, n_);
+        Zeros(line_.results.resultB, n_);
     }
     if (!computed_) {
         // Nothing was solved in this run: the slot must not show an earlier result against
@@ -523,30 +526,30 @@ void Driver::Close() {
         }
         slot_->permittivity.RemoveAll();
         slot_->permeability.RemoveAll();
-        slot_->frequencies.Copy(line_.frequencyList);
+        slot_->frequencies.Copy(line_.sweep.frequencyList);
         slot_->hasData = false;
         slot_->shown = false;
         return;
     }
     if (recomputeSet_) {
-        line_.RecomputeSlabSParameters(line_.frequencyList, slot_->permittivity,
+        line_.RecomputeSlabSParameters(line_.sweep.frequencyList, slot_->permittivity,
                                        slot_->permeability, *set[0], *set[1], *set[2], *set[3], n_);
     }
     slot_->hasData = true;
     slot_->shown = true;
-    slot_->frequencies.Copy(line_.frequencyList);
+    slot_->frequencies.Copy(line_.sweep.frequencyList);
 }
 } // namespace
 
 bool CLine::Calculate() {
-    estimateVerified = false;
-    if (forwardOnly) {
+    estimate.estimateVerified = false;
+    if (options.forwardOnly) {
         return CalculateForward(0);
     }
     if (!CalculateModel()) {
         return false;
     }
-    if (!averageOnly) {
+    if (!options.averageOnly) {
         return CalculateForward(1) && CalculateReverse();
     }
     return true;
@@ -567,19 +570,19 @@ bool CLine::CalculateReverse() {
 void CLine::PrepareSParameters(const CData& s11, const CData& s21, const CData& s12,
                                const CData& s22, CData& out11, CData& out21, CData& out12,
                                CData& out22) const {
-    const double fc = GetCutoffFrequencyHz();
+    const double fc = holder.GetCutoffFrequencyHz();
     double reflection = 0.0;
     double transmission = 0.0;
     double reflection2 = 0.0;
-    if (!IsCorrugatedWaveguideHolder()) {
-        const double holder = GetHolderLengthM();
-        const double d = GetSampleThicknessM();
-        const double distance = GetDistanceToSampleM();
-        const double t1 = deembed ? GetPort1ThicknessM() : 0.0;
-        const double t2 = deembed ? GetPort2ThicknessM() : 0.0;
+    if (!holder.IsCorrugatedWaveguideHolder()) {
+        const double holderM = holder.GetHolderLengthM();
+        const double d = holder.GetSampleThicknessM();
+        const double distance = holder.GetDistanceToSampleM();
+        const double t1 = corrections.deembed ? holder.GetPort1ThicknessM() : 0.0;
+        const double t2 = corrections.deembed ? holder.GetPort2ThicknessM() : 0.0;
         reflection = 2.0 * distance;
-        transmission = holder - d - t1 - t2;
-        reflection2 = 2.0 * (holder - d - distance - t1 - t2);
+        transmission = holderM - d - t1 - t2;
+        reflection2 = 2.0 * (holderM - d - distance - t1 - t2);
     }
     const std::pair<const CData*, CData*> pairs[] = {
         {&s11, &out11}, {&s21, &out21}, {&s12, &out12}, {&s22, &out22}};
@@ -591,7 +594,7 @@ void CLine::PrepareSParameters(const CData& s11, const CData& s21, const CData& 
         if (&source != &out) {
             out.SetSize(n);
         }
-        RotateReferencePlane(source, out, lengths[k], fc, frequencyList, n);
+        RotateReferencePlane(source, out, lengths[k], fc, sweep.frequencyList, n);
     }
 }
 
@@ -605,8 +608,8 @@ void CLine::RecomputeSlabSParameters(const CFreqList& frequencies, const CData& 
     }
     const int m =
         std::min({n, frequencies.GetSize(), permittivity.GetSize(), permeability.GetSize()});
-    const double d = GetSampleThicknessM();
-    const double fc = GetCutoffFrequencyHz();
+    const double d = holder.GetSampleThicknessM();
+    const double fc = holder.GetCutoffFrequencyHz();
     for (int i = 0; i < m; ++i) {
         const CComplex e = permittivity[i];
         const CComplex u = permeability[i];

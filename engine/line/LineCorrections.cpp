@@ -73,8 +73,9 @@ void CLine::AdjustSamplePosition(CData& s11, CData& s22, const CFreqList& freque
     for (int k = k0 + 1; k <= n - 2; ++k) {
         const double phi = Arg(Div(r0, ratio(k)));
         if (smaller(k) >= kReflectionFloor && std::abs(phi) > kPhaseStepLimit) {
-            const double offset = phi / (Guided(f[k], fc) - Guided(f[k0], fc)) * speedOfLight /
-                                  airVelocityFactor * 0.25 / kTwoPi;
+            const double offset = phi / (Guided(f[k], fc) - Guided(f[k0], fc)) *
+                                  constants.speedOfLight / constants.airVelocityFactor * 0.25 /
+                                  kTwoPi;
             RotateReferencePlane(s11, s11, -2.0 * offset, fc, frequencies, n);
             RotateReferencePlane(s22, s22, 2.0 * offset, fc, frequencies, n);
             return;

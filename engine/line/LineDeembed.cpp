@@ -25,8 +25,10 @@ SectionInverses Inverses(const CLine& line, double f, double fc) {
         const CComplex s21 = line.ComputeSlabS21(thickness, fc, f, eps, mu);
         line.InvertTwoPort(s11, s21, s21, s11, out.s11, out.s21, out.s12, out.s22);
     };
-    invert(line.GetPort1ThicknessM(), CComplex(line.port1EpsReal, -line.port1EpsImag), inv.port1);
-    invert(line.GetPort2ThicknessM(), CComplex(line.port2EpsReal, -line.port2EpsImag), inv.port2);
+    invert(line.holder.GetPort1ThicknessM(),
+           CComplex(line.holder.port1EpsReal, -line.holder.port1EpsImag), inv.port1);
+    invert(line.holder.GetPort2ThicknessM(),
+           CComplex(line.holder.port2EpsReal, -line.holder.port2EpsImag), inv.port2);
     return inv;
 }
 
@@ -62,139 +64,147 @@ bool Covers(const CData& a, int n) {
 } // namespace
 
 void CLine::DeembedWorkingArrays() {
-    const double fc = GetCutoffFrequencyHz();
-    const int n = std::min({measuredS11.GetSize(), workingS11.GetSize(), workingS21.GetSize(),
-                            workingS12.GetSize(), workingS22.GetSize(), frequencyList.GetSize()});
+    const double fc = holder.GetCutoffFrequencyHz();
+    const int n =
+        std::min({measured.s11.GetSize(), working.s11.GetSize(), working.s21.GetSize(),
+                  working.s12.GetSize(), working.s22.GetSize(), sweep.frequencyList.GetSize()});
     for (int i = 0; i < n; ++i) {
-        const TwoPort s = Deembed(*this, Inverses(*this, frequencyList[i], fc),
-                                  {workingS11[i], workingS21[i], workingS12[i], workingS22[i]});
-        workingS11[i] = s.s11;
-        workingS21[i] = s.s21;
-        workingS12[i] = s.s12;
-        workingS22[i] = s.s22;
+        const TwoPort s = Deembed(*this, Inverses(*this, sweep.frequencyList[i], fc),
+                                  {working.s11[i], working.s21[i], working.s12[i], working.s22[i]});
+        working.s11[i] = s.s11;
+        working.s21[i] = s.s21;
+        working.s12[i] = s.s12;
+        working.s22[i] = s.s22;
     }
 }
 
 void CLine::DeembedRotatedArrays() {
-    const double fc = GetCutoffFrequencyHz();
-    const int n = std::min({numPoints, rotatedS11.GetSize(), rotatedS21.GetSize(),
-                            rotatedS12.GetSize(), rotatedS22.GetSize(), frequencyList.GetSize()});
-    for (CData* out : {&deembeddedS11, &deembeddedS21, &deembeddedS12, &deembeddedS22}) {
+    const double fc = holder.GetCutoffFrequencyHz();
+    const int n = std::min({sweep.numPoints, uploads.rotated.s11.GetSize(),
+                            uploads.rotated.s21.GetSize(), uploads.rotated.s12.GetSize(),
+                            uploads.rotated.s22.GetSize(), sweep.frequencyList.GetSize()});
+    for (CData* out : {&uploads.deembedded.s11, &uploads.deembedded.s21, &uploads.deembedded.s12,
+                       &uploads.deembedded.s22}) {
         if (out->GetSize() < n) {
             out->SetSize(n);
         }
     }
     for (int i = 0; i < n; ++i) {
-        const TwoPort s = Deembed(*this, Inverses(*this, frequencyList[i], fc),
-                                  {rotatedS11[i], rotatedS21[i], rotatedS12[i], rotatedS22[i]});
-        deembeddedS11[i] = s.s11;
-        deembeddedS21[i] = s.s21;
-        deembeddedS12[i] = s.s12;
-        deembeddedS22[i] = s.s22;
+        const TwoPort s = Deembed(*this, Inverses(*this, sweep.frequencyList[i], fc),
+                                  {uploads.rotated.s11[i], uploads.rotated.s21[i],
+                                   uploads.rotated.s12[i], uploads.rotated.s22[i]});
+        uploads.deembedded.s11[i] = s.s11;
+        uploads.deembedded.s21[i] = s.s21;
+        uploads.deembedded.s12[i] = s.s12;
+        uploads.deembedded.s22[i] = s.s22;
     }
 }
 
 void CLine::ApplyGatedResponseIsolation() {
-    if (!gatedCalArmed) {
+    if (!calibration.gatedCalArmed) {
         return;
     }
-    const int n = std::max(numPoints, 0);
-    const bool reverse = !forwardOnly;
+    const int n = std::max(sweep.numPoints, 0);
+    const bool reverse = !options.forwardOnly;
     // Standards or data that do not cover the sweep would be read past their end: the data
     // are then left as measured rather than half normalised.
-    bool covered = Covers(measuredS11, n) && Covers(measuredS21, n) && Covers(plateS21, n) &&
-                   Covers(emptyS21, n) && frequencyList.GetSize() >= n;
-    if (model == STACK) {
-        covered = covered && (!reverse || (Covers(measuredS22, n) && Covers(measuredS12, n) &&
-                                           Covers(plateS12, n) && Covers(emptyS12, n)));
+    bool covered = Covers(measured.s11, n) && Covers(measured.s21, n) &&
+                   Covers(standards.plate.s21, n) && Covers(standards.empty.s21, n) &&
+                   sweep.frequencyList.GetSize() >= n;
+    if (options.model == STACK) {
+        covered = covered &&
+                  (!reverse || (Covers(measured.s22, n) && Covers(measured.s12, n) &&
+                                Covers(standards.plate.s12, n) && Covers(standards.empty.s12, n)));
     } else {
-        covered =
-            covered && Covers(plateS11, n) && Covers(emptyS11, n) &&
-            (!reverse || (Covers(measuredS22, n) && Covers(measuredS12, n) && Covers(plateS12, n) &&
-                          Covers(emptyS12, n) && Covers(plateS22, n) && Covers(emptyS22, n)));
+        covered = covered && Covers(standards.plate.s11, n) && Covers(standards.empty.s11, n) &&
+                  (!reverse || (Covers(measured.s22, n) && Covers(measured.s12, n) &&
+                                Covers(standards.plate.s12, n) && Covers(standards.empty.s12, n) &&
+                                Covers(standards.plate.s22, n) && Covers(standards.empty.s22, n)));
     }
     if (!covered) {
         return;
     }
-    const double fc = GetCutoffFrequencyHz();
-    const double plate = -GetHolderLengthM();
-    if (model == STACK) {
+    const double fc = holder.GetCutoffFrequencyHz();
+    const double plate = -holder.GetHolderLengthM();
+    if (options.model == STACK) {
         // Both stack measurements are transmissions, S11 and S22 included.
-        Normalise(measuredS11, plateS21, emptyS21, n);
-        Normalise(measuredS21, plateS21, emptyS21, n);
+        Normalise(measured.s11, standards.plate.s21, standards.empty.s21, n);
+        Normalise(measured.s21, standards.plate.s21, standards.empty.s21, n);
         if (reverse) {
-            Normalise(measuredS22, plateS21, emptyS21, n);
-            Normalise(measuredS12, plateS12, emptyS12, n);
+            Normalise(measured.s22, standards.plate.s21, standards.empty.s21, n);
+            Normalise(measured.s12, standards.plate.s12, standards.empty.s12, n);
         }
-        RotateReferencePlane(measuredS11, measuredS11, plate, fc, frequencyList, n);
-        RotateReferencePlane(measuredS21, measuredS21, plate, fc, frequencyList, n);
+        RotateReferencePlane(measured.s11, measured.s11, plate, fc, sweep.frequencyList, n);
+        RotateReferencePlane(measured.s21, measured.s21, plate, fc, sweep.frequencyList, n);
         if (reverse) {
-            RotateReferencePlane(measuredS22, measuredS22, plate, fc, frequencyList, n);
-            RotateReferencePlane(measuredS12, measuredS12, plate, fc, frequencyList, n);
+            RotateReferencePlane(measured.s22, measured.s22, plate, fc, sweep.frequencyList, n);
+            RotateReferencePlane(measured.s12, measured.s12, plate, fc, sweep.frequencyList, n);
         }
         return;
     }
     // Reflection: empty fixture 0, plate -1. Transmission: plate 0, empty fixture 1.
-    NormaliseReflection(measuredS11, emptyS11, plateS11, n);
-    Normalise(measuredS21, plateS21, emptyS21, n);
+    NormaliseReflection(measured.s11, standards.empty.s11, standards.plate.s11, n);
+    Normalise(measured.s21, standards.plate.s21, standards.empty.s21, n);
     if (reverse) {
-        Normalise(measuredS12, plateS12, emptyS12, n);
-        NormaliseReflection(measuredS22, emptyS22, plateS22, n);
+        Normalise(measured.s12, standards.plate.s12, standards.empty.s12, n);
+        NormaliseReflection(measured.s22, standards.empty.s22, standards.plate.s22, n);
     }
-    RotateReferencePlane(measuredS21, measuredS21, plate, fc, frequencyList, n);
+    RotateReferencePlane(measured.s21, measured.s21, plate, fc, sweep.frequencyList, n);
     if (reverse) {
-        RotateReferencePlane(measuredS12, measuredS12, plate, fc, frequencyList, n);
+        RotateReferencePlane(measured.s12, measured.s12, plate, fc, sweep.frequencyList, n);
     }
 }
 
 void CLine::CopyMeasuredToRaw() {
-    const std::pair<CData*, const CData*> pairs[] = {{&rawS11, &measuredS11},
-                                                     {&rawS21, &measuredS21},
-                                                     {&rawS12, &measuredS12},
-                                                     {&rawS22, &measuredS22}};
-    for (const auto& [raw, measured] : pairs) {
-        if (numPoints != raw->GetSize() || numPoints != measuredS11.GetSize() ||
-            measured->GetSize() < numPoints) {
+    const std::pair<CData*, const CData*> pairs[] = {{&uploads.raw.s11, &measured.s11},
+                                                     {&uploads.raw.s21, &measured.s21},
+                                                     {&uploads.raw.s12, &measured.s12},
+                                                     {&uploads.raw.s22, &measured.s22}};
+    for (const auto& [raw, source] : pairs) {
+        if (sweep.numPoints != raw->GetSize() || sweep.numPoints != measured.s11.GetSize() ||
+            source->GetSize() < sweep.numPoints) {
             continue;
         }
-        for (int i = 0; i < numPoints; ++i) {
-            (*raw)[i] = (*measured)[i];
+        for (int i = 0; i < sweep.numPoints; ++i) {
+            (*raw)[i] = (*source)[i];
         }
     }
 }
 
 void CLine::ComputeRotatedSParameters() {
-    for (CData* a :
-         {&rawS11, &rawS21, &rawS12, &rawS22, &rotatedS11, &rotatedS21, &rotatedS12, &rotatedS22,
-          &deembeddedS11, &deembeddedS21, &deembeddedS12, &deembeddedS22, &shortBackedData,
-          &arbSampleBackingData, &arbBackingData, &stackSampleBackingData,
-          &stackSampleBackingDielectricData, &singleThicknessData, &doubleThicknessData}) {
+    for (CData* a : {&uploads.raw.s11, &uploads.raw.s21, &uploads.raw.s12, &uploads.raw.s22,
+                     &uploads.rotated.s11, &uploads.rotated.s21, &uploads.rotated.s12,
+                     &uploads.rotated.s22, &uploads.deembedded.s11, &uploads.deembedded.s21,
+                     &uploads.deembedded.s12, &uploads.deembedded.s22, &uploads.shortBackedData,
+                     &uploads.arbSampleBackingData, &uploads.arbBackingData,
+                     &uploads.stackSampleBackingData, &uploads.stackSampleBackingDielectricData,
+                     &uploads.singleThicknessData, &uploads.doubleThicknessData}) {
         a->RemoveAll();
     }
-    if (measuredModel != model || hasMeasurement == 0) {
+    if (options.measuredModel != options.model || hasMeasurement == 0) {
         return;
     }
-    const int n = numPoints;
+    const int n = sweep.numPoints;
     auto copyIfWhole = [n](CData& to, const CData& from) {
         if (from.GetSize() == n) {
             to.Copy(from);
         }
     };
-    switch (model) {
+    switch (options.model) {
     case SHORT_BACKED:
-        copyIfWhole(shortBackedData, measuredS11);
+        copyIfWhole(uploads.shortBackedData, measured.s11);
         return;
     case ARB_BACKED:
-        copyIfWhole(arbSampleBackingData, measuredS11);
-        copyIfWhole(arbBackingData, measuredS22);
+        copyIfWhole(uploads.arbSampleBackingData, measured.s11);
+        copyIfWhole(uploads.arbBackingData, measured.s22);
         return;
     case TWO_THICKNESS:
-        copyIfWhole(singleThicknessData, measuredS11);
-        copyIfWhole(doubleThicknessData, measuredS22);
+        copyIfWhole(uploads.singleThicknessData, measured.s11);
+        copyIfWhole(uploads.doubleThicknessData, measured.s22);
         return;
     case STACK:
-        copyIfWhole(stackSampleBackingData, measuredS11);
-        copyIfWhole(stackSampleBackingDielectricData, measuredS21);
+        copyIfWhole(uploads.stackSampleBackingData, measured.s11);
+        copyIfWhole(uploads.stackSampleBackingDielectricData, measured.s21);
         return;
     case NRW:
     case NIST:
@@ -206,47 +216,49 @@ void CLine::ComputeRotatedSParameters() {
         return;
     }
     const bool forwardHardware = document && document->forwardOnlyHardware;
-    if (n <= 0 || measuredS11.GetSize() != n || measuredS21.GetSize() != n ||
-        frequencyList.GetSize() < n) {
+    if (n <= 0 || measured.s11.GetSize() != n || measured.s21.GetSize() != n ||
+        sweep.frequencyList.GetSize() < n) {
         return;
     }
-    if (!forwardHardware && (measuredS12.GetSize() != n || measuredS22.GetSize() != n)) {
+    if (!forwardHardware && (measured.s12.GetSize() != n || measured.s22.GetSize() != n)) {
         return;
     }
-    const bool withDeembed = deembed != 0 && !forwardHardware;
-    rawS11.SetSize(n);
-    rawS21.SetSize(n);
-    rotatedS11.SetSize(n);
-    rotatedS21.SetSize(n);
+    const bool withDeembed = corrections.deembed != 0 && !forwardHardware;
+    uploads.raw.s11.SetSize(n);
+    uploads.raw.s21.SetSize(n);
+    uploads.rotated.s11.SetSize(n);
+    uploads.rotated.s21.SetSize(n);
     if (!forwardHardware) {
         if (withDeembed) {
-            deembeddedS11.SetSize(n);
-            deembeddedS21.SetSize(n);
-            deembeddedS12.SetSize(n);
-            deembeddedS22.SetSize(n);
+            uploads.deembedded.s11.SetSize(n);
+            uploads.deembedded.s21.SetSize(n);
+            uploads.deembedded.s12.SetSize(n);
+            uploads.deembedded.s22.SetSize(n);
         }
-        rotatedS12.SetSize(n);
-        rotatedS22.SetSize(n);
-        rawS12.SetSize(n);
-        rawS22.SetSize(n);
+        uploads.rotated.s12.SetSize(n);
+        uploads.rotated.s22.SetSize(n);
+        uploads.raw.s12.SetSize(n);
+        uploads.raw.s22.SetSize(n);
     }
     CopyMeasuredToRaw();
-    const double fc = GetCutoffFrequencyHz();
-    const double holder = GetHolderLengthM();
-    const double thickness = GetSampleThicknessM();
-    const double distance = GetDistanceToSampleM();
-    RotateReferencePlane(rawS11, rotatedS11, 2.0 * distance, fc, frequencyList, n);
+    const double fc = holder.GetCutoffFrequencyHz();
+    const double holderM = holder.GetHolderLengthM();
+    const double thickness = holder.GetSampleThicknessM();
+    const double distance = holder.GetDistanceToSampleM();
+    RotateReferencePlane(uploads.raw.s11, uploads.rotated.s11, 2.0 * distance, fc,
+                         sweep.frequencyList, n);
     if (forwardHardware) {
-        RotateReferencePlane(rawS21, rotatedS21, holder - thickness, fc, frequencyList, n);
+        RotateReferencePlane(uploads.raw.s21, uploads.rotated.s21, holderM - thickness, fc,
+                             sweep.frequencyList, n);
         return;
     }
-    const double t1 = withDeembed ? GetPort1ThicknessM() : 0.0;
-    const double t2 = withDeembed ? GetPort2ThicknessM() : 0.0;
-    const double s = holder - thickness - t1 - t2;
-    const double r = 2.0 * (holder - thickness - distance - t1 - t2);
-    RotateReferencePlane(rawS21, rotatedS21, s, fc, frequencyList, n);
-    RotateReferencePlane(rawS12, rotatedS12, s, fc, frequencyList, n);
-    RotateReferencePlane(rawS22, rotatedS22, r, fc, frequencyList, n);
+    const double t1 = withDeembed ? holder.GetPort1ThicknessM() : 0.0;
+    const double t2 = withDeembed ? holder.GetPort2ThicknessM() : 0.0;
+    const double s = holderM - thickness - t1 - t2;
+    const double r = 2.0 * (holderM - thickness - distance - t1 - t2);
+    RotateReferencePlane(uploads.raw.s21, uploads.rotated.s21, s, fc, sweep.frequencyList, n);
+    RotateReferencePlane(uploads.raw.s12, uploads.rotated.s12, s, fc, sweep.frequencyList, n);
+    RotateReferencePlane(uploads.raw.s22, uploads.rotated.s22, r, fc, sweep.frequencyList, n);
     if (withDeembed) {
         DeembedRotatedArrays();
     }

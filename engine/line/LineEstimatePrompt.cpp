@@ -1,5 +1,5 @@
-#include "platform/operator/Operator.h"
 #include "engine/line/Line.h"
+#include "platform/operator/Operator.h"
 
 namespace {
 constexpr int kDialogPermittivity = 162;
@@ -7,27 +7,27 @@ constexpr int kDialogPermittivityPermeability = 163;
 } // namespace
 
 void CLine::ConfirmInitialEstimate() {
-    if (verifyEstimate == 0 || estimateVerified) {
+    if (options.verifyEstimate == 0 || estimate.estimateVerified) {
         return;
     }
     velloran::op::EstimatePrompt prompt;
     prompt.caption = "Verify Estimate";
-    prompt.epsReal = estimateEpsReal;
-    prompt.epsImag = estimateEpsImag;
-    prompt.muReal = estimateMuReal;
-    prompt.muImag = estimateMuImag;
+    prompt.epsReal = estimate.estimateEpsReal;
+    prompt.epsImag = estimate.estimateEpsImag;
+    prompt.muReal = estimate.estimateMuReal;
+    prompt.muImag = estimate.estimateMuImag;
 
-    switch (model) {
+    switch (options.model) {
     case NRW:
     case TWO_THICKNESS:
     case POLY_UE:
         prompt.dialogId = kDialogPermittivityPermeability;
         prompt.withPermeability = true;
         if (velloran::op::Current().AskEstimate(prompt)) {
-            estimateEpsReal = prompt.epsReal;
-            estimateEpsImag = prompt.epsImag;
-            estimateMuReal = prompt.muReal;
-            estimateMuImag = prompt.muImag;
+            estimate.estimateEpsReal = prompt.epsReal;
+            estimate.estimateEpsImag = prompt.epsImag;
+            estimate.estimateMuReal = prompt.muReal;
+            estimate.estimateMuImag = prompt.muImag;
         }
         break;
     case FAST:
@@ -35,10 +35,10 @@ void CLine::ConfirmInitialEstimate() {
         prompt.dialogId = kDialogPermittivity;
         prompt.withPermeability = false;
         if (velloran::op::Current().AskEstimate(prompt)) {
-            estimateEpsReal = prompt.epsReal;
-            estimateEpsImag = prompt.epsImag;
-            estimateMuReal = 1.0;
-            estimateMuImag = 0.0;
+            estimate.estimateEpsReal = prompt.epsReal;
+            estimate.estimateEpsImag = prompt.epsImag;
+            estimate.estimateMuReal = 1.0;
+            estimate.estimateMuImag = 0.0;
         }
         break;
     case NIST:
@@ -48,12 +48,12 @@ void CLine::ConfirmInitialEstimate() {
         prompt.dialogId = kDialogPermittivity;
         prompt.withPermeability = false;
         if (velloran::op::Current().AskEstimate(prompt)) {
-            estimateEpsReal = prompt.epsReal;
-            estimateEpsImag = prompt.epsImag;
+            estimate.estimateEpsReal = prompt.epsReal;
+            estimate.estimateEpsImag = prompt.epsImag;
         }
         break;
     default: // the stack model and unknown models ask nothing
         break;
     }
-    estimateVerified = true;
+    estimate.estimateVerified = true;
 }

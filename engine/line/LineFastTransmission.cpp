@@ -40,15 +40,15 @@ void SolveTransmission(CLine& line, const CData& reflection, const CData& transm
     if (n == 0) {
         return;
     }
-    if (!line.estimateVerified) {
+    if (!line.estimate.estimateVerified) {
         const CComplex e =
             line.EstimateFastPermittivity(reflection, transmission, thickness, fc, frequencies);
-        line.estimateEpsReal = e.re;
-        line.estimateEpsImag = e.im;
+        line.estimate.estimateEpsReal = e.re;
+        line.estimate.estimateEpsImag = e.im;
     }
     line.ConfirmInitialEstimate();
     // The estimate fields hold the kernel's complex value as it stands.
-    const CComplex estimate(line.estimateEpsReal, line.estimateEpsImag);
+    const CComplex estimate(line.estimate.estimateEpsReal, line.estimate.estimateEpsImag);
 
     const double* f = frequencies.GetData();
     const CComplex* measured = transmission.GetData();
@@ -121,11 +121,11 @@ double LeastSquaresSlope(const double* x, const double* y, int count) {
 }
 
 CComplex CLine::GetPort1Permittivity() const {
-    return Make(port1EpsReal, -port1EpsImag);
+    return Make(holder.port1EpsReal, -holder.port1EpsImag);
 }
 
 CComplex CLine::GetPort2Permittivity() const {
-    return Make(port2EpsReal, -port2EpsImag);
+    return Make(holder.port2EpsReal, -holder.port2EpsImag);
 }
 
 CComplex CLine::GetPortPermeability() const {
@@ -167,7 +167,7 @@ void CLine::ReflectionPermittivity(const CData& reflection, const CData& transmi
 CComplex CLine::EstimateFastPermittivity(const CData& reflection, const CData& transmission,
                                          double thickness, double fc,
                                          const CFreqList& frequencies) const {
-    const int n = std::min({numPoints, transmission.GetSize(), frequencies.GetSize()});
+    const int n = std::min({sweep.numPoints, transmission.GetSize(), frequencies.GetSize()});
     if (n <= 0) {
         return Make(1.0, 0.0);
     }
@@ -242,8 +242,8 @@ void CLine::CalculateFastModelDeembedded(const CData& reflection, const CData& t
                                          CData& permittivity, CData& permeability, double thickness,
                                          double fc, const CFreqList& frequencies, int count) {
     const CComplex one = Make(1.0, 0.0);
-    const double d2 = GetPort1ThicknessM();
-    const double d3 = GetPort2ThicknessM();
+    const double d2 = holder.GetPort1ThicknessM();
+    const double d3 = holder.GetPort2ThicknessM();
     const CComplex eps2 = GetPort1Permittivity();
     const CComplex eps3 = GetPort2Permittivity();
     const CComplex mu23 = GetPortPermeability();

@@ -1,7 +1,7 @@
 // The polynomial fit's progress window and the fit report, on the operator seam.
 
-#include "platform/operator/Operator.h"
 #include "engine/line/Line.h"
+#include "platform/operator/Operator.h"
 
 #include <cmath>
 #include <memory>
@@ -73,7 +73,7 @@ void CLine::ShowFitStatistics(int order, int modelIndex, double maxTransmission,
                               double maxReflection, double averageTransmission,
                               double averageReflection, double /*spreadReflection*/,
                               double /*spreadTransmission*/) {
-    if (showFitStatistics == 0) {
+    if (options.showFitStatistics == 0) {
         return;
     }
     char name[64] = {};

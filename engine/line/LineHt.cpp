@@ -37,12 +37,12 @@ void CLine::ApplyHtNodeRule(CComplex* nodes, int /*count*/) {
 
 double CLine::HtFitError(const CComplex* epsNodes, const double* nodeFreqs, const CData& /*s11*/,
                          const CData& s21, int count, int nodeCount, int /*flag*/) const {
-    const int n = std::min({count, frequencyList.GetSize(), s21.GetSize()});
-    const double d = GetSampleThicknessM();
-    const double fc = GetCutoffFrequencyHz();
+    const int n = std::min({count, sweep.frequencyList.GetSize(), s21.GetSize()});
+    const double d = holder.GetSampleThicknessM();
+    const double fc = holder.GetCutoffFrequencyHz();
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double f = frequencyList[i];
+        const double f = sweep.frequencyList[i];
         const CComplex eps = InterpolateLagrange(f, nodeFreqs, epsNodes, nodeCount);
         sum += Abs(Sub(ComputeSlabS21(d, fc, f, eps, Make(1.0, 0.0)), s21[i]));
     }
@@ -69,22 +69,22 @@ bool CLine::CalculateHtModel(const CData& s11, const CData& s21, CData& epsOut, 
         }
         return true;
     }
-    if (!estimateVerified) {
-        estimateEpsReal = 1.0;
-        estimateEpsImag = 0.0;
+    if (!estimate.estimateVerified) {
+        estimate.estimateEpsReal = 1.0;
+        estimate.estimateEpsImag = 0.0;
         const CComplex e = EstimateFastPermittivity(s11, s21, thickness, fc, frequencies);
-        estimateEpsReal = e.re;
-        estimateEpsImag = e.im;
+        estimate.estimateEpsReal = e.re;
+        estimate.estimateEpsImag = e.im;
     }
     ConfirmInitialEstimate();
 
-    CComplex nodes[2] = {Make(estimateEpsReal, estimateEpsImag),
-                         Make(estimateEpsReal, estimateEpsImag)};
+    CComplex nodes[2] = {Make(estimate.estimateEpsReal, estimate.estimateEpsImag),
+                         Make(estimate.estimateEpsReal, estimate.estimateEpsImag)};
     const double nodeFreqs[2] = {f[0], f[n - 1]};
     ApplyHtNodeRule(nodes, 2);
-    const velloran::engine::SlabMisfit misfit(*this, GetSampleThicknessM(), GetCutoffFrequencyHz(),
-                                              f, s11.GetData(), s21.GetData(), n, nodeFreqs, 2,
-                                              false);
+    const velloran::engine::SlabMisfit misfit(*this, holder.GetSampleThicknessM(),
+                                              holder.GetCutoffFrequencyHz(), f, s11.GetData(),
+                                              s21.GetData(), n, nodeFreqs, 2, false);
     double step = kFirstStep;
     // A kept trial sets best to its misfit, so best stays the nodes' misfit across levels.
     double best = misfit(nodes, nullptr);
@@ -130,7 +130,7 @@ bool CLine::CalculateHtModel(const CData& s11, const CData& s21, CData& epsOut, 
         sumRe += delta.re;
         sumIm += delta.im;
     }
-    ShowFitStatistics(1, model, 20.0 * std::log10(maximum), kNotShown,
+    ShowFitStatistics(1, options.model, 20.0 * std::log10(maximum), kNotShown,
                       20.0 * std::log10(Abs(sumRe / n, sumIm / n)), kNotShown, kNotShown,
                       kNotShown);
     return true;

@@ -27,9 +27,9 @@ void CLine::SetInstrument(IMeas* meas) {
     // against one that writes more text than it may.
     char id[256] = {};
     meas->GetInstrumentId(id);
-    const std::size_t n = std::min(std::strlen(id), sizeof(instrumentId) - 1);
-    std::memset(instrumentId, 0, sizeof(instrumentId));
-    std::memcpy(instrumentId, id, n);
+    const std::size_t n = std::min(std::strlen(id), sizeof(analyzer.instrumentId) - 1);
+    std::memset(analyzer.instrumentId, 0, sizeof(analyzer.instrumentId));
+    std::memcpy(analyzer.instrumentId, id, n);
 }
 
 void CLine::DetachInstrument() {
@@ -38,18 +38,18 @@ void CLine::DetachInstrument() {
 }
 
 void CLine::ReadInstrumentLimits() {
-    analyzerMinPoints = 3;
+    analyzer.analyzerMinPoints = 3;
     if (!instrument) {
         return;
     }
     instrument->Hold();
-    instrument->GetMaxPoints(&analyzerMaxPoints);
-    instrument->GetMinFreq(&analyzerMinFrequency);
-    instrument->GetMaxFreq(&analyzerMaxFrequency);
+    instrument->GetMaxPoints(&analyzer.analyzerMaxPoints);
+    instrument->GetMinFreq(&analyzer.analyzerMinFrequency);
+    instrument->GetMaxFreq(&analyzer.analyzerMaxFrequency);
 }
 
 void CLine::ReadInstrumentErrorTerms(IMeas* meas) {
-    IMeas* p = meas ? meas : instrument;
+    IMeas* p = meas ? meas : static_cast<IMeas*>(instrument);
     if (!p || !(IsModule5F6A() || IsModule6E())) {
         return;
     }
@@ -58,26 +58,29 @@ void CLine::ReadInstrumentErrorTerms(IMeas* meas) {
             return;
         }
         for (int i = 0; i < 12; ++i) {
-            Resize(errorTerms[i], i < 3 ? numPoints : 0);
+            Resize(calibration.errorTerms[i], i < 3 ? sweep.numPoints : 0);
         }
-        p->UploadOnePortCal(&errorTerms[0], &errorTerms[1], &errorTerms[2]);
-        errorTermKind = ERROR_TERMS_ONE_PORT;
+        p->UploadOnePortCal(&calibration.errorTerms[0], &calibration.errorTerms[1],
+                            &calibration.errorTerms[2]);
+        calibration.errorTermKind = ERROR_TERMS_ONE_PORT;
         return;
     }
-    for (CData& term : errorTerms) {
-        Resize(term, numPoints);
+    for (CData& term : calibration.errorTerms) {
+        Resize(term, sweep.numPoints);
     }
-    p->UploadTwoPortCal(&errorTerms[0], &errorTerms[1], &errorTerms[2], &errorTerms[3],
-                        &errorTerms[4], &errorTerms[5], &errorTerms[6], &errorTerms[7],
-                        &errorTerms[8], &errorTerms[9], &errorTerms[10], &errorTerms[11]);
-    errorTermKind = ERROR_TERMS_TWO_PORT;
+    p->UploadTwoPortCal(
+        &calibration.errorTerms[0], &calibration.errorTerms[1], &calibration.errorTerms[2],
+        &calibration.errorTerms[3], &calibration.errorTerms[4], &calibration.errorTerms[5],
+        &calibration.errorTerms[6], &calibration.errorTerms[7], &calibration.errorTerms[8],
+        &calibration.errorTerms[9], &calibration.errorTerms[10], &calibration.errorTerms[11]);
+    calibration.errorTermKind = ERROR_TERMS_TWO_PORT;
 }
 
 int CLine::GetInstrumentSweepType() {
     char mode[52] = {};
-    if (sweepType == 0) {
+    if (sweep.sweepType == 0) {
         std::strcpy(mode, "LinMode");
-    } else if (sweepType == 1) {
+    } else if (sweep.sweepType == 1) {
         std::strcpy(mode, "LogMode");
     }
     if (instrument) {
@@ -92,25 +95,25 @@ int CLine::GetInstrumentSweepType() {
 
 void CLine::UploadPlateStandards() {
     instrument->SetS21();
-    instrument->DownloadData(&plateS21);
+    instrument->DownloadData(&standards.plate.s21);
     instrument->SetS11();
-    instrument->DownloadData(&plateS11);
+    instrument->DownloadData(&standards.plate.s11);
     instrument->SetS12();
-    instrument->DownloadData(&plateS12);
+    instrument->DownloadData(&standards.plate.s12);
     instrument->SetS22();
-    instrument->DownloadData(&plateS22);
+    instrument->DownloadData(&standards.plate.s22);
     instrument->SetS21();
 }
 
 void CLine::UploadEmptyStandards() {
     instrument->SetS22();
-    instrument->DownloadData(&emptyS22);
+    instrument->DownloadData(&standards.empty.s22);
     instrument->SetS11();
-    instrument->DownloadData(&emptyS11);
+    instrument->DownloadData(&standards.empty.s11);
     instrument->SetS12();
-    instrument->DownloadData(&emptyS12);
+    instrument->DownloadData(&standards.empty.s12);
     instrument->SetS21();
-    instrument->DownloadData(&emptyS21);
+    instrument->DownloadData(&standards.empty.s21);
     instrument->SetS22();
 }
 
@@ -122,10 +125,11 @@ void CLine::DownloadCalSetNamed(const std::string& name) {
     std::memcpy(buffer, name.data(), std::min(name.size(), sizeof(buffer) - 1));
     instrument->CreateTwoPortCalSet(buffer);
     instrument->CorrectionOff();
-    instrument->DownloadTwoPortCal(&errorTerms[0], &errorTerms[1], &errorTerms[2], &errorTerms[3],
-                                   &errorTerms[4], &errorTerms[5], &errorTerms[6], &errorTerms[7],
-                                   &errorTerms[8], &errorTerms[9], &errorTerms[10],
-                                   &errorTerms[11]);
+    instrument->DownloadTwoPortCal(
+        &calibration.errorTerms[0], &calibration.errorTerms[1], &calibration.errorTerms[2],
+        &calibration.errorTerms[3], &calibration.errorTerms[4], &calibration.errorTerms[5],
+        &calibration.errorTerms[6], &calibration.errorTerms[7], &calibration.errorTerms[8],
+        &calibration.errorTerms[9], &calibration.errorTerms[10], &calibration.errorTerms[11]);
     instrument->CorrectionOn();
 }
 
@@ -137,7 +141,7 @@ void CLine::SelectModelParameter() {
     if (!instrument || IsModule6F()) {
         return;
     }
-    switch (model) {
+    switch (options.model) {
     case 0:
     case 1:
     case 2:
@@ -161,26 +165,27 @@ void CLine::SelectModelParameterOnInstrument() {
 }
 
 void CLine::ApplyWaveguideGate() {
-    if (holderType != 3 || !instrument) {
+    if (holder.holderType != 3 || !instrument) {
         return;
     }
-    if (gatingOn) {
-        instrument->SetGate(gatingCenter / 1e9, gatingSpan / 1e9, gatingShape);
+    if (corrections.gatingOn) {
+        instrument->SetGate(corrections.gatingCenter / 1e9, corrections.gatingSpan / 1e9,
+                            corrections.gatingShape);
     } else {
         instrument->GateOff();
     }
 }
 
 bool CLine::RetrieveShortBacked() {
-    Resize(measuredS11, numPoints);
-    measuredS22.RemoveAll();
-    measuredS21.RemoveAll();
-    measuredS12.RemoveAll();
+    Resize(measured.s11, sweep.numPoints);
+    measured.s22.RemoveAll();
+    measured.s21.RemoveAll();
+    measured.s12.RemoveAll();
     if (!instrument || instrument->SetS11() != 0) {
         return false;
     }
     if (!PromptRetrieve("Obtain desired short backed measurement and press OK")) {
         return false;
     }
-    return instrument->RetMeas(&measuredS11) == 0;
+    return instrument->RetMeas(&measured.s11) == 0;
 }

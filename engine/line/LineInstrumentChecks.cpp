@@ -1,8 +1,8 @@
 // Whether a stored measurement can be recalculated, and the Define Measurement sheet.
 
 #include "app/document/TamrixDoc.h"
-#include "platform/operator/Operator.h"
 #include "engine/line/Line.h"
+#include "platform/operator/Operator.h"
 
 CLine::SetupSheetFn& CLine::SetupSheetPresenter() {
     static SetupSheetFn presenter = nullptr;
@@ -26,13 +26,13 @@ bool CLine::CanRecalculate() {
         velloran::op::Current().MessageBox(text, "Recalculate", velloran::op::kOk);
         return false;
     };
-    if (sampleThickness <= 0) {
+    if (holder.sampleThickness <= 0) {
         refuse("The sample thickness must be greater than zero.");
         ShowSetupSheet(3);
         return false;
     }
-    const double cutoff = cutoffFrequency * GetFrequencyFactor(cutoffUnit);
-    const double start = startFrequency * GetFrequencyFactor(startUnit);
+    const double cutoff = holder.cutoffFrequency * GetFrequencyFactor(holder.cutoffUnit);
+    const double start = sweep.startFrequency * GetFrequencyFactor(sweep.startUnit);
     if (cutoff > start) {
         refuse("The cutoff frequency must be less than the start frequency.");
         ShowSetupSheet(3);
@@ -41,24 +41,25 @@ bool CLine::CanRecalculate() {
     if (hasMeasurement == 0) {
         return refuse("There is not a valid measurement to recalculate.");
     }
-    const bool reflectionOnly = measuredModel == 3 || measuredModel == 4 || measuredModel == 5;
+    const bool reflectionOnly =
+        options.measuredModel == 3 || options.measuredModel == 4 || options.measuredModel == 5;
     bool accepted = true;
-    switch (model) {
+    switch (options.model) {
     case 0:
     case 2:
         accepted = !reflectionOnly;
         break;
     case 1:
-        accepted = forwardOnly == 0 && !reflectionOnly;
+        accepted = options.forwardOnly == 0 && !reflectionOnly;
         break;
     case 3:
-        accepted = measuredModel == 3 || measuredModel == 4;
+        accepted = options.measuredModel == 3 || options.measuredModel == 4;
         break;
     case 4:
-        accepted = measuredModel == 4;
+        accepted = options.measuredModel == 4;
         break;
     case 5:
-        accepted = measuredModel == 5;
+        accepted = options.measuredModel == 5;
         break;
     default:
         accepted = true;

@@ -28,19 +28,19 @@ bool CLine::RetrieveArbitraryBacked() {
         return false; // no step dialog in this program
     }
     std::unique_ptr<BackingStepDialog> dialog(BackingStepDialogFactory()());
-    measuredS21.RemoveAll();
-    measuredS12.RemoveAll();
+    measured.s21.RemoveAll();
+    measured.s12.RemoveAll();
     if (!dialog || !instrument || instrument->SetS11() != 0) {
         return false;
     }
     dialog->SetCaption("Retrieve measurements");
-    if (measuredS22.GetSize() == numPoints) {
+    if (measured.s22.GetSize() == sweep.numPoints) {
         dialog->SetBackingMeasured();
     }
     dialog->Show();
     // One step: prompt, read into target; false when the retrieve must end.
     auto step = [&](CData& target, const char* prompt, bool& cancelled) {
-        Resize(target, numPoints);
+        Resize(target, sweep.numPoints);
         dialog->Hide();
         if (!PromptRetrieve(prompt)) {
             return false;
@@ -57,13 +57,13 @@ bool CLine::RetrieveArbitraryBacked() {
     while (!dialog->CalculatePressed() && !dialog->CancelPressed() && !cancelled) {
         PumpMessages();
         if (dialog->BackingRequested()) {
-            if (!step(measuredS22, "Obtain desired backing measurement and press OK", cancelled)) {
+            if (!step(measured.s22, "Obtain desired backing measurement and press OK", cancelled)) {
                 return false;
             }
             dialog->ClearBackingRequest();
         }
         if (!cancelled && dialog->SampleRequested()) {
-            if (!step(measuredS11, "Obtain desired backed sample measurement and press OK",
+            if (!step(measured.s11, "Obtain desired backed sample measurement and press OK",
                       cancelled)) {
                 return false;
             }
@@ -100,27 +100,27 @@ bool CLine::EditStackSetup() {
         return false; // no stack dialog in this program
     }
     StackSettings settings;
-    settings.sampleThickness = sampleThickness;
-    settings.backingThickness = backingThickness;
-    settings.dielectricThickness = dielectricThickness;
-    settings.backingEpsReal = backingEpsReal;
-    settings.backingEpsImag = backingEpsImag;
-    settings.dielectricEpsReal = dielectricEpsReal;
-    settings.dielectricEpsImag = dielectricEpsImag;
-    settings.lengthUnit = lengthUnit;
-    settings.portCorrectionLength = portCorrectionLength;
-    settings.portCorrection = portCorrection;
+    settings.sampleThickness = holder.sampleThickness;
+    settings.backingThickness = holder.backingThickness;
+    settings.dielectricThickness = holder.dielectricThickness;
+    settings.backingEpsReal = holder.backingEpsReal;
+    settings.backingEpsImag = holder.backingEpsImag;
+    settings.dielectricEpsReal = holder.dielectricEpsReal;
+    settings.dielectricEpsImag = holder.dielectricEpsImag;
+    settings.lengthUnit = holder.lengthUnit;
+    settings.portCorrectionLength = corrections.portCorrectionLength;
+    settings.portCorrection = corrections.portCorrection;
     if (!StackDialogRunner()(*this, settings)) {
         return false;
     }
-    sampleThickness = settings.sampleThickness;
-    backingThickness = settings.backingThickness;
-    dielectricThickness = settings.dielectricThickness;
-    backingEpsReal = settings.backingEpsReal;
-    backingEpsImag = settings.backingEpsImag;
-    dielectricEpsReal = settings.dielectricEpsReal;
-    dielectricEpsImag = settings.dielectricEpsImag;
-    portCorrectionLength = settings.portCorrectionLength;
-    portCorrection = settings.portCorrection;
+    holder.sampleThickness = settings.sampleThickness;
+    holder.backingThickness = settings.backingThickness;
+    holder.dielectricThickness = settings.dielectricThickness;
+    holder.backingEpsReal = settings.backingEpsReal;
+    holder.backingEpsImag = settings.backingEpsImag;
+    holder.dielectricEpsReal = settings.dielectricEpsReal;
+    holder.dielectricEpsImag = settings.dielectricEpsImag;
+    corrections.portCorrectionLength = settings.portCorrectionLength;
+    corrections.portCorrection = settings.portCorrection;
     return true;
 }

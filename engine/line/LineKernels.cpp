@@ -41,7 +41,7 @@ CComplex CLine::ComputeSlabTransmission(double fc, double f, CComplex eps, CComp
                                         double d) const {
     const ModeAngles a = Incidence(fc, f);
     const CComplex cosT = CosRefraction(a.sinIncidence, eps, mu);
-    const double k = kKernelTwoPi * f * d / speedOfLight;
+    const double k = kKernelTwoPi * f * d / constants.speedOfLight;
     const CComplex p = Mul(Sqrt(Mul(mu, eps)) * k, cosT);
     return Exp(Mul(Make(0.0, -1.0), p));
 }
@@ -190,8 +190,8 @@ void CLine::RotateReferencePlane(const CData& source, CData& destination, double
     const double* f = frequencies.GetData();
     for (int i = 0; i < n; ++i) {
         const double theta = f[i] * length * 2.0 * kKernelPi *
-                             std::sqrt(1.0 - std::pow(fc / f[i], 2.0)) / speedOfLight /
-                             airVelocityFactor;
+                             std::sqrt(1.0 - std::pow(fc / f[i], 2.0)) / constants.speedOfLight /
+                             constants.airVelocityFactor;
         dst[i] = Mul(src[i], Exp(Make(0.0, theta)));
     }
 }

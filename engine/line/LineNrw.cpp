@@ -29,7 +29,7 @@ CComplex CLine::EstimateFromTimeDelay(const CFreqList& frequencies, double thick
     if (tau == 0.0) {
         return Make(1.0, 0.0);
     }
-    const double x = tau * speedOfLight / thickness;
+    const double x = tau * constants.speedOfLight / thickness;
     return Make(x * x, 0.0);
 }
 
@@ -40,7 +40,8 @@ int CLine::InitialBranchIndex(double fc, double firstFrequency, CComplex epsEsti
     const CComplex s = Sqrt(Mul(epsEstimate, muEstimate));
     const CComplex theta = Asin(Div(Make(r, 0.0), s));
     const CComplex guided = Mul(Sqrt(Mul(muEstimate, epsEstimate)), Cos(theta.re, theta.im));
-    const double whole = std::floor(firstFrequency * thickness / speedOfLight * guided.re);
+    const double whole =
+        std::floor(firstFrequency * thickness / constants.speedOfLight * guided.re);
     // An estimate that is not a number (a single frequency) or beyond any sample starts on
     // the principal branch or the nearest representable one instead of converting garbage.
     if (std::isnan(whole)) {
@@ -67,19 +68,20 @@ void CLine::CalculateNrwModel(const CData& reflection, const CData& transmission
     const CComplex* s11 = reflection.GetData();
     const CComplex* s21 = transmission.GetData();
 
-    if (!estimateVerified) {
-        estimateEpsReal = 1.0;
-        estimateEpsImag = 0.0;
-        estimateMuReal = 1.0;
-        estimateMuImag = 0.0;
+    if (!estimate.estimateVerified) {
+        estimate.estimateEpsReal = 1.0;
+        estimate.estimateEpsImag = 0.0;
+        estimate.estimateMuReal = 1.0;
+        estimate.estimateMuImag = 0.0;
         const CComplex e = EstimateFromTimeDelay(frequencies, thickness, transmission, n);
-        estimateEpsReal = e.re;
-        estimateEpsImag = e.im;
+        estimate.estimateEpsReal = e.re;
+        estimate.estimateEpsImag = e.im;
     }
     ConfirmInitialEstimate();
     // The branch is whole turns; kept as a double so that no input can overflow it.
-    double m = InitialBranchIndex(fc, f[0], Make(estimateEpsReal, estimateEpsImag),
-                                  Make(estimateMuReal, estimateMuImag), thickness);
+    double m =
+        InitialBranchIndex(fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),
+                           Make(estimate.estimateMuReal, estimate.estimateMuImag), thickness);
 
     const double lambdaC = fc == 0.0 ? kNoCutoffWavelength : kLightCmPerS / fc;
     const double invLambdaC2 = 1.0 / (lambdaC * lambdaC);

@@ -109,15 +109,15 @@ struct FitInput {
 bool RunFit(CLine& line, const FitInput& in, CComplex* eps, CComplex* mu, const double* nodeFreqs,
             int n, bool lastOrder, CData& epsOut, CData& muOut, CData& s11Fit, CData& s21Fit) {
     const int count = in.count;
-    const bool withMu = line.fitPermeability;
+    const bool withMu = line.options.fitPermeability;
     for (CData* a : {&s11Fit, &s21Fit, &epsOut, &muOut}) {
         if (a->GetSize() < count) {
             a->SetSize(count);
         }
     }
-    const velloran::engine::SlabMisfit misfit(line, line.GetSampleThicknessM(),
-                                              line.GetCutoffFrequencyHz(), in.f, in.s11->GetData(),
-                                              in.s21->GetData(), count, nodeFreqs, n, withMu);
+    const velloran::engine::SlabMisfit misfit(
+        line, line.holder.GetSampleThicknessM(), line.holder.GetCutoffFrequencyHz(), in.f,
+        in.s11->GetData(), in.s21->GetData(), count, nodeFreqs, n, withMu);
     auto evaluate = [&](double limit) {
         return misfit.Bounded(eps, withMu ? mu : nullptr, limit, false);
     };
@@ -166,7 +166,7 @@ bool RunFit(CLine& line, const FitInput& in, CComplex* eps, CComplex* mu, const 
     const double m21 = d21.MaxDb(), m11 = d11.MaxDb();
     const double a21 = d21.AverageDb(), a11 = d11.AverageDb();
     const double s21 = d21.SpreadDb(), s11 = d11.SpreadDb();
-    bool accept = line.polynomialOrder > 0 || lastOrder;
+    bool accept = line.options.polynomialOrder > 0 || lastOrder;
     if (!accept && withMu) {
         accept = (m21 < -40.0 && m11 < -20.0) || (a21 < -60.0 && a11 < -50.0) ||
                  (s11 < -40.0 && s21 < -40.0);
@@ -174,7 +174,7 @@ bool RunFit(CLine& line, const FitInput& in, CComplex* eps, CComplex* mu, const 
         accept = m21 < -40.0 || a21 < -60.0 || s21 < -40.0;
     }
     if (accept) {
-        line.ShowFitStatistics(n - 1, line.model, m21, m11, a21, a11, s11, s21);
+        line.ShowFitStatistics(n - 1, line.options.model, m21, m11, a21, a11, s11, s21);
     }
     return accept;
 }
@@ -212,33 +212,34 @@ void CLine::CopyPoints(CComplex* destination, const CComplex* source, int count)
 double CLine::PolynomialFitError(const CComplex* epsNodes, const CComplex* muNodes,
                                  const double* nodeFreqs, const CData& s11, const CData& s21,
                                  int count, int nodeCount, int /*unused*/) const {
-    const int n = std::min(
-        {count, frequencyList.GetSize(), s21.GetSize(), fitPermeability ? s11.GetSize() : count});
-    const double d = GetSampleThicknessM();
-    const double fc = GetCutoffFrequencyHz();
+    const int n = std::min({count, sweep.frequencyList.GetSize(), s21.GetSize(),
+                            options.fitPermeability ? s11.GetSize() : count});
+    const double d = holder.GetSampleThicknessM();
+    const double fc = holder.GetCutoffFrequencyHz();
     double transmission = 0.0;
     double reflection = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double f = frequencyList[i];
+        const double f = sweep.frequencyList[i];
         const CComplex eps = InterpolateLagrange(f, nodeFreqs, epsNodes, nodeCount);
-        const CComplex mu = fitPermeability ? InterpolateLagrange(f, nodeFreqs, muNodes, nodeCount)
-                                            : Make(1.0, 0.0);
+        const CComplex mu = options.fitPermeability
+                                ? InterpolateLagrange(f, nodeFreqs, muNodes, nodeCount)
+                                : Make(1.0, 0.0);
         transmission += Abs(Sub(ComputeSlabS21(d, fc, f, eps, mu), s21[i]));
-        if (fitPermeability) {
+        if (options.fitPermeability) {
             reflection += Abs(Sub(ComputeSlabS11(d, fc, f, eps, mu), s11[i]));
         }
     }
-    return fitPermeability ? transmission + reflection : transmission;
+    return options.fitPermeability ? transmission + reflection : transmission;
 }
 
 bool CLine::FitPolynomialModel(CComplex* epsNodes, CComplex* muNodes, const double* nodeFreqs,
                                const CData& s11, const CData& s21, int count, int nodeCount,
                                CData& epsOut, CData& muOut, CData& s11Fit, CData& s21Fit) {
-    const int n = std::min({count, frequencyList.GetSize(), s11.GetSize(), s21.GetSize()});
+    const int n = std::min({count, sweep.frequencyList.GetSize(), s11.GetSize(), s21.GetSize()});
     if (n <= 0 || nodeCount <= 0) {
         return true;
     }
-    const FitInput in{frequencyList.GetData(), &s11, &s21, n};
+    const FitInput in{sweep.frequencyList.GetData(), &s11, &s21, n};
     // A fit run on its own closes the progress window its steps opened.
     const bool ownWindow = fitProgressDialog == nullptr;
     const bool accepted = RunFit(*this, in, epsNodes, muNodes, nodeFreqs, nodeCount,
@@ -262,7 +263,7 @@ void CLine::CalculatePolynomialModel(const CData& s11, const CData& s21, CData& 
             a->SetSize(n);
         }
     }
-    if (verifyEstimate == 0) {
+    if (options.verifyEstimate == 0) {
         CalculateFastModel(s11, s21, epsOut, muOut, thickness, fc, frequencies, n);
     } else {
         ConfirmInitialEstimate();
@@ -273,7 +274,7 @@ void CLine::CalculatePolynomialModel(const CData& s11, const CData& s21, CData& 
     // Two nodes on one frequency have no Lagrange weights: the order is lowered to what the
     // sweep can carry (a single point fits a constant).
     const int maxNodes = MaxNodes(f, n);
-    int nodes = std::min(polynomialOrder > 0 ? polynomialOrder : 1, maxNodes);
+    int nodes = std::min(options.polynomialOrder > 0 ? options.polynomialOrder : 1, maxNodes);
     const FitInput in{f, &s11, &s21, n};
     CComplex eps[kMaxNodes];
     CComplex mu[kMaxNodes];
@@ -282,19 +283,21 @@ void CLine::CalculatePolynomialModel(const CData& s11, const CData& s21, CData& 
         for (int j = 0; j < nodes; ++j) {
             const int e = NodePoint(j, n, nodes);
             nodeFreqs[j] = f[e];
-            if (verifyEstimate != 0) {
-                eps[j] = Make(estimateEpsReal, -estimateEpsImag);
-                mu[j] = Make(estimateMuReal, -estimateMuImag);
+            if (options.verifyEstimate != 0) {
+                eps[j] = Make(estimate.estimateEpsReal, -estimate.estimateEpsImag);
+                mu[j] = Make(estimate.estimateMuReal, -estimate.estimateMuImag);
             } else {
                 // A point the estimate could not solve starts its node from the estimate.
                 const bool failed = epsOut[e].re == kFailedMark || muOut[e].re == kFailedMark;
-                eps[j] = failed ? Make(estimateEpsReal, -estimateEpsImag) : Conj(epsOut[e]);
-                mu[j] = failed ? Make(estimateMuReal, -estimateMuImag) : Conj(muOut[e]);
+                eps[j] = failed ? Make(estimate.estimateEpsReal, -estimate.estimateEpsImag)
+                                : Conj(epsOut[e]);
+                mu[j] = failed ? Make(estimate.estimateMuReal, -estimate.estimateMuImag)
+                               : Conj(muOut[e]);
             }
         }
         const bool accepted = RunFit(*this, in, eps, mu, nodeFreqs, nodes, nodes >= maxNodes,
                                      epsOut, muOut, s11Fit, s21Fit);
-        if (accepted || polynomialOrder > 0) {
+        if (accepted || options.polynomialOrder > 0) {
             break;
         }
         ++nodes;

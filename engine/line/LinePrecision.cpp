@@ -26,16 +26,16 @@ struct PointTerms {
 
 PointTerms Terms(const CLine& line, double thickness, double f, CComplex s11, CComplex s21,
                  CComplex s12, CComplex s22) {
-    const double kc = kTwoPi / line.cutoffWavelength;
+    const double kc = kTwoPi / line.results.cutoffWavelength;
     const double omega = kTwoPi * f;
-    const double c = line.speedOfLight;
+    const double c = line.constants.speedOfLight;
     PointTerms t;
     t.kc2 = kc * kc;
-    t.materialK2 = omega * omega * line.mu0 * line.eps0;
+    t.materialK2 = omega * omega * line.constants.mu0 * line.constants.eps0;
     t.beta0 = CComplex::Sqrt(CComplex(omega * omega / (c * c) - kc * kc, 0.0));
-    const double root = std::sqrt(line.mu0 * line.eps0);
+    const double root = std::sqrt(line.constants.mu0 * line.constants.eps0);
     const double b0 = std::sqrt(1.0 - std::pow(kc / (omega * root), 2.0)) * omega * root;
-    t.air = CComplex::Exp(CComplex(0.0, -2.0 * b0 * (line.GetHolderLengthM() - thickness)));
+    t.air = CComplex::Exp(CComplex(0.0, -2.0 * b0 * (line.holder.GetHolderLengthM() - thickness)));
     t.measured = CComplex::Sub(CComplex::Mul(s21, s12), CComplex::Mul(s11, s22));
     t.d = thickness;
     return t;
@@ -87,7 +87,7 @@ Jacobian Differentiate(const PointTerms& t, double er, double ei, double h) {
 }
 
 double Thickness(const CLine& line, double stored) {
-    return stored < 0.0 ? line.GetSampleThicknessM() : stored;
+    return stored < 0.0 ? line.holder.GetSampleThicknessM() : stored;
 }
 } // namespace
 
@@ -146,9 +146,9 @@ void CLine::MultiplyMatrixVector2(const double matrix[2][2], const double vector
 void CLine::CalculatePrecisionModel(const CData& s11, const CData& s21, const CData& s12,
                                     const CData& s22, CData& result, double thickness, double fc,
                                     const CFreqList& frequencies, int count) {
-    cutoffWavelength = kNoCutoffWavelength;
+    results.cutoffWavelength = kNoCutoffWavelength;
     if (fc != 0.0) {
-        cutoffWavelength = speedOfLight / fc;
+        results.cutoffWavelength = constants.speedOfLight / fc;
     }
     precisionThickness = thickness;
     const int n = std::max(0, std::min({count, frequencies.GetSize(), s11.GetSize(), s21.GetSize(),
@@ -161,17 +161,17 @@ void CLine::CalculatePrecisionModel(const CData& s11, const CData& s21, const CD
     CData rotated21;
     rotated11.SetSize(n);
     rotated21.SetSize(n);
-    RotateReferencePlane(s11, rotated11, 2.0 * GetDistanceToSampleM(), fc, frequencies, n);
-    RotateReferencePlane(s21, rotated21, GetHolderLengthM() - thickness, fc, frequencies, n);
-    if (!estimateVerified) {
+    RotateReferencePlane(s11, rotated11, 2.0 * holder.GetDistanceToSampleM(), fc, frequencies, n);
+    RotateReferencePlane(s21, rotated21, holder.GetHolderLengthM() - thickness, fc, frequencies, n);
+    if (!estimate.estimateVerified) {
         const CComplex e =
             EstimateFastPermittivity(rotated11, rotated21, thickness, fc, frequencies);
-        estimateEpsReal = e.re;
-        estimateEpsImag = e.im;
+        estimate.estimateEpsReal = e.re;
+        estimate.estimateEpsImag = e.im;
     }
     ConfirmInitialEstimate();
-    const double startReal = estimateEpsReal;
-    const double startImag = estimateEpsImag;
+    const double startReal = estimate.estimateEpsReal;
+    const double startImag = estimate.estimateEpsImag;
 
     double er = startReal;
     double ei = startImag;

@@ -39,11 +39,11 @@ void CLine::CalculateReflectionOnly(const CData& sampleReflection, const CData& 
         return;
     }
     ConfirmInitialEstimate();
-    const CComplex estimate(estimateEpsReal, -estimateEpsImag);
+    const CComplex start(estimate.estimateEpsReal, -estimate.estimateEpsImag);
     const CComplex one = Make(1.0, 0.0);
     const double* f = frequencies.GetData();
     CComplex* eps = permittivity.GetData();
-    CComplex e = estimate;
+    CComplex e = start;
     for (int i = 0; i < n; ++i) {
         const int limit = i == 0 ? kFirstLimit : kLaterLimit;
         const CComplex target = sampleReflection[i];
@@ -84,7 +84,7 @@ void CLine::CalculateReflectionOnly(const CData& sampleReflection, const CData& 
             eps[i] = Make(e.re, -e.im);
         } else {
             eps[i] = kUnsolvedPoint;
-            e = estimate;
+            e = start;
         }
     }
 }
@@ -99,19 +99,20 @@ void CLine::InvertSlabSParameters(const CData& s11, const CData& s21, CData& per
         return;
     }
     const double* f = frequencies.GetData();
-    if (!estimateVerified) {
-        estimateEpsReal = 1.0;
-        estimateEpsImag = 0.0;
-        estimateMuReal = 1.0;
-        estimateMuImag = 0.0;
+    if (!estimate.estimateVerified) {
+        estimate.estimateEpsReal = 1.0;
+        estimate.estimateEpsImag = 0.0;
+        estimate.estimateMuReal = 1.0;
+        estimate.estimateMuImag = 0.0;
         const CComplex e = EstimateFromTimeDelay(frequencies, thickness, s21, n);
-        estimateEpsReal = e.re;
-        estimateEpsImag = e.im;
+        estimate.estimateEpsReal = e.re;
+        estimate.estimateEpsImag = e.im;
     }
     ConfirmInitialEstimate();
     // Whole turns, kept as a double so that no input can overflow it.
-    double branch = InitialBranchIndex(fc, f[0], Make(estimateEpsReal, estimateEpsImag),
-                                       Make(estimateMuReal, estimateMuImag), thickness);
+    double branch =
+        InitialBranchIndex(fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),
+                           Make(estimate.estimateMuReal, estimate.estimateMuImag), thickness);
 
     const double cm = 1.0 / (thickness * 100.0 * kTwoPi);
     const double lambdaC = fc == 0.0 ? kNoCutoffWavelength : kLightCmPerS / fc;

@@ -27,13 +27,13 @@ bool Contains(const std::string& text, const char* part) {
 } // namespace
 
 int CLine::ClampNumPoints() {
-    numPoints = std::min(numPoints, analyzerMaxPoints);
-    numPoints = std::max(numPoints, analyzerMinPoints);
-    return numPoints;
+    sweep.numPoints = std::min(sweep.numPoints, analyzer.analyzerMaxPoints);
+    sweep.numPoints = std::max(sweep.numPoints, analyzer.analyzerMinPoints);
+    return sweep.numPoints;
 }
 
 std::string CLine::GetHolderTypeName() const {
-    switch (holderType) {
+    switch (holder.holderType) {
     case COAX:
         return "Coax/TEM";
     case WAVEGUIDE:
@@ -86,105 +86,55 @@ int CLine::GateShapeFromText(const std::string& text) const {
 }
 
 void CLine::KeepCalStandards() {
-    keptPlateS11.Copy(plateS11);
-    keptPlateS21.Copy(plateS21);
-    keptPlateS12.Copy(plateS12);
-    keptPlateS22.Copy(plateS22);
-    keptEmptyS11.Copy(emptyS11);
-    keptEmptyS21.Copy(emptyS21);
-    keptEmptyS12.Copy(emptyS12);
-    keptEmptyS22.Copy(emptyS22);
+    standards.keptPlate.s11.Copy(standards.plate.s11);
+    standards.keptPlate.s21.Copy(standards.plate.s21);
+    standards.keptPlate.s12.Copy(standards.plate.s12);
+    standards.keptPlate.s22.Copy(standards.plate.s22);
+    standards.keptEmpty.s11.Copy(standards.empty.s11);
+    standards.keptEmpty.s21.Copy(standards.empty.s21);
+    standards.keptEmpty.s12.Copy(standards.empty.s12);
+    standards.keptEmpty.s22.Copy(standards.empty.s22);
 }
 
 void CLine::ResizeMeasuredArrays() {
     // A negative point count cannot be an array size; such a channel gets empty arrays.
-    const int points = std::max(numPoints, 0);
-    measuredS11.SetSize(points);
-    measuredS21.SetSize(points);
-    measuredS12.SetSize(points);
-    measuredS22.SetSize(points);
-}
-
-double CLine::GetCutoffFrequencyHz() const {
-    return cutoffFrequency * GetFrequencyFactor(cutoffUnit);
+    const int points = std::max(sweep.numPoints, 0);
+    measured.s11.SetSize(points);
+    measured.s21.SetSize(points);
+    measured.s12.SetSize(points);
+    measured.s22.SetSize(points);
 }
 
 double CLine::ClampStartFrequency() {
-    double f = startFrequency * GetFrequencyFactor(startUnit);
-    if (f < analyzerMinFrequency || f >= analyzerMaxFrequency) {
-        f = analyzerMinFrequency;
+    double f = sweep.startFrequency * GetFrequencyFactor(sweep.startUnit);
+    if (f < analyzer.analyzerMinFrequency || f >= analyzer.analyzerMaxFrequency) {
+        f = analyzer.analyzerMinFrequency;
     }
     const double hz = f;
-    startUnit = ScaleFrequency(f);
-    startFrequency = f;
+    sweep.startUnit = ScaleFrequency(f);
+    sweep.startFrequency = f;
     return hz;
 }
 
 double CLine::ClampStopFrequency() {
-    double f = stopFrequency * GetFrequencyFactor(stopUnit);
-    if (f <= analyzerMinFrequency || f > analyzerMaxFrequency) {
-        f = analyzerMaxFrequency;
+    double f = sweep.stopFrequency * GetFrequencyFactor(sweep.stopUnit);
+    if (f <= analyzer.analyzerMinFrequency || f > analyzer.analyzerMaxFrequency) {
+        f = analyzer.analyzerMaxFrequency;
     }
     const double hz = f;
-    stopUnit = ScaleFrequency(f);
-    stopFrequency = f;
+    sweep.stopUnit = ScaleFrequency(f);
+    sweep.stopFrequency = f;
     return hz;
 }
 
 void CLine::SetStartFrequency(double hz) {
-    startUnit = ScaleFrequency(hz);
-    startFrequency = hz;
+    sweep.startUnit = ScaleFrequency(hz);
+    sweep.startFrequency = hz;
 }
 
 void CLine::SetStopFrequency(double hz) {
-    stopUnit = ScaleFrequency(hz);
-    stopFrequency = hz;
-}
-
-double CLine::GetConductorInnerDiameterM() const {
-    return conductorInnerDiameter * GetLengthFactor(diameterUnit);
-}
-double CLine::GetConductorOuterDiameterM() const {
-    return conductorOuterDiameter * GetLengthFactor(diameterUnit);
-}
-double CLine::GetSampleInnerDiameterM() const {
-    return sampleInnerDiameter * GetLengthFactor(diameterUnit);
-}
-double CLine::GetSampleOuterDiameterM() const {
-    return sampleOuterDiameter * GetLengthFactor(diameterUnit);
-}
-double CLine::GetDistanceToSampleM() const {
-    return distanceToSample * GetLengthFactor(lengthUnit);
-}
-double CLine::GetHolderLengthM() const {
-    return holderLength * GetLengthFactor(lengthUnit);
-}
-double CLine::GetSampleThicknessM() const {
-    return sampleThickness * GetLengthFactor(lengthUnit);
-}
-double CLine::GetBackingThicknessM() const {
-    return backingThickness * GetLengthFactor(lengthUnit);
-}
-double CLine::GetSampleAndBackingThicknessM() const {
-    return (backingThickness + sampleThickness) * GetLengthFactor(lengthUnit);
-}
-double CLine::GetDielectricThicknessM() const {
-    return dielectricThickness * GetLengthFactor(lengthUnit);
-}
-double CLine::GetStackThicknessM() const {
-    return (backingThickness + sampleThickness + dielectricThickness) * GetLengthFactor(lengthUnit);
-}
-double CLine::GetPort1ThicknessM() const {
-    return port1Thickness * GetLengthFactor(lengthUnit);
-}
-double CLine::GetPort2ThicknessM() const {
-    return port2Thickness * GetLengthFactor(lengthUnit);
-}
-double CLine::GetWaveguideWidthM() const {
-    return waveguideWidth * GetLengthFactor(widthUnit);
-}
-double CLine::GetSampleWidthM() const {
-    return sampleWidth * GetLengthFactor(widthUnit);
+    sweep.stopUnit = ScaleFrequency(hz);
+    sweep.stopFrequency = hz;
 }
 
 bool CLine::ClsidIsModule5F6A(const std::string& clsid) {

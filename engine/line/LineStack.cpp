@@ -28,7 +28,7 @@ CComplex Limited(CComplex delta) {
 void CLine::SolveStackSample(double f, double backingThickness, CComplex backingEps,
                              double dielectricThickness, CComplex dielectricEps, CComplex m1,
                              CComplex m2, CComplex& sampleS11, CComplex& sampleS21) const {
-    const double fc = GetCutoffFrequencyHz();
+    const double fc = holder.GetCutoffFrequencyHz();
     const CComplex one = Make(1.0, 0.0);
     const CComplex s11b = ComputeSlabS11(backingThickness, fc, f, backingEps, one);
     const CComplex s21b = ComputeSlabS21(backingThickness, fc, f, backingEps, one);

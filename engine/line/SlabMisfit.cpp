@@ -87,7 +87,7 @@ SlabMisfit::SlabMisfit(const CLine& line, double thickness, double fc, const dou
         const double thetaI = kKernelHalfPi - std::asin(r);
         sinIncidence_[i] = CComplex::SinMod2Pi(thetaI);
         cosIncidence_[i] = CComplex::CosMod2Pi(thetaI);
-        wave_[i] = kKernelTwoPi * f[i] * thickness / line.speedOfLight;
+        wave_[i] = kKernelTwoPi * f[i] * thickness / line.constants.speedOfLight;
         for (int a = 0; a < nodeCount; ++a) {
             double w = 1.0;
             for (int b = 0; b < nodeCount; ++b) {

@@ -50,7 +50,7 @@ void BM_NicolsonRossWithEstimate(benchmark::State& state) {
     eps.SetSize(n);
     mu.SetSize(n);
     for (auto _ : state) {
-        line.estimateVerified = false;
+        line.estimate.estimateVerified = false;
         line.CalculateNrwModel(m.s11, m.s21, eps, mu, 0.03, 0.0, m.f, n);
         benchmark::DoNotOptimize(eps.GetData());
     }

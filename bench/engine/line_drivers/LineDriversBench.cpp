@@ -42,9 +42,9 @@ Scene SceneFor(int model, int points) {
 
 void Prepare(Channel& ch, int model, int points) {
     MeasureModel(ch, SceneFor(model, points), model);
-    ch.line.model = model;
-    ch.line.polynomialOrder = 0; // Auto
-    ch.line.showFitStatistics = 0;
+    ch.line.options.model = model;
+    ch.line.options.polynomialOrder = 0; // Auto
+    ch.line.options.showFitStatistics = 0;
 }
 
 void BM_Calculate(benchmark::State& state) {
@@ -90,16 +90,16 @@ void BM_AutoFitWithPermeability(benchmark::State& state) {
     Channel ch;
     const Scene s = DispersiveMagnetic(static_cast<int>(state.range(0)));
     ch.Measure(s);
-    ch.line.model = POLY_UE;
-    ch.line.fitPermeability = true;
-    ch.line.polynomialOrder = 0;
-    ch.line.showFitStatistics = 0;
+    ch.line.options.model = POLY_UE;
+    ch.line.options.fitPermeability = true;
+    ch.line.options.polynomialOrder = 0;
+    ch.line.options.showFitStatistics = 0;
     CData eps, mu, s11Fit, s21Fit;
     for (auto _ : state) {
-        ch.line.estimateVerified = false;
-        ch.line.CalculatePolynomialModel(ch.line.measuredS11, ch.line.measuredS21, eps, mu,
-                                         s.thickness, s.fc, ch.line.frequencyList, s.points, s11Fit,
-                                         s21Fit);
+        ch.line.estimate.estimateVerified = false;
+        ch.line.CalculatePolynomialModel(ch.line.measured.s11, ch.line.measured.s21, eps, mu,
+                                         s.thickness, s.fc, ch.line.sweep.frequencyList, s.points,
+                                         s11Fit, s21Fit);
     }
     state.counters["progress steps"] = ch.ops.Window(0).position;
 }
@@ -113,19 +113,19 @@ void BM_AutoFitAllOrders(benchmark::State& state) {
     // A ripple with an offset, as a mismatch in the fixture would leave.
     for (int i = 0; i < s.points; ++i) {
         const double x = 40.0 * i / s.points;
-        ch.line.measuredS21[i].re += 0.1 * (1.0 + std::sin(x));
-        ch.line.measuredS11[i].im += 0.1 * (1.0 + std::cos(x));
+        ch.line.measured.s21[i].re += 0.1 * (1.0 + std::sin(x));
+        ch.line.measured.s11[i].im += 0.1 * (1.0 + std::cos(x));
     }
-    ch.line.model = POLY_UE;
-    ch.line.fitPermeability = true;
-    ch.line.polynomialOrder = 0;
-    ch.line.showFitStatistics = 0;
+    ch.line.options.model = POLY_UE;
+    ch.line.options.fitPermeability = true;
+    ch.line.options.polynomialOrder = 0;
+    ch.line.options.showFitStatistics = 0;
     CData eps, mu, s11Fit, s21Fit;
     for (auto _ : state) {
-        ch.line.estimateVerified = false;
-        ch.line.CalculatePolynomialModel(ch.line.measuredS11, ch.line.measuredS21, eps, mu,
-                                         s.thickness, s.fc, ch.line.frequencyList, s.points, s11Fit,
-                                         s21Fit);
+        ch.line.estimate.estimateVerified = false;
+        ch.line.CalculatePolynomialModel(ch.line.measured.s11, ch.line.measured.s21, eps, mu,
+                                         s.thickness, s.fc, ch.line.sweep.frequencyList, s.points,
+                                         s11Fit, s21Fit);
     }
     state.counters["progress steps"] = ch.ops.Window(0).position;
 }
@@ -136,12 +136,12 @@ template <bool Plain> void BM_ThreeNodeFit(benchmark::State& state) {
     Channel ch;
     const Scene s = DispersiveMagnetic(static_cast<int>(state.range(0)));
     ch.Measure(s);
-    ch.line.fitPermeability = true;
-    ch.line.polynomialOrder = 3;
-    ch.line.showFitStatistics = 0;
+    ch.line.options.fitPermeability = true;
+    ch.line.options.polynomialOrder = 3;
+    ch.line.options.showFitStatistics = 0;
     const int n = s.points;
-    const double nodeFreqs[3] = {ch.line.frequencyList[0], ch.line.frequencyList[n / 2],
-                                 ch.line.frequencyList[n - 1]};
+    const double nodeFreqs[3] = {ch.line.sweep.frequencyList[0], ch.line.sweep.frequencyList[n / 2],
+                                 ch.line.sweep.frequencyList[n - 1]};
     CData epsOut, muOut, s11Fit, s21Fit;
     for (auto _ : state) {
         CComplex eps[3] = {{3.5, -0.2}, {3.0, -0.2}, {2.5, -0.2}};
@@ -149,8 +149,8 @@ template <bool Plain> void BM_ThreeNodeFit(benchmark::State& state) {
         if (Plain) {
             PlainPatternSearch(ch.line, eps, mu, nodeFreqs, 3);
         } else {
-            ch.line.FitPolynomialModel(eps, mu, nodeFreqs, ch.line.measuredS11, ch.line.measuredS21,
-                                       n, 3, epsOut, muOut, s11Fit, s21Fit);
+            ch.line.FitPolynomialModel(eps, mu, nodeFreqs, ch.line.measured.s11,
+                                       ch.line.measured.s21, n, 3, epsOut, muOut, s11Fit, s21Fit);
             ch.line.CloseFitProgress();
         }
         benchmark::DoNotOptimize(eps[0]);

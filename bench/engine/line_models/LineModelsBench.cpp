@@ -48,7 +48,7 @@ void BM_FastModel(benchmark::State& state) {
         s21.Add(line.ComputeSlabS21(0.01, 0.0, f[i], eps, kOne));
     }
     for (auto _ : state) {
-        line.estimateVerified = false;
+        line.estimate.estimateVerified = false;
         line.CalculateFastModel(s11, s21, outEps, outMu, 0.01, 0.0, f, n);
         benchmark::DoNotOptimize(outEps.GetData());
     }
@@ -61,13 +61,13 @@ void BM_FastModelDeembedded(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     CLine line;
     line.SetNumPoints(n);
-    line.lengthUnit = MM;
-    line.port1Thickness = 3.0;
-    line.port1EpsReal = 2.1;
-    line.port1EpsImag = 0.001;
-    line.port2Thickness = 5.0;
-    line.port2EpsReal = 4.0;
-    line.port2EpsImag = 0.02;
+    line.holder.lengthUnit = MM;
+    line.holder.port1Thickness = 3.0;
+    line.holder.port1EpsReal = 2.1;
+    line.holder.port1EpsImag = 0.001;
+    line.holder.port2Thickness = 5.0;
+    line.holder.port2EpsReal = 4.0;
+    line.holder.port2EpsImag = 0.02;
     const CFreqList f = Sweep(100e6, 18e9, n);
     CData s21, outEps, outMu;
     for (int i = 0; i < n; ++i) {
@@ -77,9 +77,9 @@ void BM_FastModelDeembedded(benchmark::State& state) {
                                           line.GetPort2Permittivity(), kOne));
     }
     for (auto _ : state) {
-        line.estimateVerified = true; // the estimate of a confirmed calculation
-        line.estimateEpsReal = 2.7;
-        line.estimateEpsImag = 0.0;
+        line.estimate.estimateVerified = true; // the estimate of a confirmed calculation
+        line.estimate.estimateEpsReal = 2.7;
+        line.estimate.estimateEpsImag = 0.0;
         line.CalculateFastModelDeembedded(s21, s21, outEps, outMu, 0.01, 0.0, f, n);
         benchmark::DoNotOptimize(outEps.GetData());
     }
@@ -92,15 +92,15 @@ void BM_PrecisionModel(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     CLine line;
     line.SetNumPoints(n);
-    line.lengthUnit = 4;
-    line.holderLength = 0.1;
-    line.sampleThickness = 0.01;
-    line.distanceToSample = 0.02;
+    line.holder.lengthUnit = 4;
+    line.holder.holderLength = 0.1;
+    line.holder.sampleThickness = 0.01;
+    line.holder.distanceToSample = 0.02;
     const CFreqList f = Sweep(100e6, 20e9, n);
     CData s11, s21, s22, result;
     for (int i = 0; i < n; ++i) {
         const CComplex eps = Debye(f[i], 2.5, 1.0);
-        const double beta0 = 2.0 * CComplex::kPi * f[i] / line.speedOfLight;
+        const double beta0 = 2.0 * CComplex::kPi * f[i] / line.constants.speedOfLight;
         const CComplex p1 = CComplex::Exp(CComplex(0.0, -beta0 * 0.02));
         const CComplex p2 = CComplex::Exp(CComplex(0.0, -beta0 * 0.07));
         const CComplex a = line.ComputeSlabS11(0.01, 0.0, f[i], eps, kOne);
@@ -110,7 +110,7 @@ void BM_PrecisionModel(benchmark::State& state) {
         s22.Add(p2 * p2 * a);
     }
     for (auto _ : state) {
-        line.estimateVerified = false;
+        line.estimate.estimateVerified = false;
         line.CalculatePrecisionModel(s11, s21, s21, s22, result, 0.01, 0.0, f, n);
         benchmark::DoNotOptimize(result.GetData());
     }
@@ -162,7 +162,7 @@ void BM_SlabInversion(benchmark::State& state) {
         s21.Add(line.ComputeSlabS21(0.02, 0.0, f[i], eps, mu));
     }
     for (auto _ : state) {
-        line.estimateVerified = false;
+        line.estimate.estimateVerified = false;
         line.InvertSlabSParameters(s11, s21, outEps, outMu, 0.02, 0.0, f, n);
         benchmark::DoNotOptimize(outEps.GetData());
     }
@@ -206,7 +206,7 @@ void BM_StackModel(benchmark::State& state) {
             line.SolveStackSample(s.f[i], 0.003, kBackingEps, 0.00225, kDielectricEps, s.m1[i],
                                   s.m2[i], s11[i], s21[i]);
         }
-        line.estimateVerified = false;
+        line.estimate.estimateVerified = false;
         line.InvertSlabSParameters(s11, s21, outEps, outMu, 0.004, 0.0, s.f, n);
         benchmark::DoNotOptimize(outEps.GetData());
     }

@@ -31,7 +31,7 @@ TEST(LineChannelMgr, ResetMakesChannelOneAsANewLine) {
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->GetChannelNumber(), 1);
     EXPECT_EQ(line->document, kDocument);
-    EXPECT_EQ(line->numPoints, 51);
+    EXPECT_EQ(line->sweep.numPoints, 51);
     EXPECT_EQ(line->instrument, nullptr);
 }
 
@@ -42,17 +42,17 @@ TEST(LineChannelMgr, ACopiedLineHasTheSettingsButItsOwnNumberDescriptionAndNoIns
     m.Reset();
     CLine& source = *m.GetChannel(1);
     source.instrument = kAnalyzer; // lent by the document while channel 1 is active
-    source.model = 4;
-    source.sampleThickness = 2.5;
+    source.options.model = 4;
+    source.holder.sampleThickness = 2.5;
     source.SetDescription("sample A");
-    source.port2 = 3;
+    source.sweep.port2 = 3;
 
     const int copy = m.CopyChannel(1);
     ASSERT_EQ(copy, 2);
     const CLine& line = *m.GetChannel(copy);
-    EXPECT_EQ(line.model, 4);
-    EXPECT_EQ(line.sampleThickness, 2.5);
-    EXPECT_EQ(line.port2, 3);
+    EXPECT_EQ(line.options.model, 4);
+    EXPECT_EQ(line.holder.sampleThickness, 2.5);
+    EXPECT_EQ(line.sweep.port2, 3);
     EXPECT_EQ(line.GetDescription(), "");
     EXPECT_EQ(line.GetChannelNumber(), 2);
     EXPECT_EQ(line.document, kDocument);
@@ -100,15 +100,15 @@ TEST(LineChannelMgr, AFrequencyListSetsTheLinesSweepInItsBestUnits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.f.size());
         m.SetChannelFrequencies(line, c.f);
-        EXPECT_DOUBLE_EQ(line.startFrequency, c.start);
-        EXPECT_EQ(line.startUnit, c.startUnit);
-        EXPECT_DOUBLE_EQ(line.stopFrequency, c.stop);
-        EXPECT_EQ(line.stopUnit, c.stopUnit);
-        EXPECT_EQ(line.numPoints, static_cast<int>(c.f.size()));
-        EXPECT_EQ(line.sweepType, c.sweepType);
-        ASSERT_EQ(line.frequencyList.GetSize(), static_cast<int>(c.f.size()));
-        for (int i = 0; i < line.frequencyList.GetSize(); ++i)
-            EXPECT_EQ(line.frequencyList[i], c.f[static_cast<std::size_t>(i)]) << i;
+        EXPECT_DOUBLE_EQ(line.sweep.startFrequency, c.start);
+        EXPECT_EQ(line.sweep.startUnit, c.startUnit);
+        EXPECT_DOUBLE_EQ(line.sweep.stopFrequency, c.stop);
+        EXPECT_EQ(line.sweep.stopUnit, c.stopUnit);
+        EXPECT_EQ(line.sweep.numPoints, static_cast<int>(c.f.size()));
+        EXPECT_EQ(line.sweep.sweepType, c.sweepType);
+        ASSERT_EQ(line.sweep.frequencyList.GetSize(), static_cast<int>(c.f.size()));
+        for (int i = 0; i < line.sweep.frequencyList.GetSize(); ++i)
+            EXPECT_EQ(line.sweep.frequencyList[i], c.f[static_cast<std::size_t>(i)]) << i;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "app/document/TamrixDoc.h"
-#include "platform/operator/ScriptedOperator.h"
 #include "instruments/core/IMeas.h"
 #include "platform/com/Creation.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/Profile.h"
 #include "tests/sim/vna/SimulatorPeer.h"
@@ -111,15 +111,15 @@ TEST_F(DocumentSimulator, FirstIdleStepConnectsAndTheChannelTalksToTheAnalyzer) 
     CLine& line = *doc->channels.GetActiveChannel();
     ASSERT_EQ(line.instrument, doc->instrument);
     line.ReadInstrumentLimits();
-    EXPECT_EQ(line.analyzerMaxPoints, 1601);
-    EXPECT_DOUBLE_EQ(line.analyzerMinFrequency, 30e3);
-    EXPECT_DOUBLE_EQ(line.analyzerMaxFrequency, 6e9);
-    EXPECT_EQ(line.analyzerMinPoints, 3);
+    EXPECT_EQ(line.analyzer.analyzerMaxPoints, 1601);
+    EXPECT_DOUBLE_EQ(line.analyzer.analyzerMinFrequency, 30e3);
+    EXPECT_DOUBLE_EQ(line.analyzer.analyzerMaxFrequency, 6e9);
+    EXPECT_EQ(line.analyzer.analyzerMinPoints, 3);
 
-    line.sweepType = 1; // the analyzer sweeps linearly, whatever the channel holds
+    line.sweep.sweepType = 1; // the analyzer sweeps linearly, whatever the channel holds
     EXPECT_EQ(line.GetInstrumentSweepType(), 0);
 
-    line.model = 3;
+    line.options.model = 3;
     line.SelectModelParameter();
     EXPECT_EQ(sim.server.withAnalyzer(
                   [](auto& a) { return a.state().receiverPort * 10 + a.state().sourcePort; }),
@@ -127,7 +127,7 @@ TEST_F(DocumentSimulator, FirstIdleStepConnectsAndTheChannelTalksToTheAnalyzer) 
 
     // The short-backed retrieve reads the analyzer's present trace: the slab's reflection
     // at the analyzer's 201 points from 1 to 2 GHz.
-    line.numPoints = 201;
+    line.sweep.numPoints = 201;
     {
         // The module keeps real time, the simulator virtual time: move the simulator's clock
         // along while the module waits for the sweep whose trace is read back.
@@ -144,12 +144,12 @@ TEST_F(DocumentSimulator, FirstIdleStepConnectsAndTheChannelTalksToTheAnalyzer) 
         ASSERT_EQ(swept, 0);
     }
     ASSERT_TRUE(line.RetrieveShortBacked());
-    ASSERT_EQ(line.measuredS11.GetSize(), 201);
+    ASSERT_EQ(line.measured.s11.GetSize(), 201);
     for (int i : {0, 57, 100, 200}) {
         const double f = 1e9 + i * (1e9 / 200);
         const cplx expected = SlabReflection({4.0, -0.2}, {1.0, 0.0}, 0.01, f);
-        EXPECT_NEAR(line.measuredS11[i].re, expected.real(), 1e-9) << i;
-        EXPECT_NEAR(line.measuredS11[i].im, expected.imag(), 1e-9) << i;
+        EXPECT_NEAR(line.measured.s11[i].re, expected.real(), 1e-9) << i;
+        EXPECT_NEAR(line.measured.s11[i].im, expected.imag(), 1e-9) << i;
     }
 
     // Going offline hands the analyzer back and releases the module object.

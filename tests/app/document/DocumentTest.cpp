@@ -1,7 +1,7 @@
 #include "app/document/DocumentCommands.h"
 #include "app/document/TamrixDoc.h"
-#include "platform/operator/ScriptedOperator.h"
 #include "instruments/fake/FakeMeas.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/CommandRouter.h"
 #include "platform/ui/core/FileDialog.h"
@@ -192,9 +192,9 @@ TEST_P(UpdateRules, DecideEnableAndCheck) {
     CTamrixDoc& d = MakeDoc();
     CLine* line = d.channels.GetActiveChannel();
     ASSERT_NE(line, nullptr);
-    line->forwardOnly = c.forwardOnly;
-    line->averageOnly = c.averageOnly;
-    line->checkCalibration = c.checkCalibration;
+    line->options.forwardOnly = c.forwardOnly;
+    line->options.averageOnly = c.averageOnly;
+    line->options.checkCalibration = c.checkCalibration;
     const velloran::ui::CommandUi ui = router.Query(c.id);
     EXPECT_EQ(ui.IsEnabled() || !ui.EnableSet(), c.enabled) << c.what;
     if (c.checked < 0) {
@@ -296,15 +296,15 @@ TEST_F(DocumentTest, CalculationModeCommandsAskForTheRightMode) {
                  {kCalculateFwdRevAvg, 0, 0, 1},
                  {kCalculateFwdRevAvg, 0, 1, 3}};
     for (const Case& c : cases) {
-        line->forwardOnly = c.forwardOnly;
-        line->averageOnly = c.averageOnly;
+        line->options.forwardOnly = c.forwardOnly;
+        line->options.averageOnly = c.averageOnly;
         host.modes.clear();
         router.Execute(c.id);
         ASSERT_EQ(host.modes.size(), 1u);
         EXPECT_EQ(host.modes[0], std::make_pair(1, c.mode)) << c.id;
     }
     router.Execute(kOmitCalibrationCheck);
-    EXPECT_FALSE(line->checkCalibration);
+    EXPECT_FALSE(line->options.checkCalibration);
 }
 
 TEST_F(DocumentTest, FirstIdleStepOfflineLoadsNoInstrumentAndResets) {

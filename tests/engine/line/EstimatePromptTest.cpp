@@ -1,5 +1,5 @@
-#include "platform/operator/ScriptedOperator.h"
 #include "engine/line/Line.h"
+#include "platform/operator/ScriptedOperator.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@ using velloran::op::ScriptedOperator;
 
 namespace {
 void SetEstimate(CLine& line) {
-    line.estimateEpsReal = 2.0;
-    line.estimateEpsImag = 0.1;
-    line.estimateMuReal = 1.3;
-    line.estimateMuImag = 0.2;
+    line.estimate.estimateEpsReal = 2.0;
+    line.estimate.estimateEpsImag = 0.1;
+    line.estimate.estimateMuReal = 1.3;
+    line.estimate.estimateMuImag = 0.2;
 }
 } // namespace
 
@@ -40,14 +40,14 @@ TEST(EstimatePrompt, DialogAndCopiedValuesFollowTheModel) {
         ScopedOperator use(op);
         op.AnswerEstimate(true, 3.0, 0.3, 4.0, 0.4);
         CLine line;
-        line.model = c.model;
-        line.verifyEstimate = 1;
+        line.options.model = c.model;
+        line.options.verifyEstimate = 1;
         SetEstimate(line);
         line.ConfirmInitialEstimate();
-        EXPECT_TRUE(line.estimateVerified);
+        EXPECT_TRUE(line.estimate.estimateVerified);
         if (c.dialog == 0) {
             EXPECT_TRUE(op.Estimates().empty());
-            EXPECT_EQ(line.estimateEpsReal, 2.0);
+            EXPECT_EQ(line.estimate.estimateEpsReal, 2.0);
             continue;
         }
         ASSERT_EQ(op.Estimates().size(), 1u);
@@ -57,10 +57,10 @@ TEST(EstimatePrompt, DialogAndCopiedValuesFollowTheModel) {
         EXPECT_EQ(shown.withPermeability, c.dialog == 163);
         EXPECT_EQ(shown.epsReal, 2.0);
         EXPECT_EQ(shown.epsImag, 0.1);
-        EXPECT_EQ(line.estimateEpsReal, 3.0);
-        EXPECT_EQ(line.estimateEpsImag, 0.3);
-        EXPECT_EQ(line.estimateMuReal, c.muRealAfterOk);
-        EXPECT_EQ(line.estimateMuImag, c.muImagAfterOk);
+        EXPECT_EQ(line.estimate.estimateEpsReal, 3.0);
+        EXPECT_EQ(line.estimate.estimateEpsImag, 0.3);
+        EXPECT_EQ(line.estimate.estimateMuReal, c.muRealAfterOk);
+        EXPECT_EQ(line.estimate.estimateMuImag, c.muImagAfterOk);
     }
 }
 
@@ -69,14 +69,14 @@ TEST(EstimatePrompt, CancelKeepsTheEstimateAndStillEndsThePromptForTheCalculatio
     ScopedOperator use(op);
     op.AnswerEstimate(false, 9.0, 9.0, 9.0, 9.0);
     CLine line;
-    line.verifyEstimate = 1;
+    line.options.verifyEstimate = 1;
     SetEstimate(line);
     line.ConfirmInitialEstimate();
     line.ConfirmInitialEstimate();
     EXPECT_EQ(op.Estimates().size(), 1u);
-    EXPECT_TRUE(line.estimateVerified);
-    EXPECT_EQ(line.estimateEpsReal, 2.0);
-    EXPECT_EQ(line.estimateMuReal, 1.3);
+    EXPECT_TRUE(line.estimate.estimateVerified);
+    EXPECT_EQ(line.estimate.estimateEpsReal, 2.0);
+    EXPECT_EQ(line.estimate.estimateMuReal, 1.3);
 }
 
 TEST(EstimatePrompt, OptionOffAsksNothingAndLeavesTheFlagClear) {
@@ -86,6 +86,6 @@ TEST(EstimatePrompt, OptionOffAsksNothingAndLeavesTheFlagClear) {
     SetEstimate(line);
     line.ConfirmInitialEstimate();
     EXPECT_TRUE(op.Estimates().empty());
-    EXPECT_FALSE(line.estimateVerified);
-    EXPECT_EQ(line.estimateEpsReal, 2.0);
+    EXPECT_FALSE(line.estimate.estimateVerified);
+    EXPECT_EQ(line.estimate.estimateEpsReal, 2.0);
 }

@@ -1,5 +1,5 @@
-#include "platform/operator/ScriptedOperator.h"
 #include "engine/line/Line.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "tests/engine/line/SlabReference.h"
 
 #include <algorithm>
@@ -199,7 +199,7 @@ TEST(NicolsonRoss, UnwrapsOnlyDownwardStepsOfMoreThanOneRadian) {
         velloran::op::ScriptedOperator op;
         velloran::op::ScopedOperator use(op);
         op.AnswerEstimate(true, 1.0, 0.0, 1.0, 0.0);
-        line.verifyEstimate = 1;
+        line.options.verifyEstimate = 1;
         CData eps, mu;
         line.CalculateNrwModel(s11, s21, eps, mu, d, 0.0, f, n);
         for (int i = 0; i < n; ++i) {
@@ -227,7 +227,7 @@ TEST(NicolsonRoss, OperatorEstimateMovesOnlyTheStartingBranch) {
     // eps*mu = 8100: 0.3 wavelengths ... branch 0 again; 1e6: 3.3 wavelengths, branch 3.
     op.AnswerEstimate(true, 1e6, 0.0, 1.0, 0.0);
     CLine line;
-    line.verifyEstimate = 1;
+    line.options.verifyEstimate = 1;
     line.CalculateNrwModel(m.s11, m.s21, epsOp, muOp, w.d, w.fc, m.f, w.points);
     ASSERT_EQ(op.Estimates().size(), 1u);
     EXPECT_EQ(op.Estimates()[0].shown.dialogId, 163);
@@ -235,13 +235,13 @@ TEST(NicolsonRoss, OperatorEstimateMovesOnlyTheStartingBranch) {
         EXPECT_EQ(epsOp[i].re, epsAuto[i].re);
         EXPECT_EQ(muOp[i].im, muAuto[i].im);
     }
-    EXPECT_EQ(line.estimateEpsReal, 900.0);
+    EXPECT_EQ(line.estimate.estimateEpsReal, 900.0);
     // Same calculation: no second prompt, the estimate stands.
     CData epsAgain, muAgain;
     line.CalculateNrwModel(m.s11, m.s21, epsAgain, muAgain, w.d, w.fc, m.f, w.points);
     EXPECT_EQ(op.Estimates().size(), 1u);
     // A new calculation asks again; three branches up, the electrical length grows by 6 pi.
-    line.estimateVerified = false;
+    line.estimate.estimateVerified = false;
     line.CalculateNrwModel(m.s11, m.s21, epsAgain, muAgain, w.d, w.fc, m.f, w.points);
     ASSERT_EQ(op.Estimates().size(), 2u);
     for (int i = 0; i < w.points; i += 50) {
@@ -264,7 +264,7 @@ TEST(NicolsonRoss, DegenerateInputsNeitherHangNorReadOutside) {
     s11.Add(CComplex(0.2, 0.1));
     s21.Add(CComplex(0.7, -0.3));
     line.CalculateNrwModel(s11, s21, eps, mu, 0.01, 0.0, f, 1);
-    EXPECT_TRUE(std::isnan(line.estimateEpsReal));
+    EXPECT_TRUE(std::isnan(line.estimate.estimateEpsReal));
     ASSERT_EQ(eps.GetSize(), 1);
     EXPECT_TRUE(std::isfinite(eps[0].re));
     // A transmission of zero and a reflection of zero: values by the complex rules, no hang.
@@ -284,7 +284,7 @@ TEST(NicolsonRoss, AbsurdStartingBranchIsUnwrappedWithoutLooping) {
     velloran::op::ScopedOperator use(op);
     op.AnswerEstimate(true, 1e30, 0.0, 1.0, 0.0);
     CLine line;
-    line.verifyEstimate = 1;
+    line.options.verifyEstimate = 1;
     EXPECT_EQ(line.InitialBranchIndex(0.0, m.f[0], CComplex(1e30, 0.0), CComplex(1.0, 0.0), -w.d),
               std::numeric_limits<int>::min());
     CData eps, mu;

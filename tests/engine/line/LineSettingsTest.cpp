@@ -12,74 +12,74 @@ using velloran::instruments::FakeMeas;
 
 TEST(LineDefaults, NewChannelHoldsTheDocumentedSettings) {
     CLine line;
-    EXPECT_EQ(line.numPoints, 51);
-    EXPECT_EQ(line.startFrequency, 100.0);
-    EXPECT_EQ(line.startUnit, "MHz");
-    EXPECT_EQ(line.stopFrequency, 20.0);
-    EXPECT_EQ(line.stopUnit, "GHz");
-    EXPECT_EQ(line.sweepType, LINEAR_SWEEP);
-    EXPECT_EQ(line.model, NRW);
-    EXPECT_EQ(line.holderType, COAX);
-    EXPECT_EQ(line.lengthUnit, MM);
-    EXPECT_EQ(line.diameterUnit, MM);
-    EXPECT_EQ(line.widthUnit, MM);
-    EXPECT_NEAR(line.conductorInnerDiameter, 3.04, 1e-15);
-    EXPECT_NEAR(line.sampleInnerDiameter, 3.04, 1e-15);
-    EXPECT_EQ(line.conductorOuterDiameter, 7.0);
-    EXPECT_EQ(line.sampleOuterDiameter, 7.0);
-    EXPECT_EQ(line.sampleWidth, 0.0);
-    EXPECT_EQ(line.waveguideWidth, 0.0);
-    EXPECT_EQ(line.dielectricEpsReal, 6.89);
-    EXPECT_EQ(line.dielectricEpsImag, 0.12);
-    EXPECT_EQ(line.dielectricThickness, 0.0886);
-    EXPECT_EQ(line.gatingSpan, 400.0);
-    EXPECT_EQ(line.gatingShape, GATE_NORMAL);
-    EXPECT_EQ(line.gateShape, GATE_MINIMUM);
-    EXPECT_EQ(line.gateSpan, 1.0);
-    EXPECT_EQ(line.tdSearchStart, 2.0);
-    EXPECT_EQ(line.tdSearchStop, 6.0);
-    EXPECT_EQ(line.tdGateStart, -6.0);
-    EXPECT_EQ(line.measuredModel, -1);
+    EXPECT_EQ(line.sweep.numPoints, 51);
+    EXPECT_EQ(line.sweep.startFrequency, 100.0);
+    EXPECT_EQ(line.sweep.startUnit, "MHz");
+    EXPECT_EQ(line.sweep.stopFrequency, 20.0);
+    EXPECT_EQ(line.sweep.stopUnit, "GHz");
+    EXPECT_EQ(line.sweep.sweepType, LINEAR_SWEEP);
+    EXPECT_EQ(line.options.model, NRW);
+    EXPECT_EQ(line.holder.holderType, COAX);
+    EXPECT_EQ(line.holder.lengthUnit, MM);
+    EXPECT_EQ(line.holder.diameterUnit, MM);
+    EXPECT_EQ(line.holder.widthUnit, MM);
+    EXPECT_NEAR(line.holder.conductorInnerDiameter, 3.04, 1e-15);
+    EXPECT_NEAR(line.holder.sampleInnerDiameter, 3.04, 1e-15);
+    EXPECT_EQ(line.holder.conductorOuterDiameter, 7.0);
+    EXPECT_EQ(line.holder.sampleOuterDiameter, 7.0);
+    EXPECT_EQ(line.holder.sampleWidth, 0.0);
+    EXPECT_EQ(line.holder.waveguideWidth, 0.0);
+    EXPECT_EQ(line.holder.dielectricEpsReal, 6.89);
+    EXPECT_EQ(line.holder.dielectricEpsImag, 0.12);
+    EXPECT_EQ(line.holder.dielectricThickness, 0.0886);
+    EXPECT_EQ(line.corrections.gatingSpan, 400.0);
+    EXPECT_EQ(line.corrections.gatingShape, GATE_NORMAL);
+    EXPECT_EQ(line.calibration.gateShape, GATE_MINIMUM);
+    EXPECT_EQ(line.calibration.gateSpan, 1.0);
+    EXPECT_EQ(line.calibration.tdSearchStart, 2.0);
+    EXPECT_EQ(line.calibration.tdSearchStop, 6.0);
+    EXPECT_EQ(line.calibration.tdGateStart, -6.0);
+    EXPECT_EQ(line.options.measuredModel, -1);
     EXPECT_EQ(line.lastSetupPage, -1);
-    EXPECT_EQ(line.ifBandwidth, -1.0);
-    EXPECT_EQ(line.sourcePower, -100.0);
-    EXPECT_TRUE(line.fitPermeability);
-    EXPECT_TRUE(line.checkCalibration);
-    EXPECT_EQ(line.showSetupOnMeasure, 1);
-    EXPECT_EQ(line.showFitStatistics, 1);
-    EXPECT_EQ(line.averageOnly, 1);
-    EXPECT_EQ(line.forwardOnly, 0);
-    EXPECT_EQ(line.verifyEstimate, 0);
-    EXPECT_FALSE(line.estimateVerified);
-    EXPECT_EQ(line.portCorrectionLength, 2);
-    EXPECT_EQ(line.port1, 1);
-    EXPECT_EQ(line.port2, 2);
-    EXPECT_EQ(line.port1EpsReal, 1.0);
-    EXPECT_EQ(line.port2EpsReal, 1.0);
-    EXPECT_EQ(line.backingEpsReal, 1.0);
-    EXPECT_EQ(line.analyzerMinFrequency, 10000.0);
-    EXPECT_EQ(line.analyzerMaxFrequency, 2.0e16);
-    EXPECT_EQ(line.analyzerMinPoints, 1);
-    EXPECT_EQ(line.analyzerMaxPoints, 32001);
-    EXPECT_EQ(line.estimateEpsReal, 1.0);
-    EXPECT_EQ(line.estimateEpsImag, 0.0);
-    EXPECT_EQ(line.estimateMuReal, 1.0);
-    EXPECT_EQ(line.estimateMuImag, 0.0);
-    EXPECT_EQ(line.reservedDouble4, 40.0);
-    EXPECT_EQ(line.reservedDouble5, 90.0);
-    EXPECT_EQ(line.reservedDouble6, 40.0);
-    EXPECT_EQ(line.speedOfLight, 299792458.0);
-    EXPECT_EQ(line.mu0, 1.256637061435916e-06);
-    EXPECT_EQ(line.eps0, 8.8541878176204e-12);
-    EXPECT_EQ(line.airVelocityFactor, 0.9996756578651);
-    EXPECT_EQ(line.errorTermKind, ERROR_TERMS_NONE);
+    EXPECT_EQ(line.sweep.ifBandwidth, -1.0);
+    EXPECT_EQ(line.sweep.sourcePower, -100.0);
+    EXPECT_TRUE(line.options.fitPermeability);
+    EXPECT_TRUE(line.options.checkCalibration);
+    EXPECT_EQ(line.options.showSetupOnMeasure, 1);
+    EXPECT_EQ(line.options.showFitStatistics, 1);
+    EXPECT_EQ(line.options.averageOnly, 1);
+    EXPECT_EQ(line.options.forwardOnly, 0);
+    EXPECT_EQ(line.options.verifyEstimate, 0);
+    EXPECT_FALSE(line.estimate.estimateVerified);
+    EXPECT_EQ(line.corrections.portCorrectionLength, 2);
+    EXPECT_EQ(line.sweep.port1, 1);
+    EXPECT_EQ(line.sweep.port2, 2);
+    EXPECT_EQ(line.holder.port1EpsReal, 1.0);
+    EXPECT_EQ(line.holder.port2EpsReal, 1.0);
+    EXPECT_EQ(line.holder.backingEpsReal, 1.0);
+    EXPECT_EQ(line.analyzer.analyzerMinFrequency, 10000.0);
+    EXPECT_EQ(line.analyzer.analyzerMaxFrequency, 2.0e16);
+    EXPECT_EQ(line.analyzer.analyzerMinPoints, 1);
+    EXPECT_EQ(line.analyzer.analyzerMaxPoints, 32001);
+    EXPECT_EQ(line.estimate.estimateEpsReal, 1.0);
+    EXPECT_EQ(line.estimate.estimateEpsImag, 0.0);
+    EXPECT_EQ(line.estimate.estimateMuReal, 1.0);
+    EXPECT_EQ(line.estimate.estimateMuImag, 0.0);
+    EXPECT_EQ(line.carried.reservedDouble4, 40.0);
+    EXPECT_EQ(line.carried.reservedDouble5, 90.0);
+    EXPECT_EQ(line.carried.reservedDouble6, 40.0);
+    EXPECT_EQ(line.constants.speedOfLight, 299792458.0);
+    EXPECT_EQ(line.constants.mu0, 1.256637061435916e-06);
+    EXPECT_EQ(line.constants.eps0, 8.8541878176204e-12);
+    EXPECT_EQ(line.constants.airVelocityFactor, 0.9996756578651);
+    EXPECT_EQ(line.calibration.errorTermKind, ERROR_TERMS_NONE);
     EXPECT_EQ(line.instrument, nullptr);
     EXPECT_EQ(line.document, nullptr);
     EXPECT_EQ(line.statusDialog, nullptr);
     EXPECT_EQ(line.fitProgressDialog, nullptr);
-    EXPECT_EQ(line.measuredS11.GetSize(), 0);
-    EXPECT_EQ(line.frequencyList.GetSize(), 0);
-    EXPECT_STREQ(line.instrumentId, "");
+    EXPECT_EQ(line.measured.s11.GetSize(), 0);
+    EXPECT_EQ(line.sweep.frequencyList.GetSize(), 0);
+    EXPECT_STREQ(line.analyzer.instrumentId, "");
     EXPECT_EQ(line.description, "");
     EXPECT_EQ(line.channelNumber, 0);
 }
@@ -120,52 +120,52 @@ TEST(LineUnits, FrequencyTextsCompareExactly) {
 
 TEST(LineUnits, LengthGettersConvertEachFieldByItsUnit) {
     CLine line;
-    line.lengthUnit = INCH;
-    line.diameterUnit = CM;
-    line.widthUnit = MIL;
-    line.sampleThickness = 2.0;
-    line.backingThickness = 1.0;
-    line.dielectricThickness = 0.5;
-    line.holderLength = 4.0;
-    line.distanceToSample = 0.25;
-    line.port1Thickness = 0.125;
-    line.port2Thickness = 0.375;
-    line.conductorOuterDiameter = 0.7;
-    line.sampleInnerDiameter = 0.304;
-    line.waveguideWidth = 400.0;
-    line.sampleWidth = 390.0;
+    line.holder.lengthUnit = INCH;
+    line.holder.diameterUnit = CM;
+    line.holder.widthUnit = MIL;
+    line.holder.sampleThickness = 2.0;
+    line.holder.backingThickness = 1.0;
+    line.holder.dielectricThickness = 0.5;
+    line.holder.holderLength = 4.0;
+    line.holder.distanceToSample = 0.25;
+    line.holder.port1Thickness = 0.125;
+    line.holder.port2Thickness = 0.375;
+    line.holder.conductorOuterDiameter = 0.7;
+    line.holder.sampleInnerDiameter = 0.304;
+    line.holder.waveguideWidth = 400.0;
+    line.holder.sampleWidth = 390.0;
     const double inch = 1.0 / 39.37;
-    EXPECT_EQ(line.GetSampleThicknessM(), 2.0 * inch);
-    EXPECT_EQ(line.GetSampleAndBackingThicknessM(), 3.0 * inch);
-    EXPECT_EQ(line.GetStackThicknessM(), 3.5 * inch);
-    EXPECT_EQ(line.GetHolderLengthM(), 4.0 * inch);
-    EXPECT_EQ(line.GetDistanceToSampleM(), 0.25 * inch);
-    EXPECT_EQ(line.GetPort1ThicknessM(), 0.125 * inch);
-    EXPECT_EQ(line.GetPort2ThicknessM(), 0.375 * inch);
-    EXPECT_EQ(line.GetBackingThicknessM(), 1.0 * inch);
-    EXPECT_EQ(line.GetDielectricThicknessM(), 0.5 * inch);
-    EXPECT_EQ(line.GetConductorOuterDiameterM(), 0.7 * 0.01);
-    EXPECT_EQ(line.GetSampleInnerDiameterM(), 0.304 * 0.01);
-    EXPECT_EQ(line.GetWaveguideWidthM(), 400.0 / 39370.0);
-    EXPECT_EQ(line.GetSampleWidthM(), 390.0 / 39370.0);
-    line.cutoffFrequency = 6.557;
-    EXPECT_EQ(line.GetCutoffFrequencyHz(), 6.557 * 1e9);
-    line.cutoffUnit = "MHz";
-    EXPECT_EQ(line.GetCutoffFrequencyHz(), 6.557 * 1e6);
+    EXPECT_EQ(line.holder.GetSampleThicknessM(), 2.0 * inch);
+    EXPECT_EQ(line.holder.GetSampleAndBackingThicknessM(), 3.0 * inch);
+    EXPECT_EQ(line.holder.GetStackThicknessM(), 3.5 * inch);
+    EXPECT_EQ(line.holder.GetHolderLengthM(), 4.0 * inch);
+    EXPECT_EQ(line.holder.GetDistanceToSampleM(), 0.25 * inch);
+    EXPECT_EQ(line.holder.GetPort1ThicknessM(), 0.125 * inch);
+    EXPECT_EQ(line.holder.GetPort2ThicknessM(), 0.375 * inch);
+    EXPECT_EQ(line.holder.GetBackingThicknessM(), 1.0 * inch);
+    EXPECT_EQ(line.holder.GetDielectricThicknessM(), 0.5 * inch);
+    EXPECT_EQ(line.holder.GetConductorOuterDiameterM(), 0.7 * 0.01);
+    EXPECT_EQ(line.holder.GetSampleInnerDiameterM(), 0.304 * 0.01);
+    EXPECT_EQ(line.holder.GetWaveguideWidthM(), 400.0 / 39370.0);
+    EXPECT_EQ(line.holder.GetSampleWidthM(), 390.0 / 39370.0);
+    line.holder.cutoffFrequency = 6.557;
+    EXPECT_EQ(line.holder.GetCutoffFrequencyHz(), 6.557 * 1e9);
+    line.holder.cutoffUnit = "MHz";
+    EXPECT_EQ(line.holder.GetCutoffFrequencyHz(), 6.557 * 1e6);
 }
 
 TEST(LineClamps, PointsAndFrequenciesStayInsideTheAnalyzerRange) {
     CLine line;
-    line.analyzerMinPoints = 3;
-    line.analyzerMaxPoints = 32001;
-    line.numPoints = 40000;
+    line.analyzer.analyzerMinPoints = 3;
+    line.analyzer.analyzerMaxPoints = 32001;
+    line.sweep.numPoints = 40000;
     EXPECT_EQ(line.ClampNumPoints(), 32001);
-    line.numPoints = 2;
+    line.sweep.numPoints = 2;
     EXPECT_EQ(line.ClampNumPoints(), 3);
-    EXPECT_EQ(line.numPoints, 3);
+    EXPECT_EQ(line.sweep.numPoints, 3);
 
-    line.analyzerMinFrequency = 300e3;
-    line.analyzerMaxFrequency = 20e9;
+    line.analyzer.analyzerMinFrequency = 300e3;
+    line.analyzer.analyzerMaxFrequency = 20e9;
     const struct {
         double start;
         const char* startUnit;
@@ -180,11 +180,11 @@ TEST(LineClamps, PointsAndFrequenciesStayInsideTheAnalyzerRange) {
         {300.0, "KHz", 300e3, 300.0, "KHz"}, // at the minimum stays
     };
     for (const auto& c : starts) {
-        line.startFrequency = c.start;
-        line.startUnit = c.startUnit;
+        line.sweep.startFrequency = c.start;
+        line.sweep.startUnit = c.startUnit;
         EXPECT_EQ(line.ClampStartFrequency(), c.wantHz) << c.start << c.startUnit;
-        EXPECT_EQ(line.startFrequency, c.wantValue);
-        EXPECT_EQ(line.startUnit, c.wantUnit);
+        EXPECT_EQ(line.sweep.startFrequency, c.wantValue);
+        EXPECT_EQ(line.sweep.startUnit, c.wantUnit);
     }
     const struct {
         double stop;
@@ -199,18 +199,18 @@ TEST(LineClamps, PointsAndFrequenciesStayInsideTheAnalyzerRange) {
         {0.0125, "GHz", 12.5e6, 12.5, "MHz"},
     };
     for (const auto& c : stops) {
-        line.stopFrequency = c.stop;
-        line.stopUnit = c.stopUnit;
+        line.sweep.stopFrequency = c.stop;
+        line.sweep.stopUnit = c.stopUnit;
         EXPECT_EQ(line.ClampStopFrequency(), c.wantHz) << c.stop << c.stopUnit;
-        EXPECT_EQ(line.stopFrequency, c.wantValue);
-        EXPECT_EQ(line.stopUnit, c.wantUnit);
+        EXPECT_EQ(line.sweep.stopFrequency, c.wantValue);
+        EXPECT_EQ(line.sweep.stopUnit, c.wantUnit);
     }
     line.SetStartFrequency(2.5e6);
-    EXPECT_EQ(line.startFrequency, 2.5);
-    EXPECT_EQ(line.startUnit, "MHz");
+    EXPECT_EQ(line.sweep.startFrequency, 2.5);
+    EXPECT_EQ(line.sweep.startUnit, "MHz");
     line.SetStopFrequency(18e9);
-    EXPECT_EQ(line.stopFrequency, 18.0);
-    EXPECT_EQ(line.stopUnit, "GHz");
+    EXPECT_EQ(line.sweep.stopFrequency, 18.0);
+    EXPECT_EQ(line.sweep.stopUnit, "GHz");
 }
 
 TEST(LineNames, ModelsHoldersAndGateShapes) {
@@ -257,10 +257,10 @@ TEST(LineNames, ModelsHoldersAndGateShapes) {
                    {4, "Unsupported Holder Type", false, false},
                    {-1, "Unsupported Holder Type", false, false}};
     for (const auto& h : holders) {
-        line.holderType = h.holder;
+        line.holder.holderType = h.holder;
         EXPECT_EQ(line.GetHolderTypeName(), h.name);
-        EXPECT_EQ(line.IsCorrugatedWaveguideHolder(), h.corrugated);
-        EXPECT_EQ(line.IsFreeSpaceHolder(), h.freeSpace);
+        EXPECT_EQ(line.holder.IsCorrugatedWaveguideHolder(), h.corrugated);
+        EXPECT_EQ(line.holder.IsFreeSpaceHolder(), h.freeSpace);
     }
 
     const struct {
@@ -309,28 +309,28 @@ TEST(LineModules, IdentifierTextsSwitchTheModuleFeatures) {
 
 TEST(LineCopy, CopyTakesEverySettingButNotTheInstrumentOrTheDialogs) {
     CLine source;
-    source.numPoints = 3;
-    source.model = POLY_UE;
-    source.startUnit = "KHz";
-    source.cutoffUnit = "MHz";
-    source.holderType = WAVEGUIDE;
-    source.gatedCalArmed = true;
-    source.calSetName = "Cal Set :3";
+    source.sweep.numPoints = 3;
+    source.options.model = POLY_UE;
+    source.sweep.startUnit = "KHz";
+    source.holder.cutoffUnit = "MHz";
+    source.holder.holderType = WAVEGUIDE;
+    source.calibration.gatedCalArmed = true;
+    source.calibration.calSetName = "Cal Set :3";
     source.description = "source";
     source.channelNumber = 4;
-    source.errorTermKind = ERROR_TERMS_TWO_PORT;
-    source.reservedInt = 77;
-    source.reservedDouble2 = 0.5;
-    std::strcpy(source.instrumentId, "T4417W,123");
-    source.instrumentId[199] = 'z';
-    source.measuredS21.SetSize(3);
-    source.measuredS21[2] = CComplex(0.25, -0.5);
-    source.errorTerms[11].SetSize(1601);
-    source.errorTerms[11][1600] = CComplex(1.0, 2.0);
-    source.keptEmptyS12.Add(CComplex(3.0, 4.0));
-    source.calcS22Reverse.Add(CComplex(5.0, 6.0));
-    source.frequencyList.Add(1e9);
-    source.frequencyList.Add(2e9);
+    source.calibration.errorTermKind = ERROR_TERMS_TWO_PORT;
+    source.carried.reservedInt = 77;
+    source.carried.reservedDouble2 = 0.5;
+    std::strcpy(source.analyzer.instrumentId, "T4417W,123");
+    source.analyzer.instrumentId[199] = 'z';
+    source.measured.s21.SetSize(3);
+    source.measured.s21[2] = CComplex(0.25, -0.5);
+    source.calibration.errorTerms[11].SetSize(1601);
+    source.calibration.errorTerms[11][1600] = CComplex(1.0, 2.0);
+    source.standards.keptEmpty.s12.Add(CComplex(3.0, 4.0));
+    source.results.calcReverse.s22.Add(CComplex(5.0, 6.0));
+    source.sweep.frequencyList.Add(1e9);
+    source.sweep.frequencyList.Add(2e9);
     auto sourceMeas = FakeMeas::create();
     auto activeMeas = FakeMeas::create();
     source.instrument = sourceMeas.get();
@@ -338,30 +338,30 @@ TEST(LineCopy, CopyTakesEverySettingButNotTheInstrumentOrTheDialogs) {
     CLine fresh;
     fresh.description = "mine";
     fresh.channelNumber = 2;
-    fresh.measuredS21.SetSize(51);
+    fresh.measured.s21.SetSize(51);
     fresh.CopySettingsFrom(source);
     EXPECT_EQ(fresh.description, "mine");
     EXPECT_EQ(fresh.channelNumber, 2);
-    EXPECT_EQ(fresh.numPoints, 3);
-    EXPECT_EQ(fresh.model, POLY_UE);
-    EXPECT_EQ(fresh.startUnit, "KHz");
-    EXPECT_EQ(fresh.cutoffUnit, "MHz");
-    EXPECT_EQ(fresh.holderType, WAVEGUIDE);
-    EXPECT_TRUE(fresh.gatedCalArmed);
-    EXPECT_EQ(fresh.calSetName, "Cal Set :3");
-    EXPECT_EQ(fresh.errorTermKind, ERROR_TERMS_TWO_PORT);
-    EXPECT_EQ(fresh.reservedInt, 77);
-    EXPECT_EQ(fresh.reservedDouble2, 0.5);
-    EXPECT_EQ(std::memcmp(fresh.instrumentId, source.instrumentId, 200), 0);
-    ASSERT_EQ(fresh.measuredS21.GetSize(), 3);
-    EXPECT_EQ(fresh.measuredS21[2].im, -0.5);
-    ASSERT_EQ(fresh.errorTerms[11].GetSize(), 1601);
-    EXPECT_EQ(fresh.errorTerms[11][1600].im, 2.0);
-    ASSERT_EQ(fresh.keptEmptyS12.GetSize(), 1);
-    EXPECT_EQ(fresh.keptEmptyS12[0].re, 3.0);
-    ASSERT_EQ(fresh.calcS22Reverse.GetSize(), 1);
-    ASSERT_EQ(fresh.frequencyList.GetSize(), 2);
-    EXPECT_EQ(fresh.frequencyList[1], 2e9);
+    EXPECT_EQ(fresh.sweep.numPoints, 3);
+    EXPECT_EQ(fresh.options.model, POLY_UE);
+    EXPECT_EQ(fresh.sweep.startUnit, "KHz");
+    EXPECT_EQ(fresh.holder.cutoffUnit, "MHz");
+    EXPECT_EQ(fresh.holder.holderType, WAVEGUIDE);
+    EXPECT_TRUE(fresh.calibration.gatedCalArmed);
+    EXPECT_EQ(fresh.calibration.calSetName, "Cal Set :3");
+    EXPECT_EQ(fresh.calibration.errorTermKind, ERROR_TERMS_TWO_PORT);
+    EXPECT_EQ(fresh.carried.reservedInt, 77);
+    EXPECT_EQ(fresh.carried.reservedDouble2, 0.5);
+    EXPECT_EQ(std::memcmp(fresh.analyzer.instrumentId, source.analyzer.instrumentId, 200), 0);
+    ASSERT_EQ(fresh.measured.s21.GetSize(), 3);
+    EXPECT_EQ(fresh.measured.s21[2].im, -0.5);
+    ASSERT_EQ(fresh.calibration.errorTerms[11].GetSize(), 1601);
+    EXPECT_EQ(fresh.calibration.errorTerms[11][1600].im, 2.0);
+    ASSERT_EQ(fresh.standards.keptEmpty.s12.GetSize(), 1);
+    EXPECT_EQ(fresh.standards.keptEmpty.s12[0].re, 3.0);
+    ASSERT_EQ(fresh.results.calcReverse.s22.GetSize(), 1);
+    ASSERT_EQ(fresh.sweep.frequencyList.GetSize(), 2);
+    EXPECT_EQ(fresh.sweep.frequencyList[1], 2e9);
     // A copy is not the active channel: it must not drive the source's instrument.
     EXPECT_EQ(fresh.instrument, nullptr);
     EXPECT_EQ(fresh.statusDialog, nullptr);
@@ -369,7 +369,7 @@ TEST(LineCopy, CopyTakesEverySettingButNotTheInstrumentOrTheDialogs) {
     // The active channel taking settings keeps its own instrument.
     CLine active;
     active.instrument = activeMeas.get();
-    active.CopyFrom(source);
+    active = source;
     EXPECT_EQ(active.instrument, activeMeas.get());
     EXPECT_EQ(active.description, "source");
     EXPECT_EQ(active.channelNumber, 4);
@@ -379,17 +379,20 @@ TEST(LineCopy, CopyTakesEverySettingButNotTheInstrumentOrTheDialogs) {
     EXPECT_TRUE(activeMeas->calls().empty());
 
     // The copy owns its arrays.
-    source.measuredS21[2] = CComplex(9.0, 9.0);
-    EXPECT_EQ(fresh.measuredS21[2].re, 0.25);
+    source.measured.s21[2] = CComplex(9.0, 9.0);
+    EXPECT_EQ(fresh.measured.s21[2].re, 0.25);
 }
 
 TEST(LineArrays, KeepStandardsAndResizeMeasuredArrays) {
     CLine line;
-    CData* standards[] = {&line.plateS11, &line.plateS21, &line.plateS12, &line.plateS22,
-                          &line.emptyS11, &line.emptyS21, &line.emptyS12, &line.emptyS22};
-    CData* kept[] = {&line.keptPlateS11, &line.keptPlateS21, &line.keptPlateS12,
-                     &line.keptPlateS22, &line.keptEmptyS11, &line.keptEmptyS21,
-                     &line.keptEmptyS12, &line.keptEmptyS22};
+    CData* standards[] = {&line.standards.plate.s11, &line.standards.plate.s21,
+                          &line.standards.plate.s12, &line.standards.plate.s22,
+                          &line.standards.empty.s11, &line.standards.empty.s21,
+                          &line.standards.empty.s12, &line.standards.empty.s22};
+    CData* kept[] = {&line.standards.keptPlate.s11, &line.standards.keptPlate.s21,
+                     &line.standards.keptPlate.s12, &line.standards.keptPlate.s22,
+                     &line.standards.keptEmpty.s11, &line.standards.keptEmpty.s21,
+                     &line.standards.keptEmpty.s12, &line.standards.keptEmpty.s22};
     for (int i = 0; i < 8; ++i) {
         standards[i]->Add(CComplex(i + 1.0, -(i + 1.0)));
         kept[i]->SetSize(5);
@@ -399,16 +402,16 @@ TEST(LineArrays, KeepStandardsAndResizeMeasuredArrays) {
         ASSERT_EQ(kept[i]->GetSize(), 1) << i;
         EXPECT_EQ((*kept[i])[0].re, i + 1.0) << i;
     }
-    line.numPoints = 201;
+    line.sweep.numPoints = 201;
     line.ResizeMeasuredArrays();
-    EXPECT_EQ(line.measuredS11.GetSize(), 201);
-    EXPECT_EQ(line.measuredS21.GetSize(), 201);
-    EXPECT_EQ(line.measuredS12.GetSize(), 201);
-    EXPECT_EQ(line.measuredS22.GetSize(), 201);
-    EXPECT_EQ(line.measuredS22[200].re, 0.0);
-    line.numPoints = -5; // never a size: empty instead of an exception
+    EXPECT_EQ(line.measured.s11.GetSize(), 201);
+    EXPECT_EQ(line.measured.s21.GetSize(), 201);
+    EXPECT_EQ(line.measured.s12.GetSize(), 201);
+    EXPECT_EQ(line.measured.s22.GetSize(), 201);
+    EXPECT_EQ(line.measured.s22[200].re, 0.0);
+    line.sweep.numPoints = -5; // never a size: empty instead of an exception
     line.ResizeMeasuredArrays();
-    EXPECT_EQ(line.measuredS11.GetSize(), 0);
+    EXPECT_EQ(line.measured.s11.GetSize(), 0);
 }
 
 TEST(LineModules, MemberTestsReadTheDocumentsSelectedModule) {

@@ -6,8 +6,8 @@
 // small widths).
 
 #include "app/document/TamrixDoc.h"
-#include "platform/operator/ScriptedOperator.h"
 #include "engine/line/Line.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/Profile.h"
 #include "tests/engine/line/SlabReference.h"
 
@@ -123,41 +123,41 @@ public:
 
     // Frequencies, geometry and the four measured S-parameters of the setup.
     void Measure(const Scene& s) {
-        line.holderType = s.holder;
-        line.lengthUnit = 4; // metres
-        line.diameterUnit = 4;
-        line.widthUnit = 4;
-        line.cutoffUnit = "Hz";
-        line.cutoffFrequency = s.fc;
-        line.startUnit = "Hz";
-        line.startFrequency = s.fStart;
-        line.stopUnit = "Hz";
-        line.stopFrequency = s.fStop;
-        line.numPoints = s.points;
-        line.sampleThickness = s.thickness;
-        line.holderLength = s.holderLength;
-        line.distanceToSample = s.distance;
-        line.port1Thickness = s.port1;
-        line.port2Thickness = s.port2;
-        line.port1EpsReal = s.port1Eps.real();
-        line.port1EpsImag = -s.port1Eps.imag();
-        line.port2EpsReal = s.port2Eps.real();
-        line.port2EpsImag = -s.port2Eps.imag();
-        line.deembed = s.deembed ? 1 : 0;
-        line.airGapCorrection = s.gap.on ? 1 : 0;
-        line.conductorInnerDiameter = s.gap.d1;
-        line.sampleInnerDiameter = s.gap.d2;
-        line.sampleOuterDiameter = s.gap.d3;
-        line.conductorOuterDiameter = s.gap.d4;
-        line.waveguideWidth = s.gap.b;
-        line.sampleWidth = s.gap.w;
+        line.holder.holderType = s.holder;
+        line.holder.lengthUnit = 4; // metres
+        line.holder.diameterUnit = 4;
+        line.holder.widthUnit = 4;
+        line.holder.cutoffUnit = "Hz";
+        line.holder.cutoffFrequency = s.fc;
+        line.sweep.startUnit = "Hz";
+        line.sweep.startFrequency = s.fStart;
+        line.sweep.stopUnit = "Hz";
+        line.sweep.stopFrequency = s.fStop;
+        line.sweep.numPoints = s.points;
+        line.holder.sampleThickness = s.thickness;
+        line.holder.holderLength = s.holderLength;
+        line.holder.distanceToSample = s.distance;
+        line.holder.port1Thickness = s.port1;
+        line.holder.port2Thickness = s.port2;
+        line.holder.port1EpsReal = s.port1Eps.real();
+        line.holder.port1EpsImag = -s.port1Eps.imag();
+        line.holder.port2EpsReal = s.port2Eps.real();
+        line.holder.port2EpsImag = -s.port2Eps.imag();
+        line.corrections.deembed = s.deembed ? 1 : 0;
+        line.corrections.airGapCorrection = s.gap.on ? 1 : 0;
+        line.holder.conductorInnerDiameter = s.gap.d1;
+        line.holder.sampleInnerDiameter = s.gap.d2;
+        line.holder.sampleOuterDiameter = s.gap.d3;
+        line.holder.conductorOuterDiameter = s.gap.d4;
+        line.holder.waveguideWidth = s.gap.b;
+        line.holder.sampleWidth = s.gap.w;
 
         const bool corrugated = s.holder == kCorrugatedWaveguideHolder;
         const double behind = s.holderLength - s.distance - s.thickness - s.port1 - s.port2;
         const cd mu = GappedPermeability(s.mu, s.fc, s.gap);
-        line.frequencyList.SetSize(0);
+        line.sweep.frequencyList.SetSize(0);
         for (CData* a :
-             {&line.measuredS11, &line.measuredS21, &line.measuredS12, &line.measuredS22}) {
+             {&line.measured.s11, &line.measured.s21, &line.measured.s12, &line.measured.s22}) {
             a->SetSize(0);
         }
         for (int i = 0; i < s.points; ++i) {
@@ -168,11 +168,11 @@ public:
             core = Cascade(core, SlabTwoPort(f, s.fc, s.port2, s.port2Eps, 1.0));
             const cd before = corrugated ? 1.0 : AirDelay(f, s.fc, s.distance);
             const cd after = corrugated ? 1.0 : AirDelay(f, s.fc, behind);
-            line.frequencyList.Add(f);
-            Put(line.measuredS11, core.s11 * before * before);
-            Put(line.measuredS21, core.s21 * before * after);
-            Put(line.measuredS12, core.s12 * before * after);
-            Put(line.measuredS22, core.s22 * after * after);
+            line.sweep.frequencyList.Add(f);
+            Put(line.measured.s11, core.s11 * before * before);
+            Put(line.measured.s21, core.s21 * before * after);
+            Put(line.measured.s12, core.s12 * before * after);
+            Put(line.measured.s22, core.s22 * after * after);
         }
     }
 
@@ -180,8 +180,8 @@ public:
     static cd Get(const CData& a, int i) { return {a[i].re, a[i].im}; }
 
     void Mode(int mode) {
-        line.averageOnly = mode == 3 ? 0 : 1;
-        line.forwardOnly = mode == 2 ? 1 : 0;
+        line.options.averageOnly = mode == 3 ? 0 : 1;
+        line.options.forwardOnly = mode == 2 ? 1 : 0;
     }
 
 private:
@@ -214,15 +214,15 @@ inline void MeasureModel(Channel& ch, const Scene& s, int model, cd backingLoad 
     const double backingD = 0.002, dielectricD = 0.004;
     const cd backingEps{2.2, -0.01}, dielectricEps{6.89, -0.12};
     if (model == STACK) {
-        ch.line.backingThickness = backingD;
-        ch.line.backingEpsReal = backingEps.real();
-        ch.line.backingEpsImag = -backingEps.imag();
-        ch.line.dielectricThickness = dielectricD;
-        ch.line.dielectricEpsReal = dielectricEps.real();
-        ch.line.dielectricEpsImag = -dielectricEps.imag();
+        ch.line.holder.backingThickness = backingD;
+        ch.line.holder.backingEpsReal = backingEps.real();
+        ch.line.holder.backingEpsImag = -backingEps.imag();
+        ch.line.holder.dielectricThickness = dielectricD;
+        ch.line.holder.dielectricEpsReal = dielectricEps.real();
+        ch.line.holder.dielectricEpsImag = -dielectricEps.imag();
     }
     for (int i = 0; i < s.points; ++i) {
-        const double f = ch.line.frequencyList[i];
+        const double f = ch.line.sweep.frequencyList[i];
         cd a, b, c, e;
         switch (model) {
         case SHORT_BACKED:
@@ -250,10 +250,10 @@ inline void MeasureModel(Channel& ch, const Scene& s, int model, cd backingLoad 
         default:
             return;
         }
-        ch.line.measuredS11[i] = CComplex(a.real(), a.imag());
-        ch.line.measuredS21[i] = CComplex(b.real(), b.imag());
-        ch.line.measuredS12[i] = CComplex(c.real(), c.imag());
-        ch.line.measuredS22[i] = CComplex(e.real(), e.imag());
+        ch.line.measured.s11[i] = CComplex(a.real(), a.imag());
+        ch.line.measured.s21[i] = CComplex(b.real(), b.imag());
+        ch.line.measured.s12[i] = CComplex(c.real(), c.imag());
+        ch.line.measured.s22[i] = CComplex(e.real(), e.imag());
     }
 }
 

@@ -154,17 +154,18 @@ TEST(Deembedding, RemovesThePortSectionsFromTheWorkingArrays) {
         s.mu = {1.4, -0.1};
         s.holderLength = s.thickness + r.t1 + r.t2;
         ch.Measure(s);
-        ch.line.workingS11.Copy(ch.line.measuredS11);
-        ch.line.workingS21.Copy(ch.line.measuredS21);
-        ch.line.workingS12.Copy(ch.line.measuredS12);
-        ch.line.workingS22.Copy(ch.line.measuredS22);
+        ch.line.working.s11.Copy(ch.line.measured.s11);
+        ch.line.working.s21.Copy(ch.line.measured.s21);
+        ch.line.working.s12.Copy(ch.line.measured.s12);
+        ch.line.working.s22.Copy(ch.line.measured.s22);
         ch.line.DeembedWorkingArrays();
         for (int i = 0; i < s.points; ++i) {
-            const TwoPort p = SlabTwoPort(ch.line.frequencyList[i], s.fc, s.thickness, s.eps, s.mu);
-            EXPECT_NEAR(std::abs(Channel::Get(ch.line.workingS11, i) - p.s11), 0.0, 1e-12);
-            EXPECT_NEAR(std::abs(Channel::Get(ch.line.workingS21, i) - p.s21), 0.0, 1e-12);
-            EXPECT_NEAR(std::abs(Channel::Get(ch.line.workingS12, i) - p.s12), 0.0, 1e-12);
-            EXPECT_NEAR(std::abs(Channel::Get(ch.line.workingS22, i) - p.s22), 0.0, 1e-12);
+            const TwoPort p =
+                SlabTwoPort(ch.line.sweep.frequencyList[i], s.fc, s.thickness, s.eps, s.mu);
+            EXPECT_NEAR(std::abs(Channel::Get(ch.line.working.s11, i) - p.s11), 0.0, 1e-12);
+            EXPECT_NEAR(std::abs(Channel::Get(ch.line.working.s21, i) - p.s21), 0.0, 1e-12);
+            EXPECT_NEAR(std::abs(Channel::Get(ch.line.working.s12, i) - p.s12), 0.0, 1e-12);
+            EXPECT_NEAR(std::abs(Channel::Get(ch.line.working.s22, i) - p.s22), 0.0, 1e-12);
         }
     }
 }
@@ -181,9 +182,9 @@ TEST(GatedCorrection, MapsPlateAndEmptyFixtureOntoTheirIdealResponses) {
                 s.holderLength = 0.006; // the plate's thickness
                 ch.Measure(s);
                 CLine& l = ch.line;
-                l.model = model;
-                l.forwardOnly = forwardOnly;
-                l.gatedCalArmed = true;
+                l.options.model = model;
+                l.options.forwardOnly = forwardOnly;
+                l.calibration.gatedCalArmed = true;
                 const int n = s.points;
                 auto fill = [n](CData& a, cd v, double step) {
                     a.SetSize(n);
@@ -191,38 +192,40 @@ TEST(GatedCorrection, MapsPlateAndEmptyFixtureOntoTheirIdealResponses) {
                         a[i] = CComplex(v.real() + step * i, v.imag() - step * i);
                     }
                 };
-                fill(l.plateS11, {-0.9, 0.1}, 0.01);
-                fill(l.plateS22, {-0.8, 0.2}, 0.01);
-                fill(l.plateS21, {0.01, 0.02}, 0.001);
-                fill(l.plateS12, {0.02, 0.01}, 0.001);
-                fill(l.emptyS11, {0.05, -0.02}, 0.002);
-                fill(l.emptyS22, {0.04, 0.03}, 0.002);
-                fill(l.emptyS21, {0.9, -0.3}, 0.003);
-                fill(l.emptyS12, {0.85, -0.35}, 0.003);
-                const CData& std11 = model == STACK ? (plate ? l.plateS21 : l.emptyS21)
-                                                    : (plate ? l.plateS11 : l.emptyS11);
-                const CData& std22 = model == STACK ? (plate ? l.plateS21 : l.emptyS21)
-                                                    : (plate ? l.plateS22 : l.emptyS22);
-                l.measuredS11.Copy(std11);
-                l.measuredS22.Copy(std22);
-                l.measuredS21.Copy(plate ? l.plateS21 : l.emptyS21);
-                l.measuredS12.Copy(plate ? l.plateS12 : l.emptyS12);
-                const CData untouched12 = l.measuredS12, untouched22 = l.measuredS22;
+                fill(l.standards.plate.s11, {-0.9, 0.1}, 0.01);
+                fill(l.standards.plate.s22, {-0.8, 0.2}, 0.01);
+                fill(l.standards.plate.s21, {0.01, 0.02}, 0.001);
+                fill(l.standards.plate.s12, {0.02, 0.01}, 0.001);
+                fill(l.standards.empty.s11, {0.05, -0.02}, 0.002);
+                fill(l.standards.empty.s22, {0.04, 0.03}, 0.002);
+                fill(l.standards.empty.s21, {0.9, -0.3}, 0.003);
+                fill(l.standards.empty.s12, {0.85, -0.35}, 0.003);
+                const CData& std11 = model == STACK
+                                         ? (plate ? l.standards.plate.s21 : l.standards.empty.s21)
+                                         : (plate ? l.standards.plate.s11 : l.standards.empty.s11);
+                const CData& std22 = model == STACK
+                                         ? (plate ? l.standards.plate.s21 : l.standards.empty.s21)
+                                         : (plate ? l.standards.plate.s22 : l.standards.empty.s22);
+                l.measured.s11.Copy(std11);
+                l.measured.s22.Copy(std22);
+                l.measured.s21.Copy(plate ? l.standards.plate.s21 : l.standards.empty.s21);
+                l.measured.s12.Copy(plate ? l.standards.plate.s12 : l.standards.empty.s12);
+                const CData untouched12 = l.measured.s12, untouched22 = l.measured.s22;
                 l.ApplyGatedResponseIsolation();
                 for (int i = 0; i < n; ++i) {
-                    const double f = l.frequencyList[i];
+                    const double f = l.sweep.frequencyList[i];
                     // Transmissions come back referred to the plate's faces.
                     const cd back = AirDelay(f, 0.0, s.holderLength);
                     const cd t = plate ? cd(0.0) : back;
                     const cd r = model == STACK ? t : (plate ? cd(-1.0) : cd(0.0));
-                    EXPECT_NEAR(std::abs(Channel::Get(l.measuredS11, i) - r), 0.0, 1e-12);
-                    EXPECT_NEAR(std::abs(Channel::Get(l.measuredS21, i) - t), 0.0, 1e-12);
+                    EXPECT_NEAR(std::abs(Channel::Get(l.measured.s11, i) - r), 0.0, 1e-12);
+                    EXPECT_NEAR(std::abs(Channel::Get(l.measured.s21, i) - t), 0.0, 1e-12);
                     if (forwardOnly) {
-                        EXPECT_EQ(l.measuredS12[i].re, untouched12[i].re);
-                        EXPECT_EQ(l.measuredS22[i].im, untouched22[i].im);
+                        EXPECT_EQ(l.measured.s12[i].re, untouched12[i].re);
+                        EXPECT_EQ(l.measured.s22[i].im, untouched22[i].im);
                     } else {
-                        EXPECT_NEAR(std::abs(Channel::Get(l.measuredS12, i) - t), 0.0, 1e-12);
-                        EXPECT_NEAR(std::abs(Channel::Get(l.measuredS22, i) - r), 0.0, 1e-12);
+                        EXPECT_NEAR(std::abs(Channel::Get(l.measured.s12, i) - t), 0.0, 1e-12);
+                        EXPECT_NEAR(std::abs(Channel::Get(l.measured.s22, i) - r), 0.0, 1e-12);
                     }
                 }
             }
@@ -236,15 +239,17 @@ TEST(GatedCorrection, StandardsShorterThanTheSweepLeaveTheDataAsMeasured) {
     s.points = 11;
     s.holderLength = 0.006;
     ch.Measure(s);
-    ch.line.gatedCalArmed = true;
-    for (CData* a : {&ch.line.plateS11, &ch.line.plateS21, &ch.line.plateS12, &ch.line.plateS22,
-                     &ch.line.emptyS11, &ch.line.emptyS21, &ch.line.emptyS12, &ch.line.emptyS22}) {
+    ch.line.calibration.gatedCalArmed = true;
+    for (CData* a :
+         {&ch.line.standards.plate.s11, &ch.line.standards.plate.s21, &ch.line.standards.plate.s12,
+          &ch.line.standards.plate.s22, &ch.line.standards.empty.s11, &ch.line.standards.empty.s21,
+          &ch.line.standards.empty.s12, &ch.line.standards.empty.s22}) {
         a->SetSize(5);
     }
-    const CData before = ch.line.measuredS21;
+    const CData before = ch.line.measured.s21;
     ch.line.ApplyGatedResponseIsolation();
     for (int i = 0; i < s.points; ++i) {
-        EXPECT_EQ(ch.line.measuredS21[i].re, before[i].re);
+        EXPECT_EQ(ch.line.measured.s21[i].re, before[i].re);
     }
 }
 
@@ -262,26 +267,26 @@ TEST(RotatedSets, ShowWhatTheModelsSee) {
     s.mu = {1.6, -0.2};
     ch.Measure(s);
     CLine& l = ch.line;
-    l.model = NRW;
-    l.measuredModel = NRW;
+    l.options.model = NRW;
+    l.options.measuredModel = NRW;
     l.hasMeasurement = 1;
     l.ComputeRotatedSParameters();
-    ASSERT_EQ(l.deembeddedS22.GetSize(), s.points);
+    ASSERT_EQ(l.uploads.deembedded.s22.GetSize(), s.points);
     for (int i = 0; i < s.points; ++i) {
-        const TwoPort p = SlabTwoPort(l.frequencyList[i], s.fc, s.thickness, s.eps, s.mu);
-        EXPECT_NEAR(std::abs(Channel::Get(l.deembeddedS11, i) - p.s11), 0.0, 1e-12);
-        EXPECT_NEAR(std::abs(Channel::Get(l.deembeddedS21, i) - p.s21), 0.0, 1e-12);
-        EXPECT_NEAR(std::abs(Channel::Get(l.deembeddedS12, i) - p.s12), 0.0, 1e-12);
-        EXPECT_NEAR(std::abs(Channel::Get(l.deembeddedS22, i) - p.s22), 0.0, 1e-12);
-        EXPECT_EQ(l.rawS22[i].re, l.measuredS22[i].re);
+        const TwoPort p = SlabTwoPort(l.sweep.frequencyList[i], s.fc, s.thickness, s.eps, s.mu);
+        EXPECT_NEAR(std::abs(Channel::Get(l.uploads.deembedded.s11, i) - p.s11), 0.0, 1e-12);
+        EXPECT_NEAR(std::abs(Channel::Get(l.uploads.deembedded.s21, i) - p.s21), 0.0, 1e-12);
+        EXPECT_NEAR(std::abs(Channel::Get(l.uploads.deembedded.s12, i) - p.s12), 0.0, 1e-12);
+        EXPECT_NEAR(std::abs(Channel::Get(l.uploads.deembedded.s22, i) - p.s22), 0.0, 1e-12);
+        EXPECT_EQ(l.uploads.raw.s22[i].re, l.measured.s22[i].re);
     }
 
     // Analyzers that measure forward only: the forward arrays alone, no de-embedding.
     ch.doc.forwardOnlyHardware = true;
     l.ComputeRotatedSParameters();
-    EXPECT_EQ(l.rotatedS21.GetSize(), s.points);
-    EXPECT_EQ(l.rotatedS12.GetSize(), 0);
-    EXPECT_EQ(l.deembeddedS11.GetSize(), 0);
+    EXPECT_EQ(l.uploads.rotated.s21.GetSize(), s.points);
+    EXPECT_EQ(l.uploads.rotated.s12.GetSize(), 0);
+    EXPECT_EQ(l.uploads.deembedded.s11.GetSize(), 0);
     ch.doc.forwardOnlyHardware = false;
 
     struct Row {
@@ -292,20 +297,21 @@ TEST(RotatedSets, ShowWhatTheModelsSee) {
                          Row{"another model's measurement", FAST, NRW, s.points},
                          Row{"arrays not of the sweep", NRW, NRW, s.points + 1}}) {
         SCOPED_TRACE(r.name);
-        l.model = r.model;
-        l.measuredModel = r.measuredModel;
-        l.numPoints = r.points;
+        l.options.model = r.model;
+        l.options.measuredModel = r.measuredModel;
+        l.sweep.numPoints = r.points;
         l.ComputeRotatedSParameters();
-        for (const CData* a : {&l.rawS11, &l.rotatedS11, &l.rotatedS22, &l.deembeddedS21}) {
+        for (const CData* a : {&l.uploads.raw.s11, &l.uploads.rotated.s11, &l.uploads.rotated.s22,
+                               &l.uploads.deembedded.s21}) {
             EXPECT_EQ(a->GetSize(), 0);
         }
     }
-    l.numPoints = s.points;
-    l.model = l.measuredModel = SHORT_BACKED;
+    l.sweep.numPoints = s.points;
+    l.options.model = l.options.measuredModel = SHORT_BACKED;
     l.ComputeRotatedSParameters();
-    ASSERT_EQ(l.shortBackedData.GetSize(), s.points);
-    EXPECT_EQ(l.shortBackedData[3].im, l.measuredS11[3].im);
-    EXPECT_EQ(l.rotatedS11.GetSize(), 0);
+    ASSERT_EQ(l.uploads.shortBackedData.GetSize(), s.points);
+    EXPECT_EQ(l.uploads.shortBackedData[3].im, l.measured.s11[3].im);
+    EXPECT_EQ(l.uploads.rotated.s11.GetSize(), 0);
 }
 
 } // namespace

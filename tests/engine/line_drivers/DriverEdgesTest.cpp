@@ -62,8 +62,8 @@ TEST(Drivers, CutoffAboveTheStartIsRefusedByEachDriverWithItsMessage) {
             Channel ch;
             Scene s = Nrw();
             ch.Measure(s);
-            ch.line.model = NRW;
-            ch.line.cutoffFrequency = s.fStart + above;
+            ch.line.options.model = NRW;
+            ch.line.holder.cutoffFrequency = s.fStart + above;
             auto run = [&] {
                 return r.which == 0   ? ch.line.CalculateModel()
                        : r.which == 1 ? ch.line.CalculateForward(1)
@@ -81,7 +81,7 @@ TEST(Drivers, CutoffAboveTheStartIsRefusedByEachDriverWithItsMessage) {
             EXPECT_EQ(ch.ops.Messages()[0].text, r.message);
             EXPECT_EQ(SheetRecord::Pages(), std::vector<int>{3});
             EXPECT_FALSE(ch.doc.legacyTraces[slot].shown);
-            EXPECT_EQ(ch.line.workingS11.GetSize(), 0);
+            EXPECT_EQ(ch.line.working.s11.GetSize(), 0);
         }
     }
     CLine::SetupSheetPresenter() = previous;
@@ -91,10 +91,10 @@ TEST(Drivers, PrecisionModelRefusesDeembeddingAndShowsNoResult) {
     Channel ch;
     Scene s = Nrw();
     ch.Measure(s);
-    ch.line.model = NRW;
+    ch.line.options.model = NRW;
     ASSERT_TRUE(ch.line.Calculate()); // an earlier result in the slot
-    ch.line.model = NIST;
-    ch.line.deembed = 1;
+    ch.line.options.model = NIST;
+    ch.line.corrections.deembed = 1;
     EXPECT_TRUE(ch.line.Calculate());
     ASSERT_EQ(ch.ops.Messages().size(), 1u);
     EXPECT_EQ(ch.ops.Messages()[0].text,
@@ -104,7 +104,7 @@ TEST(Drivers, PrecisionModelRefusesDeembeddingAndShowsNoResult) {
     const LegacyTraceSlot& slot = ch.doc.legacyTraces[0];
     EXPECT_FALSE(slot.shown || slot.hasData);
     EXPECT_EQ(slot.permittivity.GetSize(), 0);
-    EXPECT_EQ(ch.line.calcS11.GetSize(), 0);
+    EXPECT_EQ(ch.line.results.calc.s11.GetSize(), 0);
 }
 
 TEST(Drivers, DataShorterThanTheSweepAreRefusedBeforeAnythingChanges) {
@@ -112,25 +112,25 @@ TEST(Drivers, DataShorterThanTheSweepAreRefusedBeforeAnythingChanges) {
         const char* name;
         int model;
         int mode;
-        CData CLine::*cut;
+        CData TwoPortData::*cut;
         bool refused;
     };
     const Row rows[] = {
-        {"averaged, S22 short", NRW, 1, &CLine::measuredS22, true},
-        {"averaged, S21 short", FAST, 1, &CLine::measuredS21, true},
-        {"forward only, reverse not measured", NRW, 2, &CLine::measuredS12, false},
-        {"short-backed, S21 not read", SHORT_BACKED, 1, &CLine::measuredS21, false},
+        {"averaged, S22 short", NRW, 1, &TwoPortData::s22, true},
+        {"averaged, S21 short", FAST, 1, &TwoPortData::s21, true},
+        {"forward only, reverse not measured", NRW, 2, &TwoPortData::s12, false},
+        {"short-backed, S21 not read", SHORT_BACKED, 1, &TwoPortData::s21, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Channel ch;
         Scene s = Nrw();
         ch.Measure(s);
-        ch.line.model = r.model;
+        ch.line.options.model = r.model;
         ch.Mode(r.mode);
-        (ch.line.*r.cut).SetSize(s.points / 2);
+        (ch.line.measured.*r.cut).SetSize(s.points / 2);
         if (r.mode == 2) {
-            ch.line.measuredS22.SetSize(0);
+            ch.line.measured.s22.SetSize(0);
         }
         EXPECT_EQ(ch.line.Calculate(), !r.refused);
         if (r.refused) {
@@ -138,7 +138,7 @@ TEST(Drivers, DataShorterThanTheSweepAreRefusedBeforeAnythingChanges) {
             EXPECT_EQ(ch.ops.Messages()[0].text,
                       "The measured data do not hold a point for every frequency of the sweep.");
             EXPECT_FALSE(ch.doc.legacyTraces[0].shown);
-            EXPECT_EQ(ch.line.workingS11.GetSize(), 0);
+            EXPECT_EQ(ch.line.working.s11.GetSize(), 0);
         } else {
             EXPECT_TRUE(ch.doc.legacyTraces[0].shown);
             EXPECT_TRUE(ch.ops.Messages().empty());
@@ -147,7 +147,7 @@ TEST(Drivers, DataShorterThanTheSweepAreRefusedBeforeAnythingChanges) {
     // The frequency list too.
     Channel ch;
     ch.Measure(Nrw());
-    ch.line.frequencyList.SetSize(10);
+    ch.line.sweep.frequencyList.SetSize(10);
     EXPECT_FALSE(ch.line.Calculate());
 }
 
@@ -155,8 +155,8 @@ TEST(Drivers, EstimateIsAskedOnceForAllThreeDirections) {
     Channel ch;
     Scene s = Nrw();
     ch.Measure(s);
-    ch.line.model = NRW;
-    ch.line.verifyEstimate = 1;
+    ch.line.options.model = NRW;
+    ch.line.options.verifyEstimate = 1;
     ch.Mode(3);
     ch.ops.AnswerEstimate(false, 0, 0); // Cancel keeps the computed estimate
     ASSERT_TRUE(ch.line.Calculate());
@@ -175,11 +175,11 @@ TEST(Drivers, OneDirectionOfAReflectionOnlyModelClearsItsSlot) {
     Channel ch;
     Scene s = Nrw();
     ch.Measure(s);
-    ch.line.model = NRW;
+    ch.line.options.model = NRW;
     ch.Mode(3);
     ASSERT_TRUE(ch.line.Calculate());
     ASSERT_TRUE(ch.doc.legacyTraces[1].shown && ch.doc.legacyTraces[2].shown);
-    ch.line.model = SHORT_BACKED;
+    ch.line.options.model = SHORT_BACKED;
     ASSERT_TRUE(ch.line.Calculate());
     EXPECT_TRUE(ch.doc.legacyTraces[0].shown);
     for (int slot : {1, 2}) {
@@ -188,7 +188,7 @@ TEST(Drivers, OneDirectionOfAReflectionOnlyModelClearsItsSlot) {
         EXPECT_EQ(t.permittivity.GetSize(), 0) << slot;
         EXPECT_EQ(t.frequencies.GetSize(), s.points) << slot;
     }
-    EXPECT_EQ(ch.line.calcS11Forward.GetSize(), 0);
+    EXPECT_EQ(ch.line.results.calcForward.s11.GetSize(), 0);
 }
 
 TEST(Drivers, AveragedCalculationFindsASampleOffItsPlace) {
@@ -204,9 +204,9 @@ TEST(Drivers, AveragedCalculationFindsASampleOffItsPlace) {
         // mean alone takes the wrong side.
         s.distance = 0.011;
         ch.Measure(s);
-        ch.line.distanceToSample = 0.005;
-        ch.line.model = NRW;
-        ch.line.adjustDistance = adjust;
+        ch.line.holder.distanceToSample = 0.005;
+        ch.line.options.model = NRW;
+        ch.line.corrections.adjustDistance = adjust;
         ASSERT_TRUE(ch.line.Calculate());
         const LegacyTraceSlot& slot = ch.doc.legacyTraces[0];
         double worst = 0.0;
@@ -230,7 +230,7 @@ TEST(Drivers, CorrugatedWaveguideMovesNoReferencePlane) {
     s.fStop = 110e9;
     s.thickness = 0.0008;
     ch.Measure(s); // data at the sample's faces whatever the holder length
-    ch.line.model = NRW;
+    ch.line.options.model = NRW;
     ch.Mode(3);
     ASSERT_TRUE(ch.line.Calculate());
     for (int slot = 0; slot < 3; ++slot) {
@@ -244,9 +244,9 @@ TEST(Drivers, ChannelWithoutDocumentStillCalculates) {
     Scene s = Nrw();
     ch.Measure(s);
     ch.line.SetDocument(nullptr);
-    ch.line.model = NRW;
+    ch.line.options.model = NRW;
     EXPECT_TRUE(ch.line.Calculate());
-    EXPECT_EQ(ch.line.calcS11.GetSize(), s.points);
+    EXPECT_EQ(ch.line.results.calc.s11.GetSize(), s.points);
 }
 
 TEST(Drivers, CalculatedSetIsTheSlabOfTheResultAndMarksUnsolvedPoints) {
@@ -261,7 +261,8 @@ TEST(Drivers, CalculatedSetIsTheSlabOfTheResultAndMarksUnsolvedPoints) {
     }
     eps[1] = CComplex(9999.0, 9999.0);
     mu[3] = CComplex(9999.0, 9999.0);
-    ch.line.RecomputeSlabSParameters(ch.line.frequencyList, eps, mu, s11, s21, s12, s22, s.points);
+    ch.line.RecomputeSlabSParameters(ch.line.sweep.frequencyList, eps, mu, s11, s21, s12, s22,
+                                     s.points);
     for (int i = 0; i < s.points; ++i) {
         if (i == 1 || i == 3) {
             for (const CData* a : {&s11, &s21, &s12, &s22}) {
@@ -270,8 +271,8 @@ TEST(Drivers, CalculatedSetIsTheSlabOfTheResultAndMarksUnsolvedPoints) {
             }
             continue;
         }
-        const TwoPort p =
-            SlabTwoPort(ch.line.frequencyList[i], s.fc, s.thickness, {4.0, -0.1}, {1.3, -0.1});
+        const TwoPort p = SlabTwoPort(ch.line.sweep.frequencyList[i], s.fc, s.thickness,
+                                      {4.0, -0.1}, {1.3, -0.1});
         EXPECT_NEAR(std::abs(Channel::Get(s11, i) - p.s11), 0.0, 1e-12) << i;
         EXPECT_NEAR(std::abs(Channel::Get(s21, i) - p.s21), 0.0, 1e-12) << i;
         EXPECT_NEAR(std::abs(Channel::Get(s22, i) - p.s22), 0.0, 1e-12) << i;

@@ -269,7 +269,7 @@ void ExpectCalculatedSet(const CLine& line, const CData& s11, const CData& s21, 
     ASSERT_EQ(s11.GetSize(), s.points);
     ASSERT_EQ(s22.GetSize(), s.points);
     for (int i = 0; i < s.points; ++i) {
-        const double f = line.frequencyList[i];
+        const double f = line.sweep.frequencyList[i];
         const bool magnetic = k.model == NRW || k.model == POLY_UE;
         const TwoPort p = SlabTwoPort(f, s.fc, s.thickness, s.EpsAt(f), magnetic ? s.mu : 1.0);
         EXPECT_NEAR(std::abs(Channel::Get(s11, i) - p.s11), 0.0, tolerance) << "point " << i;
@@ -294,9 +294,9 @@ TEST_P(ModelCase, EveryModeRecoversTheMaterialInItsSlotsOnly) {
         }
         Channel ch;
         MeasureForModel(ch, k);
-        ch.line.model = k.model;
-        ch.line.polynomialOrder = k.order;
-        ch.line.showFitStatistics = 0;
+        ch.line.options.model = k.model;
+        ch.line.options.polynomialOrder = k.order;
+        ch.line.options.showFitStatistics = 0;
         ch.Mode(mode);
         ASSERT_TRUE(ch.line.Calculate());
         EXPECT_TRUE(ch.ops.Messages().empty());
@@ -318,22 +318,24 @@ TEST_P(ModelCase, EveryModeRecoversTheMaterialInItsSlotsOnly) {
         const bool forward = mode == 2 || (mode == 3 && k.directions);
         const bool reverse = mode == 3 && k.directions;
         if (k.calculatedSet && average) {
-            ExpectCalculatedSet(l, l.calcS11, l.calcS21, l.calcS12, l.calcS22, k, setTolerance,
-                                "averaged set");
+            ExpectCalculatedSet(l, l.results.calc.s11, l.results.calc.s21, l.results.calc.s12,
+                                l.results.calc.s22, k, setTolerance, "averaged set");
         } else {
-            EXPECT_TRUE(Empty(l.calcS11, l.calcS21));
+            EXPECT_TRUE(Empty(l.results.calc.s11, l.results.calc.s21));
         }
         if (k.calculatedSet && forward) {
-            ExpectCalculatedSet(l, l.calcS11Forward, l.calcS21Forward, l.calcS12Forward,
-                                l.calcS22Forward, k, setTolerance, "forward set");
+            ExpectCalculatedSet(l, l.results.calcForward.s11, l.results.calcForward.s21,
+                                l.results.calcForward.s12, l.results.calcForward.s22, k,
+                                setTolerance, "forward set");
         } else {
-            EXPECT_TRUE(Empty(l.calcS11Forward, l.calcS21Forward));
+            EXPECT_TRUE(Empty(l.results.calcForward.s11, l.results.calcForward.s21));
         }
         if (k.calculatedSet && reverse) {
-            ExpectCalculatedSet(l, l.calcS11Reverse, l.calcS21Reverse, l.calcS12Reverse,
-                                l.calcS22Reverse, k, setTolerance, "reverse set");
+            ExpectCalculatedSet(l, l.results.calcReverse.s11, l.results.calcReverse.s21,
+                                l.results.calcReverse.s12, l.results.calcReverse.s22, k,
+                                setTolerance, "reverse set");
         } else {
-            EXPECT_TRUE(Empty(l.calcS11Reverse, l.calcS21Reverse));
+            EXPECT_TRUE(Empty(l.results.calcReverse.s11, l.results.calcReverse.s21));
         }
     }
 }

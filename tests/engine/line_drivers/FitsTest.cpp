@@ -66,23 +66,24 @@ TEST(FitMisfit, FastEvaluationEqualsThePlainOneBitForBit) {
                              std::to_string(nodes));
                 Channel ch;
                 ch.Measure(Sample(holder, 37));
-                ch.line.fitPermeability = withMu;
-                const int n = ch.line.numPoints;
+                ch.line.options.fitPermeability = withMu;
+                const int n = ch.line.sweep.numPoints;
                 std::vector<double> nodeFreqs;
                 std::vector<CComplex> eps, mu;
                 for (int j = 0; j < nodes; ++j) {
                     nodeFreqs.push_back(
-                        ch.line.frequencyList[j * (n - 1) / std::max(1, nodes - 1)]);
+                        ch.line.sweep.frequencyList[j * (n - 1) / std::max(1, nodes - 1)]);
                     eps.emplace_back(3.0 + u(random), -0.1 + 0.1 * u(random));
                     mu.emplace_back(1.5 + u(random), -0.2 + 0.1 * u(random));
                 }
                 const velloran::engine::SlabMisfit fast(
-                    ch.line, ch.line.GetSampleThicknessM(), ch.line.GetCutoffFrequencyHz(),
-                    ch.line.frequencyList.GetData(), ch.line.measuredS11.GetData(),
-                    ch.line.measuredS21.GetData(), n, nodeFreqs.data(), nodes, withMu);
-                const double plain =
-                    ch.line.PolynomialFitError(eps.data(), mu.data(), nodeFreqs.data(),
-                                               ch.line.measuredS11, ch.line.measuredS21, n, nodes);
+                    ch.line, ch.line.holder.GetSampleThicknessM(),
+                    ch.line.holder.GetCutoffFrequencyHz(), ch.line.sweep.frequencyList.GetData(),
+                    ch.line.measured.s11.GetData(), ch.line.measured.s21.GetData(), n,
+                    nodeFreqs.data(), nodes, withMu);
+                const double plain = ch.line.PolynomialFitError(
+                    eps.data(), mu.data(), nodeFreqs.data(), ch.line.measured.s11,
+                    ch.line.measured.s21, n, nodes);
                 EXPECT_EQ(fast(eps.data(), withMu ? mu.data() : nullptr), plain);
             }
         }
@@ -98,15 +99,15 @@ TEST(FitSearch, TakesTheSameStepsAsThePlainPatternSearch) {
             s.dispersive = true;
             s.epsEnd = {2.7, -0.08};
             ch.Measure(s);
-            ch.line.fitPermeability = withMu;
-            ch.line.polynomialOrder = nodes;
-            ch.line.showFitStatistics = 0;
+            ch.line.options.fitPermeability = withMu;
+            ch.line.options.polynomialOrder = nodes;
+            ch.line.options.showFitStatistics = 0;
             const int n = s.points;
             std::vector<double> nodeFreqs;
             std::vector<CComplex> eps, mu;
             for (int j = 0; j < nodes; ++j) {
                 nodeFreqs.push_back(
-                    ch.line.frequencyList[nodes == 1 ? 0 : j * (n - 1) / (nodes - 1)]);
+                    ch.line.sweep.frequencyList[nodes == 1 ? 0 : j * (n - 1) / (nodes - 1)]);
                 eps.emplace_back(4.0 - 0.3 * j, -0.3);
                 mu.emplace_back(1.0, 0.0);
             }
@@ -115,7 +116,7 @@ TEST(FitSearch, TakesTheSameStepsAsThePlainPatternSearch) {
 
             CData epsOut, muOut, s11Fit, s21Fit;
             EXPECT_TRUE(ch.line.FitPolynomialModel(eps.data(), mu.data(), nodeFreqs.data(),
-                                                   ch.line.measuredS11, ch.line.measuredS21, n,
+                                                   ch.line.measured.s11, ch.line.measured.s21, n,
                                                    nodes, epsOut, muOut, s11Fit, s21Fit));
             for (int j = 0; j < nodes; ++j) {
                 EXPECT_EQ(eps[j].re, plainEps[j].re) << "node " << j;
@@ -126,7 +127,7 @@ TEST(FitSearch, TakesTheSameStepsAsThePlainPatternSearch) {
             ASSERT_EQ(epsOut.GetSize(), n);
             for (int i = 0; i < n; ++i) {
                 const CComplex e = CLine::InterpolateLagrange(
-                    ch.line.frequencyList[i], nodeFreqs.data(), plainEps.data(), nodes);
+                    ch.line.sweep.frequencyList[i], nodeFreqs.data(), plainEps.data(), nodes);
                 EXPECT_EQ(epsOut[i].re, e.re);
                 EXPECT_EQ(epsOut[i].im, -e.im);
                 if (!withMu) {
@@ -160,24 +161,24 @@ TEST(PolynomialFit, AutoAcceptsTheFirstOrderThatMatchesAndShowsProgress) {
             s.mu = {1.0, 0.0};
         }
         ch.Measure(s);
-        ch.line.model = row.withMu ? POLY_UE : POLY_E;
-        ch.line.fitPermeability = row.withMu;
-        ch.line.polynomialOrder = 0;
+        ch.line.options.model = row.withMu ? POLY_UE : POLY_E;
+        ch.line.options.fitPermeability = row.withMu;
+        ch.line.options.polynomialOrder = 0;
         CData eps, mu, s11Fit, s21Fit;
-        ch.line.CalculatePolynomialModel(ch.line.measuredS11, ch.line.measuredS21, eps, mu,
-                                         s.thickness, s.fc, ch.line.frequencyList, s.points, s11Fit,
-                                         s21Fit);
+        ch.line.CalculatePolynomialModel(ch.line.measured.s11, ch.line.measured.s21, eps, mu,
+                                         s.thickness, s.fc, ch.line.sweep.frequencyList, s.points,
+                                         s11Fit, s21Fit);
         ASSERT_EQ(report.Texts().size(), 1u);
         EXPECT_NE(report.Texts()[0].find(row.order), std::string::npos) << report.Texts()[0];
         for (int i = 0; i < s.points; ++i) {
-            const cd want = Stored(s.EpsAt(ch.line.frequencyList[i]));
+            const cd want = Stored(s.EpsAt(ch.line.sweep.frequencyList[i]));
             EXPECT_NEAR(eps[i].re, want.real(), 3e-4) << "point " << i;
             EXPECT_NEAR(eps[i].im, want.imag(), 3e-4) << "point " << i;
             const cd wantMu = row.withMu ? Stored(s.mu) : cd(1.0, 0.0);
             EXPECT_NEAR(mu[i].re, wantMu.real(), 3e-4) << "point " << i;
             EXPECT_NEAR(mu[i].im, wantMu.imag(), 3e-4) << "point " << i;
-            const TwoPort p = SlabTwoPort(ch.line.frequencyList[i], s.fc, s.thickness,
-                                          s.EpsAt(ch.line.frequencyList[i]), s.mu);
+            const TwoPort p = SlabTwoPort(ch.line.sweep.frequencyList[i], s.fc, s.thickness,
+                                          s.EpsAt(ch.line.sweep.frequencyList[i]), s.mu);
             EXPECT_NEAR(std::abs(Channel::Get(s21Fit, i) - p.s21), 0.0, 1e-3);
         }
         // One progress window, range 100, one step per level of every order tried, closed.
@@ -200,15 +201,16 @@ TEST(PolynomialFit, AutoEndsAtOrderFourWhenNothingMatches) {
     std::mt19937 random(3);
     std::normal_distribution<double> noise(0.0, 0.05);
     for (int i = 0; i < s.points; ++i) {
-        ch.line.measuredS21[i].re += noise(random);
-        ch.line.measuredS21[i].im += noise(random);
+        ch.line.measured.s21[i].re += noise(random);
+        ch.line.measured.s21[i].im += noise(random);
     }
-    ch.line.model = POLY_E;
-    ch.line.fitPermeability = false;
-    ch.line.polynomialOrder = 0;
+    ch.line.options.model = POLY_E;
+    ch.line.options.fitPermeability = false;
+    ch.line.options.polynomialOrder = 0;
     CData eps, mu, s11Fit, s21Fit;
-    ch.line.CalculatePolynomialModel(ch.line.measuredS11, ch.line.measuredS21, eps, mu, s.thickness,
-                                     s.fc, ch.line.frequencyList, s.points, s11Fit, s21Fit);
+    ch.line.CalculatePolynomialModel(ch.line.measured.s11, ch.line.measured.s21, eps, mu,
+                                     s.thickness, s.fc, ch.line.sweep.frequencyList, s.points,
+                                     s11Fit, s21Fit);
     ASSERT_EQ(report.Texts().size(), 1u);
     EXPECT_NE(report.Texts()[0].find("Polynomial Order : 4\n"), std::string::npos);
     EXPECT_EQ(ch.ops.Window(0).position, 25);
@@ -227,13 +229,13 @@ TEST(PolynomialFit, AnOrderBeyondTheSweepIsLoweredToWhatItCarries) {
         ReportCapture report;
         Scene s = Sample(COAX, std::max(row.points, 2));
         ch.Measure(s);
-        ch.line.numPoints = row.points;
-        ch.line.model = POLY_E;
-        ch.line.fitPermeability = false;
-        ch.line.polynomialOrder = row.order;
+        ch.line.sweep.numPoints = row.points;
+        ch.line.options.model = POLY_E;
+        ch.line.options.fitPermeability = false;
+        ch.line.options.polynomialOrder = row.order;
         CData eps, mu, s11Fit, s21Fit;
-        ch.line.CalculatePolynomialModel(ch.line.measuredS11, ch.line.measuredS21, eps, mu,
-                                         s.thickness, s.fc, ch.line.frequencyList, row.points,
+        ch.line.CalculatePolynomialModel(ch.line.measured.s11, ch.line.measured.s21, eps, mu,
+                                         s.thickness, s.fc, ch.line.sweep.frequencyList, row.points,
                                          s11Fit, s21Fit);
         ASSERT_EQ(report.Texts().size(), 1u);
         EXPECT_NE(report.Texts()[0].find(row.reported), std::string::npos) << report.Texts()[0];
@@ -248,7 +250,7 @@ TEST(FitReport, NamesTheModelAndShowsReflectionOnlyForModelsThatUseIt) {
     ReportCapture report;
     ch.line.ShowFitStatistics(2, POLY_UE, -45.7, -30.2, -61.9, -50.5, -40, -40);
     ch.line.ShowFitStatistics(1, HT_LOW_LOSS, -52.3, 999, -70.8, 999, 999, 999);
-    ch.line.showFitStatistics = 0;
+    ch.line.options.showFitStatistics = 0;
     ch.line.ShowFitStatistics(1, HT_LOW_LOSS, -52.3, 999, -70.8, 999, 999, 999);
     ASSERT_EQ(report.Texts().size(), 2u);
     char name7[64] = {}, name9[64] = {};
@@ -294,12 +296,13 @@ TEST(HtModel, RecoversALowLossLineAndItsHilbertLoss) {
         s.dispersive = true;
         s.mu = {1.0, 0.0};
         ch.Measure(s);
-        ch.line.model = HT_LOW_LOSS;
+        ch.line.options.model = HT_LOW_LOSS;
         CData eps, mu;
-        ASSERT_TRUE(ch.line.CalculateHtModel(ch.line.measuredS11, ch.line.measuredS21, eps, mu,
-                                             s.thickness, s.fc, ch.line.frequencyList, s.points));
+        ASSERT_TRUE(ch.line.CalculateHtModel(ch.line.measured.s11, ch.line.measured.s21, eps, mu,
+                                             s.thickness, s.fc, ch.line.sweep.frequencyList,
+                                             s.points));
         for (int i = 0; i < s.points; ++i) {
-            const cd want = Stored(s.EpsAt(ch.line.frequencyList[i]));
+            const cd want = Stored(s.EpsAt(ch.line.sweep.frequencyList[i]));
             EXPECT_NEAR(eps[i].re, want.real(), 1e-6) << i;
             EXPECT_NEAR(eps[i].im, want.imag(), 1e-6) << i;
             EXPECT_EQ(mu[i].re, 1.0);
@@ -342,8 +345,8 @@ TEST(HtModel, OnePointSweepIsMarkedUnsolved) {
     Scene s = Sample(COAX, 2);
     ch.Measure(s);
     CData eps, mu;
-    EXPECT_TRUE(ch.line.CalculateHtModel(ch.line.measuredS11, ch.line.measuredS21, eps, mu,
-                                         s.thickness, s.fc, ch.line.frequencyList, 1));
+    EXPECT_TRUE(ch.line.CalculateHtModel(ch.line.measured.s11, ch.line.measured.s21, eps, mu,
+                                         s.thickness, s.fc, ch.line.sweep.frequencyList, 1));
     ASSERT_EQ(eps.GetSize(), 1);
     EXPECT_EQ(eps[0].re, 9999.0);
     EXPECT_EQ(eps[0].im, 9999.0);

@@ -12,9 +12,9 @@ namespace drivertest {
 
 inline void PlainPatternSearch(const CLine& line, CComplex* eps, CComplex* mu,
                                const double* nodeFreqs, int n) {
-    const int count = line.numPoints;
+    const int count = line.sweep.numPoints;
     auto misfit = [&] {
-        return line.PolynomialFitError(eps, mu, nodeFreqs, line.measuredS11, line.measuredS21,
+        return line.PolynomialFitError(eps, mu, nodeFreqs, line.measured.s11, line.measured.s21,
                                        count, n);
     };
     CLine::ClampNonIncreasingReal(eps, n);
@@ -44,7 +44,7 @@ inline void PlainPatternSearch(const CLine& line, CComplex* eps, CComplex* mu,
                 for (double theta = 0.0; theta < 6.28318530717958; theta += 1.570796326794895) {
                     const CComplex move(step * std::cos(theta), step * std::sin(theta));
                     trial(eps, j, move, best);
-                    if (line.fitPermeability) {
+                    if (line.options.fitPermeability) {
                         trial(mu, j, move, best);
                     }
                 }

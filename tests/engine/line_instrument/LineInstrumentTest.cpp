@@ -1,7 +1,7 @@
 #include "app/document/TamrixDoc.h"
-#include "platform/operator/ScriptedOperator.h"
 #include "engine/line/Line.h"
 #include "instruments/fake/FakeMeas.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/Profile.h"
 
 #include <array>
@@ -59,16 +59,16 @@ TEST_F(LineInstrumentTest, AttachingInitialisesAndReadsTheIdentificationDetachin
     meas->setIdentification("Corvane,R7730B,1234,1.0");
     line.SetInstrument(meas.get());
     EXPECT_EQ(meas->callNames(), (Names{"Init", "GetInstrumentId"}));
-    EXPECT_STREQ(line.instrumentId, "Corvane,R7730B,1234,1.0");
+    EXPECT_STREQ(line.analyzer.instrumentId, "Corvane,R7730B,1234,1.0");
     line.SetInstrument(nullptr);
     EXPECT_EQ(line.instrument, nullptr);
-    EXPECT_STREQ(line.instrumentId, "Corvane,R7730B,1234,1.0");
+    EXPECT_STREQ(line.analyzer.instrumentId, "Corvane,R7730B,1234,1.0");
 
     meas->setIdentification(std::string(250, 'x')); // longer than the field
     line.SetInstrument(meas.get());
-    const std::size_t length = std::strlen(line.instrumentId);
+    const std::size_t length = std::strlen(line.analyzer.instrumentId);
     EXPECT_LE(length, 199u);
-    EXPECT_EQ(std::string(line.instrumentId), std::string(length, 'x'));
+    EXPECT_EQ(std::string(line.analyzer.instrumentId), std::string(length, 'x'));
     meas->clearCalls();
     line.DetachInstrument(); // not a module with cal sets: no calibration read
     EXPECT_EQ(line.instrument, nullptr);
@@ -77,11 +77,11 @@ TEST_F(LineInstrumentTest, AttachingInitialisesAndReadsTheIdentificationDetachin
 }
 
 TEST_F(LineInstrumentTest, LimitsAreReadInOrderOnlyWithAnInstrument) {
-    line.analyzerMinPoints = 11;
-    line.analyzerMaxPoints = 77;
+    line.analyzer.analyzerMinPoints = 11;
+    line.analyzer.analyzerMaxPoints = 77;
     line.ReadInstrumentLimits();
-    EXPECT_EQ(line.analyzerMinPoints, 3);
-    EXPECT_EQ(line.analyzerMaxPoints, 77);
+    EXPECT_EQ(line.analyzer.analyzerMinPoints, 3);
+    EXPECT_EQ(line.analyzer.analyzerMaxPoints, 77);
 
     meas->setNumber("GetMaxPoints", 16001);
     meas->setNumber("GetMinFreq", 3e5);
@@ -89,9 +89,9 @@ TEST_F(LineInstrumentTest, LimitsAreReadInOrderOnlyWithAnInstrument) {
     line.instrument = meas.get();
     line.ReadInstrumentLimits();
     EXPECT_EQ(meas->callNames(), (Names{"Hold", "GetMaxPoints", "GetMinFreq", "GetMaxFreq"}));
-    EXPECT_EQ(line.analyzerMaxPoints, 16001);
-    EXPECT_DOUBLE_EQ(line.analyzerMinFrequency, 3e5);
-    EXPECT_DOUBLE_EQ(line.analyzerMaxFrequency, 2.65e10);
+    EXPECT_EQ(line.analyzer.analyzerMaxPoints, 16001);
+    EXPECT_DOUBLE_EQ(line.analyzer.analyzerMinFrequency, 3e5);
+    EXPECT_DOUBLE_EQ(line.analyzer.analyzerMaxFrequency, 2.65e10);
 }
 
 struct ErrorTermCase {
@@ -110,8 +110,8 @@ class ErrorTerms : public LineInstrumentTest,
 TEST_P(ErrorTerms, FollowTheActiveCalibration) {
     const ErrorTermCase& c = GetParam();
     Module(c.module);
-    line.numPoints = 4;
-    line.errorTermKind = 0;
+    line.sweep.numPoints = 4;
+    line.calibration.errorTermKind = 0;
     std::array<std::vector<CComplex>, 12> terms;
     for (int i = 0; i < 12; ++i) {
         terms[static_cast<std::size_t>(i)] = Points(4, 10.0 * i);
@@ -121,11 +121,11 @@ TEST_P(ErrorTerms, FollowTheActiveCalibration) {
     meas->setResult("OnePortOn", c.onePortOn);
     line.ReadInstrumentErrorTerms(meas.get()); // given explicitly; the channel has none
     EXPECT_EQ(meas->callNames(), c.calls);
-    EXPECT_EQ(line.errorTermKind, c.kind);
-    EXPECT_EQ(line.errorTerms[0].GetSize(), c.firstSize);
-    EXPECT_EQ(line.errorTerms[11].GetSize(), c.lastSize);
+    EXPECT_EQ(line.calibration.errorTermKind, c.kind);
+    EXPECT_EQ(line.calibration.errorTerms[0].GetSize(), c.firstSize);
+    EXPECT_EQ(line.calibration.errorTerms[11].GetSize(), c.lastSize);
     if (c.firstSize == 4) {
-        EXPECT_DOUBLE_EQ(line.errorTerms[2][3].re, 23.0); // ES11, point 3: 10*2 + 3
+        EXPECT_DOUBLE_EQ(line.calibration.errorTerms[2][3].re, 23.0); // ES11, point 3: 10*2 + 3
     }
 }
 
@@ -140,12 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LineInstrumentTest, TheKindIsSetWhateverTheUploadReturned) {
     Module(k5F6A);
-    line.numPoints = 3;
+    line.sweep.numPoints = 3;
     meas->setResult("UploadTwoPortCal", 1);
     line.instrument = meas.get();
     line.ReadInstrumentErrorTerms(nullptr);
-    EXPECT_EQ(line.errorTermKind, 2);
-    EXPECT_EQ(line.errorTerms[5].GetSize(), 3);
+    EXPECT_EQ(line.calibration.errorTermKind, 2);
+    EXPECT_EQ(line.calibration.errorTerms[5].GetSize(), 3);
 }
 
 TEST_F(LineInstrumentTest, SweepTypeFromTheAnalyzersModeName) {
@@ -164,7 +164,7 @@ TEST_F(LineInstrumentTest, SweepTypeFromTheAnalyzersModeName) {
         } else {
             m->setResult("SweepMode", 1);
         }
-        line.sweepType = c.sweepType;
+        line.sweep.sweepType = c.sweepType;
         line.instrument = c.withInstrument ? m.get() : nullptr;
         EXPECT_EQ(line.GetInstrumentSweepType(), c.expected)
             << c.sweepType << " " << (c.modeText ? c.modeText : "(failed)");
@@ -173,8 +173,8 @@ TEST_F(LineInstrumentTest, SweepTypeFromTheAnalyzersModeName) {
 
 TEST_F(LineInstrumentTest, StandardsGoIntoTheDataTracesInTheirOrder) {
     line.instrument = meas.get();
-    line.plateS21.SetSize(2);
-    line.emptyS11.SetSize(2);
+    line.standards.plate.s21.SetSize(2);
+    line.standards.empty.s11.SetSize(2);
     line.UploadPlateStandards();
     EXPECT_EQ(meas->callNames(),
               (Names{"SetS21", "DownloadData", "SetS11", "DownloadData", "SetS12", "DownloadData",
@@ -220,7 +220,7 @@ TEST_F(LineInstrumentTest, MeasuredParameterByModel) {
     line.instrument = meas.get();
     for (const Case& c : cases) {
         Module(c.module);
-        line.model = c.model;
+        line.options.model = c.model;
         meas->clearCalls();
         line.SelectModelParameterOnInstrument();
         EXPECT_EQ(meas->callNames(), c.calls) << c.module << " model " << c.model;
@@ -231,34 +231,34 @@ TEST_F(LineInstrumentTest, MeasuredParameterByModel) {
 
 TEST_F(LineInstrumentTest, WaveguideGateInSeconds) {
     line.instrument = meas.get();
-    line.holderType = 3;
-    line.gatingOn = 1;
-    line.gatingCenter = 5; // ns
-    line.gatingSpan = 400; // ns
-    line.gatingShape = 2;
+    line.holder.holderType = 3;
+    line.corrections.gatingOn = 1;
+    line.corrections.gatingCenter = 5; // ns
+    line.corrections.gatingSpan = 400; // ns
+    line.corrections.gatingShape = 2;
     line.ApplyWaveguideGate();
     ASSERT_EQ(meas->callNames(), (Names{"SetGate"}));
     EXPECT_EQ(meas->calls()[0].args, (std::vector<std::string>{"5e-09", "4e-07", "2"}));
     meas->clearCalls();
-    line.gatingOn = 0;
+    line.corrections.gatingOn = 0;
     line.ApplyWaveguideGate();
     EXPECT_EQ(meas->callNames(), (Names{"GateOff"}));
     meas->clearCalls();
-    line.holderType = 2; // free space: no gate here
+    line.holder.holderType = 2; // free space: no gate here
     line.ApplyWaveguideGate();
     EXPECT_TRUE(meas->callNames().empty());
 }
 
 TEST_F(LineInstrumentTest, ShortBackedRetrieve) {
-    line.numPoints = 3;
-    line.measuredS21.SetSize(3);
+    line.sweep.numPoints = 3;
+    line.measured.s21.SetSize(3);
     line.instrument = meas.get();
     meas->setTrace("S11", Points(3, 0.25));
     ASSERT_TRUE(line.RetrieveShortBacked());
     EXPECT_EQ(meas->callNames(), (Names{"SetS11", "RetMeas"}));
-    ASSERT_EQ(line.measuredS11.GetSize(), 3);
-    EXPECT_DOUBLE_EQ(line.measuredS11[2].re, 2.25);
-    EXPECT_EQ(line.measuredS21.GetSize(), 0);
+    ASSERT_EQ(line.measured.s11.GetSize(), 3);
+    EXPECT_DOUBLE_EQ(line.measured.s11[2].re, 2.25);
+    EXPECT_EQ(line.measured.s21.GetSize(), 0);
     EXPECT_TRUE(ops.Messages().empty()); // no pause asked
 
     // With pause: the prompt; Cancel ends it before the read.
@@ -360,15 +360,15 @@ TEST_P(Recalculate, NeedsAThicknessACutoffBelowTheStartAndFittingData) {
     CLine::SetupSheetPresenter() = &RecordPage;
     g_shownPage = -99;
     line.lastSetupPage = -1;
-    line.sampleThickness = c.thickness;
-    line.cutoffFrequency = c.cutoff;
-    line.cutoffUnit = c.cutoffUnit;
-    line.startFrequency = c.start;
-    line.startUnit = c.startUnit;
+    line.holder.sampleThickness = c.thickness;
+    line.holder.cutoffFrequency = c.cutoff;
+    line.holder.cutoffUnit = c.cutoffUnit;
+    line.sweep.startFrequency = c.start;
+    line.sweep.startUnit = c.startUnit;
     line.hasMeasurement = c.hasMeasurement;
-    line.model = c.model;
-    line.measuredModel = c.measuredModel;
-    line.forwardOnly = c.forwardOnly;
+    line.options.model = c.model;
+    line.options.measuredModel = c.measuredModel;
+    line.options.forwardOnly = c.forwardOnly;
     EXPECT_EQ(line.CanRecalculate(), c.ok) << c.what;
     if (c.message) {
         ASSERT_EQ(ops.Messages().size(), 1u) << c.what;
@@ -414,7 +414,7 @@ TEST_F(LineInstrumentTest, ChangingTheActiveChannelMovesTheInstrumentAndKeepsThe
     CChannelMgr& channels = doc.channels;
     ASSERT_EQ(channels.AddChannel(), 2);
     CLine* first = channels.GetChannel(1);
-    first->numPoints = 2;
+    first->sweep.numPoints = 2;
     first->SetInstrument(meas.get());
     std::array<std::vector<CComplex>, 12> terms;
     for (auto& t : terms) {
@@ -424,8 +424,8 @@ TEST_F(LineInstrumentTest, ChangingTheActiveChannelMovesTheInstrumentAndKeepsThe
     meas->clearCalls();
     ASSERT_TRUE(channels.SetActiveChannel(2));
     EXPECT_EQ(first->instrument, nullptr);
-    EXPECT_EQ(first->errorTermKind, 2);
-    EXPECT_EQ(first->errorTerms[11].GetSize(), 2);
+    EXPECT_EQ(first->calibration.errorTermKind, 2);
+    EXPECT_EQ(first->calibration.errorTerms[11].GetSize(), 2);
     EXPECT_EQ(channels.GetChannel(2)->instrument, meas.get());
     const Names calls = meas->callNames();
     ASSERT_GE(calls.size(), 4u);
@@ -479,7 +479,7 @@ class ArbitraryBacked : public LineInstrumentTest {
 protected:
     void SetUp() override {
         CLine::BackingStepDialogFactory() = &MakeSteps;
-        line.numPoints = 3;
+        line.sweep.numPoints = 3;
         line.instrument = meas.get();
         meas->setTrace("S11", Points(3, 5.0));
     }
@@ -494,17 +494,17 @@ protected:
 };
 
 TEST_F(ArbitraryBacked, AKeptBackingMeansOnlyTheSampleIsRetrieved) {
-    line.measuredS22.SetSize(3);
-    line.measuredS22[1] = CComplex(7, 7);
-    line.measuredS21.SetSize(3);
+    line.measured.s22.SetSize(3);
+    line.measured.s22[1] = CComplex(7, 7);
+    line.measured.s21.SetSize(3);
     Press(&ScriptedSteps::PressCalculate); // refused: the sample step is not done
     Press(&ScriptedSteps::PressSample);
     Press(&ScriptedSteps::PressCalculate);
     EXPECT_TRUE(line.RetrieveArbitraryBacked());
     EXPECT_EQ(meas->count("RetMeas"), 1);
-    EXPECT_DOUBLE_EQ(line.measuredS11[2].re, 7.0); // the sample trace 5 + 2
-    EXPECT_DOUBLE_EQ(line.measuredS22[1].re, 7.0); // the kept backing
-    EXPECT_EQ(line.measuredS21.GetSize(), 0);
+    EXPECT_DOUBLE_EQ(line.measured.s11[2].re, 7.0); // the sample trace 5 + 2
+    EXPECT_DOUBLE_EQ(line.measured.s22[1].re, 7.0); // the kept backing
+    EXPECT_EQ(line.measured.s21.GetSize(), 0);
     EXPECT_TRUE(ops.Messages().empty());
 }
 
@@ -515,8 +515,8 @@ TEST_F(ArbitraryBacked, BothStepsThenCalculate) {
     Press(&ScriptedSteps::PressCalculate);
     EXPECT_TRUE(line.RetrieveArbitraryBacked());
     EXPECT_EQ(meas->count("RetMeas"), 2);
-    EXPECT_EQ(line.measuredS22.GetSize(), 3);
-    EXPECT_EQ(line.measuredS11.GetSize(), 3);
+    EXPECT_EQ(line.measured.s22.GetSize(), 3);
+    EXPECT_EQ(line.measured.s11.GetSize(), 3);
 }
 
 TEST_F(ArbitraryBacked, CancelAFailedReadOrAFailedSelectionEndItWithFalse) {
@@ -604,28 +604,28 @@ bool EditStack(CLine&, CLine::StackSettings& s) {
 
 TEST_F(LineInstrumentTest, StackDialogTakesOverItsValuesOnlyAfterCalculate) {
     CLine::StackDialogRunner() = &EditStack;
-    line.sampleThickness = 1.0;
-    line.backingThickness = 0.5;
-    line.dielectricEpsImag = 0.01;
-    line.lengthUnit = 3;
-    line.portCorrection = 0;
+    line.holder.sampleThickness = 1.0;
+    line.holder.backingThickness = 0.5;
+    line.holder.dielectricEpsImag = 0.01;
+    line.holder.lengthUnit = 3;
+    line.corrections.portCorrection = 0;
 
     g_stackOk = false;
     EXPECT_FALSE(line.EditStackSetup()); // no instrument: no selection, the dialog still runs
     EXPECT_EQ(g_stackRuns, 1);
     EXPECT_DOUBLE_EQ(g_stackSeen.sampleThickness, 1.0);
     EXPECT_EQ(g_stackSeen.lengthUnit, 3);
-    EXPECT_DOUBLE_EQ(line.sampleThickness, 1.0);
+    EXPECT_DOUBLE_EQ(line.holder.sampleThickness, 1.0);
 
     g_stackOk = true;
     line.instrument = meas.get();
     EXPECT_TRUE(line.EditStackSetup());
     EXPECT_EQ(meas->callNames(), (Names{"SetS21"}));
-    EXPECT_DOUBLE_EQ(line.sampleThickness, 2.5);
-    EXPECT_DOUBLE_EQ(line.backingThickness, 1.25);
-    EXPECT_DOUBLE_EQ(line.dielectricEpsImag, 0.03);
-    EXPECT_EQ(line.portCorrection, 1);
-    EXPECT_EQ(line.lengthUnit, 3);
+    EXPECT_DOUBLE_EQ(line.holder.sampleThickness, 2.5);
+    EXPECT_DOUBLE_EQ(line.holder.backingThickness, 1.25);
+    EXPECT_DOUBLE_EQ(line.holder.dielectricEpsImag, 0.03);
+    EXPECT_EQ(line.corrections.portCorrection, 1);
+    EXPECT_EQ(line.holder.lengthUnit, 3);
 
     meas->setResult("SetS21", 1); // a failed selection shows nothing
     EXPECT_FALSE(line.EditStackSetup());

@@ -1,5 +1,5 @@
-#include "platform/operator/ScriptedOperator.h"
 #include "engine/line/Line.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "tests/engine/line/SlabReference.h"
 #include "tests/engine/line_models/LayerReference.h"
 #include "tests/engine/line_models/ModelFixture.h"
@@ -132,17 +132,17 @@ TEST(FastTransmission, DeembeddedRecoversTheSampleBetweenThePortLayers) {
         const CData s11 = s21; // read only by the estimate
         CLine line;
         line.SetNumPoints(n);
-        line.lengthUnit = MM;
-        line.port1Thickness = c.port1;
-        line.port2Thickness = c.port2;
-        line.port1EpsReal = c.eps1.real();
-        line.port1EpsImag = -c.eps1.imag();
-        line.port2EpsReal = c.eps2.real();
-        line.port2EpsImag = -c.eps2.imag();
+        line.holder.lengthUnit = MM;
+        line.holder.port1Thickness = c.port1;
+        line.holder.port2Thickness = c.port2;
+        line.holder.port1EpsReal = c.eps1.real();
+        line.holder.port1EpsImag = -c.eps1.imag();
+        line.holder.port2EpsReal = c.eps2.real();
+        line.holder.port2EpsImag = -c.eps2.imag();
         // A starting value near the sample, as the operator would confirm it.
-        line.estimateVerified = true;
-        line.estimateEpsReal = c.eps.real() * 1.1;
-        line.estimateEpsImag = 0.0;
+        line.estimate.estimateVerified = true;
+        line.estimate.estimateEpsReal = c.eps.real() * 1.1;
+        line.estimate.estimateEpsImag = 0.0;
         CData eps, mu;
         line.CalculateFastModelDeembedded(s11, s21, eps, mu, c.d, c.fc, f, n);
         for (int i = 0; i < n; ++i) {
@@ -156,10 +156,10 @@ TEST(FastTransmission, DeembeddedRecoversTheSampleBetweenThePortLayers) {
 
 TEST(FastTransmission, PortLayersCarryTheKernelSign) {
     CLine line;
-    line.port1EpsReal = 2.1;
-    line.port1EpsImag = 0.01;
-    line.port2EpsReal = 4.0;
-    line.port2EpsImag = 0.2;
+    line.holder.port1EpsReal = 2.1;
+    line.holder.port1EpsImag = 0.01;
+    line.holder.port2EpsReal = 4.0;
+    line.holder.port2EpsImag = 0.2;
     EXPECT_EQ(line.GetPort1Permittivity().re, 2.1);
     EXPECT_EQ(line.GetPort1Permittivity().im, -0.01);
     EXPECT_EQ(line.GetPort2Permittivity().re, 4.0);
@@ -199,9 +199,9 @@ TEST(FastTransmission, AfterAFailedPointTheNextStartsFromTheEstimateNotTheFailed
     Measured m = Measure(w);
     CLine line;
     line.SetNumPoints(3);
-    line.estimateVerified = true;
-    line.estimateEpsReal = 2.5; // the fields hold the kernel's value as it stands
-    line.estimateEpsImag = -0.05;
+    line.estimate.estimateVerified = true;
+    line.estimate.estimateEpsReal = 2.5; // the fields hold the kernel's value as it stands
+    line.estimate.estimateEpsImag = -0.05;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     m.s21[1] = CComplex(nan, nan);
     CData eps, mu;
@@ -236,9 +236,9 @@ TEST(FastTransmission, StepsOfATenthTheLimitsAndTheRestartBoundTheIteration) {
     Measured m = Measure(w);
     CLine line;
     line.SetNumPoints(4);
-    line.estimateVerified = true;
-    line.estimateEpsReal = 1e-45;
-    line.estimateEpsImag = 0.0;
+    line.estimate.estimateVerified = true;
+    line.estimate.estimateEpsReal = 1e-45;
+    line.estimate.estimateEpsImag = 0.0;
     CData eps, mu;
     line.CalculateFastModel(m.s11, m.s21, eps, mu, w.d, w.fc, m.f, 4);
     for (int i = 0; i < 4; ++i) {
@@ -261,16 +261,16 @@ TEST(FastTransmission, TheOperatorsEstimateIsTheStartingValue) {
     op.AnswerEstimate(true, 2.4, 0.0, 7.0, 7.0);
     CLine line;
     line.SetNumPoints(w.points);
-    line.model = FAST;
-    line.verifyEstimate = 1;
-    line.estimateMuReal = 3.0;
+    line.options.model = FAST;
+    line.options.verifyEstimate = 1;
+    line.estimate.estimateMuReal = 3.0;
     CData eps, mu;
     line.CalculateFastModel(m.s11, m.s21, eps, mu, w.d, w.fc, m.f, w.points);
     ASSERT_EQ(op.Estimates().size(), 1u);
     EXPECT_EQ(op.Estimates()[0].shown.dialogId, 162);
-    EXPECT_TRUE(line.estimateVerified);
-    EXPECT_EQ(line.estimateEpsReal, 2.4);
-    EXPECT_EQ(line.estimateMuReal, 1.0);
+    EXPECT_TRUE(line.estimate.estimateVerified);
+    EXPECT_EQ(line.estimate.estimateEpsReal, 2.4);
+    EXPECT_EQ(line.estimate.estimateMuReal, 1.0);
     EXPECT_NEAR(eps[0].re, 2.5, 1e-3);
     EXPECT_NEAR(eps[w.points - 1].re, 2.5, 1e-5);
 }

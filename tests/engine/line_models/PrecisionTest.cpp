@@ -75,10 +75,10 @@ double Tolerance(const Holder& h, double f) {
 }
 
 void SetHolder(CLine& line, const Holder& h) {
-    line.lengthUnit = 4; // metres
-    line.holderLength = h.length;
-    line.sampleThickness = h.d;
-    line.distanceToSample = h.distance;
+    line.holder.lengthUnit = 4; // metres
+    line.holder.holderLength = h.length;
+    line.holder.sampleThickness = h.d;
+    line.holder.distanceToSample = h.distance;
     line.SetNumPoints(h.points);
 }
 
@@ -145,15 +145,15 @@ TEST(PrecisionModel, AResidualBelowTheTargetAtTheStartIsTheResultUnchanged) {
     const Measured m = Measure(h);
     CLine line;
     SetHolder(line, h);
-    line.estimateVerified = true;
-    line.estimateEpsReal = 2.5;
-    line.estimateEpsImag = 0.05;
+    line.estimate.estimateVerified = true;
+    line.estimate.estimateEpsReal = 2.5;
+    line.estimate.estimateEpsImag = 0.05;
     const CData result = Solve(line, m, h);
     for (int i = 0; i < h.points; ++i) {
         ASSERT_EQ(result[i].re, 2.5) << i;
         ASSERT_EQ(result[i].im, 0.05) << i;
     }
-    EXPECT_EQ(line.estimateEpsReal, 2.5);
+    EXPECT_EQ(line.estimate.estimateEpsReal, 2.5);
 }
 
 TEST(PrecisionModel, CutoffWavelengthOfTheCall) {
@@ -162,10 +162,10 @@ TEST(PrecisionModel, CutoffWavelengthOfTheCall) {
     CLine line;
     SetHolder(line, h);
     Solve(line, m, h);
-    EXPECT_EQ(line.cutoffWavelength, 1e10);
+    EXPECT_EQ(line.results.cutoffWavelength, 1e10);
     CData result;
     line.CalculatePrecisionModel(m.s11, m.s21, m.s12, m.s22, result, h.d, 6.557e9, m.f, 0);
-    EXPECT_EQ(line.cutoffWavelength, 299792458.0 / 6.557e9);
+    EXPECT_EQ(line.results.cutoffWavelength, 299792458.0 / 6.557e9);
 }
 
 // With no thickness the real residual cannot depend on the permittivity, the Jacobian's
@@ -210,7 +210,7 @@ TEST(PrecisionModel, ResidualVanishesAtTheMaterialAndItsSlopesMatchTheDifference
     const Point p = InHolder(h, 5e9, h.eps);
     CLine line;
     SetHolder(line, h);
-    line.cutoffWavelength = 1e10; // as a calculation with no cutoff leaves it
+    line.results.cutoffWavelength = 1e10; // as a calculation with no cutoff leaves it
     const CComplex a = ToEngine(p.s11), b = ToEngine(p.s21), d = ToEngine(p.s22);
     EXPECT_NEAR(line.PrecisionResidualReal(5e9, 2.5, 0.05, a, b, b, d), 0.0, 1e-13);
     EXPECT_NEAR(line.PrecisionResidualImag(5e9, 2.5, 0.05, a, b, b, d), 0.0, 1e-13);

@@ -93,9 +93,9 @@ TEST(ReflectionOnly, StartsFromTheEstimateFields) {
     const Backed& b = kBacked[0];
     const Measured m = Measure(b);
     CLine line;
-    line.estimateVerified = true;
-    line.estimateEpsReal = 4.0;
-    line.estimateEpsImag = 0.1;
+    line.estimate.estimateVerified = true;
+    line.estimate.estimateEpsReal = 4.0;
+    line.estimate.estimateEpsImag = 0.1;
     CData eps;
     line.CalculateReflectionOnly(m.sample, m.backing, eps, b.d, b.fc, m.f, b.points);
     for (int i = 0; i < b.points; ++i) {
@@ -104,8 +104,8 @@ TEST(ReflectionOnly, StartsFromTheEstimateFields) {
         ASSERT_NEAR(eps[i].im, 0.1, tol) << i;
     }
     // A small estimate takes small steps (at most |eps| / 20 each) but still arrives.
-    line.estimateEpsReal = 0.05;
-    line.estimateEpsImag = 0.0;
+    line.estimate.estimateEpsReal = 0.05;
+    line.estimate.estimateEpsImag = 0.0;
     line.CalculateReflectionOnly(m.sample, m.backing, eps, b.d, b.fc, m.f, 3);
     EXPECT_NEAR(eps[0].re, 4.0, Tolerance(b, m.f[0]));
 }
@@ -118,9 +118,9 @@ TEST(ReflectionOnly, StepsOfATwentiethTheLimitsAndTheRestartBoundTheIteration) {
     const Backed b = {"short-backed", 0.0, 0.005, {4.0, -0.1}, true, 1e9, 1.15e9, 4};
     Measured m = Measure(b);
     CLine line;
-    line.estimateVerified = true;
-    line.estimateEpsReal = 1e-22;
-    line.estimateEpsImag = 0.0;
+    line.estimate.estimateVerified = true;
+    line.estimate.estimateEpsReal = 1e-22;
+    line.estimate.estimateEpsImag = 0.0;
     CData eps;
     line.CalculateReflectionOnly(m.sample, m.backing, eps, b.d, b.fc, m.f, 4);
     for (int i = 0; i < 4; ++i) {
@@ -222,11 +222,11 @@ TEST(SlabInversion, RecoversPermittivityAndPermeabilityOverSeveralTurns) {
             f, [&](double fi) { return slabref::Compute(fi, c.fc, c.d, c.eps, c.mu).s21; });
         CLine line;
         if (c.estimateGiven) {
-            line.estimateVerified = true;
-            line.estimateEpsReal = 3.1;
-            line.estimateEpsImag = 0.2;
-            line.estimateMuReal = 1.4;
-            line.estimateMuImag = 0.1;
+            line.estimate.estimateVerified = true;
+            line.estimate.estimateEpsReal = 3.1;
+            line.estimate.estimateEpsImag = 0.2;
+            line.estimate.estimateMuReal = 1.4;
+            line.estimate.estimateMuImag = 0.1;
         }
         CData eps, mu;
         line.InvertSlabSParameters(s11, s21, eps, mu, c.d, c.fc, f, c.points);

@@ -30,8 +30,8 @@ struct Solved {
 
 Solved SolveAt(CLine& line, double f, double fc, const Layer& backing, const Layer& dielectric,
                cd m1, cd m2) {
-    line.cutoffFrequency = fc / 1e9;
-    line.cutoffUnit = "GHz";
+    line.holder.cutoffFrequency = fc / 1e9;
+    line.holder.cutoffUnit = "GHz";
     CComplex s11, s21;
     line.SolveStackSample(f, backing.d, ToEngine(backing.eps), dielectric.d,
                           ToEngine(dielectric.eps), ToEngine(m1), ToEngine(m2), s11, s21);
@@ -103,7 +103,7 @@ TEST(StackModel, RecoversPermittivityAndPermeabilityOverASweep) {
         return Through(fi, 0.0, {kSample, kBacking, kDielectric});
     });
     CLine line;
-    line.model = STACK;
+    line.options.model = STACK;
     CData s11, s21;
     for (int i = 0; i < n; ++i) {
         CComplex a, b;

@@ -1,0 +1,64 @@
+#pragma once
+// The sample holder, the sample and the known layers beside it, in the units the operator
+// chose. Every length leaves this group in metres and every frequency in hertz through the
+// accessors below: the one place where the stored units are converted.
+
+#include "engine/line/LineEnums.h"
+
+#include <string>
+
+// The first row of the band table, the 7.0 mm coaxial line, in metres; the defaults are
+// derived from it as the band table does (metres times 1000).
+inline constexpr double kCoax7mmInner = 0.00304;
+inline constexpr double kCoax7mmOuter = 0.007;
+inline constexpr double kCoax7mmWaveguideHeight = 0.0;
+
+struct SampleHolder {
+    int holderType = COAX; // EnumHolderType, or kCorrugatedWaveguideHolder
+    int lengthUnit = MM;   // EnumLengthUnit of the lengths and thicknesses
+    double holderLength = 0.0;
+    double sampleThickness = 0.0;
+    double distanceToSample = 0.0;
+    double cutoffFrequency = 0.0; // in cutoffUnit
+    std::string cutoffUnit = "GHz";
+    int diameterUnit = MM; // of the four coaxial diameters
+    double conductorInnerDiameter = kCoax7mmInner * 1000.0;
+    double conductorOuterDiameter = kCoax7mmOuter * 1000.0;
+    double sampleInnerDiameter = kCoax7mmInner * 1000.0;
+    double sampleOuterDiameter = kCoax7mmOuter * 1000.0;
+    int widthUnit = MM; // of the two waveguide widths
+    double sampleWidth = kCoax7mmWaveguideHeight * 1000.0;
+    double waveguideWidth = kCoax7mmWaveguideHeight * 1000.0;
+    // De-embedding port layers and the stack's known layers; losses positive.
+    double port1EpsImag = 0.0;
+    double port1EpsReal = 1.0;
+    double port1Thickness = 0.0;
+    double port2Thickness = 0.0;
+    double port2EpsImag = 0.0;
+    double port2EpsReal = 1.0;
+    double backingEpsImag = 0.0;
+    double backingEpsReal = 1.0;
+    double dielectricEpsImag = 0.12;
+    double dielectricEpsReal = 6.89;
+    double backingThickness = 0.0;
+    double dielectricThickness = 0.0886;
+
+    bool IsCorrugatedWaveguideHolder() const { return holderType == kCorrugatedWaveguideHolder; }
+    bool IsFreeSpaceHolder() const { return holderType == FREESPACE; }
+    double GetCutoffFrequencyHz() const;
+    double GetConductorInnerDiameterM() const;
+    double GetConductorOuterDiameterM() const;
+    double GetSampleInnerDiameterM() const;
+    double GetSampleOuterDiameterM() const;
+    double GetDistanceToSampleM() const;
+    double GetHolderLengthM() const;
+    double GetSampleThicknessM() const;
+    double GetBackingThicknessM() const;
+    double GetSampleAndBackingThicknessM() const;
+    double GetDielectricThicknessM() const;
+    double GetStackThicknessM() const;
+    double GetPort1ThicknessM() const;
+    double GetPort2ThicknessM() const;
+    double GetWaveguideWidthM() const;
+    double GetSampleWidthM() const;
+};
