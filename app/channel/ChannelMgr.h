@@ -10,6 +10,9 @@
 // the manager still moves the pointer, so that only the active channel ever holds it; the
 // channel's own operation takes over as soon as it exists.
 template <> struct ChannelTraits<CLine> : ChannelTraitsByMember<CLine> {
+    // The document is its channels' host.
+    using Document = LineHost;
+    static void SetDocument(CLine& c, LineHost* document) { c.SetHost(document); }
     static IMeas* GetInstrument(const CLine& c) { return c.instrument; }
 
     template <class L> static void SetInstrument(L& c, IMeas* p) {

@@ -4,10 +4,13 @@
 // tests give it a recording one. Every operation may be called without a window (the host
 // then does nothing), as in a process started for automation before its window exists.
 
+#include "engine/line/LineHost.h"
 #include "platform/ui/core/CommandUi.h"
 
+#include <memory>
 #include <string>
 
+class CLine;
 class CTamrixDoc;
 
 // The modal dialogs the document's commands open on its first view.
@@ -44,6 +47,23 @@ public:
     // The undoable change of a channel's calculation mode (1 averaged only, 2 forward only,
     // 3 forward, reverse and averaged) through the command history.
     virtual void ExecuteCalculateMode(int channel, int mode) = 0;
+
+    // The channels' dialogs (LineHost); by default those of a program without them.
+    virtual void ShowSetupSheet(CLine& line, int page) {
+        NoLineHost::Instance().ShowSetupSheet(line, page);
+    }
+    virtual void ShowFitStatistics(CLine& line, const std::string& report, int model) {
+        NoLineHost::Instance().ShowFitStatistics(line, report, model);
+    }
+    virtual std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() {
+        return NoLineHost::Instance().CreateBackingStepDialog();
+    }
+    virtual bool AskCalSetLocation(bool freeText, std::string& chosen) {
+        return NoLineHost::Instance().AskCalSetLocation(freeText, chosen);
+    }
+    virtual bool RunStackDialog(CLine& line, StackSettings& settings) {
+        return NoLineHost::Instance().RunStackDialog(line, settings);
+    }
 };
 
 // The host of a document without windows.

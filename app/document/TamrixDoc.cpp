@@ -64,7 +64,8 @@ void CopyText(char (&target)[260], const std::string& text) {
     target[n] = '\0';
 }
 
-const char* kSlotCaptions[4] = {"< Data", "< Memory 1", "< Memory 2", "< Memory 3"};
+constexpr int kSlotCaptionIds[4] = {CMyTrace::kDataCaptionId, CMyTrace::kMemory1CaptionId,
+                                    CMyTrace::kMemory2CaptionId, CMyTrace::kMemory3CaptionId};
 
 // Calls of channel sequences that belong to the measurement-setup part; a channel type that
 // does not offer one yet is simply not asked.
@@ -141,6 +142,16 @@ void CTamrixDoc::GetActiveFrequencyRange(double& start, double& stop) {
     }
 }
 
+CMyTrace* CTamrixDoc::ResultSlot(int slot) {
+    return slot >= 0 && slot <= 3 ? &legacyTraces[slot] : nullptr;
+}
+
+std::string CTamrixDoc::InstrumentClsid() const {
+    // A text without its terminator ends at the buffer's end.
+    return std::string(instrumentClsid,
+                       std::find(instrumentClsid, instrumentClsid + sizeof instrumentClsid, '\0'));
+}
+
 bool CTamrixDoc::IsTraceSlotFilled(int slot) const {
     return slot >= 0 && slot <= 3 && legacyTraces[slot].hasData;
 }
@@ -150,7 +161,7 @@ bool CTamrixDoc::IsTraceSlotShown(int slot) const {
 }
 
 void CTamrixDoc::ClearTraceSlots() {
-    for (LegacyTraceSlot& slot : legacyTraces) {
+    for (CMyTrace& slot : legacyTraces) {
         slot.hasData = false;
         slot.shown = false;
     }
@@ -298,8 +309,7 @@ void CTamrixDoc::ResetDocument() {
     chartTitle = "Title";
     chartSubtitle = "SubTitle";
     for (int i = 0; i < 4; ++i) {
-        legacyTraces[i] = LegacyTraceSlot{};
-        legacyTraces[i].caption = kSlotCaptions[i];
+        legacyTraces[i] = CMyTrace(kSlotCaptionIds[i]);
     }
     if (host_->HasView()) {
         host_->ResetView();

@@ -9,9 +9,11 @@
 // component layer, and its profile through velloran::ui::Profile.
 
 #include "app/channel/ChannelMgr.h"
+#include "app/document/DocumentHost.h"
+#include "chart/results/MyTrace.h"
+#include "engine/line/LineHost.h"
 #include "model/data/Data.h"
 #include "model/data/FreqList.h"
-#include "app/document/DocumentHost.h"
 #include "platform/registry/Store.h"
 #include "platform/ui/core/Document.h"
 #include "platform/ui/core/Profile.h"
@@ -25,17 +27,6 @@
 #include <string>
 
 class IMeas;
-
-// One of the document's four legacy trace slots: the results the calculation stores and two
-// display flags (a slot counts as shown when both are set).
-struct LegacyTraceSlot {
-    std::string caption; // "< Data", "< Memory 1" ... "< Memory 3"
-    bool hasData = false;
-    bool shown = false;
-    CData permittivity;
-    CData permeability;
-    CFreqList frequencies;
-};
 
 // The values of the setup file's document record that the program only carries.
 struct LegacySettings {
@@ -62,7 +53,7 @@ struct SetupArchiveIo {
     std::function<void(CTamrixDoc&, std::ostream&)> save;
 };
 
-class CTamrixDoc : public velloran::ui::Document {
+class CTamrixDoc : public velloran::ui::Document, public LineHost {
 public:
     static constexpr const char* kPreferences = "Preferences";
     static constexpr const char* kVersionText = "QRVLumexE7.0106";
@@ -93,7 +84,7 @@ public:
     std::time_t legacyMeasurementTime = 0;
     std::string chartTitle;
     std::string chartSubtitle;
-    LegacyTraceSlot legacyTraces[4];
+    CMyTrace legacyTraces[4]; // the result slots "< Data", "< Memory 1" .. "< Memory 3"
     bool alwaysOnTop = false;
     bool instrumentReady = false;
     int portCount = 0;
@@ -109,6 +100,26 @@ public:
     void SetSetupArchiveIo(SetupArchiveIo io) { archiveIo_ = std::move(io); }
     // The documents folder the default setup lives under; empty: $HOME/Documents.
     void SetDocumentsFolder(std::filesystem::path folder) { documentsFolder_ = std::move(folder); }
+
+    // ---- What its channels ask of it ----------------------------------------------------------
+    CMyTrace* ResultSlot(int slot) override;
+    std::string InstrumentClsid() const override;
+    int PortCount() const override { return portCount; }
+    bool ForwardOnlyHardware() const override { return forwardOnlyHardware; }
+    bool RetrieveWithPause() const override { return retrieveWithPause; }
+    void ShowSetupSheet(CLine& line, int page) override { host_->ShowSetupSheet(line, page); }
+    void ShowFitStatistics(CLine& line, const std::string& report, int model) override {
+        host_->ShowFitStatistics(line, report, model);
+    }
+    std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() override {
+        return host_->CreateBackingStepDialog();
+    }
+    bool AskCalSetLocation(bool freeText, std::string& chosen) override {
+        return host_->AskCalSetLocation(freeText, chosen);
+    }
+    bool RunStackDialog(CLine& line, StackSettings& settings) override {
+        return host_->RunStackDialog(line, settings);
+    }
 
     // ---- Operations other parts call ----------------------------------------------------------
     std::string GetInstrumentId() const;

@@ -189,7 +189,7 @@ bool CTamrixDoc::ConnectInstrument() {
             WriteInstrumentSettings();
             if (CLine* line = channels.GetActiveChannel()) {
                 line->SetInstrument(instrument);
-                line->SetDocument(this);
+                line->SetHost(this);
             }
             if (instrument->IsRT() != 0) {
                 forwardOnlyHardware = false;
@@ -213,7 +213,7 @@ bool CTamrixDoc::ConnectInstrument() {
         ReleaseInstrument();
         if (CLine* line = channels.GetActiveChannel()) {
             line->SetInstrument(nullptr);
-            line->SetDocument(this);
+            line->SetHost(this);
         }
         if (chosenNow) {
             // After a cancelled wait too: the operator may retry the selection.

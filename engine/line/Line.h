@@ -3,7 +3,8 @@
 // application. It holds the sweep, the sample holder and its dimensions, the calculation model
 // and its options, the corrections, the calibration data, the measured S-parameters with their
 // working, rotated and de-embedded copies, the intermediate arrays of the models, and the
-// links to the owning document and, while the channel is active, to the instrument.
+// links to the owning document (through LineHost) and, while the channel is active, to the
+// instrument.
 //
 // One class, many concerns: each concern lives in its own LineXxx.cpp in this folder (the
 // folder's build picks up every .cpp), so a new group of members adds its declarations below
@@ -22,6 +23,7 @@
 #include "engine/line/ChannelLocal.h"
 #include "engine/line/LineCalibration.h"
 #include "engine/line/LineEnums.h"
+#include "engine/line/LineHost.h"
 #include "engine/line/LineOptions.h"
 #include "engine/line/LineResults.h"
 #include "engine/line/LineSweep.h"
@@ -35,7 +37,6 @@
 #include <string>
 
 class IMeas;
-class CTamrixDoc;
 class CDoing;
 class CMeasuring;
 
@@ -53,7 +54,8 @@ public:
     void CopySettingsFrom(const CLine& source);
 
     // ---- Small accessors ----------------------------------------------------------------
-    void SetDocument(CTamrixDoc* doc) { document = doc; }
+    void SetHost(LineHost* owner) { host = owner; }
+    LineHost& Host() const { return host ? *host : NoLineHost::Instance(); }
     void SetNumPoints(int points) { sweep.numPoints = points; }
     // numPoints limited to analyzerMinPoints .. analyzerMaxPoints; returns the new value.
     int ClampNumPoints();
@@ -314,9 +316,6 @@ public:
     void ShowFitStatistics(int order, int modelIndex, double maxTransmission, double maxReflection,
                            double averageTransmission, double averageReflection,
                            double spreadReflection, double spreadTransmission);
-    // Who shows the report: (channel, report text, model). The default is a message box.
-    using FitStatisticsFn = void (*)(CLine&, const std::string&, int);
-    static FitStatisticsFn& FitStatisticsPresenter();
 
     // Low-loss eps from the transmission alone: e' a line across the band, e'' from its drop.
     bool CalculateHtModel(const CData& s11, const CData& s21, CData& epsOut, CData& muOut,
@@ -369,56 +368,16 @@ public:
     // Shows the Define Measurement sheet on page (-1: the page used last); the port page of
     // analyzers with more than two ports moves the later pages up by one.
     void ShowSetupSheet(int page);
-    // Who shows the sheet: (channel, page to show, -1 = the sheet's own choice).
-    using SetupSheetFn = void (*)(CLine&, int);
-    static SetupSheetFn& SetupSheetPresenter();
     // Model 4: the "Measure/Retrieve" step dialog reads the backing alone into measuredS22 and
     // the sample with its backing into measuredS11; true when both were done and Calculate was
     // pressed.
     bool RetrieveArbitraryBacked();
-    // The step dialog as the retrieve sees it: a step button raises its request and marks its
-    // step done, Calculate is taken only when both steps are done; the loop polls the flags.
-    struct BackingStepDialog {
-        virtual ~BackingStepDialog() = default; // destroys the window
-        virtual void SetCaption(const std::string& caption) = 0;
-        virtual void SetBackingMeasured() = 0; // marks the backing step done
-        virtual void Show() = 0;               // shown and centred
-        virtual void Hide() = 0;
-        virtual bool SampleRequested() const = 0;
-        virtual bool BackingRequested() const = 0;
-        virtual void ClearSampleRequest() = 0;
-        virtual void ClearBackingRequest() = 0;
-        virtual bool CalculatePressed() const = 0;
-        virtual bool CancelPressed() const = 0;
-    };
-    using BackingStepDialogFn = BackingStepDialog* (*)(); // a new dialog, owned by the caller
-    static BackingStepDialogFn& BackingStepDialogFactory();
     // The stored two-port error terms as a cal set whose location or description the operator
     // gives; Cancel sends nothing.
     void UploadCalSet();
-    // Asks for the cal set: freeText gives a typed description, otherwise one of the entries
-    // "Cal Set :1" .. "Cal Set :8"; false after Cancel.
-    using CalSetLocationFn = bool (*)(bool freeText, std::string& chosen);
-    static CalSetLocationFn& CalSetLocationPrompt();
     // Model 6: the "Measure Stacked Model" dialog on this channel's stack settings; true when
     // the operator pressed Calculate (the settings then taken over, the length unit excepted).
     bool EditStackSetup();
-    // The values the stack dialog edits, in the channel's length unit; losses positive.
-    struct StackSettings {
-        double sampleThickness = 0;
-        double backingThickness = 0;
-        double dielectricThickness = 0;
-        double backingEpsReal = 0;
-        double backingEpsImag = 0;
-        double dielectricEpsReal = 0;
-        double dielectricEpsImag = 0;
-        int lengthUnit = 0; // shown only
-        int portCorrectionLength = 0;
-        int portCorrection = 0;
-    };
-    // Runs the dialog modally on (channel, settings); true after Calculate.
-    using StackDialogFn = bool (*)(CLine&, StackSettings&);
-    static StackDialogFn& StackDialogRunner();
 
     // ---- Settings and data, by group -------------------------------------------------------
     // Plain values: copying a channel copies every group. The stored record order is the
@@ -441,17 +400,13 @@ public:
     std::string description;
     int channelNumber = 0; // 1-based
     bool selected = false;
-    int lastSetupPage = -1;         // -1 = none
-    int hasMeasurement = 0;         // flag
-    CTamrixDoc* document = nullptr; // lent
+    int lastSetupPage = -1;   // -1 = none
+    int hasMeasurement = 0;   // flag
+    LineHost* host = nullptr; // lent; null: NoLineHost
 
     ChannelLocal<IMeas*> instrument;             // lent while the channel is active
     ChannelLocal<CDoing*> statusDialog;          // modeless status dialog
     ChannelLocal<CMeasuring*> fitProgressDialog; // progress dialog of the polynomial fit
-
-private:
-    // The document's "INSTRUMENT CLSID" text; empty without a document.
-    std::string DocumentInstrumentClsid() const;
 };
 
 // Least-squares slope of y over x for count points; not a number when it is undefined (fewer

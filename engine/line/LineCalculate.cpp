@@ -2,7 +2,7 @@
 // preparing the S-parameters, running the selected model and its air-gap correction, and
 // storing the result in one of the document's legacy result slots.
 
-#include "app/document/TamrixDoc.h"
+#include "chart/results/MyTrace.h"
 #include "engine/line/Line.h"
 #include "platform/operator/Operator.h"
 
@@ -156,8 +156,8 @@ private:
     CLine& line_;
     Direction direction_;
     int slotIndex_;
-    LegacyTraceSlot scratch_;
-    LegacyTraceSlot* slot_ = nullptr;
+    CMyTrace scratch_;
+    CMyTrace* slot_ = nullptr;
     Measured m_;
     int n_ = 0;
     double fc_ = 0.0;
@@ -204,7 +204,10 @@ bool Driver::Run() {
     if (!Accepts()) {
         return false;
     }
-    slot_ = line_.document ? &line_.document->legacyTraces[slotIndex_] : &scratch_;
+    slot_ = line_.Host().ResultSlot(slotIndex_);
+    if (slot_ == nullptr) {
+        slot_ = &scratch_;
+    }
     d_ = line_.holder.GetSampleThicknessM();
     for (CData* w :
          {&line_.working.s11, &line_.working.s21, &line_.working.s12, &line_.working.s22}) {
@@ -238,17 +241,17 @@ void Driver::PrepareAsNrw() {
 void Driver::GapFull() {
     if (line_.corrections.airGapCorrection) {
         line_.CorrectAirGap(
-            slot_->permittivity, slot_->permeability, fc_, n_,
-            line_.holder.GetConductorInnerDiameterM(), line_.holder.GetConductorOuterDiameterM(),
-            line_.holder.GetWaveguideWidthM(), line_.holder.GetSampleInnerDiameterM(),
-            line_.holder.GetSampleOuterDiameterM(), line_.holder.GetSampleWidthM());
+            slot_->eArray, slot_->uArray, fc_, n_, line_.holder.GetConductorInnerDiameterM(),
+            line_.holder.GetConductorOuterDiameterM(), line_.holder.GetWaveguideWidthM(),
+            line_.holder.GetSampleInnerDiameterM(), line_.holder.GetSampleOuterDiameterM(),
+            line_.holder.GetSampleWidthM());
     }
 }
 
 void Driver::GapPermittivity() {
     if (line_.corrections.airGapCorrection) {
         line_.CorrectAirGapPermittivity(
-            slot_->permittivity, fc_, n_, line_.holder.GetConductorInnerDiameterM(),
+            slot_->eArray, fc_, n_, line_.holder.GetConductorInnerDiameterM(),
             line_.holder.GetConductorOuterDiameterM(), line_.holder.GetWaveguideWidthM(),
             line_.holder.GetSampleInnerDiameterM(), line_.holder.GetSampleOuterDiameterM(),
             line_.holder.GetSampleWidthM());
@@ -256,7 +259,7 @@ void Driver::GapPermittivity() {
 }
 
 void Driver::StoreUnitPermeability() {
-    slot_->permeability = Constant(n_, CComplex(1.0, 0.0));
+    slot_->uArray = Constant(n_, CComplex(1.0, 0.0));
 }
 
 // Models 0, 7, 8 and 9 in every direction.
@@ -265,22 +268,22 @@ void Driver::RunPointModel(int model) {
         line_.options.fitPermeability = model == POLY_UE;
     }
     PrepareAsNrw();
-    Zeros(slot_->permittivity, n_);
-    Zeros(slot_->permeability, n_);
+    Zeros(slot_->eArray, n_);
+    Zeros(slot_->uArray, n_);
     switch (model) {
     case NRW:
-        line_.CalculateNrwModel(reflection_, transmission_, slot_->permittivity,
-                                slot_->permeability, d_, fc_, line_.sweep.frequencyList, n_);
+        line_.CalculateNrwModel(reflection_, transmission_, slot_->eArray, slot_->uArray, d_, fc_,
+                                line_.sweep.frequencyList, n_);
         break;
     case POLY_UE:
     case POLY_E:
-        line_.CalculatePolynomialModel(reflection_, transmission_, slot_->permittivity,
-                                       slot_->permeability, d_, fc_, line_.sweep.frequencyList, n_,
-                                       FittedReflection(), FittedTransmission());
+        line_.CalculatePolynomialModel(reflection_, transmission_, slot_->eArray, slot_->uArray, d_,
+                                       fc_, line_.sweep.frequencyList, n_, FittedReflection(),
+                                       FittedTransmission());
         break;
     default:
-        line_.CalculateHtModel(reflection_, transmission_, slot_->permittivity, slot_->permeability,
-                               d_, fc_, line_.sweep.frequencyList, n_);
+        line_.CalculateHtModel(reflection_, transmission_, slot_->eArray, slot_->uArray, d_, fc_,
+                               line_.sweep.frequencyList, n_);
         break;
     }
     GapFull();
@@ -315,8 +318,8 @@ void Driver::RunModel() {
         line_.working.s21.Copy(m_.s21);
         line_.working.s12.Copy(m_.s12);
         line_.working.s22.Copy(m_.s22);
-        Zeros(slot_->permittivity, n_);
-        line_.CalculatePrecisionModel(m_.s11, m_.s21, m_.s12, m_.s22, slot_->permittivity, d_, fc_,
+        Zeros(slot_->eArray, n_);
+        line_.CalculatePrecisionModel(m_.s11, m_.s21, m_.s12, m_.s22, slot_->eArray, d_, fc_,
                                       line_.sweep.frequencyList, n_);
         StoreUnitPermeability();
         GapPermittivity();
@@ -337,15 +340,15 @@ void Driver::RunModel() {
             reflection_ = Padded(line_.working.s11, n_);
             transmission_ = Padded(line_.working.s21, n_);
         }
-        Zeros(slot_->permittivity, n_);
-        Zeros(slot_->permeability, n_);
+        Zeros(slot_->eArray, n_);
+        Zeros(slot_->uArray, n_);
         if (line_.corrections.deembed) {
-            line_.CalculateFastModelDeembedded(reflection_, transmission_, slot_->permittivity,
-                                               slot_->permeability, d_, fc_,
-                                               line_.sweep.frequencyList, n_);
+            line_.CalculateFastModelDeembedded(reflection_, transmission_, slot_->eArray,
+                                               slot_->uArray, d_, fc_, line_.sweep.frequencyList,
+                                               n_);
         } else {
-            line_.CalculateFastModel(reflection_, transmission_, slot_->permittivity,
-                                     slot_->permeability, d_, fc_, line_.sweep.frequencyList, n_);
+            line_.CalculateFastModel(reflection_, transmission_, slot_->eArray, slot_->uArray, d_,
+                                     fc_, line_.sweep.frequencyList, n_);
         }
         GapPermittivity();
         computed_ = true;
@@ -357,9 +360,9 @@ void Driver::RunModel() {
         line_.RotateReferencePlane(m_.s11, reflection_, 2.0 * distance, fc_,
                                    line_.sweep.frequencyList, n_);
         line_.working.s11.Copy(reflection_);
-        Zeros(slot_->permittivity, n_);
-        line_.CalculateReflectionOnly(reflection_, Constant(n_, CComplex(-1.0, 0.0)),
-                                      slot_->permittivity, d_, fc_, line_.sweep.frequencyList, n_);
+        Zeros(slot_->eArray, n_);
+        line_.CalculateReflectionOnly(reflection_, Constant(n_, CComplex(-1.0, 0.0)), slot_->eArray,
+                                      d_, fc_, line_.sweep.frequencyList, n_);
         StoreUnitPermeability();
         GapPermittivity();
         computed_ = true;
@@ -375,8 +378,8 @@ void Driver::RunModel() {
                                    n_);
         line_.working.s11.Copy(reflection_);
         line_.working.s22.Copy(reflection2_);
-        Zeros(slot_->permittivity, n_);
-        line_.CalculateReflectionOnly(reflection_, reflection2_, slot_->permittivity, d_, fc_,
+        Zeros(slot_->eArray, n_);
+        line_.CalculateReflectionOnly(reflection_, reflection2_, slot_->eArray, d_, fc_,
                                       line_.sweep.frequencyList, n_);
         StoreUnitPermeability();
         GapPermittivity();
@@ -446,10 +449,10 @@ void Driver::RunTwoThickness() {
         reflection_[i] = s11;
         transmission_[i] = chosen;
     }
-    Zeros(slot_->permittivity, n_);
-    Zeros(slot_->permeability, n_);
-    line_.InvertSlabSParameters(reflection_, transmission_, slot_->permittivity,
-                                slot_->permeability, d_, fc_, line_.sweep.frequencyList, n_);
+    Zeros(slot_->eArray, n_);
+    Zeros(slot_->uArray, n_);
+    line_.InvertSlabSParameters(reflection_, transmission_, slot_->eArray, slot_->uArray, d_, fc_,
+                                line_.sweep.frequencyList, n_);
     line_.options.verifyEstimate = keptVerify;
     GapFull();
     computed_ = true;
@@ -489,10 +492,10 @@ void Driver::RunStack() {
         line_.SolveStackSample(line_.sweep.frequencyList[i], backingD, backingEps, dielectricD,
                                dielectricEps, m1, m2, reflection_[i], transmission_[i]);
     }
-    Zeros(slot_->permittivity, n_);
-    Zeros(slot_->permeability, n_);
-    line_.InvertSlabSParameters(reflection_, transmission_, slot_->permittivity,
-                                slot_->permeability, d_, fc_, line_.sweep.frequencyList, n_);
+    Zeros(slot_->eArray, n_);
+    Zeros(slot_->uArray, n_);
+    line_.InvertSlabSParameters(reflection_, transmission_, slot_->eArray, slot_->uArray, d_, fc_,
+                                line_.sweep.frequencyList, n_);
     GapPermittivity();
     computed_ = true;
 }
@@ -524,16 +527,16 @@ void Driver::Close() {
         for (CData* a : set) {
             a->RemoveAll();
         }
-        slot_->permittivity.RemoveAll();
-        slot_->permeability.RemoveAll();
+        slot_->eArray.RemoveAll();
+        slot_->uArray.RemoveAll();
         slot_->frequencies.Copy(line_.sweep.frequencyList);
         slot_->hasData = false;
         slot_->shown = false;
         return;
     }
     if (recomputeSet_) {
-        line_.RecomputeSlabSParameters(line_.sweep.frequencyList, slot_->permittivity,
-                                       slot_->permeability, *set[0], *set[1], *set[2], *set[3], n_);
+        line_.RecomputeSlabSParameters(line_.sweep.frequencyList, slot_->eArray, slot_->uArray,
+                                       *set[0], *set[1], *set[2], *set[3], n_);
     }
     slot_->hasData = true;
     slot_->shown = true;

@@ -1,7 +1,6 @@
 // De-embedding of the port sections, the gated response/isolation normalisation and the
 // rotated S-parameter sets that are uploaded and shown.
 
-#include "app/document/TamrixDoc.h"
 #include "engine/line/Line.h"
 
 #include <algorithm>
@@ -215,7 +214,7 @@ void CLine::ComputeRotatedSParameters() {
     default: // the transmission polynomial fit has nothing to upload
         return;
     }
-    const bool forwardHardware = document && document->forwardOnlyHardware;
+    const bool forwardHardware = Host().ForwardOnlyHardware();
     if (n <= 0 || measured.s11.GetSize() != n || measured.s21.GetSize() != n ||
         sweep.frequencyList.GetSize() < n) {
         return;

@@ -21,9 +21,6 @@ std::string Decibels(double value) {
     return std::to_string(static_cast<long long>(std::trunc(value)));
 }
 
-void ShowReportInMessageBox(CLine&, const std::string& text, int) {
-    velloran::op::Current().MessageBox(text, "Measurement Statistics", velloran::op::kOk);
-}
 } // namespace
 
 // The modeless progress dialog of the iterative calculations (dialog 141).
@@ -64,11 +61,6 @@ void CLine::CloseFitProgress() {
     fitProgressDialog = nullptr;
 }
 
-CLine::FitStatisticsFn& CLine::FitStatisticsPresenter() {
-    static FitStatisticsFn presenter = &ShowReportInMessageBox;
-    return presenter;
-}
-
 void CLine::ShowFitStatistics(int order, int modelIndex, double maxTransmission,
                               double maxReflection, double averageTransmission,
                               double averageReflection, double /*spreadReflection*/,
@@ -95,7 +87,5 @@ void CLine::ShowFitStatistics(int order, int modelIndex, double maxTransmission,
         text += "Average" + difference + "reflection coefficient : " + Decibels(averageReflection) +
                 " dB\n";
     }
-    if (FitStatisticsPresenter()) {
-        FitStatisticsPresenter()(*this, text, modelIndex);
-    }
+    Host().ShowFitStatistics(*this, text, modelIndex);
 }

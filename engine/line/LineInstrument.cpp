@@ -3,7 +3,6 @@
 // selecting the measured parameter, the corrugated-waveguide gate and the short-backed
 // retrieve.
 
-#include "app/document/TamrixDoc.h"
 #include "engine/line/Line.h"
 #include "instruments/core/IMeas.h"
 

@@ -1,24 +1,16 @@
 // Whether a stored measurement can be recalculated, and the Define Measurement sheet.
 
-#include "app/document/TamrixDoc.h"
 #include "engine/line/Line.h"
 #include "platform/operator/Operator.h"
-
-CLine::SetupSheetFn& CLine::SetupSheetPresenter() {
-    static SetupSheetFn presenter = nullptr;
-    return presenter;
-}
 
 void CLine::ShowSetupSheet(int page) {
     int shown = page;
     if (page == -1) {
         shown = lastSetupPage; // -1 again: the sheet keeps its own page
-    } else if (document && document->portCount > 2) {
+    } else if (Host().PortCount() > 2) {
         shown = page + 1; // the port page follows the band table
     }
-    if (SetupSheetPresenter()) {
-        SetupSheetPresenter()(*this, shown);
-    }
+    Host().ShowSetupSheet(*this, shown);
 }
 
 bool CLine::CanRecalculate() {

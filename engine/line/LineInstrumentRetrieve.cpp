@@ -1,20 +1,9 @@
 // The arbitrary-backed retrieve and the cal-set upload with the operator's choice of set.
 
-#include "app/document/TamrixDoc.h"
 #include "engine/line/Line.h"
 #include "instruments/core/IMeas.h"
 
 #include <memory>
-
-CLine::BackingStepDialogFn& CLine::BackingStepDialogFactory() {
-    static BackingStepDialogFn factory = nullptr;
-    return factory;
-}
-
-CLine::CalSetLocationFn& CLine::CalSetLocationPrompt() {
-    static CalSetLocationFn prompt = nullptr;
-    return prompt;
-}
 
 namespace {
 void Resize(CData& data, int points) {
@@ -24,10 +13,10 @@ void Resize(CData& data, int points) {
 } // namespace
 
 bool CLine::RetrieveArbitraryBacked() {
-    if (!BackingStepDialogFactory()) {
+    std::unique_ptr<BackingStepDialog> dialog = Host().CreateBackingStepDialog();
+    if (!dialog) {
         return false; // no step dialog in this program
     }
-    std::unique_ptr<BackingStepDialog> dialog(BackingStepDialogFactory()());
     measured.s21.RemoveAll();
     measured.s12.RemoveAll();
     if (!dialog || !instrument || instrument->SetS11() != 0) {
@@ -76,7 +65,7 @@ bool CLine::RetrieveArbitraryBacked() {
 void CLine::UploadCalSet() {
     const bool freeText = IsModule5F6A();
     std::string chosen;
-    if (!CalSetLocationPrompt() || !CalSetLocationPrompt()(freeText, chosen)) {
+    if (!Host().AskCalSetLocation(freeText, chosen)) {
         return;
     }
     if (!freeText) {
@@ -87,17 +76,9 @@ void CLine::UploadCalSet() {
     DownloadCalSetNamed(chosen);
 }
 
-CLine::StackDialogFn& CLine::StackDialogRunner() {
-    static StackDialogFn runner = nullptr;
-    return runner;
-}
-
 bool CLine::EditStackSetup() {
     if (instrument && instrument->SetS21() != 0) {
         return false;
-    }
-    if (!StackDialogRunner()) {
-        return false; // no stack dialog in this program
     }
     StackSettings settings;
     settings.sampleThickness = holder.sampleThickness;
@@ -110,7 +91,7 @@ bool CLine::EditStackSetup() {
     settings.lengthUnit = holder.lengthUnit;
     settings.portCorrectionLength = corrections.portCorrectionLength;
     settings.portCorrection = corrections.portCorrection;
-    if (!StackDialogRunner()(*this, settings)) {
+    if (!Host().RunStackDialog(*this, settings)) {
         return false;
     }
     holder.sampleThickness = settings.sampleThickness;

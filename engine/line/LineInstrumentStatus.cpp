@@ -1,8 +1,7 @@
 // The channel's status window and message pump, on the operator seam.
 
-#include "app/document/TamrixDoc.h"
-#include "platform/operator/Operator.h"
 #include "engine/line/Line.h"
+#include "platform/operator/Operator.h"
 
 #include <memory>
 
@@ -100,7 +99,7 @@ void CLine::PumpMessages() {
 }
 
 bool CLine::PromptRetrieve(const char* text) {
-    if (!document || !document->retrieveWithPause) {
+    if (!Host().RetrieveWithPause()) {
         return true;
     }
     if (statusDialog) {

@@ -155,17 +155,17 @@ bool CLine::ClsidIsModule6F(const std::string& clsid) {
 }
 
 bool CLine::IsModule5F6A() const {
-    return ClsidIsModule5F6A(DocumentInstrumentClsid());
+    return ClsidIsModule5F6A(Host().InstrumentClsid());
 }
 bool CLine::IsModule6E() const {
-    return ClsidIsModule6E(DocumentInstrumentClsid());
+    return ClsidIsModule6E(Host().InstrumentClsid());
 }
 bool CLine::IsDalqmodModule() const {
-    return ClsidIsDalqmod(DocumentInstrumentClsid());
+    return ClsidIsDalqmod(Host().InstrumentClsid());
 }
 bool CLine::IsTrekmodModule() const {
-    return ClsidIsTrekmod(DocumentInstrumentClsid());
+    return ClsidIsTrekmod(Host().InstrumentClsid());
 }
 bool CLine::IsModule6F() const {
-    return ClsidIsModule6F(DocumentInstrumentClsid());
+    return ClsidIsModule6F(Host().InstrumentClsid());
 }

@@ -1,7 +1,10 @@
 #include "app/channel/ChannelMgr.h"
 #include "engine/line/Line.h"
 #include "instruments/fake/FakeMeas.h"
+#include "platform/operator/ScriptedOperator.h"
+#include "tests/engine/TestLineHost.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -9,8 +12,8 @@
 namespace {
 
 // The manager never reaches into the document; the lines only keep the pointer.
-alignas(16) unsigned char token[16];
-CTamrixDoc* const kDocument = reinterpret_cast<CTamrixDoc*>(token);
+NoLineHost host;
+LineHost* const kDocument = &host;
 
 // A real (scripted) analyzer, so that the lines may talk to it when they are lent it.
 class Analyzer {
@@ -30,7 +33,7 @@ TEST(LineChannelMgr, ResetMakesChannelOneAsANewLine) {
     const CLine* line = m.GetActiveChannel();
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->GetChannelNumber(), 1);
-    EXPECT_EQ(line->document, kDocument);
+    EXPECT_EQ(line->host, kDocument);
     EXPECT_EQ(line->sweep.numPoints, 51);
     EXPECT_EQ(line->instrument, nullptr);
 }
@@ -55,7 +58,7 @@ TEST(LineChannelMgr, ACopiedLineHasTheSettingsButItsOwnNumberDescriptionAndNoIns
     EXPECT_EQ(line.sweep.port2, 3);
     EXPECT_EQ(line.GetDescription(), "");
     EXPECT_EQ(line.GetChannelNumber(), 2);
-    EXPECT_EQ(line.document, kDocument);
+    EXPECT_EQ(line.host, kDocument);
     EXPECT_EQ(line.instrument, nullptr);
     EXPECT_EQ(source.instrument, kAnalyzer);
 }
@@ -110,6 +113,38 @@ TEST(LineChannelMgr, AFrequencyListSetsTheLinesSweepInItsBestUnits) {
         for (int i = 0; i < line.sweep.frequencyList.GetSize(); ++i)
             EXPECT_EQ(line.sweep.frequencyList[i], c.f[static_cast<std::size_t>(i)]) << i;
     }
+}
+
+TEST(LineChannelMgr, ChangingTheActiveChannelMovesTheInstrumentAndKeepsTheCalibration) {
+    velloran::op::ScriptedOperator ops;
+    velloran::op::ScopedOperator useOps(ops);
+    TestLineHost modules;
+    modules.clsid = "{F6C91E5E-EFF4-11D2-9508-E759F1224F6A}"; // a module with named cal sets
+    auto meas = velloran::instruments::FakeMeas::create();
+    CChannelMgr channels(&modules);
+    channels.Reset();
+    ASSERT_EQ(channels.AddChannel(), 2);
+    CLine* first = channels.GetChannel(1);
+    first->sweep.numPoints = 2;
+    first->SetInstrument(meas.get());
+    std::array<std::vector<CComplex>, 12> terms;
+    for (auto& t : terms) {
+        t = {CComplex(1.0, -1.0), CComplex(2.0, -2.0)};
+    }
+    meas->setErrorTerms(terms);
+    meas->clearCalls();
+    ASSERT_TRUE(channels.SetActiveChannel(2));
+    EXPECT_EQ(first->instrument, nullptr);
+    EXPECT_EQ(first->calibration.errorTermKind, 2);
+    EXPECT_EQ(first->calibration.errorTerms[11].GetSize(), 2);
+    EXPECT_EQ(channels.GetChannel(2)->instrument, meas.get());
+    const std::vector<std::string> calls = meas->callNames();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[0], "TwoPortOn");
+    EXPECT_EQ(calls[1], "UploadTwoPortCal");
+    EXPECT_EQ(calls[2], "Init");
+    EXPECT_EQ(calls[3], "GetInstrumentId");
+    channels.GetChannel(2)->instrument = nullptr;
 }
 
 } // namespace

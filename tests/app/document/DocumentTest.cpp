@@ -61,6 +61,10 @@ public:
         return true;
     }
     void ExecuteCalculateMode(int channel, int mode) override { modes.emplace_back(channel, mode); }
+    void ShowSetupSheet(CLine& line, int page) override {
+        log.push_back("sheet channel " + std::to_string(line.GetChannelNumber()) + " page " +
+                      std::to_string(page));
+    }
 };
 
 class DocumentTest : public ::testing::Test {
@@ -138,8 +142,8 @@ TEST_F(DocumentTest, ConstructionResetsToOneChannelAndTheDefaultTitles) {
     EXPECT_EQ(d.channels.GetActiveChannelNumber(), 1);
     EXPECT_EQ(d.chartTitle, "Title");
     EXPECT_EQ(d.chartSubtitle, "SubTitle");
-    EXPECT_EQ(d.legacyTraces[0].caption, "< Data");
-    EXPECT_EQ(d.legacyTraces[3].caption, "< Memory 3");
+    EXPECT_EQ(d.legacyTraces[0].label, "< Data");
+    EXPECT_EQ(d.legacyTraces[3].label, "< Memory 3");
     EXPECT_TRUE(d.showLoadMessages);
     EXPECT_EQ(d.instrument, nullptr);
     EXPECT_EQ(host.log, (std::vector<std::string>{"reset-view", "data-trace"}));
@@ -264,23 +268,28 @@ TEST_F(DocumentTest, ScaleCommandsChooseTheSheetPage) {
               (std::vector<std::string>{"dialog 5 page 1", "dialog 5 page 0", "dialog 5 page 1"}));
 }
 
-int g_sheetPage = -99;
-int g_sheetChannel = 0;
-void RecordSheet(CLine& line, int page) {
-    g_sheetChannel = line.GetChannelNumber();
-    g_sheetPage = page;
+TEST_F(DocumentTest, ItsChannelsReadTheSelectedModuleFromItsBuffer) {
+    CTamrixDoc& d = MakeDoc();
+    CLine& line = *d.channels.GetActiveChannel();
+    std::strcpy(d.instrumentClsid, "{F6C91E5E-EFF4-11D2-9508-E759F1224F6E}");
+    EXPECT_TRUE(line.IsModule6E());
+    // A text that fills the whole buffer without a terminator is read to its end only.
+    std::memset(d.instrumentClsid, 'A', sizeof d.instrumentClsid);
+    const char* tail = "F6C91E5E-EFF4-11D2-9508-E759F1224F5D";
+    std::memcpy(d.instrumentClsid + sizeof d.instrumentClsid - std::strlen(tail), tail,
+                std::strlen(tail));
+    EXPECT_TRUE(line.IsTrekmodModule());
+    EXPECT_EQ(d.InstrumentClsid().size(), sizeof d.instrumentClsid);
 }
 
 TEST_F(DocumentTest, DefineMeasurementMarksTheDocumentAndOpensTheSheetOnItsLastPage) {
     CTamrixDoc& d = MakeDoc();
-    CLine::SetupSheetPresenter() = &RecordSheet;
     d.channels.GetActiveChannel()->lastSetupPage = 4;
     EXPECT_FALSE(d.IsModified());
+    host.log.clear();
     router.Execute(kDefineMeasurement);
     EXPECT_TRUE(d.IsModified());
-    EXPECT_EQ(g_sheetChannel, 1);
-    EXPECT_EQ(g_sheetPage, 4);
-    CLine::SetupSheetPresenter() = nullptr;
+    EXPECT_EQ(host.log, (std::vector<std::string>{"sheet channel 1 page 4"}));
 }
 
 TEST_F(DocumentTest, CalculationModeCommandsAskForTheRightMode) {

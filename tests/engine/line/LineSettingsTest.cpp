@@ -1,7 +1,6 @@
-#include "app/document/TamrixDoc.h"
 #include "engine/line/Line.h"
 #include "instruments/fake/FakeMeas.h"
-#include "platform/ui/core/Profile.h"
+#include "tests/engine/TestLineHost.h"
 
 #include <cstring>
 #include <filesystem>
@@ -74,7 +73,7 @@ TEST(LineDefaults, NewChannelHoldsTheDocumentedSettings) {
     EXPECT_EQ(line.constants.airVelocityFactor, 0.9996756578651);
     EXPECT_EQ(line.calibration.errorTermKind, ERROR_TERMS_NONE);
     EXPECT_EQ(line.instrument, nullptr);
-    EXPECT_EQ(line.document, nullptr);
+    EXPECT_EQ(line.host, nullptr);
     EXPECT_EQ(line.statusDialog, nullptr);
     EXPECT_EQ(line.fitProgressDialog, nullptr);
     EXPECT_EQ(line.measured.s11.GetSize(), 0);
@@ -414,42 +413,28 @@ TEST(LineArrays, KeepStandardsAndResizeMeasuredArrays) {
     EXPECT_EQ(line.measured.s11.GetSize(), 0);
 }
 
-TEST(LineModules, MemberTestsReadTheDocumentsSelectedModule) {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("velloran-line-modules-" + std::to_string(std::random_device{}()));
-    {
-        velloran::ui::MemoryProfile profile;
-        CTamrixDoc doc(profile, velloran::registry::Store(dir / "registry.txt"));
-        CLine line;
-        line.SetDocument(&doc);
-        const struct {
-            const char* clsid;
-            bool m5f6a, m6e, dalqmod, trekmod, m6f;
-        } cases[] = {
-            {"{F6C91E5E-EFF4-11D2-9508-E759F1224F6A}", true, false, false, false, false},
-            {"{F6C91E5E-EFF4-11D2-9508-E759F1224F6E}", false, true, false, false, false},
-            {"{F6C91E5E-EFF4-11D2-9508-E759F1224F5B}", false, false, true, false, false},
-            {"{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}", false, false, false, true, false},
-            {"{F6C91E5E-EFF4-11D2-9508-E759F1224F6F}", false, false, false, false, true},
-            {"", false, false, false, false, false},
-        };
-        for (const auto& c : cases) {
-            SCOPED_TRACE(c.clsid);
-            std::strcpy(doc.instrumentClsid, c.clsid);
-            EXPECT_EQ(line.IsModule5F6A(), c.m5f6a);
-            EXPECT_EQ(line.IsModule6E(), c.m6e);
-            EXPECT_EQ(line.IsDalqmodModule(), c.dalqmod);
-            EXPECT_EQ(line.IsTrekmodModule(), c.trekmod);
-            EXPECT_EQ(line.IsModule6F(), c.m6f);
-        }
-        // A text that fills the whole buffer without a terminator is read to its end only.
-        std::memset(doc.instrumentClsid, 'A', sizeof doc.instrumentClsid);
-        const char* tail = "F6C91E5E-EFF4-11D2-9508-E759F1224F5D";
-        std::memcpy(doc.instrumentClsid + sizeof doc.instrumentClsid - std::strlen(tail), tail,
-                    std::strlen(tail));
-        EXPECT_TRUE(line.IsTrekmodModule());
+TEST(LineModules, MemberTestsReadTheHostsSelectedModule) {
+    TestLineHost host;
+    CLine line;
+    line.SetHost(&host);
+    const struct {
+        const char* clsid;
+        bool m5f6a, m6e, dalqmod, trekmod, m6f;
+    } cases[] = {
+        {"{F6C91E5E-EFF4-11D2-9508-E759F1224F6A}", true, false, false, false, false},
+        {"{F6C91E5E-EFF4-11D2-9508-E759F1224F6E}", false, true, false, false, false},
+        {"{F6C91E5E-EFF4-11D2-9508-E759F1224F5B}", false, false, true, false, false},
+        {"{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}", false, false, false, true, false},
+        {"{F6C91E5E-EFF4-11D2-9508-E759F1224F6F}", false, false, false, false, true},
+        {"", false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clsid);
+        host.clsid = c.clsid;
+        EXPECT_EQ(line.IsModule5F6A(), c.m5f6a);
+        EXPECT_EQ(line.IsModule6E(), c.m6e);
+        EXPECT_EQ(line.IsDalqmodModule(), c.dalqmod);
+        EXPECT_EQ(line.IsTrekmodModule(), c.trekmod);
+        EXPECT_EQ(line.IsModule6F(), c.m6f);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }

@@ -1,14 +1,13 @@
 #pragma once
-// A channel with its document, and measured S-parameters of a known material built in the
+// A channel with its host, and measured S-parameters of a known material built in the
 // test from closed forms: the sample slab of SlabReference.h between two optional port
 // sections, with lengths of empty line before and behind it, and the sample's air gap in the
 // holder as series capacitances (coaxial line: logarithms of the diameters; waveguide: the
 // small widths).
 
-#include "app/document/TamrixDoc.h"
 #include "engine/line/Line.h"
 #include "platform/operator/ScriptedOperator.h"
-#include "platform/ui/core/Profile.h"
+#include "tests/engine/TestLineHost.h"
 #include "tests/engine/line/SlabReference.h"
 
 #include <cmath>
@@ -107,19 +106,10 @@ struct Scene {
     }
 };
 
-// The channel and its document; owns a scripted operator for the duration.
+// The channel and its host; owns a scripted operator for the duration.
 class Channel {
 public:
-    Channel()
-        : dir_(std::filesystem::temp_directory_path() /
-               ("velloran-drivers-" + std::to_string(std::random_device{}()))),
-          doc(profile_, velloran::registry::Store(dir_ / "registry.txt")), use_(ops) {
-        line.SetDocument(&doc);
-    }
-    ~Channel() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
+    Channel() : use_(ops) { line.SetHost(&host); }
 
     // Frequencies, geometry and the four measured S-parameters of the setup.
     void Measure(const Scene& s) {
@@ -184,12 +174,8 @@ public:
         line.options.forwardOnly = mode == 2 ? 1 : 0;
     }
 
-private:
-    std::filesystem::path dir_;
-    velloran::ui::MemoryProfile profile_;
-
 public:
-    CTamrixDoc doc;
+    TestLineHost host;
     op::ScriptedOperator ops;
     CLine line;
 

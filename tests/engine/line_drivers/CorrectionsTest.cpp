@@ -282,12 +282,12 @@ TEST(RotatedSets, ShowWhatTheModelsSee) {
     }
 
     // Analyzers that measure forward only: the forward arrays alone, no de-embedding.
-    ch.doc.forwardOnlyHardware = true;
+    ch.host.forwardOnly = true;
     l.ComputeRotatedSParameters();
     EXPECT_EQ(l.uploads.rotated.s21.GetSize(), s.points);
     EXPECT_EQ(l.uploads.rotated.s12.GetSize(), 0);
     EXPECT_EQ(l.uploads.deembedded.s11.GetSize(), 0);
-    ch.doc.forwardOnlyHardware = false;
+    ch.host.forwardOnly = false;
 
     struct Row {
         const char* name;

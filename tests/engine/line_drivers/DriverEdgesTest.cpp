@@ -24,23 +24,15 @@ Scene Nrw() {
     return s;
 }
 
-void ExpectRecovered(const LegacyTraceSlot& slot, const Scene& s, double tol) {
-    ASSERT_EQ(slot.permittivity.GetSize(), s.points);
+void ExpectRecovered(const CMyTrace& slot, const Scene& s, double tol) {
+    ASSERT_EQ(slot.eArray.GetSize(), s.points);
     for (int i = 0; i < s.points; ++i) {
-        EXPECT_NEAR(slot.permittivity[i].re, s.eps.real(), tol) << i;
-        EXPECT_NEAR(slot.permittivity[i].im, -s.eps.imag(), tol) << i;
-        EXPECT_NEAR(slot.permeability[i].re, s.mu.real(), tol) << i;
-        EXPECT_NEAR(slot.permeability[i].im, -s.mu.imag(), tol) << i;
+        EXPECT_NEAR(slot.eArray[i].re, s.eps.real(), tol) << i;
+        EXPECT_NEAR(slot.eArray[i].im, -s.eps.imag(), tol) << i;
+        EXPECT_NEAR(slot.uArray[i].re, s.mu.real(), tol) << i;
+        EXPECT_NEAR(slot.uArray[i].im, -s.mu.imag(), tol) << i;
     }
 }
-
-struct SheetRecord {
-    static std::vector<int>& Pages() {
-        static std::vector<int> pages;
-        return pages;
-    }
-    static void Show(CLine&, int page) { Pages().push_back(page); }
-};
 
 TEST(Drivers, CutoffAboveTheStartIsRefusedByEachDriverWithItsMessage) {
     struct Row {
@@ -53,12 +45,9 @@ TEST(Drivers, CutoffAboveTheStartIsRefusedByEachDriverWithItsMessage) {
         {"forward", 1, "The cutoff frequency must be less than the strat frequency."},
         {"reverse", 2, "The cutoff frequency must be less than the strat frequency."},
     };
-    const CLine::SetupSheetFn previous = CLine::SetupSheetPresenter();
-    CLine::SetupSheetPresenter() = &SheetRecord::Show;
     for (const Row& r : rows) {
         for (double above : {0.0, 1.0}) {
             SCOPED_TRACE(std::string(r.name) + (above > 0 ? " above" : " equal"));
-            SheetRecord::Pages().clear();
             Channel ch;
             Scene s = Nrw();
             ch.Measure(s);
@@ -73,18 +62,17 @@ TEST(Drivers, CutoffAboveTheStartIsRefusedByEachDriverWithItsMessage) {
             if (above == 0.0) {
                 EXPECT_TRUE(run());
                 EXPECT_TRUE(ch.ops.Messages().empty());
-                EXPECT_TRUE(ch.doc.legacyTraces[slot].shown);
+                EXPECT_TRUE(ch.host.slots[slot].shown);
                 continue;
             }
             EXPECT_FALSE(run());
             ASSERT_EQ(ch.ops.Messages().size(), 1u);
             EXPECT_EQ(ch.ops.Messages()[0].text, r.message);
-            EXPECT_EQ(SheetRecord::Pages(), std::vector<int>{3});
-            EXPECT_FALSE(ch.doc.legacyTraces[slot].shown);
+            EXPECT_EQ(ch.host.sheetPages, std::vector<int>{3});
+            EXPECT_FALSE(ch.host.slots[slot].shown);
             EXPECT_EQ(ch.line.working.s11.GetSize(), 0);
         }
     }
-    CLine::SetupSheetPresenter() = previous;
 }
 
 TEST(Drivers, PrecisionModelRefusesDeembeddingAndShowsNoResult) {
@@ -101,9 +89,9 @@ TEST(Drivers, PrecisionModelRefusesDeembeddingAndShowsNoResult) {
               "De-embedding is not allowed with this model.  See the 'Sample Holder' and "
               "'Measurement Model' tabs in the 'Define measurement...' menu.");
     EXPECT_EQ(ch.ops.Messages()[0].caption, "Lumex");
-    const LegacyTraceSlot& slot = ch.doc.legacyTraces[0];
+    const CMyTrace& slot = ch.host.slots[0];
     EXPECT_FALSE(slot.shown || slot.hasData);
-    EXPECT_EQ(slot.permittivity.GetSize(), 0);
+    EXPECT_EQ(slot.eArray.GetSize(), 0);
     EXPECT_EQ(ch.line.results.calc.s11.GetSize(), 0);
 }
 
@@ -137,10 +125,10 @@ TEST(Drivers, DataShorterThanTheSweepAreRefusedBeforeAnythingChanges) {
             ASSERT_EQ(ch.ops.Messages().size(), 1u);
             EXPECT_EQ(ch.ops.Messages()[0].text,
                       "The measured data do not hold a point for every frequency of the sweep.");
-            EXPECT_FALSE(ch.doc.legacyTraces[0].shown);
+            EXPECT_FALSE(ch.host.slots[0].shown);
             EXPECT_EQ(ch.line.working.s11.GetSize(), 0);
         } else {
-            EXPECT_TRUE(ch.doc.legacyTraces[0].shown);
+            EXPECT_TRUE(ch.host.slots[0].shown);
             EXPECT_TRUE(ch.ops.Messages().empty());
         }
     }
@@ -163,7 +151,7 @@ TEST(Drivers, EstimateIsAskedOnceForAllThreeDirections) {
     EXPECT_EQ(ch.ops.Estimates().size(), 1u);
     for (int slot = 0; slot < 3; ++slot) {
         SCOPED_TRACE(slot);
-        ExpectRecovered(ch.doc.legacyTraces[slot], s, 1e-8);
+        ExpectRecovered(ch.host.slots[slot], s, 1e-8);
     }
     // The next calculation asks again.
     ch.ops.AnswerEstimate(false, 0, 0);
@@ -178,14 +166,14 @@ TEST(Drivers, OneDirectionOfAReflectionOnlyModelClearsItsSlot) {
     ch.line.options.model = NRW;
     ch.Mode(3);
     ASSERT_TRUE(ch.line.Calculate());
-    ASSERT_TRUE(ch.doc.legacyTraces[1].shown && ch.doc.legacyTraces[2].shown);
+    ASSERT_TRUE(ch.host.slots[1].shown && ch.host.slots[2].shown);
     ch.line.options.model = SHORT_BACKED;
     ASSERT_TRUE(ch.line.Calculate());
-    EXPECT_TRUE(ch.doc.legacyTraces[0].shown);
+    EXPECT_TRUE(ch.host.slots[0].shown);
     for (int slot : {1, 2}) {
-        const LegacyTraceSlot& t = ch.doc.legacyTraces[slot];
+        const CMyTrace& t = ch.host.slots[slot];
         EXPECT_FALSE(t.shown || t.hasData) << slot;
-        EXPECT_EQ(t.permittivity.GetSize(), 0) << slot;
+        EXPECT_EQ(t.eArray.GetSize(), 0) << slot;
         EXPECT_EQ(t.frequencies.GetSize(), s.points) << slot;
     }
     EXPECT_EQ(ch.line.results.calcForward.s11.GetSize(), 0);
@@ -208,10 +196,10 @@ TEST(Drivers, AveragedCalculationFindsASampleOffItsPlace) {
         ch.line.options.model = NRW;
         ch.line.corrections.adjustDistance = adjust;
         ASSERT_TRUE(ch.line.Calculate());
-        const LegacyTraceSlot& slot = ch.doc.legacyTraces[0];
+        const CMyTrace& slot = ch.host.slots[0];
         double worst = 0.0;
         for (int i = 0; i < s.points; ++i) {
-            worst = std::max(worst, std::abs(slot.permittivity[i].re - 9.0));
+            worst = std::max(worst, std::abs(slot.eArray[i].re - 9.0));
         }
         if (adjust) {
             EXPECT_LT(worst, 0.02);
@@ -235,7 +223,7 @@ TEST(Drivers, CorrugatedWaveguideMovesNoReferencePlane) {
     ASSERT_TRUE(ch.line.Calculate());
     for (int slot = 0; slot < 3; ++slot) {
         SCOPED_TRACE(slot);
-        ExpectRecovered(ch.doc.legacyTraces[slot], s, 1e-8);
+        ExpectRecovered(ch.host.slots[slot], s, 1e-8);
     }
 }
 
@@ -243,7 +231,7 @@ TEST(Drivers, ChannelWithoutDocumentStillCalculates) {
     Channel ch;
     Scene s = Nrw();
     ch.Measure(s);
-    ch.line.SetDocument(nullptr);
+    ch.line.SetHost(nullptr);
     ch.line.options.model = NRW;
     EXPECT_TRUE(ch.line.Calculate());
     EXPECT_EQ(ch.line.results.calc.s11.GetSize(), s.points);

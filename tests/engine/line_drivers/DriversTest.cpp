@@ -240,20 +240,20 @@ void MeasureForModel(Channel& ch, const Case& k) {
     MeasureModel(ch, k.setup, k.model, k.backing);
 }
 
-void ExpectMaterial(const LegacyTraceSlot& slot, const Case& k, const char* where) {
+void ExpectMaterial(const CMyTrace& slot, const Case& k, const char* where) {
     SCOPED_TRACE(where);
     const Scene& s = k.setup;
     ASSERT_TRUE(slot.shown && slot.hasData);
-    ASSERT_EQ(slot.permittivity.GetSize(), s.points);
-    ASSERT_EQ(slot.permeability.GetSize(), s.points);
+    ASSERT_EQ(slot.eArray.GetSize(), s.points);
+    ASSERT_EQ(slot.uArray.GetSize(), s.points);
     ASSERT_EQ(slot.frequencies.GetSize(), s.points);
     const bool magnetic =
         k.model == NRW || k.model == TWO_THICKNESS || k.model == STACK || k.model == POLY_UE;
     for (int i = 0; i < s.points; ++i) {
         const cd eps = Stored(s.EpsAt(slot.frequencies[i]));
         const cd mu = magnetic ? Stored(s.mu) : cd(1.0, 0.0);
-        const cd e = Channel::Get(slot.permittivity, i);
-        const cd u = Channel::Get(slot.permeability, i);
+        const cd e = Channel::Get(slot.eArray, i);
+        const cd u = Channel::Get(slot.uArray, i);
         ASSERT_NEAR(e.real(), eps.real(), k.tolerance * std::abs(eps)) << "point " << i;
         ASSERT_NEAR(e.imag(), eps.imag(), k.tolerance * std::abs(eps)) << "point " << i;
         ASSERT_NEAR(u.real(), mu.real(), k.tolerance * std::abs(mu)) << "point " << i;
@@ -301,7 +301,7 @@ TEST_P(ModelCase, EveryModeRecoversTheMaterialInItsSlotsOnly) {
         ASSERT_TRUE(ch.line.Calculate());
         EXPECT_TRUE(ch.ops.Messages().empty());
         EXPECT_EQ(ch.ops.WaitCursorDepth(), 0);
-        const LegacyTraceSlot* slots = ch.doc.legacyTraces;
+        const CMyTrace* slots = ch.host.slots;
         const double setTolerance = 10.0 * k.tolerance;
 
         ExpectMaterial(slots[0], k, "slot 0");

@@ -14,26 +14,17 @@ namespace {
 
 using namespace drivertest;
 
-struct Report {
-    static std::vector<std::string>& Texts() {
-        static std::vector<std::string> texts;
-        return texts;
-    }
-    static void Capture(CLine&, const std::string& text, int) { Texts().push_back(text); }
-};
-
-// Captures the fit reports for the scope.
+// Captures the channel's fit reports instead of showing them.
 class ReportCapture {
 public:
-    ReportCapture() : previous_(CLine::FitStatisticsPresenter()) {
-        Report::Texts().clear();
-        CLine::FitStatisticsPresenter() = &Report::Capture;
+    explicit ReportCapture(Channel& ch) : host_(ch.host) {
+        host_.captureReports = true;
+        host_.reports.clear();
     }
-    ~ReportCapture() { CLine::FitStatisticsPresenter() = previous_; }
-    const std::vector<std::string>& Texts() const { return Report::Texts(); }
+    const std::vector<std::string>& Texts() const { return host_.reports; }
 
 private:
-    CLine::FitStatisticsFn previous_;
+    TestLineHost& host_;
 };
 
 Scene Sample(int holder, int points) {
@@ -153,7 +144,7 @@ TEST(PolynomialFit, AutoAcceptsTheFirstOrderThatMatchesAndShowsProgress) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Channel ch;
-        ReportCapture report;
+        ReportCapture report(ch);
         Scene s = Sample(COAX, 61);
         s.dispersive = row.dispersive;
         s.epsEnd = {2.6, -0.1};
@@ -194,7 +185,7 @@ TEST(PolynomialFit, AutoAcceptsTheFirstOrderThatMatchesAndShowsProgress) {
 
 TEST(PolynomialFit, AutoEndsAtOrderFourWhenNothingMatches) {
     Channel ch;
-    ReportCapture report;
+    ReportCapture report(ch);
     Scene s = Sample(COAX, 41);
     ch.Measure(s);
     // Noise that no polynomial follows.
@@ -226,7 +217,7 @@ TEST(PolynomialFit, AnOrderBeyondTheSweepIsLoweredToWhatItCarries) {
                            Row{4, 5, "Polynomial Order : 3\n"}}) {
         SCOPED_TRACE(row.points);
         Channel ch;
-        ReportCapture report;
+        ReportCapture report(ch);
         Scene s = Sample(COAX, std::max(row.points, 2));
         ch.Measure(s);
         ch.line.sweep.numPoints = row.points;
@@ -247,7 +238,7 @@ TEST(PolynomialFit, AnOrderBeyondTheSweepIsLoweredToWhatItCarries) {
 
 TEST(FitReport, NamesTheModelAndShowsReflectionOnlyForModelsThatUseIt) {
     Channel ch;
-    ReportCapture report;
+    ReportCapture report(ch);
     ch.line.ShowFitStatistics(2, POLY_UE, -45.7, -30.2, -61.9, -50.5, -40, -40);
     ch.line.ShowFitStatistics(1, HT_LOW_LOSS, -52.3, 999, -70.8, 999, 999, 999);
     ch.line.options.showFitStatistics = 0;
@@ -288,7 +279,7 @@ TEST(HtModel, RecoversALowLossLineAndItsHilbertLoss) {
          {Row{"coax, falling", COAX, 2.6, 2.5}, Row{"waveguide, flat", WAVEGUIDE, 2.2, 2.2}}) {
         SCOPED_TRACE(row.name);
         Channel ch;
-        ReportCapture report;
+        ReportCapture report(ch);
         Scene s = Sample(row.holder, 81);
         const double loss = 0.2206 * (row.first - row.last);
         s.eps = {row.first, -loss};
@@ -341,7 +332,7 @@ TEST(HtModel, NodeRuleKeepsTheLineAtOrAboveOneAndNeverRising) {
 
 TEST(HtModel, OnePointSweepIsMarkedUnsolved) {
     Channel ch;
-    ReportCapture report;
+    ReportCapture report(ch);
     Scene s = Sample(COAX, 2);
     ch.Measure(s);
     CData eps, mu;

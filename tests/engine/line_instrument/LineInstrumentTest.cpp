@@ -1,8 +1,7 @@
-#include "app/document/TamrixDoc.h"
 #include "engine/line/Line.h"
 #include "instruments/fake/FakeMeas.h"
 #include "platform/operator/ScriptedOperator.h"
-#include "platform/ui/core/Profile.h"
+#include "tests/engine/TestLineHost.h"
 
 #include <array>
 #include <cstring>
@@ -31,24 +30,15 @@ std::vector<CComplex> Points(int n, double base) {
 
 class LineInstrumentTest : public ::testing::Test {
 protected:
-    LineInstrumentTest()
-        : dir(std::filesystem::temp_directory_path() /
-              ("velloran-line-" + std::to_string(std::random_device{}()))),
-          doc(profile, velloran::registry::Store(dir / "registry.txt")), useOp(ops) {
+    LineInstrumentTest() : useOp(ops) {
         meas = FakeMeas::create();
-        line.SetDocument(&doc);
+        line.SetHost(&host);
         line.SetChannelNumber(2);
     }
-    ~LineInstrumentTest() override {
-        line.instrument = nullptr;
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    void Module(const char* clsid) { std::strcpy(doc.instrumentClsid, clsid); }
+    ~LineInstrumentTest() override { line.instrument = nullptr; }
+    void Module(const char* clsid) { host.clsid = clsid; }
 
-    std::filesystem::path dir;
-    velloran::ui::MemoryProfile profile;
-    CTamrixDoc doc;
+    TestLineHost host;
     op::ScriptedOperator ops;
     op::ScopedOperator useOp;
     velloran::com::ComPtr<FakeMeas> meas;
@@ -262,7 +252,7 @@ TEST_F(LineInstrumentTest, ShortBackedRetrieve) {
     EXPECT_TRUE(ops.Messages().empty()); // no pause asked
 
     // With pause: the prompt; Cancel ends it before the read.
-    doc.retrieveWithPause = true;
+    host.pause = true;
     meas->clearCalls();
     ops.AnswerMessage(op::kAnswerCancel);
     EXPECT_FALSE(line.RetrieveShortBacked());
@@ -273,7 +263,7 @@ TEST_F(LineInstrumentTest, ShortBackedRetrieve) {
     EXPECT_EQ(ops.Messages()[0].style, op::kOkCancel);
 
     // A failed selection or read ends it with false.
-    doc.retrieveWithPause = false;
+    host.pause = false;
     meas->queueResults("SetS11", {1});
     EXPECT_FALSE(line.RetrieveShortBacked());
     meas->setResult("RetMeas", 1);
@@ -297,7 +287,7 @@ TEST_F(LineInstrumentTest, StatusWindowIsReusedAndTitledWithTheChannel) {
     line.CloseStatusDialog(); // twice is harmless
 
     // The retrieve prompt hides the window while it asks and shows it again.
-    doc.retrieveWithPause = true;
+    host.pause = true;
     line.ShowStatus("Retrieving.", "Retrieve");
     ops.AnswerMessage(op::kAnswerOk);
     EXPECT_TRUE(line.PromptRetrieve("Obtain desired backing measurement and press OK"));
@@ -313,13 +303,7 @@ TEST_F(LineInstrumentTest, StatusWindowIsReusedAndTitledWithTheChannel) {
     line.CloseStatusDialog();
 }
 
-int g_shownPage = -99;
-void RecordPage(CLine&, int page) {
-    g_shownPage = page;
-}
-
 TEST_F(LineInstrumentTest, SetupSheetPage) {
-    CLine::SetupSheetPresenter() = &RecordPage;
     struct Case {
         int page;
         int lastSetupPage;
@@ -329,12 +313,12 @@ TEST_F(LineInstrumentTest, SetupSheetPage) {
                  {3, -1, 4, 4},   {0, 7, 3, 1},  {3, 2, 0, 3}};
     for (const Case& c : cases) {
         line.lastSetupPage = c.lastSetupPage;
-        doc.portCount = c.portCount;
-        g_shownPage = -99;
+        host.ports = c.portCount;
+        host.sheetPages.clear();
         line.ShowSetupSheet(c.page);
-        EXPECT_EQ(g_shownPage, c.shown) << c.page << " " << c.lastSetupPage << " " << c.portCount;
+        EXPECT_EQ(host.sheetPages, std::vector<int>{c.shown})
+            << c.page << " " << c.lastSetupPage << " " << c.portCount;
     }
-    CLine::SetupSheetPresenter() = nullptr;
 }
 
 struct RecalcCase {
@@ -357,8 +341,6 @@ class Recalculate : public LineInstrumentTest, public ::testing::WithParamInterf
 
 TEST_P(Recalculate, NeedsAThicknessACutoffBelowTheStartAndFittingData) {
     const RecalcCase& c = GetParam();
-    CLine::SetupSheetPresenter() = &RecordPage;
-    g_shownPage = -99;
     line.lastSetupPage = -1;
     line.holder.sampleThickness = c.thickness;
     line.holder.cutoffFrequency = c.cutoff;
@@ -378,8 +360,9 @@ TEST_P(Recalculate, NeedsAThicknessACutoffBelowTheStartAndFittingData) {
     } else {
         EXPECT_TRUE(ops.Messages().empty()) << c.what;
     }
-    EXPECT_EQ(g_shownPage, c.sheetPage) << c.what;
-    CLine::SetupSheetPresenter() = nullptr;
+    EXPECT_EQ(host.sheetPages,
+              c.sheetPage == -99 ? std::vector<int>{} : std::vector<int>{c.sheetPage})
+        << c.what;
 }
 
 constexpr const char* kThick = "The sample thickness must be greater than zero.";
@@ -409,39 +392,12 @@ INSTANTIATE_TEST_SUITE_P(
         RecalcCase{"model 9 after model 4", 1, 0, "GHz", 1, "GHz", 1, 9, 4, 0, true, nullptr,
                    -99}));
 
-TEST_F(LineInstrumentTest, ChangingTheActiveChannelMovesTheInstrumentAndKeepsTheCalibration) {
-    Module(k5F6A);
-    CChannelMgr& channels = doc.channels;
-    ASSERT_EQ(channels.AddChannel(), 2);
-    CLine* first = channels.GetChannel(1);
-    first->sweep.numPoints = 2;
-    first->SetInstrument(meas.get());
-    std::array<std::vector<CComplex>, 12> terms;
-    for (auto& t : terms) {
-        t = Points(2, 1.0);
-    }
-    meas->setErrorTerms(terms);
-    meas->clearCalls();
-    ASSERT_TRUE(channels.SetActiveChannel(2));
-    EXPECT_EQ(first->instrument, nullptr);
-    EXPECT_EQ(first->calibration.errorTermKind, 2);
-    EXPECT_EQ(first->calibration.errorTerms[11].GetSize(), 2);
-    EXPECT_EQ(channels.GetChannel(2)->instrument, meas.get());
-    const Names calls = meas->callNames();
-    ASSERT_GE(calls.size(), 4u);
-    EXPECT_EQ(calls[0], "TwoPortOn");
-    EXPECT_EQ(calls[1], "UploadTwoPortCal");
-    EXPECT_EQ(calls[2], "Init");
-    EXPECT_EQ(calls[3], "GetInstrumentId");
-    channels.GetChannel(2)->instrument = nullptr;
-}
-
 } // namespace
 
 namespace {
 
 // A step dialog driven by the test: the flags are set from pump actions, as button presses.
-struct ScriptedSteps : CLine::BackingStepDialog {
+struct ScriptedSteps : BackingStepDialog {
     static ScriptedSteps* current;
     std::string caption;
     bool backingMeasured = false, shown = false;
@@ -471,19 +427,15 @@ struct ScriptedSteps : CLine::BackingStepDialog {
     void PressCancel() { cancel = true; }
 };
 ScriptedSteps* ScriptedSteps::current = nullptr;
-CLine::BackingStepDialog* MakeSteps() {
-    return new ScriptedSteps();
-}
 
 class ArbitraryBacked : public LineInstrumentTest {
 protected:
     void SetUp() override {
-        CLine::BackingStepDialogFactory() = &MakeSteps;
+        host.backingDialog = [] { return std::make_unique<ScriptedSteps>(); };
         line.sweep.numPoints = 3;
         line.instrument = meas.get();
         meas->setTrace("S11", Points(3, 5.0));
     }
-    void TearDown() override { CLine::BackingStepDialogFactory() = nullptr; }
     void Press(void (ScriptedSteps::*button)()) {
         ops.OnPump([button] {
             if (ScriptedSteps::current) {
@@ -536,7 +488,7 @@ TEST_F(ArbitraryBacked, CancelAFailedReadOrAFailedSelectionEndItWithFalse) {
 }
 
 TEST_F(ArbitraryBacked, CancelAtThePausePromptEndsItAtOnce) {
-    doc.retrieveWithPause = true;
+    host.pause = true;
     Press(&ScriptedSteps::PressBacking);
     ops.AnswerMessage(op::kAnswerCancel);
     EXPECT_FALSE(line.RetrieveArbitraryBacked());
@@ -555,7 +507,7 @@ bool AskCalSet(bool freeText, std::string& chosen) {
 }
 
 TEST_F(LineInstrumentTest, CalSetUploadTakesTheDescriptionOrTheLocationNumber) {
-    CLine::CalSetLocationPrompt() = &AskCalSet;
+    host.calSet = &AskCalSet;
     line.instrument = meas.get();
     struct Case {
         const char* module;
@@ -581,7 +533,6 @@ TEST_F(LineInstrumentTest, CalSetUploadTakesTheDescriptionOrTheLocationNumber) {
             EXPECT_TRUE(meas->callNames().empty());
         }
     }
-    CLine::CalSetLocationPrompt() = nullptr;
 }
 
 } // namespace
@@ -590,8 +541,8 @@ namespace {
 
 bool g_stackOk = true;
 int g_stackRuns = 0;
-CLine::StackSettings g_stackSeen;
-bool EditStack(CLine&, CLine::StackSettings& s) {
+StackSettings g_stackSeen;
+bool EditStack(CLine&, StackSettings& s) {
     ++g_stackRuns;
     g_stackSeen = s;
     s.sampleThickness = 2.5;
@@ -603,7 +554,7 @@ bool EditStack(CLine&, CLine::StackSettings& s) {
 }
 
 TEST_F(LineInstrumentTest, StackDialogTakesOverItsValuesOnlyAfterCalculate) {
-    CLine::StackDialogRunner() = &EditStack;
+    host.stack = &EditStack;
     line.holder.sampleThickness = 1.0;
     line.holder.backingThickness = 0.5;
     line.holder.dielectricEpsImag = 0.01;
@@ -630,7 +581,6 @@ TEST_F(LineInstrumentTest, StackDialogTakesOverItsValuesOnlyAfterCalculate) {
     meas->setResult("SetS21", 1); // a failed selection shows nothing
     EXPECT_FALSE(line.EditStackSetup());
     EXPECT_EQ(g_stackRuns, 2);
-    CLine::StackDialogRunner() = nullptr;
 }
 
 } // namespace

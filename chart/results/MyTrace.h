@@ -1,5 +1,5 @@
 #pragma once
-// CMyTrace: one of the document's four legacy result slots ("Data", "Memory 1" to "Memory 3").
+// CMyTrace: one of the document's four result slots ("Data", "Memory 1" to "Memory 3").
 // The calculation drivers write a result's permittivity and permeability here (losses
 // positive, one point per frequency); the setup file stores the slot with its drawing
 // settings. This is the slot's data; its "Trace Information" page belongs to the chart GUI.

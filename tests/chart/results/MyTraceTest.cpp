@@ -1,4 +1,4 @@
-#include "chart/legacy/MyTrace.h"
+#include "chart/results/MyTrace.h"
 
 #include "model/archive/Archive.h"
 
