@@ -67,34 +67,6 @@ void CopyText(char (&target)[260], const std::string& text) {
 constexpr int kSlotCaptionIds[4] = {CMyTrace::kDataCaptionId, CMyTrace::kMemory1CaptionId,
                                     CMyTrace::kMemory2CaptionId, CMyTrace::kMemory3CaptionId};
 
-// Calls of channel sequences that belong to the measurement-setup part; a channel type that
-// does not offer one yet is simply not asked.
-template <class L> void CallSetupInstrument(L& line) {
-    if constexpr (requires { line.SetupInstrument(); }) {
-        line.SetupInstrument();
-    }
-}
-template <class L> void CallPresetInstrument(L& line) {
-    if constexpr (requires { line.PresetInstrument(); }) {
-        line.PresetInstrument();
-    }
-}
-template <class L> void CallRestoreInstrumentState(L& line) {
-    if constexpr (requires { line.RestoreInstrumentState(); }) {
-        line.RestoreInstrumentState();
-    }
-}
-template <class L> void CallVerify(L& line, const std::string& message) {
-    if constexpr (requires { line.VerifyInstrumentSettings(message, true, false); }) {
-        line.VerifyInstrumentSettings(message, true, false);
-    }
-}
-template <class L> void CallBuildFrequencyList(L& line) {
-    if constexpr (requires { line.BuildFrequencyList(); }) {
-        line.BuildFrequencyList();
-    }
-}
-
 } // namespace
 
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style) {
@@ -174,26 +146,26 @@ bool CTamrixDoc::InstrumentHasListMode() const {
 
 void CTamrixDoc::RebuildActiveFrequencyList() {
     if (CLine* line = channels.GetActiveChannel()) {
-        CallBuildFrequencyList(*line);
+        line->BuildFrequencyList();
     }
 }
 
 void CTamrixDoc::SetupActiveInstrument() {
     if (CLine* line = channels.GetActiveChannel()) {
-        CallSetupInstrument(*line);
+        line->SetupInstrument();
     }
 }
 
 void CTamrixDoc::PresetActiveInstrument() {
     CLine* line = channels.GetActiveChannel();
     if (line && line->instrument) {
-        CallPresetInstrument(*line);
+        line->PresetInstrument();
     }
 }
 
 void CTamrixDoc::VerifyActiveInstrument(const std::string& message) {
     if (CLine* line = channels.GetActiveChannel()) {
-        CallVerify(*line, message);
+        line->VerifyInstrumentSettings(message, true, false);
     }
 }
 

@@ -44,30 +44,6 @@ void InstrumentOpenThread(std::shared_ptr<InstrumentOpenJob> job) {
     }
 }
 
-template <class L> void CallApplyFrequencyLimits(L& line) {
-    if constexpr (requires { line.ApplyFrequencyLimits(); }) {
-        line.ApplyFrequencyLimits();
-    }
-}
-template <class L> void CallPreset(L& line) {
-    if constexpr (requires { line.PresetInstrument(); }) {
-        line.PresetInstrument();
-    }
-}
-template <class L> void CallRestore(L& line) {
-    if constexpr (requires { line.RestoreInstrumentState(); }) {
-        line.RestoreInstrumentState();
-    }
-}
-
-template <class L> bool CallVerifyResult(L& line, const std::string& message) {
-    if constexpr (requires { line.VerifyInstrumentSettings(message, true, false); }) {
-        return line.VerifyInstrumentSettings(message, true, false);
-    } else {
-        return true;
-    }
-}
-
 void Copy259(char (&target)[260], const char* text) {
     const std::size_t n = std::min<std::size_t>(std::strlen(text), sizeof(target) - 1);
     std::memmove(target, text, n);
@@ -228,8 +204,8 @@ void CTamrixDoc::SetupInstrumentAfterConnect() {
     host_->UpdateInstrumentPane();
     if (CLine* line = channels.GetActiveChannel()) {
         line->ShowStatus("Setting up instrument.", line->analyzer.instrumentId);
-        CallPreset(*line);
-        CallRestore(*line);
+        line->PresetInstrument();
+        line->RestoreInstrumentState();
         line->CloseStatusDialog();
     }
     instrumentReady = true;
@@ -243,7 +219,7 @@ bool CTamrixDoc::EnsureInstrumentConnected() {
         if (!line) {
             return true;
         }
-        return CallVerifyResult(*line, kSetupChangedMessage);
+        return line->VerifyInstrumentSettings(kSetupChangedMessage, true, false);
     }
     if (ShowMessageBox("This function requires an instrument. Connect now?", "Connect Instrument?",
                        op::kYesNo | op::kIconQuestion) != op::kAnswerYes) {
@@ -265,6 +241,6 @@ void CTamrixDoc::DisconnectInstrument() {
     instrumentReady = false;
     if (CLine* line = channels.GetActiveChannel()) {
         line->SetInstrument(nullptr);
-        CallApplyFrequencyLimits(*line);
+        line->ApplyFrequencyLimits();
     }
 }

@@ -325,6 +325,25 @@ public:
     static void ApplyHtNodeRule(CComplex* nodes, int count);
     // ---- end of calculation drivers, corrections and fits ------------------------------------
 
+    // ---- Frequency list and analyzer set-up (LineInstrumentSetup.cpp) --------------------------
+    // Rebuilds sweep.frequencyList from the clamped start, stop and points: linear, or ten
+    // logarithmic segments of (numPoints - 1) / 10 linear steps each plus the stop; any other
+    // sweep type leaves it empty.
+    void BuildFrequencyList();
+    // With an instrument: start, stop and points clamped to its limits and the list rebuilt;
+    // without: the limits of no analyzer (10 kHz .. 2e16 Hz, 1 .. 32001 points).
+    void ApplyFrequencyLimits();
+    // The analyzer set-up sequences. What they send to the analyzer is not in this build yet:
+    // with an instrument each tells the operator so and returns false; without one they do
+    // their part that needs no analyzer (SetupInstrument: the measurement is cleared and the
+    // list rebuilt) and return true. Verify and restore always need the analyzer.
+    bool SetupInstrument();
+    bool PresetInstrument();
+    // True when the analyzer has the channel's sweep.
+    bool VerifyInstrumentSettings(const std::string& message, bool adopt, bool noResend);
+    bool RestoreInstrumentState();
+    bool ActivateInstrument();
+
     // ---- Instrument operations (LineInstrument*.cpp) ------------------------------------------
     // The channel's conversations with the analyzer through the lent IMeas pointer and with the
     // operator through the operator seam. Results of IMeas calls are ignored unless said.

@@ -100,7 +100,15 @@ TEST_F(DocumentSimulator, FirstIdleStepConnectsAndTheChannelTalksToTheAnalyzer) 
     doc->RunFirstIdleStep();
     ASSERT_NE(doc->instrument, nullptr) << (ops.Messages().empty() ? "" : ops.Messages()[0].text);
     EXPECT_TRUE(doc->instrumentReady);
-    EXPECT_TRUE(ops.Messages().empty());
+    // The analyzer set-up sequences are not in this build; each one says so.
+    std::vector<std::string> texts;
+    for (const auto& m : ops.Messages()) {
+        texts.push_back(m.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Presetting the instrument is not available in this version.",
+                         "Setting up the instrument is not available in this version.",
+                         "Checking the instrument's settings is not available in this version."}));
     EXPECT_EQ(doc->GetInstrumentId().rfind("Trekla,T4428W,SIM0042,2.1", 0), 0u)
         << doc->GetInstrumentId();
     EXPECT_TRUE(Sent("*IDN?"));

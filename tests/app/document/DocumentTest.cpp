@@ -491,9 +491,22 @@ TEST_F(DocumentTest, CommandsThatNeedAnInstrumentAskToConnect) {
         }
     }
     EXPECT_TRUE(setUpShown);
-    // Connected: no question any more.
-    EXPECT_TRUE(d.EnsureInstrumentConnected());
-    EXPECT_EQ(op.Messages().size(), 2u);
+    // The analyzer set-up is not in this build: the operator is told, never left to think
+    // it was done.
+    std::vector<std::string> texts;
+    for (const auto& m : op.Messages()) {
+        texts.push_back(m.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "This function requires an instrument. Connect now?",
+                         "This function requires an instrument. Connect now?",
+                         "Presetting the instrument is not available in this version.",
+                         "Restoring the instrument's settings is not available in this version."}));
+    // Connected: no question any more, and an unchecked analyzer is not reported as agreeing.
+    EXPECT_FALSE(d.EnsureInstrumentConnected());
+    ASSERT_EQ(op.Messages().size(), 5u);
+    EXPECT_EQ(op.Messages()[4].text,
+              "Checking the instrument's settings is not available in this version.");
 }
 
 TEST_F(DocumentTest, SelectInstrumentAlwaysAsksAndClearsOffline) {
