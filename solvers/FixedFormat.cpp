@@ -97,6 +97,16 @@ std::optional<double> readRealField(std::string_view line, std::size_t width, in
     return negative ? -value : value;
 }
 
+bool runsPastField(std::string_view line, std::size_t width, bool real) {
+    if (width == 0 || line.size() <= width || line[width - 1] == ' ')
+        return false;
+    const char next = line[width];
+    if (isDigit(next) || next == '.')
+        return true;
+    constexpr std::string_view exponentChars = "EeDd+-";
+    return real && exponentChars.find(next) != std::string_view::npos;
+}
+
 std::string formatF15_7(double value) {
     constexpr std::size_t width = 15;
     if (std::isnan(value))

@@ -18,6 +18,12 @@ std::optional<long long> readIntegerField(std::string_view line, std::size_t wid
 // An all-blank field is 0. Empty when the field is not a finite number.
 std::optional<double> readRealField(std::string_view line, std::size_t width = 20, int implied = 6);
 
+// True when the number in the first `width` columns of line goes on past them: the last
+// column of the field is not blank and the next one continues a number (a digit or a
+// decimal point; for a real also an exponent letter or sign). Reading the field alone
+// would cut such a value short.
+bool runsPastField(std::string_view line, std::size_t width, bool real);
+
 // Fixed notation with 7 decimals right-justified in 15 characters, or 15 asterisks
 // when the value does not fit.
 std::string formatF15_7(double value);

@@ -31,9 +31,27 @@ namespace {
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
+
+// The record from its first character up to the first blank past the field: the value
+// a field has cut short, for the message.
+std::string valueText(const std::string& record, std::size_t width) {
+    const std::size_t first = record.find_first_not_of(' ');
+    const std::size_t end = record.find(' ', width);
+    return record.substr(first, end == std::string::npos ? std::string::npos : end - first);
+}
+
+void requireWithinField(const std::vector<std::string>& records, std::size_t index,
+                        const char* what, std::size_t width, bool real) {
+    if (runsPastField(records[index], width, real))
+        throw SolverError("record " + std::to_string(index + 1) + " (" + what + "): " +
+                          quoted(valueText(records[index], width)) + " runs past columns 1-" +
+                          std::to_string(width) + ", where its field ends");
+}
+
 } // namespace
 
 int integerRecord(const std::vector<std::string>& records, std::size_t index, const char* what) {
+    requireWithinField(records, index, what, 4, false);
     const auto value = readIntegerField(records[index]);
     if (!value || *value < std::numeric_limits<int>::min() ||
         *value > std::numeric_limits<int>::max())
@@ -44,6 +62,7 @@ int integerRecord(const std::vector<std::string>& records, std::size_t index, co
 }
 
 double realRecord(const std::vector<std::string>& records, std::size_t index, const char* what) {
+    requireWithinField(records, index, what, 20, true);
     const auto value = readRealField(records[index]);
     if (!value)
         throw SolverError("record " + std::to_string(index + 1) + " (" + what +

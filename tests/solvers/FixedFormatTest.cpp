@@ -61,6 +61,32 @@ TEST(FixedFormat, IntegerFieldsReadInFourColumns) {
         EXPECT_FALSE(readIntegerField(line).has_value()) << line;
 }
 
+TEST(FixedFormat, ValuesRunningPastTheirFieldAreTold) {
+    const struct {
+        const char* line;
+        std::size_t width;
+        bool real;
+        bool runsPast;
+    } cases[] = {
+        {"1000000000", 4, false, true},
+        {"  10", 4, false, false},
+        {"  10xyz", 4, false, false}, // text after the field is a comment
+        {"  10 5", 4, false, false},  // so is a number after a blank
+        {"  1 0", 4, false, false},   // the field ends in a blank
+        {"1234.5", 4, false, true},   // a decimal point goes on with the number
+        {"1234E5", 4, false, false},  // an exponent is no part of an integer
+        {"0.01900000000000000001", 20, true, true},
+        {"5.800000000000000000E7", 20, true, true}, // the exponent would be cut off
+        {"5.800000000000000000-7", 20, true, true},
+        {"0.0190              cavity radius a (m)", 20, true, false},
+        {"0.019000000000000000 1", 20, true, false},
+        {"0.019", 20, true, false},
+        {"", 20, true, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(runsPastField(c.line, c.width, c.real), c.runsPast) << c.line;
+}
+
 TEST(FixedFormat, F15_7) {
     const struct {
         double value;
