@@ -1,6 +1,7 @@
 #include "solvers/LossTangent.h"
 
 #include "solvers/BesselZeros.h"
+#include "solvers/CoshScaled.h"
 #include "solvers/ResonanceMatrix.h"
 #include "solvers/SolverError.h"
 
@@ -35,18 +36,32 @@ LossSums lossSums(const SplitCylinderModel& m, double eps, double sigma, const s
     const cd betaAN = p.betaA[N - 1];
     const cd betaBNS = p.betaB[NS - 1];
 
-    std::vector<cd> P(N), R(NS), T(N), Z(NS);
+    // Each squared amplitude carries its column's 1/cosh^2; the factors it multiplies
+    // grow like cosh^2 for evanescent terms, so every product is formed from ratios that
+    // stay finite: P[i] T[i] = Pw[i] Ts[i], with Pw the amplitude without its scale
+    // factor and Ts the axial integral with it (likewise R, Z and the end and flange terms).
+    std::vector<cd> Pw(N), Ts(N), cosEnd(N), Rw(NS), Zs(NS), sinFlange(NS), sinFlangeConj(NS);
     for (int i = 0; i < N; ++i) {
-        const double c = std::cosh(p.betaA[i].imag() * m.L);
-        P[i] = A[i] * std::conj(A[i]) * betaAN * std::conj(betaAN) / (c * c);
         const cd beta = p.betaA[i];
-        const cd ends = std::sin(beta * m.d) / beta - std::sin(2.0 * beta * m.L) / beta;
-        T[i] = beta == std::conj(beta) ? (2.0 * m.L - m.d) + ends : (m.d - 2.0 * m.L) - ends;
+        const double scale = 1.0 / std::cosh(beta.imag() * m.L);
+        Pw[i] = A[i] * std::conj(A[i]) * betaAN * std::conj(betaAN);
+        // sin(2 beta t) / cosh^2 = 2 (sin(beta t) / cosh) (cos(beta t) / cosh)
+        const cd sinD = 2.0 * sinOverCosh(beta, m.d / 2.0, m.L) * cosOverCosh(beta, m.d / 2.0, m.L);
+        const cd sin2L = 2.0 * sinOverCosh(beta, m.L, m.L) * cosOverCosh(beta, m.L, m.L);
+        const cd ends = sinD / beta - sin2L / beta;
+        const double length = (2.0 * m.L - m.d) * scale * scale;
+        Ts[i] = beta == std::conj(beta) ? length + ends : -length - ends;
+        cosEnd[i] = cosOverCosh(beta, m.d / 2.0, m.L);
     }
     for (int j = 0; j < NS; ++j) {
-        const double c = std::cosh(p.betaB[j].imag() * m.d / 2.0);
-        R[j] = B[j] * std::conj(B[j]) * betaBNS * std::conj(betaBNS) / (c * c);
-        Z[j] = m.d + std::sin(p.betaB[j] * m.d) / p.betaB[j];
+        const cd beta = p.betaB[j];
+        const double h = m.d / 2.0;
+        const double scale = 1.0 / std::cosh(beta.imag() * h);
+        Rw[j] = B[j] * std::conj(B[j]) * betaBNS * std::conj(betaBNS);
+        Zs[j] =
+            m.d * scale * scale + 2.0 * sinOverCosh(beta, h, h) * cosOverCosh(beta, h, h) / beta;
+        sinFlange[j] = sinOverCosh(beta, h, h);
+        sinFlangeConj[j] = sinOverCosh(std::conj(beta), h, h);
     }
 
     const double Rs = std::sqrt(w * kMu0 / 2.0 / sigma);
@@ -55,24 +70,24 @@ LossSums lossSums(const SplitCylinderModel& m, double eps, double sigma, const s
     s.omega = w;
     for (int j = 0; j < NS; ++j) {
         const double j0 = besselJ0(m.b * p.hB[j]);
-        s.Ws += (R[j] * (m.b * m.b * eps * piEps0 / 4.0) * (j0 * j0) * Z[j]).real();
+        s.Ws += (Rw[j] * (m.b * m.b * eps * piEps0 / 4.0) * (j0 * j0) * Zs[j]).real();
     }
     for (int i = 0; i < N; ++i) {
         const double j0 = besselJ0(m.a * p.hA[i]);
-        s.Wc += (P[i] * (m.a * m.a * m.epsAir * piEps0 / 4.0) * (j0 * j0) * T[i]).real();
+        s.Wc += (Pw[i] * (m.a * m.a * m.epsAir * piEps0 / 4.0) * (j0 * j0) * Ts[i]).real();
     }
     for (int i = 0; i < N; ++i) {
         const double j0 = besselJ0(m.a * p.hA[i]);
         const cd beta = p.betaA[i];
-        const cd cosine = std::cos(beta * m.d / 2.0);
-        s.Pend += (P[i] * (m.a * m.a * Rs * kPi * beta * std::conj(beta) / w2mu2) * (j0 * j0) *
-                   (cosine * cosine))
+        s.Pend += (Pw[i] * (m.a * m.a * Rs * kPi * beta * std::conj(beta) / w2mu2) * (j0 * j0) *
+                   (cosEnd[i] * cosEnd[i]))
                       .real();
     }
     for (int i = 0; i < N; ++i) {
         const double j0 = besselJ0(m.a * p.hA[i]);
         s.Pside +=
-            (P[i] * (Rs * kPi * m.a * p.hA[i] * p.hA[i] / (2.0 * w2mu2)) * (j0 * j0) * T[i]).real();
+            (Pw[i] * (Rs * kPi * m.a * p.hA[i] * p.hA[i] / (2.0 * w2mu2)) * (j0 * j0) * Ts[i])
+                .real();
     }
     for (int j = 0; j < NS; ++j) {
         const cd beta = p.betaB[j];
@@ -81,13 +96,13 @@ LossSums lossSums(const SplitCylinderModel& m, double eps, double sigma, const s
         const double j0a = besselJ0(x), j1a = besselJ1(x);
         const double G =
             m.b * m.b * j0b * j0b - m.a * m.a * (j0a * j0a + j1a * j1a - (2.0 / x) * j0a * j1a);
-        s.Pflange += (R[j] * (beta * std::conj(beta) * kPi * Rs / w2mu2) * G *
-                      std::sin(beta * m.d / 2.0) * std::sin(std::conj(beta) * m.d / 2.0))
+        s.Pflange += (Rw[j] * (beta * std::conj(beta) * kPi * Rs / w2mu2) * G * sinFlange[j] *
+                      sinFlangeConj[j])
                          .real();
     }
     for (int j = 0; j < NS; ++j) {
         const double j0 = besselJ0(m.b * p.hB[j]);
-        s.D += (R[j] * (m.b * m.b * w * kPi * kEps0 * eps / 4.0) * (j0 * j0) * Z[j]).real();
+        s.D += (Rw[j] * (m.b * m.b * w * kPi * kEps0 * eps / 4.0) * (j0 * j0) * Zs[j]).real();
     }
     return s;
 }

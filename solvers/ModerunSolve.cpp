@@ -36,23 +36,37 @@ void requireRoot(double eps, const char* stage) {
     }
 }
 
+// The walls alone cannot give more loss than the resonator shows: a negative loss tangent
+// means a Q or a conductivity the model cannot match.
+void requireLoss(double tanDelta, double Q, double sigma) {
+    if (tanDelta < 0.0) {
+        std::ostringstream message;
+        message.imbue(std::locale::classic());
+        message << "the loss tangent comes out negative (" << tanDelta << "): the quality factor "
+                << Q << " (record 12) is higher than walls of conductivity " << sigma
+                << " S/m (record 8) allow";
+        throw SolverError(message.str());
+    }
+}
+
 } // namespace
 
-ModerunResult solveModerun(const ModerunInput& in, std::ostream& console, std::ostream& warnings) {
+ModerunResult solveModerun(const ModerunInput& in, std::ostream& console) {
     SplitCylinderModel model = moderunModel(in);
     double Q = in.Q;
     double sigma = in.sigma;
 
     console << "Calculating Permittivity and Loss Tangent...\n\n" << std::flush;
-    const double first = CALCEPS(model, in.epsGuess, warnings);
+    const double first = CALCEPS(model, in.epsGuess);
     requireRoot(first, "from the starting value");
     model.NS = CALCOPTIMALNS(model);
-    const double eps = CALCEPS(model, first, warnings);
+    const double eps = CALCEPS(model, first);
     requireRoot(eps, "with the chosen sample-region terms");
     const double tanDelta = CALCTANS(model, eps, Q, sigma);
+    requireLoss(tanDelta, Q, sigma);
 
     console << "Calculating Uncertainties...\n\n" << std::flush;
-    const ModerunUncertainties u = calcUncertainties(model, Q, sigma, in, warnings);
+    const ModerunUncertainties u = calcUncertainties(model, Q, sigma, in);
 
     // The permittivity reported is the one the last (nominal) root search left.
     ModerunResult r{model.eps, u.uEps, tanDelta, u.uTanDelta, model.NS};

@@ -19,7 +19,6 @@ SplitCylinderModel moderunModel(const ModerunInput& input);
 // Permittivity, loss tangent and their uncertainties of a checked input: the root from
 // the starting value with NS = N, the sample-region term count chosen there, the root
 // again with that count, the loss tangent, then the uncertainties. Progress lines go to
-// console, search warnings to warnings. Throws SolverError when no finite positive
-// permittivity or finite loss tangent comes out.
-ModerunResult solveModerun(const ModerunInput& input, std::ostream& console,
-                           std::ostream& warnings);
+// console. Throws SolverError when a root search does not converge, when no finite
+// positive permittivity comes out, or when the loss tangent is negative or not finite.
+ModerunResult solveModerun(const ModerunInput& input, std::ostream& console);

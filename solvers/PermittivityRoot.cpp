@@ -2,17 +2,34 @@
 
 #include "solvers/MullerRoot.h"
 #include "solvers/ResonanceMatrix.h"
+#include "solvers/SolverError.h"
 
 #include <cmath>
-#include <ostream>
+#include <locale>
+#include <optional>
+#include <sstream>
 
-double CALCEPS(SplitCylinderModel& model, double guess, std::ostream& warnings) {
+double CALCEPS(SplitCylinderModel& model, double guess) {
     constexpr int maxEvaluations = 100;
-    const MullerResult r = mullerRealRoot([&model](double x) { return FNDET(model, x); }, guess,
-                                          1e-10, maxEvaluations);
-    if (!r.converged)
-        warnings << "warning: the permittivity search did not converge within " << maxEvaluations
-                 << " evaluations; going on with the last iterate " << r.root << "\n";
+    // Muller's step depends on ratios of the function values only, so every value is
+    // taken relative to the power of ten of the first: the determinants of large orders
+    // stay finite and those of small orders keep their values up to rounding.
+    std::optional<double> firstExponent;
+    const auto F = [&model, &firstExponent](double x) {
+        const ScaledValue v = scaledFNDET(model, x);
+        if (!firstExponent)
+            firstExponent = v.exponent;
+        return v.part * std::pow(10.0, v.exponent - *firstExponent);
+    };
+    const MullerResult r = mullerRealRoot(F, guess, 1e-10, maxEvaluations);
+    if (!r.converged) {
+        std::ostringstream message;
+        message.imbue(std::locale::classic());
+        message << "the permittivity search from " << guess << " did not converge within "
+                << maxEvaluations << " evaluations (last iterate " << r.root
+                << "); try a starting permittivity nearer the result";
+        throw SolverError(message.str());
+    }
     return r.root;
 }
 

@@ -2,6 +2,7 @@
 
 #include "solvers/BesselZeros.h"
 #include "solvers/ComplexDeterminant.h"
+#include "solvers/CoshScaled.h"
 #include "solvers/SolverError.h"
 
 #include <cmath>
@@ -39,19 +40,18 @@ void CALCMATRICES(const SplitCylinderModel& m, CouplingBlocks& x) {
     const cd betaAN = p.betaA[N - 1];
     const cd betaBNS = p.betaB[NS - 1];
 
-    // Bessel values at radius a of both regions' terms, and of the sample terms at b.
-    std::vector<double> sA(N), sB(NS), j0a(N), j0b(NS), j1ab(NS);
+    // Bessel values at radius a of both regions' terms, and of the sample terms at b. The
+    // sines and cosines carry their column's scale factor 1/cosh(Im(beta) length).
+    std::vector<double> j0a(N), j0b(NS), j1ab(NS);
     std::vector<cd> sinA(N), cosA(N), sinB(NS), cosB(NS);
     for (int i = 0; i < N; ++i) {
-        sA[i] = 1.0 / std::cosh(p.betaA[i].imag() * m.L);
-        sinA[i] = std::sin(p.betaA[i] * m.L);
-        cosA[i] = std::cos(p.betaA[i] * m.L);
+        sinA[i] = sinOverCosh(p.betaA[i], m.L, m.L);
+        cosA[i] = cosOverCosh(p.betaA[i], m.L, m.L);
         j0a[i] = besselJ0(m.a * p.hA[i]);
     }
     for (int j = 0; j < NS; ++j) {
-        sB[j] = 1.0 / std::cosh(p.betaB[j].imag() * m.d / 2.0);
-        sinB[j] = std::sin(p.betaB[j] * m.d / 2.0);
-        cosB[j] = std::cos(p.betaB[j] * m.d / 2.0);
+        sinB[j] = sinOverCosh(p.betaB[j], m.d / 2.0, m.d / 2.0);
+        cosB[j] = cosOverCosh(p.betaB[j], m.d / 2.0, m.d / 2.0);
         j0b[j] = besselJ0(m.b * p.hB[j]);
         j1ab[j] = besselJ1(m.a * p.hB[j]);
     }
@@ -62,16 +62,16 @@ void CALCMATRICES(const SplitCylinderModel& m, CouplingBlocks& x) {
         for (int j = 0; j < NS; ++j) {
             const double c = m.a * p.hA[i] / (p.hB[j] * p.hB[j] - p.hA[i] * p.hA[i]);
             const double pij = j0a[i] * j1ab[j];
-            x.X4(i, j) = c * pij * p.betaB[j] * sinB[j] * sB[j] * betaBNS;
-            x.X1(j, i) = c * pij * sinA[i] * sA[i] * betaAN;
+            x.X4(i, j) = c * pij * p.betaB[j] * sinB[j] * betaBNS;
+            x.X1(j, i) = c * pij * sinA[i] * betaAN;
         }
     }
     x.X3.setZero(N, N);
     for (int i = 0; i < N; ++i)
-        x.X3(i, i) = (m.a * m.a / 2.0) * j0a[i] * j0a[i] * p.betaA[i] * cosA[i] * sA[i] * betaAN;
+        x.X3(i, i) = (m.a * m.a / 2.0) * j0a[i] * j0a[i] * p.betaA[i] * cosA[i] * betaAN;
     x.X2.setZero(NS, NS);
     for (int j = 0; j < NS; ++j)
-        x.X2(j, j) = (m.b * m.b / 2.0) * j0b[j] * j0b[j] * cosB[j] * sB[j] * betaBNS;
+        x.X2(j, j) = (m.b * m.b / 2.0) * j0b[j] * j0b[j] * cosB[j] * betaBNS;
 }
 
 Eigen::MatrixXcd resonanceMatrix(const SplitCylinderModel& m) {
@@ -85,10 +85,19 @@ Eigen::MatrixXcd resonanceMatrix(const SplitCylinderModel& m) {
     return M;
 }
 
-double determinantPartImagFirst(const SplitCylinderModel& model) {
+namespace {
+
+ScaledValue partImagFirst(const SplitCylinderModel& model) {
     const ComplexDeterminant det = luDeterminant(resonanceMatrix(model));
     const double part = det.mantissa.imag() == 0.0 ? det.mantissa.real() : det.mantissa.imag();
-    return part * std::pow(10.0, det.exponent);
+    return {part, det.exponent};
+}
+
+} // namespace
+
+double determinantPartImagFirst(const SplitCylinderModel& model) {
+    const ScaledValue v = partImagFirst(model);
+    return v.part * std::pow(10.0, v.exponent);
 }
 
 double determinantPartRealFirst(const SplitCylinderModel& model) {
@@ -97,7 +106,7 @@ double determinantPartRealFirst(const SplitCylinderModel& model) {
     return part * std::pow(10.0, det.exponent);
 }
 
-double FNDET(SplitCylinderModel& model, double x) {
+ScaledValue scaledFNDET(SplitCylinderModel& model, double x) {
     model.eps = x;
     // The sample's wave number is real only for a positive permittivity; a search that
     // wanders below zero has lost the root it was started near.
@@ -108,5 +117,10 @@ double FNDET(SplitCylinderModel& model, double x) {
                 << ", outside the model; try a starting permittivity nearer the result";
         throw SolverError(message.str());
     }
-    return determinantPartImagFirst(model);
+    return partImagFirst(model);
+}
+
+double FNDET(SplitCylinderModel& model, double x) {
+    const ScaledValue v = scaledFNDET(model, x);
+    return v.part * std::pow(10.0, v.exponent);
 }

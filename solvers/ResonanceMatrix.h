@@ -44,7 +44,17 @@ Eigen::MatrixXcd resonanceMatrix(const SplitCylinderModel& model);
 double determinantPartImagFirst(const SplitCylinderModel& model);
 double determinantPartRealFirst(const SplitCylinderModel& model);
 
+// A value part * 10^exponent, for values whose power of ten may lie beyond a double's.
+struct ScaledValue {
+    double part = 0.0;
+    double exponent = 0.0;
+};
+
 // The resonance function of the permittivity: stores x as the trial permittivity and
 // returns determinantPartImagFirst. Throws SolverError for x <= 0, where the model has
 // no real wave number in the sample.
 double FNDET(SplitCylinderModel& model, double x);
+
+// FNDET with its power of ten kept apart: the determinant of a matrix of order 400 can
+// pass 1e308 while its zeros are as well defined as ever.
+ScaledValue scaledFNDET(SplitCylinderModel& model, double x);

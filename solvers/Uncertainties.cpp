@@ -6,7 +6,7 @@
 #include <cmath>
 
 ModerunUncertainties calcUncertainties(SplitCylinderModel& model, double& Q, double& sigma,
-                                       const ModerunInput& u, std::ostream& warnings) {
+                                       const ModerunInput& u) {
     const struct {
         double* value;
         double step;
@@ -21,10 +21,10 @@ ModerunUncertainties calcUncertainties(SplitCylinderModel& model, double& Q, dou
     for (const auto& input : inputs) {
         const double h = input.step;
         *input.value += h;
-        const double epsUp = CALCEPS(model, model.eps, warnings);
+        const double epsUp = CALCEPS(model, model.eps);
         const double tanUp = CALCTANS(model, epsUp, Q, sigma);
         *input.value -= 2.0 * h;
-        const double epsDown = CALCEPS(model, model.eps, warnings);
+        const double epsDown = CALCEPS(model, model.eps);
         const double tanDown = CALCTANS(model, epsDown, Q, sigma);
         *input.value += h;
         if (input.movesResonance)

@@ -3,8 +3,6 @@
 #include "solvers/ModerunInput.h"
 #include "solvers/SplitCylinderModel.h"
 
-#include <iosfwd>
-
 struct ModerunUncertainties {
     double uEps = 0.0;      // of the relative permittivity
     double uTanDelta = 0.0; // of the loss tangent, including a fixed 2e-5
@@ -18,4 +16,4 @@ struct ModerunUncertainties {
 // model ends at the nominal root. The sample-region radius stays that of the nominal
 // cavity radius.
 ModerunUncertainties calcUncertainties(SplitCylinderModel& model, double& Q, double& sigma,
-                                       const ModerunInput& uncertainties, std::ostream& warnings);
+                                       const ModerunInput& uncertainties);

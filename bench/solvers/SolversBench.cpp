@@ -1,7 +1,10 @@
 // One Moderun solve (nominal values and the twelve perturbed solves of the
-// uncertainties), one Freqseek solve, and one evaluation of the resonance function.
+// uncertainties) up to the largest term count accepted, one Freqseek solve, and the two
+// matrix steps a solve repeats: one evaluation of the resonance function (an LU
+// factorisation) and one loss tangent (a complete eigen-decomposition).
 #include "solvers/FreqseekInput.h"
 #include "solvers/FreqseekProgram.h"
+#include "solvers/LossTangent.h"
 #include "solvers/ModerunSolve.h"
 #include "solvers/ResonanceMatrix.h"
 
@@ -33,11 +36,21 @@ ModerunInput exampleInput(int N) {
 void BM_ModerunSolve(benchmark::State& state) {
     const ModerunInput in = exampleInput(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::ostringstream console, warnings;
-        benchmark::DoNotOptimize(solveModerun(in, console, warnings));
+        std::ostringstream console;
+        benchmark::DoNotOptimize(solveModerun(in, console));
     }
 }
-BENCHMARK(BM_ModerunSolve)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModerunSolve)
+    ->Arg(10)
+    ->Arg(20)
+    ->Arg(40)
+    ->Arg(100)
+    ->Arg(105)
+    ->Arg(125)
+    ->Arg(150)
+    ->Arg(175)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FreqseekSolve(benchmark::State& state) {
     FreqseekInput in;
@@ -57,6 +70,16 @@ void BM_ResonanceFunction(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(FNDET(m, 3.45));
 }
-BENCHMARK(BM_ResonanceFunction)->Arg(10)->Arg(40)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResonanceFunction)->Arg(10)->Arg(40)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_LossTangent(benchmark::State& state) {
+    const ModerunInput in = exampleInput(static_cast<int>(state.range(0)));
+    SplitCylinderModel m = moderunModel(in);
+    m.NS = m.N + m.N / 5;
+    m.eps = 3.46;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CALCTANS(m, m.eps, in.Q, in.sigma));
+}
+BENCHMARK(BM_LossTangent)->Arg(10)->Arg(40)->Arg(105)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,6 +2,7 @@
 // filling factor that perturbation theory takes from the frequency shift.
 #include "solvers/LossTangent.h"
 
+#include "solvers/BesselZeros.h"
 #include "solvers/BrentRoot.h"
 #include "solvers/FrequencySearch.h"
 #include "solvers/PermittivityRoot.h"
@@ -136,6 +137,68 @@ TEST(LossTangent, EigenvectorScaleDoesNotMatter) {
         normB += std::norm(v);
     EXPECT_GT(normA, 1e-6);
     EXPECT_GT(normB, 1e-6);
+}
+
+TEST(LossTangent, HighOrderTermsAgreeWithTheSumsInExtendedRange) {
+    // One evanescent term alone, so far down the expansion that cosh^2 of its attenuation
+    // over its region passes the range of a double; the sums of that term are formed here
+    // as written, unscaled, in long double.
+    using ld = long double;
+    const struct {
+        const char* region;
+        double d;
+        int terms;
+        bool cavity; // the term is the last cavity term, else the last sample term
+    } cases[] = {{"cavity", 0.000508, 110, true}, {"sample", 0.04, 130, false}};
+    for (const auto& c : cases) {
+        SplitCylinderModel m = moderunGeometry(0.019, 0.0205, c.d, 3.46, c.terms);
+        m.f = 9.944305e9;
+        const double sigma = 5.8e7;
+        std::vector<cd> A(m.N), B(m.NS);
+        (c.cavity ? A : B).back() = cd(0.6, -0.8); // |amplitude| = 1
+        const LossSums s = lossSums(m, m.eps, sigma, A, B);
+
+        const ld w = kTwoPi * m.f;
+        const ld w2mu2 = w * w * static_cast<ld>(kMu0 * kMu0);
+        const ld Rs = std::sqrt(w * kMu0 / 2.0L / sigma);
+        const ld radius = c.cavity ? m.a : m.b;
+        const ld x = CALCH(c.terms, 1.0).back();
+        const ld h = x / radius;
+        const ld k2 = w * w * kMu0 * kEps0 * (c.cavity ? m.epsAir : m.eps);
+        const ld y = std::sqrt(h * h - k2); // beta = i y, also the region's last-term constant
+        const ld j0 = besselJ0(static_cast<double>(x));
+        ld expected[6] = {}; // Ws, Wc, Pend, Pside, Pflange, D
+        if (c.cavity) {
+            const ld L = m.L, d = m.d, a = m.a;
+            const ld P = y * y / (std::cosh(y * L) * std::cosh(y * L));
+            const ld T = (d - 2 * L) - std::sinh(y * d) / y + std::sinh(2 * y * L) / y;
+            expected[1] = P * (a * a * m.epsAir * kPi * kEps0 / 4) * j0 * j0 * T;
+            expected[2] = P * (a * a * Rs * kPi * y * y / w2mu2) * j0 * j0 * std::cosh(y * d / 2) *
+                          std::cosh(y * d / 2);
+            expected[3] = P * (Rs * kPi * a * h * h / (2 * w2mu2)) * j0 * j0 * T;
+        } else {
+            const ld d = m.d, a = m.a, b = m.b;
+            const ld R = y * y / (std::cosh(y * d / 2) * std::cosh(y * d / 2));
+            const ld Z = d + std::sinh(y * d) / y;
+            const double ah = static_cast<double>(a * h);
+            const ld j0a = besselJ0(ah), j1a = besselJ1(ah);
+            const ld G =
+                b * b * j0 * j0 - a * a * (j0a * j0a + j1a * j1a - (2 / (a * h)) * j0a * j1a);
+            expected[0] = R * (b * b * m.eps * kPi * kEps0 / 4) * j0 * j0 * Z;
+            expected[4] =
+                R * (y * y * kPi * Rs / w2mu2) * G * std::sinh(y * d / 2) * std::sinh(y * d / 2);
+            expected[5] = R * (b * b * w * kPi * kEps0 * m.eps / 4) * j0 * j0 * Z;
+        }
+        const double got[] = {s.Ws, s.Wc, s.Pend, s.Pside, s.Pflange, s.D};
+        const char* names[] = {"Ws", "Wc", "Pend", "Pside", "Pflange", "D"};
+        for (int k = 0; k < 6; ++k) {
+            const double e = static_cast<double>(expected[k]);
+            // The end-wall loss of a cavity term this far down is subnormal (near 1e-321),
+            // so its digits go; beside the side-wall loss it counts for nothing.
+            EXPECT_NEAR(got[k], e, 1e-11 * std::fabs(e) + 1e-300) << c.region << " " << names[k];
+        }
+        EXPECT_NE(c.cavity ? s.Wc : s.Ws, 0.0) << c.region << ": the term is not lost";
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// Bessel zeros, root finders and the complex LU determinant.
+// Bessel zeros, root finders, the complex LU determinant and the cosh-scaled sine and cosine.
 #include "solvers/BesselZeros.h"
 #include "solvers/BrentRoot.h"
 #include "solvers/ComplexDeterminant.h"
+#include "solvers/CoshScaled.h"
 #include "solvers/MullerRoot.h"
 #include "solvers/SolverError.h"
 
@@ -171,6 +172,45 @@ TEST(ComplexDeterminant, SingularMatrixIsAnError) {
     M << 1.0, 2.0, 3.0, 2.0, 4.0, 6.0, 0.0, 1.0, 1.0;
     M.col(0).setZero();
     EXPECT_THROW(luDeterminant(M), SolverError);
+}
+
+TEST(CoshScaled, MatchesTheDirectQuotientAndItsLimits) {
+    using cd = std::complex<double>;
+    // Where sinh and cosh fit a double the quotient is formed directly in long double.
+    const struct {
+        cd beta;
+        double t, T;
+    } direct[] = {{{1234.5, 0.0}, 0.0205, 0.0205},
+                  {{0.0, 876.0}, 0.0205, 0.0205},
+                  {{0.0, 876.0}, 0.000254, 0.0205},
+                  {{0.0, -300.0}, 0.01, 0.02},
+                  {{0.0, 0.0}, 0.01, 0.02},
+                  {{3.0, 2.0}, 0.5, 1.5},
+                  {{0.0, 3e4}, 0.0, 0.0}};
+    for (const auto& c : direct) {
+        using ld = long double;
+        const ld x = static_cast<ld>(c.beta.real()) * c.t, y = static_cast<ld>(c.beta.imag()) * c.t;
+        const ld scale = std::cosh(static_cast<ld>(c.beta.imag()) * c.T);
+        const std::complex<ld> sine(std::sin(x) * std::cosh(y) / scale,
+                                    std::cos(x) * std::sinh(y) / scale);
+        const std::complex<ld> cosine(std::cos(x) * std::cosh(y) / scale,
+                                      -std::sin(x) * std::sinh(y) / scale);
+        const cd s = sinOverCosh(c.beta, c.t, c.T), k = cosOverCosh(c.beta, c.t, c.T);
+        EXPECT_NEAR(s.real(), static_cast<double>(sine.real()), 1e-14) << c.beta << " " << c.t;
+        EXPECT_NEAR(s.imag(), static_cast<double>(sine.imag()), 1e-14) << c.beta << " " << c.t;
+        EXPECT_NEAR(k.real(), static_cast<double>(cosine.real()), 1e-14) << c.beta << " " << c.t;
+        EXPECT_NEAR(k.imag(), static_cast<double>(cosine.imag()), 1e-14) << c.beta << " " << c.t;
+    }
+
+    // Far beyond the range of cosh: sin(i y T) / cosh(y T) = i tanh(y T) -> i, and
+    // cos(i y t) / cosh(y T) -> exp(-y (T - t)).
+    const double y = 1e5, T = 0.02;
+    EXPECT_EQ(sinOverCosh(cd(0.0, y), T, T), cd(0.0, 1.0));
+    EXPECT_EQ(cosOverCosh(cd(0.0, y), T, T), cd(1.0, 0.0));
+    const cd end = cosOverCosh(cd(0.0, y), T - 0.001, T);
+    EXPECT_NEAR(end.real(), std::exp(-y * 0.001), 1e-15 * std::exp(-y * 0.001));
+    EXPECT_EQ(end.imag(), 0.0);
+    EXPECT_EQ(sinOverCosh(cd(0.0, y), T / 2, T).imag(), 0.0) << "underflows to zero, not NaN";
 }
 
 } // namespace

@@ -137,6 +137,13 @@ TEST(Moderun, BadInputIsReportedAndWritesNothing) {
         {withRecord(base, 2, ""), "record 2 (cavity radius)"},
         {withRecord(base, 14, "0.0"), "record 14 (starting permittivity)"},
         {withRecord(base, 13, "-1."), "record 13 (uncertainty of the quality factor)"},
+        // Values cut short by their field.
+        {withRecord(base, 1, "1000000000"),
+         "record 1 (number of cavity-region terms): \"1000000000\" runs past columns 1-4"},
+        {withRecord(base, 8, "5.800000000000000000E7"),
+         "record 8 (wall conductivity): \"5.800000000000000000E7\" runs past columns 1-20"},
+        {withRecord(base, 10, "9944305000.00000000000"),
+         "record 10 (resonant frequency): \"9944305000.00000000000\" runs past columns 1-20"},
     };
     for (const auto& c : cases) {
         ScratchFolder folder;
@@ -147,6 +154,58 @@ TEST(Moderun, BadInputIsReportedAndWritesNothing) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(folder.exists("ModerunOutput.dat")) << c.message;
         EXPECT_EQ(folder.entryCount(), c.input.empty() ? 0u : 1u) << c.message;
+    }
+}
+
+TEST(Moderun, ResultsTheModelCannotStandBehindAreRefused) {
+    const std::string base = readExample("ModerunInput.dat");
+    const struct {
+        std::string input;
+        std::string message;
+    } cases[] = {
+        // The search wanders at 1e10 and ends without a root.
+        {withRecord(base, 14, "1.0E10"), "did not converge within 100 evaluations"},
+        // Walls alone lose more than a Q of 1e300 allows.
+        {withRecord(base, 12, "1.0E300"), "the loss tangent comes out negative"},
+        // An uncertainty of a million metres gives one of the permittivity past its field.
+        {withRecord(base, 3, "1.0E6"), "the uncertainty of the permittivity"},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder folder;
+        folder.write("ModerunInput.dat", c.input);
+        const ProgramRun run = runProgram(kModerun, folder.path());
+        EXPECT_EQ(run.status, 1) << c.message;
+        EXPECT_NE(run.err.find("moderun: "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(folder.exists("ModerunOutput.dat")) << c.message;
+        EXPECT_EQ(folder.entryCount(), 1u) << c.message << ": no temporary file is left";
+    }
+}
+
+TEST(Moderun, LargestTermCountConvergesOnTheSmallerOnes) {
+    // The expansion converges as the term count grows, at least as fast as 1/N: the
+    // result at N = 100 lies within |result(100) - result(50)| of the limit, so the
+    // result at N = 200 lies that close to it, on the same side. F15.7 rounds each value
+    // by up to half its last digit.
+    const std::string base = readExample("ModerunInput.dat");
+    std::vector<std::vector<std::string>> results;
+    for (const char* N : {"  50", " 100", " 200"}) {
+        ScratchFolder folder;
+        folder.write("ModerunInput.dat", withRecord(base, 1, N));
+        const ProgramRun run = runProgram(kModerun, folder.path());
+        ASSERT_EQ(run.status, 0) << "N " << N << ": " << run.err;
+        EXPECT_EQ(run.err, "") << "N " << N;
+        results.push_back(lines(folder.read("ModerunOutput.dat")));
+        ASSERT_EQ(results.back().size(), 4u) << "N " << N;
+    }
+    for (std::size_t record : {0u, 2u}) {
+        const double r50 = value(results[0][record]), r100 = value(results[1][record]),
+                     r200 = value(results[2][record]);
+        const double rounding = 1e-7;
+        EXPECT_LE(std::fabs(r200 - r100), std::fabs(r100 - r50) + rounding)
+            << "record " << record + 1;
+        EXPECT_GE((r200 - r100) * (r100 - r50), -rounding * std::fabs(r100 - r50))
+            << "record " << record + 1 << ": " << r50 << " " << r100 << " " << r200;
     }
 }
 
@@ -204,6 +263,8 @@ TEST(Freqseek, BadInputIsReportedAndWritesNothing) {
         {withRecord(base, 1, "   0"), "record 1 (number of resonant frequencies)"},
         {withRecord(base, 2, "-0.019"), "record 2 (cavity radius)"},
         {withRecord(base, 5, "three"), "record 5 (sample permittivity)"},
+        {withRecord(base, 1, "1000000000"),
+         "record 1 (number of resonant frequencies): \"1000000000\" runs past columns 1-4"},
     };
     for (const auto& c : cases) {
         ScratchFolder folder;

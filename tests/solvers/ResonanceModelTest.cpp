@@ -13,7 +13,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <numbers>
-#include <sstream>
 
 namespace {
 
@@ -111,10 +110,8 @@ TEST(ResonanceModel, NarrowSampleRegionGivesTheLayeredCylinderRoot) {
         m.L = c.L;
         m.d = c.d;
         m.f = c.f;
-        std::ostringstream warnings;
-        const double eps = CALCEPS(m, 0.8 * expected, warnings);
+        const double eps = CALCEPS(m, 0.8 * expected);
         EXPECT_NEAR(eps, expected, 2e-5 * expected) << "d " << c.d;
-        EXPECT_EQ(warnings.str(), "");
     }
 }
 
@@ -139,8 +136,7 @@ TEST(ResonanceModel, PermittivityRootInvertsTheFrequencySearch) {
             const auto F = [&m](double f) { return freqseek::FNDET(m, f); };
             const double f = brentRootFor(F, f1);
             m.f = f;
-            std::ostringstream warnings;
-            const double eps = CALCEPS(m, 0.8 * eps0, warnings);
+            const double eps = CALCEPS(m, 0.8 * eps0);
             EXPECT_NEAR(eps, eps0, 1e-7 * eps0) << "d " << d;
             EXPECT_NEAR(m.eps, eps, 1e-9 * eps) << "trial permittivity left in the model";
         }
@@ -195,6 +191,76 @@ TEST(ResonanceModel, SampleTermCountFollowsTheAttenuationOfTheLastCavityTerm) {
             nearest = k;
     EXPECT_EQ(CALCOPTIMALNS(m), nearest);
     EXPECT_EQ(CALCOPTIMALNS(m, 20), nearest);
+}
+
+TEST(ResonanceModel, HighOrderColumnsTakeTheirEvanescentLimits) {
+    // Cavity halves twice as long as their radius: at 200 terms the attenuation of the last
+    // term over L is above 1300, where sinh and cosh have long left the range of a double.
+    SplitCylinderModel m;
+    m.N = 200;
+    m.NS = 240;
+    m.a = 0.019;
+    m.b = 1.2 * m.a;
+    m.L = 0.04;
+    m.d = 0.0005;
+    m.f = 10e9;
+    m.eps = 4.0;
+    CouplingBlocks x;
+    CALCMATRICES(m, x);
+    EXPECT_TRUE(x.X1.allFinite() && x.X2.allFinite() && x.X3.allFinite() && x.X4.allFinite());
+
+    // sin(i y L) / cosh(y L) = i tanh(y L) = i and cos(i y L) / cosh(y L) = 1 in a double.
+    using namespace splitcylinder;
+    const double w = kTwoPi * m.f;
+    const double k0 = w * std::sqrt(kMu0 * kEps0 * m.epsAir);
+    const std::vector<double> hA = CALCH(m.N, m.a), hB = CALCH(m.NS, m.b);
+    const double yN = std::sqrt(hA.back() * hA.back() - k0 * k0);
+    const std::complex<double> betaAN(0.0, yN);
+    for (int i : {150, 199}) {
+        const double y = std::sqrt(hA[i] * hA[i] - k0 * k0);
+        ASSERT_GT(y * m.L, 710.0) << "the column tests what it says";
+        const double j0 = besselJ0(m.a * hA[i]);
+        const std::complex<double> x3 =
+            (m.a * m.a / 2) * j0 * j0 * std::complex<double>(0.0, y) * betaAN;
+        EXPECT_NEAR(std::abs(x.X3(i, i) - x3), 0.0, 1e-13 * std::abs(x3)) << "term " << i + 1;
+        for (int j : {0, 100, 239}) {
+            const double c = m.a * hA[i] / (hB[j] * hB[j] - hA[i] * hA[i]);
+            const std::complex<double> x1 =
+                c * j0 * besselJ1(m.a * hB[j]) * std::complex<double>(0.0, 1.0) * betaAN;
+            EXPECT_NEAR(std::abs(x.X1(j, i) - x1), 0.0, 1e-13 * std::abs(x1))
+                << "term " << i + 1 << ", sample term " << j + 1;
+        }
+    }
+}
+
+TEST(ResonanceModel, PermittivityRootBeyondTheRangeOfTheDeterminant) {
+    // A large resonator at 200 terms: its determinant passes 1e308 near the root.
+    SplitCylinderModel m;
+    m.N = 10;
+    m.NS = 10;
+    m.a = 0.15;
+    m.b = 1.2 * m.a;
+    m.L = 0.12;
+    m.d = 0.005;
+    m.eps = 30.0;
+    m.epsAir = splitcylinder::kEpsAirModerun;
+    m.f = CALCFMODES(m, 1, CALCFC(m)).front();
+    m.N = 200;
+    m.NS = 240;
+    ASSERT_GT(scaledFNDET(m, 30.0).exponent, 308.0) << "the case tests what it says";
+    EXPECT_TRUE(std::isinf(FNDET(m, 30.0)));
+
+    const double root = CALCEPS(m, 28.0);
+    // Bisection on the sign of the determinant, which needs no magnitude at all.
+    const auto sign = [&m](double eps) { return scaledFNDET(m, eps).part > 0.0; };
+    double lo = root * (1 - 1e-7), hi = root * (1 + 1e-7);
+    ASSERT_NE(sign(lo), sign(hi)) << "a sign change brackets the root " << root;
+    const bool signLo = sign(lo);
+    for (int k = 0; k < 30; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        (sign(mid) == signLo ? lo : hi) = mid;
+    }
+    EXPECT_NEAR(root, 0.5 * (lo + hi), 1e-9 * root);
 }
 
 } // namespace

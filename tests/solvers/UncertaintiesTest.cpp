@@ -44,12 +44,11 @@ protected:
     }
 
     ModerunResult solve() {
-        std::ostringstream console, warnings;
-        const ModerunResult r = solveModerun(in, console, warnings);
+        std::ostringstream console;
+        const ModerunResult r = solveModerun(in, console);
         EXPECT_EQ(
             console.str(),
             "Calculating Permittivity and Loss Tangent...\n\nCalculating Uncertainties...\n\n");
-        EXPECT_EQ(warnings.str(), "");
         return r;
     }
 
