@@ -11,14 +11,11 @@ class CData;
 // fixed for every module.
 //
 // Every operation member has a default that is what a module answers for an
-// operation it does not support: the value below, no analyzer traffic and no
-// argument touched. A driver overrides what its analyzers do. Defaults:
-//   1 (not supported): every operation not listed below
-//   0, no effect:      LabelOkCancel, LabelInst, SetOkCancel, CheckOkCancel,
-//                      ClearLabels, GetLearnString, SetLearnString, LabelOk,
-//                      GetLearnStr, SetPorts, SetAverageCount
-//   3:                 ExternalTrigger
-//   0 and *count = 2:  GetPortCount
+// operation it does not support: the value its line in MeasOperationList.h
+// gives (mostly 1, not supported; 0 for the label, learn-string, port and
+// averaging operations; 3 for ExternalTrigger), no analyzer traffic and no
+// argument touched; GetPortCount answers 0 and two ports. A driver overrides
+// what its analyzers do.
 //
 // To add a module (one folder per module, e.g. instruments/trekmod):
 //   1. a driver class deriving from CMeasDriver that owns its session
@@ -48,98 +45,43 @@ public:
     // The learn-string length SetLearnStr sets before sending (legacy modules).
     virtual void SetLearnStringLength(short) {}
 
-    // --- operations, in slot order ------------------------------------------
-    virtual int Preset() { return 1; }
-    virtual int Setup_inst(double*, int, int) { return 1; }
-    virtual int MeasStd(CData*) { return 1; }
-    virtual int DownloadCal(CData*, CData*, CData*) { return 1; }
-    virtual int LabelOkCancel(BSTR*) { return 0; }
-    virtual int LabelInst(BSTR*) { return 0; }
-    virtual int SetOkCancel() { return 0; }
-    virtual int CheckOkCancel(int*) { return 0; }
-    virtual int CorrectionOff() { return 1; }
-    virtual int ClearLabels() { return 0; }
-    virtual int Continous() { return 1; }
-    virtual int ReadStartFrequency(double*) { return 1; }
-    virtual int ReadNumPoints(int*) { return 1; }
-    virtual int ReadStopFrequency(double*) { return 1; }
-    virtual int SetS11() { return 1; }
-    virtual int SetS21() { return 1; }
-    virtual int SetS12() { return 1; }
-    virtual int SetS22() { return 1; }
-    virtual int RetMeas(CData*) { return 1; }
-    virtual int GetMinFreq(double*) { return 1; }
-    virtual int GetMaxFreq(double*) { return 1; }
-    virtual int GetMaxPoints(int*) { return 1; }
-    virtual int Hold() { return 1; }
-    virtual int TwoPortOn() { return 1; }
-    virtual int OnePortOn() { return 1; }
-    virtual int GetLearnString(char*) { return 0; }
-    virtual int SetLearnString(char*) { return 0; }
-    virtual int LabelOk() { return 0; }
-    virtual int IsRT() { return 1; }
-    virtual int GetLearnStr(char*, short*) { return 0; }
-    virtual int DataToMemory() { return 1; }
-    virtual int DataDivMemory() { return 1; }
-    virtual int DisplayData() { return 1; }
-    virtual int FwdTwoPortOn() { return 1; }
-    virtual int HasListMode() { return 1; }
-    virtual int ExternalTrigger() { return 3; }
-    virtual int CheckExternal() { return 1; }
-    virtual int Local() { return 1; }
-    virtual int SweepMode(char*) { return 1; }
-    virtual int GateOn() { return 1; }
-    virtual int GateOff() { return 1; }
-    virtual int TimeDomainOn() { return 1; }
-    virtual int TimeDomainOff() { return 1; }
-    virtual int FindTimeDomainPeak(double*) { return 1; }
-    virtual int SetGate(double, double, int) { return 1; }
-    virtual int MeasRaw(CData*) { return 1; }
-    virtual int DownloadData(CData*) { return 1; }
-    virtual int DownloadMemory(CData*) { return 1; }
-    virtual int DownloadTwoPortCal(CData*, CData*, CData*, CData*, CData*, CData*, CData*, CData*,
-                                   CData*, CData*, CData*, CData*) {
-        return 1;
+    // --- operations ---------------------------------------------------------
+    // Each operation that CMeas forwards, with the default its line in
+    // MeasOperationList.h gives.
+#define MEAS_DRIVER_DEFAULT(name, params, args, result)                                            \
+    virtual int name params {                                                                      \
+        ignoreArguments args;                                                                      \
+        return result;                                                                             \
     }
-    virtual int UploadTwoPortCal(CData*, CData*, CData*, CData*, CData*, CData*, CData*, CData*,
-                                 CData*, CData*, CData*, CData*) {
-        return 1;
-    }
-    virtual int TriggerSweep() { return 1; }
-    virtual int ContinuousSweep() { return 1; }
-    virtual int SetTimeDomainRange(double, double) { return 1; }
-    virtual int SaveCalSet(const char*) { return 1; }
-    virtual int CorrectionOn() { return 1; }
-    virtual int InternalCalOpen() { return 1; }
-    virtual int InternalCalShort() { return 1; }
-    virtual int InternalCalLoad() { return 1; }
-    virtual int InternalCalPort() { return 1; }
-    virtual int GetCalSetList(BSTR*) { return 1; }
-    virtual int RecallCalSet(const char*) { return 1; } // the name as 8-bit text
-    virtual int RunCalWizard() { return 1; }
-    virtual int SetCalSetKind(int) { return 1; }
-    virtual int LogMagFormat() { return 1; }
-    virtual int Autoscale() { return 1; }
-    virtual int Spare81() { return 1; }
-    virtual int Spare82(double) { return 1; }
-    virtual int SetPower(double) { return 1; }
-    virtual int SetIFBW(double) { return 1; }
-    virtual int SetFrequencySweep(double, double, int) { return 1; }
-    virtual int CreateTwoPortCalSet(const char*) { return 1; }
-    virtual int Spare87(int, int, int, int, int) { return 1; }
-    virtual int GetMarkerMax(double*, double*) { return 1; }
-    virtual int CenterOnPeak() { return 1; }
-    virtual int SetDisplayScale(double, double, double) { return 1; }
-    virtual int UploadOnePortCal(CData*, CData*, CData*) { return 1; }
-    virtual int ReadPower(double*) { return 1; }
-    virtual int ReadIFBW(double*) { return 1; }
-    virtual int SetPorts(int, int) { return 0; }
+#define MEAS_DRIVER_DEFAULT_Meas(name, params, args)
+#define MEAS_DRIVER_DEFAULT_Custom(name, params, args)
+#define MEAS_DRIVER_DEFAULT_0(name, params, args) MEAS_DRIVER_DEFAULT(name, params, args, 0)
+#define MEAS_DRIVER_DEFAULT_1(name, params, args) MEAS_DRIVER_DEFAULT(name, params, args, 1)
+#define MEAS_DRIVER_DEFAULT_3(name, params, args) MEAS_DRIVER_DEFAULT(name, params, args, 3)
+#define MEAS_OPERATION(slot, name, params, args, answer)                                           \
+    MEAS_DRIVER_DEFAULT_##answer(name, params, args)
+#include "instruments/core/MeasOperationList.h"
+#undef MEAS_OPERATION
+#undef MEAS_DRIVER_DEFAULT_3
+#undef MEAS_DRIVER_DEFAULT_1
+#undef MEAS_DRIVER_DEFAULT_0
+#undef MEAS_DRIVER_DEFAULT_Custom
+#undef MEAS_DRIVER_DEFAULT_Meas
+#undef MEAS_DRIVER_DEFAULT
+
+    // The defaults written out (Custom), and the members behind operations that
+    // CMeas answers itself.
     virtual int GetPortCount(int* count) {
         if (!count)
             return 1;
         *count = 2;
         return 0;
     }
-    virtual int SetDisplayFormat(const char*, char*, int) { return 1; }
-    virtual int SetAverageCount(int) { return 0; }
+    virtual int RecallCalSet(const char*) {
+        return 1;
+    } // the name as 8-bit text
+
+protected:
+    // Marks the arguments of a default as deliberately untouched.
+    template <class... T> static void ignoreArguments(const T&...) {}
 };

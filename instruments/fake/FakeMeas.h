@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/data/Complex.h"
 #include "instruments/core/IMeas.h"
+#include "model/data/Complex.h"
 #include "platform/com/ComPtr.h"
 
 #include <array>
@@ -94,101 +94,9 @@ public:
                         std::uint32_t* argError) override;
 
     // --- IMeas ------------------------------------------------------------
-    int SetCardBSTR(BSTR bstr) override;
-    int OpenCardInst() override;
-    int Init() override;
-    int Preset() override;
-    int Setup_inst(double* FrequencyList, int NumFrequency, int Mode) override;
-    int MeasStd(CData* s11) override;
-    int DownloadCal(CData* dir, CData* sm, CData* resp) override;
-    int LabelOkCancel(BSTR* title) override;
-    int LabelInst(BSTR* title) override;
-    int SetOkCancel() override;
-    int CheckOkCancel(int* result) override;
-    int KillModelessBox() override;
-    int CorrectionOff() override;
-    int ClearLabels() override;
-    int Continous() override;
-    int ReadStartFrequency(double* Start) override;
-    int ReadNumPoints(int* Points) override;
-    int ReadStopFrequency(double* Stop) override;
-    int SetS11() override;
-    int SetS21() override;
-    int SetS12() override;
-    int SetS22() override;
-    int RetMeas(CData* s11) override;
-    int GetMinFreq(double* min) override;
-    int GetMaxFreq(double* max) override;
-    int GetMaxPoints(int* num) override;
-    int Hold() override;
-    int SetCardInst(char* card, char* inst) override;
-    int GetCardInst(char* card, char* inst) override;
-    int GetInstrumentId(char* Id) override;
-    int TwoPortOn() override;
-    int OnePortOn() override;
-    int GetLearnString(char* Ls) override;
-    int SetLearnString(char* Ls) override;
-    int GetIdString(char* Id) override;
-    int LabelOk() override;
-    int IsRT() override;
-    int SetLearnStr(char* Ls, short* bytes) override;
-    int GetLearnStr(char* Ls, short* bytes) override;
-    int DataToMemory() override;
-    int DataDivMemory() override;
-    int DisplayData() override;
-    int FwdTwoPortOn() override;
-    int HasListMode() override;
-    int ExternalTrigger() override;
-    int CheckExternal() override;
-    int Local() override;
-    int SweepMode(char* Mode) override;
-    int GateOn() override;
-    int GateOff() override;
-    int TimeDomainOn() override;
-    int TimeDomainOff() override;
-    int FindTimeDomainPeak(double* time) override;
-    int SetGate(double centre, double span, int shape) override;
-    int MeasRaw(CData* data) override;
-    int DownloadData(CData* data) override;
-    int DownloadMemory(CData* data) override;
-    int DownloadTwoPortCal(CData* ed1, CData* er1, CData* es1, CData* ex21, CData* et21,
-                           CData* el21, CData* ex12, CData* et12, CData* el12, CData* ed2,
-                           CData* er2, CData* es2) override;
-    int UploadTwoPortCal(CData* ed1, CData* er1, CData* es1, CData* ex21, CData* et21, CData* el21,
-                         CData* ex12, CData* et12, CData* el12, CData* ed2, CData* er2,
-                         CData* es2) override;
-    int TriggerSweep() override;
-    int ContinuousSweep() override;
-    int SetTimeDomainRange(double start, double stop) override;
-    int SaveCalSet(const char* name) override;
-    int CorrectionOn() override;
-    int InternalCalOpen() override;
-    int InternalCalShort() override;
-    int InternalCalLoad() override;
-    int InternalCalPort() override;
-    int GetCalSetList(BSTR* list) override;
-    int RecallCalSet(BSTR* name) override;
-    int RunCalWizard() override;
-    int SetCalSetKind(int kind) override;
-    int LogMagFormat() override;
-    int Autoscale() override;
-    int Spare81() override;
-    int Spare82(double value) override;
-    int SetPower(double power) override;
-    int SetIFBW(double bw) override;
-    int SetFrequencySweep(double start, double stop, int points) override;
-    int CreateTwoPortCalSet(const char* name) override;
-    int Spare87(int a, int b, int c, int d, int e) override;
-    int GetMarkerMax(double* value, double* position) override;
-    int CenterOnPeak() override;
-    int SetDisplayScale(double refPosition, double perDivision, double refLevel) override;
-    int UploadOnePortCal(CData* ed, CData* er, CData* es) override;
-    int ReadPower(double* power) override;
-    int ReadIFBW(double* bw) override;
-    int SetPorts(int port1, int port2) override;
-    int GetPortCount(int* count) override;
-    int SetDisplayFormat(const char* format, char* oldFormat, int size) override;
-    int SetAverageCount(int count) override;
+#define MEAS_OPERATION(slot, name, params, args, answer) int name params override;
+#include "instruments/core/MeasOperationList.h"
+#undef MEAS_OPERATION
 
 private:
     FakeMeas() = default;

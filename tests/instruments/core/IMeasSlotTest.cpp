@@ -1,4 +1,6 @@
 #include "instruments/core/IMeas.h"
+#include "instruments/core/MeasOperations.h"
+#include "tests/instruments/core/MeasCalls.h"
 #include "tests/instruments/core/SlotOf.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,47 @@ TEST(IMeasSlots, EveryOperationSitsInItsSlot) {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         EXPECT_EQ(rows[i].slot, i) << "table row " << i;
         EXPECT_EQ(rows[i].actual, rows[i].slot) << rows[i].name;
+        // The operation list that declares the interface agrees with the agreed numbers.
+        const char* listed = velloran::instruments::measOperationName(static_cast<int>(i));
+        if (i >= 7)
+            EXPECT_STREQ(listed, rows[i].name) << "slot " << i;
+        else
+            EXPECT_EQ(listed, nullptr) << "slot " << i;
+    }
+}
+
+// Each operation of the list sits in the slot the list gives it, and the late-bound names are
+// those of slots 7-54.
+TEST(IMeasSlots, TheGeneratedInterfaceFollowsTheList) {
+    struct Generated {
+        int slot;
+        const char* name;
+        std::size_t actual;
+    };
+    const Generated generated[] = {
+#define MEAS_OPERATION(slot, name, params, args, answer) {slot, #name, slotOf(&IMeas::name)},
+#include "instruments/core/MeasOperationList.h"
+#undef MEAS_OPERATION
+    };
+    ASSERT_EQ(std::size(generated), 91u);
+    for (const Generated& g : generated) {
+        EXPECT_EQ(g.actual, static_cast<std::size_t>(g.slot)) << g.name;
+        EXPECT_EQ(velloran::instruments::measOperationSlot(g.name), g.slot) << g.name;
+        EXPECT_EQ(velloran::instruments::measDispId(g.name), g.slot <= 54 ? g.slot - 6 : -1)
+            << g.name;
+    }
+    EXPECT_EQ(velloran::instruments::measDispId("sweepmode"), 48);
+    EXPECT_EQ(velloran::instruments::measDispId("GateOn"), -1);
+    EXPECT_EQ(velloran::instruments::measOperationSlot("sweepmode"), -1);
+}
+
+// The call table of the module tests calls every operation once, in slot order.
+TEST(IMeasSlots, TheTestCallTableCoversTheList) {
+    const auto& calls = measCalls();
+    ASSERT_EQ(calls.size(), std::size(velloran::instruments::kMeasOperations));
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].slot, velloran::instruments::kMeasOperations[i].slot) << calls[i].name;
+        EXPECT_STREQ(calls[i].name, velloran::instruments::kMeasOperations[i].name);
     }
 }
 

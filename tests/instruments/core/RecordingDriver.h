@@ -9,7 +9,7 @@
 
 // A driver that records which of its members CMeas called and answers 40 + the
 // operation's slot, so that a forwarded result is told from a fixed one.
-class RecordingDriver : public CMeasDriver {
+class RecordingDriverBase : public CMeasDriver {
 public:
     std::vector<std::string> calls;
     std::string address;
@@ -35,108 +35,45 @@ public:
         calls.push_back("SetLearnStringLength " + std::to_string(bytes));
     }
 
-#define REC(op, params)                                                                            \
+#define REC(op, params, args)                                                                      \
     int op params override {                                                                       \
+        ignoreArguments args;                                                                      \
         calls.push_back(#op);                                                                      \
         if (throwIn == #op)                                                                        \
             throw std::out_of_range(#op);                                                          \
         return answerOf(#op);                                                                      \
     }
-    REC(Preset, ())
-    REC(Setup_inst, (double*, int, int))
-    REC(MeasStd, (CData*))
-    REC(DownloadCal, (CData*, CData*, CData*))
-    REC(LabelOkCancel, (BSTR*))
-    REC(LabelInst, (BSTR*))
-    REC(SetOkCancel, ())
-    REC(CheckOkCancel, (int*))
-    REC(CorrectionOff, ())
-    REC(ClearLabels, ())
-    REC(Continous, ())
-    REC(ReadStartFrequency, (double*))
-    REC(ReadNumPoints, (int*))
-    REC(ReadStopFrequency, (double*))
-    REC(SetS11, ())
-    REC(SetS21, ())
-    REC(SetS12, ())
-    REC(SetS22, ())
-    REC(RetMeas, (CData*))
-    REC(GetMinFreq, (double*))
-    REC(GetMaxFreq, (double*))
-    REC(GetMaxPoints, (int*))
-    REC(Hold, ())
-    REC(TwoPortOn, ())
-    REC(OnePortOn, ())
-    REC(GetLearnString, (char*))
-    REC(SetLearnString, (char*))
-    REC(LabelOk, ())
-    REC(IsRT, ())
-    REC(GetLearnStr, (char*, short*))
-    REC(DataToMemory, ())
-    REC(DataDivMemory, ())
-    REC(DisplayData, ())
-    REC(FwdTwoPortOn, ())
-    REC(HasListMode, ())
-    REC(ExternalTrigger, ())
-    REC(CheckExternal, ())
-    REC(Local, ())
-    REC(SweepMode, (char*))
-    REC(GateOn, ())
-    REC(GateOff, ())
-    REC(TimeDomainOn, ())
-    REC(TimeDomainOff, ())
-    REC(FindTimeDomainPeak, (double*))
-    REC(SetGate, (double, double, int))
-    REC(MeasRaw, (CData*))
-    REC(DownloadData, (CData*))
-    REC(DownloadMemory, (CData*))
-    REC(DownloadTwoPortCal, (CData*, CData*, CData*, CData*, CData*, CData*, CData*, CData*, CData*,
-                             CData*, CData*, CData*))
-    REC(UploadTwoPortCal, (CData*, CData*, CData*, CData*, CData*, CData*, CData*, CData*, CData*,
-                           CData*, CData*, CData*))
-    REC(TriggerSweep, ())
-    REC(ContinuousSweep, ())
-    REC(SetTimeDomainRange, (double, double))
-    REC(SaveCalSet, (const char*))
-    REC(CorrectionOn, ())
-    REC(InternalCalOpen, ())
-    REC(InternalCalShort, ())
-    REC(InternalCalLoad, ())
-    REC(InternalCalPort, ())
-    REC(RunCalWizard, ())
-    REC(SetCalSetKind, (int))
-    REC(LogMagFormat, ())
-    REC(Autoscale, ())
-    REC(Spare81, ())
-    REC(Spare82, (double))
-    REC(SetPower, (double))
-    REC(SetIFBW, (double))
-    REC(SetFrequencySweep, (double, double, int))
-    REC(CreateTwoPortCalSet, (const char*))
-    REC(Spare87, (int, int, int, int, int))
-    REC(GetMarkerMax, (double*, double*))
-    REC(CenterOnPeak, ())
-    REC(SetDisplayScale, (double, double, double))
-    REC(UploadOnePortCal, (CData*, CData*, CData*))
-    REC(ReadPower, (double*))
-    REC(ReadIFBW, (double*))
-    REC(SetPorts, (int, int))
-    REC(GetPortCount, (int*))
-    REC(SetDisplayFormat, (const char*, char*, int))
-    REC(SetAverageCount, (int))
+#define REC_Meas(op, params, args)
+#define REC_Custom REC
+#define REC_0 REC
+#define REC_1 REC
+#define REC_3 REC
+#define MEAS_OPERATION(slot, name, params, args, answer) REC_##answer(name, params, args)
+#include "instruments/core/MeasOperationList.h"
+#undef MEAS_OPERATION
+#undef REC_3
+#undef REC_1
+#undef REC_0
+#undef REC_Custom
+#undef REC_Meas
 #undef REC
 
+    std::string recalled;
+    int RecallCalSet(const char* name) override {
+        calls.push_back("RecallCalSet");
+        recalled = name;
+        return answerOf("RecallCalSet");
+    }
+};
+
+// ... whose cal-set list is a text of the test's choosing.
+class RecordingDriver final : public RecordingDriverBase {
+public:
     std::string calSetList = "STATE :a,STATE :b,";
     int GetCalSetList(BSTR* list) override {
         calls.push_back("GetCalSetList");
         velloran::com::BStr fresh(calSetList);
         velloran::com::SysReAllocString(list, fresh.get() ? fresh.get() : u"");
         return answerOf("GetCalSetList");
-    }
-    std::string recalled;
-    int RecallCalSet(const char* name) override {
-        calls.push_back("RecallCalSet");
-        recalled = name;
-        return answerOf("RecallCalSet");
     }
 };
