@@ -109,4 +109,20 @@ std::optional<double> legacyNumber(std::string_view argument) {
     return v * scale;
 }
 
+std::string legacyReplyNumber(double value) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    std::string s(buf, r.ptr);
+    for (char& c : s)
+        if (c == 'e')
+            c = 'E';
+    return (value >= 0 ? "+" : "") + s;
+}
+
+int legacyInteger(std::string_view argument, int fallback) {
+    int v = fallback;
+    const auto r = std::from_chars(argument.data(), argument.data() + argument.size(), v);
+    return r.ec == std::errc() ? v : fallback;
+}
+
 } // namespace velloran::sim

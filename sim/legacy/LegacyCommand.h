@@ -27,4 +27,11 @@ std::vector<LegacyUnit> splitLegacyMessage(std::string_view message,
 // read in the "C" notation whatever the process locale; nullopt when there is none.
 std::optional<double> legacyNumber(std::string_view argument);
 
+// A reply number as the older analyzers print it: sign, one digit, 14 decimals, exponent
+// ("+1.50000000000000E+09").
+std::string legacyReplyNumber(double value);
+
+// An integer argument ("3", "08"); `fallback` when it does not start with one.
+int legacyInteger(std::string_view argument, int fallback);
+
 } // namespace velloran::sim

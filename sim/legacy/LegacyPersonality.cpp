@@ -14,49 +14,6 @@ namespace {
 
 using State = AnalyzerState;
 
-const std::vector<std::string>& mnemonics() {
-    static const std::vector<std::string> list = {
-        "OPC",      "WAIT",     "NOOP",     "ENTO",     "PRES",     "CLES",       "SRQM",
-        "ESE",      "ESNB",     "OUTPIDEN", "OUTPERRO", "OUTPKEY",  "OUTPACTI",   "OUTPDATA",
-        "OUTPFORM", "OUTPRAW",  "OUTPCALC", "OUTPLEAS", "INPURAW",  "INPUCALC",   "INPULEAS",
-        "FORM3",    "FORM4",    "TITL",     "S11",      "S21",      "S12",        "S22",
-        "LINP",     "POLA",     "LOGM",     "LINM",     "AUTO",     "DISPDATA",   "DISPMATH",
-        "DATI",     "DIVI",     "AVERON",   "AVEROFF",  "IFBW",     "POWE",       "STAR",
-        "STOP",     "POIN",     "LINFREQ",  "LOGFREQ",  "LISFREQ",  "RAMP",       "STEP",
-        "SWEM",     "NUMS",     "EDITLIST", "EDITDONE", "CLEL",     "SADD",       "SDEL",
-        "SEDI",     "SDON",     "CONT",     "HOLD",     "SING",     "MENUON",     "MENUOFF",
-        "MENUCAL",  "MENUFORM", "CORRON",   "CORROFF",  "CALI",     "CALIS111",   "CALIRAI",
-        "CALIRESP", "CALIFUL2", "CALIERC",  "CALITRL2", "SAVC",     "CALS",       "DELC",
-        "GATEON",   "GATEOFF",  "GATEOON",  "GATEOOFF", "GATSMINI", "GATSMAXI",   "GATSWIDE",
-        "GATSNORM", "GATECENT", "GATESPAN", "TIMB",     "FREQ",     "TIMDTRANON", "TIMDTRANOFF",
-        "MARK",     "MARKMAXI", "MARKOFF",  "TESS",     "FREQRANG", "SAMCOFF",    "SWET",
-        "DEVTEE",   "DUACON",   "DUACOFF",  "CHAN",     "EXTTON",   "EXTTOFF"};
-    return list;
-}
-
-// Replies print numbers as the older analyzers do: sign, one digit, 14 decimals, exponent.
-std::string replyNumber(double v) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
-    std::string s(buf, r.ptr);
-    for (char& c : s)
-        if (c == 'e')
-            c = 'E';
-    return (v >= 0 ? "+" : "") + s;
-}
-
-int integerArgument(const std::string& arg, int fallback) {
-    int v = fallback;
-    const auto r = std::from_chars(arg.data(), arg.data() + arg.size(), v);
-    return r.ec == std::errc() ? v : fallback;
-}
-
-std::complex<double> pick(const SParameters& s, int receiver, int source) {
-    if (receiver == 1)
-        return source == 1 ? s.s11 : s.s12;
-    return source == 1 ? s.s21 : s.s22;
-}
-
 // The analyzer's numbering of the two-port coefficients: array number -> term, receiver,
 // source.
 struct TermKey {
@@ -221,7 +178,7 @@ void LegacyPersonality::applyCal(Analyzer& a) {
 }
 
 void LegacyPersonality::calSet(Analyzer& a, const std::string& argument) {
-    const int n = integerArgument(argument, 0);
+    const int n = legacyInteger(argument, 0);
     if (n < 1 || n > 8) {
         a.pushError(2, "INVALID CAL SET");
         savePending_ = deletePending_ = false;
@@ -302,7 +259,7 @@ std::string LegacyPersonality::outputBlock(const Trace& t) const {
     if (!form3_) {
         std::string out;
         for (const auto& v : t)
-            out += replyNumber(v.real()) + "," + replyNumber(v.imag()) + "\n";
+            out += legacyReplyNumber(v.real()) + "," + legacyReplyNumber(v.imag()) + "\n";
         return out;
     }
     const std::size_t bytes = std::min<std::size_t>(t.size() * 16, 0xFFF0);
@@ -404,21 +361,21 @@ std::string LegacyPersonality::activeValue(const Analyzer& a) const {
     const State& s = a.state();
     switch (active_) {
     case Active::Start:
-        return replyNumber(s.transform ? s.transformStart : s.start);
+        return legacyReplyNumber(s.transform ? s.transformStart : s.start);
     case Active::Stop:
-        return replyNumber(s.transform ? s.transformStop : s.stop);
+        return legacyReplyNumber(s.transform ? s.transformStop : s.stop);
     case Active::Points:
-        return replyNumber(s.points);
+        return legacyReplyNumber(s.points);
     case Active::Power:
-        return replyNumber(s.power);
+        return legacyReplyNumber(s.power);
     case Active::Marker:
-        return replyNumber(s.markerX);
+        return legacyReplyNumber(s.markerX);
     case Active::IfBandwidth:
-        return replyNumber(s.ifBandwidth);
+        return legacyReplyNumber(s.ifBandwidth);
     case Active::None:
         break;
     }
-    return replyNumber(0);
+    return legacyReplyNumber(0);
 }
 
 std::string LegacyPersonality::calReply(int parameter) const {
@@ -432,288 +389,6 @@ std::string LegacyPersonality::calReply(int parameter) const {
     if (parameter == 11 && cal_.kind == CalKind::OnePort)
         return "S11 1-PORT";
     return "NONE";
-}
-
-void LegacyPersonality::run(const LegacyUnit& u, Analyzer& a, std::vector<std::string>& replies) {
-    State& s = a.state();
-    const std::string& m = u.mnemonic;
-    const auto flag = [&](bool on) { replies.push_back(on ? "1\n" : "0\n"); };
-    const auto number = [&]() { return legacyNumber(u.argument); };
-    if (!u.known) {
-        a.pushError(1, "SYNTAX ERROR");
-        return;
-    }
-    if (u.query) {
-        if (m == "OPC")
-            replies.push_back("1\n");
-        else if (m == "STAR")
-            replies.push_back(replyNumber(s.start) + "\n");
-        else if (m == "STOP")
-            replies.push_back(replyNumber(s.stop) + "\n");
-        else if (m == "POIN")
-            replies.push_back(replyNumber(s.points) + "\n");
-        else if (m == "TESS")
-            replies.push_back(options_.testSet + "\n");
-        else if (m == "CALI")
-            replies.push_back("\"" + calReply(parameter(a)) + "\"\n");
-        else if (m == "CALIFUL2")
-            flag(correctionOn_ && cal_.kind == CalKind::TwoPort);
-        else if (m == "CALIS111")
-            flag(correctionOn_ && cal_.kind == CalKind::OnePort);
-        else if (m == "CALIRAI")
-            flag(correctionOn_ && response_.kind == CalKind::Response);
-        else if (m == "CALIRESP" || m == "CALIERC" || m == "CALITRL2")
-            flag(false);
-        else if (m == "SWEM")
-            replies.push_back(sweepText_ + "\n");
-        else if (m == "NUMS")
-            replies.push_back(std::to_string(segments_.size()) + "\n");
-        else if (m == "SEDI")
-            replies.push_back(std::to_string(segment_) + "\n");
-        else if (m == "LINFREQ")
-            flag(!listActive_ && s.sweepType == State::SweepType::Linear);
-        else if (m == "LOGFREQ")
-            flag(!listActive_ && s.sweepType == State::SweepType::Log);
-        else if (m == "LISFREQ")
-            flag(listActive_);
-        else
-            a.pushError(1, "SYNTAX ERROR");
-        return;
-    }
-    const int arg = integerArgument(u.argument, -1);
-    if (m == "OPC" || m == "WAIT" || m == "NOOP" || m == "SRQM" || m == "MENUON" ||
-        m == "MENUOFF" || m == "MENUCAL" || m == "MENUFORM" || m == "FREQRANG" || m == "SAMCOFF" ||
-        m == "SWET" || m == "DEVTEE" || m == "AUTO") {
-        // accepted; nothing that the simulator models
-    } else if (m == "ENTO") {
-        active_ = Active::None;
-    } else if (m == "PRES") {
-        preset(a);
-    } else if (m == "CLES") {
-        sweepDone_ = false;
-        key_.reset();
-        eventStatus_ = eventStatusB_ = 0;
-        s.errors.clear();
-    } else if (m == "ESE") {
-        eventEnable_ = std::max(arg, 0);
-    } else if (m == "ESNB") {
-        eventEnableB_ = std::max(arg, 0);
-    } else if (m == "OUTPIDEN") {
-        replies.push_back(a.config().identification + "\n");
-    } else if (m == "OUTPERRO") {
-        const auto [code, text] = a.popError();
-        replies.push_back(std::to_string(code) + ",\"" + (code == 0 ? "NO ERRORS" : text) + "\"\n");
-    } else if (m == "OUTPKEY") {
-        replies.push_back(std::to_string(key_.value_or(-1)) + "\n");
-        key_.reset();
-    } else if (m == "OUTPACTI") {
-        replies.push_back(activeValue(a) + "\n");
-    } else if (m == "OUTPDATA" || m == "OUTPFORM") {
-        if (s.continuous)
-            sweepNow(a);
-        replies.push_back(outputBlock(m == "OUTPDATA" ? a.correctedData() : a.formattedData()));
-    } else if (m == "OUTPRAW") {
-        const int n = arg;
-        static const std::pair<int, int> ports[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
-        if (n < 1 || n > 4) {
-            a.pushError(1, "SYNTAX ERROR");
-            return;
-        }
-        Trace t;
-        for (double f : a.frequencies())
-            t.push_back(pick(a.raw(f), ports[n - 1].first, ports[n - 1].second));
-        replies.push_back(outputBlock(t));
-    } else if (m == "OUTPCALC") {
-        const Cal& from =
-            cal_.kind == CalKind::None || (parameter(a) == 21 && response_.kind != CalKind::None)
-                ? response_
-                : cal_;
-        const auto it = from.coefficients.find(arg);
-        if (!correctionOn_ || it == from.coefficients.end()) {
-            a.pushError(34, "NO CALIBRATION COEFFICIENTS");
-            replies.push_back(outputBlock({}));
-        } else {
-            replies.push_back(outputBlock(it->second));
-        }
-    } else if (m == "OUTPLEAS") {
-        replies.push_back(learnString(a));
-    } else if (m == "INPURAW" || m == "INPUCALC") {
-        if (arg < 1 || arg > (m == "INPURAW" ? 4 : 12)) {
-            a.pushError(1, "SYNTAX ERROR");
-            return;
-        }
-        pending_ = m == "INPURAW" ? Pending::RawData : Pending::Coefficient;
-        pendingIndex_ = arg;
-    } else if (m == "INPULEAS") {
-        pending_ = Pending::LearnString;
-    } else if (m == "FORM3") {
-        form3_ = true;
-    } else if (m == "FORM4") {
-        form3_ = false;
-    } else if (m == "TITL") {
-        std::string t = u.argument;
-        if (t.size() >= 2 && t.front() == '"' && t.back() == '"')
-            title_ = t.substr(1, t.size() - 2);
-        else
-            a.pushError(1, "SYNTAX ERROR");
-    } else if (m == "S11" || m == "S21" || m == "S12" || m == "S22") {
-        select(a, m[1] - '0', m[2] - '0');
-    } else if (m == "LINP" || m == "POLA") {
-        s.format = "POL";
-    } else if (m == "LOGM") {
-        s.format = "MLOG";
-    } else if (m == "LINM") {
-        s.format = "MLIN";
-    } else if (m == "DISPDATA") {
-        s.math = State::MathFunction::Normal;
-    } else if (m == "DISPMATH" || m == "DIVI") {
-        s.math = State::MathFunction::Divide;
-    } else if (m == "DATI") {
-        s.memory = s.data;
-    } else if (m == "AVERON") {
-        s.averageCount = std::max(arg, 1);
-        a.clearAverage();
-    } else if (m == "AVEROFF") {
-        s.averageCount = 1;
-    } else if (m == "IFBW") {
-        if (const auto v = number())
-            s.ifBandwidth = std::clamp(*v, a.config().minIfBandwidth, a.config().maxIfBandwidth);
-        active_ = Active::IfBandwidth;
-    } else if (m == "POWE") {
-        if (const auto v = number())
-            s.power = std::clamp(*v, a.config().minPower, a.config().maxPower);
-        active_ = Active::Power;
-    } else if (m == "STAR" || m == "STOP" || m == "POIN") {
-        const Active which = m == "STAR"   ? Active::Start
-                             : m == "STOP" ? Active::Stop
-                                           : Active::Points;
-        active_ = which;
-        if (!u.argument.empty()) {
-            const auto v = number();
-            if (!v)
-                a.pushError(1, "SYNTAX ERROR");
-            else
-                setFrequency(a, which, *v);
-        }
-    } else if (m == "LINFREQ" || m == "RAMP" || m == "STEP") {
-        if (m != "LINFREQ") {
-            stepped_ = m == "STEP";
-            sweepText_ = m;
-        } else if (sweepText_ == "LIST") {
-            sweepText_ = stepped_ ? "STEP" : "RAMP";
-        }
-        listActive_ = false;
-        s.sweepType = State::SweepType::Linear;
-    } else if (m == "LOGFREQ") {
-        listActive_ = false;
-        s.sweepType = State::SweepType::Log;
-    } else if (m == "LISFREQ") {
-        activateList(a);
-    } else if (m == "EDITLIST") {
-        editing_ = true;
-    } else if (m == "EDITDONE") {
-        editing_ = false;
-        segment_ = 0;
-    } else if (m == "CLEL") {
-        segments_.clear();
-        segment_ = 0;
-    } else if (m == "SADD") {
-        if (segments_.size() >= 30) {
-            a.pushError(4, "LIST TABLE FULL");
-            return;
-        }
-        segments_.push_back({s.start, s.stop, 1});
-        segment_ = static_cast<int>(segments_.size());
-    } else if (m == "SDEL") {
-        if (!segments_.empty()) {
-            const std::size_t i =
-                segment_ > 0 ? static_cast<std::size_t>(segment_ - 1) : segments_.size() - 1;
-            segments_.erase(segments_.begin() + static_cast<long>(i));
-            segment_ = std::min<int>(segment_, static_cast<int>(segments_.size()));
-        }
-    } else if (m == "SEDI") {
-        segment_ = std::clamp(arg, segments_.empty() ? 0 : 1, static_cast<int>(segments_.size()));
-    } else if (m == "SDON") {
-        segment_ = 0;
-    } else if (m == "CONT") {
-        s.continuous = true;
-        sweepNow(a);
-    } else if (m == "HOLD") {
-        s.continuous = false;
-    } else if (m == "SING") {
-        s.continuous = false;
-        if (externalArmed_) {
-            externalWaiting_ = true;
-        } else {
-            sweepNow(a);
-            sweepDone_ = true;
-            eventStatusB_ |= 1;
-        }
-    } else if (m == "EXTTON") {
-        externalArmed_ = true;
-    } else if (m == "EXTTOFF") {
-        externalArmed_ = externalWaiting_ = false;
-    } else if (m == "CORRON") {
-        correctionOn_ = cal_.kind != CalKind::None || response_.kind != CalKind::None;
-        applyCal(a);
-    } else if (m == "CORROFF") {
-        correctionOn_ = false;
-        applyCal(a);
-    } else if (m == "CALIS111") {
-        beginCal(a, CalKind::OnePort);
-    } else if (m == "CALIRAI") {
-        beginCal(a, CalKind::Response);
-    } else if (m == "CALIFUL2") {
-        beginCal(a, CalKind::TwoPort);
-    } else if (m == "CALI" || m == "CALIRESP" || m == "CALIERC" || m == "CALITRL2") {
-        a.pushError(1, "SYNTAX ERROR");
-    } else if (m == "SAVC") {
-        saveCal(a);
-    } else if (m == "CALS") {
-        calSet(a, u.argument);
-    } else if (m == "DELC") {
-        deletePending_ = true;
-        savePending_ = false;
-    } else if (m == "GATEON" || m == "GATEOON") {
-        s.gate = true;
-    } else if (m == "GATEOFF" || m == "GATEOOFF") {
-        s.gate = false;
-    } else if (m == "GATSMINI" || m == "GATSMAXI" || m == "GATSWIDE" || m == "GATSNORM") {
-        s.gateShape = m == "GATSMINI"   ? State::GateShape::Minimum
-                      : m == "GATSMAXI" ? State::GateShape::Maximum
-                      : m == "GATSWIDE" ? State::GateShape::Wide
-                                        : State::GateShape::Normal;
-    } else if (m == "GATECENT" || m == "GATESPAN") {
-        const auto v = number();
-        if (!v)
-            a.pushError(1, "SYNTAX ERROR");
-        else
-            (m == "GATECENT" ? s.gateCenter : s.gateSpan) = *v;
-    } else if (m == "TIMB" || m == "TIMDTRANON") {
-        s.transform = true;
-    } else if (m == "FREQ" || m == "TIMDTRANOFF") {
-        s.transform = false;
-    } else if (m == "MARK") {
-        active_ = Active::Marker;
-    } else if (m == "MARKMAXI") {
-        a.markerToMaximum();
-        active_ = Active::Marker;
-    } else if (m == "MARKOFF") {
-        active_ = Active::None;
-    } else if (m == "DUACON" || m == "DUACOFF") {
-        dual_ = m == "DUACON";
-    } else if (m == "CHAN") {
-        if (arg != 1 && arg != 2) {
-            a.pushError(1, "SYNTAX ERROR");
-            return;
-        }
-        channel_ = arg;
-        const auto [r, src] = channelParameter_[static_cast<std::size_t>(arg)];
-        s.receiverPort = r;
-        s.sourcePort = src;
-    } else {
-        a.pushError(1, "SYNTAX ERROR");
-    }
 }
 
 } // namespace velloran::sim

@@ -56,6 +56,16 @@ public:
     int channel() const { return channel_; }
     bool dualChannel() const { return dual_; }
 
+    // The command table (LegacyCommandTable.cpp): a row per mnemonic and form.
+    struct Command;
+    using Handler = void (*)(LegacyPersonality& analyzer, Command& command);
+    struct Row {
+        const char* mnemonic; // upper case
+        bool query;           // the form ending in '?'
+        Handler handler;
+    };
+    static const std::vector<Row>& commandTable();
+
 private:
     using Trace = std::vector<std::complex<double>>;
     struct Cal {
@@ -68,6 +78,14 @@ private:
     };
     enum class Active { None, Start, Stop, Points, Power, Marker, IfBandwidth };
     enum class Pending { None, RawData, Coefficient, LearnString };
+
+    static std::vector<Row> statusCommands();
+    static std::vector<Row> transferCommands();
+    static std::vector<Row> displayCommands();
+    static std::vector<Row> sweepCommands();
+    static std::vector<Row> calibrationCommands();
+    static std::vector<Row> timeDomainCommands();
+    static const std::vector<std::string>& mnemonics(); // those with a row
 
     void run(const struct LegacyUnit& u, Analyzer& a, std::vector<std::string>& replies);
     void preset(Analyzer& a);

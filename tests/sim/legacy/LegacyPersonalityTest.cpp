@@ -5,6 +5,7 @@
 #include "tests/sim/legacy/LegacyPeer.h"
 
 #include <bit>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace velloran;
@@ -299,4 +300,44 @@ TEST(LegacyOverHislip, StatusByteAndDeviceClearAreReal) {
     EXPECT_EQ(key, "94\n");
     EXPECT_EQ(peer.log(), (std::vector<std::string>{"OUTPIDEN;", "SING;", "STB", "STB",
                                                     "FORM3;INPURAW1;", "CLEAR", "OUTPKEY;"}));
+}
+
+// Commands that no driver test sends: one row each, the message, its reply and the state it
+// leaves.
+TEST_F(Legacy, CommandsNoDriverSends) {
+    using Shape = sim::AnalyzerState::GateShape;
+    using Sweep = sim::AnalyzerState::SweepType;
+    send("WAIT;STAR1000000000.;WAIT;STOP2000000000.;WAIT;POIN2;HOLD;");
+    send("FORM3;INPURAW1;");
+    send(form3({{0.5, -0.25}, {-3, 1e-12}}));
+    struct Row {
+        const char* message;
+        const char* reply;
+        std::function<bool(const sim::AnalyzerState&)> state;
+    };
+    const Row rows[] = {
+        {"OPC;", "", [](const auto&) { return true; }},
+        {"FORM4;OUTPDATA;",
+         "+5.00000000000000E-01,-2.50000000000000E-01\n"
+         "-3.00000000000000E+00,+1.00000000000000E-12\n",
+         [](const auto&) { return true; }},
+        {"GATSMINI;", "", [](const auto& s) { return s.gateShape == Shape::Minimum; }},
+        {"GATSMAXI;", "", [](const auto& s) { return s.gateShape == Shape::Maximum; }},
+        {"GATSWIDE;", "", [](const auto& s) { return s.gateShape == Shape::Wide; }},
+        {"GATSNORM;", "", [](const auto& s) { return s.gateShape == Shape::Normal; }},
+        {"LOGFREQ;LOGFREQ?;LINFREQ?;", "1\n0\n",
+         [](const auto& s) { return s.sweepType == Sweep::Log; }},
+        {"LINFREQ;LOGFREQ?;", "0\n", [](const auto& s) { return s.sweepType == Sweep::Linear; }},
+        // A known mnemonic in a form it does not have.
+        {"SWEM;TESS;CALI;CALIRESP;", "", [](const auto&) { return true; }},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(send(row.message), row.reply) << row.message;
+        EXPECT_TRUE(row.state(analyzer.state())) << row.message;
+        if (std::string_view(row.message).starts_with("SWEM")) {
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(error(), 1) << row.message << " unit " << i;
+        }
+        EXPECT_EQ(error(), 0) << row.message;
+    }
 }
