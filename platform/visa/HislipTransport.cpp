@@ -149,35 +149,8 @@ Status HislipTransport::write(std::span<const std::byte> data, bool end, Millise
 
 Status HislipTransport::read(std::span<std::byte> data, std::size_t& got, bool& ended,
                              std::optional<char> termChar, Milliseconds timeout) {
-    got = 0;
-    ended = false;
     const auto deadline = TcpSocket::deadlineAfter(timeout);
-    for (;;) {
-        std::size_t n = std::min(pending_.size(), data.size() - got);
-        bool term = false;
-        if (termChar) {
-            const auto it = std::find(pending_.begin(), pending_.begin() + static_cast<long>(n),
-                                      static_cast<std::byte>(*termChar));
-            if (it != pending_.begin() + static_cast<long>(n)) {
-                n = static_cast<std::size_t>(it - pending_.begin()) + 1;
-                term = true;
-            }
-        }
-        std::copy_n(pending_.begin(), n, data.begin() + static_cast<long>(got));
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(n));
-        got += n;
-        if (pending_.empty() && pendingEnd_) {
-            pendingEnd_ = false;
-            rmtDelivered_ = true;
-            ended = true;
-            return Status::Success;
-        }
-        if (term) {
-            ended = true;
-            return Status::SuccessTermChar;
-        }
-        if (got == data.size())
-            return Status::SuccessMaxCount;
+    const Status result = reader_.read(data, got, ended, termChar, [&] {
         Message m;
         const Status s = receive(sync_, m, deadline);
         if (failed(s))
@@ -185,19 +158,21 @@ Status HislipTransport::read(std::span<std::byte> data, std::size_t& got, bool& 
         switch (m.type) {
         case Data:
         case DataEnd:
-            pending_.insert(pending_.end(), m.payload.begin(), m.payload.end());
-            pendingEnd_ = m.type == DataEnd;
+            reader_.append(m.payload, m.type == DataEnd);
             break;
         case Interrupted:
-            pending_.clear();
-            pendingEnd_ = false;
+            reader_.clear();
             break;
         case FatalError:
             return fail(Status::ErrorConnectionLost);
         default: // Error and anything unexpected: not part of the reply
             break;
         }
-    }
+        return Status::Success;
+    });
+    if (result == Status::Success && ended)
+        rmtDelivered_ = true;
+    return result;
 }
 
 Status HislipTransport::asyncRequest(std::uint8_t type, std::uint8_t control,
@@ -242,8 +217,7 @@ Status HislipTransport::clear(Milliseconds timeout) {
     }
     if (failed(s))
         return fail(s);
-    pending_.clear();
-    pendingEnd_ = false;
+    reader_.clear();
     messageId_ = kFirstMessageId;
     return Status::Success;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/visa/BufferedReader.h"
 #include "platform/visa/ResourceName.h"
 #include "platform/visa/TcpSocket.h"
 #include "platform/visa/Transport.h"
@@ -55,8 +56,7 @@ private:
     Channel sync_, async_;
     std::uint16_t sessionId_ = 0;
     std::uint32_t messageId_ = 0xFFFFFF00u; // id of the next message sent
-    std::vector<std::byte> pending_;        // data of the current reply, not yet delivered
-    bool pendingEnd_ = false;               // the current reply ends after pending_
+    BufferedReader reader_;                 // data of the current reply, not yet delivered
     bool rmtDelivered_ = false;             // a reply with END arrived since the last query
 };
 

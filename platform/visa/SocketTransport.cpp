@@ -1,6 +1,5 @@
 #include "platform/visa/SocketTransport.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -23,36 +22,17 @@ Status SocketTransport::write(std::span<const std::byte> data, bool, Millisecond
 
 Status SocketTransport::read(std::span<std::byte> data, std::size_t& got, bool& ended,
                              std::optional<char> termChar, Milliseconds timeout) {
-    got = 0;
-    ended = false;
     const auto deadline = TcpSocket::deadlineAfter(timeout);
-    for (;;) {
-        // Deliver what is buffered, up to the terminator.
-        std::size_t n = std::min(pending_.size(), data.size() - got);
-        if (termChar) {
-            const auto it = std::find(pending_.begin(), pending_.begin() + static_cast<long>(n),
-                                      static_cast<std::byte>(*termChar));
-            if (it != pending_.begin() + static_cast<long>(n)) {
-                n = static_cast<std::size_t>(it - pending_.begin()) + 1;
-                ended = true;
-            }
-        }
-        std::copy_n(pending_.begin(), n, data.begin() + static_cast<long>(got));
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(n));
-        got += n;
-        if (ended)
-            return Status::SuccessTermChar;
-        if (got == data.size())
-            return Status::SuccessMaxCount;
+    return reader_.read(data, got, ended, termChar, [&] {
         std::byte chunk[8192];
         std::size_t received = 0;
         const Status s = socket_.receiveSome(chunk, received, deadline);
         if (s == Status::ErrorConnectionLost || s == Status::ErrorIo)
             socket_.close(); // later writes fail at once instead of into a dead peer
-        if (failed(s))
-            return s;
-        pending_.insert(pending_.end(), chunk, chunk + received);
-    }
+        if (succeeded(s))
+            reader_.append(std::span(chunk, received));
+        return s;
+    });
 }
 
 Status SocketTransport::readStatusByte(std::uint8_t& status, Milliseconds timeout) {
@@ -79,7 +59,7 @@ Status SocketTransport::readStatusByte(std::uint8_t& status, Milliseconds timeou
 }
 
 Status SocketTransport::clear(Milliseconds) {
-    pending_.clear();
+    reader_.clear();
     socket_.drain();
     return Status::Success;
 }

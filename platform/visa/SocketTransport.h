@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/visa/BufferedReader.h"
 #include "platform/visa/ResourceName.h"
 #include "platform/visa/TcpSocket.h"
 #include "platform/visa/Transport.h"
 
 #include <memory>
-#include <vector>
 
 namespace velloran::visa {
 
@@ -30,7 +30,7 @@ private:
     explicit SocketTransport(TcpSocket socket) : socket_(std::move(socket)) {}
 
     TcpSocket socket_;
-    std::vector<std::byte> pending_; // received, not yet delivered
+    BufferedReader reader_;
 };
 
 } // namespace velloran::visa
