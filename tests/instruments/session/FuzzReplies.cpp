@@ -1,10 +1,11 @@
 // Analyzer replies from a hostile or broken peer: the bytes of the input are what the
 // analyzer sends; the first byte chooses the reader, the second the caller's array size.
-#include "model/data/Data.h"
 #include "instruments/session/LegacySession.h"
 #include "instruments/session/ScpiSession.h"
+#include "model/data/Data.h"
 #include "platform/clock/VirtualClock.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -94,8 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     default: {
+        // Each poll takes one reply; once the replay is spent every further poll times out
+        // the same way, so one poll per reply and two more reach every outcome. The
+        // analyzer's budget of polls would spend the fuzzer's time on those.
         Replayed<CScpiSession> s(clock, bytes);
-        s.PollCompletion(); // time is virtual: many polls are cheap
+        const auto replies = std::count(bytes.begin(), bytes.end(), '\n');
+        s.PollCompletion(static_cast<int>(replies) + 2);
         break;
     }
     }
