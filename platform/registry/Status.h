@@ -10,7 +10,7 @@ enum class Status {
     KeyMissing,      // the key (or one of its parents) does not exist
     ValueMissing,    // the key exists, the value does not
     WrongType,       // the value exists with another type
-    Corrupt,         // the store file cannot be read as a store; it is left as it is
+    Corrupt,         // the store file cannot be read as a store (Store.h says what becomes of it)
     IoError,         // the file system refused a read, write, lock or rename
     InvalidArgument, // an empty or malformed key path, or a name that cannot be stored
 };

@@ -1,11 +1,13 @@
 #include "platform/registry/Store.h"
 
+#include "platform/file/AtomicFile.h"
+#include "platform/file/StaleTemporaries.h"
 #include "platform/registry/StoreFormat.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -37,7 +39,6 @@ public:
             ::close(fd_);
     }
     int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -75,15 +76,6 @@ Status parseText(const std::filesystem::path& path, const std::string& text, Hiv
         return Status::Corrupt;
     }
     return Status::Ok;
-}
-
-Status readFile(const std::filesystem::path& path, Hive& out) {
-    out = Hive{};
-    std::string text;
-    bool exists = false;
-    if (Status s = readText(path, text, exists); s != Status::Ok || !exists)
-        return s;
-    return parseText(path, text, out);
 }
 
 // The last parsed contents of each store file of this process. A read takes the
@@ -125,38 +117,31 @@ Status snapshot(const std::filesystem::path& path, std::shared_ptr<const Hive>& 
     return Status::Ok;
 }
 
-Status writeAll(int fd, const std::string& text, const std::filesystem::path& path) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return ioError(path, "cannot write", errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return Status::Ok;
+Status replaceFile(const std::filesystem::path& path, const std::string& text) {
+    const file::WriteResult r = file::writeFileAtomically(path, text);
+    if (r.ok())
+        return Status::Ok;
+    g_lastError = path.string() + ": " + r.what;
+    return Status::IoError;
 }
 
-Status replaceFile(const std::filesystem::path& path, const std::string& text) {
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path temp = path;
-    temp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (fd.get() < 0)
-        return ioError(temp, "cannot create", errno);
-    Status s = writeAll(fd.get(), text, temp);
-    if (s == Status::Ok && ::fsync(fd.get()) != 0)
-        s = ioError(temp, "cannot flush", errno);
-    int raw = fd.release();
-    if (::close(raw) != 0 && s == Status::Ok)
-        s = ioError(temp, "cannot close", errno);
-    if (s == Status::Ok && ::rename(temp.c_str(), path.c_str()) != 0)
-        s = ioError(path, "cannot replace", errno);
-    if (s != Status::Ok)
-        ::unlink(temp.c_str());
-    return s;
+// A free name beside the store for a damaged file kept aside:
+// "registry.txt.corrupt-20240131-142501", with "-2", "-3" ... when taken.
+std::filesystem::path asideName(const std::filesystem::path& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path base = path;
+    base += std::string(".corrupt-") + stamp;
+    std::filesystem::path candidate = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(candidate, ec); ++n) {
+        candidate = base;
+        candidate += "-" + std::to_string(n);
+    }
+    return candidate;
 }
 
 } // namespace
@@ -210,16 +195,40 @@ Status Store::update(const std::function<Status(Hive&)>& change) const {
         if (errno != EINTR)
             return ioError(lockPath, "cannot lock", errno);
     }
-    // The lock is released when the descriptor closes.
-    Hive before;
-    if (Status s = readFile(file_, before); s != Status::Ok)
+    // The lock is released when the descriptor closes. Every writer renames or removes its
+    // temporary before it lets go, so a temporary seen now belongs to a writer that died.
+    file::removeStaleTemporaries(file_);
+
+    std::string text;
+    bool exists = false;
+    if (Status s = readText(file_, text, exists); s != Status::Ok)
         return s;
+    Hive before;
+    std::string damage; // why the file cannot be read, when it cannot
+    if (exists && parseText(file_, text, before) != Status::Ok) {
+        // A later version's file may be sound: it is left for that version to read.
+        if (isNewerStoreFormat(text))
+            return Status::Corrupt;
+        damage = g_lastError;
+    }
+    // On a damaged file the change starts from an empty store; when it fails or alters
+    // nothing, the damage is the answer and the file stays as it is.
     Hive after = before;
     if (Status s = change(after); s != Status::Ok)
-        return s;
+        return damage.empty() ? s : Status::Corrupt;
     if (after == before)
-        return Status::Ok;
-    return replaceFile(file_, formatStore(after));
+        return damage.empty() ? Status::Ok : Status::Corrupt;
+    if (damage.empty())
+        return replaceFile(file_, formatStore(after));
+
+    // The damaged file is kept, byte for byte, before a new store takes its place.
+    const std::filesystem::path aside = asideName(file_);
+    if (Status s = replaceFile(aside, text); s != Status::Ok)
+        return s;
+    if (Status s = replaceFile(file_, formatStore(after)); s != Status::Ok)
+        return s;
+    g_lastError = damage + "; kept as " + aside.filename().string() + ", a new store was started";
+    return Status::Ok;
 }
 
 bool Store::keyExists(std::string_view key) const {

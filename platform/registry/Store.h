@@ -19,9 +19,16 @@ namespace velloran::registry {
 // Every read loads the file afresh, so a value written by another process is
 // seen at once. Every change runs as read-modify-write under an exclusive
 // advisory lock on a lock file beside the store and replaces the file
-// atomically (temporary file, then rename), so concurrent writers never lose
-// each other's values and readers never see half a file. A store file that
-// cannot be parsed is reported as Corrupt and never overwritten.
+// atomically (platform/file/AtomicFile.h), so concurrent writers never lose
+// each other's values and readers never see half a file. Each change also removes the
+// temporaries that writers killed mid-write left behind.
+//
+// A store file that cannot be parsed (cut short, emptied, damaged) is Corrupt to
+// every read. A change keeps the damaged file aside, byte for byte, as
+// "<file>.corrupt-<yyyymmdd-hhmmss>" and starts a new store holding only the change;
+// it answers Ok and lastError() names the damage and the copy. A change that fails or
+// alters nothing leaves the damaged file in place and answers Corrupt. A file written by
+// a later version of the format is Corrupt to reads and changes alike and never replaced.
 //
 // A Store object is only a path; copies are cheap and thread-safe to use.
 class Store {
@@ -59,7 +66,8 @@ public:
     Status removeValue(std::string_view key, std::string_view name) const;
     Status removeKey(std::string_view key) const;
 
-    // The text behind the last Corrupt or IoError of this thread (file, line, cause).
+    // The text behind the last Corrupt or IoError of this thread (file, line, cause), or
+    // of the last damaged file that a change of this thread kept aside.
     static const std::string& lastError();
 
 private:

@@ -5,7 +5,11 @@
 namespace velloran::registry {
 namespace {
 
-constexpr std::string_view kHeader = "VelloranStore 1";
+constexpr std::string_view kMagic = "VelloranStore ";
+// Version 1 files have no end record; they are read as they always were.
+constexpr unsigned kLegacyVersion = 1;
+constexpr unsigned kVersion = 2;
+constexpr std::string_view kEnd = "End ";
 constexpr char kHex[] = "0123456789abcdef";
 
 int hexDigit(char c) {
@@ -177,12 +181,53 @@ bool parseValue(std::string_view text, Value& out, std::string& why) {
     return false;
 }
 
+// The version of a header line "VelloranStore <n>", or 0 when the line is no header.
+unsigned headerVersion(std::string_view line) {
+    if (line.size() <= kMagic.size() || line.substr(0, kMagic.size()) != kMagic)
+        return 0;
+    std::string_view digits = line.substr(kMagic.size());
+    if (digits.size() > 6 || digits.front() < '1' || digits.front() > '9')
+        return 0;
+    unsigned n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    return n;
+}
+
+std::string endRecord(std::size_t keys, std::size_t values) {
+    return std::string(kEnd) + "keys=" + std::to_string(keys) + " values=" + std::to_string(values);
+}
+
+std::string_view firstLine(std::string_view text) {
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!line.empty())
+            return line;
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return {};
+}
+
 } // namespace
+
+bool isNewerStoreFormat(std::string_view text) {
+    return headerVersion(firstLine(text)) > kVersion;
+}
 
 Status parseStore(std::string_view text, Hive& out, std::string& error) {
     out = Hive{};
     error.clear();
-    bool seenHeader = false;
+    unsigned version = 0;
+    bool ended = false;
+    std::size_t keys = 0, values = 0;
     std::string currentKey;
     std::size_t lineNo = 0;
     std::size_t start = 0;
@@ -202,10 +247,24 @@ Status parseStore(std::string_view text, Hive& out, std::string& error) {
             line.remove_suffix(1);
         if (line.empty())
             continue;
-        if (!seenHeader) {
-            if (line != kHeader)
-                return fail("not a settings store (expected \"" + std::string(kHeader) + "\")");
-            seenHeader = true;
+        if (version == 0) {
+            version = headerVersion(line);
+            if (version > kVersion)
+                return fail("written by a newer version of the suite (\"" + std::string(line) +
+                            "\")");
+            if (version == 0)
+                return fail("not a settings store (expected \"" + std::string(kMagic) +
+                            std::to_string(kVersion) + "\")");
+            continue;
+        }
+        if (ended)
+            return fail("text after the end record");
+        if (version > kLegacyVersion && line.substr(0, kEnd.size()) == kEnd) {
+            if (line != endRecord(keys, values))
+                return fail("end record \"" + std::string(line) + "\" does not match the " +
+                            std::to_string(keys) + " keys and " + std::to_string(values) +
+                            " values read");
+            ended = true;
             continue;
         }
         if (line.front() == '[') {
@@ -216,6 +275,7 @@ Status parseStore(std::string_view text, Hive& out, std::string& error) {
                 return fail(why);
             if (out.createKey(currentKey) != Status::Ok)
                 return fail("invalid key path");
+            ++keys;
             continue;
         }
         if (line.front() != '"')
@@ -236,19 +296,29 @@ Status parseStore(std::string_view text, Hive& out, std::string& error) {
             return fail("value \"" + name + "\" appears twice");
         if (out.set(currentKey, name, std::move(value)) != Status::Ok)
             return fail("value cannot be stored");
+        ++values;
     }
-    // A file of blank lines only is an empty store.
+    // Every complete write ends with its header and end record: without them the file was
+    // cut short (an empty file included), and reading it as it stands would lose the rest.
+    ++lineNo;
+    if (version == 0)
+        return fail("no header line: the file is empty, not a settings store");
+    if (version > kLegacyVersion && !ended)
+        return fail("the end record is missing: the file is cut short");
     return Status::Ok;
 }
 
 std::string formatStore(const Hive& hive) {
-    std::string out(kHeader);
+    std::string out(kMagic);
+    out += std::to_string(kVersion);
     out += '\n';
+    std::size_t keys = 0, values = 0;
     std::vector<Hive::NamedValue> items;
     for (const std::string& path : hive.allKeys()) {
         out += '[';
         out += escapeKey(path);
         out += "]\n";
+        ++keys;
         hive.values(path, items);
         for (const auto& item : items) {
             out += quote(item.name);
@@ -270,8 +340,11 @@ std::string formatStore(const Hive& hive) {
                 break;
             }
             out += '\n';
+            ++values;
         }
     }
+    out += endRecord(keys, values);
+    out += '\n';
     return out;
 }
 

@@ -42,7 +42,10 @@ TEST(StoreFormat, WritesEachValueAsItsLineAndReadsItBack) {
     for (const auto& l : lines())
         ASSERT_EQ(hive.set(l.key, l.name, l.value), Status::Ok) << l.name;
     std::string text = formatStore(hive);
-    EXPECT_EQ(text.rfind("VelloranStore 1\n", 0), 0u);
+    EXPECT_EQ(text.rfind("VelloranStore 2\n", 0), 0u);
+    // Six keys: the three of the table and the parents of the instrument key; ten values.
+    const std::string end = "\nEnd keys=6 values=10\n";
+    EXPECT_EQ(text.compare(text.size() - end.size(), end.size(), end), 0) << text;
     for (const auto& l : lines())
         EXPECT_NE(text.find(std::string("\n") + l.expectedLine + "\n"), std::string::npos)
             << l.expectedLine << "\nin\n"
@@ -80,8 +83,45 @@ TEST(StoreFormat, AcceptsBlankLinesAndWindowsLineEnds) {
     Value v;
     ASSERT_EQ(hive.get("K", "n", v), Status::Ok);
     EXPECT_EQ(v.dword, 10u);
-    ASSERT_EQ(parseStore("", hive, error), Status::Ok);
+    ASSERT_EQ(parseStore("VelloranStore 2\r\n\r\n[K]\r\n\"n\"=dword:0000000b\r\n\r\nEnd "
+                         "keys=1 values=1\r\n\r\n",
+                         hive, error),
+              Status::Ok)
+        << error;
+    ASSERT_EQ(hive.get("K", "n", v), Status::Ok);
+    EXPECT_EQ(v.dword, 11u);
+}
+
+TEST(StoreFormat, EmptyStoreIsHeaderAndEndRecord) {
+    EXPECT_EQ(formatStore(Hive{}), "VelloranStore 2\nEnd keys=0 values=0\n");
+    Hive hive;
+    std::string error;
+    ASSERT_EQ(parseStore("VelloranStore 2\nEnd keys=0 values=0", hive, error), Status::Ok) << error;
     EXPECT_TRUE(hive.allKeys().empty());
+    // No file ever written is empty: an empty or blank one was cut to nothing.
+    for (const char* text : {"", "\n", "\r\n\r\n"}) {
+        EXPECT_EQ(parseStore(text, hive, error), Status::Corrupt) << '"' << text << '"';
+        EXPECT_NE(error.find("empty"), std::string::npos) << error;
+    }
+}
+
+TEST(StoreFormat, TellsALaterVersionFromDamage) {
+    struct Case {
+        const char* text;
+        bool newer;
+    } cases[] = {
+        {"VelloranStore 3\n[K]\n", true},
+        {"\r\nVelloranStore 12\r\n", true},
+        {"VelloranStore 2\n[K]\n", false},
+        {"VelloranStore 1\n", false},
+        {"VelloranStore 3x\n", false},
+        {"VelloranStore 03\n", false},
+        {"VelloranStore\n", false},
+        {"", false},
+        {"garbage\nVelloranStore 3\n", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isNewerStoreFormat(c.text), c.newer) << c.text;
 }
 
 TEST(StoreFormat, RejectsCorruptTextWithTheLine) {
@@ -90,7 +130,15 @@ TEST(StoreFormat, RejectsCorruptTextWithTheLine) {
         const char* lineTag; // expected start of the error
     } cases[] = {
         {"garbage\n", "line 1:"},
-        {"VelloranStore 2\n", "line 1:"},
+        {"VelloranStore 2\n", "line 2:"},
+        {"VelloranStore 3\n", "line 1:"},
+        {"VelloranStore 1\n[K]\nEnd keys=1 values=0\n", "line 3:"},
+        {"VelloranStore 2\n[K]\n\"n\"=dword:00000001\n", "line 4:"},
+        {"VelloranStore 2\n[K]\n\"n\"=dword:00000001\nEnd keys=1 values=2\n", "line 4:"},
+        {"VelloranStore 2\n[K]\n\"n\"=dword:00000001\nEnd keys=2 values=1\n", "line 4:"},
+        {"VelloranStore 2\n[K]\n\"n\"=dword:00000001\nEnd keys=1 val", "line 4:"},
+        {"VelloranStore 2\n[K]\nEnd keys=1 values=0\n[L]\n", "line 4:"},
+        {"VelloranStore 2\n[K]\nEnd keys=1 values=0\nEnd keys=1 values=0\n", "line 4:"},
         {"VelloranStore 1\n\"n\"=dword:00000001\n", "line 2:"},
         {"VelloranStore 1\n[K]\n\"n\"=dword:1\n", "line 3:"},
         {"VelloranStore 1\n[K]\n\"n\"=dword:0000000g\n", "line 3:"},

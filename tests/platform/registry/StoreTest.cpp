@@ -1,31 +1,14 @@
 #include "platform/registry/Store.h"
 
 #include "platform/registry/InstrumentKey.h"
+#include "tests/platform/registry/StoreFiles.h"
 #include "tests/platform/registry/TempDir.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 using namespace velloran::registry;
-
-namespace {
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void spit(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
-
-} // namespace
 
 TEST(Store, TellsMissingKeyMissingValueAndWrongTypeApart) {
     TempDir dir;
@@ -105,7 +88,7 @@ TEST(Store, RemovesAKeyWithEverythingBelowIt) {
     EXPECT_EQ(store.removeValue("Software\\Classes\\CLSID\\{B}", "x"), Status::ValueMissing);
 }
 
-TEST(Store, CorruptFileIsReportedAndNeverOverwritten) {
+TEST(Store, CorruptFileIsReportedAndKeptAsideBeforeANewWrite) {
     TempDir dir;
     Store store(dir.path() / "registry.txt");
     const std::string broken = "VelloranStore 1\n[K]\n\"n\"=dword:12\n";
@@ -115,9 +98,21 @@ TEST(Store, CorruptFileIsReportedAndNeverOverwritten) {
     EXPECT_EQ(number, 5u);
     EXPECT_NE(Store::lastError().find("line 3"), std::string::npos) << Store::lastError();
     EXPECT_NE(Store::lastError().find(store.path().string()), std::string::npos);
-    EXPECT_EQ(store.setDword("K", "other", 1), Status::Corrupt);
-    EXPECT_EQ(slurp(store.path()), broken);
     EXPECT_EQ(dwordOr(store, "K", "n", 1), 1u);
+    // A change that alters nothing or fails leaves the damaged file where it is.
+    EXPECT_EQ(store.removeValue("K", "n"), Status::Corrupt);
+    EXPECT_EQ(store.update([](Hive&) { return Status::Ok; }), Status::Corrupt);
+    EXPECT_EQ(slurp(store.path()), broken);
+
+    EXPECT_EQ(store.setDword("K", "other", 1), Status::Ok);
+    EXPECT_NE(Store::lastError().find("line 3"), std::string::npos) << Store::lastError();
+    const auto aside = namesIn(dir.path(), "registry.txt.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(slurp(dir.path() / aside[0]), broken);
+    EXPECT_NE(Store::lastError().find(aside[0]), std::string::npos) << Store::lastError();
+    EXPECT_EQ(store.getDword("K", "other", number), Status::Ok);
+    EXPECT_EQ(number, 1u);
+    EXPECT_EQ(store.getDword("K", "n", number), Status::ValueMissing);
 }
 
 TEST(Store, FailedOrEmptyChangeLeavesTheFileAlone) {
@@ -137,11 +132,7 @@ TEST(Store, FailedOrEmptyChangeLeavesTheFileAlone) {
     EXPECT_EQ(store.setString("K", std::string("a\0b", 3), "x"), Status::InvalidArgument);
     EXPECT_EQ(store.setString("K", "n", std::string("a\0b", 3)), Status::InvalidArgument);
     // Nothing but the store and its lock file is left behind.
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"registry.txt", "registry.txt.lock"}));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"registry.txt", "registry.txt.lock"}));
 }
 
 TEST(Store, UnwritablePlaceIsAnIoError) {
