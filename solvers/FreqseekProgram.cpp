@@ -1,6 +1,6 @@
 #include "solvers/FreqseekProgram.h"
 
-#include "solvers/AtomicTextFile.h"
+#include "platform/file/AtomicFile.h"
 #include "solvers/FixedFormat.h"
 #include "solvers/FreqseekInput.h"
 #include "solvers/FrequencySearch.h"
@@ -40,7 +40,8 @@ int runFreqseek(std::ostream& console, std::ostream& errors) {
                 throw SolverError("the model gave no finite resonant frequency for this input");
             text += formatG15_6(f / 1e9) + "\n";
         }
-        writeTextFileAtomically("FreqseekOutput.dat", text);
+        if (const auto w = velloran::file::writeFileAtomically("FreqseekOutput.dat", text); !w.ok())
+            throw SolverError("\"FreqseekOutput.dat\": " + w.what);
         return 0;
     } catch (const std::exception& e) {
         errors << "freqseek: " << e.what() << "\n";

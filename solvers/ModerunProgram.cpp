@@ -1,6 +1,6 @@
 #include "solvers/ModerunProgram.h"
 
-#include "solvers/AtomicTextFile.h"
+#include "platform/file/AtomicFile.h"
 #include "solvers/FixedFormat.h"
 #include "solvers/ModerunSolve.h"
 #include "solvers/SolverError.h"
@@ -9,6 +9,7 @@
 #include <locale>
 #include <ostream>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -37,7 +38,8 @@ int runModerun(std::ostream& console, std::ostream& errors) {
                                  outputRecord(r.uEps, "uncertainty of the permittivity") +
                                  outputRecord(r.tanDelta, "loss tangent") +
                                  outputRecord(r.uTanDelta, "uncertainty of the loss tangent");
-        writeTextFileAtomically("ModerunOutput.dat", text);
+        if (const auto w = velloran::file::writeFileAtomically("ModerunOutput.dat", text); !w.ok())
+            throw SolverError("\"ModerunOutput.dat\": " + w.what);
         return 0;
     } catch (const std::exception& e) {
         errors << "moderun: " << e.what() << "\n";

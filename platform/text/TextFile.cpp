@@ -1,11 +1,10 @@
 #include "platform/text/TextFile.h"
 
-#include <atomic>
+#include "platform/file/AtomicFile.h"
+
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <system_error>
 
@@ -67,30 +66,8 @@ std::string ReadTextFile(const std::filesystem::path& path) {
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    static std::atomic<unsigned> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::filesystem::path temp = path;
-    temp += ".~" + std::to_string(stamp) + "-" + std::to_string(counter++);
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw FileError(path, std::strerror(errno));
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            throw FileError(path, "write error");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw FileError(path, ec.message());
-    }
+    if (const file::WriteResult r = file::writeFileAtomically(path, bytes); !r.ok())
+        throw FileError(path, r.what);
 }
 
 CrlfTextFile::CrlfTextFile(std::filesystem::path target) : target_(std::move(target)) {}

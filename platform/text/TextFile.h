@@ -31,9 +31,9 @@ std::string ReadTextFile(const std::filesystem::path& path);
 // The whole file as it lies on disk, read in one piece. Throws FileError.
 std::string ReadFileBytes(const std::filesystem::path& path);
 
-// Collects text in memory and replaces the target in one step on Commit (a temporary
-// file beside it, then a rename), so a failed or abandoned write never leaves a
-// half-written file. Without Commit nothing reaches the disk.
+// Collects text in memory and replaces the target in one step on Commit
+// (WriteFileAtomically), so a failed or abandoned write never leaves a half-written file.
+// Without Commit nothing reaches the disk.
 class CrlfTextFile {
 public:
     explicit CrlfTextFile(std::filesystem::path target);
@@ -57,7 +57,9 @@ private:
     bool committed_ = false;
 };
 
-// Writes `bytes` to `path` through a temporary file and a rename. Throws FileError.
+// Replaces `path` with `bytes` through platform/file/AtomicFile.h: a temporary file beside
+// it, flushed to disk and renamed over it. Throws FileError; the old file then stays as it was
+// (unless only the final flush of the folder failed, after the rename).
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace velloran::text
