@@ -142,6 +142,8 @@ TEST(ClassRegistry, UnreadableStoreAndBadInput) {
     std::ofstream(store.path()) << "not a store\n";
     std::string path;
     EXPECT_EQ(inprocServerPath(store, a.clsid, path), REGDB_E_READREGDB);
-    EXPECT_EQ(registerClass(store, a, "/m/Alpha.so"), REGDB_E_WRITEREGDB);
     EXPECT_TRUE(classesInCategory(store, kAnalyzers).empty());
+    // A registration keeps the unreadable file aside and starts a new store.
+    EXPECT_EQ(registerClass(store, a, "/m/Alpha.so"), S_OK);
+    EXPECT_EQ(classesInCategory(store, kAnalyzers).size(), 1u);
 }
