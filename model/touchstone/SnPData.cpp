@@ -2,6 +2,8 @@
 
 #include "model/touchstone/TSParserException.h"
 
+#include <algorithm>
+
 bool CSnPData::Add(std::unique_ptr<CSParameter> parameter) {
     if (!parameter || parameter->values.GetSize() != GetSize())
         return false;
@@ -49,4 +51,14 @@ void CSnPData::RequireSingleEnded(int portCount) const {
     }
     if (!ok)
         throw TSParserException("Unable to read SnP file. Data may be incomplete.");
+}
+
+void CSnPData::TakeFrom(CSnPData& source) {
+    if (&source == this)
+        return;
+    SetSize(source.GetSize());
+    std::copy(source.begin(), source.end(), begin());
+    m_parameters = std::move(source.m_parameters);
+    source.m_parameters.clear();
+    source.SetSize(0);
 }

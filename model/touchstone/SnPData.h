@@ -39,6 +39,10 @@ public:
     // Require for the single-ended matrix S11 .. SNN.
     void RequireSingleEnded(int portCount) const;
 
+    // Replaces this set's frequencies and parameters by those of `source`, which is left
+    // empty. Readers fill a set of their own and hand it over only once the read succeeded.
+    void TakeFrom(CSnPData& source);
+
 private:
     std::map<std::string, std::unique_ptr<CSParameter>> m_parameters;
 };

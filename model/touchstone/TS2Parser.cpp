@@ -1,12 +1,14 @@
 #include "model/touchstone/TS2Parser.h"
 
 #include "model/touchstone/TSParserException.h"
+#include "model/touchstone/TouchstoneNumbers.h"
 #include "model/touchstone/TouchstoneValues.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Strings.h"
 #include "platform/text/TextFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -25,6 +27,22 @@ struct SectionError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A section error that names the line; its text follows the section message.
+struct LineError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A port number of a mixed-mode entry: an integral value within the port range. Checked
+// before any conversion to int, which is undefined for 1e10 or NaN.
+bool PortNumber(std::string_view text, int& port) {
+    double v = 0;
+    if (!velloran::text::ParseDoubleExact(text, v) || !std::isfinite(v) || v != std::trunc(v) ||
+        v < 1 || v > kMaxPorts)
+        return false;
+    port = static_cast<int>(v);
+    return true;
+}
+
 // The line without a trailing comment, trimmed; empty for comment lines.
 std::string_view Content(std::string_view line) {
     line = Trim(line);
@@ -34,8 +52,14 @@ std::string_view Content(std::string_view line) {
     return line;
 }
 
-std::string_view After(std::string_view line, std::string_view keyword) {
-    return Trim(line.substr(line.find(keyword) + keyword.size()));
+// Keywords and their arguments are found in the upper-cased line (`upper`): Touchstone 2.0
+// keywords are case-insensitive. The rest is taken from the line as it stands.
+std::string_view After(std::string_view line, std::string_view upper, std::string_view keyword) {
+    return Trim(line.substr(upper.find(keyword) + keyword.size()));
+}
+
+bool Has(std::string_view upper, std::string_view text) {
+    return upper.find(text) != std::string_view::npos;
 }
 
 } // namespace
@@ -44,6 +68,7 @@ struct TS2Parser::Lines {
     std::string_view text;
     std::size_t pos = 0;
     // The next line's content (see Content); false at the end of the text.
+    long long number = 0; // 1-based, of the line just read
     bool Next(std::string_view& content) {
         if (pos >= text.size())
             return false;
@@ -53,10 +78,14 @@ struct TS2Parser::Lines {
         content = Content(text.substr(pos, end - pos));
         previous = pos;
         pos = end + 1;
+        ++number;
         return true;
     }
     // Hands the line just read back to the keyword loop.
-    void Unread() { pos = previous; }
+    void Unread() {
+        pos = previous;
+        --number;
+    }
     std::size_t previous = 0;
 };
 
@@ -69,7 +98,9 @@ void TS2Parser::Read(const std::filesystem::path& path, CSnPData& data) {
 }
 
 void TS2Parser::ParseOptionLine(std::string_view line) {
-    const std::string u = velloran::text::ToUpperAscii(line) + " ";
+    // Tabs separate the fields as blanks do.
+    std::string u = velloran::text::ToUpperAscii(line) + " ";
+    std::replace_if(u.begin(), u.end(), velloran::text::IsBlank, ' ');
     double factor = 0;
     static const std::pair<const char*, double> kUnits[] = {
         {"KHZ", 1e3}, {"MHZ", 1e6}, {"GHZ", 1e9}, {"HZ", 1.0}};
@@ -107,13 +138,15 @@ void TS2Parser::ParseOptionLine(std::string_view line) {
 void TS2Parser::ReadText(std::string_view text, CSnPData& data) {
     if (data.GetSize() != 0 || !data.GetParameters().empty())
         throw std::invalid_argument("Touchstone data must be read into an empty set");
+    CSnPData result; // handed to the caller only once the whole file has been read
     Lines lines{text};
     std::string_view line;
     while (lines.Next(line)) {
         if (line.empty())
             continue;
-        if (line.find("[Version]") != std::string_view::npos) {
-            version = std::string(After(line, "[Version]"));
+        const std::string upper = velloran::text::ToUpperAscii(line);
+        if (Has(upper, "[VERSION]")) {
+            version = std::string(After(line, upper, "[VERSION]"));
             continue;
         }
         if (line.front() == '#') {
@@ -123,54 +156,54 @@ void TS2Parser::ReadText(std::string_view text, CSnPData& data) {
             continue;
         }
         try {
-            if (line.find("[Number of Ports]") != std::string_view::npos) {
-                portCount = velloran::text::ParseIntPrefix(After(line, "[Number of Ports]"));
+            if (Has(upper, "[NUMBER OF PORTS]")) {
+                portCount = velloran::text::ParseIntPrefix(After(line, upper, "[NUMBER OF PORTS]"));
                 if (portCount < 1 || portCount > kMaxPorts)
                     throw SectionError("port count");
-            } else if (line.find("[Two-Port Data Order]") != std::string_view::npos) {
-                if (line.find("12_21") != std::string_view::npos)
+            } else if (Has(upper, "[TWO-PORT DATA ORDER]")) {
+                if (Has(upper, "12_21"))
                     twoPortOrder = 0;
-                else if (line.find("21_12") != std::string_view::npos)
+                else if (Has(upper, "21_12"))
                     twoPortOrder = 1;
-            } else if (line.find("[Number of Frequencies]") != std::string_view::npos) {
+            } else if (Has(upper, "[NUMBER OF FREQUENCIES]")) {
                 frequencyCount =
-                    velloran::text::ParseIntPrefix(After(line, "[Number of Frequencies]"));
+                    velloran::text::ParseIntPrefix(After(line, upper, "[NUMBER OF FREQUENCIES]"));
                 if (frequencyCount < 0)
                     throw SectionError("frequency count");
-            } else if (line.find("[Number of Noise Frequencies]") != std::string_view::npos ||
-                       line.find("[Reference]") != std::string_view::npos) {
+            } else if (Has(upper, "[NUMBER OF NOISE FREQUENCIES]") || Has(upper, "[REFERENCE]")) {
                 // noise data and reference impedances are not read
-            } else if (line.find("[Matrix Format]") != std::string_view::npos) {
-                if (line.find("Full") != std::string_view::npos)
+            } else if (Has(upper, "[MATRIX FORMAT]")) {
+                if (Has(upper, "FULL"))
                     matrixFormat = 0;
-                else if (line.find("Lower") != std::string_view::npos)
+                else if (Has(upper, "LOWER"))
                     matrixFormat = 2;
-                else if (line.find("Upper") != std::string_view::npos)
+                else if (Has(upper, "UPPER"))
                     matrixFormat = 1;
-            } else if (line.find("[Mixed-Mode Order]") != std::string_view::npos) {
-                ReadMixedModeOrder(After(line, "[Mixed-Mode Order]"), lines);
-            } else if (line.find("[Network Data]") != std::string_view::npos) {
-                if (data.GetSize() != 0 || !data.GetParameters().empty())
+            } else if (Has(upper, "[MIXED-MODE ORDER]")) {
+                ReadMixedModeOrder(After(line, upper, "[MIXED-MODE ORDER]"), lines);
+            } else if (Has(upper, "[NETWORK DATA]")) {
+                if (result.GetSize() != 0 || !result.GetParameters().empty())
                     throw SectionError("a second network data section");
-                ReadNetworkData(After(line, "[Network Data]"), lines);
+                ReadNetworkData(After(line, upper, "[NETWORK DATA]"), lines);
                 if (frequencyCount == 0)
                     continue; // no record: nothing to build
                 if (mixedMode)
-                    BuildMixedModeParameters(data);
+                    BuildMixedModeParameters(result);
                 else
-                    BuildParameters(data);
-            } else if (line.find("[End]") != std::string_view::npos) {
+                    BuildParameters(result);
+            } else if (Has(upper, "[END]")) {
                 break;
             }
-        } catch (const TSParserException&) {
-            throw TSParserException(kIncomplete2);
+        } catch (const LineError& e) {
+            throw TSParserException(std::string(kIncomplete2) + "\n" + e.what());
         } catch (const std::exception&) {
             throw TSParserException(kIncomplete2);
         }
     }
     // An empty result is an error, never a quiet success.
-    if (data.GetSize() == 0)
+    if (result.GetSize() == 0)
         throw TSParserException("There is no valid data in this file");
+    data.TakeFrom(result);
 }
 
 void TS2Parser::ReadMixedModeOrder(std::string_view rest, Lines& lines) {
@@ -189,30 +222,28 @@ void TS2Parser::ReadMixedModeOrder(std::string_view rest, Lines& lines) {
                 return;
         portAttributes.push_back({mode, port, partner, 0});
     };
+    // Entries are kept in a canonical form (upper-case letter, plain port numbers), which
+    // is what AssignLogicalPorts reads back.
     auto take = [&](std::string_view content) {
         for (std::string_view entry : SplitWhiteSpace(content)) {
-            const char mode = entry.front();
+            const char mode = velloran::text::ToUpperAscii(entry.substr(0, 1))[0];
             if (mode == 'S') {
-                std::size_t used = 0;
-                const std::string_view digits = entry.substr(1);
-                const int port = velloran::text::ParseIntPrefix(digits);
-                velloran::text::ParseDoublePrefix(digits, &used);
-                if (digits.empty() || used != digits.size())
+                int port = 0;
+                if (!PortNumber(entry.substr(1), port))
                     throw SectionError("Error in port numbers");
-                orderTokens.emplace_back(entry);
+                orderTokens.push_back("S" + std::to_string(port));
                 note('S', port, 0);
             } else if (mode == 'D' || mode == 'C') {
                 const std::string_view pair = entry.substr(1);
                 const std::size_t comma = pair.find(',');
-                double a = 0, b = 0;
-                if (comma == std::string_view::npos ||
-                    !velloran::text::ParseDoubleExact(pair.substr(0, comma), a) ||
-                    !velloran::text::ParseDoubleExact(pair.substr(comma + 1), b) ||
-                    a != static_cast<int>(a) || b != static_cast<int>(b))
+                int a = 0, b = 0;
+                if (comma == std::string_view::npos || !PortNumber(pair.substr(0, comma), a) ||
+                    !PortNumber(pair.substr(comma + 1), b))
                     throw SectionError("mixed-mode entry without two port numbers");
-                orderTokens.emplace_back(entry);
-                note(static_cast<std::uint8_t>(mode), static_cast<int>(a), static_cast<int>(b));
-                note(static_cast<std::uint8_t>(mode), static_cast<int>(b), static_cast<int>(a));
+                orderTokens.push_back(std::string(1, mode) + std::to_string(a) + "," +
+                                      std::to_string(b));
+                note(static_cast<std::uint8_t>(mode), a, b);
+                note(static_cast<std::uint8_t>(mode), b, a);
             }
             // entries of any other kind are ignored
             if (static_cast<int>(orderTokens.size()) == portCount)
@@ -307,7 +338,10 @@ void TS2Parser::ReadNetworkData(std::string_view rest, Lines& lines) {
         for (std::string_view token : SplitWhiteSpace(content)) {
             if (static_cast<long long>(numbers.size()) >= wanted)
                 break;
-            numbers.push_back(velloran::text::ParseDoublePrefix(token));
+            double value = 0;
+            if (!ReadTouchstoneNumber(token, value))
+                throw LineError(NotANumberText(lines.number, token));
+            numbers.push_back(value);
         }
     };
     take(rest);
@@ -315,7 +349,7 @@ void TS2Parser::ReadNetworkData(std::string_view rest, Lines& lines) {
     while (static_cast<long long>(numbers.size()) < wanted && lines.Next(line)) {
         if (line.empty())
             continue;
-        if (line.front() == '[' || line.find("[End]") != std::string_view::npos) {
+        if (line.find('[') != std::string_view::npos) {
             lines.Unread(); // a keyword ends the data
             break;
         }

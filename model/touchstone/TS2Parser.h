@@ -4,8 +4,10 @@
 // Upper, Lower), "[Mixed-Mode Order]", "[Network Data]" and "[End]". Only S-parameters are
 // read; noise data and reference impedances are skipped. Triangular matrices are completed
 // by reciprocity; a mixed-mode two-port also gets its single-ended S11, S12, S21 and S22.
-// Errors throw TSParserException; a file that exists but cannot be read throws
-// velloran::text::FileError.
+// Keywords and their arguments are read in any case; tabs separate like blanks. A token of
+// the network data that is no number refuses the file, naming its line.
+// Errors throw TSParserException and leave the set as it was; a file that exists but cannot
+// be read throws velloran::text::FileError.
 
 #include "model/touchstone/SnPData.h"
 

@@ -2,6 +2,7 @@
 
 #include "model/format/PlotFormat.h"
 #include "model/touchstone/TSParserException.h"
+#include "model/touchstone/TouchstoneNumbers.h"
 #include "model/touchstone/TouchstoneValues.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Numbers.h"
@@ -9,7 +10,9 @@
 #include "platform/text/Strings.h"
 #include "platform/text/TextFile.h"
 
+#include <algorithm>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -98,28 +101,72 @@ void TSParser::Read(const std::filesystem::path& path, CSnPData& data) {
     ReadText(text, data);
 }
 
+namespace {
+
+// The white-space separated tokens of one line's content.
+class Tokens {
+public:
+    explicit Tokens(std::string_view content) : text(content) {}
+    bool Next(std::string_view& token) {
+        while (at < text.size() && IsBlank(text[at]))
+            ++at;
+        if (at >= text.size())
+            return false;
+        const std::size_t start = at;
+        while (at < text.size() && !IsBlank(text[at]))
+            ++at;
+        token = text.substr(start, at - start);
+        return true;
+    }
+
+private:
+    std::string_view text;
+    std::size_t at = 0;
+};
+
+[[noreturn]] void RefuseLine(const std::string& detail) {
+    throw TSParserException(kInvalid + detail);
+}
+
+double NumberAt(std::string_view token, long long lineNumber) {
+    double value = 0;
+    if (!ReadTouchstoneNumber(token, value))
+        RefuseLine(NotANumberText(lineNumber, token));
+    return value;
+}
+
+// Noise parameters of a two-port: frequency, minimum noise figure, the magnitude and angle
+// of the optimum reflection and the normalised noise resistance, one record per line.
+constexpr int kNoiseRecordNumbers = 5;
+
+// How many numbers the line holds; every token must be one.
+int CountNumbers(std::string_view content, long long lineNumber) {
+    Tokens tokens(content);
+    std::string_view token;
+    int count = 0;
+    while (tokens.Next(token)) {
+        NumberAt(token, lineNumber);
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
 void TSParser::ReadText(std::string_view text, CSnPData& data) {
     if (data.GetSize() != 0 || !data.GetParameters().empty())
         throw std::invalid_argument("Touchstone data must be read into an empty set");
     const long long n2 = static_cast<long long>(portCount) * portCount;
-    // One parameter per position of the record, filled as the pairs arrive.
-    std::vector<std::unique_ptr<CSParameter>> byPosition(static_cast<std::size_t>(n2));
-    auto store = [&](long long position, double a, double b) {
-        auto& p = byPosition[static_cast<std::size_t>(position)];
-        if (!p) {
-            const int row = static_cast<int>(position / portCount) + 1;
-            const int column = static_cast<int>(position % portCount) + 1;
-            p = std::make_unique<CSParameter>(ParameterName(row, column));
-        }
-        p->values.Add(format == kMagnitudeAngle ? ComplexFromMagDeg(a, b)
-                      : format == kDbAngle      ? ComplexFromDbDeg(a, b)
-                                                : CComplex(a, b));
-    };
+    std::vector<double> frequencies; // Hz
+    std::vector<double> raw;         // the two numbers of every pair, record after record
+    raw.reserve(text.size() / 16);   // a guess from the usual width of a number
     std::size_t pos = 0;
     std::string_view line;
+    long long lineNumber = 0; // 1-based, of the line just read
     try {
         bool found = false;
         while (NextLine(text, pos, line)) {
+            ++lineNumber;
             const std::string_view content = Uncommented(line);
             if (content.find('#') == std::string_view::npos)
                 continue;
@@ -142,53 +189,63 @@ void TSParser::ReadText(std::string_view text, CSnPData& data) {
         double first = 0;
         double lastFrequency = 0;
         bool noise = false;
-        while (!noise && NextLine(text, pos, line)) {
+        while (NextLine(text, pos, line)) {
+            ++lineNumber;
             const std::string_view content = Uncommented(line);
             if (content.empty() || content.front() == '#')
                 continue;
             if (content.front() == '[') // a keyword of a version 2 file: never read as data
                 throw TSParserException(kInvalid);
-            std::size_t i = 0;
-            while (i < content.size()) {
-                while (i < content.size() && IsBlank(content[i]))
-                    ++i;
-                if (i >= content.size())
+            if (noise) { // not read, but never network data taken for noise
+                const int count = CountNumbers(content, lineNumber);
+                if (count != kNoiseRecordNumbers)
+                    RefuseLine("Line " + std::to_string(lineNumber) + ": " + std::to_string(count) +
+                               " numbers where a noise record holds " +
+                               std::to_string(kNoiseRecordNumbers) + ".");
+                continue;
+            }
+            const char* at = content.data();
+            const char* const end = at + content.size();
+            const char* const lineStart = at;
+            for (;;) {
+                while (at != end && IsBlank(*at))
+                    ++at;
+                if (at == end)
                     break;
-                std::size_t end = i;
-                while (end < content.size() && !IsBlank(content[end]))
-                    ++end;
-                std::size_t used = 0;
-                const double value =
-                    velloran::text::ParseDoublePrefix(content.substr(i, end - i), &used);
-                i = end;
+                const char* const token = at;
+                double value = 0;
+                at = ReadTouchstoneNumber(token, end, value);
+                if (!at)
+                    RefuseLine(NotANumberText(lineNumber, TokenAt(token, end)));
                 if (r == 0) {
                     const double f = value * frequencyFactor;
-                    if (portCount == 2 && data.GetSize() > 0 && used > 0 && f < lastFrequency) {
-                        noise = true; // noise parameters follow; they are not read
+                    // A two-port's noise parameters start with a frequency below the one
+                    // before, on a line of their own; a full record is network data.
+                    if (portCount == 2 && !frequencies.empty() && f < lastFrequency &&
+                        token == lineStart &&
+                        CountNumbers(content, lineNumber) == kNoiseRecordNumbers) {
+                        noise = true;
                         break;
                     }
-                    data.Add(f);
+                    frequencies.push_back(f);
                     lastFrequency = f;
                     r = 1;
-                } else if (r <= n2) {
-                    if (!pending) {
-                        first = value;
-                        pending = true;
-                    } else {
-                        store(r - 1, first, value);
-                        pending = false;
-                        ++r;
-                    }
+                } else if (!pending) {
+                    first = value;
+                    pending = true;
                 } else {
-                    ++r; // past a complete record: skipped
+                    raw.push_back(first);
+                    raw.push_back(value);
+                    pending = false;
+                    if (++r > n2)
+                        r = 0; // the record is complete: the next number starts another
                 }
             }
-            if (pending) { // the line ended inside a pair: its first number is dropped
+            if (pending) { // the line ended inside a pair: the pair count falls short
                 pending = false;
-                ++r;
+                if (++r > n2)
+                    r = 0;
             }
-            if (r > n2)
-                r = 0;
         }
     } catch (const TSParserException&) {
         throw;
@@ -196,14 +253,31 @@ void TSParser::ReadText(std::string_view text, CSnPData& data) {
         throw TSParserException(kInvalid);
     }
 
-    const long long frequencies = data.GetSize();
-    if (frequencies == 0)
+    if (frequencies.empty())
         throw TSParserException(kNoData);
-    for (const auto& p : byPosition)
-        if (!p || p->values.GetSize() != frequencies)
-            throw TSParserException(kIncomplete);
-    for (auto& p : byPosition)
-        data.Add(std::move(p));
+    const std::size_t step = 2 * static_cast<std::size_t>(n2); // numbers per record
+    if (frequencies.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        raw.size() != step * frequencies.size())
+        throw TSParserException(kIncomplete);
+
+    CSnPData result; // handed to the caller only once everything is in
+    const int count = static_cast<int>(frequencies.size());
+    result.SetSize(count);
+    std::copy(frequencies.begin(), frequencies.end(), result.begin());
+    for (long long position = 0; position < n2; ++position) {
+        const int row = static_cast<int>(position / portCount) + 1;
+        const int column = static_cast<int>(position % portCount) + 1;
+        auto p = std::make_unique<CSParameter>(ParameterName(row, column));
+        p->values.SetSize(count);
+        CComplex* out = p->values.GetData();
+        const double* pair = raw.data() + 2 * position;
+        for (int k = 0; k < count; ++k, pair += step)
+            out[k] = format == kMagnitudeAngle ? ComplexFromMagDeg(pair[0], pair[1])
+                     : format == kDbAngle      ? ComplexFromDbDeg(pair[0], pair[1])
+                                               : CComplex(pair[0], pair[1]);
+        result.Add(std::move(p));
+    }
+    data.TakeFrom(result);
 }
 
 namespace {

@@ -4,10 +4,13 @@
 // Reading, in short: the first line holding the option marker "#" (outside a comment)
 // gives the frequency unit and the number format (MA, DB or RI); every following line that
 // is not a comment holds numbers, records of one frequency and N*N pairs that may span
-// lines. Two-port records hold S11, S21, S12, S22; all others the matrix row by row. For two
-// ports a frequency below the one before starts the noise parameters, which are not read.
-// Keyword lines ("[Number of Ports]" ...) belong to version 2 files, which TS2Parser reads;
-// here they end the read with an error rather than being taken for numbers.
+// lines or share one. Two-port records hold S11, S21, S12, S22; all others the matrix row
+// by row. For two ports a line of five numbers whose frequency is below the one before
+// starts the noise parameters, which are not read; every line after it must be one too.
+// A token that is no number refuses the file, naming its line. Keyword lines ("[Number of
+// Ports]" ...) belong to version 2 files, which TS2Parser reads; here they end the read
+// with an error rather than being taken for numbers. A failed read leaves the set as it
+// was.
 // Errors throw TSParserException; a file that exists but cannot be read throws
 // velloran::text::FileError.
 

@@ -1,15 +1,22 @@
-// Reading and writing a two-port Touchstone file of 100,001 points.
+// Reading and writing a two-port Touchstone file of 100,001 points. The 1.x read of each
+// number format runs beside a plain std::from_chars parse of the same file, its yardstick.
 
 #include "model/touchstone/TS2Parser.h"
 #include "model/touchstone/TSParser.h"
+#include "model/touchstone/TouchstoneValues.h"
+#include "platform/text/TextFile.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -33,20 +40,39 @@ CSnPData* MakeSet() {
     return set;
 }
 
+// The set's values as the writer's caller hands them over: pairs in the number format.
+CSnPData* InFormat(const CSnPData& set, int format) {
+    auto* out = new CSnPData();
+    for (int k = 0; k < set.GetSize(); ++k)
+        out->Add(set[k]);
+    for (const auto& [name, p] : set.GetParameters()) {
+        auto* q = new CSParameter(name);
+        for (const CComplex& z : p->values)
+            q->values.Add(format == 0 ? ComplexToMagDeg(z) : format == 1 ? ComplexToDbDeg(z) : z);
+        out->Add(q);
+    }
+    return out;
+}
+
 struct Files {
     std::filesystem::path dir;
-    std::filesystem::path s2p;
+    std::filesystem::path s2p;         // RI
+    std::filesystem::path byFormat[3]; // MA, DB, RI
     Files() {
         dir = std::filesystem::temp_directory_path() /
               ("velloran-bench-ts-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        s2p = dir / "big.s2p";
         std::unique_ptr<CSnPData> set(MakeSet());
-        TSFileHeader h;
-        h.dataFormat = 2;
-        h.frequencyUnit = "GHz";
-        h.instrumentId = "bench";
-        TSParser(2).Write(s2p, h, *set);
+        for (int format : {0, 1, 2}) {
+            byFormat[format] = dir / ("big-" + std::to_string(format) + ".s2p");
+            std::unique_ptr<CSnPData> pairs(InFormat(*set, format));
+            TSFileHeader h;
+            h.dataFormat = format;
+            h.frequencyUnit = "GHz";
+            h.instrumentId = "bench";
+            TSParser(2).Write(byFormat[format], h, *pairs);
+        }
+        s2p = byFormat[2];
     }
     ~Files() { std::filesystem::remove_all(dir); }
 };
@@ -66,6 +92,51 @@ void BM_ReadTwoPort(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_ReadTwoPort)->Unit(benchmark::kMillisecond);
+
+const char* const kFormatNames[] = {"MA", "DB", "RI"};
+
+// The 1.x reader on the file of one number format (0 MA, 1 DB, 2 RI).
+void BM_ReadTwoPortFormat(benchmark::State& state) {
+    const auto& path = Shared().byFormat[state.range(0)];
+    for (auto _ : state) {
+        CSnPData set;
+        TSParser(2).Read(path, set);
+        benchmark::DoNotOptimize(set.GetData());
+    }
+    state.SetLabel(kFormatNames[state.range(0)]);
+}
+BENCHMARK(BM_ReadTwoPortFormat)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the same file read and every number of its data lines parsed by
+// std::from_chars into one array, nothing checked or converted.
+void BM_FromCharsPeer(benchmark::State& state) {
+    const auto& path = Shared().byFormat[state.range(0)];
+    for (auto _ : state) {
+        const std::string text = velloran::text::ReadFileBytes(path);
+        std::vector<double> numbers;
+        const char* p = text.data();
+        const char* end = p + text.size();
+        while (p < end) {
+            const char* eol = std::find(p, end, '\n');
+            if (*p != '!' && *p != '#') {
+                while (p < eol) {
+                    while (p < eol && (*p == ' ' || *p == '\t' || *p == '\r'))
+                        ++p;
+                    if (p == eol)
+                        break;
+                    double v = 0;
+                    const auto r = std::from_chars(p, eol, v);
+                    numbers.push_back(v);
+                    p = r.ptr == p ? p + 1 : r.ptr;
+                }
+            }
+            p = eol == end ? end : eol + 1;
+        }
+        benchmark::DoNotOptimize(numbers.data());
+    }
+    state.SetLabel(kFormatNames[state.range(0)]);
+}
+BENCHMARK(BM_FromCharsPeer)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_WriteTwoPort(benchmark::State& state) {
     Shared();
