@@ -5,9 +5,22 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID MATCHES "Clang"
   add_compile_options(-fno-strict-aliasing)
 endif()
 
+option(VELLORAN_TSAN "Build with ThreadSanitizer (the headless libraries and their threaded tests)" OFF)
+
+# Every sanitizer report ends the program with an error: a report that is only printed
+# lets a run pass. g++ leaves float-to-int overflow out of "undefined"; it is named here.
 if(VELLORAN_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+    -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+endif()
+
+if(VELLORAN_TSAN AND (VELLORAN_SANITIZE OR VELLORAN_FUZZ))
+  message(FATAL_ERROR "VELLORAN_TSAN cannot be combined with VELLORAN_SANITIZE or VELLORAN_FUZZ")
+endif()
+if(VELLORAN_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=thread)
 endif()
 
 if(VELLORAN_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
@@ -15,9 +28,13 @@ if(VELLORAN_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
 endif()
 if(VELLORAN_FUZZ)
   # Libraries are instrumented for coverage; only the fuzz programs link the fuzzer main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# How the sanitized programs end on a report (the CI script uses the same).
+set(VELLORAN_ASAN_OPTIONS detect_leaks=1:abort_on_error=1)
+set(VELLORAN_UBSAN_OPTIONS print_stacktrace=1:halt_on_error=1)
 
 set(VELLORAN_TEST_CONFIG_HOME ${CMAKE_BINARY_DIR}/test-config)
 
@@ -53,7 +70,7 @@ endfunction()
 # velloran_bench(<name> SOURCES ... [LIBS ...])
 function(velloran_bench name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-  if(NOT VELLORAN_BENCH OR VELLORAN_SANITIZE OR VELLORAN_FUZZ)
+  if(NOT VELLORAN_BENCH OR VELLORAN_SANITIZE OR VELLORAN_TSAN OR VELLORAN_FUZZ)
     return()
   endif()
   find_package(benchmark REQUIRED)
@@ -77,7 +94,8 @@ function(velloran_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=${VELLORAN_ASAN_OPTIONS}
+      UBSAN_OPTIONS=${VELLORAN_UBSAN_OPTIONS}
       sh -c "rm -rf '${work}' && cp -r '${F_CORPUS}' '${work}' && '$<TARGET_FILE:${name}>' -seed=1 -max_total_time=${F_SECONDS} -timeout=10 -rss_limit_mb=2048 '${work}'")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120)
   set_property(GLOBAL APPEND PROPERTY VELLORAN_FUZZ_TARGETS ${name})

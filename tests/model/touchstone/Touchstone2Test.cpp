@@ -157,6 +157,7 @@ TEST(Touchstone2, Refusals) {
         {"y_parameters.ts", "Only S parameters supported", 3},
         {"too_few_records.ts", incomplete, 0},
         {"mixed_bad_entry.ts", incomplete, 0},
+        {"mixed_port_beyond_int.ts", incomplete, 0},
         // Both used to end in an empty set reported as success.
         {"version_missing.ts", "There is no valid data in this file", 0},
         {"no_network_data.ts", "There is no valid data in this file", 0},
