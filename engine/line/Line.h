@@ -102,154 +102,13 @@ public:
     static bool ClsidIsTrekmod(const std::string& clsid);
     static bool ClsidIsModule6F(const std::string& clsid);
 
-    // ---- Slab forward models and propagation kernels (fc = cutoff in Hz, f in Hz, d in m) ---
-    CComplex ComputeInterfaceReflection(double fc, double f, CComplex eps, CComplex mu) const;
-    CComplex ComputeSlabTransmission(double fc, double f, CComplex eps, CComplex mu,
-                                     double d) const;
-    CComplex SlabS11(CComplex gamma, CComplex t) const;
-    CComplex SlabS21(CComplex gamma, CComplex t) const;
-    CComplex ComputeSlabS11(double d, double fc, double f, CComplex eps, CComplex mu) const;
-    CComplex ComputeSlabS21(double d, double fc, double f, CComplex eps, CComplex mu) const;
-    // Input reflection of the slab terminated by the load reflection loadGamma.
-    CComplex ComputeBackedSlabReflection(CComplex loadGamma, double d, double fc, double f,
-                                         CComplex eps, CComplex mu) const;
-    // Network a followed by network b; the outputs may alias the inputs.
-    void CascadeTwoPorts(CComplex a11, CComplex a21, CComplex a12, CComplex a22, CComplex b11,
-                         CComplex b21, CComplex b12, CComplex b22, CComplex& s11, CComplex& s21,
-                         CComplex& s12, CComplex& s22) const;
-    // The network that cascaded after (a11, a21, a12, a22) gives the perfect thru.
-    void InvertTwoPort(CComplex a11, CComplex a21, CComplex a12, CComplex a22, CComplex& b11,
-                       CComplex& b21, CComplex& b12, CComplex& b22) const;
-    // Normalised ABCD of a symmetric reciprocal network (s22 is not read).
-    void SymmetricSToAbcd(CComplex s11, CComplex s21, CComplex s12, CComplex s22, CComplex& a,
-                          CComplex& b, CComplex& c, CComplex& dOut) const;
-    // Transmission of the stack layer 2, layer 1, layer 3.
-    CComplex ComputeThreeLayerS21(double d1, double fc, double f, CComplex eps1, CComplex mu1,
-                                  double d2, CComplex eps2, CComplex mu2, double d3, CComplex eps3,
-                                  CComplex mu3) const;
-    CComplex ThreeLayerS21DerivEps(double d1, double fc, double f, CComplex eps1, CComplex mu1,
-                                   double d2, CComplex eps2, CComplex mu2, double d3, CComplex eps3,
-                                   CComplex mu3) const;
-    CComplex ThreeLayerS21DerivMu(double d1, double fc, double f, CComplex eps1, CComplex mu1,
-                                  double d2, CComplex eps2, CComplex mu2, double d3, CComplex eps3,
-                                  CComplex mu3) const;
-    // Moves the reference plane forward through length metres of empty line (negative: back).
-    // source and destination may be the same array; destination must hold count points.
-    void RotateReferencePlane(const CData& source, CData& destination, double length, double fc,
-                              const CFreqList& frequencies, int count) const;
-
-    // ---- Nicolson-Ross model --------------------------------------------------------------
-    // Permittivity and permeability (losses positive) point by point from reflection and
-    // transmission; permittivity and permeability must hold count points.
-    void CalculateNrwModel(const CData& reflection, const CData& transmission, CData& permittivity,
-                           CData& permeability, double thickness, double fc,
-                           const CFreqList& frequencies, int count);
-    // Starting value of eps*mu from the delay of the transmission's largest time response.
-    CComplex EstimateFromTimeDelay(const CFreqList& frequencies, double thickness,
-                                   const CData& transmission, int count) const;
-    // Whole guided wavelengths in the sample at the first frequency, from the estimates.
-    int InitialBranchIndex(double fc, double firstFrequency, CComplex epsEstimate,
-                           CComplex muEstimate, double thickness) const;
-
-    // ---- Iterative single-slab models (LineFastTransmission, LinePrecision, ----------------
-    // ---- LineReflectionOnly, LineStack) ------------------------------------------------------
-    // A point a model cannot solve holds kUnsolvedPoint (9999 + j9999) in its outputs.
-    static constexpr CComplex kUnsolvedPoint{9999.0, 9999.0};
-
-    // Fast transmission model: non-magnetic permittivity from the transmission alone by complex
-    // Newton steps; the reflection serves only the starting value. Outputs hold count points,
-    // (e', e'') and 1 + j0 per solved point.
-    void CalculateFastModel(const CData& reflection, const CData& transmission, CData& permittivity,
-                            CData& permeability, double thickness, double fc,
-                            const CFreqList& frequencies, int count);
-    // The same with the sample between the port 1 and port 2 layers.
-    void CalculateFastModelDeembedded(const CData& reflection, const CData& transmission,
-                                      CData& permittivity, CData& permeability, double thickness,
-                                      double fc, const CFreqList& frequencies, int count);
-    // Starting permittivity from the transmission's phase slope over the first numPoints
-    // points, or from the first reflection when the slope gives no usable delay.
-    CComplex EstimateFastPermittivity(const CData& reflection, const CData& transmission,
-                                      double thickness, double fc,
-                                      const CFreqList& frequencies) const;
-    // dS21/deps of the slab by central difference.
-    CComplex TransmissionDerivative(double thickness, double fc, double f, CComplex eps,
-                                    CComplex mu) const;
-    // Non-magnetic permittivity from the reflection, (e', e'') per point.
-    void ReflectionPermittivity(const CData& reflection, const CData& transmission, CData& output,
-                                double fc, const CFreqList& frequencies, int count) const;
-    // The de-embedding port layers (kernel sign: loss negative).
-    CComplex GetPort1Permittivity() const;
-    CComplex GetPort2Permittivity() const;
-    CComplex GetPortPermeability() const;
-
-    // Precision model: permittivity from all four S-parameters, independent of the sample's
-    // position in the holder; result holds (e', e'') per point.
-    void CalculatePrecisionModel(const CData& s11, const CData& s21, const CData& s12,
-                                 const CData& s22, CData& result, double thickness, double fc,
-                                 const CFreqList& frequencies, int count);
-    // Real and imaginary part of the position-independent residual at one point, for the
-    // thickness of the last precision calculation (before any: the channel's sample thickness).
-    double PrecisionResidualReal(double f, double epsReal, double epsImag, CComplex s11,
-                                 CComplex s21, CComplex s12, CComplex s22) const;
-    double PrecisionResidualImag(double f, double epsReal, double epsImag, CComplex s11,
-                                 CComplex s21, CComplex s12, CComplex s22) const;
-    double PrecisionDerivRealEpsReal(double f, double epsReal, double epsImag, double h,
-                                     CComplex s11, CComplex s21, CComplex s12, CComplex s22) const;
-    double PrecisionDerivRealEpsImag(double f, double epsReal, double epsImag, double h,
-                                     CComplex s11, CComplex s21, CComplex s12, CComplex s22) const;
-    double PrecisionDerivImagEpsReal(double f, double epsReal, double epsImag, double h,
-                                     CComplex s11, CComplex s21, CComplex s12, CComplex s22) const;
-    double PrecisionDerivImagEpsImag(double f, double epsReal, double epsImag, double h,
-                                     CComplex s11, CComplex s21, CComplex s12, CComplex s22) const;
-    // output[r] = matrix[r][0] * vector[0] + matrix[r][1] * vector[1].
-    void MultiplyMatrixVector2(const double matrix[2][2], const double vector[2],
-                               double output[2]) const;
-
-    // Reflection-only models: permittivity (e', e'') of a sample of the given thickness on a
-    // backing of known reflection, from the sample-with-backing reflection.
-    void CalculateReflectionOnly(const CData& sampleReflection, const CData& backingReflection,
-                                 CData& permittivity, double thickness, double fc,
-                                 const CFreqList& frequencies, int count);
-    // d(input reflection of the backed slab)/deps by central difference.
-    CComplex BackedSlabReflectionDerivEps(CComplex loadGamma, double thickness, double fc, double f,
-                                          CComplex eps, CComplex mu) const;
-    // Permittivity and permeability (losses positive) of a slab from its S11 and S21, with the
-    // phase branch tracked from point to point.
-    void InvertSlabSParameters(const CData& s11, const CData& s21, CData& permittivity,
-                               CData& permeability, double thickness, double fc,
-                               const CFreqList& frequencies, int count);
-
-    // Two-transmission stack: the sample's own S11 and S21 at one point from M1 (sample,
-    // backing) and M2 (sample, backing, dielectric); the layers are non-magnetic, the cutoff
-    // is the channel's.
-    void SolveStackSample(double f, double backingThickness, CComplex backingEps,
-                          double dielectricThickness, CComplex dielectricEps, CComplex m1,
-                          CComplex m2, CComplex& sampleS11, CComplex& sampleS21) const;
-    // Newton solution of both stacks for eps and mu (kernel sign for the starting values and
-    // the layers); points that do not converge are left as they were.
-    void SolveStackIterative(const CData& m1, const CData& m2, CData& permittivity,
-                             CData& permeability, double thickness, CComplex startEps,
-                             CComplex startMu, double stack1Thickness2, CComplex stack1Eps2,
-                             CComplex stack1Mu2, double stack1Thickness3, CComplex stack1Eps3,
-                             CComplex stack1Mu3, double stack2Thickness2, CComplex stack2Eps2,
-                             CComplex stack2Mu2, double stack2Thickness3, CComplex stack2Eps3,
-                             CComplex stack2Mu3, double fc, const CFreqList& frequencies,
-                             int count);
-
-private:
-    // Thickness the precision residuals use; negative until a precision calculation ran.
-    ChannelLocal<double, -1.0> precisionThickness;
-
-public:
-    // ---- End of the iterative single-slab models --------------------------------------------
-
     // ---- Initial-estimate prompt -------------------------------------------------------------
     // Shows the estimate once per calculation when verifyEstimate is on (the operator seam).
     void ConfirmInitialEstimate();
 
     // ---- Calculation drivers, corrections and fits ------------------------------------------
-    // (LineCalculate.cpp, LineCorrections.cpp, LineDeembed.cpp, LinePolynomialFit.cpp,
-    // LineFitReport.cpp, LineHt.cpp)
+    // (LineCalculate.cpp, LineDeembed.cpp, LineFitReport.cpp; the models themselves are the
+    // functions of engine/models, which the drivers hand this channel's data)
     // Runs the drivers of the calculation mode: forwardOnly: CalculateForward(0); else
     // CalculateModel and, unless averageOnly, CalculateForward(1) and CalculateReverse.
     // False when a driver refused the input.
@@ -262,24 +121,6 @@ public:
     // The four sources rotated to the sample faces into the four outputs (sized to the sources).
     void PrepareSParameters(const CData& s11, const CData& s21, const CData& s12, const CData& s22,
                             CData& out11, CData& out21, CData& out12, CData& out22) const;
-    // S-parameters of a slab of the stored results (losses positive) into the four outputs.
-    void RecomputeSlabSParameters(const CFreqList& frequencies, const CData& permittivity,
-                                  const CData& permeability, CData& s11, CData& s21, CData& s12,
-                                  CData& s22, int count) const;
-    // Permeability of the known stack layers: 1 + j0.
-    CComplex LayerPermeability(double frequency) const;
-
-    // Moves both reflection planes once when S22/S11 shows the sample off its place.
-    void AdjustSamplePosition(CData& s11, CData& s22, const CFreqList& frequencies, double fc,
-                              int count) const;
-    // Air gap between sample and holder walls, on stored results (losses positive); points
-    // marked 9999 stay. d1..d4 coaxial diameters, b, d the waveguide's and the sample's small
-    // widths, all in metres; fc 0 selects the coaxial formulas.
-    void CorrectAirGapPermittivity(CData& permittivity, double fc, int count, double d1, double d4,
-                                   double b, double d2, double d3, double d) const;
-    void CorrectAirGap(CData& permittivity, CData& permeability, double fc, int count, double d1,
-                       double d4, double b, double d2, double d3, double d) const;
-
     // Removes the port 1 and port 2 sections from the working arrays, in place.
     void DeembedWorkingArrays();
     // The rotated arrays with the sections removed into the de-embedded arrays.
@@ -290,24 +131,6 @@ public:
     void ComputeRotatedSParameters();
     void CopyMeasuredToRaw();
 
-    // Polynomial-in-frequency eps (and mu when fitPermeability) fitted to the measured pair;
-    // epsOut, muOut receive the fit (losses positive), s11Fit, s21Fit the fitted S-parameters.
-    void CalculatePolynomialModel(const CData& s11, const CData& s21, CData& epsOut, CData& muOut,
-                                  double thickness, double fc, const CFreqList& frequencies,
-                                  int count, CData& s11Fit, CData& s21Fit);
-    // One fit of nodeCount nodes (changed in place); true when the order is accepted.
-    bool FitPolynomialModel(CComplex* epsNodes, CComplex* muNodes, const double* nodeFreqs,
-                            const CData& s11, const CData& s21, int count, int nodeCount,
-                            CData& epsOut, CData& muOut, CData& s11Fit, CData& s21Fit);
-    // Sum of |S21calc - S21| (plus |S11calc - S11| with fitPermeability) over the sweep.
-    double PolynomialFitError(const CComplex* epsNodes, const CComplex* muNodes,
-                              const double* nodeFreqs, const CData& s11, const CData& s21,
-                              int count, int nodeCount, int unused = 0) const;
-    static CComplex InterpolateLagrange(double x, const double* nodeFreqs,
-                                        const CComplex* nodeValues, int nodeCount);
-    // Real parts made non-increasing along the array.
-    static void ClampNonIncreasingReal(CComplex* values, int count);
-    static void CopyPoints(CComplex* destination, const CComplex* source, int count);
     // The fit's progress window (created on first use): range > 0 restarts the bar, 0 steps it.
     void ShowFitProgress(const std::string& text, const std::string& continueText, int ignored,
                          int range);
@@ -317,12 +140,6 @@ public:
                            double averageTransmission, double averageReflection,
                            double spreadReflection, double spreadTransmission);
 
-    // Low-loss eps from the transmission alone: e' a line across the band, e'' from its drop.
-    bool CalculateHtModel(const CData& s11, const CData& s21, CData& epsOut, CData& muOut,
-                          double thickness, double fc, const CFreqList& frequencies, int count);
-    double HtFitError(const CComplex* epsNodes, const double* nodeFreqs, const CData& s11,
-                      const CData& s21, int count, int nodeCount, int flag) const;
-    static void ApplyHtNodeRule(CComplex* nodes, int count);
     // ---- end of calculation drivers, corrections and fits ------------------------------------
 
     // ---- Frequency list and analyzer set-up (LineInstrumentSetup.cpp) --------------------------
@@ -427,7 +244,3 @@ public:
     ChannelLocal<CDoing*> statusDialog;          // modeless status dialog
     ChannelLocal<CMeasuring*> fitProgressDialog; // progress dialog of the polynomial fit
 };
-
-// Least-squares slope of y over x for count points; not a number when it is undefined (fewer
-// than two points, or all x equal).
-double LeastSquaresSlope(const double* x, const double* y, int count);

@@ -4,17 +4,28 @@
 
 #include "chart/results/MyTrace.h"
 #include "engine/line/Line.h"
+#include "engine/models/Corrections.h"
+#include "engine/models/FastTransmission.h"
+#include "engine/models/HtModel.h"
+#include "engine/models/Nrw.h"
+#include "engine/models/PolynomialFit.h"
+#include "engine/models/Precision.h"
+#include "engine/models/ReferencePlane.h"
+#include "engine/models/ReflectionOnly.h"
+#include "engine/models/SlabSParameters.h"
+#include "engine/models/Stack.h"
 #include "platform/operator/Operator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 namespace op = velloran::op;
+namespace models = velloran::engine;
 
 constexpr int kHolderPage = 3;
-constexpr double kFailedMark = 9999.0;
 constexpr double kQuarterTurn = 0.7853981633974475; // pi/4
 constexpr const char* kCaption = "Lumex";
 constexpr const char* kCutoffMessageAverage =
@@ -59,9 +70,34 @@ void Zeros(CData& a, int n) {
     a.SetSize(n);
 }
 
-bool IsMarked(const CComplex& z) {
-    return z.re == kFailedMark;
+// A model's result over the driver's array: the result's points replace the first ones, the
+// array grows to hold them and keeps what lies beyond.
+void Overwrite(CData& to, const CData& from) {
+    if (to.GetSize() < from.GetSize()) {
+        to.SetSize(from.GetSize());
+    }
+    for (int i = 0; i < from.GetSize(); ++i) {
+        to[i] = from[i];
+    }
 }
+
+// The channel's fit window and report behind the fits' observer.
+class ChannelFitReport : public models::FitObserver {
+public:
+    explicit ChannelFitReport(CLine& line) : line_(line) {}
+    void Progress(const std::string& text, const std::string& continueText, int range) override {
+        line_.ShowFitProgress(text, continueText, 0, range);
+    }
+    void CloseProgress() override { line_.CloseFitProgress(); }
+    void Statistics(const models::FitStatistics& s) override {
+        line_.ShowFitStatistics(s.order, s.model, s.maxTransmission, s.maxReflection,
+                                s.averageTransmission, s.averageReflection, s.spreadReflection,
+                                s.spreadTransmission);
+    }
+
+private:
+    CLine& line_;
+};
 
 // Which measured arrays a driver reads for a model: S11, S21, S12, S22.
 struct Needs {
@@ -97,7 +133,8 @@ void CombineDirections(CLine& line, CData& reflection, CData& transmission, CDat
     transmission2 = Padded(line.working.s12, n);
     reflection2 = Padded(line.working.s22, n);
     if (adjust && line.corrections.adjustDistance) {
-        line.AdjustSamplePosition(reflection, reflection2, line.sweep.frequencyList, fc, n);
+        models::AdjustSamplePosition(line.constants, reflection, reflection2,
+                                     line.sweep.frequencyList, fc, n);
     }
     for (int i = 0; i < n; ++i) {
         reflection[i] = CComplex::PolarMean(reflection[i], reflection2[i]);
@@ -124,7 +161,22 @@ private:
     void GapFull();
     void GapPermittivity();
     void StoreUnitPermeability();
+    // The slab inverted from reflection_ and transmission_ into the slot.
+    void StoreInverted();
     void Close();
+    // The sample and sweep of this run, for the models.
+    models::SlabGeometry Geometry() const {
+        return {d_, fc_, line_.sweep.frequencyList, n_, line_.constants};
+    }
+    // The models confirm the channel's own estimate, which they are handed, through the
+    // channel's prompt.
+    models::ConfirmEstimate Confirmation() {
+        return [this](models::InitialEstimate&) { line_.ConfirmInitialEstimate(); };
+    }
+    void Rotate(const CData& source, CData& destination, double length) const {
+        models::RotateReferencePlane(line_.constants, source, destination, length, fc_,
+                                     line_.sweep.frequencyList, n_);
+    }
 
     CData& Reflection() {
         return direction_ == Direction::Reverse ? line_.working.s22 : line_.working.s11;
@@ -240,7 +292,7 @@ void Driver::PrepareAsNrw() {
 
 void Driver::GapFull() {
     if (line_.corrections.airGapCorrection) {
-        line_.CorrectAirGap(
+        models::CorrectAirGap(
             slot_->eArray, slot_->uArray, fc_, n_, line_.holder.GetConductorInnerDiameterM(),
             line_.holder.GetConductorOuterDiameterM(), line_.holder.GetWaveguideWidthM(),
             line_.holder.GetSampleInnerDiameterM(), line_.holder.GetSampleOuterDiameterM(),
@@ -250,7 +302,7 @@ void Driver::GapFull() {
 
 void Driver::GapPermittivity() {
     if (line_.corrections.airGapCorrection) {
-        line_.CorrectAirGapPermittivity(
+        models::CorrectAirGapPermittivity(
             slot_->eArray, fc_, n_, line_.holder.GetConductorInnerDiameterM(),
             line_.holder.GetConductorOuterDiameterM(), line_.holder.GetWaveguideWidthM(),
             line_.holder.GetSampleInnerDiameterM(), line_.holder.GetSampleOuterDiameterM(),
@@ -270,22 +322,36 @@ void Driver::RunPointModel(int model) {
     PrepareAsNrw();
     Zeros(slot_->eArray, n_);
     Zeros(slot_->uArray, n_);
+    ChannelFitReport report(line_);
+    models::Material material;
     switch (model) {
     case NRW:
-        line_.CalculateNrwModel(reflection_, transmission_, slot_->eArray, slot_->uArray, d_, fc_,
-                                line_.sweep.frequencyList, n_);
+        material = models::CalculateNrwModel(reflection_, transmission_, Geometry(), line_.estimate,
+                                             Confirmation());
         break;
     case POLY_UE:
-    case POLY_E:
-        line_.CalculatePolynomialModel(reflection_, transmission_, slot_->eArray, slot_->uArray, d_,
-                                       fc_, line_.sweep.frequencyList, n_, FittedReflection(),
-                                       FittedTransmission());
-        break;
-    default:
-        line_.CalculateHtModel(reflection_, transmission_, slot_->eArray, slot_->uArray, d_, fc_,
-                               line_.sweep.frequencyList, n_);
+    case POLY_E: {
+        models::PolynomialFitOptions options;
+        options.polynomialOrder = line_.options.polynomialOrder;
+        options.fitPermeability = line_.options.fitPermeability;
+        options.verifyEstimate = line_.options.verifyEstimate != 0;
+        options.model = line_.options.model;
+        options.observer = &report;
+        models::PolynomialFit fit = models::CalculatePolynomialModel(
+            reflection_, transmission_, Geometry(), options, line_.estimate, Confirmation());
+        material = std::move(fit.material);
+        Overwrite(FittedReflection(), fit.s11Fit);
+        Overwrite(FittedTransmission(), fit.s21Fit);
         break;
     }
+    default:
+        material = models::CalculateHtModel(reflection_, transmission_, Geometry(),
+                                            {line_.options.model, &report}, line_.estimate,
+                                            Confirmation());
+        break;
+    }
+    Overwrite(slot_->eArray, material.permittivity);
+    Overwrite(slot_->uArray, material.permeability);
     GapFull();
     computed_ = true;
     recomputeSet_ = model != HT_LOW_LOSS;
@@ -319,8 +385,14 @@ void Driver::RunModel() {
         line_.working.s12.Copy(m_.s12);
         line_.working.s22.Copy(m_.s22);
         Zeros(slot_->eArray, n_);
-        line_.CalculatePrecisionModel(m_.s11, m_.s21, m_.s12, m_.s22, slot_->eArray, d_, fc_,
-                                      line_.sweep.frequencyList, n_);
+        {
+            const models::PrecisionHolder holder{line_.holder.GetHolderLengthM(),
+                                                 line_.holder.GetDistanceToSampleM()};
+            const models::PrecisionResult result = models::CalculatePrecisionModel(
+                m_.s11, m_.s21, m_.s12, m_.s22, Geometry(), holder, line_.estimate, Confirmation());
+            line_.results.cutoffWavelength = result.cutoffWavelength;
+            Overwrite(slot_->eArray, result.permittivity);
+        }
         StoreUnitPermeability();
         GapPermittivity();
         computed_ = true;
@@ -342,14 +414,20 @@ void Driver::RunModel() {
         }
         Zeros(slot_->eArray, n_);
         Zeros(slot_->uArray, n_);
+        models::Material material;
         if (line_.corrections.deembed) {
-            line_.CalculateFastModelDeembedded(reflection_, transmission_, slot_->eArray,
-                                               slot_->uArray, d_, fc_, line_.sweep.frequencyList,
-                                               n_);
+            const models::PortLayers ports{{line_.holder.GetPort1ThicknessM(),
+                                            line_.holder.port1EpsReal, line_.holder.port1EpsImag},
+                                           {line_.holder.GetPort2ThicknessM(),
+                                            line_.holder.port2EpsReal, line_.holder.port2EpsImag}};
+            material = models::CalculateFastModelDeembedded(reflection_, transmission_, Geometry(),
+                                                            ports, line_.estimate, Confirmation());
         } else {
-            line_.CalculateFastModel(reflection_, transmission_, slot_->eArray, slot_->uArray, d_,
-                                     fc_, line_.sweep.frequencyList, n_);
+            material = models::CalculateFastModel(reflection_, transmission_, Geometry(),
+                                                  line_.estimate, Confirmation());
         }
+        Overwrite(slot_->eArray, material.permittivity);
+        Overwrite(slot_->uArray, material.permeability);
         GapPermittivity();
         computed_ = true;
         recomputeSet_ = true;
@@ -357,12 +435,12 @@ void Driver::RunModel() {
     }
     case SHORT_BACKED:
         reflection_ = Padded(m_.s11, n_);
-        line_.RotateReferencePlane(m_.s11, reflection_, 2.0 * distance, fc_,
-                                   line_.sweep.frequencyList, n_);
+        Rotate(m_.s11, reflection_, 2.0 * distance);
         line_.working.s11.Copy(reflection_);
         Zeros(slot_->eArray, n_);
-        line_.CalculateReflectionOnly(reflection_, Constant(n_, CComplex(-1.0, 0.0)), slot_->eArray,
-                                      d_, fc_, line_.sweep.frequencyList, n_);
+        Overwrite(slot_->eArray,
+                  models::CalculateReflectionOnly(reflection_, Constant(n_, CComplex(-1.0, 0.0)),
+                                                  Geometry(), line_.estimate, Confirmation()));
         StoreUnitPermeability();
         GapPermittivity();
         computed_ = true;
@@ -372,15 +450,14 @@ void Driver::RunModel() {
         const double backing = 2.0 * (line_.holder.GetDistanceToSampleM() + d_);
         reflection_ = Padded(m_.s11, n_);
         reflection2_ = Padded(m_.s22, n_);
-        line_.RotateReferencePlane(m_.s11, reflection_, 2.0 * line_.holder.GetDistanceToSampleM(),
-                                   fc_, line_.sweep.frequencyList, n_);
-        line_.RotateReferencePlane(m_.s22, reflection2_, backing, fc_, line_.sweep.frequencyList,
-                                   n_);
+        Rotate(m_.s11, reflection_, 2.0 * line_.holder.GetDistanceToSampleM());
+        Rotate(m_.s22, reflection2_, backing);
         line_.working.s11.Copy(reflection_);
         line_.working.s22.Copy(reflection2_);
         Zeros(slot_->eArray, n_);
-        line_.CalculateReflectionOnly(reflection_, reflection2_, slot_->eArray, d_, fc_,
-                                      line_.sweep.frequencyList, n_);
+        Overwrite(slot_->eArray,
+                  models::CalculateReflectionOnly(reflection_, reflection2_, Geometry(),
+                                                  line_.estimate, Confirmation()));
         StoreUnitPermeability();
         GapPermittivity();
         computed_ = true;
@@ -405,8 +482,8 @@ void Driver::RunTwoThickness() {
     const double twice = corrugated ? 0.0 : 2.0 * (holder - 2.0 * d_);
     CData a = Padded(m_.s11, n_);
     CData b = Padded(m_.s22, n_);
-    line_.RotateReferencePlane(m_.s11, a, single, fc_, line_.sweep.frequencyList, n_);
-    line_.RotateReferencePlane(m_.s22, b, twice, fc_, line_.sweep.frequencyList, n_);
+    Rotate(m_.s11, a, single);
+    Rotate(m_.s22, b, twice);
     line_.working.s11.Copy(a);
     line_.working.s22.Copy(b);
     reflection_ = Padded(a, n_);
@@ -426,16 +503,18 @@ void Driver::RunTwoThickness() {
         CComplex chosen = s21;
         if (i == 0) {
             // The root's sign at the first point: the solution nearer the estimate.
-            CData r1, t1, e1, u1, t2, e2, u2;
+            CData r1, t1, t2;
             r1.Add(s11);
             t1.Add(s21);
             t2.Add(negated);
-            e1.SetSize(1);
-            u1.SetSize(1);
-            e2.SetSize(1);
-            u2.SetSize(1);
-            line_.InvertSlabSParameters(r1, t1, e1, u1, d_, fc_, line_.sweep.frequencyList, 1);
-            line_.InvertSlabSParameters(r1, t2, e2, u2, d_, fc_, line_.sweep.frequencyList, 1);
+            models::SlabGeometry first = Geometry();
+            first.count = 1;
+            const models::Material m1 =
+                models::InvertSlabSParameters(r1, t1, first, line_.estimate, Confirmation());
+            const models::Material m2 =
+                models::InvertSlabSParameters(r1, t2, first, line_.estimate, Confirmation());
+            const CData& e1 = m1.permittivity;
+            const CData& e2 = m2.permittivity;
             line_.options.verifyEstimate = 0;
             const CComplex estimate(line_.estimate.estimateEpsReal, line_.estimate.estimateEpsImag);
             if (CComplex::Abs(CComplex::Sub(e2[0], estimate)) <
@@ -451,8 +530,7 @@ void Driver::RunTwoThickness() {
     }
     Zeros(slot_->eArray, n_);
     Zeros(slot_->uArray, n_);
-    line_.InvertSlabSParameters(reflection_, transmission_, slot_->eArray, slot_->uArray, d_, fc_,
-                                line_.sweep.frequencyList, n_);
+    StoreInverted();
     line_.options.verifyEstimate = keptVerify;
     GapFull();
     computed_ = true;
@@ -466,10 +544,10 @@ void Driver::RunStack() {
     const double transmissionLength = corrugated ? 0.0 : holder - line_.holder.GetStackThicknessM();
     CData r11 = Padded(m_.s11, n_), r21 = Padded(m_.s21, n_), r12 = Padded(m_.s12, n_),
           r22 = Padded(m_.s22, n_);
-    line_.RotateReferencePlane(m_.s11, r11, reflectionLength, fc_, line_.sweep.frequencyList, n_);
-    line_.RotateReferencePlane(m_.s22, r22, reflectionLength, fc_, line_.sweep.frequencyList, n_);
-    line_.RotateReferencePlane(m_.s21, r21, transmissionLength, fc_, line_.sweep.frequencyList, n_);
-    line_.RotateReferencePlane(m_.s12, r12, transmissionLength, fc_, line_.sweep.frequencyList, n_);
+    Rotate(m_.s11, r11, reflectionLength);
+    Rotate(m_.s22, r22, reflectionLength);
+    Rotate(m_.s21, r21, transmissionLength);
+    Rotate(m_.s12, r12, transmissionLength);
     const double backingD = line_.holder.GetBackingThicknessM();
     const double dielectricD = line_.holder.GetDielectricThicknessM();
     const CComplex backingEps(line_.holder.backingEpsReal, -line_.holder.backingEpsImag);
@@ -489,15 +567,24 @@ void Driver::RunStack() {
             m1 = r22[i];
             m2 = r12[i];
         }
-        line_.SolveStackSample(line_.sweep.frequencyList[i], backingD, backingEps, dielectricD,
-                               dielectricEps, m1, m2, reflection_[i], transmission_[i]);
+        const models::SlabPair sample =
+            models::SolveStackSample(line_.constants, fc_, line_.sweep.frequencyList[i], backingD,
+                                     backingEps, dielectricD, dielectricEps, m1, m2);
+        reflection_[i] = sample.s11;
+        transmission_[i] = sample.s21;
     }
     Zeros(slot_->eArray, n_);
     Zeros(slot_->uArray, n_);
-    line_.InvertSlabSParameters(reflection_, transmission_, slot_->eArray, slot_->uArray, d_, fc_,
-                                line_.sweep.frequencyList, n_);
+    StoreInverted();
     GapPermittivity();
     computed_ = true;
+}
+
+void Driver::StoreInverted() {
+    const models::Material material = models::InvertSlabSParameters(
+        reflection_, transmission_, Geometry(), line_.estimate, Confirmation());
+    Overwrite(slot_->eArray, material.permittivity);
+    Overwrite(slot_->uArray, material.permeability);
 }
 
 void Driver::Close() {
@@ -535,8 +622,12 @@ void Driver::Close() {
         return;
     }
     if (recomputeSet_) {
-        line_.RecomputeSlabSParameters(line_.sweep.frequencyList, slot_->eArray, slot_->uArray,
-                                       *set[0], *set[1], *set[2], *set[3], n_);
+        models::SlabSParameters slab =
+            models::RecomputeSlabSParameters(slot_->eArray, slot_->uArray, Geometry());
+        *set[0] = std::move(slab.s11);
+        *set[1] = std::move(slab.s21);
+        *set[2] = std::move(slab.s12);
+        *set[3] = std::move(slab.s22);
     }
     slot_->hasData = true;
     slot_->shown = true;
@@ -597,42 +688,7 @@ void CLine::PrepareSParameters(const CData& s11, const CData& s21, const CData& 
         if (&source != &out) {
             out.SetSize(n);
         }
-        RotateReferencePlane(source, out, lengths[k], fc, sweep.frequencyList, n);
+        velloran::engine::RotateReferencePlane(constants, source, out, lengths[k], fc,
+                                               sweep.frequencyList, n);
     }
-}
-
-void CLine::RecomputeSlabSParameters(const CFreqList& frequencies, const CData& permittivity,
-                                     const CData& permeability, CData& s11, CData& s21, CData& s12,
-                                     CData& s22, int count) const {
-    const int n = std::max(count, 0);
-    for (CData* a : {&s11, &s21, &s12, &s22}) {
-        a->RemoveAll();
-        a->SetSize(n);
-    }
-    const int m =
-        std::min({n, frequencies.GetSize(), permittivity.GetSize(), permeability.GetSize()});
-    const double d = holder.GetSampleThicknessM();
-    const double fc = holder.GetCutoffFrequencyHz();
-    for (int i = 0; i < m; ++i) {
-        const CComplex e = permittivity[i];
-        const CComplex u = permeability[i];
-        if (IsMarked(e) || IsMarked(u)) {
-            // No material was solved here, so there is no slab to compute.
-            s11[i] = s21[i] = s12[i] = s22[i] = CComplex(kFailedMark, kFailedMark);
-            continue;
-        }
-        const double f = frequencies[i];
-        const CComplex eps(e.re, -e.im);
-        const CComplex mu(u.re, -u.im);
-        const CComplex r = ComputeSlabS11(d, fc, f, eps, mu);
-        const CComplex t = ComputeSlabS21(d, fc, f, eps, mu);
-        s11[i] = r;
-        s21[i] = t;
-        s12[i] = t;
-        s22[i] = r;
-    }
-}
-
-CComplex CLine::LayerPermeability(double /*frequency*/) const {
-    return Make(1.0, 0.0);
 }

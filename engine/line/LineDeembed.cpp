@@ -2,10 +2,15 @@
 // rotated S-parameter sets that are uploaded and shown.
 
 #include "engine/line/Line.h"
+#include "engine/models/ReferencePlane.h"
+#include "engine/models/SlabKernels.h"
+#include "engine/models/TwoPortKernels.h"
 
 #include <algorithm>
 
 namespace {
+namespace models = velloran::engine;
+
 struct TwoPort {
     CComplex s11, s21, s12, s22;
 };
@@ -20,9 +25,9 @@ SectionInverses Inverses(const CLine& line, double f, double fc) {
     SectionInverses inv;
     const CComplex mu(1.0, 0.0);
     auto invert = [&](double thickness, CComplex eps, TwoPort& out) {
-        const CComplex s11 = line.ComputeSlabS11(thickness, fc, f, eps, mu);
-        const CComplex s21 = line.ComputeSlabS21(thickness, fc, f, eps, mu);
-        line.InvertTwoPort(s11, s21, s21, s11, out.s11, out.s21, out.s12, out.s22);
+        const CComplex s11 = models::ComputeSlabS11(line.constants, thickness, fc, f, eps, mu);
+        const CComplex s21 = models::ComputeSlabS21(line.constants, thickness, fc, f, eps, mu);
+        models::InvertTwoPort(s11, s21, s21, s11, out.s11, out.s21, out.s12, out.s22);
     };
     invert(line.holder.GetPort1ThicknessM(),
            CComplex(line.holder.port1EpsReal, -line.holder.port1EpsImag), inv.port1);
@@ -31,13 +36,13 @@ SectionInverses Inverses(const CLine& line, double f, double fc) {
     return inv;
 }
 
-TwoPort Deembed(const CLine& line, const SectionInverses& inv, TwoPort s) {
+TwoPort Deembed(const SectionInverses& inv, TwoPort s) {
     const TwoPort& a = inv.port1;
     const TwoPort& b = inv.port2;
-    line.CascadeTwoPorts(a.s11, a.s21, a.s12, a.s22, s.s11, s.s21, s.s12, s.s22, s.s11, s.s21,
-                         s.s12, s.s22);
-    line.CascadeTwoPorts(s.s11, s.s21, s.s12, s.s22, b.s11, b.s21, b.s12, b.s22, s.s11, s.s21,
-                         s.s12, s.s22);
+    models::CascadeTwoPorts(a.s11, a.s21, a.s12, a.s22, s.s11, s.s21, s.s12, s.s22, s.s11, s.s21,
+                            s.s12, s.s22);
+    models::CascadeTwoPorts(s.s11, s.s21, s.s12, s.s22, b.s11, b.s21, b.s12, b.s22, s.s11, s.s21,
+                            s.s12, s.s22);
     return s;
 }
 
@@ -68,7 +73,7 @@ void CLine::DeembedWorkingArrays() {
         std::min({measured.s11.GetSize(), working.s11.GetSize(), working.s21.GetSize(),
                   working.s12.GetSize(), working.s22.GetSize(), sweep.frequencyList.GetSize()});
     for (int i = 0; i < n; ++i) {
-        const TwoPort s = Deembed(*this, Inverses(*this, sweep.frequencyList[i], fc),
+        const TwoPort s = Deembed(Inverses(*this, sweep.frequencyList[i], fc),
                                   {working.s11[i], working.s21[i], working.s12[i], working.s22[i]});
         working.s11[i] = s.s11;
         working.s21[i] = s.s21;
@@ -89,7 +94,7 @@ void CLine::DeembedRotatedArrays() {
         }
     }
     for (int i = 0; i < n; ++i) {
-        const TwoPort s = Deembed(*this, Inverses(*this, sweep.frequencyList[i], fc),
+        const TwoPort s = Deembed(Inverses(*this, sweep.frequencyList[i], fc),
                                   {uploads.rotated.s11[i], uploads.rotated.s21[i],
                                    uploads.rotated.s12[i], uploads.rotated.s22[i]});
         uploads.deembedded.s11[i] = s.s11;
@@ -133,11 +138,15 @@ void CLine::ApplyGatedResponseIsolation() {
             Normalise(measured.s22, standards.plate.s21, standards.empty.s21, n);
             Normalise(measured.s12, standards.plate.s12, standards.empty.s12, n);
         }
-        RotateReferencePlane(measured.s11, measured.s11, plate, fc, sweep.frequencyList, n);
-        RotateReferencePlane(measured.s21, measured.s21, plate, fc, sweep.frequencyList, n);
+        models::RotateReferencePlane(constants, measured.s11, measured.s11, plate, fc,
+                                     sweep.frequencyList, n);
+        models::RotateReferencePlane(constants, measured.s21, measured.s21, plate, fc,
+                                     sweep.frequencyList, n);
         if (reverse) {
-            RotateReferencePlane(measured.s22, measured.s22, plate, fc, sweep.frequencyList, n);
-            RotateReferencePlane(measured.s12, measured.s12, plate, fc, sweep.frequencyList, n);
+            models::RotateReferencePlane(constants, measured.s22, measured.s22, plate, fc,
+                                         sweep.frequencyList, n);
+            models::RotateReferencePlane(constants, measured.s12, measured.s12, plate, fc,
+                                         sweep.frequencyList, n);
         }
         return;
     }
@@ -148,9 +157,11 @@ void CLine::ApplyGatedResponseIsolation() {
         Normalise(measured.s12, standards.plate.s12, standards.empty.s12, n);
         NormaliseReflection(measured.s22, standards.empty.s22, standards.plate.s22, n);
     }
-    RotateReferencePlane(measured.s21, measured.s21, plate, fc, sweep.frequencyList, n);
+    models::RotateReferencePlane(constants, measured.s21, measured.s21, plate, fc,
+                                 sweep.frequencyList, n);
     if (reverse) {
-        RotateReferencePlane(measured.s12, measured.s12, plate, fc, sweep.frequencyList, n);
+        models::RotateReferencePlane(constants, measured.s12, measured.s12, plate, fc,
+                                     sweep.frequencyList, n);
     }
 }
 
@@ -244,20 +255,23 @@ void CLine::ComputeRotatedSParameters() {
     const double holderM = holder.GetHolderLengthM();
     const double thickness = holder.GetSampleThicknessM();
     const double distance = holder.GetDistanceToSampleM();
-    RotateReferencePlane(uploads.raw.s11, uploads.rotated.s11, 2.0 * distance, fc,
-                         sweep.frequencyList, n);
+    models::RotateReferencePlane(constants, uploads.raw.s11, uploads.rotated.s11, 2.0 * distance,
+                                 fc, sweep.frequencyList, n);
     if (forwardHardware) {
-        RotateReferencePlane(uploads.raw.s21, uploads.rotated.s21, holderM - thickness, fc,
-                             sweep.frequencyList, n);
+        models::RotateReferencePlane(constants, uploads.raw.s21, uploads.rotated.s21,
+                                     holderM - thickness, fc, sweep.frequencyList, n);
         return;
     }
     const double t1 = withDeembed ? holder.GetPort1ThicknessM() : 0.0;
     const double t2 = withDeembed ? holder.GetPort2ThicknessM() : 0.0;
     const double s = holderM - thickness - t1 - t2;
     const double r = 2.0 * (holderM - thickness - distance - t1 - t2);
-    RotateReferencePlane(uploads.raw.s21, uploads.rotated.s21, s, fc, sweep.frequencyList, n);
-    RotateReferencePlane(uploads.raw.s12, uploads.rotated.s12, s, fc, sweep.frequencyList, n);
-    RotateReferencePlane(uploads.raw.s22, uploads.rotated.s22, r, fc, sweep.frequencyList, n);
+    models::RotateReferencePlane(constants, uploads.raw.s21, uploads.rotated.s21, s, fc,
+                                 sweep.frequencyList, n);
+    models::RotateReferencePlane(constants, uploads.raw.s12, uploads.rotated.s12, s, fc,
+                                 sweep.frequencyList, n);
+    models::RotateReferencePlane(constants, uploads.raw.s22, uploads.rotated.s22, r, fc,
+                                 sweep.frequencyList, n);
     if (withDeembed) {
         DeembedRotatedArrays();
     }

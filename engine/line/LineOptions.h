@@ -3,6 +3,7 @@
 // operator's initial estimate.
 
 #include "engine/line/LineEnums.h"
+#include "engine/models/InitialEstimate.h"
 
 struct ModelOptions {
     int model = NRW;              // EnumCalcModel
@@ -29,11 +30,5 @@ struct Corrections {
     int gatingShape = GATE_NORMAL;
 };
 
-// Losses positive.
-struct InitialEstimate {
-    double estimateEpsReal = 1.0;
-    double estimateEpsImag = 0.0;
-    double estimateMuReal = 1.0;
-    double estimateMuImag = 0.0;
-    bool estimateVerified = false; // confirmed in this calculation
-};
+// The operator's initial estimate, losses positive.
+using velloran::engine::InitialEstimate;

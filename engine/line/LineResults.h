@@ -3,6 +3,7 @@
 // S-parameters of the solved material.
 
 #include "engine/line/TwoPortData.h"
+#include "engine/models/LineConstants.h"
 
 struct UploadArrays {
     TwoPortData raw;        // copies of the measured S-parameters
@@ -33,12 +34,7 @@ struct LineResults {
 };
 
 // The physical constants a channel stores with its setup.
-struct LineConstants {
-    double speedOfLight = 299792458.0;          // m/s
-    double mu0 = 1.256637061435916e-06;         // H/m
-    double eps0 = 8.8541878176204e-12;          // F/m
-    double airVelocityFactor = 0.9996756578651; // speed of light in air over that in vacuum
-};
+using velloran::engine::LineConstants;
 
 // Record fields that setup files carry; written back as read, used by nothing else.
 struct CarriedFields {

@@ -2,8 +2,8 @@
 // over a linear sweep, and the estimate's delay search alone (fast form, plain loop, and the
 // fast form on a logarithmic sweep).
 
-#include "engine/line/DelaySearch.h"
-#include "engine/line/Line.h"
+#include "engine/models/DelaySearch.h"
+#include "tests/engine/models/ModelCalls.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -45,7 +45,7 @@ Measurement Make(int n, bool logarithmic) {
 void BM_NicolsonRossWithEstimate(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const Measurement m = Make(n, false);
-    CLine line;
+    modeltest::Models line;
     CData eps, mu;
     eps.SetSize(n);
     mu.SetSize(n);

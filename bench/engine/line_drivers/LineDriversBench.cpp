@@ -2,6 +2,7 @@
 // models in turn, and the Auto polynomial fit with permeability against the plain search.
 
 #include "tests/engine/line_drivers/Channel.h"
+#include "tests/engine/line_drivers/ChannelFits.h"
 #include "tests/engine/line_drivers/PlainSearch.h"
 
 #include <benchmark/benchmark.h>
@@ -94,12 +95,9 @@ void BM_AutoFitWithPermeability(benchmark::State& state) {
     ch.line.options.fitPermeability = true;
     ch.line.options.polynomialOrder = 0;
     ch.line.options.showFitStatistics = 0;
-    CData eps, mu, s11Fit, s21Fit;
     for (auto _ : state) {
         ch.line.estimate.estimateVerified = false;
-        ch.line.CalculatePolynomialModel(ch.line.measured.s11, ch.line.measured.s21, eps, mu,
-                                         s.thickness, s.fc, ch.line.sweep.frequencyList, s.points,
-                                         s11Fit, s21Fit);
+        benchmark::DoNotOptimize(Polynomial(ch.line, s.thickness, s.fc, s.points));
     }
     state.counters["progress steps"] = ch.ops.Window(0).position;
 }
@@ -120,12 +118,9 @@ void BM_AutoFitAllOrders(benchmark::State& state) {
     ch.line.options.fitPermeability = true;
     ch.line.options.polynomialOrder = 0;
     ch.line.options.showFitStatistics = 0;
-    CData eps, mu, s11Fit, s21Fit;
     for (auto _ : state) {
         ch.line.estimate.estimateVerified = false;
-        ch.line.CalculatePolynomialModel(ch.line.measured.s11, ch.line.measured.s21, eps, mu,
-                                         s.thickness, s.fc, ch.line.sweep.frequencyList, s.points,
-                                         s11Fit, s21Fit);
+        benchmark::DoNotOptimize(Polynomial(ch.line, s.thickness, s.fc, s.points));
     }
     state.counters["progress steps"] = ch.ops.Window(0).position;
 }
@@ -142,16 +137,19 @@ template <bool Plain> void BM_ThreeNodeFit(benchmark::State& state) {
     const int n = s.points;
     const double nodeFreqs[3] = {ch.line.sweep.frequencyList[0], ch.line.sweep.frequencyList[n / 2],
                                  ch.line.sweep.frequencyList[n - 1]};
-    CData epsOut, muOut, s11Fit, s21Fit;
+    velloran::engine::PolynomialFitOptions options;
+    options.polynomialOrder = 3;
+    options.fitPermeability = true;
+    velloran::engine::PolynomialFit fit;
     for (auto _ : state) {
         CComplex eps[3] = {{3.5, -0.2}, {3.0, -0.2}, {2.5, -0.2}};
         CComplex mu[3] = {{1.0, 0.0}, {1.0, 0.0}, {1.0, 0.0}};
         if (Plain) {
             PlainPatternSearch(ch.line, eps, mu, nodeFreqs, 3);
         } else {
-            ch.line.FitPolynomialModel(eps, mu, nodeFreqs, ch.line.measured.s11,
-                                       ch.line.measured.s21, n, 3, epsOut, muOut, s11Fit, s21Fit);
-            ch.line.CloseFitProgress();
+            velloran::engine::FitPolynomialModel(eps, mu, nodeFreqs, ch.line.measured.s11,
+                                                 ch.line.measured.s21, Geometry(ch.line), 3,
+                                                 options, fit);
         }
         benchmark::DoNotOptimize(eps[0]);
     }

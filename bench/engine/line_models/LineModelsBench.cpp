@@ -1,7 +1,7 @@
 // The iterative single-slab models on synthetic samples over wide linear sweeps, each call as
 // a calculation makes it (the starting estimate computed afresh).
 
-#include "engine/line/Line.h"
+#include "tests/engine/models/ModelCalls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,14 +38,14 @@ CFreqList Sweep(double start, double stop, int n) {
 // A 10 mm slab of the dispersive material in a TEM line, 100 MHz to 20 GHz.
 void BM_FastModel(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    CLine line;
+    modeltest::Models line;
     line.SetNumPoints(n);
     const CFreqList f = Sweep(100e6, 20e9, n);
     CData s11, s21, outEps, outMu;
     for (int i = 0; i < n; ++i) {
         const CComplex eps = Debye(f[i], 2.5, 1.0);
-        s11.Add(line.ComputeSlabS11(0.01, 0.0, f[i], eps, kOne));
-        s21.Add(line.ComputeSlabS21(0.01, 0.0, f[i], eps, kOne));
+        s11.Add(velloran::engine::ComputeSlabS11(line.constants, 0.01, 0.0, f[i], eps, kOne));
+        s21.Add(velloran::engine::ComputeSlabS21(line.constants, 0.01, 0.0, f[i], eps, kOne));
     }
     for (auto _ : state) {
         line.estimate.estimateVerified = false;
@@ -59,9 +59,9 @@ BENCHMARK(BM_FastModel)->Arg(1601)->Arg(16001)->Unit(benchmark::kMillisecond);
 // The same sample between a 3 mm and a 5 mm port layer.
 void BM_FastModelDeembedded(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    CLine line;
+    modeltest::Models line;
     line.SetNumPoints(n);
-    line.holder.lengthUnit = MM;
+    line.holder.lengthUnit = modeltest::MM;
     line.holder.port1Thickness = 3.0;
     line.holder.port1EpsReal = 2.1;
     line.holder.port1EpsImag = 0.001;
@@ -72,9 +72,10 @@ void BM_FastModelDeembedded(benchmark::State& state) {
     CData s21, outEps, outMu;
     for (int i = 0; i < n; ++i) {
         const CComplex eps = Debye(f[i], 2.5, 1.0);
-        s21.Add(line.ComputeThreeLayerS21(0.01, 0.0, f[i], eps, kOne, 0.003,
-                                          line.GetPort1Permittivity(), kOne, 0.005,
-                                          line.GetPort2Permittivity(), kOne));
+        s21.Add(velloran::engine::ComputeThreeLayerS21(
+            line.constants, 0.01, 0.0, f[i], eps, kOne, 0.003,
+            velloran::engine::PortLayerPermittivity(line.Ports().port1), kOne, 0.005,
+            velloran::engine::PortLayerPermittivity(line.Ports().port2), kOne));
     }
     for (auto _ : state) {
         line.estimate.estimateVerified = true; // the estimate of a confirmed calculation
@@ -90,7 +91,7 @@ BENCHMARK(BM_FastModelDeembedded)->Arg(1601)->Arg(16001)->Unit(benchmark::kMilli
 // A 10 mm sample 20 mm into a 0.1 m air line, 100 MHz to 20 GHz.
 void BM_PrecisionModel(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    CLine line;
+    modeltest::Models line;
     line.SetNumPoints(n);
     line.holder.lengthUnit = 4;
     line.holder.holderLength = 0.1;
@@ -103,8 +104,10 @@ void BM_PrecisionModel(benchmark::State& state) {
         const double beta0 = 2.0 * CComplex::kPi * f[i] / line.constants.speedOfLight;
         const CComplex p1 = CComplex::Exp(CComplex(0.0, -beta0 * 0.02));
         const CComplex p2 = CComplex::Exp(CComplex(0.0, -beta0 * 0.07));
-        const CComplex a = line.ComputeSlabS11(0.01, 0.0, f[i], eps, kOne);
-        const CComplex b = line.ComputeSlabS21(0.01, 0.0, f[i], eps, kOne);
+        const CComplex a =
+            velloran::engine::ComputeSlabS11(line.constants, 0.01, 0.0, f[i], eps, kOne);
+        const CComplex b =
+            velloran::engine::ComputeSlabS21(line.constants, 0.01, 0.0, f[i], eps, kOne);
         s11.Add(p1 * p1 * a);
         s21.Add(p1 * p2 * b);
         s22.Add(p2 * p2 * a);
@@ -122,7 +125,7 @@ BENCHMARK(BM_PrecisionModel)->Arg(1601)->Arg(16001)->Unit(benchmark::kMillisecon
 // GHz.
 void ReflectionOnly(benchmark::State& state, bool shorted) {
     const int n = static_cast<int>(state.range(0));
-    CLine line;
+    modeltest::Models line;
     const CFreqList f = Sweep(1e9, 20e9, n);
     CData sample, backing, result;
     for (int i = 0; i < n; ++i) {
@@ -131,7 +134,8 @@ void ReflectionOnly(benchmark::State& state, bool shorted) {
             shorted ? CComplex(-1.0, 0.0)
                     : CComplex::Exp(CComplex(-0.5, -2.0 * CComplex::kPi * f[i] * 0.1e-9));
         backing.Add(load);
-        sample.Add(line.ComputeBackedSlabReflection(load, 0.005, 0.0, f[i], eps, kOne));
+        sample.Add(velloran::engine::ComputeBackedSlabReflection(line.constants, load, 0.005, 0.0,
+                                                                 f[i], eps, kOne));
     }
     for (auto _ : state) {
         line.CalculateReflectionOnly(sample, backing, result, 0.005, 0.0, f, n);
@@ -152,14 +156,14 @@ BENCHMARK(BM_ReflectionOnlyArbitraryBacked)->Arg(1601)->Unit(benchmark::kMillise
 // conversion), 1 to 20 GHz.
 void BM_SlabInversion(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    CLine line;
+    modeltest::Models line;
     const CFreqList f = Sweep(1e9, 20e9, n);
     const CComplex mu(1.5, -0.1);
     CData s11, s21, outEps, outMu;
     for (int i = 0; i < n; ++i) {
         const CComplex eps = Debye(f[i], 3.0, 1.0);
-        s11.Add(line.ComputeSlabS11(0.02, 0.0, f[i], eps, mu));
-        s21.Add(line.ComputeSlabS21(0.02, 0.0, f[i], eps, mu));
+        s11.Add(velloran::engine::ComputeSlabS11(line.constants, 0.02, 0.0, f[i], eps, mu));
+        s21.Add(velloran::engine::ComputeSlabS21(line.constants, 0.02, 0.0, f[i], eps, mu));
     }
     for (auto _ : state) {
         line.estimate.estimateVerified = false;
@@ -179,16 +183,18 @@ struct StackData {
 const CComplex kSampleMu(1.5, -0.1);
 const CComplex kBackingEps(2.2, -0.01), kDielectricEps(6.89, -0.12);
 
-StackData MakeStack(const CLine& line, int n) {
+StackData MakeStack(const modeltest::Models& line, int n) {
     StackData s;
     s.f = Sweep(1e9, 18e9, n);
     for (int i = 0; i < n; ++i) {
         // Backing, sample, then nothing or the dielectric: the sample is the middle layer.
         const CComplex sampleEps = Debye(s.f[i], 3.0, 1.0);
-        s.m1.Add(line.ComputeThreeLayerS21(0.004, 0.0, s.f[i], sampleEps, kSampleMu, 0.003,
-                                           kBackingEps, kOne, 0.0, kOne, kOne));
-        s.m2.Add(line.ComputeThreeLayerS21(0.004, 0.0, s.f[i], sampleEps, kSampleMu, 0.003,
-                                           kBackingEps, kOne, 0.00225, kDielectricEps, kOne));
+        s.m1.Add(velloran::engine::ComputeThreeLayerS21(line.constants, 0.004, 0.0, s.f[i],
+                                                        sampleEps, kSampleMu, 0.003, kBackingEps,
+                                                        kOne, 0.0, kOne, kOne));
+        s.m2.Add(velloran::engine::ComputeThreeLayerS21(line.constants, 0.004, 0.0, s.f[i],
+                                                        sampleEps, kSampleMu, 0.003, kBackingEps,
+                                                        kOne, 0.00225, kDielectricEps, kOne));
     }
     return s;
 }
@@ -196,15 +202,18 @@ StackData MakeStack(const CLine& line, int n) {
 // Model 6 as the driver runs it: the closed form at every point, then the slab inversion.
 void BM_StackModel(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    CLine line;
+    modeltest::Models line;
     const StackData s = MakeStack(line, n);
     CData s11, s21, outEps, outMu;
     s11.SetSize(n);
     s21.SetSize(n);
     for (auto _ : state) {
         for (int i = 0; i < n; ++i) {
-            line.SolveStackSample(s.f[i], 0.003, kBackingEps, 0.00225, kDielectricEps, s.m1[i],
-                                  s.m2[i], s11[i], s21[i]);
+            const velloran::engine::SlabPair p =
+                velloran::engine::SolveStackSample(line.constants, 0.0, s.f[i], 0.003, kBackingEps,
+                                                   0.00225, kDielectricEps, s.m1[i], s.m2[i]);
+            s11[i] = p.s11;
+            s21[i] = p.s21;
         }
         line.estimate.estimateVerified = false;
         line.InvertSlabSParameters(s11, s21, outEps, outMu, 0.004, 0.0, s.f, n);
@@ -216,16 +225,22 @@ BENCHMARK(BM_StackModel)->Arg(1601)->Unit(benchmark::kMillisecond);
 
 void BM_StackIterative(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    CLine line;
+    modeltest::Models line;
     const StackData s = MakeStack(line, n);
-    CData outEps, outMu;
+    velloran::engine::StackIteration stacks;
+    stacks.startEps = CComplex(2.8, -0.1);
+    stacks.startMu = CComplex(1.4, 0.0);
+    stacks.stack1Before = {0.003, kBackingEps, kOne};
+    stacks.stack1After = {0.0, kOne, kOne};
+    stacks.stack2Before = {0.003, kBackingEps, kOne};
+    stacks.stack2After = {0.00225, kDielectricEps, kOne};
+    velloran::engine::Material material;
     for (auto _ : state) {
-        line.SolveStackIterative(s.m1, s.m2, outEps, outMu, 0.004, CComplex(2.8, -0.1),
-                                 CComplex(1.4, 0.0), 0.003, kBackingEps, kOne, 0.0, kOne, kOne,
-                                 0.003, kBackingEps, kOne, 0.00225, kDielectricEps, kOne, 0.0, s.f,
-                                 n);
-        benchmark::DoNotOptimize(outEps.GetData());
+        velloran::engine::SolveStackIterative(s.m1, s.m2, line.Geometry(0.004, 0.0, s.f, n), stacks,
+                                              material);
+        benchmark::DoNotOptimize(material.permittivity.GetData());
     }
+    const CData& outEps = material.permittivity;
     CountUnsolved(state, outEps, n);
 }
 BENCHMARK(BM_StackIterative)->Arg(1601)->Unit(benchmark::kMillisecond);

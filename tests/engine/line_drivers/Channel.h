@@ -8,7 +8,7 @@
 #include "engine/line/Line.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "tests/engine/TestLineHost.h"
-#include "tests/engine/line/SlabReference.h"
+#include "tests/engine/models/SlabReference.h"
 
 #include <cmath>
 #include <complex>

@@ -1,6 +1,8 @@
 // Air-gap and sample-position corrections, de-embedding, the gated normalisation and the
 // rotated upload sets, against closed forms written here.
 
+#include "engine/models/Corrections.h"
+
 #include "tests/engine/line_drivers/Channel.h"
 
 #include <gtest/gtest.h>
@@ -41,13 +43,12 @@ TEST(AirGap, UndoesTheSeriesCapacitanceOfTheGap) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        CLine line;
         const cd effEps = Stored(GappedPermittivity(Stored(r.eps), r.fc, r.gap));
         const cd effMu = Stored(GappedPermeability(Stored(r.mu), r.fc, r.gap));
         CData e = One(effEps), u = One(effMu), e2 = One(effEps);
         const Gap& g = r.gap;
-        line.CorrectAirGap(e, u, r.fc, 1, g.d1, g.d4, g.b, g.d2, g.d3, g.w);
-        line.CorrectAirGapPermittivity(e2, r.fc, 1, g.d1, g.d4, g.b, g.d2, g.d3, g.w);
+        velloran::engine::CorrectAirGap(e, u, r.fc, 1, g.d1, g.d4, g.b, g.d2, g.d3, g.w);
+        velloran::engine::CorrectAirGapPermittivity(e2, r.fc, 1, g.d1, g.d4, g.b, g.d2, g.d3, g.w);
         EXPECT_NEAR(e[0].re, r.eps.real(), 1e-12);
         EXPECT_NEAR(e[0].im, r.eps.imag(), 1e-12);
         EXPECT_NEAR(u[0].re, r.mu.real(), 1e-12);
@@ -58,7 +59,6 @@ TEST(AirGap, UndoesTheSeriesCapacitanceOfTheGap) {
 }
 
 TEST(AirGap, LeavesUnsolvedPointsAlone) {
-    CLine line;
     const Gap g{true, 0.00304, 0.00312, 0.00690, 0.00700, 0, 0};
     CData e, u;
     e.Add({kMark, kMark});
@@ -67,7 +67,7 @@ TEST(AirGap, LeavesUnsolvedPointsAlone) {
     u.Add({kMark, kMark}); // permeability alone failed: the permittivity stays too
     e.Add({2.0, 0.1});
     u.Add({1.0, 0.0});
-    line.CorrectAirGap(e, u, 0.0, 3, g.d1, g.d4, g.b, g.d2, g.d3, g.w);
+    velloran::engine::CorrectAirGap(e, u, 0.0, 3, g.d1, g.d4, g.b, g.d2, g.d3, g.w);
     EXPECT_EQ(e[0].re, kMark);
     EXPECT_EQ(u[0].re, 1.2);
     EXPECT_EQ(e[1].re, 2.0);
@@ -75,7 +75,7 @@ TEST(AirGap, LeavesUnsolvedPointsAlone) {
     EXPECT_NE(e[2].re, 2.0);
     CData p;
     p.Add({kMark, kMark});
-    line.CorrectAirGapPermittivity(p, 6e9, 1, 0, 0, 0.01, 0, 0, 0.009);
+    velloran::engine::CorrectAirGapPermittivity(p, 6e9, 1, 0, 0, 0.01, 0, 0, 0.009);
     EXPECT_EQ(p[0].re, kMark);
     EXPECT_EQ(p[0].im, kMark);
 }
@@ -105,7 +105,7 @@ TEST(SamplePosition, MovesBothPlanesOnceByTheOffsetTheReflectionsShow) {
         SCOPED_TRACE(delta);
         CLine line;
         Offset o = Displaced({6.0, -0.1}, delta);
-        line.AdjustSamplePosition(o.s11, o.s22, o.f, 0.0, 201);
+        velloran::engine::AdjustSamplePosition(line.constants, o.s11, o.s22, o.f, 0.0, 201);
         for (int i = 0; i < 201; ++i) {
             // The planes move by the offset to within the air factor squared (6.5e-4).
             const double tol =
@@ -123,7 +123,7 @@ TEST(SamplePosition, WeakReflectionsOrNoOffsetChangeNothing) {
         CLine line;
         Offset o = Displaced(eps, delta);
         const CData before11 = o.s11, before22 = o.s22;
-        line.AdjustSamplePosition(o.s11, o.s22, o.f, 0.0, 201);
+        velloran::engine::AdjustSamplePosition(line.constants, o.s11, o.s22, o.f, 0.0, 201);
         for (int i = 0; i < 201; ++i) {
             EXPECT_EQ(o.s11[i].re, before11[i].re);
             EXPECT_EQ(o.s22[i].im, before22[i].im);

@@ -1,5 +1,6 @@
 // What the drivers refuse, what they report to the operator and what they leave alone.
 
+#include "engine/models/SlabSParameters.h"
 #include "tests/engine/line_drivers/Channel.h"
 
 #include <gtest/gtest.h>
@@ -242,15 +243,18 @@ TEST(Drivers, CalculatedSetIsTheSlabOfTheResultAndMarksUnsolvedPoints) {
     Scene s = Nrw();
     s.points = 5;
     ch.Measure(s);
-    CData eps, mu, s11, s21, s12, s22;
+    CData eps, mu;
     for (int i = 0; i < s.points; ++i) {
         eps.Add({4.0, 0.1});
         mu.Add({1.3, 0.1});
     }
     eps[1] = CComplex(9999.0, 9999.0);
     mu[3] = CComplex(9999.0, 9999.0);
-    ch.line.RecomputeSlabSParameters(ch.line.sweep.frequencyList, eps, mu, s11, s21, s12, s22,
-                                     s.points);
+    const velloran::engine::SlabSParameters slab = velloran::engine::RecomputeSlabSParameters(
+        eps, mu,
+        {ch.line.holder.GetSampleThicknessM(), ch.line.holder.GetCutoffFrequencyHz(),
+         ch.line.sweep.frequencyList, s.points, ch.line.constants});
+    const CData &s11 = slab.s11, &s21 = slab.s21, &s12 = slab.s12, &s22 = slab.s22;
     for (int i = 0; i < s.points; ++i) {
         if (i == 1 || i == 3) {
             for (const CData* a : {&s11, &s21, &s12, &s22}) {

@@ -2,8 +2,11 @@
 // plain pattern search written here, recovery of known materials, the Auto order loop, the
 // progress window and the fit report.
 
-#include "engine/line/SlabMisfit.h"
+#include "engine/models/HtModel.h"
+#include "engine/models/PolynomialFit.h"
+#include "engine/models/SlabMisfit.h"
 #include "tests/engine/line_drivers/Channel.h"
+#include "tests/engine/line_drivers/ChannelFits.h"
 #include "tests/engine/line_drivers/PlainSearch.h"
 
 #include <gtest/gtest.h>
@@ -68,13 +71,13 @@ TEST(FitMisfit, FastEvaluationEqualsThePlainOneBitForBit) {
                     mu.emplace_back(1.5 + u(random), -0.2 + 0.1 * u(random));
                 }
                 const velloran::engine::SlabMisfit fast(
-                    ch.line, ch.line.holder.GetSampleThicknessM(),
+                    ch.line.constants, ch.line.holder.GetSampleThicknessM(),
                     ch.line.holder.GetCutoffFrequencyHz(), ch.line.sweep.frequencyList.GetData(),
                     ch.line.measured.s11.GetData(), ch.line.measured.s21.GetData(), n,
                     nodeFreqs.data(), nodes, withMu);
-                const double plain = ch.line.PolynomialFitError(
+                const double plain = velloran::engine::PolynomialFitError(
                     eps.data(), mu.data(), nodeFreqs.data(), ch.line.measured.s11,
-                    ch.line.measured.s21, n, nodes);
+                    ch.line.measured.s21, Geometry(ch.line), nodes, withMu);
                 EXPECT_EQ(fast(eps.data(), withMu ? mu.data() : nullptr), plain);
             }
         }
@@ -105,10 +108,15 @@ TEST(FitSearch, TakesTheSameStepsAsThePlainPatternSearch) {
             std::vector<CComplex> plainEps = eps, plainMu = mu;
             PlainPatternSearch(ch.line, plainEps.data(), plainMu.data(), nodeFreqs.data(), nodes);
 
-            CData epsOut, muOut, s11Fit, s21Fit;
-            EXPECT_TRUE(ch.line.FitPolynomialModel(eps.data(), mu.data(), nodeFreqs.data(),
-                                                   ch.line.measured.s11, ch.line.measured.s21, n,
-                                                   nodes, epsOut, muOut, s11Fit, s21Fit));
+            velloran::engine::PolynomialFitOptions options;
+            options.polynomialOrder = nodes;
+            options.fitPermeability = withMu;
+            velloran::engine::PolynomialFit fit;
+            EXPECT_TRUE(velloran::engine::FitPolynomialModel(
+                eps.data(), mu.data(), nodeFreqs.data(), ch.line.measured.s11, ch.line.measured.s21,
+                Geometry(ch.line), nodes, options, fit));
+            const CData& epsOut = fit.material.permittivity;
+            const CData& muOut = fit.material.permeability;
             for (int j = 0; j < nodes; ++j) {
                 EXPECT_EQ(eps[j].re, plainEps[j].re) << "node " << j;
                 EXPECT_EQ(eps[j].im, plainEps[j].im) << "node " << j;
@@ -117,7 +125,7 @@ TEST(FitSearch, TakesTheSameStepsAsThePlainPatternSearch) {
             }
             ASSERT_EQ(epsOut.GetSize(), n);
             for (int i = 0; i < n; ++i) {
-                const CComplex e = CLine::InterpolateLagrange(
+                const CComplex e = velloran::engine::InterpolateLagrange(
                     ch.line.sweep.frequencyList[i], nodeFreqs.data(), plainEps.data(), nodes);
                 EXPECT_EQ(epsOut[i].re, e.re);
                 EXPECT_EQ(epsOut[i].im, -e.im);
@@ -155,10 +163,10 @@ TEST(PolynomialFit, AutoAcceptsTheFirstOrderThatMatchesAndShowsProgress) {
         ch.line.options.model = row.withMu ? POLY_UE : POLY_E;
         ch.line.options.fitPermeability = row.withMu;
         ch.line.options.polynomialOrder = 0;
-        CData eps, mu, s11Fit, s21Fit;
-        ch.line.CalculatePolynomialModel(ch.line.measured.s11, ch.line.measured.s21, eps, mu,
-                                         s.thickness, s.fc, ch.line.sweep.frequencyList, s.points,
-                                         s11Fit, s21Fit);
+        const velloran::engine::PolynomialFit fit =
+            Polynomial(ch.line, s.thickness, s.fc, s.points);
+        const CData &eps = fit.material.permittivity, &mu = fit.material.permeability;
+        const CData& s21Fit = fit.s21Fit;
         ASSERT_EQ(report.Texts().size(), 1u);
         EXPECT_NE(report.Texts()[0].find(row.order), std::string::npos) << report.Texts()[0];
         for (int i = 0; i < s.points; ++i) {
@@ -198,10 +206,7 @@ TEST(PolynomialFit, AutoEndsAtOrderFourWhenNothingMatches) {
     ch.line.options.model = POLY_E;
     ch.line.options.fitPermeability = false;
     ch.line.options.polynomialOrder = 0;
-    CData eps, mu, s11Fit, s21Fit;
-    ch.line.CalculatePolynomialModel(ch.line.measured.s11, ch.line.measured.s21, eps, mu,
-                                     s.thickness, s.fc, ch.line.sweep.frequencyList, s.points,
-                                     s11Fit, s21Fit);
+    Polynomial(ch.line, s.thickness, s.fc, s.points);
     ASSERT_EQ(report.Texts().size(), 1u);
     EXPECT_NE(report.Texts()[0].find("Polynomial Order : 4\n"), std::string::npos);
     EXPECT_EQ(ch.ops.Window(0).position, 25);
@@ -224,10 +229,9 @@ TEST(PolynomialFit, AnOrderBeyondTheSweepIsLoweredToWhatItCarries) {
         ch.line.options.model = POLY_E;
         ch.line.options.fitPermeability = false;
         ch.line.options.polynomialOrder = row.order;
-        CData eps, mu, s11Fit, s21Fit;
-        ch.line.CalculatePolynomialModel(ch.line.measured.s11, ch.line.measured.s21, eps, mu,
-                                         s.thickness, s.fc, ch.line.sweep.frequencyList, row.points,
-                                         s11Fit, s21Fit);
+        const velloran::engine::PolynomialFit fit =
+            Polynomial(ch.line, s.thickness, s.fc, row.points);
+        const CData& eps = fit.material.permittivity;
         ASSERT_EQ(report.Texts().size(), 1u);
         EXPECT_NE(report.Texts()[0].find(row.reported), std::string::npos) << report.Texts()[0];
         for (int i = 0; i < row.points; ++i) {
@@ -288,10 +292,8 @@ TEST(HtModel, RecoversALowLossLineAndItsHilbertLoss) {
         s.mu = {1.0, 0.0};
         ch.Measure(s);
         ch.line.options.model = HT_LOW_LOSS;
-        CData eps, mu;
-        ASSERT_TRUE(ch.line.CalculateHtModel(ch.line.measured.s11, ch.line.measured.s21, eps, mu,
-                                             s.thickness, s.fc, ch.line.sweep.frequencyList,
-                                             s.points));
+        const velloran::engine::Material m = Ht(ch.line, s.thickness, s.fc, s.points);
+        const CData &eps = m.permittivity, &mu = m.permeability;
         for (int i = 0; i < s.points; ++i) {
             const cd want = Stored(s.EpsAt(ch.line.sweep.frequencyList[i]));
             EXPECT_NEAR(eps[i].re, want.real(), 1e-6) << i;
@@ -322,7 +324,7 @@ TEST(HtModel, NodeRuleKeepsTheLineAtOrAboveOneAndNeverRising) {
     };
     for (const Row& r : rows) {
         CComplex nodes[2] = {r.in[0], r.in[1]};
-        CLine::ApplyHtNodeRule(nodes, 2);
+        velloran::engine::ApplyHtNodeRule(nodes, 2);
         for (int j = 0; j < 2; ++j) {
             EXPECT_DOUBLE_EQ(nodes[j].re, r.out[j].re);
             EXPECT_NEAR(nodes[j].im, r.out[j].im, 1e-15);
@@ -335,9 +337,8 @@ TEST(HtModel, OnePointSweepIsMarkedUnsolved) {
     ReportCapture report(ch);
     Scene s = Sample(COAX, 2);
     ch.Measure(s);
-    CData eps, mu;
-    EXPECT_TRUE(ch.line.CalculateHtModel(ch.line.measured.s11, ch.line.measured.s21, eps, mu,
-                                         s.thickness, s.fc, ch.line.sweep.frequencyList, 1));
+    const velloran::engine::Material m = Ht(ch.line, s.thickness, s.fc, 1);
+    const CData &eps = m.permittivity, &mu = m.permeability;
     ASSERT_EQ(eps.GetSize(), 1);
     EXPECT_EQ(eps[0].re, 9999.0);
     EXPECT_EQ(eps[0].im, 9999.0);

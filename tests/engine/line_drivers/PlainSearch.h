@@ -1,9 +1,10 @@
 #pragma once
 // The fit's pattern search written out plainly from its description, every misfit through
-// CLine::PolynomialFitError (the start of each sweep evaluated afresh): the reference that
+// PolynomialFitError (the start of each sweep evaluated afresh): the reference that
 // the engine's faster search must follow step for step.
 
 #include "engine/line/Line.h"
+#include "engine/models/PolynomialFit.h"
 
 #include <cmath>
 #include <vector>
@@ -12,18 +13,21 @@ namespace drivertest {
 
 inline void PlainPatternSearch(const CLine& line, CComplex* eps, CComplex* mu,
                                const double* nodeFreqs, int n) {
-    const int count = line.sweep.numPoints;
+    using namespace velloran::engine;
+    const SlabGeometry geometry{line.holder.GetSampleThicknessM(),
+                                line.holder.GetCutoffFrequencyHz(), line.sweep.frequencyList,
+                                line.sweep.numPoints, line.constants};
     auto misfit = [&] {
-        return line.PolynomialFitError(eps, mu, nodeFreqs, line.measured.s11, line.measured.s21,
-                                       count, n);
+        return PolynomialFitError(eps, mu, nodeFreqs, line.measured.s11, line.measured.s21,
+                                  geometry, n, line.options.fitPermeability);
     };
-    CLine::ClampNonIncreasingReal(eps, n);
-    CLine::ClampNonIncreasingReal(mu, n);
+    ClampNonIncreasingReal(eps, n);
+    ClampNonIncreasingReal(mu, n);
     std::vector<CComplex> saved(n);
     auto trial = [&](CComplex* nodes, int j, CComplex move, double& best) {
         saved.assign(nodes, nodes + n);
         nodes[j] = CComplex::Add(nodes[j], move);
-        CLine::ClampNonIncreasingReal(nodes, n);
+        ClampNonIncreasingReal(nodes, n);
         const double e = misfit();
         if (e < best) {
             best = e;

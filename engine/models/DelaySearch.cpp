@@ -1,0 +1,264 @@
+#include "engine/models/DelaySearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <unsupported/Eigen/FFT>
+#include <vector>
+
+namespace velloran::engine {
+
+namespace {
+
+using cd = std::complex<double>;
+constexpr double kUnit = std::numeric_limits<double>::epsilon(); // 2u
+// More candidates than this and the plain loop is as quick as checking them one by one.
+constexpr int kMaxCandidates = 512;
+// Steps between exact phasors in the recurrence.
+constexpr int kResync = 256;
+
+void PlainSums(const double* f, const CComplex* s, int n, double tau, double& ar, double& ai) {
+    ar = 0.0;
+    ai = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double arg = CComplex::kTwoPi * f[i] * tau;
+        ar += s[i].re * std::cos(arg);
+        ai += s[i].im * std::sin(arg);
+    }
+}
+
+// First index of the largest value by the strict rule, over the given delays in order.
+int PickPeak(const double* f, const CComplex* s, int n, double dt, const std::vector<int>& js) {
+    int best = js.front();
+    double bestMag = DelayMagnitude(f, s, n, dt, best);
+    for (std::size_t k = 1; k < js.size(); ++k) {
+        const double mag = DelayMagnitude(f, s, n, dt, js[k]);
+        if (mag > bestMag) {
+            best = js[k];
+            bestMag = mag;
+        }
+    }
+    return best;
+}
+
+// Largest phase error per unit of j when term (i, j) takes the phase
+// theta_j + 2 pi i j / N, N = 10 (n - 1), instead of kTwoPi * f_i * j dt. Small on a uniform
+// grid with dt = 1 / (10 (f_{n-1} - f_0)); large on any other.
+double UniformPhaseError(const double* f, int n, double dt) {
+    const double base = CComplex::kTwoPi * f[0] * dt;
+    const double perIndex = 2.0 * std::numbers::pi / (10.0 * (n - 1));
+    double worst = 0.0;
+    for (int i = 0; i < n; ++i) {
+        worst = std::max(worst, std::fabs(CComplex::kTwoPi * f[i] * dt - base - perIndex * i));
+    }
+    return worst;
+}
+
+// Approximate |A(j)|, j < m, by the uniform-grid phases above. One chirp transform (Bluestein)
+// of c_i = Re s_i + i Im s_i over the delays -(m-1) .. m-1 gives both weighted sums:
+//   X_re(j) = (C(j) + conj C(-j)) / 2,  X_im(j) = (C(j) - conj C(-j)) / 2i,
+// with C(j) = sum_i c_i exp(+i 2 pi i j / N). The chirp phases pi k^2 / N are reduced exactly
+// in integers, so the transform is accurate for any N. Returns the FFT's error bound per unit
+// of sum |s|.
+// Buffers and FFT plans of the chirp transform, kept per thread between calls: fresh pages
+// for megabyte buffers cost more than the transform itself.
+struct ChirpWorkspace {
+    Eigen::FFT<double> fft;
+    std::vector<cd> chirp;
+    std::vector<cd> g;
+    std::vector<cd> u;
+    std::vector<cd> gs;
+    std::vector<cd> us;
+    ChirpWorkspace() { fft.SetFlag(Eigen::FFT<double>::Unscaled); }
+};
+
+double UniformApproximation(const double* f, const CComplex* s, int n, double dt, int m,
+                            std::vector<double>& mag) {
+    thread_local ChirpWorkspace w;
+    const std::int64_t bigN = 10 * static_cast<std::int64_t>(n - 1);
+    const std::int64_t twoN = 2 * bigN;
+    const std::size_t lags = static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(m) - 2;
+    std::size_t p = 1;
+    while (p < lags) {
+        p <<= 1;
+    }
+    const int chirpLen = n + m - 1;
+    std::vector<cd>& chirp = w.chirp;
+    chirp.resize(static_cast<std::size_t>(chirpLen));
+    for (int k = 0; k < chirpLen; ++k) {
+        const std::int64_t r = (static_cast<std::int64_t>(k) * k) % twoN;
+        const double angle = std::numbers::pi * static_cast<double>(r) / static_cast<double>(bigN);
+        chirp[static_cast<std::size_t>(k)] = cd(std::cos(angle), std::sin(angle));
+    }
+    auto chirpAt = [&chirp](int k) { return chirp[static_cast<std::size_t>(k < 0 ? -k : k)]; };
+
+    // g[k] = conj chirp(k - (m - 1)) for lags k = -(n - 1) .. 2m - 2, stored modulo p.
+    std::vector<cd>& g = w.g;
+    g.assign(p, cd(0.0, 0.0));
+    for (int k = -(n - 1); k <= 2 * m - 2; ++k) {
+        const std::size_t at =
+            k < 0 ? p - static_cast<std::size_t>(-k) : static_cast<std::size_t>(k);
+        g[at] = std::conj(chirpAt(k - (m - 1)));
+    }
+    std::vector<cd>& u = w.u;
+    u.assign(p, cd(0.0, 0.0));
+    for (int i = 0; i < n; ++i) {
+        u[static_cast<std::size_t>(i)] = cd(s[i].re, s[i].im) * chirp[static_cast<std::size_t>(i)];
+    }
+    std::vector<cd>& gs = w.gs;
+    std::vector<cd>& us = w.us;
+    w.fft.fwd(gs, g);
+    w.fft.fwd(us, u);
+    for (std::size_t k = 0; k < p; ++k) {
+        us[k] *= gs[k];
+    }
+    w.fft.inv(u, us);
+    const double scale = 1.0 / static_cast<double>(p);
+    // C(j) for j = -(m-1) .. m-1 sits at u[j + m - 1].
+    auto transform = [&](int j) {
+        return chirpAt(j) * u[static_cast<std::size_t>(j + m - 1)] * scale;
+    };
+    mag.resize(static_cast<std::size_t>(m));
+    const double f0 = f[0];
+    for (int j = 0; j < m; ++j) {
+        const cd plus = transform(j);
+        const cd minus = std::conj(transform(-j));
+        const cd xRe = 0.5 * (plus + minus);
+        const cd xIm = cd(0.0, -0.5) * (plus - minus);
+        const double theta = CComplex::kTwoPi * f0 * (j * dt);
+        const cd e(std::cos(theta), std::sin(theta));
+        mag[static_cast<std::size_t>(j)] = std::hypot((e * xRe).real(), (e * xIm).imag());
+    }
+    const double log2p = std::log2(static_cast<double>(p));
+    // FFT rounding per component, worst case.
+    return 16.0 * kUnit * log2p * std::sqrt(static_cast<double>(p));
+}
+
+// Approximate |A(j)|, j < m, on any grid: each frequency's phasor is turned by a recurrence
+// and set exactly every kResync delays.
+double RecurrenceApproximation(const double* f, const CComplex* s, int n, double dt, int m,
+                               std::vector<double>& mag) {
+    // Eight frequencies at a time: independent recurrences keep the pipeline full.
+    constexpr int kLanes = 8;
+    std::vector<double> ar(static_cast<std::size_t>(m), 0.0);
+    std::vector<double> ai(static_cast<std::size_t>(m), 0.0);
+    for (int i0 = 0; i0 < n; i0 += kLanes) {
+        double w[kLanes], stepC[kLanes], stepS[kLanes], re[kLanes], im[kLanes];
+        for (int k = 0; k < kLanes; ++k) {
+            const bool used = i0 + k < n;
+            w[k] = used ? CComplex::kTwoPi * f[i0 + k] : 0.0;
+            stepC[k] = std::cos(w[k] * dt);
+            stepS[k] = std::sin(w[k] * dt);
+            re[k] = used ? s[i0 + k].re : 0.0; // an unused lane adds exact zeros
+            im[k] = used ? s[i0 + k].im : 0.0;
+        }
+        for (int j0 = 0; j0 < m; j0 += kResync) {
+            double c[kLanes], sn[kLanes];
+            for (int k = 0; k < kLanes; ++k) {
+                const double arg = w[k] * (j0 * dt);
+                c[k] = std::cos(arg);
+                sn[k] = std::sin(arg);
+            }
+            const int j1 = std::min(m, j0 + kResync);
+            for (int j = j0; j < j1; ++j) {
+                ar[static_cast<std::size_t>(j)] +=
+                    (re[0] * c[0] + re[1] * c[1]) + (re[2] * c[2] + re[3] * c[3]);
+                ai[static_cast<std::size_t>(j)] +=
+                    (im[0] * sn[0] + im[1] * sn[1]) + (im[2] * sn[2] + im[3] * sn[3]);
+                for (int k = 0; k < kLanes; ++k) {
+                    const double nc = c[k] * stepC[k] - sn[k] * stepS[k];
+                    sn[k] = sn[k] * stepC[k] + c[k] * stepS[k];
+                    c[k] = nc;
+                }
+            }
+        }
+    }
+    mag.resize(static_cast<std::size_t>(m));
+    for (int j = 0; j < m; ++j) {
+        mag[static_cast<std::size_t>(j)] =
+            std::hypot(ar[static_cast<std::size_t>(j)], ai[static_cast<std::size_t>(j)]);
+    }
+    // Rounding of the turned phasors, growing by a few units per step between exact ones.
+    return 8.0 * kUnit * kResync;
+}
+
+} // namespace
+
+double DelayMagnitude(const double* f, const CComplex* s, int n, double dt, int j) {
+    double ar = 0.0;
+    double ai = 0.0;
+    PlainSums(f, s, n, j * dt, ar, ai);
+    return CComplex::Abs(ar, ai);
+}
+
+int DelayPeakIndexPlain(const double* f, const CComplex* s, int n, double dt) {
+    const int m = n / 2;
+    if (m <= 0) {
+        return 0;
+    }
+    std::vector<int> all(static_cast<std::size_t>(m));
+    for (int j = 0; j < m; ++j) {
+        all[static_cast<std::size_t>(j)] = j;
+    }
+    return PickPeak(f, s, n, dt, all);
+}
+
+int DelayPeakIndex(const double* f, const CComplex* s, int n, double dt, DelaySearch* search) {
+    DelaySearch local;
+    DelaySearch& info = search != nullptr ? *search : local;
+    info = DelaySearch{};
+    const int m = n / 2;
+    if (m <= 1) {
+        return 0;
+    }
+    double sum = 0.0;
+    double fMax = 0.0;
+    bool finite = std::isfinite(dt);
+    for (int i = 0; i < n && finite; ++i) {
+        finite = std::isfinite(f[i]) && std::isfinite(s[i].re) && std::isfinite(s[i].im);
+        sum += std::fabs(s[i].re) + std::fabs(s[i].im);
+        fMax = std::max(fMax, std::fabs(f[i]));
+    }
+    if (!finite || sum == 0.0 || dt <= 0.0) {
+        return DelayPeakIndexPlain(f, s, n, dt);
+    }
+
+    std::vector<double> approx;
+    double methodError = 0.0;
+    // A phase error of e radians moves a term by at most e times its weight.
+    const double phaseError = n >= 3 ? UniformPhaseError(f, n, dt) * (m - 1) : 1.0;
+    if (phaseError < 1e-7) {
+        methodError = UniformApproximation(f, s, n, dt, m, approx) + phaseError;
+        info.path = DelaySearch::Path::Chirp;
+    } else {
+        methodError = RecurrenceApproximation(f, s, n, dt, m, approx);
+        info.path = DelaySearch::Path::Recurrence;
+    }
+    // Bound on |plain - approx| per unit of sum |s|: the plain sums' own rounding (n terms and
+    // each phase of up to argMax radians, in both forms) and the method's error.
+    const double argMax = CComplex::kTwoPi * fMax * ((m - 1) * dt);
+    const double bound = sum * (2.0 * kUnit * n + 8.0 * kUnit * (argMax + 1.0) + methodError) +
+                         std::numeric_limits<double>::min();
+    if (!std::isfinite(bound)) {
+        info.path = DelaySearch::Path::Plain;
+        return DelayPeakIndexPlain(f, s, n, dt);
+    }
+    const double top = *std::max_element(approx.begin(), approx.end());
+    std::vector<int> candidates;
+    for (int j = 0; j < m; ++j) {
+        if (approx[static_cast<std::size_t>(j)] >= top - 2.0 * bound) {
+            candidates.push_back(j);
+            if (static_cast<int>(candidates.size()) > kMaxCandidates) {
+                info.path = DelaySearch::Path::Plain;
+                return DelayPeakIndexPlain(f, s, n, dt);
+            }
+        }
+    }
+    info.candidates = static_cast<int>(candidates.size());
+    return PickPeak(f, s, n, dt, candidates);
+}
+
+} // namespace velloran::engine

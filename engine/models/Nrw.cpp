@@ -1,0 +1,145 @@
+#include "engine/models/Nrw.h"
+
+#include "engine/models/ComplexOps.h"
+#include "engine/models/DelaySearch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace velloran::engine {
+using namespace complex_ops;
+
+namespace {
+constexpr double kLightCmPerS = 2.99792458e10;
+constexpr double kNoCutoffWavelength = 1e308; // cm; 1/lambda_c^2 vanishes
+constexpr double kFarDrop = 1e4;              // radians, some 1600 turns
+
+// The points all three inputs hold, at most count.
+int UsablePoints(int count, const CData& a, const CData& b, const CFreqList& f) {
+    return std::max(0, std::min({count, a.GetSize(), b.GetSize(), f.GetSize()}));
+}
+} // namespace
+
+CComplex EstimateFromTimeDelay(const CData& transmission, const SlabGeometry& geometry) {
+    const CFreqList& frequencies = geometry.frequencies;
+    const int count = geometry.count;
+    const int n = std::max(0, std::min({count, frequencies.GetSize(), transmission.GetSize()}));
+    if (n == 0) {
+        return Make(1.0, 0.0);
+    }
+    const double* f = frequencies.GetData();
+    const double dt = 1.0 / (10.0 * (f[n - 1] - f[0]));
+    const int j = DelayPeakIndex(f, transmission.GetData(), n, dt);
+    const double tau = j * dt;
+    if (tau == 0.0) {
+        return Make(1.0, 0.0);
+    }
+    const double x = tau * geometry.constants.speedOfLight / geometry.thickness;
+    return Make(x * x, 0.0);
+}
+
+int InitialBranchIndex(const LineConstants& constants, double fc, double firstFrequency,
+                       CComplex epsEstimate, CComplex muEstimate, double thickness) {
+    const double ratio = fc / firstFrequency;
+    const double r = std::sin(kHalfPi - std::asin(std::sqrt(1.0 - ratio * ratio)));
+    const CComplex s = Sqrt(Mul(epsEstimate, muEstimate));
+    const CComplex theta = Asin(Div(Make(r, 0.0), s));
+    const CComplex guided = Mul(Sqrt(Mul(muEstimate, epsEstimate)), Cos(theta.re, theta.im));
+    const double whole =
+        std::floor(firstFrequency * thickness / constants.speedOfLight * guided.re);
+    // An estimate that is not a number (a single frequency) or beyond any sample starts on
+    // the principal branch or the nearest representable one instead of converting garbage.
+    if (std::isnan(whole)) {
+        return 0;
+    }
+    return static_cast<int>(std::clamp(whole, static_cast<double>(std::numeric_limits<int>::min()),
+                                       static_cast<double>(std::numeric_limits<int>::max())));
+}
+
+Material CalculateNrwModel(const CData& reflection, const CData& transmission,
+                           const SlabGeometry& geometry, InitialEstimate& estimate,
+                           const ConfirmEstimate& confirm) {
+    const CFreqList& frequencies = geometry.frequencies;
+    const double thickness = geometry.thickness;
+    const double fc = geometry.cutoff;
+    const int n = UsablePoints(geometry.count, reflection, transmission, frequencies);
+    Material result;
+    result.permittivity.SetSize(n);
+    result.permeability.SetSize(n);
+    if (n == 0) {
+        return result;
+    }
+    const double* f = frequencies.GetData();
+    const CComplex* s11 = reflection.GetData();
+    const CComplex* s21 = transmission.GetData();
+
+    if (!estimate.estimateVerified) {
+        estimate.estimateEpsReal = 1.0;
+        estimate.estimateEpsImag = 0.0;
+        estimate.estimateMuReal = 1.0;
+        estimate.estimateMuImag = 0.0;
+        SlabGeometry points = geometry;
+        points.count = n;
+        const CComplex e = EstimateFromTimeDelay(transmission, points);
+        estimate.estimateEpsReal = e.re;
+        estimate.estimateEpsImag = e.im;
+    }
+    Confirm(confirm, estimate);
+    // The branch is whole turns; kept as a double so that no input can overflow it.
+    double m = InitialBranchIndex(
+        geometry.constants, fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),
+        Make(estimate.estimateMuReal, estimate.estimateMuImag), thickness);
+
+    const double lambdaC = fc == 0.0 ? kNoCutoffWavelength : kLightCmPerS / fc;
+    const double invLambdaC2 = 1.0 / (lambdaC * lambdaC);
+    const double lengthCm = thickness * 100.0;
+    const CComplex one = Make(1.0, 0.0);
+    CComplex* eps = result.permittivity.GetData();
+    CComplex* mu = result.permeability.GetData();
+    double previousPhase = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double lambda0 = kLightCmPerS / f[i];
+        const CComplex a = s11[i];
+        const CComplex b = s21[i];
+
+        const CComplex x = Div(Add(Sub(Mul(a, a), Mul(b, b)), one), a * 2.0);
+        const CComplex root = Sqrt(Sub(Mul(x, x), one));
+        CComplex gamma = Add(x, root);
+        if (Abs(gamma) > 1.0) {
+            gamma = Sub(x, root);
+        }
+        const CComplex sum = Add(a, b);
+        const CComplex t = Div(Sub(sum, gamma), Sub(one, Mul(sum, gamma)));
+
+        CComplex p = Add(Log(Div(one, t)), Make(0.0, kTwoPi * m));
+        const double drop = previousPhase - p.im;
+        if (drop > kFarDrop && std::isfinite(drop)) {
+            // No sweep steps this far: add the whole turns at once instead of looping for ever.
+            const double turns = std::ceil((drop - 1.0) / kTwoPi);
+            p.im += turns * kTwoPi;
+            m += turns;
+        }
+        while (p.im < previousPhase && previousPhase - p.im > 1.0 && std::isfinite(p.im)) {
+            p.im += kTwoPi;
+            m += 1.0;
+        }
+        previousPhase = p.im;
+
+        CComplex q = p / (kTwoPi * lengthCm);
+        const CComplex q2 = Mul(q, q);
+        q = Sqrt(Make(-q2.re, -q2.im));
+        if (q.re < 0.0) {
+            q = Make(-q.re, -q.im);
+        }
+        const double guide = std::sqrt(1.0 / (lambda0 * lambda0) - invLambdaC2);
+        const CComplex muValue = Mul(Div(Add(one, gamma), Sub(one, gamma)), q) / guide;
+        const CComplex epsValue =
+            Div(Add(Mul(q, q), Make(invLambdaC2, 0.0)) * (lambda0 * lambda0), muValue);
+        eps[i] = Make(epsValue.re, -epsValue.im);
+        mu[i] = Make(muValue.re, -muValue.im);
+    }
+    return result;
+}
+
+} // namespace velloran::engine

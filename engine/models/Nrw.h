@@ -1,0 +1,28 @@
+#pragma once
+// The Nicolson-Ross model: permittivity and permeability point by point from one reflection
+// and one transmission of a slab, with the phase branch tracked along the sweep.
+
+#include "engine/models/InitialEstimate.h"
+#include "engine/models/SlabGeometry.h"
+
+namespace velloran::engine {
+
+// Material of the usable points of reflection and transmission (S11 and S21 at the sample
+// faces). Unless estimate is verified it is first reset to 1 + j0 for eps and mu and eps set
+// to EstimateFromTimeDelay; then confirm runs; the estimate then gives the branch at the
+// first frequency.
+Material CalculateNrwModel(const CData& reflection, const CData& transmission,
+                           const SlabGeometry& geometry, InitialEstimate& estimate,
+                           const ConfirmEstimate& confirm);
+
+// Starting value of eps*mu (real) from the delay of the transmission's largest time
+// response, over geometry.count points (cut to what transmission and frequencies hold); 1 + j0
+// without points or without a delay.
+CComplex EstimateFromTimeDelay(const CData& transmission, const SlabGeometry& geometry);
+
+// Whole guided wavelengths in a sample of thickness metres at firstFrequency (Hz), fc in Hz,
+// from the estimates (kernel sign); 0 when that is not a number, clamped to the int range.
+int InitialBranchIndex(const LineConstants& constants, double fc, double firstFrequency,
+                       CComplex epsEstimate, CComplex muEstimate, double thickness);
+
+} // namespace velloran::engine

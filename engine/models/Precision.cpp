@@ -1,0 +1,233 @@
+#include "engine/models/Precision.h"
+
+#include "engine/models/FastTransmission.h"
+#include "engine/models/ReferencePlane.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velloran::engine {
+
+namespace {
+constexpr double kTwoPi = 6.28318530717958;
+constexpr double kNoCutoffWavelength = 1e10; // m; kc is then 6.28e-10 1/m
+constexpr int kPassLimit = 50;
+constexpr double kTarget = 1e-8; // |F1| + |F2| of a solved point
+constexpr double kStep = 1e-8;   // difference step in e' and e''
+constexpr double kFarExponent = 100.0;
+constexpr double kNearExponent = 1e-10;
+
+// What the residual needs of one point besides the material.
+struct PointTerms {
+    double kc2;        // kc^2
+    double materialK2; // omega^2 mu0 eps0
+    CComplex beta0;    // empty-guide propagation constant
+    CComplex air;      // exp(-2j b0 (L - d)): both air sections
+    CComplex measured; // S21 S12 - S11 S22
+    double d;
+};
+
+PointTerms Terms(const PrecisionSetup& setup, double f, CComplex s11, CComplex s21, CComplex s12,
+                 CComplex s22) {
+    const LineConstants& k = setup.constants;
+    const double kc = kTwoPi / setup.cutoffWavelength;
+    const double omega = kTwoPi * f;
+    const double c = k.speedOfLight;
+    PointTerms t;
+    t.kc2 = kc * kc;
+    t.materialK2 = omega * omega * k.mu0 * k.eps0;
+    t.beta0 = CComplex::Sqrt(CComplex(omega * omega / (c * c) - kc * kc, 0.0));
+    const double root = std::sqrt(k.mu0 * k.eps0);
+    const double b0 = std::sqrt(1.0 - std::pow(kc / (omega * root), 2.0)) * omega * root;
+    t.air = CComplex::Exp(CComplex(0.0, -2.0 * b0 * (setup.holderLength - setup.thickness)));
+    t.measured = CComplex::Sub(CComplex::Mul(s21, s12), CComplex::Mul(s11, s22));
+    t.d = setup.thickness;
+    return t;
+}
+
+CComplex ResidualWith(const PointTerms& t, CComplex gamma, CComplex trans) {
+    const CComplex t2 = CComplex::Mul(trans, trans);
+    const CComplex g2 = CComplex::Mul(gamma, gamma);
+    const CComplex ratio = CComplex::Div(CComplex::Sub(t2, g2), 1.0 - CComplex::Mul(t2, g2));
+    return CComplex::Sub(t.measured, CComplex::Mul(t.air, ratio));
+}
+
+// F1 (no guard on T) and F2 (T guarded against a huge or vanishing exponent) at one material.
+struct Residuals {
+    double f1;
+    double f2;
+};
+
+Residuals Evaluate(const PointTerms& t, double epsReal, double epsImag) {
+    const CComplex eps(epsReal, -epsImag);
+    const CComplex beta =
+        CComplex::Sqrt(CComplex(eps.re * t.materialK2 - t.kc2, eps.im * t.materialK2));
+    const CComplex gamma =
+        CComplex::Div(CComplex::Sub(t.beta0, beta), CComplex::Add(t.beta0, beta));
+    const CComplex exponent = CComplex::Mul(CComplex(0.0, -1.0), beta * t.d);
+    const CComplex trans = CComplex::Exp(exponent);
+    const CComplex plain = ResidualWith(t, gamma, trans);
+    const double size = CComplex::Abs(beta * t.d);
+    if (size > kFarExponent) {
+        return {plain.re, ResidualWith(t, gamma, CComplex(1e8, 1e8)).im};
+    }
+    if (size < kNearExponent) {
+        return {plain.re, ResidualWith(t, gamma, CComplex(0.0, 0.0)).im};
+    }
+    return {plain.re, plain.im};
+}
+
+struct Jacobian {
+    double j11, j12, j21, j22; // dF1/de', dF1/de'', dF2/de', dF2/de''
+};
+
+Jacobian Differentiate(const PointTerms& t, double er, double ei, double h) {
+    const Residuals rp = Evaluate(t, er + h, ei);
+    const Residuals rm = Evaluate(t, er - h, ei);
+    const Residuals ip = Evaluate(t, er, ei + h);
+    const Residuals im = Evaluate(t, er, ei - h);
+    return {(rp.f1 - rm.f1) * 0.5 / h, (ip.f1 - im.f1) * 0.5 / h, (rp.f2 - rm.f2) * 0.5 / h,
+            (ip.f2 - im.f2) * 0.5 / h};
+}
+} // namespace
+
+double PrecisionResidualReal(const PrecisionSetup& setup, double f, double epsReal, double epsImag,
+                             CComplex s11, CComplex s21, CComplex s12, CComplex s22) {
+    return Evaluate(Terms(setup, f, s11, s21, s12, s22), epsReal, epsImag).f1;
+}
+
+double PrecisionResidualImag(const PrecisionSetup& setup, double f, double epsReal, double epsImag,
+                             CComplex s11, CComplex s21, CComplex s12, CComplex s22) {
+    return Evaluate(Terms(setup, f, s11, s21, s12, s22), epsReal, epsImag).f2;
+}
+
+double PrecisionDerivRealEpsReal(const PrecisionSetup& setup, double f, double epsReal,
+                                 double epsImag, double h, CComplex s11, CComplex s21, CComplex s12,
+                                 CComplex s22) {
+    return (PrecisionResidualReal(setup, f, epsReal + h, epsImag, s11, s21, s12, s22) -
+            PrecisionResidualReal(setup, f, epsReal - h, epsImag, s11, s21, s12, s22)) *
+           0.5 / h;
+}
+
+double PrecisionDerivRealEpsImag(const PrecisionSetup& setup, double f, double epsReal,
+                                 double epsImag, double h, CComplex s11, CComplex s21, CComplex s12,
+                                 CComplex s22) {
+    return (PrecisionResidualReal(setup, f, epsReal, epsImag + h, s11, s21, s12, s22) -
+            PrecisionResidualReal(setup, f, epsReal, epsImag - h, s11, s21, s12, s22)) *
+           0.5 / h;
+}
+
+double PrecisionDerivImagEpsReal(const PrecisionSetup& setup, double f, double epsReal,
+                                 double epsImag, double h, CComplex s11, CComplex s21, CComplex s12,
+                                 CComplex s22) {
+    return (PrecisionResidualImag(setup, f, epsReal + h, epsImag, s11, s21, s12, s22) -
+            PrecisionResidualImag(setup, f, epsReal - h, epsImag, s11, s21, s12, s22)) *
+           0.5 / h;
+}
+
+double PrecisionDerivImagEpsImag(const PrecisionSetup& setup, double f, double epsReal,
+                                 double epsImag, double h, CComplex s11, CComplex s21, CComplex s12,
+                                 CComplex s22) {
+    return (PrecisionResidualImag(setup, f, epsReal, epsImag + h, s11, s21, s12, s22) -
+            PrecisionResidualImag(setup, f, epsReal, epsImag - h, s11, s21, s12, s22)) *
+           0.5 / h;
+}
+
+void MultiplyMatrixVector2(const double matrix[2][2], const double vector[2], double output[2]) {
+    const double r0 = matrix[0][0] * vector[0] + matrix[0][1] * vector[1];
+    const double r1 = matrix[1][0] * vector[0] + matrix[1][1] * vector[1];
+    output[0] = r0;
+    output[1] = r1;
+}
+
+PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, const CData& s12,
+                                        const CData& s22, const SlabGeometry& geometry,
+                                        const PrecisionHolder& holder, InitialEstimate& estimate,
+                                        const ConfirmEstimate& confirm) {
+    const CFreqList& frequencies = geometry.frequencies;
+    const double thickness = geometry.thickness;
+    const double fc = geometry.cutoff;
+    const LineConstants& constants = geometry.constants;
+    PrecisionResult out;
+    out.cutoffWavelength = kNoCutoffWavelength;
+    if (fc != 0.0) {
+        out.cutoffWavelength = constants.speedOfLight / fc;
+    }
+    const PrecisionSetup setup{thickness, holder.holderLength, out.cutoffWavelength, constants};
+    const int n = std::max(0, std::min({geometry.count, frequencies.GetSize(), s11.GetSize(),
+                                        s21.GetSize(), s12.GetSize(), s22.GetSize()}));
+    CData& result = out.permittivity;
+    result.SetSize(n);
+    if (n == 0) {
+        return out;
+    }
+    CData rotated11;
+    CData rotated21;
+    rotated11.SetSize(n);
+    rotated21.SetSize(n);
+    RotateReferencePlane(constants, s11, rotated11, 2.0 * holder.distanceToSample, fc, frequencies,
+                         n);
+    RotateReferencePlane(constants, s21, rotated21, holder.holderLength - thickness, fc,
+                         frequencies, n);
+    if (!estimate.estimateVerified) {
+        const CComplex e = EstimateFastPermittivity(rotated11, rotated21, geometry);
+        estimate.estimateEpsReal = e.re;
+        estimate.estimateEpsImag = e.im;
+    }
+    Confirm(confirm, estimate);
+    const double startReal = estimate.estimateEpsReal;
+    const double startImag = estimate.estimateEpsImag;
+
+    double er = startReal;
+    double ei = startImag;
+    double inverse[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
+    bool haveInverse = false; // a zero determinant reuses the last inverse formed
+    const double* f = frequencies.GetData();
+    for (int i = 0; i < n; ++i) {
+        const PointTerms t = Terms(setup, f[i], s11[i], s21[i], s12[i], s22[i]);
+        bool failed = false;
+        for (int pass = 0; pass < kPassLimit; ++pass) {
+            const Residuals r = Evaluate(t, er, ei);
+            if (std::fabs(r.f1) + std::fabs(r.f2) < kTarget) {
+                break;
+            }
+            if (std::isnan(r.f1) || std::isnan(r.f2)) {
+                failed = true; // no step can mend a residual that is not a number
+                break;
+            }
+            const Jacobian j = Differentiate(t, er, ei, kStep);
+            const double det = j.j22 * j.j11 - j.j21 * j.j12;
+            if (det != 0.0) {
+                inverse[0][0] = j.j22 / det;
+                inverse[0][1] = -j.j12 / det;
+                inverse[1][0] = -j.j21 / det;
+                inverse[1][1] = j.j11 / det;
+                haveInverse = true;
+            } else if (!haveInverse) {
+                failed = true; // no direction to step in
+                break;
+            }
+            const double g[2] = {-r.f1, -r.f2};
+            double delta[2];
+            MultiplyMatrixVector2(inverse, g, delta);
+            er += delta[0];
+            ei += delta[1];
+            if (ei < 0.0) {
+                ei = -ei;
+            }
+        }
+        if (!failed && std::sqrt(er * er + ei * ei) < 9999.0) {
+            result[i] = CComplex::Make(er, ei);
+        } else {
+            result[i] = kUnsolvedPoint;
+        }
+        if (!std::isfinite(er) || !std::isfinite(ei)) {
+            // Nothing follows from an iterate that is not a number: start afresh.
+            er = startReal;
+            ei = startImag;
+        }
+    }
+    return out;
+}
+
+} // namespace velloran::engine

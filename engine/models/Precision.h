@@ -1,0 +1,61 @@
+#pragma once
+// The precision model: non-magnetic permittivity from all four S-parameters through a
+// residual that does not depend on where the sample sits in its holder.
+
+#include "engine/models/InitialEstimate.h"
+#include "engine/models/SlabGeometry.h"
+
+namespace velloran::engine {
+
+// The holder around the sample, in metres.
+struct PrecisionHolder {
+    double holderLength = 0.0;
+    double distanceToSample = 0.0; // port 1 reference plane to the sample's first face
+};
+
+struct PrecisionResult {
+    CData permittivity;            // (e', e'') per usable point, kUnsolvedPoint where unsolved
+    double cutoffWavelength = 0.0; // m: c / fc, or 1e10 without a cutoff
+};
+
+// Solves the usable points of the four measured arrays (at the analyzer's reference planes).
+// Unless estimate is verified, its eps is first set to EstimateFastPermittivity of S11 and
+// S21 rotated to the sample faces; then confirm runs; the estimate's eps fields (losses
+// positive) start the first point.
+PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, const CData& s12,
+                                        const CData& s22, const SlabGeometry& geometry,
+                                        const PrecisionHolder& holder, InitialEstimate& estimate,
+                                        const ConfirmEstimate& confirm);
+
+// What the residual at one point needs besides the material and the measurement.
+struct PrecisionSetup {
+    double thickness = 0.0;        // m, of the sample
+    double holderLength = 0.0;     // m
+    double cutoffWavelength = 0.0; // m, as PrecisionResult gives it
+    LineConstants constants = {};
+};
+
+// Real (F1) and imaginary (F2) part of the position-independent residual at f (Hz) for the
+// material e' = epsReal, e'' = epsImag (losses positive) and the measured S-parameters.
+double PrecisionResidualReal(const PrecisionSetup& setup, double f, double epsReal, double epsImag,
+                             CComplex s11, CComplex s21, CComplex s12, CComplex s22);
+double PrecisionResidualImag(const PrecisionSetup& setup, double f, double epsReal, double epsImag,
+                             CComplex s11, CComplex s21, CComplex s12, CComplex s22);
+// Central differences of F1 and F2 in e' and e'' with the step h.
+double PrecisionDerivRealEpsReal(const PrecisionSetup& setup, double f, double epsReal,
+                                 double epsImag, double h, CComplex s11, CComplex s21, CComplex s12,
+                                 CComplex s22);
+double PrecisionDerivRealEpsImag(const PrecisionSetup& setup, double f, double epsReal,
+                                 double epsImag, double h, CComplex s11, CComplex s21, CComplex s12,
+                                 CComplex s22);
+double PrecisionDerivImagEpsReal(const PrecisionSetup& setup, double f, double epsReal,
+                                 double epsImag, double h, CComplex s11, CComplex s21, CComplex s12,
+                                 CComplex s22);
+double PrecisionDerivImagEpsImag(const PrecisionSetup& setup, double f, double epsReal,
+                                 double epsImag, double h, CComplex s11, CComplex s21, CComplex s12,
+                                 CComplex s22);
+
+// output[r] = matrix[r][0] * vector[0] + matrix[r][1] * vector[1]; output may be vector.
+void MultiplyMatrixVector2(const double matrix[2][2], const double vector[2], double output[2]);
+
+} // namespace velloran::engine

@@ -1,0 +1,186 @@
+#include "engine/models/ReflectionOnly.h"
+
+#include "engine/models/ComplexOps.h"
+#include "engine/models/LayerCache.h"
+#include "engine/models/Nrw.h"
+#include "engine/models/SlabIteration.h"
+#include "engine/models/SlabKernels.h"
+
+#include <cmath>
+
+namespace velloran::engine {
+using namespace complex_ops;
+
+namespace {
+constexpr double kTarget = 1e-12; // |model - measured reflection| of a solved point
+constexpr int kFirstLimit = 5000;
+constexpr int kLaterLimit = 1000;
+constexpr CComplex kBackedStartStep{1e-7, 1e-7};
+constexpr double kLightCmPerS = 2.99792458e10;
+constexpr double kNoCutoffWavelength = 1e308; // cm; 1/lambda_c^2 vanishes
+constexpr double kFarBelow = -1e4;            // radians, some 1600 turns
+} // namespace
+
+CComplex BackedSlabReflectionDerivEps(const LineConstants& constants, CComplex loadGamma,
+                                      double thickness, double fc, double f, CComplex eps,
+                                      CComplex mu) {
+    CComplex d(0.0, 0.0); // a reflection that no step changes has no slope
+    CentralDifference(
+        eps, kBackedStartStep,
+        [&](CComplex x) {
+            return ComputeBackedSlabReflection(constants, loadGamma, thickness, fc, f, x, mu);
+        },
+        d);
+    return d;
+}
+
+CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backingReflection,
+                              const SlabGeometry& geometry, InitialEstimate& estimate,
+                              const ConfirmEstimate& confirm) {
+    const CFreqList& frequencies = geometry.frequencies;
+    const LineConstants& constants = geometry.constants;
+    const double thickness = geometry.thickness;
+    const double fc = geometry.cutoff;
+    const int n = UsablePoints(geometry.count, frequencies, sampleReflection, backingReflection);
+    CData permittivity;
+    permittivity.SetSize(n);
+    if (n == 0) {
+        return permittivity;
+    }
+    Confirm(confirm, estimate);
+    const CComplex start(estimate.estimateEpsReal, -estimate.estimateEpsImag);
+    const CComplex one = Make(1.0, 0.0);
+    const double* f = frequencies.GetData();
+    CComplex* eps = permittivity.GetData();
+    CComplex e = start;
+    for (int i = 0; i < n; ++i) {
+        const int limit = i == 0 ? kFirstLimit : kLaterLimit;
+        const CComplex target = sampleReflection[i];
+        const CComplex load = backingReflection[i];
+        auto model = [&](CComplex x) {
+            return BackedReflection(load, SlabOf(constants, thickness, fc, f[i], x, one));
+        };
+        // The model at the current eps: the residual's evaluation of the previous step.
+        CComplex current = model(e);
+        bool solved = false;
+        for (int k = 1;; ++k) {
+            CComplex d;
+            if (!CentralDifference(e, kBackedStartStep, model, d)) {
+                break; // no step changes the reflection: nothing to solve for
+            }
+            CComplex delta = Div(Sub(current, target), d);
+            const double limitStep = Abs(e) / 20.0;
+            double step = Abs(delta);
+            if (limitStep < step) {
+                delta = delta * (limitStep / step);
+                step = Abs(delta);
+            }
+            if (step > 1.0) {
+                delta = delta * (1.0 / step);
+            }
+            e = Sub(e, delta);
+            current = model(e);
+            const double r = Abs(Sub(current, target));
+            if (r <= kTarget) {
+                solved = k < limit;
+                break;
+            }
+            if (std::isnan(r) || k >= limit) {
+                break; // a residual that is not a number stays one to the limit
+            }
+        }
+        if (solved) {
+            eps[i] = Make(e.re, -e.im);
+        } else {
+            eps[i] = kUnsolvedPoint;
+            e = start;
+        }
+    }
+    return permittivity;
+}
+
+Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeometry& geometry,
+                               InitialEstimate& estimate, const ConfirmEstimate& confirm) {
+    const CFreqList& frequencies = geometry.frequencies;
+    const double thickness = geometry.thickness;
+    const double fc = geometry.cutoff;
+    const int n = UsablePoints(geometry.count, frequencies, s11, s21);
+    Material result;
+    result.permittivity.SetSize(n);
+    result.permeability.SetSize(n);
+    if (n == 0) {
+        return result;
+    }
+    const double* f = frequencies.GetData();
+    if (!estimate.estimateVerified) {
+        estimate.estimateEpsReal = 1.0;
+        estimate.estimateEpsImag = 0.0;
+        estimate.estimateMuReal = 1.0;
+        estimate.estimateMuImag = 0.0;
+        SlabGeometry points = geometry;
+        points.count = n;
+        const CComplex e = EstimateFromTimeDelay(s21, points);
+        estimate.estimateEpsReal = e.re;
+        estimate.estimateEpsImag = e.im;
+    }
+    Confirm(confirm, estimate);
+    // Whole turns, kept as a double so that no input can overflow it.
+    double branch = InitialBranchIndex(
+        geometry.constants, fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),
+        Make(estimate.estimateMuReal, estimate.estimateMuImag), thickness);
+
+    const double cm = 1.0 / (thickness * 100.0 * kTwoPi);
+    const double lambdaC = fc == 0.0 ? kNoCutoffWavelength : kLightCmPerS / fc;
+    const double invLambdaC2 = 1.0 / (lambdaC * lambdaC);
+    const CComplex one = Make(1.0, 0.0);
+    CComplex* eps = result.permittivity.GetData();
+    CComplex* mu = result.permeability.GetData();
+    CComplex previousT;
+    for (int i = 0; i < n; ++i) {
+        const double lambda0 = kLightCmPerS / f[i];
+        const CComplex a = s11[i];
+        const CComplex b = s21[i];
+        const CComplex k = Div(Add(Sub(Mul(a, a), Mul(b, b)), one), a * 2.0);
+        const CComplex root = Sqrt(Sub(Mul(k, k), one));
+        CComplex gamma = Add(k, root);
+        if (Abs(gamma) > 1.0) {
+            gamma = Sub(k, root);
+        }
+        const CComplex sum = Add(a, b);
+        const CComplex t = Div(Sub(sum, gamma), Sub(one, Mul(sum, gamma)));
+        // T passed the negative real axis clockwise: one more turn.
+        if (i > 0 && previousT.re < 0.0 && previousT.im < 0.0 && t.im > 0.0) {
+            branch += 1.0;
+        }
+        previousT = t;
+
+        const CComplex inverseT = Div(one, t);
+        double phase = Arg(inverseT) + 2.0 * kPi * branch;
+        if (phase < kFarBelow && std::isfinite(phase)) {
+            // No sweep starts this far below: add the whole turns at once, not one by one.
+            const double turns = std::floor(-phase / kTwoPi);
+            phase += turns * kTwoPi;
+            branch += turns;
+        }
+        while (phase < 0.0) {
+            phase += kTwoPi;
+            branch += 1.0;
+        }
+        const CComplex logT = Make(std::log(Abs(inverseT)), phase);
+        const CComplex x = logT * cm;
+        const CComplex x2 = Mul(x, x);
+        CComplex y = Sqrt(Make(-x2.re, -x2.im));
+        if (y.re < 0.0) {
+            y = Make(-y.re, -y.im);
+        }
+        const double q = std::sqrt(1.0 / (lambda0 * lambda0) - invLambdaC2);
+        const CComplex muValue = Div(Mul(y / q, Add(one, gamma)), Sub(one, gamma));
+        const CComplex epsValue =
+            Div(Add(Mul(y, y), Make(invLambdaC2, 0.0)) * (lambda0 * lambda0), muValue);
+        eps[i] = Make(epsValue.re, -epsValue.im);
+        mu[i] = Make(muValue.re, -muValue.im);
+    }
+    return result;
+}
+
+} // namespace velloran::engine

@@ -1,0 +1,31 @@
+#pragma once
+// The reflection-only models: a slab on a backing of known reflection, and the inversion of
+// a slab's own S11 and S21 that the two-thickness and stack models end in.
+
+#include "engine/models/InitialEstimate.h"
+#include "engine/models/SlabGeometry.h"
+
+namespace velloran::engine {
+
+// Permittivity (e', e'') per usable point of a sample on a backing of reflection
+// backingReflection, from the sample-with-backing reflection; non-magnetic. confirm runs
+// first (no estimate of the model's own); the estimate's eps (losses positive) starts the
+// first point and every point after an unsolved one.
+CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backingReflection,
+                              const SlabGeometry& geometry, InitialEstimate& estimate,
+                              const ConfirmEstimate& confirm);
+
+// d(input reflection of the backed slab)/deps by central difference from a step of
+// 2e-7 (1 + j); 0 when no step changes the reflection. Units as in SlabKernels.h.
+CComplex BackedSlabReflectionDerivEps(const LineConstants& constants, CComplex loadGamma,
+                                      double thickness, double fc, double f, CComplex eps,
+                                      CComplex mu);
+
+// Permittivity and permeability of a slab from its S11 and S21 at the usable points, with
+// the phase branch tracked from point to point. Unless estimate is verified it is first reset
+// to 1 + j0 and its eps set to EstimateFromTimeDelay of s21; then confirm runs; the estimate
+// gives the branch at the first frequency.
+Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeometry& geometry,
+                               InitialEstimate& estimate, const ConfirmEstimate& confirm);
+
+} // namespace velloran::engine

@@ -1,0 +1,34 @@
+#pragma once
+// Forward model of a homogeneous slab filling a TEM line (cutoff 0), a waveguide in its TE
+// mode or a free-space beam: the guide's mode is taken as a plane wave meeting the slab at
+// sin(theta_i) = fc / f.
+//
+// Conventions of every function here:
+//   - fc = cutoff in Hz (0 for a TEM line or free space), f in Hz, d in metres; f > fc.
+//   - eps and mu in the kernel sign: a lossy material has a negative imaginary part.
+//   - Two-ports are four complex values in the order S11, S21, S12, S22.
+// The inverse models fit to exactly these values: a change of any digit here moves every
+// solved material.
+
+#include "engine/models/LineConstants.h"
+#include "model/data/Complex.h"
+
+namespace velloran::engine {
+
+// Reflection of the interface between the empty line and the material.
+CComplex ComputeInterfaceReflection(double fc, double f, CComplex eps, CComplex mu);
+// Transmission term exp(-j beta d) through d metres of the material.
+CComplex ComputeSlabTransmission(const LineConstants& constants, double fc, double f, CComplex eps,
+                                 CComplex mu, double d);
+// S11 and S21 of the slab from its interface reflection gamma and transmission term t.
+CComplex SlabS11(CComplex gamma, CComplex t);
+CComplex SlabS21(CComplex gamma, CComplex t);
+CComplex ComputeSlabS11(const LineConstants& constants, double d, double fc, double f, CComplex eps,
+                        CComplex mu);
+CComplex ComputeSlabS21(const LineConstants& constants, double d, double fc, double f, CComplex eps,
+                        CComplex mu);
+// Input reflection of the slab terminated by the load reflection loadGamma.
+CComplex ComputeBackedSlabReflection(const LineConstants& constants, CComplex loadGamma, double d,
+                                     double fc, double f, CComplex eps, CComplex mu);
+
+} // namespace velloran::engine

@@ -1,0 +1,54 @@
+#include "engine/models/SlabSParameters.h"
+
+#include "engine/models/SlabKernels.h"
+
+#include <algorithm>
+
+namespace velloran::engine {
+
+namespace {
+constexpr double kFailedMark = 9999.0;
+
+bool IsMarked(const CComplex& z) {
+    return z.re == kFailedMark;
+}
+} // namespace
+
+SlabSParameters RecomputeSlabSParameters(const CData& permittivity, const CData& permeability,
+                                         const SlabGeometry& geometry) {
+    const CFreqList& frequencies = geometry.frequencies;
+    const int n = std::max(geometry.count, 0);
+    SlabSParameters out;
+    CData& s11 = out.s11;
+    CData& s21 = out.s21;
+    CData& s12 = out.s12;
+    CData& s22 = out.s22;
+    for (CData* a : {&s11, &s21, &s12, &s22}) {
+        a->SetSize(n);
+    }
+    const int m =
+        std::min({n, frequencies.GetSize(), permittivity.GetSize(), permeability.GetSize()});
+    const double d = geometry.thickness;
+    const double fc = geometry.cutoff;
+    for (int i = 0; i < m; ++i) {
+        const CComplex e = permittivity[i];
+        const CComplex u = permeability[i];
+        if (IsMarked(e) || IsMarked(u)) {
+            // No material was solved here, so there is no slab to compute.
+            s11[i] = s21[i] = s12[i] = s22[i] = CComplex(kFailedMark, kFailedMark);
+            continue;
+        }
+        const double f = frequencies[i];
+        const CComplex eps(e.re, -e.im);
+        const CComplex mu(u.re, -u.im);
+        const CComplex r = ComputeSlabS11(geometry.constants, d, fc, f, eps, mu);
+        const CComplex t = ComputeSlabS21(geometry.constants, d, fc, f, eps, mu);
+        s11[i] = r;
+        s21[i] = t;
+        s12[i] = t;
+        s22[i] = r;
+    }
+    return out;
+}
+
+} // namespace velloran::engine
