@@ -4,6 +4,7 @@
 #include "sim/vna/Slab.h"
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct AnalyzerConfig {
     double minPower = -45, maxPower = 3;                // dBm
     double maxLeveledPower = 0; // dBm; sweeping above it queues "Source Unlevel"
     std::chrono::nanoseconds sweepTimePerPoint{std::chrono::microseconds(50)}; // virtual
+    // The input buffer: the longest message taken, in bytes. The longest a controller sends
+    // is an array of 32001 points as text, two "%.11e" numbers a point (about 1.3 MB).
+    std::size_t maxMessageBytes = std::size_t(2) << 20;
     Slab slab;
     ErrorModel raw;
     std::vector<StateFile> stateFiles;

@@ -2,6 +2,8 @@
 
 #include "platform/clock/Clock.h"
 
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -18,17 +20,31 @@ struct LogEntry {
     std::string text; // the message without its final '\n'; the request for RemoteLocal
 };
 
+// The most recent entries, bounded in count and in text bytes so that a simulator that runs
+// for days keeps a fixed amount of memory: the oldest entries give way (and are counted),
+// the newest one is always kept.
 class CommandLog {
 public:
+    static constexpr std::size_t kDefaultMaxEntries = 100'000;
+    static constexpr std::size_t kDefaultMaxTextBytes = std::size_t(16) << 20;
+
+    CommandLog() : CommandLog(kDefaultMaxEntries, kDefaultMaxTextBytes) {}
+    CommandLog(std::size_t maxEntries, std::size_t maxTextBytes);
+
     void add(LogEntry entry);
     std::vector<LogEntry> entries() const;
     // Texts of the Message entries only.
     std::vector<std::string> messages() const;
+    // Entries given way to since the last clear.
+    std::size_t dropped() const;
     void clear();
 
 private:
+    const std::size_t maxEntries_, maxTextBytes_;
     mutable std::mutex mutex_;
-    std::vector<LogEntry> entries_;
+    std::deque<LogEntry> entries_;
+    std::size_t textBytes_ = 0;
+    std::size_t dropped_ = 0;
 };
 
 } // namespace velloran::sim

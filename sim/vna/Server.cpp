@@ -1,15 +1,21 @@
 #include "sim/vna/Server.h"
 
+#include "sim/vna/HislipWire.h"
+#include "sim/vna/LineFramer.h"
+#include "sim/vna/SocketReader.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -17,138 +23,17 @@
 namespace velloran::sim {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-enum HislipType : unsigned char {
-    Initialize = 0,
-    InitializeResponse = 1,
-    FatalError = 2,
-    Error = 3,
-    Data = 6,
-    DataEnd = 7,
-    DeviceClearComplete = 8,
-    DeviceClearAcknowledge = 9,
-    AsyncRemoteLocalControl = 10,
-    AsyncRemoteLocalResponse = 11,
-    AsyncMaximumMessageSize = 15,
-    AsyncMaximumMessageSizeResponse = 16,
-    AsyncInitialize = 17,
-    AsyncInitializeResponse = 18,
-    AsyncDeviceClear = 19,
-    AsyncStatusQuery = 21,
-    AsyncStatusResponse = 22,
-    AsyncDeviceClearAcknowledge = 23,
-};
+using namespace hislip;
 
 thread_local bool tlServerThread = false;
 
-// Reads exact byte counts from a blocking socket, starting with bytes already received.
-// While it holds bytes that are not yet carried out it counts as busy (see waitUntilIdle):
-// it turns busy before it takes bytes off the socket, idle on release() with nothing left.
-class Reader {
-public:
-    Reader(int fd, std::atomic<int>& busy) : fd_(fd), busy_(busy) {}
-    ~Reader() {
-        if (marked_)
-            --busy_;
-    }
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
-
-    bool exact(std::size_t n, Bytes& out) {
-        while (buffer_.size() < n) {
-            if (!some())
-                return false;
-        }
-        out.assign(buffer_.begin(), buffer_.begin() + static_cast<long>(n));
-        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<long>(n));
-        return true;
-    }
-    // Appends what the next receive brings; false at the end of the stream.
-    bool some() {
-        if (!marked_) {
-            pollfd p{fd_, POLLIN, 0};
-            while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-            }
-            ++busy_;
-            marked_ = true;
-        }
-        unsigned char chunk[65536];
-        for (;;) {
-            const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            buffer_.insert(buffer_.end(), chunk, chunk + got);
-            return true;
-        }
-    }
-    Bytes& buffer() { return buffer_; }
-    void release() {
-        if (marked_ && buffer_.empty()) {
-            --busy_;
-            marked_ = false;
-        }
-    }
-
-private:
-    int fd_;
-    std::atomic<int>& busy_;
-    bool marked_ = false;
-    Bytes buffer_;
-};
-
-struct Frame {
-    unsigned char type = 0, control = 0;
-    std::uint32_t parameter = 0;
-    Bytes payload;
-};
-
-bool readFrame(Reader& r, Frame& f) {
-    Bytes h;
-    if (!r.exact(16, h) || h[0] != 'H' || h[1] != 'S')
-        return false;
-    f.type = h[2];
-    f.control = h[3];
-    f.parameter = (std::uint32_t(h[4]) << 24) | (std::uint32_t(h[5]) << 16) |
-                  (std::uint32_t(h[6]) << 8) | h[7];
-    std::uint64_t length = 0;
-    for (int i = 8; i < 16; ++i)
-        length = (length << 8) | h[i];
-    if (length > (1ull << 30))
-        return false;
-    return r.exact(static_cast<std::size_t>(length), f.payload);
-}
-
-bool sendAll(int fd, const void* data, std::size_t n) {
-    const char* p = static_cast<const char*>(data);
-    while (n > 0) {
-        const ssize_t sent = ::send(fd, p, n, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        p += sent;
-        n -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
-bool sendFrame(int fd, unsigned char type, unsigned char control, std::uint32_t parameter,
-               std::string_view payload = {}) {
-    std::string frame(16, '\0');
-    frame[0] = 'H';
-    frame[1] = 'S';
-    frame[2] = static_cast<char>(type);
-    frame[3] = static_cast<char>(control);
-    for (int i = 0; i < 4; ++i)
-        frame[4 + i] = static_cast<char>((parameter >> (24 - 8 * i)) & 0xFF);
-    const std::uint64_t length = payload.size();
-    for (int i = 0; i < 8; ++i)
-        frame[8 + i] = static_cast<char>((length >> (56 - 8 * i)) & 0xFF);
-    frame += payload;
-    return sendAll(fd, frame.data(), frame.size());
+// A frame that cannot be taken ends the connection; the peer is told why where the protocol
+// has a word for it.
+void refuseFrame(int fd, ReadResult result) {
+    if (result == ReadResult::NotHislip)
+        sendFrame(fd, FatalError, PoorlyFormedHeader, 0, "Poorly formed message header");
+    else if (result == ReadResult::TooLarge)
+        sendFrame(fd, FatalError, PoorlyFormedHeader, 0, "Message too large");
 }
 
 std::string withoutNewline(std::string text) {
@@ -186,20 +71,31 @@ struct Server::HislipSession {
 Server::Server(AnalyzerConfig config, std::unique_ptr<Personality> personality, clock::Clock& clock,
                std::uint16_t socketPort, std::uint16_t hislipPort)
     : analyzer_(std::move(config), clock), personality_(std::move(personality)), clock_(clock),
-      socketPort_(socketPort), hislipPort_(hislipPort) {
-    if (::pipe(wakePipe_) != 0)
+      maxMessage_(analyzer_.config().maxMessageBytes), socketPort_(socketPort),
+      hislipPort_(hislipPort) {
+    if (::pipe2(wakePipe_, O_CLOEXEC) != 0)
         throw std::runtime_error("simulator: no pipe");
-    socketListen_ = listen(socketPort_);
-    hislipListen_ = listen(hislipPort_);
-    threads_.emplace_back([this] { acceptLoop(socketListen_, false); });
-    threads_.emplace_back([this] { acceptLoop(hislipListen_, true); });
+    try {
+        socketListen_ = listen(socketPort_);
+        hislipListen_ = listen(hislipPort_);
+        socketAcceptor_ = std::thread([this] { acceptLoop(socketListen_, false); });
+        hislipAcceptor_ = std::thread([this] { acceptLoop(hislipListen_, true); });
+    } catch (...) {
+        stop();
+        closeDescriptors();
+        throw;
+    }
 }
 
 Server::~Server() {
     stop();
-    for (int fd : {socketListen_, hislipListen_, wakePipe_[0], wakePipe_[1]})
-        if (fd >= 0)
-            ::close(fd);
+    closeDescriptors();
+}
+
+void Server::closeDescriptors() {
+    for (int* fd : {&socketListen_, &hislipListen_, &wakePipe_[0], &wakePipe_[1]})
+        if (*fd >= 0)
+            ::close(std::exchange(*fd, -1));
 }
 
 std::string Server::socketResource() const {
@@ -211,7 +107,8 @@ std::string Server::hislipResource() const {
 }
 
 int Server::listen(std::uint16_t& port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: a connection reset between poll and accept must not block the loop.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         throw std::runtime_error("simulator: no socket");
     int one = 1;
@@ -220,7 +117,8 @@ int Server::listen(std::uint16_t& port) {
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = htons(port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
         ::close(fd);
         throw std::runtime_error("simulator: cannot listen on port " + std::to_string(port));
     }
@@ -264,22 +162,28 @@ void Server::stop() {
             ::shutdown(c->fd, SHUT_RDWR);
     }
     stopped_.notify_all();
-    // Threads may still add entries while they finish; join until none is left.
+    for (std::thread* t : {&socketAcceptor_, &hislipAcceptor_})
+        if (t->joinable())
+            t->join();
+    // No connection starts now; join until every one that ran has ended.
     for (;;) {
-        std::thread t;
+        std::vector<std::thread> threads;
         {
             std::lock_guard lock(mutex_);
-            if (threads_.empty())
-                break;
-            t = std::move(threads_.front());
-            threads_.pop_front();
+            threads = std::exchange(finished_, {});
+            for (auto& [number, t] : workers_)
+                threads.push_back(std::move(t));
+            workers_.clear();
         }
-        if (t.joinable())
-            t.join();
+        if (threads.empty())
+            break;
+        for (std::thread& t : threads)
+            if (t.joinable())
+                t.join();
     }
     std::lock_guard lock(mutex_);
     for (auto& c : connections_)
-        ::close(c->fd);
+        ::close(std::exchange(c->fd, -1));
     connections_.clear();
     sessions_.clear();
 }
@@ -313,6 +217,10 @@ void Server::waitUntilIdle(std::chrono::milliseconds cap) {
 
 void Server::acceptLoop(int listenFd, bool hislip) {
     tlServerThread = true;
+    // What a HiSLIP client turned away at the descriptor limit reads before the end.
+    const std::string tooManyClients =
+        encodeFrame(FatalError, TooManyClients, 0,
+                    "Server refused connection due to maximum number of clients exceeded");
     for (;;) {
         pollfd p[2] = {{listenFd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
         if (::poll(p, 2, -1) < 0 && errno != EINTR)
@@ -322,9 +230,13 @@ void Server::acceptLoop(int listenFd, bool hislip) {
         if (!(p[0].revents & POLLIN))
             continue;
         ++busy_; // a connection between the backlog and the list of connections
-        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
+        const auto [outcome, fd] = reserve_.accept(listenFd, hislip ? tooManyClients : "");
+        if (outcome != DescriptorReserve::Outcome::Accepted) {
             --busy_;
+            if (outcome == DescriptorReserve::Outcome::Exhausted) {
+                pollfd wake{wakePipe_[0], POLLIN, 0}; // a pause, not a spin
+                ::poll(&wake, 1, 100);
+            }
             continue;
         }
         int one = 1;
@@ -336,15 +248,50 @@ void Server::acceptLoop(int listenFd, bool hislip) {
             c->number = nextConnection_++;
             log_.add({clock_.now(), LogEntry::Kind::Connect, c->number, false, {}});
         }
-        std::lock_guard lock(mutex_);
+        launch(std::move(c));
         --busy_;
-        if (stopping_) {
-            ::close(fd);
-            return;
-        }
-        connections_.push_back(c);
-        threads_.emplace_back([this, c, hislip] { hislip ? serveHislip(c) : serveSocket(c); });
     }
+}
+
+void Server::launch(std::shared_ptr<Connection> c) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) {
+        ::close(c->fd);
+        return;
+    }
+    connections_.push_back(c);
+    const std::uint64_t worker = nextWorker_++;
+    try {
+        // The new thread retires under this mutex, so it finds itself in workers_.
+        workers_.emplace(worker, std::thread([this, c, worker] {
+                             c->hislip ? serveHislip(c) : serveSocket(c);
+                             retire(c, worker);
+                         }));
+    } catch (const std::system_error&) { // no thread to be had: the connection is refused
+        connections_.pop_back();
+        ::close(c->fd);
+    }
+}
+
+// The last act of a connection's thread: its socket is closed (under the mutex, so that no
+// other thread acts on the number once the system hands it out again), and it joins the
+// threads that ended before it.
+void Server::retire(const std::shared_ptr<Connection>& c, std::uint64_t worker) {
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard lock(mutex_);
+        ::close(std::exchange(c->fd, -1));
+        connections_.erase(std::remove(connections_.begin(), connections_.end(), c),
+                           connections_.end());
+        ended = std::exchange(finished_, {});
+        const auto it = workers_.find(worker);
+        if (it != workers_.end()) { // else stop() has taken it to join
+            finished_.push_back(std::move(it->second));
+            workers_.erase(it);
+        }
+    }
+    for (std::thread& t : ended)
+        t.join();
 }
 
 void Server::sleepReal(std::chrono::milliseconds d) {
@@ -418,21 +365,30 @@ bool Server::send(int fd, const Response& r, bool hislip, std::uint32_t messageI
                   : sendAll(fd, r.bytes.data(), r.bytes.size());
 }
 
+void Server::queueTooMuchData() {
+    std::lock_guard lock(analyzer_.mutex());
+    analyzer_.pushError(-223, "Too much data");
+}
+
 void Server::serveSocket(std::shared_ptr<Connection> c) {
     tlServerThread = true;
-    Reader reader(c->fd, busy_);
+    SocketReader reader(c->fd, busy_);
+    LineFramer framer(maxMessage_);
     bool drop = false;
     while (!drop && reader.some()) {
-        Bytes& pending = reader.buffer();
         std::vector<Response> replies;
-        for (auto end = std::find(pending.begin(), pending.end(), '\n');
-             !drop && end != pending.end(); end = std::find(pending.begin(), pending.end(), '\n')) {
-            std::string text(pending.begin(), end);
-            pending.erase(pending.begin(), end + 1);
-            for (Response& r : process(c->number, false, std::move(text), drop))
+        for (LineFramer::Piece& piece : framer.feed(reader.unread())) {
+            if (drop)
+                break;
+            if (piece.oversized) {
+                queueTooMuchData(); // the message is dropped, the connection goes on
+                continue;
+            }
+            for (Response& r : process(c->number, false, std::move(piece.text), drop))
                 replies.push_back(std::move(r));
         }
-        reader.release();
+        reader.consumeAll();
+        reader.release(framer.holding());
         for (const Response& r : replies)
             if (!send(c->fd, r, false, 0))
                 drop = true;
@@ -443,9 +399,10 @@ void Server::serveSocket(std::shared_ptr<Connection> c) {
 
 void Server::serveHislip(std::shared_ptr<Connection> c) {
     tlServerThread = true;
-    Reader reader(c->fd, busy_);
+    SocketReader reader(c->fd, busy_);
     Frame f;
-    if (!readFrame(reader, f)) {
+    if (const ReadResult r = readFrame(reader, f, maxMessage_); r != ReadResult::Frame) {
+        refuseFrame(c->fd, r);
         ::shutdown(c->fd, SHUT_RDWR);
         return;
     }
@@ -467,7 +424,7 @@ void Server::serveHislip(std::shared_ptr<Connection> c) {
         }
         s->number = c->number = nextConnection_++;
         log_.add({clock_.now(), LogEntry::Kind::Connect, s->number, true, {}});
-        Bytes rest = std::exchange(reader.buffer(), {});
+        Bytes rest = reader.takeUnread();
         reader.release();
         sendFrame(c->fd, InitializeResponse, 0, (0x0100u << 16) | s->id);
         serveHislipSync(c, s, std::move(rest));
@@ -489,7 +446,7 @@ void Server::serveHislip(std::shared_ptr<Connection> c) {
             return;
         }
         c->number = s->number;
-        Bytes rest = std::exchange(reader.buffer(), {});
+        Bytes rest = reader.takeUnread();
         reader.release();
         sendFrame(c->fd, AsyncInitializeResponse, 0, ('V' << 8) | 'S');
         serveHislipAsync(c, s, std::move(rest));
@@ -511,18 +468,31 @@ void Server::dropSession(int connection) {
 
 void Server::serveHislipSync(std::shared_ptr<Connection> c, std::shared_ptr<HislipSession> s,
                              std::vector<unsigned char> buffered) {
-    Reader reader(c->fd, busy_);
-    reader.buffer() = std::move(buffered);
+    SocketReader reader(c->fd, busy_, std::move(buffered));
     std::string message;
+    bool tooLarge = false; // the message under way outgrew the input buffer: dropped to its END
     Frame f;
-    while (readFrame(reader, f)) {
-        if (f.type == Data) {
-            message.append(f.payload.begin(), f.payload.end());
-        } else if (f.type == DataEnd) {
-            message.append(f.payload.begin(), f.payload.end());
+    ReadResult read;
+    while ((read = readFrame(reader, f, maxMessage_)) == ReadResult::Frame) {
+        if (f.type == Data || f.type == DataEnd) {
+            if (!tooLarge && f.payload.size() > maxMessage_ - message.size()) {
+                tooLarge = true;
+                std::string().swap(message);
+                queueTooMuchData();
+                if (!sendFrame(c->fd, Error, MessageTooLarge, 0, "Message too large"))
+                    break;
+            }
+            if (!tooLarge)
+                message.append(f.payload.begin(), f.payload.end());
+            if (f.type == Data)
+                continue;
+            if (tooLarge) {
+                tooLarge = false;
+                reader.release();
+                continue;
+            }
             bool drop = false;
-            const auto replies = process(s->number, true, std::move(message), drop);
-            message.clear();
+            const auto replies = process(s->number, true, std::exchange(message, {}), drop);
             reader.release();
             if (drop) {
                 dropSession(s->number);
@@ -535,16 +505,18 @@ void Server::serveHislipSync(std::shared_ptr<Connection> c, std::shared_ptr<Hisl
                 break;
         } else if (f.type == DeviceClearComplete) {
             message.clear();
+            tooLarge = false;
             reader.release();
             if (!sendFrame(c->fd, DeviceClearAcknowledge, f.control, 0))
                 break;
-        } else if (f.type != 12) { // anything but Trigger is unexpected here
+        } else if (f.type != Trigger) {
             reader.release();
             sendFrame(c->fd, Error, 0, 0, "Unexpected message");
         } else {
             reader.release();
         }
     }
+    refuseFrame(c->fd, read);
     dropSession(s->number);
     log_.add({clock_.now(), LogEntry::Kind::Disconnect, s->number, true, {}});
     std::lock_guard lock(mutex_);
@@ -553,10 +525,10 @@ void Server::serveHislipSync(std::shared_ptr<Connection> c, std::shared_ptr<Hisl
 
 void Server::serveHislipAsync(std::shared_ptr<Connection> c, std::shared_ptr<HislipSession> s,
                               std::vector<unsigned char> buffered) {
-    Reader reader(c->fd, busy_);
-    reader.buffer() = std::move(buffered);
+    SocketReader reader(c->fd, busy_, std::move(buffered));
     Frame f;
-    while (readFrame(reader, f)) {
+    ReadResult read;
+    while ((read = readFrame(reader, f, maxMessage_)) == ReadResult::Frame) {
         reader.release(); // requests are answered before the controller goes on
         bool ok = true;
         switch (f.type) {
@@ -591,7 +563,7 @@ void Server::serveHislipAsync(std::shared_ptr<Connection> c, std::shared_ptr<His
         }
         case AsyncMaximumMessageSize: {
             std::string size(8, '\0');
-            const std::uint64_t max = 1ull << 30;
+            const std::uint64_t max = maxMessage_;
             for (int i = 0; i < 8; ++i)
                 size[i] = static_cast<char>((max >> (56 - 8 * i)) & 0xFF);
             ok = sendFrame(c->fd, AsyncMaximumMessageSizeResponse, 0, 0, size);
@@ -602,6 +574,10 @@ void Server::serveHislipAsync(std::shared_ptr<Connection> c, std::shared_ptr<His
         }
         if (!ok)
             break;
+    }
+    if (read == ReadResult::NotHislip || read == ReadResult::TooLarge) {
+        refuseFrame(c->fd, read);
+        dropSession(s->number); // a fatal error closes both channels
     }
     ::shutdown(c->fd, SHUT_RDWR);
 }

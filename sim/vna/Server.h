@@ -3,13 +3,14 @@
 #include "platform/clock/Clock.h"
 #include "sim/vna/Analyzer.h"
 #include "sim/vna/CommandLog.h"
+#include "sim/vna/DescriptorReserve.h"
 #include "sim/vna/Fault.h"
 #include "sim/vna/Personality.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,7 +22,10 @@ namespace velloran::sim {
 
 // The analyzer simulator as a network peer on 127.0.0.1: raw SCPI on one port (messages end
 // with '\n') and HiSLIP on another, both served by one Personality over one Analyzer.
-// Ports 0 pick free ones. Each connection runs on its own thread; the destructor stops all.
+// Ports 0 pick free ones. Each connection runs on its own thread, which closes its socket and
+// is joined when the connection ends; the destructor stops all. A message longer than the
+// analyzer's input buffer (AnalyzerConfig::maxMessageBytes) is refused with the transport's
+// error; when the process has no descriptor left, new connections are accepted and closed.
 class Server {
 public:
     Server(AnalyzerConfig config, std::unique_ptr<Personality> personality,
@@ -58,13 +62,17 @@ private:
     struct HislipSession;
 
     int listen(std::uint16_t& port);
+    void closeDescriptors();
     void acceptLoop(int listenFd, bool hislip);
+    void launch(std::shared_ptr<Connection> c);
+    void retire(const std::shared_ptr<Connection>& c, std::uint64_t worker);
     void serveSocket(std::shared_ptr<Connection> c);
     void serveHislip(std::shared_ptr<Connection> c);
     void serveHislipSync(std::shared_ptr<Connection> c, std::shared_ptr<HislipSession> s,
                          std::vector<unsigned char> buffered);
     void serveHislipAsync(std::shared_ptr<Connection> c, std::shared_ptr<HislipSession> s,
                           std::vector<unsigned char> buffered);
+    void queueTooMuchData();
 
     // A response and the real time to hold it back first.
     struct Response {
@@ -87,13 +95,21 @@ private:
     std::mutex faultMutex_;
     std::vector<Fault> faults_;
 
-    std::mutex mutex_; // connections, sessions, threads
+    std::size_t maxMessage_;
+
+    std::mutex mutex_; // connections, sessions, workers
     std::condition_variable stopped_;
     std::atomic<bool> stopping_{false};
     int socketListen_ = -1, hislipListen_ = -1;
     std::uint16_t socketPort_ = 0, hislipPort_ = 0;
     int wakePipe_[2] = {-1, -1};
-    std::list<std::thread> threads_;
+    DescriptorReserve reserve_;
+    std::thread socketAcceptor_, hislipAcceptor_;
+    // Connection threads by number while they run; ended ones wait in finished_ until the
+    // next one to end (or stop) joins them, so at most one is left unjoined.
+    std::map<std::uint64_t, std::thread> workers_;
+    std::vector<std::thread> finished_;
+    std::uint64_t nextWorker_ = 0;
     std::vector<std::shared_ptr<Connection>> connections_;
     std::map<std::uint16_t, std::shared_ptr<HislipSession>> sessions_;
     std::uint16_t nextSessionId_ = 1;
