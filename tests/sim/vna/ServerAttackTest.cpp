@@ -328,12 +328,12 @@ TEST(ServerAttack, ALineWithoutItsNewlineIsNotKeptWhole) {
     velloran::testing::SimulatorPeer peer;
     RawClient client(peer.server.socketPort());
     const std::string chunk(1 << 20, 'A');
-    ASSERT_TRUE(client.send(chunk));
-    peer.server.waitUntilIdle();
+    ASSERT_TRUE(client.send(chunk + "\n*IDN?\n")); // warms up the buffers of a long message
+    EXPECT_EQ(client.readLine(), kIdentification);
     const std::size_t before = residentBytes();
     for (int i = 0; i < 128; ++i)
         ASSERT_TRUE(client.send(chunk));
-    ASSERT_TRUE(client.send("\n*IDN?\n")); // all 129 MiB are taken off the socket first
+    ASSERT_TRUE(client.send("\n*IDN?\n")); // the reply comes after all 128 MiB were taken in
     EXPECT_EQ(client.readLine(), kIdentification);
     const double grownMiB = (double(residentBytes()) - double(before)) / (1 << 20);
     EXPECT_LT(grownMiB, 32) << "MiB more resident after 128 MiB without a newline";
