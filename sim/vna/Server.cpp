@@ -377,6 +377,15 @@ void Server::serveSocket(std::shared_ptr<Connection> c) {
     bool drop = false;
     while (!drop && reader.some()) {
         std::vector<Response> replies;
+        std::size_t replyBytes = 0;
+        const auto sendReplies = [&] {
+            bool sent = true;
+            for (const Response& r : replies)
+                sent = sent && send(c->fd, r, false, 0);
+            drop = drop || !sent;
+            replies.clear();
+            replyBytes = 0;
+        };
         for (LineFramer::Piece& piece : framer.feed(reader.unread())) {
             if (drop)
                 break;
@@ -384,14 +393,18 @@ void Server::serveSocket(std::shared_ptr<Connection> c) {
                 queueTooMuchData(); // the message is dropped, the connection goes on
                 continue;
             }
-            for (Response& r : process(c->number, false, std::move(piece.text), drop))
+            for (Response& r : process(c->number, false, std::move(piece.text), drop)) {
+                replyBytes += r.bytes.size();
                 replies.push_back(std::move(r));
+            }
+            // A burst of queries in one receive: the answers go out before more are carried
+            // out, so that they are never held in memory all at once.
+            if (replyBytes > maxMessage_)
+                sendReplies();
         }
         reader.consumeAll();
         reader.release(framer.holding());
-        for (const Response& r : replies)
-            if (!send(c->fd, r, false, 0))
-                drop = true;
+        sendReplies();
     }
     ::shutdown(c->fd, SHUT_RDWR);
     log_.add({clock_.now(), LogEntry::Kind::Disconnect, c->number, false, {}});
@@ -418,11 +431,14 @@ void Server::serveHislip(std::shared_ptr<Connection> c) {
         auto s = std::make_shared<HislipSession>();
         {
             std::lock_guard lock(mutex_);
+            // Ids wrap after 65535 sessions; one still open keeps its own.
+            while (nextSessionId_ == 0 || sessions_.count(nextSessionId_))
+                ++nextSessionId_;
             s->id = nextSessionId_++;
             s->sync = c;
+            s->number = c->number = nextConnection_++;
             sessions_[s->id] = s;
         }
-        s->number = c->number = nextConnection_++;
         log_.add({clock_.now(), LogEntry::Kind::Connect, s->number, true, {}});
         Bytes rest = reader.takeUnread();
         reader.release();
@@ -472,7 +488,7 @@ void Server::serveHislipSync(std::shared_ptr<Connection> c, std::shared_ptr<Hisl
     std::string message;
     bool tooLarge = false; // the message under way outgrew the input buffer: dropped to its END
     Frame f;
-    ReadResult read;
+    ReadResult read = ReadResult::Closed;
     while ((read = readFrame(reader, f, maxMessage_)) == ReadResult::Frame) {
         if (f.type == Data || f.type == DataEnd) {
             if (!tooLarge && f.payload.size() > maxMessage_ - message.size()) {
@@ -527,7 +543,7 @@ void Server::serveHislipAsync(std::shared_ptr<Connection> c, std::shared_ptr<His
                               std::vector<unsigned char> buffered) {
     SocketReader reader(c->fd, busy_, std::move(buffered));
     Frame f;
-    ReadResult read;
+    ReadResult read = ReadResult::Closed;
     while ((read = readFrame(reader, f, maxMessage_)) == ReadResult::Frame) {
         reader.release(); // requests are answered before the controller goes on
         bool ok = true;

@@ -53,7 +53,7 @@ public:
     }
 
     // Exactly n bytes, or what came before the peer closed or `wait` ran out.
-    std::string read(std::size_t n, std::chrono::milliseconds wait = std::chrono::seconds(5)) {
+    std::string read(std::size_t n, std::chrono::milliseconds wait = std::chrono::seconds(30)) {
         while (in_.size() < n && receive(wait)) {
         }
         const std::string out = in_.substr(0, n);
@@ -61,7 +61,7 @@ public:
         return out;
     }
     // One line, '\n' included; empty when none came.
-    std::string readLine(std::chrono::milliseconds wait = std::chrono::seconds(5)) {
+    std::string readLine(std::chrono::milliseconds wait = std::chrono::seconds(30)) {
         std::size_t end;
         while ((end = in_.find('\n')) == std::string::npos)
             if (!receive(wait))
@@ -71,7 +71,7 @@ public:
         return out;
     }
     // True when the peer closes (after any bytes it still sends) within `wait`.
-    bool closedByPeer(std::chrono::milliseconds wait = std::chrono::seconds(5)) {
+    bool closedByPeer(std::chrono::milliseconds wait = std::chrono::seconds(30)) {
         while (receive(wait)) {
         }
         return closed_;

@@ -193,6 +193,11 @@ std::chrono::milliseconds cpuTime(pid_t pid) {
 }
 
 TEST(ServerAttack, AtTheDescriptorLimitRefusesWithoutSpinningAndRecovers) {
+#ifdef __SANITIZE_ADDRESS__
+    // The undefined-behaviour checks of a sanitized simulator probe memory through a pipe;
+    // with no descriptor left every probe fails and reads as a broken object.
+    GTEST_SKIP() << "needs descriptors that the sanitizers' own checks would take";
+#endif
     int toChild[2], fromChild[2];
     ASSERT_EQ(::pipe(toChild), 0);
     ASSERT_EQ(::pipe(fromChild), 0);
@@ -295,8 +300,8 @@ TEST(ServerAttack, ALineTooLongIsDroppedWithAnErrorAndTheConnectionGoesOn) {
     for (const Case& c : cases) {
         RawClient client(peer.server.socketPort());
         peer.server.log().clear();
-        // A comment-like tail the parser takes as one unknown header.
-        const std::string line = "*IDN?;X" + std::string(c.length - 7, 'x');
+        // One long argument to a command that takes and ignores it.
+        const std::string line = "*IDN?;*WAI " + std::string(c.length - 11, 'x');
         const std::string chunk(1 << 20, 'x');
         ASSERT_TRUE(client.send(line.substr(0, std::min(line.size(), limit + 1))));
         for (std::size_t sent = std::min(line.size(), limit + 1); sent < line.size();) {
@@ -307,19 +312,17 @@ TEST(ServerAttack, ALineTooLongIsDroppedWithAnErrorAndTheConnectionGoesOn) {
         ASSERT_TRUE(client.send("\n*OPT?\nSYST:ERR?\nSYST:ERR?\n"));
         if (c.taken) {
             EXPECT_EQ(client.readLine(), kIdentification) << c.what;
-            EXPECT_EQ(client.readLine(), "122\n") << c.what;
-            EXPECT_EQ(client.readLine(), "-113,\"Undefined header\"\n") << c.what;
-        } else {
-            EXPECT_EQ(client.readLine(), "122\n") << c.what;
+        }
+        EXPECT_EQ(client.readLine(), "122\n") << c.what;
+        if (!c.taken) {
             EXPECT_EQ(client.readLine(), "-223,\"Too much data\"\n") << c.what;
         }
         EXPECT_EQ(client.readLine(), "+0,\"No error\"\n") << c.what;
         const auto messages = peer.server.log().messages();
         ASSERT_FALSE(messages.empty()) << c.what;
         EXPECT_EQ(messages.front().size(), c.taken ? limit : std::size_t(5)) << c.what;
-        if (!c.taken) {
-            EXPECT_EQ(messages.front(), "*OPT?") << c.what;
-        }
+        EXPECT_TRUE(messages.front() == (c.taken ? line : "*OPT?"))
+            << c.what << ": " << messages.front().substr(0, 40);
     }
     expectServesAGoodClient(peer.server);
 }
@@ -337,6 +340,22 @@ TEST(ServerAttack, ALineWithoutItsNewlineIsNotKeptWhole) {
     EXPECT_EQ(client.readLine(), kIdentification);
     const double grownMiB = (double(residentBytes()) - double(before)) / (1 << 20);
     EXPECT_LT(grownMiB, 32) << "MiB more resident after 128 MiB without a newline";
+    expectServesAGoodClient(peer.server);
+}
+
+TEST(ServerAttack, ABurstOfQueriesIsAnsweredInFullAndInOrder) {
+    sim::AnalyzerConfig config;
+    config.maxMessageBytes = 4096; // answers go out in several rounds within one receive
+    velloran::testing::SimulatorPeer peer(config);
+    RawClient client(peer.server.socketPort());
+    std::string burst;
+    for (int i = 0; i < 1000; ++i)
+        burst += i % 2 ? "*IDN?\n" : "*OPT?\n";
+    ASSERT_TRUE(client.send(burst));
+    int inOrder = 0;
+    for (int i = 0; i < 1000; ++i)
+        inOrder += client.readLine() == (i % 2 ? kIdentification : "122\n");
+    EXPECT_EQ(inOrder, 1000);
     expectServesAGoodClient(peer.server);
 }
 
@@ -444,7 +463,7 @@ TEST(ServerAttack, TheLogStaysBoundedAfterManyMessages) {
     EXPECT_EQ(peer.server.log().dropped(), kMessages + 2 - entries.size()) << "with the connect";
 
     // Long messages are bounded by their bytes.
-    const std::string longMessage = "*WAI;X" + std::string(1'500'000, 'x');
+    const std::string longMessage = "*WAI " + std::string(1'500'000, 'x');
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(client.send(longMessage + "\n"));
     ASSERT_TRUE(client.send("*OPT?\n"));
@@ -455,7 +474,7 @@ TEST(ServerAttack, TheLogStaysBoundedAfterManyMessages) {
         textBytes += e.text.size();
     EXPECT_LE(textBytes, sim::CommandLog::kDefaultMaxTextBytes);
     EXPECT_GE(textBytes, sim::CommandLog::kDefaultMaxTextBytes - longMessage.size() - 5);
-    EXPECT_EQ(entries.back().text, "*OPT?");
+    EXPECT_TRUE(entries.back().text == "*OPT?") << entries.back().text.substr(0, 40);
     expectServesAGoodClient(peer.server);
 }
 
