@@ -30,8 +30,9 @@ struct AnalyzerConfig {
     double maxLeveledPower = 0; // dBm; sweeping above it queues "Source Unlevel"
     std::chrono::nanoseconds sweepTimePerPoint{std::chrono::microseconds(50)}; // virtual
     // The input buffer: the longest message taken, in bytes. The longest a controller sends
-    // is an array of 32001 points as text, two "%.11e" numbers a point (about 1.3 MB).
-    std::size_t maxMessageBytes = std::size_t(2) << 20;
+    // is an array of 32001 points as text, two "%.11e" numbers a point (about 1.3 MB); the
+    // buffer holds three times that.
+    std::size_t maxMessageBytes = std::size_t(4) << 20;
     Slab slab;
     ErrorModel raw;
     std::vector<StateFile> stateFiles;

@@ -295,7 +295,7 @@ TEST(ServerAttack, ALineTooLongIsDroppedWithAnErrorAndTheConnectionGoesOn) {
     const Case cases[] = {
         {"the input buffer full", limit, true},
         {"one byte more", limit + 1, false},
-        {"many times the input buffer", 32 * limit, false},
+        {"many times the input buffer", 8 * limit, false},
     };
     for (const Case& c : cases) {
         RawClient client(peer.server.socketPort());
@@ -407,7 +407,7 @@ TEST(ServerAttack, HislipFramesTooLargeAreRefusedWithTheProtocolsErrors) {
         HandSession s(port);
         ASSERT_TRUE(s.opened);
         const std::string mebibyte(1 << 20, 'x');
-        for (int i = 0; i < 3; ++i)
+        for (std::uint64_t sent = 0; sent <= limit; sent += mebibyte.size())
             s.sync.send(frame(6, s.messageId, mebibyte));
         s.sync.send(frame(7, s.messageId, "\n"));
         s.messageId += 2;
