@@ -173,7 +173,7 @@ TEST(ServerAttack, ConcurrentConnectionsAreAllServedAndAllClosed) {
     for (RawClient& c : burst)
         answered += c.send("*OPT?\n") && c.readLine() == "122\n";
     EXPECT_EQ(answered, 300);
-    EXPECT_GE(openDescriptors(), before + 300) << "the server holds its ends while they last";
+    EXPECT_GE(openDescriptors(), before + 600) << "both ends of each, while they last";
     burst.clear();
     EXPECT_LE(descriptorsSettleTo(before), before);
     expectServesAGoodClient(peer.server);
@@ -206,8 +206,7 @@ TEST(ServerAttack, AtTheDescriptorLimitRefusesWithoutSpinningAndRecovers) {
     if (pid == 0) {
         ::dup2(toChild[0], 0);
         ::dup2(fromChild[1], 1);
-        for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]})
-            ::close(fd);
+        ::close_range(3, ~0u, 0); // nothing inherited counts against its limit
         const rlimit limit{64, 64};
         ::setrlimit(RLIMIT_NOFILE, &limit);
         const char* program = VNA_SIM_PROGRAM;
