@@ -1,6 +1,7 @@
 #include "engine/models/Corrections.h"
 
 #include "engine/models/ComplexOps.h"
+#include "engine/models/KernelConstants.h"
 #include "engine/models/ReferencePlane.h"
 
 #include <algorithm>
@@ -12,10 +13,9 @@ using namespace complex_ops;
 namespace {
 constexpr double kPhaseStepLimit = 0.39269908169872375; // pi/8
 constexpr double kReflectionFloor = 0.2;
-constexpr double kFailedMark = 9999.0;
 
 bool Marked(const CComplex& z) {
-    return z.re == kFailedMark;
+    return z.re == kUnsolvedMark;
 }
 
 struct GapLogs {

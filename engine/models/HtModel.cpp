@@ -5,6 +5,7 @@
 
 #include "engine/models/ComplexOps.h"
 #include "engine/models/FastTransmission.h"
+#include "engine/models/KernelConstants.h"
 #include "engine/models/PolynomialFit.h"
 #include "engine/models/SlabKernels.h"
 #include "engine/models/SlabMisfit.h"
@@ -22,7 +23,6 @@ constexpr double kLastStep = 1e-8;
 constexpr int kMaxSweeps = 100;
 constexpr double kHalfTurn = 3.14159265358979;
 constexpr double kFullTurn = 6.28318530717958;
-constexpr double kFailedMark = 9999.0;
 constexpr double kNotShown = 999.0;
 } // namespace
 
@@ -78,8 +78,8 @@ Material CalculateHtModel(const CData& s11, const CData& s21, const SlabGeometry
     // The line needs two distinct end frequencies; without them every point is marked failed.
     if (!(f[0] != f[n - 1])) {
         for (int i = 0; i < n; ++i) {
-            epsOut[i] = Make(kFailedMark, kFailedMark);
-            muOut[i] = Make(kFailedMark, kFailedMark);
+            epsOut[i] = Make(kUnsolvedMark, kUnsolvedMark);
+            muOut[i] = Make(kUnsolvedMark, kUnsolvedMark);
         }
         return result;
     }

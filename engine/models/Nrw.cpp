@@ -2,6 +2,7 @@
 
 #include "engine/models/ComplexOps.h"
 #include "engine/models/DelaySearch.h"
+#include "engine/models/KernelConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +12,7 @@ namespace velloran::engine {
 using namespace complex_ops;
 
 namespace {
-constexpr double kLightCmPerS = 2.99792458e10;
-constexpr double kNoCutoffWavelength = 1e308; // cm; 1/lambda_c^2 vanishes
-constexpr double kFarDrop = 1e4;              // radians, some 1600 turns
+constexpr double kFarDrop = 1e4; // radians, some 1600 turns
 
 // The points all three inputs hold, at most count.
 int UsablePoints(int count, const CData& a, const CData& b, const CFreqList& f) {
@@ -91,7 +90,7 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
         geometry.constants, fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),
         Make(estimate.estimateMuReal, estimate.estimateMuImag), thickness);
 
-    const double lambdaC = fc == 0.0 ? kNoCutoffWavelength : kLightCmPerS / fc;
+    const double lambdaC = fc == 0.0 ? kNoCutoffWavelengthCm : kLightCmPerS / fc;
     const double invLambdaC2 = 1.0 / (lambdaC * lambdaC);
     const double lengthCm = thickness * 100.0;
     const CComplex one = Make(1.0, 0.0);

@@ -5,6 +5,7 @@
 
 #include "engine/models/ComplexOps.h"
 #include "engine/models/FastTransmission.h"
+#include "engine/models/KernelConstants.h"
 #include "engine/models/SlabKernels.h"
 #include "engine/models/SlabMisfit.h"
 
@@ -24,7 +25,6 @@ constexpr double kLastStep = 0.0001;
 constexpr double kDirectionStep = 1.570796326794895;
 constexpr double kFullTurn = 6.28318530717958;
 constexpr int kProgressRange = 100;
-constexpr double kFailedMark = 9999.0;
 constexpr const char* kProgressText = "The progress bar indicates the maximum number of "
                                       "iterations possible, not the actual number required.";
 
@@ -310,7 +310,7 @@ PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
                 mu[j] = Make(estimate.estimateMuReal, -estimate.estimateMuImag);
             } else {
                 // A point the estimate could not solve starts its node from the estimate.
-                const bool failed = epsOut[e].re == kFailedMark || muOut[e].re == kFailedMark;
+                const bool failed = epsOut[e].re == kUnsolvedMark || muOut[e].re == kUnsolvedMark;
                 eps[j] = failed ? Make(estimate.estimateEpsReal, -estimate.estimateEpsImag)
                                 : Conj(epsOut[e]);
                 mu[j] = failed ? Make(estimate.estimateMuReal, -estimate.estimateMuImag)

@@ -1,6 +1,7 @@
 #include "engine/models/ReferencePlane.h"
 
 #include "engine/models/ComplexOps.h"
+#include "engine/models/KernelConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +9,7 @@
 namespace velloran::engine {
 using namespace complex_ops;
 
-namespace {
-constexpr double kKernelPi = 3.14159265358979; // the kernels' own pi
-} // namespace
+namespace {} // namespace
 
 void RotateReferencePlane(const LineConstants& constants, const CData& source, CData& destination,
                           double length, double fc, const CFreqList& frequencies, int count) {

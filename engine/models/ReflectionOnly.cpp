@@ -1,6 +1,7 @@
 #include "engine/models/ReflectionOnly.h"
 
 #include "engine/models/ComplexOps.h"
+#include "engine/models/KernelConstants.h"
 #include "engine/models/LayerCache.h"
 #include "engine/models/Nrw.h"
 #include "engine/models/SlabIteration.h"
@@ -16,9 +17,7 @@ constexpr double kTarget = 1e-12; // |model - measured reflection| of a solved p
 constexpr int kFirstLimit = 5000;
 constexpr int kLaterLimit = 1000;
 constexpr CComplex kBackedStartStep{1e-7, 1e-7};
-constexpr double kLightCmPerS = 2.99792458e10;
-constexpr double kNoCutoffWavelength = 1e308; // cm; 1/lambda_c^2 vanishes
-constexpr double kFarBelow = -1e4;            // radians, some 1600 turns
+constexpr double kFarBelow = -1e4; // radians, some 1600 turns
 } // namespace
 
 CComplex BackedSlabReflectionDerivEps(const LineConstants& constants, CComplex loadGamma,
@@ -130,7 +129,7 @@ Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeo
         Make(estimate.estimateMuReal, estimate.estimateMuImag), thickness);
 
     const double cm = 1.0 / (thickness * 100.0 * kTwoPi);
-    const double lambdaC = fc == 0.0 ? kNoCutoffWavelength : kLightCmPerS / fc;
+    const double lambdaC = fc == 0.0 ? kNoCutoffWavelengthCm : kLightCmPerS / fc;
     const double invLambdaC2 = 1.0 / (lambdaC * lambdaC);
     const CComplex one = Make(1.0, 0.0);
     CComplex* eps = result.permittivity.GetData();

@@ -2,6 +2,7 @@
 // What every calculation model is given besides its measured arrays and options, and what
 // the material models give back.
 
+#include "engine/models/KernelConstants.h"
 #include "engine/models/LineConstants.h"
 #include "model/data/Complex.h"
 #include "model/data/Data.h"
@@ -26,6 +27,6 @@ struct Material {
     CData permeability;
 };
 
-inline constexpr CComplex kUnsolvedPoint{9999.0, 9999.0};
+inline constexpr CComplex kUnsolvedPoint{kUnsolvedMark, kUnsolvedMark};
 
 } // namespace velloran::engine

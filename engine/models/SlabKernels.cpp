@@ -1,6 +1,7 @@
 #include "engine/models/SlabKernels.h"
 
 #include "engine/models/ComplexOps.h"
+#include "engine/models/KernelConstants.h"
 #include "engine/models/TwoPortKernels.h"
 
 #include <cmath>
@@ -9,10 +10,6 @@ namespace velloran::engine {
 using namespace complex_ops;
 
 namespace {
-// Literals of the kernels; the inverse models fit to exactly these.
-constexpr double kKernelHalfPi = 1.570796326794895;
-constexpr double kKernelTwoPi = 6.28318530718; // the transmission term's own 2 pi
-
 struct ModeAngles {
     double sinIncidence;
     double cosIncidence;

@@ -1,14 +1,12 @@
 #include "engine/models/SlabMisfit.h"
 
+#include "engine/models/KernelConstants.h"
+
 #include <cmath>
 #include <limits>
 
 namespace velloran::engine {
 namespace {
-// The kernels' own literals.
-constexpr double kKernelHalfPi = 1.570796326794895;
-constexpr double kKernelTwoPi = 6.28318530718;
-
 // The complex operations of the kernels, operation for operation as CComplex defines them,
 // written here so that the compiler can inline and interleave them within one point.
 namespace fast {

@@ -1,5 +1,6 @@
 #include "engine/models/SlabSParameters.h"
 
+#include "engine/models/KernelConstants.h"
 #include "engine/models/SlabKernels.h"
 
 #include <algorithm>
@@ -7,10 +8,9 @@
 namespace velloran::engine {
 
 namespace {
-constexpr double kFailedMark = 9999.0;
 
 bool IsMarked(const CComplex& z) {
-    return z.re == kFailedMark;
+    return z.re == kUnsolvedMark;
 }
 } // namespace
 
@@ -35,7 +35,7 @@ SlabSParameters RecomputeSlabSParameters(const CData& permittivity, const CData&
         const CComplex u = permeability[i];
         if (IsMarked(e) || IsMarked(u)) {
             // No material was solved here, so there is no slab to compute.
-            s11[i] = s21[i] = s12[i] = s22[i] = CComplex(kFailedMark, kFailedMark);
+            s11[i] = s21[i] = s12[i] = s22[i] = CComplex(kUnsolvedMark, kUnsolvedMark);
             continue;
         }
         const double f = frequencies[i];
