@@ -3,12 +3,14 @@
 #include "app/document/DocumentCommands.h"
 #include "instruments/core/IMeas.h"
 #include "model/command/CommandHistory.h"
+#include "platform/file/AtomicFile.h"
 #include "platform/operator/Operator.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/FileDialog.h"
 
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -498,35 +500,30 @@ void CTamrixDoc::OnSaveAsDefault() {
     if (!archiveIo_.save) {
         return; // nothing here writes setup archives
     }
-    // Written beside the old file and renamed over it, so a failed save keeps the old defaults.
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        ShowMessageBox("Could not open default file.", "Save defaults", op::kOk | op::kIconStop);
-        return;
-    }
+    // The archive is made in memory and then replaces the old file whole, so a failed save
+    // keeps the old defaults.
+    std::ostringstream archive(std::ios::binary);
     std::string error;
     try {
-        archiveIo_.save(*this, file);
-        file.close();
-        if (!file) {
-            error = "The file could not be written.";
-        }
+        archiveIo_.save(*this, archive);
     } catch (const std::exception& e) {
         error = e.what();
     } catch (...) {
         error = "Unknown error.";
     }
-    std::error_code ec;
     if (error.empty()) {
-        std::filesystem::rename(temporary, path, ec);
-        if (ec) {
-            error = ec.message();
+        const velloran::file::WriteResult written =
+            velloran::file::writeFileAtomically(path, archive.view());
+        if (!written.ok() && !written.replaced) {
+            if (written.what.rfind("cannot create", 0) == 0) {
+                ShowMessageBox("Could not open default file.", "Save defaults",
+                               op::kOk | op::kIconStop);
+                return;
+            }
+            error = written.what;
         }
     }
     if (!error.empty()) {
-        std::filesystem::remove(temporary, ec);
         ShowMessageBox("Could not save defaults.\r\n\r\nAdditional information: \r\n" + error,
                        "Save defaults", op::kOk | op::kIconStop);
     }
