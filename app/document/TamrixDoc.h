@@ -29,7 +29,7 @@
 class IMeas;
 
 // The values of the setup file's document record that the program only carries.
-struct LegacySettings {
+struct CarriedSettings {
     bool keptFlag2 = false; // set by a reset
     int keptValue8 = 0;     // cleared by a reset
 };
@@ -80,7 +80,7 @@ public:
     char versionText[16] = {};
     int includeSensitivity = 0;
     int scaleSheetPage = 0;
-    LegacySettings legacySettings;
+    CarriedSettings legacySettings;
     std::time_t legacyMeasurementTime = 0;
     std::string chartTitle;
     std::string chartSubtitle;

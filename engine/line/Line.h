@@ -113,7 +113,7 @@ public:
     // CalculateModel and, unless averageOnly, CalculateForward(1) and CalculateReverse.
     // False when a driver refused the input.
     bool Calculate();
-    // Averaged directions into legacy slot 0, the forward pair into slot (0 or 1), the reverse
+    // Averaged directions into result slot 0, the forward pair into slot (0 or 1), the reverse
     // pair into slot 2. False when the setup or the measured data are refused (nothing changes).
     bool CalculateModel();
     bool CalculateForward(int slot);

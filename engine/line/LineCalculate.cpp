@@ -1,6 +1,6 @@
 // The calculation drivers: the averaged, forward and reverse calculations of a channel, each
 // preparing the S-parameters, running the selected model and its air-gap correction, and
-// storing the result in one of the document's legacy result slots.
+// storing the result in one of the host's result slots.
 
 #include "chart/results/MyTrace.h"
 #include "engine/line/Line.h"

@@ -42,7 +42,7 @@ public:
     virtual int Init() = 0;
     // Called by OpenCardInst when the identification names a served model.
     virtual void OnModelRecognised() {}
-    // The learn-string length SetLearnStr sets before sending (legacy modules).
+    // The learn-string length SetLearnStr sets before sending (mnemonic modules).
     virtual void SetLearnStringLength(short) {}
 
     // --- operations ---------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "instruments/dalqmod/Dalqmod.h"
 
+#include "instruments/mnemonic/MnemonicNumber.h"
 #include "model/data/Data.h"
-#include "instruments/legacy/LegacyNumber.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,10 +9,10 @@
 namespace {
 
 std::string startCommand(double f) {
-    return "WAIT;STAR" + FormatLegacyNumber(f) + ";";
+    return "WAIT;STAR" + FormatMnemonicNumber(f) + ";";
 }
 std::string stopCommand(double f) {
-    return "WAIT;STOP" + FormatLegacyNumber(f) + ";";
+    return "WAIT;STOP" + FormatMnemonicNumber(f) + ";";
 }
 std::string pointsCommand(int n) {
     return "WAIT;POIN" + std::to_string(n) + ";";
@@ -27,7 +27,7 @@ constexpr int kMaxIdealPoints = 20000;
 
 } // namespace
 
-CDalqmod::CDalqmod(velloran::clock::Clock& clock) : CLegacyDriver(clock, false) {}
+CDalqmod::CDalqmod(velloran::clock::Clock& clock) : CMnemonicDriver(clock, false) {}
 
 int CDalqmod::Preset() {
     if (int e = Write("PRES;WAIT;"))
@@ -56,7 +56,7 @@ int CDalqmod::Setup_inst(double* list, int n, int mode) {
         return Write("LISFREQ;POWE;ENTO;");
     };
     static constexpr int kStepped[] = {51, 101, 201, 401, 801, 1601};
-    const std::vector<LegacySegment> ten = TenLegacySegments(list, n);
+    const std::vector<MnemonicSegment> ten = TenMnemonicSegments(list, n);
     if (listed && mode == 0 &&
         std::find(std::begin(kStepped), std::end(kStepped), n) != std::end(kStepped)) {
         if (paced("STEP;") || paced(startCommand(list[0])) || paced(stopCommand(list[n - 1])) ||
@@ -68,7 +68,7 @@ int CDalqmod::Setup_inst(double* list, int n, int mode) {
             return 1;
     } else if (listed && mode == 1) {
         for (int s = 1; s <= 10; ++s) {
-            const LegacySegment& seg = ten[static_cast<std::size_t>(s - 1)];
+            const MnemonicSegment& seg = ten[static_cast<std::size_t>(s - 1)];
             if (Write("EDITLIST;SADD;SEDI" + std::to_string(s) + ";") ||
                 Write(startCommand(seg.start)) || Write(stopCommand(seg.stop)) ||
                 Write(pointsCommand(seg.points)) || Write("SDON;"))
@@ -188,7 +188,7 @@ int CDalqmod::CheckOkCancel(int* result) {
         if (Write("OUTPKEY;") == 0) {
             std::string reply;
             if (Read(reply, 30) == 0)
-                code = LegacyLeadingInteger(reply.c_str()).value_or(-1);
+                code = MnemonicLeadingInteger(reply.c_str()).value_or(-1);
         }
     }
     if (code == 70) { // the OK softkey
@@ -416,8 +416,8 @@ int CDalqmod::FindTimeDomainPeak(double* time) {
     paced("GATEOFF;", 20);
     paced("TIMB;WAIT;", 20);
     paced("LINM;", 20);
-    paced("STAR " + FormatLegacyNumber(m_timeStart) + ";WAIT;", 50);
-    paced("STOP " + FormatLegacyNumber(m_timeStop) + ";WAIT;", 50);
+    paced("STAR " + FormatMnemonicNumber(m_timeStart) + ";WAIT;", 50);
+    paced("STOP " + FormatMnemonicNumber(m_timeStop) + ";WAIT;", 50);
     paced("AUTO;MARK1;", 20);
     paced("MARKMAXI;WAIT;", 20);
     paced("OUTPACTI;", 20);
@@ -440,8 +440,8 @@ int CDalqmod::SetGate(double centre, double span, int shape) {
             Write(command);
         Pause(20);
     }
-    Write("GATECENT " + FormatLegacyNumber(centre) + ";");
-    Write("GATESPAN " + FormatLegacyNumber(span) + ";");
+    Write("GATECENT " + FormatMnemonicNumber(centre) + ";");
+    Write("GATESPAN " + FormatMnemonicNumber(span) + ";");
     Write("FREQ;WAIT;ENTO;");
     Pause(20);
     Write("LINP;WAIT;ENTO;");

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "instruments/legacy/LegacyDriver.h"
+#include "instruments/mnemonic/MnemonicDriver.h"
 
-// The driver of the Dalqmod analyzers: the legacy mnemonic command set, FORM3 transfers,
+// The driver of the Dalqmod analyzers: the mnemonic command set, FORM3 transfers,
 // stepped or list sweeps, a response-and-isolation path for transmission, cal sets 1 to 8.
-class CDalqmod : public CLegacyDriver {
+class CDalqmod : public CMnemonicDriver {
 public:
     static constexpr int kMaxPoints = 801;
 

@@ -1,7 +1,7 @@
 #include "instruments/osselmod/Osselmod.h"
 
+#include "instruments/mnemonic/MnemonicNumber.h"
 #include "model/data/Data.h"
-#include "instruments/legacy/LegacyNumber.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,10 +9,10 @@
 namespace {
 
 std::string startCommand(double f) {
-    return "STAR" + FormatLegacyNumber(f) + "HZ;";
+    return "STAR" + FormatMnemonicNumber(f) + "HZ;";
 }
 std::string stopCommand(double f) {
-    return "STOP" + FormatLegacyNumber(f) + "HZ;";
+    return "STOP" + FormatMnemonicNumber(f) + "HZ;";
 }
 std::string pointsCommand(int n) {
     return "POIN" + std::to_string(n) + ";WAIT;";
@@ -27,7 +27,7 @@ constexpr const char* kExternalTriggerPrompt = "Waiting for an external trigger.
 
 } // namespace
 
-COsselmod::COsselmod(velloran::clock::Clock& clock) : CLegacyDriver(clock, true) {}
+COsselmod::COsselmod(velloran::clock::Clock& clock) : CMnemonicDriver(clock, true) {}
 
 bool COsselmod::IdIs(const char* model) const {
     std::string id = GetIdentification();
@@ -100,8 +100,8 @@ int COsselmod::Setup_inst(double* list, int n, int mode) {
             return 1;
     m_mode = mode;
     if (list && n > 0) {
-        const std::vector<LegacySegment> ten =
-            (mode & 1) ? TenLegacySegments(list, n) : std::vector<LegacySegment>{};
+        const std::vector<MnemonicSegment> ten =
+            (mode & 1) ? TenMnemonicSegments(list, n) : std::vector<MnemonicSegment>{};
         if (ten.empty()) {
             // One segment; also for a logarithmic sweep of ten points or fewer, which cannot
             // be cut into ten segments.
@@ -111,7 +111,7 @@ int COsselmod::Setup_inst(double* list, int n, int mode) {
                 return 1;
         } else {
             for (int s = 1; s <= 10; ++s) {
-                const LegacySegment& seg = ten[static_cast<std::size_t>(s - 1)];
+                const MnemonicSegment& seg = ten[static_cast<std::size_t>(s - 1)];
                 if (Write("EDITLIST;SADD;SEDI" + std::to_string(s) + ";") ||
                     Write(startCommand(seg.start)) || Write(stopCommand(seg.stop)) ||
                     Write(pointsCommand(seg.points)) || Paced("SDON;", 100))
@@ -411,7 +411,7 @@ int COsselmod::SweepMode(char* Mode) {
         std::string reply;
         if (int e = Read(reply, 29))
             return e;
-        *on = LegacyLeadingInteger(reply.c_str()).value_or(0);
+        *on = MnemonicLeadingInteger(reply.c_str()).value_or(0);
         return 0;
     };
     const auto put = [&](const char* name) {
@@ -464,8 +464,8 @@ int COsselmod::FindTimeDomainPeak(double* time) {
     Paced("GATEOOFF;", 20);
     Paced("TIMDTRANON;WAIT;", 20);
     Paced("LINM;", 20);
-    Paced("STAR " + FormatLegacyNumber(m_timeStart) + ";WAIT;", 50);
-    Paced("STOP " + FormatLegacyNumber(m_timeStop) + ";WAIT;", 50);
+    Paced("STAR " + FormatMnemonicNumber(m_timeStart) + ";WAIT;", 50);
+    Paced("STOP " + FormatMnemonicNumber(m_timeStop) + ";WAIT;", 50);
     Paced("AUTO;MARK1;", 20);
     Paced("MARKMAXI;WAIT;", 20);
     Paced("OUTPACTI;", 20);
@@ -488,8 +488,8 @@ int COsselmod::SetGate(double centre, double span, int shape) {
             Write(command);
         Pause(20);
     }
-    Write("GATECENT " + FormatLegacyNumber(centre) + ";");
-    Write("GATESPAN " + FormatLegacyNumber(span) + ";");
+    Write("GATECENT " + FormatMnemonicNumber(centre) + ";");
+    Write("GATESPAN " + FormatMnemonicNumber(span) + ";");
     TimeDomainOff();
     Paced("LINM;WAIT;ENTO;", 20);
     GateOn();
@@ -577,7 +577,7 @@ int COsselmod::CreateTwoPortCalSet(const char*) {
 }
 
 int COsselmod::SetIFBW(double bw) {
-    return Write("IFBW" + FormatLegacyNumber(bw) + ";ENTO;");
+    return Write("IFBW" + FormatMnemonicNumber(bw) + ";ENTO;");
 }
 
 int COsselmod::SetFrequencySweep(double start, double stop, int points) {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "instruments/legacy/LegacyDriver.h"
+#include "instruments/mnemonic/MnemonicDriver.h"
 
 #include <string>
 
-// The driver of the Q316, Q327, Q338, R604 and Q349 analyzers: the legacy mnemonic command
+// The driver of the Q316, Q327, Q338, R604 and Q349 analyzers: the mnemonic command
 // set with model-dependent set-up, polar data, an always-list sweep with an optional
 // dual-channel layout, calibration queries by type and an external trigger.
-class COsselmod : public CLegacyDriver {
+class COsselmod : public CMnemonicDriver {
 public:
     static constexpr int kMaxPoints = 1601;
 

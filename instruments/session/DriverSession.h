@@ -9,7 +9,7 @@
 #include <string>
 
 // The VISA session an instrument driver talks through, and the message I/O common to both
-// command-language variants (CScpiSession, CLegacySession). One per driver object; calls
+// command-language variants (CScpiSession, CMnemonicSession). One per driver object; calls
 // are serialised by the caller. Every deliberate wait goes through the clock given at
 // construction, so tests run drivers on virtual time.
 class CDriverSession {

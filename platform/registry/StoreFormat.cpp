@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::string_view kMagic = "VelloranStore ";
 // Version 1 files have no end record; they are read as they always were.
-constexpr unsigned kLegacyVersion = 1;
+constexpr unsigned kVersionWithoutEnd = 1;
 constexpr unsigned kVersion = 2;
 constexpr std::string_view kEnd = "End ";
 constexpr char kHex[] = "0123456789abcdef";
@@ -259,7 +259,7 @@ Status parseStore(std::string_view text, Hive& out, std::string& error) {
         }
         if (ended)
             return fail("text after the end record");
-        if (version > kLegacyVersion && line.substr(0, kEnd.size()) == kEnd) {
+        if (version > kVersionWithoutEnd && line.substr(0, kEnd.size()) == kEnd) {
             if (line != endRecord(keys, values))
                 return fail("end record \"" + std::string(line) + "\" does not match the " +
                             std::to_string(keys) + " keys and " + std::to_string(values) +
@@ -303,7 +303,7 @@ Status parseStore(std::string_view text, Hive& out, std::string& error) {
     ++lineNo;
     if (version == 0)
         return fail("no header line: the file is empty, not a settings store");
-    if (version > kLegacyVersion && !ended)
+    if (version > kVersionWithoutEnd && !ended)
         return fail("the end record is missing: the file is cut short");
     return Status::Ok;
 }

@@ -10,7 +10,7 @@
 namespace velloran::sim {
 
 // A command language of the simulated analyzer: a parser over the shared Analyzer. To add
-// one (the legacy mnemonic set, say), implement this class and hand it to the Server.
+// one (the mnemonic set, say), implement this class and hand it to the Server.
 // Calls come with the analyzer's mutex held.
 class Personality {
 public:

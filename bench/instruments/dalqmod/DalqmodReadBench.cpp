@@ -12,7 +12,7 @@ namespace {
 void RetMeasOf(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     velloran::testing::MeasOnPeer<CDalqmod> m(
-        DalqmodInfo(), velloran::testing::legacyConfig("VELLORAN DalqmodA BENCH 1.0"));
+        DalqmodInfo(), velloran::testing::mnemonicConfig("VELLORAN DalqmodA BENCH 1.0"));
     if (m.meas->OpenCardInst() != 0) {
         state.SkipWithError("no analyzer");
         return;

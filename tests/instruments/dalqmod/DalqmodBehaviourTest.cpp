@@ -1,6 +1,6 @@
-#include "platform/operator/ScriptedOperator.h"
 #include "instruments/dalqmod/Dalqmod.h"
 #include "instruments/dalqmod/DalqmodModule.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "tests/instruments/dalqmod/MeasOnPeer.h"
 
 #include <algorithm>
@@ -20,8 +20,8 @@ const char* kIdentification = "VELLORAN DalqmodA SIM0001 7.74";
 
 class Dalqmod : public ::testing::Test {
 protected:
-    explicit Dalqmod(std::string id = kIdentification, sim::LegacyPersonality::Options o = {})
-        : m(DalqmodInfo(), velloran::testing::legacyConfig(std::move(id)), std::move(o)) {}
+    explicit Dalqmod(std::string id = kIdentification, sim::MnemonicPersonality::Options o = {})
+        : m(DalqmodInfo(), velloran::testing::mnemonicConfig(std::move(id)), std::move(o)) {}
     void SetUp() override {
         ASSERT_EQ(meas()->OpenCardInst(), 0);
         m.sim.clearLog();
@@ -172,12 +172,12 @@ TEST_F(Dalqmod, CalibrationDownloadsByPathAndTheForwardTwoPortAnswer) {
     EXPECT_EQ(count(log, "CALIRAI;"), 1);
     EXPECT_EQ(count(log, "INPUCALC"), 2);
     EXPECT_EQ(
-        m.sim.with([](sim::LegacyPersonality& p, auto&) { return p.transmissionCalibration(); }),
-        sim::LegacyPersonality::CalKind::Response);
+        m.sim.with([](sim::MnemonicPersonality& p, auto&) { return p.transmissionCalibration(); }),
+        sim::MnemonicPersonality::CalKind::Response);
     EXPECT_EQ(meas()->FwdTwoPortOn(), 0);
     EXPECT_EQ(meas()->TwoPortOn(), 1);
     // Both went to cal set 8.
-    EXPECT_TRUE(m.sim.with([](sim::LegacyPersonality& p, auto&) { return p.calSetStored(8); }));
+    EXPECT_TRUE(m.sim.with([](sim::MnemonicPersonality& p, auto&) { return p.calSetStored(8); }));
 }
 
 TEST_F(Dalqmod, CalSetMemoryFullDeletesCalSet8OrAsksTheOperator) {
@@ -186,7 +186,7 @@ TEST_F(Dalqmod, CalSetMemoryFullDeletesCalSet8OrAsksTheOperator) {
     meas()->SetS11();
     CData ed = sized(3, {0, 0}), es = sized(3, {0, 0}), er = sized(3, {1, 0});
     // Every cal set taken: cal set 8 is deleted and the calibration goes there.
-    m.sim.with([](sim::LegacyPersonality& p, auto&) {
+    m.sim.with([](sim::MnemonicPersonality& p, auto&) {
         for (int n = 1; n <= 8; ++n)
             p.storeCalSet(n);
     });
@@ -196,7 +196,7 @@ TEST_F(Dalqmod, CalSetMemoryFullDeletesCalSet8OrAsksTheOperator) {
 
     // A memory of seven sets, all taken: deleting set 8 makes no space. The operator is
     // asked; Cancel ends the download before anything is sent.
-    m.sim.with([](sim::LegacyPersonality& p, auto&) {
+    m.sim.with([](sim::MnemonicPersonality& p, auto&) {
         p.options().calSetCapacity = 7;
         for (int n = 1; n <= 7; ++n)
             p.storeCalSet(n);
@@ -218,7 +218,7 @@ TEST_F(Dalqmod, CalSetMemoryFullDeletesCalSet8OrAsksTheOperator) {
     int asked = 0;
     m.driver->SetPrompt([&](std::string_view, std::string_view, unsigned) {
         ++asked;
-        m.sim.with([](sim::LegacyPersonality& p, auto&) { p.options().calSetCapacity = 8; });
+        m.sim.with([](sim::MnemonicPersonality& p, auto&) { p.options().calSetCapacity = 8; });
         return int(op::kAnswerOk);
     });
     m.sim.clearLog();
@@ -228,7 +228,7 @@ TEST_F(Dalqmod, CalSetMemoryFullDeletesCalSet8OrAsksTheOperator) {
 
     // An operator who keeps pressing OK without making space is asked a bounded number
     // of times, then the download fails.
-    m.sim.with([](sim::LegacyPersonality& p, auto&) {
+    m.sim.with([](sim::MnemonicPersonality& p, auto&) {
         p.options().calSetCapacity = 1;
         p.storeCalSet(1);
     });
@@ -238,7 +238,7 @@ TEST_F(Dalqmod, CalSetMemoryFullDeletesCalSet8OrAsksTheOperator) {
         return int(op::kAnswerOk);
     });
     EXPECT_EQ(meas()->DownloadCal(&ed, &es, &er), 1);
-    EXPECT_EQ(asked, CLegacyDriver::kSpaceChecks);
+    EXPECT_EQ(asked, CMnemonicDriver::kSpaceChecks);
 }
 
 TEST_F(Dalqmod, CalSetsCopyIdealAndRecall) {
@@ -250,7 +250,7 @@ TEST_F(Dalqmod, CalSetsCopyIdealAndRecall) {
     EXPECT_EQ(meas()->SetCalSetKind(243), 1);
     // The ideal two-port calibration into cal set 3: the corrected trace is the raw one.
     EXPECT_EQ(meas()->CreateTwoPortCalSet("3"), 0);
-    EXPECT_TRUE(m.sim.with([](sim::LegacyPersonality& p, auto&) { return p.calSetStored(3); }));
+    EXPECT_TRUE(m.sim.with([](sim::MnemonicPersonality& p, auto&) { return p.calSetStored(3); }));
     EXPECT_EQ(meas()->TwoPortOn(), 0);
     EXPECT_EQ(meas()->OnePortOn(), 0);
     EXPECT_EQ(meas()->FwdTwoPortOn(), 0);
@@ -270,7 +270,7 @@ TEST_F(Dalqmod, CalSetsCopyIdealAndRecall) {
     // A copy goes into cal set 8.
     EXPECT_EQ(meas()->SaveCalSet("a copy"), 0);
     EXPECT_EQ(m.driver->CalSetName(), "8");
-    EXPECT_TRUE(m.sim.with([](sim::LegacyPersonality& p, auto&) { return p.calSetStored(8); }));
+    EXPECT_TRUE(m.sim.with([](sim::MnemonicPersonality& p, auto&) { return p.calSetStored(8); }));
     // Off, then recalled by number.
     meas()->CorrectionOff();
     EXPECT_EQ(meas()->TwoPortOn(), 1);
@@ -288,7 +288,7 @@ TEST_F(Dalqmod, SoftkeysAnswerThePrompt) {
         const char* title;
     } cases[] = {{70, 0, 1, "Connect the load"}, {94, 0, -1, ""}, {78, 1, 0, "x"}, {-1, 1, 0, "x"}};
     for (const Case& c : cases) {
-        m.sim.with([&](sim::LegacyPersonality& p, auto&) {
+        m.sim.with([&](sim::MnemonicPersonality& p, auto&) {
             if (c.key >= 0)
                 p.pressSoftkey(c.key);
         });
@@ -296,7 +296,7 @@ TEST_F(Dalqmod, SoftkeysAnswerThePrompt) {
         int answer = 77;
         EXPECT_EQ(meas()->CheckOkCancel(&answer), c.result) << c.key;
         EXPECT_EQ(answer, c.answer) << c.key;
-        EXPECT_EQ(m.sim.with([](sim::LegacyPersonality& p, auto&) { return p.title(); }), c.title)
+        EXPECT_EQ(m.sim.with([](sim::MnemonicPersonality& p, auto&) { return p.title(); }), c.title)
             << c.key;
     }
 }
@@ -339,8 +339,8 @@ TEST_F(Dalqmod, ArraysOfAnotherSizeAreNeitherFilledNorSent) {
     EXPECT_EQ(count(m.sim.log(), "INPUCALC"), 0);
 
     // Nothing selected yet on a new connection: the raw read has no block to wait for.
-    velloran::testing::MeasOnPeer<CDalqmod> fresh(DalqmodInfo(),
-                                                  velloran::testing::legacyConfig(kIdentification));
+    velloran::testing::MeasOnPeer<CDalqmod> fresh(
+        DalqmodInfo(), velloran::testing::mnemonicConfig(kIdentification));
     ASSERT_EQ(fresh.meas->OpenCardInst(), 0);
     CData three = sized(3);
     EXPECT_EQ(fresh.meas->MeasRaw(&three), 1);
@@ -377,7 +377,7 @@ class DalqmodStuck : public Dalqmod {
 protected:
     DalqmodStuck()
         : Dalqmod(kIdentification, [] {
-              sim::LegacyPersonality::Options o;
+              sim::MnemonicPersonality::Options o;
               o.sweepDoneNever = true;
               return o;
           }()) {}
@@ -386,7 +386,7 @@ protected:
 TEST_F(DalqmodStuck, SweepWaitAndErrorDrainAreBounded) {
     EXPECT_EQ(meas()->TriggerSweep(), 1);
     const Log log = m.sim.log();
-    EXPECT_EQ(count(log, "STB"), 1 + CLegacyDriver::kSweepPolls);
+    EXPECT_EQ(count(log, "STB"), 1 + CMnemonicDriver::kSweepPolls);
     EXPECT_EQ(log.back(), "CLEAR");
 
     // An analyzer whose error queue never empties.
@@ -398,7 +398,7 @@ TEST_F(DalqmodStuck, SweepWaitAndErrorDrainAreBounded) {
     m.sim.peer.server.inject(endless);
     m.sim.clearLog();
     EXPECT_EQ(m.driver->DataToMemory(), 1);
-    EXPECT_EQ(count(m.sim.log(), "OUTPERRO;"), CLegacyDriver::kErrorReads);
+    EXPECT_EQ(count(m.sim.log(), "OUTPERRO;"), CMnemonicDriver::kErrorReads);
     EXPECT_EQ(meas()->DataToMemory(), 0); // the interface answers 0 whatever happened
 }
 
@@ -440,7 +440,7 @@ TEST_F(Dalqmod, SilentGarbledOrLostAnalyzerFailsTheReadsAndKeepsTheArrays) {
     EXPECT_EQ(meas()->ReadStartFrequency(&start), 0);
     EXPECT_EQ(start, -1);
     // A key code that does not come is no answer.
-    m.sim.with([](sim::LegacyPersonality& p, auto&) { p.pressSoftkey(70); });
+    m.sim.with([](sim::MnemonicPersonality& p, auto&) { p.pressSoftkey(70); });
     inject(sim::Fault::Kind::NoReply, "OUTPKEY");
     int answer = 5;
     EXPECT_EQ(meas()->CheckOkCancel(&answer), 1);

@@ -1,15 +1,15 @@
-#include "model/data/Data.h"
-#include "platform/operator/ScriptedOperator.h"
 #include "instruments/core/IMeas.h"
 #include "instruments/core/KnownModules.h"
+#include "model/data/Data.h"
 #include "platform/clock/Clock.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Creation.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "platform/registry/Store.h"
-#include "sim/legacy/LegacyPersonality.h"
+#include "sim/mnemonic/MnemonicPersonality.h"
 #include "sim/vna/Server.h"
-#include "tests/sim/legacy/LegacyPeer.h"
+#include "tests/sim/mnemonic/MnemonicPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,8 @@ TEST(DalqmodModule, CreatedByItsClsidAndServingTheAnalyzer) {
     ASSERT_EQ(com::clsidFromProgId(registry::Store::user(), "Dalqmod.Meas", clsid), com::S_OK);
     EXPECT_EQ(clsid, instruments::DalqmodModuleInfo().clsid);
 
-    sim::Server server(velloran::testing::legacyConfig("VELLORAN DalqmodA SIM0001 7.74"),
-                       std::make_unique<sim::LegacyPersonality>(), clock::realClock());
+    sim::Server server(velloran::testing::mnemonicConfig("VELLORAN DalqmodA SIM0001 7.74"),
+                       std::make_unique<sim::MnemonicPersonality>(), clock::realClock());
     auto meas = createDalqmod();
     ASSERT_TRUE(meas);
     char card[260] = "";
@@ -59,8 +59,8 @@ TEST(DalqmodModule, CreatedByItsClsidAndServingTheAnalyzer) {
 }
 
 TEST(DalqmodModule, AnotherAnalyzerIsRefusedWithItsSessionKept) {
-    sim::Server server(velloran::testing::legacyConfig("VELLORAN Q338 SIM0002 1.0"),
-                       std::make_unique<sim::LegacyPersonality>(), clock::realClock());
+    sim::Server server(velloran::testing::mnemonicConfig("VELLORAN Q338 SIM0002 1.0"),
+                       std::make_unique<sim::MnemonicPersonality>(), clock::realClock());
     auto meas = createDalqmod();
     ASSERT_TRUE(meas);
     char card[260] = "";
@@ -80,11 +80,11 @@ TEST(DalqmodModule, AnotherAnalyzerIsRefusedWithItsSessionKept) {
 // The module asks the operator the program installed, not a copy of its own: with no space
 // for a calibration, the program's operator sees the prompt and its Cancel ends the download.
 TEST(DalqmodModule, ItsPromptsReachTheProgramsOperator) {
-    sim::LegacyPersonality::Options options;
+    sim::MnemonicPersonality::Options options;
     options.calSetCapacity = 7;
-    auto* legacy = new sim::LegacyPersonality(options);
-    sim::Server server(velloran::testing::legacyConfig("VELLORAN DalqmodA SIM0001 7.74"),
-                       std::unique_ptr<sim::Personality>(legacy), clock::realClock());
+    auto* mnemonic = new sim::MnemonicPersonality(options);
+    sim::Server server(velloran::testing::mnemonicConfig("VELLORAN DalqmodA SIM0001 7.74"),
+                       std::unique_ptr<sim::Personality>(mnemonic), clock::realClock());
     auto meas = createDalqmod();
     ASSERT_TRUE(meas);
     char card[260] = "";
@@ -96,7 +96,7 @@ TEST(DalqmodModule, ItsPromptsReachTheProgramsOperator) {
     meas->SetS11();
     server.withAnalyzer([&](sim::Analyzer&) {
         for (int n = 1; n <= 7; ++n)
-            legacy->storeCalSet(n);
+            mnemonic->storeCalSet(n);
         return 0;
     });
     CData ed, es, er;

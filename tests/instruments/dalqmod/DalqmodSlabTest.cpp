@@ -34,7 +34,7 @@ SlabExpectation slab(cplx eps, double d, double f) {
 // The measurement road of one sample through the driver and the analyzer: sweep set-up,
 // S11 measured with a triggered sweep, the other three read from the traces.
 TEST(DalqmodEndToEnd, MaterialSlabReadThroughTheInterface) {
-    auto config = velloran::testing::legacyConfig("VELLORAN DalqmodA SIM0001 7.74");
+    auto config = velloran::testing::mnemonicConfig("VELLORAN DalqmodA SIM0001 7.74");
     config.slab.medium = sim::Slab::Medium::Coaxial;
     config.slab.epsilon = {2.05, -0.0005};
     config.slab.thickness = 0.01;
@@ -74,7 +74,7 @@ TEST(DalqmodEndToEnd, MaterialSlabReadThroughTheInterface) {
 // An analyzer with its own reflection errors: the raw reading is off, the one-port
 // correction downloaded from the known terms gives the sample back.
 TEST(DalqmodEndToEnd, OnePortCorrectionRemovesTheAnalyzersErrors) {
-    auto config = velloran::testing::legacyConfig("VELLORAN DalqmodA SIM0001 7.74");
+    auto config = velloran::testing::mnemonicConfig("VELLORAN DalqmodA SIM0001 7.74");
     config.slab.epsilon = {4.0, -0.2};
     config.slab.thickness = 0.005;
     const cplx ed = {0.05, 0.02}, es = {0.1, -0.03}, er = {0.8, 0.1};

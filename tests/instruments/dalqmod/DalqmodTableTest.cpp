@@ -174,7 +174,7 @@ std::map<int, Expected> table() {
 
 TEST(DalqmodOperations, EveryOperationSendsItsCommandsAndAnswers) {
     velloran::testing::MeasOnPeer<CDalqmod> m(DalqmodInfo(),
-                                              velloran::testing::legacyConfig(kIdentification));
+                                              velloran::testing::mnemonicConfig(kIdentification));
     ASSERT_EQ(m.meas->OpenCardInst(), 0);
     EXPECT_EQ(m.sim.log(), (Log{"CLEAR", "OUTPIDEN;"}));
     const auto expected = table();

@@ -1,18 +1,18 @@
 #pragma once
-// A legacy driver inside the suite's Meas object, connected to the simulator's legacy
+// A mnemonic driver inside the suite's Meas object, connected to the simulator's mnemonic
 // language over HiSLIP, both on one virtual clock. The Meas object is the one every module
 // serves (CMeas with the module's identity); only the driver's clock differs from the
 // module library's.
 
-#include "model/data/Data.h"
 #include "instruments/core/Meas.h"
-#include "tests/sim/legacy/LegacyPeer.h"
+#include "model/data/Data.h"
+#include "tests/sim/mnemonic/MnemonicPeer.h"
 
 namespace velloran::testing {
 
 template <class Driver> struct MeasOnPeer {
     MeasOnPeer(const instruments::MeasModuleInfo& info, sim::AnalyzerConfig config,
-               sim::LegacyPersonality::Options options = {})
+               sim::MnemonicPersonality::Options options = {})
         : sim(std::move(config), std::move(options)) {
         auto owned = std::make_unique<Driver>(sim.peer.clock);
         driver = owned.get();
@@ -25,7 +25,7 @@ template <class Driver> struct MeasOnPeer {
     MeasOnPeer(const MeasOnPeer&) = delete;
     MeasOnPeer& operator=(const MeasOnPeer&) = delete;
 
-    LegacyPeer sim;
+    MnemonicPeer sim;
     Driver* driver = nullptr;
     IMeas* meas = nullptr;
 };

@@ -15,9 +15,9 @@ namespace {
 
 using Peer = velloran::testing::MeasOnPeer<COsselmod>;
 
-std::unique_ptr<Peer> connect(std::string id, sim::LegacyPersonality::Options o = {}) {
-    auto m = std::make_unique<Peer>(OsselmodInfo(), velloran::testing::legacyConfig(std::move(id)),
-                                    std::move(o));
+std::unique_ptr<Peer> connect(std::string id, sim::MnemonicPersonality::Options o = {}) {
+    auto m = std::make_unique<Peer>(OsselmodInfo(),
+                                    velloran::testing::mnemonicConfig(std::move(id)), std::move(o));
     EXPECT_EQ(m->meas->OpenCardInst(), 0);
     m->sim.clearLog();
     return m;
@@ -44,7 +44,7 @@ TEST(Osselmod, ModelsAcceptedAndTheTestSetAsked) {
                  {"VELLORAN,Q350,SIM,1", 1, false},
                  {"VELLORAN DalqmodA", 1, false}};
     for (const Case& c : cases) {
-        Peer m(OsselmodInfo(), velloran::testing::legacyConfig(c.id));
+        Peer m(OsselmodInfo(), velloran::testing::mnemonicConfig(c.id));
         EXPECT_EQ(m.meas->OpenCardInst(), c.result) << c.id;
         EXPECT_EQ(count(m.sim.log(), "TESS?;"), c.testSet ? 1 : 0) << c.id;
     }
@@ -76,7 +76,7 @@ TEST(Osselmod, ListClearingByModel) {
         {"Q327A", 30}, {"VELLORAN,QV4 R604,SIM,1", 30}, {"VELLORAN,QV4 Q327A,SIM,1", 0}};
     double f[3] = {1e9, 2e9, 3e9};
     for (const auto& [id, deletes] : cases) {
-        sim::AnalyzerConfig config = velloran::testing::legacyConfig(id);
+        sim::AnalyzerConfig config = velloran::testing::mnemonicConfig(id);
         Peer m(OsselmodInfo(), config);
         m.meas->Init(); // "Q327A" names no model this module accepts by itself
         m.sim.clearLog();
@@ -95,7 +95,7 @@ TEST(Osselmod, DualChannelLayout) {
     EXPECT_EQ(count(log, "SADD"), 1);
     EXPECT_EQ(count(log, "DUACON;"), 1);
     EXPECT_EQ(count(log, "CHAN2;S21;POLA;CHAN1;"), 1);
-    EXPECT_TRUE(m->sim.with([](sim::LegacyPersonality& p, auto&) { return p.dualChannel(); }));
+    EXPECT_TRUE(m->sim.with([](sim::MnemonicPersonality& p, auto&) { return p.dualChannel(); }));
     CData d = sized(5);
     m->sim.clearLog();
     EXPECT_EQ(m->meas->MeasStd(&d), 0);
@@ -132,21 +132,21 @@ TEST(Osselmod, DualChannelLayout) {
 TEST(Osselmod, ExternalTrigger) {
     auto m = connect(kId);
     EXPECT_EQ(m->meas->ExternalTrigger(), 0);
-    EXPECT_EQ(m->sim.with([](sim::LegacyPersonality& p, auto&) { return p.title(); }),
+    EXPECT_EQ(m->sim.with([](sim::MnemonicPersonality& p, auto&) { return p.title(); }),
               "Waiting for an external trigger...");
     EXPECT_EQ(m->meas->CheckExternal(), 1); // neither bit 2 nor bit 5
     m->sim.clearLog();
-    m->sim.with([](sim::LegacyPersonality& p, sim::Analyzer& a) { p.externalTrigger(a); });
+    m->sim.with([](sim::MnemonicPersonality& p, sim::Analyzer& a) { p.externalTrigger(a); });
     EXPECT_EQ(m->meas->CheckExternal(), 0);
     EXPECT_EQ(m->sim.log(), (Log{"STB", "CLEAR", "TITL\"\";", "ENTO;"}));
 
     m->meas->ExternalTrigger();
-    m->sim.with([](sim::LegacyPersonality& p, auto&) { p.abandonTrigger(); });
+    m->sim.with([](sim::MnemonicPersonality& p, auto&) { p.abandonTrigger(); });
     m->sim.clearLog();
     EXPECT_EQ(m->meas->CheckExternal(), 2);
     EXPECT_EQ(m->sim.log(),
               (Log{"STB", "CLEAR", "OPC?;EXTTOFF;", "CLES;CONT;", "CLEAR", "TITL\"\";", "ENTO;"}));
-    EXPECT_EQ(m->sim.with([](sim::LegacyPersonality& p, auto&) { return p.title(); }), "");
+    EXPECT_EQ(m->sim.with([](sim::MnemonicPersonality& p, auto&) { return p.title(); }), "");
 }
 
 TEST(Osselmod, ReverseMeasurementsByIdentificationAndTestSet) {
@@ -160,7 +160,7 @@ TEST(Osselmod, ReverseMeasurementsByIdentificationAndTestSet) {
                  {"ET QV4 before the comma,SIM", "1", 1},
                  {"VELLORAN,QV4,SIM,1", "0", 0}};
     for (const Case& c : cases) {
-        sim::LegacyPersonality::Options o;
+        sim::MnemonicPersonality::Options o;
         o.testSet = c.testSet;
         auto m = connect(c.id, o);
         EXPECT_EQ(m->meas->IsRT(), c.rt) << c.id << " " << c.testSet;
@@ -222,7 +222,7 @@ TEST(Osselmod, Q0AnalyzersSkipTheDrainWhenTheStatusIsClear) {
     EXPECT_EQ(count(log, "STB"), 1);
     EXPECT_EQ(count(log, "OUTPERRO"), 1);
     // A clear status byte ends the check at once.
-    m->sim.with([](sim::LegacyPersonality& p, sim::Analyzer& a) { p.handle("CLES;", a); });
+    m->sim.with([](sim::MnemonicPersonality& p, sim::Analyzer& a) { p.handle("CLES;", a); });
     m->sim.clearLog();
     EXPECT_EQ(m->meas->DownloadCal(&ed, &ed, &ed), 0);
     log = m->sim.log();
@@ -275,7 +275,7 @@ TEST(Osselmod, CompletionWaitEndsWhenTheAnalyzerFallsSilent) {
     EXPECT_EQ(m->meas->Preset(), 1);
     // Five polls of 100 ms, then the preset ends without its model commands.
     EXPECT_EQ(m->sim.peer.clock.now() - before,
-              std::chrono::milliseconds(1 + 5 + 100 * CLegacyDriverSession::kSilentPolls));
+              std::chrono::milliseconds(1 + 5 + 100 * CMnemonicDriverSession::kSilentPolls));
     EXPECT_EQ(m->sim.log(), Log{"OPC?;PRES;"});
 
     // A lost connection ends the wait as soon as the reads fail.
@@ -301,7 +301,7 @@ TEST(Osselmod, CoefficientDownloadsArePaced) {
             messages.push_back(e);
     const auto at = [&](const std::string& text, int nth) {
         for (const auto& e : messages)
-            if (velloran::testing::LegacyPeer::render(e.text) == text && nth-- == 0)
+            if (velloran::testing::MnemonicPeer::render(e.text) == text && nth-- == 0)
                 return e.time;
         ADD_FAILURE() << text;
         return clock::Duration{};

@@ -37,7 +37,7 @@ std::pair<cplx, cplx> slab(cplx eps, double d, double f) {
 // The measurement road in the dual-channel layout: S11 on channel 1 measured with a
 // triggered sweep, S21 read in polar format.
 TEST(OsselmodEndToEnd, MaterialSlabReadThroughTheInterface) {
-    auto config = velloran::testing::legacyConfig("VELLORAN,QW4,SIM0004,2.0");
+    auto config = velloran::testing::mnemonicConfig("VELLORAN,QW4,SIM0004,2.0");
     config.slab.epsilon = {6.5, -0.3};
     config.slab.thickness = 0.004;
     velloran::testing::MeasOnPeer<COsselmod> m(OsselmodInfo(), config);
@@ -78,8 +78,8 @@ TEST(OsselmodModule, CreatedByItsClsidAndServingTheAnalyzer) {
     com::CLSID clsid{};
     ASSERT_EQ(com::clsidFromProgId(registry::Store::user(), "Osselmod.Meas.1", clsid), com::S_OK);
     EXPECT_EQ(clsid, instruments::OsselmodModuleInfo().clsid);
-    sim::Server server(velloran::testing::legacyConfig("VELLORAN,Q338,SIM0005,1.0"),
-                       std::make_unique<sim::LegacyPersonality>(), clock::realClock());
+    sim::Server server(velloran::testing::mnemonicConfig("VELLORAN,Q338,SIM0005,1.0"),
+                       std::make_unique<sim::MnemonicPersonality>(), clock::realClock());
     com::ComPtr<IMeas> meas;
     ASSERT_EQ(com::CoCreateInstance(clsid, nullptr, com::CLSCTX_INPROC_SERVER, IMeas::iid,
                                     meas.putVoid()),

@@ -178,7 +178,7 @@ std::map<int, Expected> table() {
 
 TEST(OsselmodOperations, EveryOperationSendsItsCommandsAndAnswers) {
     velloran::testing::MeasOnPeer<COsselmod> m(OsselmodInfo(),
-                                               velloran::testing::legacyConfig(kIdentification));
+                                               velloran::testing::mnemonicConfig(kIdentification));
     ASSERT_EQ(m.meas->OpenCardInst(), 0);
     EXPECT_EQ(m.sim.log(), (Log{"CLEAR", "OUTPIDEN;", "TESS?;"}));
     EXPECT_EQ(m.driver->TestSet(), "1\n");

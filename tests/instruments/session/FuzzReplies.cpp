@@ -1,6 +1,6 @@
 // Analyzer replies from a hostile or broken peer: the bytes of the input are what the
 // analyzer sends; the first byte chooses the reader, the second the caller's array size.
-#include "instruments/session/LegacySession.h"
+#include "instruments/session/MnemonicSession.h"
 #include "instruments/session/ScpiSession.h"
 #include "model/data/Data.h"
 #include "platform/clock/VirtualClock.h"
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case 2: {
-        Replayed<CLegacySession> s(clock, bytes);
+        Replayed<CMnemonicSession> s(clock, bytes);
         s.ReadForm3Block(&array);
         std::int16_t count = 16;
         char raw[16];

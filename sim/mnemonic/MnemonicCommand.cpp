@@ -1,4 +1,4 @@
-#include "sim/legacy/LegacyCommand.h"
+#include "sim/mnemonic/MnemonicCommand.h"
 
 #include <charconv>
 #include <cmath>
@@ -32,8 +32,8 @@ bool startsWithUpper(std::string_view text, std::string_view prefix) {
 
 } // namespace
 
-std::vector<LegacyUnit> splitLegacyMessage(std::string_view message,
-                                           const std::vector<std::string>& mnemonics) {
+std::vector<MnemonicUnit> splitMnemonicMessage(std::string_view message,
+                                               const std::vector<std::string>& mnemonics) {
     std::vector<std::string_view> parts;
     bool quoted = false;
     std::size_t begin = 0;
@@ -47,12 +47,12 @@ std::vector<LegacyUnit> splitLegacyMessage(std::string_view message,
     }
     parts.push_back(message.substr(begin));
 
-    std::vector<LegacyUnit> units;
+    std::vector<MnemonicUnit> units;
     for (std::string_view part : parts) {
         part = trim(part);
         if (part.empty())
             continue;
-        LegacyUnit u;
+        MnemonicUnit u;
         std::size_t best = 0;
         for (const std::string& m : mnemonics)
             if (m.size() > best && startsWithUpper(part, m)) {
@@ -77,7 +77,7 @@ std::vector<LegacyUnit> splitLegacyMessage(std::string_view message,
     return units;
 }
 
-std::optional<double> legacyNumber(std::string_view argument) {
+std::optional<double> mnemonicNumber(std::string_view argument) {
     std::string_view s = trim(argument);
     static const std::pair<const char*, double> suffixes[] = {
         {"GHZ", 1e9}, {"MHZ", 1e6}, {"KHZ", 1e3},  {"HZ", 1.0}, {"MS", 1e-3},
@@ -109,7 +109,7 @@ std::optional<double> legacyNumber(std::string_view argument) {
     return v * scale;
 }
 
-std::string legacyReplyNumber(double value) {
+std::string mnemonicReplyNumber(double value) {
     char buf[64];
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
     std::string s(buf, r.ptr);
@@ -119,7 +119,7 @@ std::string legacyReplyNumber(double value) {
     return (value >= 0 ? "+" : "") + s;
 }
 
-int legacyInteger(std::string_view argument, int fallback) {
+int mnemonicInteger(std::string_view argument, int fallback) {
     int v = fallback;
     const auto r = std::from_chars(argument.data(), argument.data() + argument.size(), v);
     return r.ec == std::errc() ? v : fallback;

@@ -1,4 +1,4 @@
-#include "instruments/legacy/LegacyDriverSession.h"
+#include "instruments/mnemonic/MnemonicDriverSession.h"
 
 #include "instruments/session/ReplyNumber.h"
 
@@ -7,9 +7,9 @@
 
 using std::chrono::milliseconds;
 
-int CLegacyDriverSession::WriteCommand(const char* command) {
+int CMnemonicDriverSession::WriteCommand(const char* command) {
     if (!command || !std::strstr(command, "OPC"))
-        return CLegacySession::WriteCommand(command);
+        return CMnemonicSession::WriteCommand(command);
     m_clock.sleep_for(milliseconds(1));
     if (!m_session || failed(m_session->writeText(command)))
         return 1;
@@ -17,7 +17,7 @@ int CLegacyDriverSession::WriteCommand(const char* command) {
     return WaitForCompletion();
 }
 
-int CLegacyDriverSession::WaitForCompletion() {
+int CMnemonicDriverSession::WaitForCompletion() {
     int silent = 0;
     for (int poll = 0; poll < kCompletionPolls; ++poll) {
         m_clock.sleep_for(milliseconds(100));

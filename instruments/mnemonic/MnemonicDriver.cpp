@@ -1,9 +1,9 @@
-#include "instruments/legacy/LegacyDriver.h"
+#include "instruments/mnemonic/MnemonicDriver.h"
 
+#include "instruments/mnemonic/MnemonicNumber.h"
+#include "instruments/session/ReplyNumber.h"
 #include "model/data/Data.h"
 #include "platform/operator/Operator.h"
-#include "instruments/legacy/LegacyNumber.h"
-#include "instruments/session/ReplyNumber.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,42 +11,42 @@
 
 using velloran::com::ansiFromBstr;
 
-CLegacyDriver::CLegacyDriver(velloran::clock::Clock& clock, bool pacedForm3)
+CMnemonicDriver::CMnemonicDriver(velloran::clock::Clock& clock, bool pacedForm3)
     : m_session(clock, pacedForm3) {}
 
-void CLegacyDriver::SetSessionAddress(const char* address) {
+void CMnemonicDriver::SetSessionAddress(const char* address) {
     m_session.SetAddress(address);
 }
 
-const char* CLegacyDriver::GetIdentification() const {
+const char* CMnemonicDriver::GetIdentification() const {
     return m_session.GetIdentification();
 }
 
-int CLegacyDriver::Init() {
+int CMnemonicDriver::Init() {
     return m_session.OpenSession();
 }
 
-void CLegacyDriver::SetLearnStringLength(short bytes) {
+void CMnemonicDriver::SetLearnStringLength(short bytes) {
     m_session.m_learnLength =
-        static_cast<std::int16_t>(std::clamp<int>(bytes, 0, CLegacySession::kLearnStringSize));
+        static_cast<std::int16_t>(std::clamp<int>(bytes, 0, CMnemonicSession::kLearnStringSize));
 }
 
-bool CLegacyDriver::IdHas(const char* text) const {
+bool CMnemonicDriver::IdHas(const char* text) const {
     return std::strstr(m_session.GetIdentification(), text) != nullptr;
 }
 
-void CLegacyDriver::Pause(int ms) {
+void CMnemonicDriver::Pause(int ms) {
     m_session.GetClock().sleep_for(std::chrono::milliseconds(ms));
 }
 
-int CLegacyDriver::Read(std::string& reply, int size) {
+int CMnemonicDriver::Read(std::string& reply, int size) {
     std::string buffer(static_cast<std::size_t>(size), '\0');
     const int status = m_session.ReadResponse(buffer.data(), size);
     reply.assign(buffer.c_str());
     return status;
 }
 
-int CLegacyDriver::ReadDouble(double* value, int size) {
+int CMnemonicDriver::ReadDouble(double* value, int size) {
     std::string reply;
     const int status = Read(reply, size);
     if (status != 0)
@@ -58,30 +58,30 @@ int CLegacyDriver::ReadDouble(double* value, int size) {
     return 0;
 }
 
-int CLegacyDriver::ReadErrorNumber(int* number) {
+int CMnemonicDriver::ReadErrorNumber(int* number) {
     std::string reply;
     const int status = Read(reply, 100);
     if (status != 0)
         return status;
-    if (const auto n = LegacyLeadingInteger(reply.c_str()))
+    if (const auto n = MnemonicLeadingInteger(reply.c_str()))
         *number = *n;
     return 0;
 }
 
-int CLegacyDriver::ReadBlock(CData* data) {
+int CMnemonicDriver::ReadBlock(CData* data) {
     const int status = m_session.ReadForm3Block(data);
     if (status != 0)
         m_session.DeviceClear();
     return status;
 }
 
-int CLegacyDriver::Title(const std::string& text) {
+int CMnemonicDriver::Title(const std::string& text) {
     if (Write("TITL\"" + text + "\";") != 0)
         return 1;
     return Write("ENTO;");
 }
 
-int CLegacyDriver::DrainErrors(const char* query, bool pause) {
+int CMnemonicDriver::DrainErrors(const char* query, bool pause) {
     int number = 0;
     for (int read = 0;; ++read) {
         if (read == kErrorReads)
@@ -100,7 +100,7 @@ int CLegacyDriver::DrainErrors(const char* query, bool pause) {
     return m_session.DeviceClear();
 }
 
-bool CLegacyDriver::AskForSpace() {
+bool CMnemonicDriver::AskForSpace() {
     const char* text = "No space for new cal; delete a cal set.";
     const unsigned style = velloran::op::kOkCancel | velloran::op::kIconStop;
     const int answer = m_prompt ? m_prompt(text, "Caution", style)
@@ -108,65 +108,65 @@ bool CLegacyDriver::AskForSpace() {
     return answer == velloran::op::kAnswerOk;
 }
 
-int CLegacyDriver::LabelOkCancel(BSTR* title) {
+int CMnemonicDriver::LabelOkCancel(BSTR* title) {
     m_promptText = title ? ansiFromBstr(*title) : std::string();
     return 0;
 }
 
-int CLegacyDriver::LabelInst(BSTR* title) {
+int CMnemonicDriver::LabelInst(BSTR* title) {
     m_instructionText = title ? ansiFromBstr(*title) : std::string();
     Title(m_instructionText);
     return 0;
 }
 
-int CLegacyDriver::SetOkCancel() {
+int CMnemonicDriver::SetOkCancel() {
     Title(m_instructionText);
     return 0;
 }
 
-int CLegacyDriver::LabelOk() {
+int CMnemonicDriver::LabelOk() {
     Title(m_promptText);
     return 0;
 }
 
-int CLegacyDriver::ClearLabels() {
+int CMnemonicDriver::ClearLabels() {
     Title("");
     return 0;
 }
 
-int CLegacyDriver::SetTimeDomainRange(double start, double stop) {
+int CMnemonicDriver::SetTimeDomainRange(double start, double stop) {
     m_timeStart = start;
     m_timeStop = stop;
     return 0;
 }
 
-int CLegacyDriver::LogMagFormat() {
+int CMnemonicDriver::LogMagFormat() {
     return Write("LOGM;");
 }
 
-int CLegacyDriver::Autoscale() {
+int CMnemonicDriver::Autoscale() {
     return Write("AUTO;");
 }
 
-int CLegacyDriver::SetPower(double power) {
-    return Write("POWE " + FormatLegacyNumber(power) + ";ENTO;");
+int CMnemonicDriver::SetPower(double power) {
+    return Write("POWE " + FormatMnemonicNumber(power) + ";ENTO;");
 }
 
-int CLegacyDriver::Local() {
+int CMnemonicDriver::Local() {
     Write("MENUON;");
     return 0;
 }
 
-int CLegacyDriver::ReadLearnString() {
+int CMnemonicDriver::ReadLearnString() {
     if (Write("OUTPLEAS;") != 0)
         return 1;
-    std::int16_t count = CLegacySession::kLearnStringSize;
+    std::int16_t count = CMnemonicSession::kLearnStringSize;
     const int status = m_session.ReadBinary(m_session.m_learnString.data(), &count, 1);
     m_session.m_learnLength = count;
     return status;
 }
 
-int CLegacyDriver::SendLearnString(int pauseMs) {
+int CMnemonicDriver::SendLearnString(int pauseMs) {
     if (Write("INPULEAS;") != 0)
         return 1;
     Pause(pauseMs);
@@ -176,30 +176,30 @@ int CLegacyDriver::SendLearnString(int pauseMs) {
     return status;
 }
 
-void CLegacyDriver::CopyLearnStringOut(char* Ls) const {
+void CMnemonicDriver::CopyLearnStringOut(char* Ls) const {
     if (Ls)
-        std::memcpy(Ls, m_session.m_learnString.data(), CLegacySession::kLearnStringSize);
+        std::memcpy(Ls, m_session.m_learnString.data(), CMnemonicSession::kLearnStringSize);
 }
 
-void CLegacyDriver::CopyLearnStringIn(const char* Ls) {
+void CMnemonicDriver::CopyLearnStringIn(const char* Ls) {
     if (Ls)
-        std::memcpy(m_session.m_learnString.data(), Ls, CLegacySession::kLearnStringSize);
+        std::memcpy(m_session.m_learnString.data(), Ls, CMnemonicSession::kLearnStringSize);
 }
 
-bool CLegacyDriver::SizesMatch(CData* const* args, int count, int points) {
+bool CMnemonicDriver::SizesMatch(CData* const* args, int count, int points) {
     for (int i = 0; i < count; ++i)
         if (!args[i] || args[i]->GetSize() != points)
             return false;
     return true;
 }
 
-std::vector<LegacySegment> TenLegacySegments(const double* list, int n) {
-    std::vector<LegacySegment> segments;
+std::vector<MnemonicSegment> TenMnemonicSegments(const double* list, int n) {
+    std::vector<MnemonicSegment> segments;
     if (!list || n < 11)
         return segments;
     const int k = (n - 1) / 10;
     for (int s = 1; s <= 10; ++s) {
-        LegacySegment seg;
+        MnemonicSegment seg;
         seg.start = list[(s - 1) * k];
         seg.stop = s < 10 ? list[s * k - 1] : list[n - 1];
         seg.points = s < 10 ? k : k + 1;

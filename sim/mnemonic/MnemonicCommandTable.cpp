@@ -1,8 +1,8 @@
-// The legacy mnemonic command language as data: one row per mnemonic and form (command or
+// The mnemonic command language as data: one row per mnemonic and form (command or
 // query) with what it does. A mnemonic that has a row is known to the message splitter; a
 // form without a row queues "SYNTAX ERROR".
-#include "sim/legacy/LegacyCommand.h"
-#include "sim/legacy/LegacyPersonality.h"
+#include "sim/mnemonic/MnemonicCommand.h"
+#include "sim/mnemonic/MnemonicPersonality.h"
 
 #include <algorithm>
 #include <map>
@@ -22,15 +22,15 @@ std::complex<double> pick(const SParameters& s, int receiver, int source) {
 } // namespace
 
 // One unit being run and the means its row needs.
-struct LegacyPersonality::Command {
+struct MnemonicPersonality::Command {
     Analyzer& a;
-    const LegacyUnit& unit;
+    const MnemonicUnit& unit;
     std::vector<std::string>& replies;
 
     State& s() { return a.state(); }
     // The argument as an integer, -1 when it is none.
-    int integer() const { return legacyInteger(unit.argument, -1); }
-    std::optional<double> number() const { return legacyNumber(unit.argument); }
+    int integer() const { return mnemonicInteger(unit.argument, -1); }
+    std::optional<double> number() const { return mnemonicNumber(unit.argument); }
     void reply(std::string text) { replies.push_back(std::move(text)); }
     void line(const std::string& text) { replies.push_back(text + "\n"); }
     void flag(bool on) { replies.push_back(on ? "1\n" : "0\n"); }
@@ -39,12 +39,12 @@ struct LegacyPersonality::Command {
 
 namespace {
 
-using Command = LegacyPersonality::Command;
-using Handler = LegacyPersonality::Handler;
+using Command = MnemonicPersonality::Command;
+using Handler = MnemonicPersonality::Handler;
 
 // What the simulator accepts and does not model: the analyzer's menus, its set-up of
 // frequency ranges, sampler correction, sweep time and test-set type, autoscale.
-void nothing(LegacyPersonality&, Command&) {}
+void nothing(MnemonicPersonality&, Command&) {}
 
 struct Forms {
     Handler command = nullptr;
@@ -54,11 +54,12 @@ struct Forms {
 const std::map<std::string, Forms, std::less<>>& lookup() {
     static const auto table = [] {
         std::map<std::string, Forms, std::less<>> byMnemonic;
-        for (const LegacyPersonality::Row& row : LegacyPersonality::commandTable()) {
+        for (const MnemonicPersonality::Row& row : MnemonicPersonality::commandTable()) {
             Handler& slot =
                 row.query ? byMnemonic[row.mnemonic].query : byMnemonic[row.mnemonic].command;
             if (slot)
-                throw std::logic_error(std::string("legacy command listed twice: ") + row.mnemonic);
+                throw std::logic_error(std::string("mnemonic command listed twice: ") +
+                                       row.mnemonic);
             slot = row.handler;
         }
         return byMnemonic;
@@ -68,7 +69,7 @@ const std::map<std::string, Forms, std::less<>>& lookup() {
 
 } // namespace
 
-const std::vector<std::string>& LegacyPersonality::mnemonics() {
+const std::vector<std::string>& MnemonicPersonality::mnemonics() {
     static const std::vector<std::string> list = [] {
         std::vector<std::string> names;
         for (const auto& [mnemonic, forms] : lookup())
@@ -78,7 +79,8 @@ const std::vector<std::string>& LegacyPersonality::mnemonics() {
     return list;
 }
 
-void LegacyPersonality::run(const LegacyUnit& u, Analyzer& a, std::vector<std::string>& replies) {
+void MnemonicPersonality::run(const MnemonicUnit& u, Analyzer& a,
+                              std::vector<std::string>& replies) {
     Handler handler = nullptr;
     if (u.known)
         if (const auto it = lookup().find(u.mnemonic); it != lookup().end())
@@ -91,7 +93,7 @@ void LegacyPersonality::run(const LegacyUnit& u, Analyzer& a, std::vector<std::s
     handler(*this, c);
 }
 
-const std::vector<LegacyPersonality::Row>& LegacyPersonality::commandTable() {
+const std::vector<MnemonicPersonality::Row>& MnemonicPersonality::commandTable() {
     static const std::vector<Row> table = [] {
         std::vector<Row> rows;
         for (auto* group : {&statusCommands, &transferCommands, &displayCommands, &sweepCommands,
@@ -104,8 +106,8 @@ const std::vector<LegacyPersonality::Row>& LegacyPersonality::commandTable() {
 }
 
 // Status, errors, identification and the front panel.
-std::vector<LegacyPersonality::Row> LegacyPersonality::statusCommands() {
-    using P = LegacyPersonality;
+std::vector<MnemonicPersonality::Row> MnemonicPersonality::statusCommands() {
+    using P = MnemonicPersonality;
     return {
         {"OPC", true, [](P&, Command& c) { c.line("1"); }},
         {"OPC", false, nothing},
@@ -153,8 +155,8 @@ std::vector<LegacyPersonality::Row> LegacyPersonality::statusCommands() {
 }
 
 // Data, coefficients and learn strings out of and into the analyzer.
-std::vector<LegacyPersonality::Row> LegacyPersonality::transferCommands() {
-    using P = LegacyPersonality;
+std::vector<MnemonicPersonality::Row> MnemonicPersonality::transferCommands() {
+    using P = MnemonicPersonality;
     const Handler output = [](P& p, Command& c) {
         if (c.s().continuous)
             p.sweepNow(c.a);
@@ -211,8 +213,8 @@ std::vector<LegacyPersonality::Row> LegacyPersonality::transferCommands() {
 }
 
 // Measured parameter, display format and trace math, averaging, channels.
-std::vector<LegacyPersonality::Row> LegacyPersonality::displayCommands() {
-    using P = LegacyPersonality;
+std::vector<MnemonicPersonality::Row> MnemonicPersonality::displayCommands() {
+    using P = MnemonicPersonality;
     const Handler select = [](P& p, Command& c) {
         const std::string& m = c.unit.mnemonic;
         p.select(c.a, m[1] - '0', m[2] - '0');
@@ -258,8 +260,8 @@ std::vector<LegacyPersonality::Row> LegacyPersonality::displayCommands() {
 }
 
 // Stimulus: frequencies, power, IF bandwidth, sweep types, the segment list and triggers.
-std::vector<LegacyPersonality::Row> LegacyPersonality::sweepCommands() {
-    using P = LegacyPersonality;
+std::vector<MnemonicPersonality::Row> MnemonicPersonality::sweepCommands() {
+    using P = MnemonicPersonality;
     const Handler stimulus = [](P& p, Command& c) {
         const std::string& m = c.unit.mnemonic;
         const Active which = m == "STAR"   ? Active::Start
@@ -302,9 +304,9 @@ std::vector<LegacyPersonality::Row> LegacyPersonality::sweepCommands() {
         {"STAR", false, stimulus},
         {"STOP", false, stimulus},
         {"POIN", false, stimulus},
-        {"STAR", true, [](P&, Command& c) { c.line(legacyReplyNumber(c.s().start)); }},
-        {"STOP", true, [](P&, Command& c) { c.line(legacyReplyNumber(c.s().stop)); }},
-        {"POIN", true, [](P&, Command& c) { c.line(legacyReplyNumber(c.s().points)); }},
+        {"STAR", true, [](P&, Command& c) { c.line(mnemonicReplyNumber(c.s().start)); }},
+        {"STOP", true, [](P&, Command& c) { c.line(mnemonicReplyNumber(c.s().stop)); }},
+        {"POIN", true, [](P&, Command& c) { c.line(mnemonicReplyNumber(c.s().points)); }},
         {"FREQRANG", false, nothing},
         {"SAMCOFF", false, nothing},
         {"SWET", false, nothing},
@@ -387,8 +389,8 @@ std::vector<LegacyPersonality::Row> LegacyPersonality::sweepCommands() {
 }
 
 // Calibration, correction and cal sets.
-std::vector<LegacyPersonality::Row> LegacyPersonality::calibrationCommands() {
-    using P = LegacyPersonality;
+std::vector<MnemonicPersonality::Row> MnemonicPersonality::calibrationCommands() {
+    using P = MnemonicPersonality;
     const Handler none = [](P&, Command& c) { c.flag(false); };
     return {
         {"CORRON", false,
@@ -429,8 +431,8 @@ std::vector<LegacyPersonality::Row> LegacyPersonality::calibrationCommands() {
 }
 
 // Gating, the time-domain transform and the marker.
-std::vector<LegacyPersonality::Row> LegacyPersonality::timeDomainCommands() {
-    using P = LegacyPersonality;
+std::vector<MnemonicPersonality::Row> MnemonicPersonality::timeDomainCommands() {
+    using P = MnemonicPersonality;
     const Handler gateOn = [](P&, Command& c) { c.s().gate = true; };
     const Handler gateOff = [](P&, Command& c) { c.s().gate = false; };
     const Handler shape = [](P&, Command& c) {

@@ -1,9 +1,9 @@
-#include "instruments/legacy/LegacyNumber.h"
+#include "instruments/mnemonic/MnemonicNumber.h"
 
 #include <gtest/gtest.h>
 #include <optional>
 
-TEST(LegacyNumber, CommandFormsOfValues) {
+TEST(MnemonicNumber, CommandFormsOfValues) {
     const std::pair<double, const char*> cases[] = {
         {1e9, "1000000000."},
         {1.5e9, "1500000000."},
@@ -19,10 +19,10 @@ TEST(LegacyNumber, CommandFormsOfValues) {
         {1.25e13, "1.25E+13"},
     };
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(FormatLegacyNumber(value), text) << value;
+        EXPECT_EQ(FormatMnemonicNumber(value), text) << value;
 }
 
-TEST(LegacyNumber, LeadingIntegersInAnyNotation) {
+TEST(MnemonicNumber, LeadingIntegersInAnyNotation) {
     const std::pair<const char*, std::optional<int>> cases[] = {{"28,\"NO SPACE\"", 28},
                                                                 {"0x1C", 28},
                                                                 {"034", 28},
@@ -35,5 +35,5 @@ TEST(LegacyNumber, LeadingIntegersInAnyNotation) {
                                                                 {"-", std::nullopt},
                                                                 {"99999999999", 2147483647}};
     for (const auto& [text, value] : cases)
-        EXPECT_EQ(LegacyLeadingInteger(text), value) << text;
+        EXPECT_EQ(MnemonicLeadingInteger(text), value) << text;
 }

@@ -1,6 +1,6 @@
-#include "sim/legacy/LegacyPersonality.h"
+#include "sim/mnemonic/MnemonicPersonality.h"
 
-#include "sim/legacy/LegacyCommand.h"
+#include "sim/mnemonic/MnemonicCommand.h"
 
 #include <algorithm>
 #include <bit>
@@ -25,34 +25,34 @@ constexpr TermKey kTwoPortTerms[12] = {{"ED", 1, 1}, {"ES", 1, 1}, {"ER", 1, 1},
                                        {"ER", 2, 2}, {"EX", 1, 2}, {"EL", 1, 2}, {"ET", 1, 2}};
 constexpr TermKey kOnePortTerms[3] = {{"ED", 1, 1}, {"ES", 1, 1}, {"ER", 1, 1}};
 
-int coefficientCount(LegacyPersonality::CalKind kind) {
-    using K = LegacyPersonality::CalKind;
+int coefficientCount(MnemonicPersonality::CalKind kind) {
+    using K = MnemonicPersonality::CalKind;
     return kind == K::TwoPort ? 12 : kind == K::OnePort ? 3 : kind == K::Response ? 2 : 0;
 }
 
 } // namespace
 
-LegacyPersonality::LegacyPersonality(Options options) : options_(std::move(options)) {}
+MnemonicPersonality::MnemonicPersonality(Options options) : options_(std::move(options)) {}
 
-bool LegacyPersonality::calSetStored(int number) const {
+bool MnemonicPersonality::calSetStored(int number) const {
     return number >= 1 && number <= 8 && calSets_[static_cast<std::size_t>(number)].has_value();
 }
 
-void LegacyPersonality::storeCalSet(int number) {
+void MnemonicPersonality::storeCalSet(int number) {
     if (number >= 1 && number <= 8)
         calSets_[static_cast<std::size_t>(number)] = Cal{CalKind::OnePort, {}};
 }
 
-int LegacyPersonality::calSetsTaken() const {
+int MnemonicPersonality::calSetsTaken() const {
     return static_cast<int>(std::count_if(calSets_.begin() + 1, calSets_.end(),
                                           [](const auto& c) { return c.has_value(); }));
 }
 
-int LegacyPersonality::parameter(const Analyzer& a) const {
+int MnemonicPersonality::parameter(const Analyzer& a) const {
     return a.state().receiverPort * 10 + a.state().sourcePort;
 }
 
-std::uint8_t LegacyPersonality::statusByte(const Analyzer&) const {
+std::uint8_t MnemonicPersonality::statusByte(const Analyzer&) const {
     std::uint8_t stb = 0;
     if (sweepDone_ && !options_.sweepDoneNever)
         stb |= 0x10;
@@ -65,11 +65,11 @@ std::uint8_t LegacyPersonality::statusByte(const Analyzer&) const {
     return stb;
 }
 
-void LegacyPersonality::deviceClear(Analyzer&) {
+void MnemonicPersonality::deviceClear(Analyzer&) {
     pending_ = Pending::None;
 }
 
-void LegacyPersonality::externalTrigger(Analyzer& a) {
+void MnemonicPersonality::externalTrigger(Analyzer& a) {
     if (!externalWaiting_)
         return;
     externalWaiting_ = false;
@@ -78,13 +78,13 @@ void LegacyPersonality::externalTrigger(Analyzer& a) {
     eventStatusB_ |= 1;
 }
 
-std::optional<std::string> LegacyPersonality::handle(std::string_view message, Analyzer& a) {
+std::optional<std::string> MnemonicPersonality::handle(std::string_view message, Analyzer& a) {
     if (pending_ != Pending::None) {
         takeBlock(message, a);
         return std::nullopt;
     }
     std::vector<std::string> replies;
-    for (const LegacyUnit& u : splitLegacyMessage(message, mnemonics()))
+    for (const MnemonicUnit& u : splitMnemonicMessage(message, mnemonics()))
         run(u, a, replies);
     if (replies.empty())
         return std::nullopt;
@@ -94,15 +94,15 @@ std::optional<std::string> LegacyPersonality::handle(std::string_view message, A
     return out;
 }
 
-void LegacyPersonality::preset(Analyzer& a) {
+void MnemonicPersonality::preset(Analyzer& a) {
     a.reset();
     const Options options = options_;
     const auto sets = calSets_; // cal sets live in memory that a preset keeps
-    *this = LegacyPersonality(options);
+    *this = MnemonicPersonality(options);
     calSets_ = sets;
 }
 
-void LegacyPersonality::select(Analyzer& a, int receiver, int source) {
+void MnemonicPersonality::select(Analyzer& a, int receiver, int source) {
     a.state().receiverPort = receiver;
     a.state().sourcePort = source;
     channelParameter_[static_cast<std::size_t>(channel_)] = {receiver, source};
@@ -111,7 +111,7 @@ void LegacyPersonality::select(Analyzer& a, int receiver, int source) {
     sweepNow(a);
 }
 
-void LegacyPersonality::sweepNow(Analyzer& a) {
+void MnemonicPersonality::sweepNow(Analyzer& a) {
     a.sweep();
     // A response calibration of the transmission path is the analyzer's own business here.
     if (correctionOn_ && response_.kind == CalKind::Response && parameter(a) == 21) {
@@ -124,13 +124,13 @@ void LegacyPersonality::sweepNow(Analyzer& a) {
     }
 }
 
-void LegacyPersonality::beginCal(Analyzer& a, CalKind kind) {
+void MnemonicPersonality::beginCal(Analyzer& a, CalKind kind) {
     if (calSetsTaken() >= std::min(options_.calSetCapacity, 8))
         a.pushError(28, "NO SPACE FOR NEW CAL. CLEAR REGISTERS");
     pendingCal_ = Cal{kind, {}};
 }
 
-void LegacyPersonality::saveCal(Analyzer& a) {
+void MnemonicPersonality::saveCal(Analyzer& a) {
     const int n = coefficientCount(pendingCal_.kind);
     const auto points = static_cast<std::size_t>(a.state().points);
     for (int k = 1; k <= n; ++k) {
@@ -158,7 +158,7 @@ void LegacyPersonality::saveCal(Analyzer& a) {
     applyCal(a);
 }
 
-void LegacyPersonality::applyCal(Analyzer& a) {
+void MnemonicPersonality::applyCal(Analyzer& a) {
     State& s = a.state();
     s.correction = State::CorrectionKind::None;
     if (!correctionOn_)
@@ -177,8 +177,8 @@ void LegacyPersonality::applyCal(Analyzer& a) {
     }
 }
 
-void LegacyPersonality::calSet(Analyzer& a, const std::string& argument) {
-    const int n = legacyInteger(argument, 0);
+void MnemonicPersonality::calSet(Analyzer& a, const std::string& argument) {
+    const int n = mnemonicInteger(argument, 0);
     if (n < 1 || n > 8) {
         a.pushError(2, "INVALID CAL SET");
         savePending_ = deletePending_ = false;
@@ -200,7 +200,7 @@ void LegacyPersonality::calSet(Analyzer& a, const std::string& argument) {
     }
 }
 
-void LegacyPersonality::setFrequency(Analyzer& a, Active which, double value) {
+void MnemonicPersonality::setFrequency(Analyzer& a, Active which, double value) {
     State& s = a.state();
     const auto& c = a.config();
     if (editing_ && segment_ > 0 && segment_ <= static_cast<int>(segments_.size())) {
@@ -234,7 +234,7 @@ void LegacyPersonality::setFrequency(Analyzer& a, Active which, double value) {
     s.data.assign(static_cast<std::size_t>(s.points), 0.0);
 }
 
-void LegacyPersonality::activateList(Analyzer& a) {
+void MnemonicPersonality::activateList(Analyzer& a) {
     State& s = a.state();
     std::vector<double> f;
     for (const Segment& seg : segments_)
@@ -255,11 +255,11 @@ void LegacyPersonality::activateList(Analyzer& a) {
     s.data.assign(f.size(), 0.0);
 }
 
-std::string LegacyPersonality::outputBlock(const Trace& t) const {
+std::string MnemonicPersonality::outputBlock(const Trace& t) const {
     if (!form3_) {
         std::string out;
         for (const auto& v : t)
-            out += legacyReplyNumber(v.real()) + "," + legacyReplyNumber(v.imag()) + "\n";
+            out += mnemonicReplyNumber(v.real()) + "," + mnemonicReplyNumber(v.imag()) + "\n";
         return out;
     }
     const std::size_t bytes = std::min<std::size_t>(t.size() * 16, 0xFFF0);
@@ -275,7 +275,7 @@ std::string LegacyPersonality::outputBlock(const Trace& t) const {
     return out; // binary: no line end
 }
 
-void LegacyPersonality::takeBlock(std::string_view message, Analyzer& a) {
+void MnemonicPersonality::takeBlock(std::string_view message, Analyzer& a) {
     const Pending what = pending_;
     pending_ = Pending::None;
     if (what == Pending::LearnString) {
@@ -313,7 +313,7 @@ void LegacyPersonality::takeBlock(std::string_view message, Analyzer& a) {
         a.state().data = std::move(t);
 }
 
-std::string LegacyPersonality::learnString(const Analyzer& a) const {
+std::string MnemonicPersonality::learnString(const Analyzer& a) const {
     const State& s = a.state();
     std::ostringstream out;
     out.imbue(std::locale::classic());
@@ -327,7 +327,7 @@ std::string LegacyPersonality::learnString(const Analyzer& a) const {
     return text;
 }
 
-void LegacyPersonality::restoreLearnString(std::string_view bytes, Analyzer& a) {
+void MnemonicPersonality::restoreLearnString(std::string_view bytes, Analyzer& a) {
     std::istringstream in{std::string(bytes.substr(0, bytes.find('\0')))};
     in.imbue(std::locale::classic());
     std::string tag;
@@ -357,28 +357,28 @@ void LegacyPersonality::restoreLearnString(std::string_view bytes, Analyzer& a) 
     s.data.assign(static_cast<std::size_t>(std::max(points, 0)), 0.0);
 }
 
-std::string LegacyPersonality::activeValue(const Analyzer& a) const {
+std::string MnemonicPersonality::activeValue(const Analyzer& a) const {
     const State& s = a.state();
     switch (active_) {
     case Active::Start:
-        return legacyReplyNumber(s.transform ? s.transformStart : s.start);
+        return mnemonicReplyNumber(s.transform ? s.transformStart : s.start);
     case Active::Stop:
-        return legacyReplyNumber(s.transform ? s.transformStop : s.stop);
+        return mnemonicReplyNumber(s.transform ? s.transformStop : s.stop);
     case Active::Points:
-        return legacyReplyNumber(s.points);
+        return mnemonicReplyNumber(s.points);
     case Active::Power:
-        return legacyReplyNumber(s.power);
+        return mnemonicReplyNumber(s.power);
     case Active::Marker:
-        return legacyReplyNumber(s.markerX);
+        return mnemonicReplyNumber(s.markerX);
     case Active::IfBandwidth:
-        return legacyReplyNumber(s.ifBandwidth);
+        return mnemonicReplyNumber(s.ifBandwidth);
     case Active::None:
         break;
     }
-    return legacyReplyNumber(0);
+    return mnemonicReplyNumber(0);
 }
 
-std::string LegacyPersonality::calReply(int parameter) const {
+std::string MnemonicPersonality::calReply(int parameter) const {
     // What the active calibration of the measured parameter is.
     if (!correctionOn_)
         return "NONE";

@@ -1,4 +1,4 @@
-#include "instruments/session/LegacySession.h"
+#include "instruments/session/MnemonicSession.h"
 
 #include "model/data/Data.h"
 
@@ -16,15 +16,15 @@ namespace {
 // Converts between most-significant-byte-first and host order, in place.
 void toFromNetworkOrder(void* buffer, int count, int elementSize) {
     if constexpr (std::endian::native == std::endian::little)
-        CLegacySession::ReverseElementBytes(buffer, count, elementSize);
+        CMnemonicSession::ReverseElementBytes(buffer, count, elementSize);
 }
 
 } // namespace
 
-CLegacySession::CLegacySession(velloran::clock::Clock& clock, bool pacedForm3)
+CMnemonicSession::CMnemonicSession(velloran::clock::Clock& clock, bool pacedForm3)
     : CDriverSession(clock), m_pacedForm3(pacedForm3) {}
 
-int CLegacySession::OpenSession() {
+int CMnemonicSession::OpenSession() {
     if (m_session)
         return 0;
     if (OpenVisa() != 0)
@@ -36,7 +36,7 @@ int CLegacySession::OpenSession() {
     return written;
 }
 
-int CLegacySession::WriteCommand(const char* command) {
+int CMnemonicSession::WriteCommand(const char* command) {
     if (!command)
         return 1;
     m_clock.sleep_for(milliseconds(1));
@@ -48,7 +48,7 @@ int CLegacySession::WriteCommand(const char* command) {
     return 0;
 }
 
-int CLegacySession::ReverseElementBytes(void* buffer, int count, int elementSize) {
+int CMnemonicSession::ReverseElementBytes(void* buffer, int count, int elementSize) {
     if (elementSize < 1 || elementSize > 8)
         return 1;
     if (!buffer || count <= 0 || elementSize == 1)
@@ -59,7 +59,7 @@ int CLegacySession::ReverseElementBytes(void* buffer, int count, int elementSize
     return 0;
 }
 
-int CLegacySession::ReadBinary(void* buffer, std::int16_t* count, int elementSize) {
+int CMnemonicSession::ReadBinary(void* buffer, std::int16_t* count, int elementSize) {
     if (!count)
         return 1;
     std::size_t got = 0;
@@ -72,7 +72,7 @@ int CLegacySession::ReadBinary(void* buffer, std::int16_t* count, int elementSiz
     return 0;
 }
 
-int CLegacySession::WriteBinary(void* buffer, int count, int elementSize) {
+int CMnemonicSession::WriteBinary(void* buffer, int count, int elementSize) {
     if (!m_session || count < 0 || (!buffer && count > 0))
         return 1;
     toFromNetworkOrder(buffer, count, elementSize);
@@ -82,7 +82,7 @@ int CLegacySession::WriteBinary(void* buffer, int count, int elementSize) {
     return failed(s) ? 1 : 0;
 }
 
-int CLegacySession::ReadStatusByte(std::uint16_t* status) {
+int CMnemonicSession::ReadStatusByte(std::uint16_t* status) {
     if (!m_session)
         return 1;
     std::uint16_t value = 0;
@@ -92,13 +92,13 @@ int CLegacySession::ReadStatusByte(std::uint16_t* status) {
     return velloran::visa::code(s);
 }
 
-int CLegacySession::DeviceClear() {
+int CMnemonicSession::DeviceClear() {
     if (!m_session)
         return 1;
     return velloran::visa::code(m_session->clear());
 }
 
-int CLegacySession::ReadForm3Block(CData* data) {
+int CMnemonicSession::ReadForm3Block(CData* data) {
     if (m_pacedForm3)
         m_clock.sleep_for(milliseconds(500));
     if (!m_session)
@@ -123,7 +123,7 @@ int CLegacySession::ReadForm3Block(CData* data) {
     return 0;
 }
 
-int CLegacySession::WriteForm3Block(int points, const CComplex* elements) {
+int CMnemonicSession::WriteForm3Block(int points, const CComplex* elements) {
     if (m_pacedForm3)
         m_clock.sleep_for(milliseconds(300));
     if (!m_session || points < 0 || points * 16 > 0xFFFF || (!elements && points > 0))

@@ -8,17 +8,17 @@
 class CComplex;
 class CData;
 
-// Message I/O of the legacy mnemonic drivers: commands sent as written (they end in ';'),
+// Message I/O of the mnemonic drivers: commands sent as written (they end in ';'),
 // 1 ms and 5 ms pacing around each write, completion polls, most-significant-byte-first
 // binary transfers, the FORM3 block format, status byte and device clear.
-class CLegacySession : public CDriverSession {
+class CMnemonicSession : public CDriverSession {
 public:
     static constexpr int kLearnStringSize = 30000;
 
     // `pacedForm3`: the analyzer needs 500 ms before a FORM3 read, 300 ms before and 500 ms
     // after a FORM3 write.
-    explicit CLegacySession(velloran::clock::Clock& clock = velloran::clock::realClock(),
-                            bool pacedForm3 = false);
+    explicit CMnemonicSession(velloran::clock::Clock& clock = velloran::clock::realClock(),
+                              bool pacedForm3 = false);
 
     // 0 when open (or already open), 1 when the session could not be opened or the
     // identification query not written. Device clear, then "OUTPIDEN;".

@@ -1,10 +1,10 @@
 #pragma once
-// The analyzer simulator with the legacy mnemonic language as the peer of a test, over
+// The analyzer simulator with the mnemonic language as the peer of a test, over
 // HiSLIP, on a virtual clock shared with the code under test; and the simulator's log as
 // short texts: messages as sent, "#A[n]" for a FORM3 block of n points, "<n bytes>" for
 // other binary messages, "STB" for a status-byte read and "CLEAR" for a device clear.
 
-#include "sim/legacy/LegacyPersonality.h"
+#include "sim/mnemonic/MnemonicPersonality.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace velloran::testing {
 
-inline sim::AnalyzerConfig legacyConfig(std::string identification) {
+inline sim::AnalyzerConfig mnemonicConfig(std::string identification) {
     sim::AnalyzerConfig c;
     c.identification = std::move(identification);
     c.minFrequency = 30e3;
@@ -20,10 +20,11 @@ inline sim::AnalyzerConfig legacyConfig(std::string identification) {
     return c;
 }
 
-struct LegacyPeer {
-    explicit LegacyPeer(sim::AnalyzerConfig config, sim::LegacyPersonality::Options options = {})
-        : legacy(new sim::LegacyPersonality(std::move(options))),
-          peer(std::move(config), std::unique_ptr<sim::Personality>(legacy)) {}
+struct MnemonicPeer {
+    explicit MnemonicPeer(sim::AnalyzerConfig config,
+                          sim::MnemonicPersonality::Options options = {})
+        : mnemonic(new sim::MnemonicPersonality(std::move(options))),
+          peer(std::move(config), std::unique_ptr<sim::Personality>(mnemonic)) {}
 
     std::string resource() const { return peer.server.hislipResource(); }
     // The log since the last clear, once every message sent has been carried out.
@@ -46,7 +47,7 @@ struct LegacyPeer {
         peer.server.log().clear();
     }
     template <typename F> auto with(F&& f) {
-        return peer.server.withAnalyzer([&](sim::Analyzer& a) { return f(*legacy, a); });
+        return peer.server.withAnalyzer([&](sim::Analyzer& a) { return f(*mnemonic, a); });
     }
 
     static std::string render(const std::string& text) {
@@ -63,7 +64,7 @@ struct LegacyPeer {
         return text;
     }
 
-    sim::LegacyPersonality* legacy; // owned by the server
+    sim::MnemonicPersonality* mnemonic; // owned by the server
     SimulatorPeer peer;
 };
 

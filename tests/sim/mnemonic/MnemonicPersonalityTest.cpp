@@ -1,15 +1,15 @@
-#include "sim/legacy/LegacyPersonality.h"
+#include "sim/mnemonic/MnemonicPersonality.h"
 
 #include "platform/visa/ResourceManager.h"
-#include "sim/legacy/LegacyCommand.h"
-#include "tests/sim/legacy/LegacyPeer.h"
+#include "sim/mnemonic/MnemonicCommand.h"
+#include "tests/sim/mnemonic/MnemonicPeer.h"
 
 #include <bit>
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace velloran;
-using sim::LegacyPersonality;
+using sim::MnemonicPersonality;
 
 namespace {
 
@@ -47,24 +47,24 @@ std::vector<std::complex<double>> decode(const std::string& block) {
     return out;
 }
 
-class Legacy : public ::testing::Test {
+class Mnemonic : public ::testing::Test {
 protected:
     std::string send(std::string_view message) {
-        return legacy.handle(message, analyzer).value_or("");
+        return mnemonic.handle(message, analyzer).value_or("");
     }
     int error() { return analyzer.popError().first; }
 
     clock::VirtualClock clock;
-    sim::Analyzer analyzer{velloran::testing::legacyConfig("VELLORAN DalqmodA SIM 1.0"), clock};
-    LegacyPersonality legacy;
+    sim::Analyzer analyzer{velloran::testing::mnemonicConfig("VELLORAN DalqmodA SIM 1.0"), clock};
+    MnemonicPersonality mnemonic;
 };
 
 } // namespace
 
-TEST(LegacyCommand, GluedNumbersBlanksSuffixesQueriesAndQuotedText) {
+TEST(MnemonicCommand, GluedNumbersBlanksSuffixesQueriesAndQuotedText) {
     const std::vector<std::string> known = {"WAIT", "STAR",     "POWE", "CALI", "CALIFUL2",
                                             "TITL", "INPUCALC", "SRQM", "S11",  "SEDI"};
-    const auto units = sim::splitLegacyMessage(
+    const auto units = sim::splitMnemonicMessage(
         "wait;STAR1000000000.HZ;POWE -10.;CALIFUL2?;TITL\"A;B\";INPUCALC01;SRQM128,2;S11;SEDI?;XYZ",
         known);
     ASSERT_EQ(units.size(), 10u);
@@ -96,7 +96,7 @@ TEST(LegacyCommand, GluedNumbersBlanksSuffixesQueriesAndQuotedText) {
                  {"abc", std::nullopt},
                  {"1.2.3", std::nullopt}};
     for (const Case& c : cases) {
-        const auto v = sim::legacyNumber(c.text);
+        const auto v = sim::mnemonicNumber(c.text);
         ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text;
         if (v) {
             EXPECT_NEAR(*v, *c.value, std::abs(*c.value) * 1e-15) << c.text;
@@ -104,7 +104,7 @@ TEST(LegacyCommand, GluedNumbersBlanksSuffixesQueriesAndQuotedText) {
     }
 }
 
-TEST_F(Legacy, ListSegmentsStepsAndTheSweepQueries) {
+TEST_F(Mnemonic, ListSegmentsStepsAndTheSweepQueries) {
     // Two segments through the edit commands, as a driver builds them.
     send("EDITLIST;");
     send("WAIT;CLEL;WAIT;");
@@ -151,7 +151,7 @@ TEST_F(Legacy, ListSegmentsStepsAndTheSweepQueries) {
     EXPECT_EQ(error(), 0);
 }
 
-TEST_F(Legacy, Form3BlocksOutAndIn) {
+TEST_F(Mnemonic, Form3BlocksOutAndIn) {
     send("WAIT;STAR1000000000.;WAIT;STOP2000000000.;WAIT;POIN3;");
     send("S21;LINP;");
     const std::string block = send("FORM3;OUTPDATA;");
@@ -182,7 +182,7 @@ TEST_F(Legacy, Form3BlocksOutAndIn) {
     EXPECT_EQ(analyzer.state().points, 3);
 }
 
-TEST_F(Legacy, OnePortCalibrationCalSetsAndTheSpaceError) {
+TEST_F(Mnemonic, OnePortCalibrationCalSetsAndTheSpaceError) {
     send("WAIT;STAR1000000000.;WAIT;STOP2000000000.;WAIT;POIN2;S11;LINP;HOLD;");
     // The analyzer's own raw view of S11 is 0 (a matched sample); a directivity of 0.1 and
     // tracking 2 give a corrected reading of (0 - 0.1) / (2 + 0.1 * es) with es 0.
@@ -195,8 +195,8 @@ TEST_F(Legacy, OnePortCalibrationCalSetsAndTheSpaceError) {
     send("WAIT;SAVC;WAIT;");
     send("WAIT;CALS3;WAIT;ENTO;");
     EXPECT_EQ(error(), 0);
-    EXPECT_EQ(legacy.calibration(), LegacyPersonality::CalKind::OnePort);
-    EXPECT_TRUE(legacy.calSetStored(3));
+    EXPECT_EQ(mnemonic.calibration(), MnemonicPersonality::CalKind::OnePort);
+    EXPECT_TRUE(mnemonic.calSetStored(3));
     EXPECT_EQ(send("CALI?;"), "\"S11 1-PORT\"\n");
     EXPECT_EQ(send("CALIS111?;"), "1\n");
     EXPECT_EQ(send("CALIFUL2?;"), "0\n");
@@ -214,48 +214,48 @@ TEST_F(Legacy, OnePortCalibrationCalSetsAndTheSpaceError) {
 
     // Memory full: beginning a calibration queues 28 until a cal set is deleted.
     for (int n = 1; n <= 8; ++n)
-        legacy.storeCalSet(n);
+        mnemonic.storeCalSet(n);
     EXPECT_EQ(send("CALIS111;WAIT;OUTPERRO;"), "28,\"NO SPACE FOR NEW CAL. CLEAR REGISTERS\"\n");
     send("DELC;CALS8;");
-    EXPECT_FALSE(legacy.calSetStored(8));
+    EXPECT_FALSE(mnemonic.calSetStored(8));
     EXPECT_EQ(send("CALIS111;WAIT;OUTPERRO;"), "0,\"NO ERRORS\"\n");
     // An empty cal set cannot be recalled.
     send("CALS8;");
     EXPECT_EQ(error(), 29);
 }
 
-TEST_F(Legacy, StatusByteSweepSoftkeysAndExternalTrigger) {
-    EXPECT_EQ(legacy.statusByte(analyzer), 0);
+TEST_F(Mnemonic, StatusByteSweepSoftkeysAndExternalTrigger) {
+    EXPECT_EQ(mnemonic.statusByte(analyzer), 0);
     send("CLES;SRQM128,2;ENTO;");
     send("SING;");
-    EXPECT_EQ(legacy.statusByte(analyzer) & 0x10, 0x10);
+    EXPECT_EQ(mnemonic.statusByte(analyzer) & 0x10, 0x10);
     send("CLES;");
-    EXPECT_EQ(legacy.statusByte(analyzer), 0);
+    EXPECT_EQ(mnemonic.statusByte(analyzer), 0);
 
-    legacy.pressSoftkey(70);
-    EXPECT_EQ(legacy.statusByte(analyzer), 0x80);
+    mnemonic.pressSoftkey(70);
+    EXPECT_EQ(mnemonic.statusByte(analyzer), 0x80);
     EXPECT_EQ(send("OUTPKEY;"), "70\n");
-    EXPECT_EQ(legacy.statusByte(analyzer), 0);
+    EXPECT_EQ(mnemonic.statusByte(analyzer), 0);
 
     send("CLES;ESE 64;ESNB 1;OPC?;EXTTON;");
     const long long before = analyzer.state().sweepsDone;
     send("SING;");
     EXPECT_EQ(analyzer.state().sweepsDone, before); // waits for the trigger
-    EXPECT_EQ(legacy.statusByte(analyzer), 0);
-    legacy.externalTrigger(analyzer);
+    EXPECT_EQ(mnemonic.statusByte(analyzer), 0);
+    mnemonic.externalTrigger(analyzer);
     EXPECT_EQ(analyzer.state().sweepsDone, before + 1);
-    EXPECT_EQ(legacy.statusByte(analyzer) & 0x04, 0x04);
+    EXPECT_EQ(mnemonic.statusByte(analyzer) & 0x04, 0x04);
     send("CLES;SING;");
-    legacy.abandonTrigger();
-    EXPECT_EQ(legacy.statusByte(analyzer) & 0x24, 0x20);
+    mnemonic.abandonTrigger();
+    EXPECT_EQ(mnemonic.statusByte(analyzer) & 0x24, 0x20);
     send("OPC?;EXTTOFF;");
     send("CLES;CONT;");
-    EXPECT_EQ(legacy.statusByte(analyzer), 0);
+    EXPECT_EQ(mnemonic.statusByte(analyzer), 0);
 }
 
-TEST_F(Legacy, TitleLearnStringAndUnknownMnemonics) {
+TEST_F(Mnemonic, TitleLearnStringAndUnknownMnemonics) {
     send("TITL\"Connect the short\";ENTO;");
-    EXPECT_EQ(legacy.title(), "Connect the short");
+    EXPECT_EQ(mnemonic.title(), "Connect the short");
     send("WAIT;STAR1500000000.;WAIT;STOP2500000000.;WAIT;POIN11;");
     const std::string learn = send("OUTPLEAS;");
     send("WAIT;STAR100000000.;WAIT;POIN3;");
@@ -271,9 +271,9 @@ TEST_F(Legacy, TitleLearnStringAndUnknownMnemonics) {
     EXPECT_EQ(error(), 1);
 }
 
-TEST(LegacyOverHislip, StatusByteAndDeviceClearAreReal) {
-    velloran::testing::LegacyPeer peer(
-        velloran::testing::legacyConfig("VELLORAN DalqmodA SIM 1.0"));
+TEST(MnemonicOverHislip, StatusByteAndDeviceClearAreReal) {
+    velloran::testing::MnemonicPeer peer(
+        velloran::testing::mnemonicConfig("VELLORAN DalqmodA SIM 1.0"));
     visa::ResourceManager rm;
     std::unique_ptr<visa::Session> s;
     ASSERT_EQ(rm.open(peer.resource(), std::chrono::milliseconds(2000), s), visa::Status::Success);
@@ -287,7 +287,7 @@ TEST(LegacyOverHislip, StatusByteAndDeviceClearAreReal) {
     std::uint16_t stb = 0;
     ASSERT_EQ(s->readStatusByte(stb), visa::Status::Success);
     EXPECT_EQ(stb, 0x10);
-    peer.with([](sim::LegacyPersonality& p, sim::Analyzer&) { p.pressSoftkey(94); });
+    peer.with([](sim::MnemonicPersonality& p, sim::Analyzer&) { p.pressSoftkey(94); });
     ASSERT_EQ(s->readStatusByte(stb), visa::Status::Success);
     EXPECT_EQ(stb, 0x90);
     // A clear between an input command and its block: the next message is a command again.
@@ -304,7 +304,7 @@ TEST(LegacyOverHislip, StatusByteAndDeviceClearAreReal) {
 
 // Commands that no driver test sends: one row each, the message, its reply and the state it
 // leaves.
-TEST_F(Legacy, CommandsNoDriverSends) {
+TEST_F(Mnemonic, CommandsNoDriverSends) {
     using Shape = sim::AnalyzerState::GateShape;
     using Sweep = sim::AnalyzerState::SweepType;
     send("WAIT;STAR1000000000.;WAIT;STOP2000000000.;WAIT;POIN2;HOLD;");

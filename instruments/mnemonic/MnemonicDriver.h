@@ -1,7 +1,7 @@
 #pragma once
 
 #include "instruments/core/MeasDriver.h"
-#include "instruments/legacy/LegacyDriverSession.h"
+#include "instruments/mnemonic/MnemonicDriverSession.h"
 
 #include <functional>
 #include <string>
@@ -10,10 +10,10 @@
 
 class CData;
 
-// What the two legacy mnemonic drivers (CDalqmod, COsselmod) share: the legacy session, the
+// What the two mnemonic drivers (CDalqmod, COsselmod) share: the mnemonic session, the
 // display-title prompts, learn strings, the calibration-coefficient transfers and the
 // ten-segment list of a logarithmic sweep. Waits go through the session's clock.
-class CLegacyDriver : public CMeasDriver {
+class CMnemonicDriver : public CMeasDriver {
 public:
     // Shows the operator a message box and returns the button pressed (the op::Answer
     // codes); by default the installed operator (platform/operator) is asked.
@@ -25,7 +25,7 @@ public:
     static constexpr int kErrorReads = 100;  // error-queue reads of one drain
     static constexpr int kSpaceChecks = 20;  // cal-set space checks the operator repeats
 
-    CLegacyDriver(velloran::clock::Clock& clock, bool pacedForm3);
+    CMnemonicDriver(velloran::clock::Clock& clock, bool pacedForm3);
 
     void SetSessionAddress(const char* address) override;
     const char* GetIdentification() const override;
@@ -33,7 +33,7 @@ public:
     void SetLearnStringLength(short bytes) override; // clamped to the learn-string buffer
 
     void SetPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
-    CLegacyDriverSession& Session() { return m_session; }
+    CMnemonicDriverSession& Session() { return m_session; }
     int SelectedParameter() const { return m_parameter; }
 
     int LabelOkCancel(BSTR* title) override;
@@ -90,7 +90,7 @@ protected:
     // The twelve arrays of `args` (IMeas order) must all hold `points` points.
     static bool SizesMatch(CData* const* args, int count, int points);
 
-    CLegacyDriverSession m_session;
+    CMnemonicDriverSession m_session;
     int m_parameter = 0; // 11, 21, 12, 22; 0 before the first selection
     int m_mode = 0;      // sweep layout of the last Setup_inst
     double m_timeStart = 0, m_timeStop = 0;
@@ -101,11 +101,11 @@ private:
 };
 
 // One segment of a list sweep.
-struct LegacySegment {
+struct MnemonicSegment {
     double start = 0, stop = 0;
     int points = 0;
 };
 // The ten segments through `n` listed frequencies of a logarithmic sweep: k = (n - 1) / 10
 // points each, the last k + 1. Empty when fewer than 11 frequencies are given (k would be 0
 // and a segment would end before the list).
-std::vector<LegacySegment> TenLegacySegments(const double* list, int n);
+std::vector<MnemonicSegment> TenMnemonicSegments(const double* list, int n);

@@ -11,7 +11,7 @@
 
 namespace velloran::sim {
 
-// The legacy mnemonic command language of the older analyzer families: ';'-ended mnemonics,
+// The mnemonic command language of the older analyzer families: ';'-ended mnemonics,
 // numbers glued to them (optionally with a unit such as "HZ"), queries ending in '?', FORM3
 // binary blocks ("#A", a 16-bit byte count, big-endian doubles) as replies of the output
 // commands and as the message that follows an input command, calibration coefficients
@@ -24,7 +24,7 @@ namespace velloran::sim {
 //
 // Unknown mnemonics queue error 1 "SYNTAX ERROR"; starting a calibration while every cal
 // set the memory can hold is taken queues 28 "NO SPACE FOR NEW CAL. CLEAR REGISTERS".
-class LegacyPersonality final : public Personality {
+class MnemonicPersonality final : public Personality {
 public:
     struct Options {
         int calSetCapacity = 8;      // cal sets the memory holds (at most 8)
@@ -32,8 +32,8 @@ public:
         bool sweepDoneNever = false; // the sweep-done bit never comes (a stuck analyzer)
     };
 
-    LegacyPersonality() : LegacyPersonality(Options{}) {}
-    explicit LegacyPersonality(Options options);
+    MnemonicPersonality() : MnemonicPersonality(Options{}) {}
+    explicit MnemonicPersonality(Options options);
 
     std::optional<std::string> handle(std::string_view message, Analyzer& analyzer) override;
     std::uint8_t statusByte(const Analyzer& analyzer) const override;
@@ -56,9 +56,9 @@ public:
     int channel() const { return channel_; }
     bool dualChannel() const { return dual_; }
 
-    // The command table (LegacyCommandTable.cpp): a row per mnemonic and form.
+    // The command table (MnemonicCommandTable.cpp): a row per mnemonic and form.
     struct Command;
-    using Handler = void (*)(LegacyPersonality& analyzer, Command& command);
+    using Handler = void (*)(MnemonicPersonality& analyzer, Command& command);
     struct Row {
         const char* mnemonic; // upper case
         bool query;           // the form ending in '?'
@@ -87,7 +87,7 @@ private:
     static std::vector<Row> timeDomainCommands();
     static const std::vector<std::string>& mnemonics(); // those with a row
 
-    void run(const struct LegacyUnit& u, Analyzer& a, std::vector<std::string>& replies);
+    void run(const struct MnemonicUnit& u, Analyzer& a, std::vector<std::string>& replies);
     void preset(Analyzer& a);
     void select(Analyzer& a, int receiver, int source);
     void sweepNow(Analyzer& a);

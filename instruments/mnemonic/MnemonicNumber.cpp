@@ -1,4 +1,4 @@
-#include "instruments/legacy/LegacyNumber.h"
+#include "instruments/mnemonic/MnemonicNumber.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-std::string FormatLegacyNumber(double value) {
+std::string FormatMnemonicNumber(double value) {
     char buf[64];
     if (!std::isfinite(value) || std::fabs(value) >= 1e12) {
         const auto r =
@@ -41,7 +41,7 @@ std::string FormatLegacyNumber(double value) {
     return s;
 }
 
-std::optional<int> LegacyLeadingInteger(const char* reply) {
+std::optional<int> MnemonicLeadingInteger(const char* reply) {
     if (!reply)
         return std::nullopt;
     const char* p = reply;

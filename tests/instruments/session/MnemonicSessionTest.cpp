@@ -1,4 +1,4 @@
-#include "instruments/session/LegacySession.h"
+#include "instruments/session/MnemonicSession.h"
 
 #include "model/data/Data.h"
 #include "tests/sim/vna/SimulatorPeer.h"
@@ -66,9 +66,9 @@ CData sentinel(int n) {
     return d;
 }
 
-class LegacySessionTest : public ::testing::Test {
+class MnemonicSessionTest : public ::testing::Test {
 protected:
-    LegacySessionTest()
+    MnemonicSessionTest()
         : analyzer(new Form3Analyzer), peer({}, std::unique_ptr<sim::Personality>(analyzer)) {}
     void SetUp() override {
         session.SetAddress(peer.server.hislipResource().c_str());
@@ -77,13 +77,13 @@ protected:
 
     Form3Analyzer* analyzer; // owned by the server
     velloran::testing::SimulatorPeer peer;
-    CLegacySession session{peer.clock};
+    CMnemonicSession session{peer.clock};
 };
 
 // A value whose last big-endian byte is a newline: binary data must pass unchanged.
 const double kNewlineTail = std::bit_cast<double>(std::uint64_t{0x3FF000000000000A});
 
-TEST_F(LegacySessionTest, OpensWithDeviceClearAndPacesEveryCommand) {
+TEST_F(MnemonicSessionTest, OpensWithDeviceClearAndPacesEveryCommand) {
     EXPECT_STREQ(session.GetIdentification(), "LEGACY,8720,0\n");
     ASSERT_EQ(session.WriteCommand("OPC?;"), 0);
     const auto log = peer.server.log().entries();
@@ -100,7 +100,7 @@ TEST_F(LegacySessionTest, OpensWithDeviceClearAndPacesEveryCommand) {
     EXPECT_EQ(peer.clock.now(), milliseconds(7 + 5 + 100)) << "then a 100 ms completion poll";
 }
 
-TEST_F(LegacySessionTest, Form3BlocksGoOutMostSignificantByteFirstAndComeBack) {
+TEST_F(MnemonicSessionTest, Form3BlocksGoOutMostSignificantByteFirstAndComeBack) {
     CData sent;
     sent.Add({1.5, -2.0});
     sent.Add({kNewlineTail, 1e-300});
@@ -129,7 +129,7 @@ TEST_F(LegacySessionTest, Form3BlocksGoOutMostSignificantByteFirstAndComeBack) {
     }
 }
 
-TEST_F(LegacySessionTest, Form3ReadsOfTheWrongSizeLeaveTheArray) {
+TEST_F(MnemonicSessionTest, Form3ReadsOfTheWrongSizeLeaveTheArray) {
     struct Case {
         const char* name;
         std::string block;
@@ -160,8 +160,8 @@ TEST_F(LegacySessionTest, Form3ReadsOfTheWrongSizeLeaveTheArray) {
     EXPECT_EQ(fits[1].im, 4.0);
 }
 
-TEST_F(LegacySessionTest, PacedForm3TransfersWaitAroundTheBlock) {
-    CLegacySession paced(peer.clock, true);
+TEST_F(MnemonicSessionTest, PacedForm3TransfersWaitAroundTheBlock) {
+    CMnemonicSession paced(peer.clock, true);
     paced.SetAddress(peer.server.hislipResource().c_str());
     ASSERT_EQ(paced.OpenSession(), 0);
     CData d = sentinel(1);
@@ -174,7 +174,7 @@ TEST_F(LegacySessionTest, PacedForm3TransfersWaitAroundTheBlock) {
     EXPECT_EQ(peer.clock.now() - t, milliseconds(500));
 }
 
-TEST_F(LegacySessionTest, StatusByteClearAndRawTransfers) {
+TEST_F(MnemonicSessionTest, StatusByteClearAndRawTransfers) {
     std::uint16_t stb = 0;
     EXPECT_EQ(session.ReadStatusByte(&stb), 0);
     EXPECT_EQ(stb & 0x90, 0x90);
@@ -200,8 +200,8 @@ TEST_F(LegacySessionTest, StatusByteClearAndRawTransfers) {
     EXPECT_EQ(in[1], 0x0304);
 }
 
-TEST(LegacySession, WithoutSessionEverythingFails) {
-    CLegacySession session;
+TEST(MnemonicSession, WithoutSessionEverythingFails) {
+    CMnemonicSession session;
     std::uint16_t stb = 7;
     EXPECT_EQ(session.ReadStatusByte(&stb), 1);
     EXPECT_EQ(stb, 7);
@@ -214,7 +214,7 @@ TEST(LegacySession, WithoutSessionEverythingFails) {
     EXPECT_EQ(d[0].re, -99.0);
 }
 
-TEST(LegacySession, ReverseElementBytes) {
+TEST(MnemonicSession, ReverseElementBytes) {
     struct Case {
         int elementSize;
         int count;
@@ -234,19 +234,19 @@ TEST(LegacySession, ReverseElementBytes) {
     };
     for (const Case& c : cases) {
         auto buffer = input;
-        EXPECT_EQ(CLegacySession::ReverseElementBytes(buffer.data(), c.count, c.elementSize),
+        EXPECT_EQ(CMnemonicSession::ReverseElementBytes(buffer.data(), c.count, c.elementSize),
                   c.result)
             << c.elementSize;
         EXPECT_EQ(buffer, c.after) << c.elementSize << " x " << c.count;
     }
     // Four doubles over 32 bytes.
     double values[4] = {1.0, -2.5, 3e10, 0.125};
-    CLegacySession::ReverseElementBytes(values, 32, 8);
-    CLegacySession::ReverseElementBytes(values, 32, 8);
+    CMnemonicSession::ReverseElementBytes(values, 32, 8);
+    CMnemonicSession::ReverseElementBytes(values, 32, 8);
     EXPECT_EQ(values[2], 3e10);
     std::uint64_t one = 0;
     double x = 1.0;
-    CLegacySession::ReverseElementBytes(&x, 8, 8);
+    CMnemonicSession::ReverseElementBytes(&x, 8, 8);
     std::memcpy(&one, &x, 8);
     EXPECT_EQ(one, 0x000000000000F03FULL);
 }
