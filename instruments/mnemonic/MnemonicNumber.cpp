@@ -59,16 +59,18 @@ std::optional<int> MnemonicLeadingInteger(const char* reply) {
         base = 8;
         ++p;
     }
-    long long v = 0;
+    // The magnitude alone: an unsigned parse takes no second sign, and the sign is applied
+    // only after the magnitude is clamped, so no value can overflow.
+    unsigned long long magnitude = 0;
     const char* end = p;
     while (*end)
         ++end;
-    const auto r = std::from_chars(p, end, v, base);
+    const auto r = std::from_chars(p, end, magnitude, base);
     if (r.ptr == p)
         return std::nullopt;
-    if (r.ec == std::errc::result_out_of_range)
+    constexpr unsigned long long kMaxMagnitude = static_cast<unsigned long long>(INT_MAX) + 1;
+    if (r.ec == std::errc::result_out_of_range || magnitude >= kMaxMagnitude)
         return negative ? INT_MIN : INT_MAX;
-    if (negative)
-        v = -v;
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    const int v = static_cast<int>(magnitude);
+    return negative ? -v : v;
 }

@@ -1,5 +1,6 @@
 #include "instruments/mnemonic/MnemonicNumber.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -23,17 +24,24 @@ TEST(MnemonicNumber, CommandFormsOfValues) {
 }
 
 TEST(MnemonicNumber, LeadingIntegersInAnyNotation) {
-    const std::pair<const char*, std::optional<int>> cases[] = {{"28,\"NO SPACE\"", 28},
-                                                                {"0x1C", 28},
-                                                                {"034", 28},
-                                                                {"-5,\"x\"", -5},
-                                                                {"  +7\n", 7},
-                                                                {"0", 0},
-                                                                {"08", 8},
-                                                                {"abc", std::nullopt},
-                                                                {"", std::nullopt},
-                                                                {"-", std::nullopt},
-                                                                {"99999999999", 2147483647}};
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"28,\"NO SPACE\"", 28},
+        {"0x1C", 28},
+        {"034", 28},
+        {"-5,\"x\"", -5},
+        {"  +7\n", 7},
+        {"0", 0},
+        {"08", 8},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"99999999999", 2147483647},
+        {"2147483648", 2147483647},
+        {"-2147483648", INT_MIN},
+        {"-99999999999", INT_MIN},
+        {"--5", std::nullopt},
+        {"+-5", std::nullopt},
+        {"--9223372036854775808", std::nullopt}};
     for (const auto& [text, value] : cases)
         EXPECT_EQ(MnemonicLeadingInteger(text), value) << text;
 }
