@@ -6,11 +6,13 @@
 #include "engine/models/ComplexOps.h"
 #include "engine/models/FastTransmission.h"
 #include "engine/models/KernelConstants.h"
+#include "engine/models/Nrw.h"
 #include "engine/models/SlabKernels.h"
 #include "engine/models/SlabMisfit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -25,6 +27,8 @@ constexpr double kLastStep = 0.0001;
 constexpr double kDirectionStep = 1.570796326794895;
 constexpr double kFullTurn = 6.28318530717958;
 constexpr int kProgressRange = 100;
+// |S11 fit - S11| at any point from which a fit counts as stalled (the -20 dB of Auto).
+constexpr double kStalledReflection = 0.1;
 constexpr const char* kProgressText = "The progress bar indicates the maximum number of "
                                       "iterations possible, not the actual number required.";
 
@@ -113,27 +117,16 @@ struct FitInput {
     const SlabGeometry* geometry;
 };
 
-// The fit of one order; lastOrder accepts whatever the figures say.
-bool RunFit(const FitInput& in, const PolynomialFitOptions& options, CComplex* eps, CComplex* mu,
-            const double* nodeFreqs, int n, bool lastOrder, PolynomialFit& fit) {
-    const int count = in.count;
+// New node values for a fit that stalled: false when there are none.
+using Reseed = std::function<bool(CComplex* eps, CComplex* mu, int n)>;
+
+// The pattern search from the nodes as they stand, changed in place; the nodes' misfit.
+double Search(const SlabMisfit& misfit, const PolynomialFitOptions& options, CComplex* eps,
+              CComplex* mu, int n) {
     const bool withMu = options.fitPermeability;
-    CData& epsOut = fit.material.permittivity;
-    CData& muOut = fit.material.permeability;
-    CData& s11Fit = fit.s11Fit;
-    CData& s21Fit = fit.s21Fit;
-    for (CData* a : {&s11Fit, &s21Fit, &epsOut, &muOut}) {
-        if (a->GetSize() < count) {
-            a->SetSize(count);
-        }
-    }
-    const SlabMisfit misfit(in.geometry->constants, in.geometry->thickness, in.geometry->cutoff,
-                            in.f, in.s11->GetData(), in.s21->GetData(), count, nodeFreqs, n,
-                            withMu);
     auto evaluate = [&](double limit) {
         return misfit.Bounded(eps, withMu ? mu : nullptr, limit, false);
     };
-
     ClampNonIncreasingReal(eps, n);
     ClampNonIncreasingReal(mu, n);
     std::vector<CComplex> saved(static_cast<std::size_t>(n));
@@ -164,6 +157,55 @@ bool RunFit(const FitInput& in, const PolynomialFitOptions& options, CComplex* e
             options.observer->Progress(kProgressText, kProgressText, 0);
         }
     } while (step >= kLastStep);
+    return best;
+}
+
+// The search moves eps and mu one at a time, so on a magnetic sample it can stall where
+// eps*mu (the transmission's phase) is right but the split between them is wrong: the
+// transmission fits and the reflection stays far off.
+bool ReflectionStalled(const SlabMisfit& misfit, const CData& measured, const CComplex* eps,
+                       const CComplex* mu) {
+    for (int i = 0; i < misfit.Count(); ++i) {
+        CComplex s11;
+        CComplex s21;
+        misfit.Slab(i, misfit.Interpolate(i, eps), misfit.Interpolate(i, mu), s11, s21);
+        if (!(CComplex::Abs(CComplex::Sub(s11, measured[i])) < kStalledReflection)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The fit of one order; lastOrder accepts whatever the figures say. A search that stalls
+// with the reflection far off is run once more from reseed's nodes, and the closer of the
+// two fits kept.
+bool RunFit(const FitInput& in, const PolynomialFitOptions& options, CComplex* eps, CComplex* mu,
+            const double* nodeFreqs, int n, bool lastOrder, PolynomialFit& fit,
+            const Reseed& reseed = {}) {
+    const int count = in.count;
+    const bool withMu = options.fitPermeability;
+    CData& epsOut = fit.material.permittivity;
+    CData& muOut = fit.material.permeability;
+    CData& s11Fit = fit.s11Fit;
+    CData& s21Fit = fit.s21Fit;
+    for (CData* a : {&s11Fit, &s21Fit, &epsOut, &muOut}) {
+        if (a->GetSize() < count) {
+            a->SetSize(count);
+        }
+    }
+    const SlabMisfit misfit(in.geometry->constants, in.geometry->thickness, in.geometry->cutoff,
+                            in.f, in.s11->GetData(), in.s21->GetData(), count, nodeFreqs, n,
+                            withMu);
+    const double best = Search(misfit, options, eps, mu, n);
+    if (withMu && reseed && ReflectionStalled(misfit, *in.s11, eps, mu)) {
+        std::vector<CComplex> eps2(eps, eps + n);
+        std::vector<CComplex> mu2(mu, mu + n);
+        if (reseed(eps2.data(), mu2.data(), n) &&
+            Search(misfit, options, eps2.data(), mu2.data(), n) < best) {
+            std::copy(eps2.begin(), eps2.end(), eps);
+            std::copy(mu2.begin(), mu2.end(), mu);
+        }
+    }
 
     DifferenceStats d11;
     DifferenceStats d21;
@@ -298,6 +340,37 @@ PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
     const int maxNodes = MaxNodes(f, n);
     int nodes = std::min(options.polynomialOrder > 0 ? options.polynomialOrder : 1, maxNodes);
     const FitInput in{f, &s11, &s21, n, &geometry};
+    // The point-by-point inversion of the same data splits eps and mu from the reflection,
+    // where the fast model assumed mu = 1: a stalled search restarts from its values at the
+    // nodes. It runs only when needed, once, and does not ask the operator again.
+    Material nrw;
+    bool nrwDone = false;
+    const Reseed reseed = [&](CComplex* eps, CComplex* mu, int count) {
+        if (!nrwDone) {
+            SlabGeometry points = geometry;
+            points.count = n;
+            InitialEstimate own = estimate;
+            nrw = CalculateNrwModel(s11, s21, points, own, {});
+            nrwDone = true;
+        }
+        bool any = false;
+        for (int j = 0; j < count; ++j) {
+            const int e = NodePoint(j, n, count);
+            if (e >= nrw.permittivity.GetSize() || e >= nrw.permeability.GetSize()) {
+                continue;
+            }
+            const CComplex a = nrw.permittivity[e];
+            const CComplex b = nrw.permeability[e];
+            if (a.re == kUnsolvedMark || b.re == kUnsolvedMark ||
+                !std::isfinite(a.re + a.im + b.re + b.im)) {
+                continue;
+            }
+            eps[j] = Conj(a);
+            mu[j] = Conj(b);
+            any = true;
+        }
+        return any;
+    };
     CComplex eps[kMaxNodes];
     CComplex mu[kMaxNodes];
     double nodeFreqs[kMaxNodes];
@@ -318,7 +391,7 @@ PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
             }
         }
         const bool accepted =
-            RunFit(in, options, eps, mu, nodeFreqs, nodes, nodes >= maxNodes, fit);
+            RunFit(in, options, eps, mu, nodeFreqs, nodes, nodes >= maxNodes, fit, reseed);
         if (accepted || options.polynomialOrder > 0) {
             break;
         }
