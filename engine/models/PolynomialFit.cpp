@@ -27,8 +27,8 @@ constexpr double kLastStep = 0.0001;
 constexpr double kDirectionStep = 1.570796326794895;
 constexpr double kFullTurn = 6.28318530717958;
 constexpr int kProgressRange = 100;
-// |S11 fit - S11| at any point from which a fit counts as stalled (the -20 dB of Auto).
-constexpr double kStalledReflection = 0.1;
+// |S11 fit - S11| at any point from which a fit counts as stalled (-40 dB).
+constexpr double kStalledReflection = 0.01;
 constexpr const char* kProgressText = "The progress bar indicates the maximum number of "
                                       "iterations possible, not the actual number required.";
 
