@@ -26,8 +26,11 @@ struct PolynomialFit {
 // The fit of the usable points of s11 and s21. Without verifyEstimate the nodes start from
 // CalculateFastModel (which estimates and confirms as its contract says), a node on a point
 // it did not solve from the estimate; with verifyEstimate confirm runs and every node starts
-// from the estimate (losses positive). The observer's progress opens first and closes last;
-// the accepted order's figures go to the observer.
+// from the estimate (losses positive). With fitPermeability, a fit whose S11 stays 0.01 or
+// more off at some point is searched once more from CalculateNrwModel's values at the nodes
+// (run once, on a copy of the estimate, without confirm) and the smaller misfit kept. The
+// observer's progress opens first and closes last; the accepted order's figures go to the
+// observer.
 PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
                                        const SlabGeometry& geometry,
                                        const PolynomialFitOptions& options,
