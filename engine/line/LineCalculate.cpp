@@ -40,6 +40,24 @@ constexpr const char* kShortDataMessage =
 
 enum class Direction { Average, Forward, Reverse };
 
+// The square roots s kept continuous along the sweep from first (one of the roots at point 0):
+// a step of a quarter turn or more between neighbours takes the other sign.
+CData ContinuousRoots(const CData& s, CComplex first) {
+    CData out = s;
+    CComplex previous = first;
+    for (int i = 0; i < s.GetSize(); ++i) {
+        CComplex chosen = s[i];
+        if (i == 0) {
+            chosen = first;
+        } else if (!(std::abs(CComplex::Arg(CComplex::Div(previous, s[i]))) < kQuarterTurn)) {
+            chosen = CComplex(-s[i].re, -s[i].im);
+        }
+        previous = chosen;
+        out[i] = chosen;
+    }
+    return out;
+}
+
 // The measured arrays as the drivers read them: numPoints points each, zeros where a
 // direction was not measured, so that no model reads past what was measured.
 struct Measured {
@@ -489,45 +507,49 @@ void Driver::RunTwoThickness() {
     reflection_ = Padded(a, n_);
     transmission_ = Padded(a, n_);
     const CComplex one(1.0, 0.0);
-    CComplex previous;
     for (int i = 0; i < n_; ++i) {
         const CComplex ai = a[i];
-        const CComplex bi = b[i];
         const CComplex a2 = CComplex::Mul(ai, ai);
         const CComplex s11 = CComplex::Div(
-            CComplex::Add(a2, bi),
-            CComplex::Sub(CComplex::Add(CComplex::Add(one, CComplex::Mul(ai, bi)), ai), a2));
-        const CComplex s21 =
-            CComplex::Sqrt(CComplex::Mul(CComplex::Sub(s11, ai), CComplex::Add(one, s11)));
-        const CComplex negated(-s21.re, -s21.im);
-        CComplex chosen = s21;
-        if (i == 0) {
-            // The root's sign at the first point: the solution nearer the estimate.
-            CData r1, t1, t2;
-            r1.Add(s11);
-            t1.Add(s21);
-            t2.Add(negated);
-            models::SlabGeometry first = Geometry();
-            first.count = 1;
-            const models::Material m1 =
-                models::InvertSlabSParameters(r1, t1, first, line_.estimate, Confirmation());
-            const models::Material m2 =
-                models::InvertSlabSParameters(r1, t2, first, line_.estimate, Confirmation());
-            const CData& e1 = m1.permittivity;
-            const CData& e2 = m2.permittivity;
-            line_.options.verifyEstimate = 0;
-            const CComplex estimate(line_.estimate.estimateEpsReal, line_.estimate.estimateEpsImag);
-            if (CComplex::Abs(CComplex::Sub(e2[0], estimate)) <
-                CComplex::Abs(CComplex::Sub(e1[0], estimate))) {
-                chosen = negated;
-            }
-        } else if (!(std::abs(CComplex::Arg(CComplex::Div(previous, s21))) < kQuarterTurn)) {
-            chosen = negated;
-        }
-        previous = chosen;
+            CComplex::Add(a2, b[i]),
+            CComplex::Sub(CComplex::Add(CComplex::Add(one, CComplex::Mul(ai, b[i])), ai), a2));
         reflection_[i] = s11;
-        transmission_[i] = chosen;
+        transmission_[i] =
+            CComplex::Sqrt(CComplex::Mul(CComplex::Sub(s11, ai), CComplex::Add(one, s11)));
     }
+    // The root's sign is judged against the estimate of the whole sweep: one point alone has
+    // no delay to estimate from. The sign does not move the delay peak, so the roots kept
+    // continuous from a first + sign serve for it.
+    if (!line_.estimate.estimateVerified) {
+        const CData continuous = ContinuousRoots(transmission_, transmission_[0]);
+        const CComplex e = models::StartingEstimate(reflection_, continuous, Geometry());
+        line_.estimate.estimateEpsReal = e.re;
+        line_.estimate.estimateEpsImag = e.im;
+        line_.estimate.estimateMuReal = 1.0;
+        line_.estimate.estimateMuImag = 0.0;
+    }
+    models::Confirm(Confirmation(), line_.estimate);
+    CComplex firstRoot = transmission_[0];
+    {
+        // The root's sign at the first point: the solution nearer the estimate.
+        CData r1, t1, t2;
+        r1.Add(reflection_[0]);
+        t1.Add(firstRoot);
+        t2.Add(CComplex(-firstRoot.re, -firstRoot.im));
+        models::SlabGeometry first = Geometry();
+        first.count = 1;
+        models::InitialEstimate kept = line_.estimate;
+        kept.estimateVerified = true;
+        const models::Material m1 = models::InvertSlabSParameters(r1, t1, first, kept, {});
+        const models::Material m2 = models::InvertSlabSParameters(r1, t2, first, kept, {});
+        const CComplex estimate(kept.estimateEpsReal, kept.estimateEpsImag);
+        if (CComplex::Abs(CComplex::Sub(m2.permittivity[0], estimate)) <
+            CComplex::Abs(CComplex::Sub(m1.permittivity[0], estimate))) {
+            firstRoot = CComplex(-firstRoot.re, -firstRoot.im);
+        }
+    }
+    line_.options.verifyEstimate = 0;
+    transmission_ = ContinuousRoots(transmission_, firstRoot);
     Zeros(slot_->eArray, n_);
     Zeros(slot_->uArray, n_);
     StoreInverted();

@@ -2,6 +2,7 @@
 
 #include "engine/models/ComplexOps.h"
 #include "engine/models/DelaySearch.h"
+#include "engine/models/FastTransmission.h"
 #include "engine/models/KernelConstants.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@ using namespace complex_ops;
 
 namespace {
 constexpr double kFarDrop = 1e4; // radians, some 1600 turns
+// Delay steps (of a tenth of 1/span) below which the span cannot tell the delay from none.
+constexpr int kResolvedDelaySteps = 10;
 
 // The points all three inputs hold, at most count.
 int UsablePoints(int count, const CData& a, const CData& b, const CFreqList& f) {
@@ -38,22 +41,79 @@ CComplex EstimateFromTimeDelay(const CData& transmission, const SlabGeometry& ge
     return Make(x * x, 0.0);
 }
 
-int InitialBranchIndex(const LineConstants& constants, double fc, double firstFrequency,
-                       CComplex epsEstimate, CComplex muEstimate, double thickness) {
+namespace {
+// Guided wavelengths in the sample at the first frequency, from the estimates.
+double EstimatedTurns(const LineConstants& constants, double fc, double firstFrequency,
+                      CComplex epsEstimate, CComplex muEstimate, double thickness) {
     const double ratio = fc / firstFrequency;
     const double r = std::sin(kHalfPi - std::asin(std::sqrt(1.0 - ratio * ratio)));
     const CComplex s = Sqrt(Mul(epsEstimate, muEstimate));
     const CComplex theta = Asin(Div(Make(r, 0.0), s));
     const CComplex guided = Mul(Sqrt(Mul(muEstimate, epsEstimate)), Cos(theta.re, theta.im));
-    const double whole =
-        std::floor(firstFrequency * thickness / constants.speedOfLight * guided.re);
-    // An estimate that is not a number (a single frequency) or beyond any sample starts on
-    // the principal branch or the nearest representable one instead of converting garbage.
+    return firstFrequency * thickness / constants.speedOfLight * guided.re;
+}
+
+// An estimate that is not a number or beyond any sample starts on the principal branch or the
+// nearest representable one instead of converting garbage.
+double IntRangeBranch(double whole) {
     if (std::isnan(whole)) {
-        return 0;
+        return 0.0;
     }
-    return static_cast<int>(std::clamp(whole, static_cast<double>(std::numeric_limits<int>::min()),
-                                       static_cast<double>(std::numeric_limits<int>::max())));
+    return std::clamp(whole, static_cast<double>(std::numeric_limits<int>::min()),
+                      static_cast<double>(std::numeric_limits<int>::max()));
+}
+
+// Transmission term T of the first point, as the point loop forms it.
+CComplex FirstTransmissionTerm(CComplex a, CComplex b) {
+    const CComplex one = Make(1.0, 0.0);
+    const CComplex x = Div(Add(Sub(Mul(a, a), Mul(b, b)), one), a * 2.0);
+    const CComplex root = Sqrt(Sub(Mul(x, x), one));
+    CComplex gamma = Add(x, root);
+    if (Abs(gamma) > 1.0) {
+        gamma = Sub(x, root);
+    }
+    const CComplex sum = Add(a, b);
+    return Div(Sub(sum, gamma), Sub(one, Mul(sum, gamma)));
+}
+} // namespace
+
+int InitialBranchIndex(const LineConstants& constants, double fc, double firstFrequency,
+                       CComplex epsEstimate, CComplex muEstimate, double thickness) {
+    return static_cast<int>(IntRangeBranch(std::floor(
+        EstimatedTurns(constants, fc, firstFrequency, epsEstimate, muEstimate, thickness))));
+}
+
+double NearestStartingBranch(const LineConstants& constants, double fc, double firstFrequency,
+                             CComplex epsEstimate, CComplex muEstimate, double thickness,
+                             double principalPhase) {
+    // Rounding, not flooring: a first phase in the upper half of a turn lies nearer the next
+    // whole count, and flooring would put the whole sweep one turn low.
+    const double turns =
+        EstimatedTurns(constants, fc, firstFrequency, epsEstimate, muEstimate, thickness);
+    return IntRangeBranch(std::round(turns - principalPhase / kTwoPi));
+}
+
+CComplex StartingEstimate(const CData& reflection, const CData& transmission,
+                          const SlabGeometry& geometry) {
+    const CFreqList& frequencies = geometry.frequencies;
+    const int n =
+        std::max(0, std::min({geometry.count, frequencies.GetSize(), transmission.GetSize()}));
+    if (n >= 2) {
+        const double* f = frequencies.GetData();
+        const double dt = 1.0 / (10.0 * (f[n - 1] - f[0]));
+        const int j = DelayPeakIndex(f, transmission.GetData(), n, dt);
+        if (j >= kResolvedDelaySteps) {
+            const double x = j * dt * geometry.constants.speedOfLight / geometry.thickness;
+            return Make(x * x, 0.0);
+        }
+    }
+    // The span cannot resolve the peak's delay: a peak there means nothing.
+    const CData first = ReflectionPermittivity(reflection, transmission, geometry.cutoff,
+                                               frequencies, std::min(geometry.count, 1));
+    if (first.GetSize() < 1 || !std::isfinite(first[0].re)) {
+        return Make(1.0, 0.0);
+    }
+    return Make(std::max(1.0, first[0].re), 0.0);
 }
 
 Material CalculateNrwModel(const CData& reflection, const CData& transmission,
@@ -80,15 +140,16 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
         estimate.estimateMuImag = 0.0;
         SlabGeometry points = geometry;
         points.count = n;
-        const CComplex e = EstimateFromTimeDelay(transmission, points);
+        const CComplex e = StartingEstimate(reflection, transmission, points);
         estimate.estimateEpsReal = e.re;
         estimate.estimateEpsImag = e.im;
     }
     Confirm(confirm, estimate);
     // The branch is whole turns; kept as a double so that no input can overflow it.
-    double m = InitialBranchIndex(
+    double m = NearestStartingBranch(
         geometry.constants, fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),
-        Make(estimate.estimateMuReal, estimate.estimateMuImag), thickness);
+        Make(estimate.estimateMuReal, estimate.estimateMuImag), thickness,
+        Arg(Div(Make(1.0, 0.0), FirstTransmissionTerm(s11[0], s21[0]))));
 
     const double lambdaC = fc == 0.0 ? kNoCutoffWavelengthCm : kLightCmPerS / fc;
     const double invLambdaC2 = 1.0 / (lambdaC * lambdaC);

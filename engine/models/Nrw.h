@@ -9,8 +9,8 @@ namespace velloran::engine {
 
 // Material of the usable points of reflection and transmission (S11 and S21 at the sample
 // faces). Unless estimate is verified it is first reset to 1 + j0 for eps and mu and eps set
-// to EstimateFromTimeDelay; then confirm runs; the estimate then gives the branch at the
-// first frequency.
+// to StartingEstimate; then confirm runs; the estimate then gives the branch at the first
+// frequency (NearestStartingBranch).
 Material CalculateNrwModel(const CData& reflection, const CData& transmission,
                            const SlabGeometry& geometry, InitialEstimate& estimate,
                            const ConfirmEstimate& confirm);
@@ -24,5 +24,18 @@ CComplex EstimateFromTimeDelay(const CData& transmission, const SlabGeometry& ge
 // from the estimates (kernel sign); 0 when that is not a number, clamped to the int range.
 int InitialBranchIndex(const LineConstants& constants, double fc, double firstFrequency,
                        CComplex epsEstimate, CComplex muEstimate, double thickness);
+
+// The whole-turn count that puts the first point's phase, principalPhase (arg of 1/T, in
+// (-pi, pi]) plus whole turns, nearest the estimated electrical length; arguments otherwise as
+// InitialBranchIndex. 0 when that is not a number, clamped to the int range.
+double NearestStartingBranch(const LineConstants& constants, double fc, double firstFrequency,
+                             CComplex epsEstimate, CComplex muEstimate, double thickness,
+                             double principalPhase);
+
+// EstimateFromTimeDelay where the span resolves the delay its peak stands for (the delay at
+// least 1/span); otherwise the permittivity of the first point's reflection, real part raised
+// to 1 and losses dropped (1 + j0 when that is not a number).
+CComplex StartingEstimate(const CData& reflection, const CData& transmission,
+                          const SlabGeometry& geometry);
 
 } // namespace velloran::engine

@@ -18,6 +18,25 @@ constexpr int kFirstLimit = 5000;
 constexpr int kLaterLimit = 1000;
 constexpr CComplex kBackedStartStep{1e-7, 1e-7};
 constexpr double kFarBelow = -1e4; // radians, some 1600 turns
+
+// The slab's interface reflection from its S11 and S21: the root inside the unit circle.
+CComplex SlabInterfaceReflection(CComplex a, CComplex b) {
+    const CComplex one = Make(1.0, 0.0);
+    const CComplex k = Div(Add(Sub(Mul(a, a), Mul(b, b)), one), a * 2.0);
+    const CComplex root = Sqrt(Sub(Mul(k, k), one));
+    const CComplex gamma = Add(k, root);
+    return Abs(gamma) > 1.0 ? Sub(k, root) : gamma;
+}
+
+CComplex SlabTransmissionTerm(CComplex a, CComplex b, CComplex gamma) {
+    const CComplex one = Make(1.0, 0.0);
+    const CComplex sum = Add(a, b);
+    return Div(Sub(sum, gamma), Sub(one, Mul(sum, gamma)));
+}
+
+CComplex SlabTransmissionTerm(CComplex a, CComplex b) {
+    return SlabTransmissionTerm(a, b, SlabInterfaceReflection(a, b));
+}
 } // namespace
 
 CComplex BackedSlabReflectionDerivEps(const LineConstants& constants, CComplex loadGamma,
@@ -88,7 +107,9 @@ CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backin
                 break; // a residual that is not a number stays one to the limit
             }
         }
-        if (solved) {
+        // A passive sample has no negative real permittivity: such a root is another solution
+        // of the same reflection, not the sample.
+        if (solved && e.re >= 0.0) {
             eps[i] = Make(e.re, -e.im);
         } else {
             eps[i] = kUnsolvedPoint;
@@ -118,20 +139,30 @@ Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeo
         estimate.estimateMuImag = 0.0;
         SlabGeometry points = geometry;
         points.count = n;
-        const CComplex e = EstimateFromTimeDelay(s21, points);
+        const CComplex e = StartingEstimate(s11, s21, points);
         estimate.estimateEpsReal = e.re;
         estimate.estimateEpsImag = e.im;
     }
     Confirm(confirm, estimate);
+    const CComplex epsEstimate = Make(estimate.estimateEpsReal, estimate.estimateEpsImag);
+    const CComplex muEstimate = Make(estimate.estimateMuReal, estimate.estimateMuImag);
+    if (!IsFinite(epsEstimate) || !IsFinite(muEstimate)) {
+        // No branch follows from an estimate that is not a number.
+        for (int i = 0; i < n; ++i) {
+            result.permittivity[i] = kUnsolvedPoint;
+            result.permeability[i] = kUnsolvedPoint;
+        }
+        return result;
+    }
+    const CComplex one = Make(1.0, 0.0);
     // Whole turns, kept as a double so that no input can overflow it.
-    double branch = InitialBranchIndex(
-        geometry.constants, fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),
-        Make(estimate.estimateMuReal, estimate.estimateMuImag), thickness);
+    double branch =
+        NearestStartingBranch(geometry.constants, fc, f[0], epsEstimate, muEstimate, thickness,
+                              Arg(Div(one, SlabTransmissionTerm(s11[0], s21[0]))));
 
     const double cm = 1.0 / (thickness * 100.0 * kTwoPi);
     const double lambdaC = fc == 0.0 ? kNoCutoffWavelengthCm : kLightCmPerS / fc;
     const double invLambdaC2 = 1.0 / (lambdaC * lambdaC);
-    const CComplex one = Make(1.0, 0.0);
     CComplex* eps = result.permittivity.GetData();
     CComplex* mu = result.permeability.GetData();
     CComplex previousT;
@@ -139,14 +170,8 @@ Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeo
         const double lambda0 = kLightCmPerS / f[i];
         const CComplex a = s11[i];
         const CComplex b = s21[i];
-        const CComplex k = Div(Add(Sub(Mul(a, a), Mul(b, b)), one), a * 2.0);
-        const CComplex root = Sqrt(Sub(Mul(k, k), one));
-        CComplex gamma = Add(k, root);
-        if (Abs(gamma) > 1.0) {
-            gamma = Sub(k, root);
-        }
-        const CComplex sum = Add(a, b);
-        const CComplex t = Div(Sub(sum, gamma), Sub(one, Mul(sum, gamma)));
+        const CComplex gamma = SlabInterfaceReflection(a, b);
+        const CComplex t = SlabTransmissionTerm(a, b, gamma);
         // T passed the negative real axis clockwise: one more turn.
         if (i > 0 && previousT.re < 0.0 && previousT.im < 0.0 && t.im > 0.0) {
             branch += 1.0;
@@ -176,6 +201,12 @@ Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeo
         const CComplex muValue = Div(Mul(y / q, Add(one, gamma)), Sub(one, gamma));
         const CComplex epsValue =
             Div(Add(Mul(y, y), Make(invLambdaC2, 0.0)) * (lambda0 * lambda0), muValue);
+        if (epsValue.re < 0.0) {
+            // A passive sample: a negative real permittivity is a wrong root, not a result.
+            eps[i] = kUnsolvedPoint;
+            mu[i] = kUnsolvedPoint;
+            continue;
+        }
         eps[i] = Make(epsValue.re, -epsValue.im);
         mu[i] = Make(muValue.re, -muValue.im);
     }

@@ -259,12 +259,13 @@ TEST(NicolsonRoss, DegenerateInputsNeitherHangNorReadOutside) {
     CData s11, s21, eps, mu;
     line.CalculateNrwModel(s11, s21, eps, mu, 0.01, 0.0, f, 10); // nothing to compute
     EXPECT_EQ(eps.GetSize(), 0);
-    // One frequency: the estimate is not a number, every point still gets a value.
+    // One frequency has no delay to resolve: the estimate comes from the reflection.
     f.Add(5e9);
     s11.Add(CComplex(0.2, 0.1));
     s21.Add(CComplex(0.7, -0.3));
     line.CalculateNrwModel(s11, s21, eps, mu, 0.01, 0.0, f, 1);
-    EXPECT_TRUE(std::isnan(line.estimate.estimateEpsReal));
+    EXPECT_TRUE(std::isfinite(line.estimate.estimateEpsReal));
+    EXPECT_GE(line.estimate.estimateEpsReal, 1.0);
     ASSERT_EQ(eps.GetSize(), 1);
     EXPECT_TRUE(std::isfinite(eps[0].re));
     // A transmission of zero and a reflection of zero: values by the complex rules, no hang.
