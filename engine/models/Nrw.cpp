@@ -14,8 +14,10 @@ using namespace complex_ops;
 
 namespace {
 constexpr double kFarDrop = 1e4; // radians, some 1600 turns
-// Delay steps (of a tenth of 1/span) below which the span cannot tell the delay from none.
-constexpr int kResolvedDelaySteps = 10;
+// Delay steps (of a tenth of 1/span) below which the span cannot resolve the peak's delay: the
+// main lobe of a response is some 1/span either side of its delay, so a peak nearer than two
+// lobe widths may be the sidelobes' doing as much as the sample's.
+constexpr int kResolvedDelaySteps = 20;
 
 // The points all three inputs hold, at most count.
 int UsablePoints(int count, const CData& a, const CData& b, const CFreqList& f) {

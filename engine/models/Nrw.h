@@ -33,7 +33,7 @@ double NearestStartingBranch(const LineConstants& constants, double fc, double f
                              double principalPhase);
 
 // EstimateFromTimeDelay where the span resolves the delay its peak stands for (the delay at
-// least 1/span); otherwise the permittivity of the first point's reflection, real part raised
+// least 2/span); otherwise the permittivity of the first point's reflection, real part raised
 // to 1 and losses dropped (1 + j0 when that is not a number).
 CComplex StartingEstimate(const CData& reflection, const CData& transmission,
                           const SlabGeometry& geometry);
