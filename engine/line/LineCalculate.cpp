@@ -542,9 +542,16 @@ void Driver::RunTwoThickness() {
         kept.estimateVerified = true;
         const models::Material m1 = models::InvertSlabSParameters(r1, t1, first, kept, {});
         const models::Material m2 = models::InvertSlabSParameters(r1, t2, first, kept, {});
-        const CComplex estimate(kept.estimateEpsReal, kept.estimateEpsImag);
-        if (CComplex::Abs(CComplex::Sub(m2.permittivity[0], estimate)) <
-            CComplex::Abs(CComplex::Sub(m1.permittivity[0], estimate))) {
+        // The sign moves the phase by half a turn, which shows in eps*mu: eps alone cannot
+        // tell the roots of a magnetic sample apart.
+        const CComplex estimate =
+            CComplex::Mul(CComplex(kept.estimateEpsReal, kept.estimateEpsImag),
+                          CComplex(kept.estimateMuReal, kept.estimateMuImag));
+        auto product = [](const models::Material& m) {
+            return CComplex::Mul(m.permittivity[0], m.permeability[0]);
+        };
+        if (CComplex::Abs(CComplex::Sub(product(m2), estimate)) <
+            CComplex::Abs(CComplex::Sub(product(m1), estimate))) {
             firstRoot = CComplex(-firstRoot.re, -firstRoot.im);
         }
     }
