@@ -81,9 +81,9 @@ TEST(ReflectionOnlyRoots, NegativeRealPermittivityIsUnsolved) {
     Scene s;
     s.name = "short-backed free space";
     s.holder = FREESPACE;
-    s.fStart = 8e9;
-    s.fStop = 12e9;
-    s.points = 41;
+    s.fStart = 17e9; // where the start from 1 - j0 reaches e' < 0
+    s.fStop = 20e9;
+    s.points = 31;
     s.thickness = 0.005;
     s.holderLength = 0.05;
     s.eps = {4.0, -0.1};
@@ -100,6 +100,7 @@ TEST(ReflectionOnlyRoots, NegativeRealPermittivityIsUnsolved) {
         EXPECT_TRUE(unsolved || std::abs(Stored(cd(e.re, e.im)) - s.eps) < 1e-6)
             << "point " << i << ": " << e.re << " - j" << e.im;
     }
+    EXPECT_EQ(slot.eArray[0].re, 9999.0);
 }
 
 } // namespace
