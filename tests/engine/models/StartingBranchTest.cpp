@@ -184,4 +184,20 @@ TEST(StartingBranch, UnresolvedDelayFallsBackToTheReflection) {
     }
 }
 
+// An estimate that is not a number gives no branch: every point is unsolved, none a guess.
+TEST(StartingBranch, EstimateThatIsNotANumberLeavesThePointsUnsolved) {
+    const Medium m = kMedia[0];
+    const Sweep w = SlabSweep(m, FirstFrequency(m, 0.45));
+    const SlabGeometry geometry{m.d, m.fc, w.f, kPoints};
+    InitialEstimate estimate;
+    estimate.estimateEpsReal = std::nan("");
+    estimate.estimateVerified = true;
+    const Material out = InvertSlabSParameters(w.s11, w.s21, geometry, estimate, {});
+    ASSERT_EQ(out.permittivity.GetSize(), kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        EXPECT_EQ(out.permittivity[i].re, kUnsolvedPoint.re) << i;
+        EXPECT_EQ(out.permeability[i].im, kUnsolvedPoint.im) << i;
+    }
+}
+
 } // namespace
