@@ -65,8 +65,13 @@ double UniformPhaseError(const double* f, int n, double dt) {
 // of sum |s|.
 // Buffers and FFT plans of the chirp transform, kept per thread between calls: fresh pages
 // for megabyte buffers cost more than the transform itself.
+// The chirp and its kernel's transform depend only on the sweep's size, so repeated
+// calculations of one sweep transform the data alone.
 struct ChirpWorkspace {
     Eigen::FFT<double> fft;
+    int n = -1;
+    int m = -1;
+    std::size_t p = 0;
     std::vector<cd> chirp;
     std::vector<cd> g;
     std::vector<cd> u;
@@ -75,34 +80,58 @@ struct ChirpWorkspace {
     ChirpWorkspace() { fft.SetFlag(Eigen::FFT<double>::Unscaled); }
 };
 
+// The smallest length of at least lags whose factors are 2, 3 and 5, which the FFT splits
+// into its fast butterflies: up to a third shorter than the next power of two.
+std::size_t TransformLength(std::size_t lags) {
+    std::size_t best = 1;
+    while (best < lags) {
+        best <<= 1;
+    }
+    for (std::size_t p5 = 1; p5 < best; p5 *= 5) {
+        for (std::size_t p35 = p5; p35 < best; p35 *= 3) {
+            std::size_t length = p35;
+            while (length < lags) {
+                length <<= 1;
+            }
+            best = std::min(best, length);
+        }
+    }
+    return best;
+}
+
 double UniformApproximation(const double* f, const CComplex* s, int n, double dt, int m,
                             std::vector<double>& mag) {
     thread_local ChirpWorkspace w;
     const std::int64_t bigN = 10 * static_cast<std::int64_t>(n - 1);
     const std::int64_t twoN = 2 * bigN;
-    const std::size_t lags = static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(m) - 2;
-    std::size_t p = 1;
-    while (p < lags) {
-        p <<= 1;
-    }
-    const int chirpLen = n + m - 1;
     std::vector<cd>& chirp = w.chirp;
-    chirp.resize(static_cast<std::size_t>(chirpLen));
-    for (int k = 0; k < chirpLen; ++k) {
-        const std::int64_t r = (static_cast<std::int64_t>(k) * k) % twoN;
-        const double angle = std::numbers::pi * static_cast<double>(r) / static_cast<double>(bigN);
-        chirp[static_cast<std::size_t>(k)] = cd(std::cos(angle), std::sin(angle));
-    }
     auto chirpAt = [&chirp](int k) { return chirp[static_cast<std::size_t>(k < 0 ? -k : k)]; };
-
-    // g[k] = conj chirp(k - (m - 1)) for lags k = -(n - 1) .. 2m - 2, stored modulo p.
-    std::vector<cd>& g = w.g;
-    g.assign(p, cd(0.0, 0.0));
-    for (int k = -(n - 1); k <= 2 * m - 2; ++k) {
-        const std::size_t at =
-            k < 0 ? p - static_cast<std::size_t>(-k) : static_cast<std::size_t>(k);
-        g[at] = std::conj(chirpAt(k - (m - 1)));
+    if (w.n != n || w.m != m) {
+        w.n = -1; // a throwing allocation leaves no half-made kernel behind
+        const std::size_t lags =
+            static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(m) - 2;
+        w.p = TransformLength(lags);
+        const int chirpLen = n + m - 1;
+        chirp.resize(static_cast<std::size_t>(chirpLen));
+        for (int k = 0; k < chirpLen; ++k) {
+            const std::int64_t r = (static_cast<std::int64_t>(k) * k) % twoN;
+            const double angle =
+                std::numbers::pi * static_cast<double>(r) / static_cast<double>(bigN);
+            chirp[static_cast<std::size_t>(k)] = cd(std::cos(angle), std::sin(angle));
+        }
+        // g[k] = conj chirp(k - (m - 1)) for lags k = -(n - 1) .. 2m - 2, stored modulo p.
+        std::vector<cd>& g = w.g;
+        g.assign(w.p, cd(0.0, 0.0));
+        for (int k = -(n - 1); k <= 2 * m - 2; ++k) {
+            const std::size_t at =
+                k < 0 ? w.p - static_cast<std::size_t>(-k) : static_cast<std::size_t>(k);
+            g[at] = std::conj(chirpAt(k - (m - 1)));
+        }
+        w.fft.fwd(w.gs, g);
+        w.n = n;
+        w.m = m;
     }
+    const std::size_t p = w.p;
     std::vector<cd>& u = w.u;
     u.assign(p, cd(0.0, 0.0));
     for (int i = 0; i < n; ++i) {
@@ -110,7 +139,6 @@ double UniformApproximation(const double* f, const CComplex* s, int n, double dt
     }
     std::vector<cd>& gs = w.gs;
     std::vector<cd>& us = w.us;
-    w.fft.fwd(gs, g);
     w.fft.fwd(us, u);
     for (std::size_t k = 0; k < p; ++k) {
         us[k] *= gs[k];

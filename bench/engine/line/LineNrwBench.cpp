@@ -60,6 +60,7 @@ BENCHMARK(BM_NicolsonRossWithEstimate)
     ->Arg(1601)
     ->Arg(16001)
     ->Arg(32001)
+    ->Arg(100001)
     ->Unit(benchmark::kMillisecond);
 
 void DelaySearch(benchmark::State& state, bool logarithmic, bool plain) {
@@ -87,7 +88,12 @@ void BM_DelaySearchFastLogSweep(benchmark::State& state) {
     DelaySearch(state, true, false);
 }
 
-BENCHMARK(BM_DelaySearchFast)->Arg(1601)->Arg(16001)->Arg(32001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DelaySearchFast)
+    ->Arg(1601)
+    ->Arg(16001)
+    ->Arg(32001)
+    ->Arg(100001)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DelaySearchPlain)
     ->Arg(1601)
     ->Arg(16001)
