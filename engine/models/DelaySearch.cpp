@@ -108,8 +108,7 @@ double UniformApproximation(const double* f, const CComplex* s, int n, double dt
     auto chirpAt = [&chirp](int k) { return chirp[static_cast<std::size_t>(k < 0 ? -k : k)]; };
     if (w.n != n || w.m != m) {
         w.n = -1; // a throwing allocation leaves no half-made kernel behind
-        const std::size_t lags =
-            static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(m) - 2;
+        const std::size_t lags = static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(m) - 2;
         w.p = TransformLength(lags);
         const int chirpLen = n + m - 1;
         chirp.resize(static_cast<std::size_t>(chirpLen));

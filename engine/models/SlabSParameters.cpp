@@ -41,8 +41,11 @@ SlabSParameters RecomputeSlabSParameters(const CData& permittivity, const CData&
         const double f = frequencies[i];
         const CComplex eps(e.re, -e.im);
         const CComplex mu(u.re, -u.im);
-        const CComplex r = ComputeSlabS11(geometry.constants, d, fc, f, eps, mu);
-        const CComplex t = ComputeSlabS21(geometry.constants, d, fc, f, eps, mu);
+        // One interface and one transmission term serve both S11 and S21.
+        const CComplex gamma = ComputeInterfaceReflection(fc, f, eps, mu);
+        const CComplex through = ComputeSlabTransmission(geometry.constants, fc, f, eps, mu, d);
+        const CComplex r = SlabS11(gamma, through);
+        const CComplex t = SlabS21(gamma, through);
         s11[i] = r;
         s21[i] = t;
         s12[i] = t;

@@ -1,6 +1,7 @@
 // CLine::Calculate (averaged calculation) for each model at 201 and 1601 points, all ten
 // models in turn, and the Auto polynomial fit with permeability against the plain search.
 
+#include "engine/models/Nrw.h"
 #include "tests/engine/line_drivers/Channel.h"
 #include "tests/engine/line_drivers/ChannelFits.h"
 #include "tests/engine/line_drivers/PlainSearch.h"
@@ -61,6 +62,38 @@ void BM_Calculate(benchmark::State& state) {
 BENCHMARK(BM_Calculate)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {201, 1601}})
     ->Unit(benchmark::kMillisecond);
+
+// The averaged calculation of NRW on a long sweep, to set against the model alone
+// (BM_NicolsonRossWithEstimate) at the same size.
+void BM_CalculateNrwLong(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    Channel ch;
+    Prepare(ch, NRW, points);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ch.line.Calculate());
+    }
+}
+BENCHMARK(BM_CalculateNrwLong)->Arg(100001)->Unit(benchmark::kMillisecond);
+
+// The NRW model with its estimate alone on the S-parameters the averaged calculation above
+// hands it (sample planes at the faces, directions combined).
+void BM_NrwKernelLong(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    Channel ch;
+    Prepare(ch, NRW, points);
+    ch.line.Calculate();
+    const CData s11 = ch.line.working.s11;
+    const CData s21 = ch.line.working.s21;
+    const velloran::engine::SlabGeometry geometry{
+        ch.line.holder.GetSampleThicknessM(), ch.line.holder.GetCutoffFrequencyHz(),
+        ch.line.sweep.frequencyList, points, ch.line.constants};
+    for (auto _ : state) {
+        velloran::engine::InitialEstimate estimate;
+        benchmark::DoNotOptimize(velloran::engine::CalculateNrwModel(
+            s11, s21, geometry, estimate, [](velloran::engine::InitialEstimate&) {}));
+    }
+}
+BENCHMARK(BM_NrwKernelLong)->Arg(100001)->Unit(benchmark::kMillisecond);
 
 void BM_CalculateAllTen(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));
