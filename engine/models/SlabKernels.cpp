@@ -22,26 +22,46 @@ ModeAngles Incidence(double fc, double f) {
     return {CComplex::SinMod2Pi(thetaI), CComplex::CosMod2Pi(thetaI)};
 }
 
-CComplex CosRefraction(double sinIncidence, CComplex eps, CComplex mu) {
-    const CComplex thetaT = Asin(Div(CComplex(sinIncidence, 0.0), Sqrt(Mul(mu, eps))));
-    return Cos(thetaT.re, thetaT.im);
+// The refracted wave in the material: its index sqrt(mu eps) and cos(theta_t).
+struct Refraction {
+    CComplex index;
+    CComplex cosT;
+};
+
+Refraction Refract(double sinIncidence, CComplex eps, CComplex mu) {
+    const CComplex index = Sqrt(Mul(mu, eps));
+    const CComplex thetaT = Asin(Div(CComplex(sinIncidence, 0.0), index));
+    return {index, Cos(thetaT.re, thetaT.im)};
+}
+
+CComplex InterfaceReflection(const ModeAngles& a, const Refraction& r, CComplex eps, CComplex mu) {
+    const CComplex z = Sqrt(Div(mu, eps)) * a.cosIncidence;
+    return Div(Sub(z, r.cosT), Add(z, r.cosT));
+}
+
+CComplex SlabTransmission(const LineConstants& constants, const Refraction& r, double f, double d) {
+    const double k = kKernelTwoPi * f * d / constants.speedOfLight;
+    const CComplex p = Mul(r.index * k, r.cosT);
+    return Exp(Mul(Make(0.0, -1.0), p));
 }
 } // namespace
 
 CComplex ComputeInterfaceReflection(double fc, double f, CComplex eps, CComplex mu) {
     const ModeAngles a = Incidence(fc, f);
-    const CComplex cosT = CosRefraction(a.sinIncidence, eps, mu);
-    const CComplex z = Sqrt(Div(mu, eps)) * a.cosIncidence;
-    return Div(Sub(z, cosT), Add(z, cosT));
+    return InterfaceReflection(a, Refract(a.sinIncidence, eps, mu), eps, mu);
 }
 
 CComplex ComputeSlabTransmission(const LineConstants& constants, double fc, double f, CComplex eps,
                                  CComplex mu, double d) {
     const ModeAngles a = Incidence(fc, f);
-    const CComplex cosT = CosRefraction(a.sinIncidence, eps, mu);
-    const double k = kKernelTwoPi * f * d / constants.speedOfLight;
-    const CComplex p = Mul(Sqrt(Mul(mu, eps)) * k, cosT);
-    return Exp(Mul(Make(0.0, -1.0), p));
+    return SlabTransmission(constants, Refract(a.sinIncidence, eps, mu), f, d);
+}
+
+SlabTerms ComputeSlabTerms(const LineConstants& constants, double fc, double f, CComplex eps,
+                           CComplex mu, double d) {
+    const ModeAngles a = Incidence(fc, f);
+    const Refraction r = Refract(a.sinIncidence, eps, mu);
+    return {InterfaceReflection(a, r, eps, mu), SlabTransmission(constants, r, f, d)};
 }
 
 CComplex SlabS11(CComplex gamma, CComplex t) {

@@ -20,6 +20,14 @@ CComplex ComputeInterfaceReflection(double fc, double f, CComplex eps, CComplex 
 // Transmission term exp(-j beta d) through d metres of the material.
 CComplex ComputeSlabTransmission(const LineConstants& constants, double fc, double f, CComplex eps,
                                  CComplex mu, double d);
+// Both of the above from one computation of the mode and the refracted wave, each to the bit
+// what its own function gives.
+struct SlabTerms {
+    CComplex gamma;
+    CComplex transmission;
+};
+SlabTerms ComputeSlabTerms(const LineConstants& constants, double fc, double f, CComplex eps,
+                           CComplex mu, double d);
 // S11 and S21 of the slab from its interface reflection gamma and transmission term t.
 CComplex SlabS11(CComplex gamma, CComplex t);
 CComplex SlabS21(CComplex gamma, CComplex t);

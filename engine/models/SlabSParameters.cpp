@@ -42,10 +42,9 @@ SlabSParameters RecomputeSlabSParameters(const CData& permittivity, const CData&
         const CComplex eps(e.re, -e.im);
         const CComplex mu(u.re, -u.im);
         // One interface and one transmission term serve both S11 and S21.
-        const CComplex gamma = ComputeInterfaceReflection(fc, f, eps, mu);
-        const CComplex through = ComputeSlabTransmission(geometry.constants, fc, f, eps, mu, d);
-        const CComplex r = SlabS11(gamma, through);
-        const CComplex t = SlabS21(gamma, through);
+        const SlabTerms terms = ComputeSlabTerms(geometry.constants, fc, f, eps, mu, d);
+        const CComplex r = SlabS11(terms.gamma, terms.transmission);
+        const CComplex t = SlabS21(terms.gamma, terms.transmission);
         s11[i] = r;
         s21[i] = t;
         s12[i] = t;
