@@ -14,18 +14,6 @@ double CComplex::PhaseMinusPi() const {
     return std::atan2(im, re) - kPi;
 }
 
-CComplex CComplex::Div(CComplex a, CComplex b) {
-    // The engine relies on a zero divisor passing the dividend through.
-    if (b.re == 0.0 && b.im == 0.0)
-        return a;
-    const double d = b.re * b.re + b.im * b.im;
-    return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
-}
-
-double CComplex::Abs(double re, double im) {
-    return std::sqrt(re * re + im * im);
-}
-
 double CComplex::Arg(double re, double im) {
     if (std::isnan(re) || std::isnan(im))
         return std::nan("");

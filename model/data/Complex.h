@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <type_traits>
 
 // The complex number of the whole suite: exactly two doubles, real part first, so arrays of
@@ -42,9 +43,15 @@ public:
     static CComplex Mul(CComplex a, CComplex b) {
         return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
     }
-    // a / b; when both parts of b are exactly zero the result is a.
-    static CComplex Div(CComplex a, CComplex b);
-    static double Abs(double re, double im);
+    // a / b; when both parts of b are exactly zero the result is a. Inline, as Mul, so that
+    // the models' point loops keep their operands in registers.
+    static CComplex Div(CComplex a, CComplex b) {
+        if (b.re == 0.0 && b.im == 0.0)
+            return a;
+        const double d = b.re * b.re + b.im * b.im;
+        return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
+    }
+    static double Abs(double re, double im) { return std::sqrt(re * re + im * im); }
     static double Abs(CComplex z) { return Abs(z.re, z.im); }
     // Angle in (-pi, pi] from the one-argument arctangent; Arg(0, y) is +pi/2 for y >= 0
     // (so Arg(0, 0) = pi/2) and -pi/2 for y < 0; NaN in either part gives NaN.
