@@ -65,8 +65,13 @@ double IntRangeBranch(double whole) {
                       static_cast<double>(std::numeric_limits<int>::max()));
 }
 
-// Transmission term T of the first point, as the point loop forms it.
-CComplex FirstTransmissionTerm(CComplex a, CComplex b) {
+// The interface reflection (the root inside the unit circle) and the transmission term of
+// one point's S11 = a and S21 = b.
+struct PointTerms {
+    CComplex gamma;
+    CComplex t;
+};
+inline PointTerms InvertPoint(CComplex a, CComplex b) {
     const CComplex one = Make(1.0, 0.0);
     const CComplex x = Div(Add(Sub(Mul(a, a), Mul(b, b)), one), a * 2.0);
     const CComplex root = Sqrt(Sub(Mul(x, x), one));
@@ -75,7 +80,12 @@ CComplex FirstTransmissionTerm(CComplex a, CComplex b) {
         gamma = Sub(x, root);
     }
     const CComplex sum = Add(a, b);
-    return Div(Sub(sum, gamma), Sub(one, Mul(sum, gamma)));
+    return {gamma, Div(Sub(sum, gamma), Sub(one, Mul(sum, gamma)))};
+}
+
+// Transmission term T of the first point, as the point loop forms it.
+CComplex FirstTransmissionTerm(CComplex a, CComplex b) {
+    return InvertPoint(a, b).t;
 }
 } // namespace
 
@@ -165,14 +175,7 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
         const CComplex a = s11[i];
         const CComplex b = s21[i];
 
-        const CComplex x = Div(Add(Sub(Mul(a, a), Mul(b, b)), one), a * 2.0);
-        const CComplex root = Sqrt(Sub(Mul(x, x), one));
-        CComplex gamma = Add(x, root);
-        if (Abs(gamma) > 1.0) {
-            gamma = Sub(x, root);
-        }
-        const CComplex sum = Add(a, b);
-        const CComplex t = Div(Sub(sum, gamma), Sub(one, Mul(sum, gamma)));
+        const auto [gamma, t] = InvertPoint(a, b);
 
         CComplex p = Add(Log(Div(one, t)), Make(0.0, kTwoPi * m));
         const double drop = previousPhase - p.im;
