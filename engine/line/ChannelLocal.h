@@ -1,9 +1,9 @@
 #pragma once
 // A member that belongs to one channel object alone (the lent instrument, the channel's own
-// windows): a copy of the channel starts with Init, and copying another channel over this
-// one keeps this one's value.
+// windows): a copy of the channel starts empty, and copying another channel over this one
+// keeps this one's value.
 
-template <class T, auto Init = T{}> class ChannelLocal {
+template <class T> class ChannelLocal {
 public:
     ChannelLocal() = default;
     ChannelLocal(T value) : value_(value) {}
@@ -17,5 +17,5 @@ public:
     T operator->() const { return value_; }
 
 private:
-    T value_ = Init;
+    T value_{};
 };

@@ -520,15 +520,12 @@ void Driver::RunTwoThickness() {
     // The root's sign is judged against the estimate of the whole sweep: one point alone has
     // no delay to estimate from. The sign does not move the delay peak, so the roots kept
     // continuous from a first + sign serve for it.
-    if (!line_.estimate.estimateVerified) {
-        const CData continuous = ContinuousRoots(transmission_, transmission_[0]);
-        const CComplex e = models::StartingEstimate(reflection_, continuous, Geometry());
-        line_.estimate.estimateEpsReal = e.re;
-        line_.estimate.estimateEpsImag = e.im;
-        line_.estimate.estimateMuReal = 1.0;
-        line_.estimate.estimateMuImag = 0.0;
-    }
-    models::Confirm(Confirmation(), line_.estimate);
+    // A verified estimate reads no roots.
+    const CData continuous = line_.estimate.estimateVerified
+                                 ? CData()
+                                 : ContinuousRoots(transmission_, transmission_[0]);
+    models::SettleStartingEstimate(reflection_, continuous, Geometry(), line_.estimate,
+                                   Confirmation());
     CComplex firstRoot = transmission_[0];
     {
         // The root's sign at the first point: the solution nearer the estimate.

@@ -128,6 +128,19 @@ CComplex StartingEstimate(const CData& reflection, const CData& transmission,
     return Make(std::max(1.0, first[0].re), 0.0);
 }
 
+void SettleStartingEstimate(const CData& reflection, const CData& transmission,
+                            const SlabGeometry& geometry, InitialEstimate& estimate,
+                            const ConfirmEstimate& confirm) {
+    if (!estimate.estimateVerified) {
+        const CComplex e = StartingEstimate(reflection, transmission, geometry);
+        estimate.estimateEpsReal = e.re;
+        estimate.estimateEpsImag = e.im;
+        estimate.estimateMuReal = 1.0;
+        estimate.estimateMuImag = 0.0;
+    }
+    Confirm(confirm, estimate);
+}
+
 Material CalculateNrwModel(const CData& reflection, const CData& transmission,
                            const SlabGeometry& geometry, InitialEstimate& estimate,
                            const ConfirmEstimate& confirm) {
@@ -145,18 +158,9 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     const CComplex* s11 = reflection.GetData();
     const CComplex* s21 = transmission.GetData();
 
-    if (!estimate.estimateVerified) {
-        estimate.estimateEpsReal = 1.0;
-        estimate.estimateEpsImag = 0.0;
-        estimate.estimateMuReal = 1.0;
-        estimate.estimateMuImag = 0.0;
-        SlabGeometry points = geometry;
-        points.count = n;
-        const CComplex e = StartingEstimate(reflection, transmission, points);
-        estimate.estimateEpsReal = e.re;
-        estimate.estimateEpsImag = e.im;
-    }
-    Confirm(confirm, estimate);
+    SlabGeometry points = geometry;
+    points.count = n;
+    SettleStartingEstimate(reflection, transmission, points, estimate, confirm);
     // The branch is whole turns; kept as a double so that no input can overflow it.
     double m = NearestStartingBranch(
         geometry.constants, fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),

@@ -38,4 +38,10 @@ double NearestStartingBranch(const LineConstants& constants, double fc, double f
 CComplex StartingEstimate(const CData& reflection, const CData& transmission,
                           const SlabGeometry& geometry);
 
+// How the models that start from the delay settle their estimate: unless it is verified, eps
+// becomes StartingEstimate and mu 1 + j0; then confirm runs.
+void SettleStartingEstimate(const CData& reflection, const CData& transmission,
+                            const SlabGeometry& geometry, InitialEstimate& estimate,
+                            const ConfirmEstimate& confirm);
+
 } // namespace velloran::engine

@@ -132,18 +132,9 @@ Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeo
         return result;
     }
     const double* f = frequencies.GetData();
-    if (!estimate.estimateVerified) {
-        estimate.estimateEpsReal = 1.0;
-        estimate.estimateEpsImag = 0.0;
-        estimate.estimateMuReal = 1.0;
-        estimate.estimateMuImag = 0.0;
-        SlabGeometry points = geometry;
-        points.count = n;
-        const CComplex e = StartingEstimate(s11, s21, points);
-        estimate.estimateEpsReal = e.re;
-        estimate.estimateEpsImag = e.im;
-    }
-    Confirm(confirm, estimate);
+    SlabGeometry points = geometry;
+    points.count = n;
+    SettleStartingEstimate(s11, s21, points, estimate, confirm);
     const CComplex epsEstimate = Make(estimate.estimateEpsReal, estimate.estimateEpsImag);
     const CComplex muEstimate = Make(estimate.estimateMuReal, estimate.estimateMuImag);
     if (!IsFinite(epsEstimate) || !IsFinite(muEstimate)) {
