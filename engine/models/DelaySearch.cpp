@@ -4,9 +4,11 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <fftw3.h>
 #include <limits>
+#include <mutex>
+#include <new>
 #include <numbers>
-#include <unsupported/Eigen/FFT>
 #include <vector>
 
 namespace velloran::engine {
@@ -67,17 +69,78 @@ double UniformPhaseError(const double* f, int n, double dt) {
 // for megabyte buffers cost more than the transform itself.
 // The chirp and its kernel's transform depend only on the sweep's size, so repeated
 // calculations of one sweep transform the data alone.
-struct ChirpWorkspace {
-    Eigen::FFT<double> fft;
+// FFTW's planner, which making and destroying plans use, is the one part that threads may not
+// share.
+std::mutex& Planner() {
+    static std::mutex planner;
+    return planner;
+}
+
+class ChirpWorkspace {
+public:
+    ChirpWorkspace() = default;
+    ChirpWorkspace(const ChirpWorkspace&) = delete;
+    ChirpWorkspace& operator=(const ChirpWorkspace&) = delete;
+    ~ChirpWorkspace() { Release(); }
+
+    // Plans of length p over the two buffers; the contents of both are undefined afterwards.
+    void Plan(std::size_t length) {
+        if (length == p) {
+            return;
+        }
+        Release();
+        a = static_cast<cd*>(fftw_malloc(sizeof(cd) * length));
+        b = static_cast<cd*>(fftw_malloc(sizeof(cd) * length));
+        if (a == nullptr || b == nullptr) {
+            Release();
+            throw std::bad_alloc();
+        }
+        {
+            const std::lock_guard<std::mutex> hold(Planner());
+            const int size = static_cast<int>(length);
+            forward = fftw_plan_dft_1d(size, Raw(a), Raw(b), FFTW_FORWARD, FFTW_ESTIMATE);
+            inverse = fftw_plan_dft_1d(size, Raw(b), Raw(a), FFTW_BACKWARD, FFTW_ESTIMATE);
+        }
+        if (forward == nullptr || inverse == nullptr) {
+            Release();
+            throw std::bad_alloc();
+        }
+        p = length;
+    }
+    void Forward() { fftw_execute(forward); } // a -> b
+    void Inverse() { fftw_execute(inverse); } // b -> a, unscaled
+
     int n = -1;
     int m = -1;
     std::size_t p = 0;
+    cd* a = nullptr;
+    cd* b = nullptr;
     std::vector<cd> chirp;
-    std::vector<cd> g;
-    std::vector<cd> u;
     std::vector<cd> gs;
-    std::vector<cd> us;
-    ChirpWorkspace() { fft.SetFlag(Eigen::FFT<double>::Unscaled); }
+    // Phasors of the first frequency at each delay, for the sweep they were made for.
+    double phasorF0 = std::numeric_limits<double>::quiet_NaN();
+    double phasorDt = std::numeric_limits<double>::quiet_NaN();
+    std::vector<cd> phasor;
+
+private:
+    static fftw_complex* Raw(cd* x) { return reinterpret_cast<fftw_complex*>(x); }
+    void Release() {
+        const std::lock_guard<std::mutex> hold(Planner());
+        if (forward != nullptr) {
+            fftw_destroy_plan(forward);
+        }
+        if (inverse != nullptr) {
+            fftw_destroy_plan(inverse);
+        }
+        fftw_free(a);
+        fftw_free(b);
+        forward = inverse = nullptr;
+        a = b = nullptr;
+        p = 0;
+        n = m = -1;
+    }
+    fftw_plan forward = nullptr;
+    fftw_plan inverse = nullptr;
 };
 
 // The smallest length of at least lags whose factors are 2, 3 and 5, which the FFT splits
@@ -109,7 +172,7 @@ double UniformApproximation(const double* f, const CComplex* s, int n, double dt
     if (w.n != n || w.m != m) {
         w.n = -1; // a throwing allocation leaves no half-made kernel behind
         const std::size_t lags = static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(m) - 2;
-        w.p = TransformLength(lags);
+        w.Plan(TransformLength(lags));
         const int chirpLen = n + m - 1;
         chirp.resize(static_cast<std::size_t>(chirpLen));
         for (int k = 0; k < chirpLen; ++k) {
@@ -119,45 +182,56 @@ double UniformApproximation(const double* f, const CComplex* s, int n, double dt
             chirp[static_cast<std::size_t>(k)] = cd(std::cos(angle), std::sin(angle));
         }
         // g[k] = conj chirp(k - (m - 1)) for lags k = -(n - 1) .. 2m - 2, stored modulo p.
-        std::vector<cd>& g = w.g;
-        g.assign(w.p, cd(0.0, 0.0));
+        std::fill(w.a, w.a + w.p, cd(0.0, 0.0));
         for (int k = -(n - 1); k <= 2 * m - 2; ++k) {
             const std::size_t at =
                 k < 0 ? w.p - static_cast<std::size_t>(-k) : static_cast<std::size_t>(k);
-            g[at] = std::conj(chirpAt(k - (m - 1)));
+            w.a[at] = std::conj(chirpAt(k - (m - 1)));
         }
-        w.fft.fwd(w.gs, g);
+        w.Forward();
+        w.gs.assign(w.b, w.b + w.p);
         w.n = n;
         w.m = m;
     }
     const std::size_t p = w.p;
-    std::vector<cd>& u = w.u;
-    u.assign(p, cd(0.0, 0.0));
+    cd* u = w.a;
     for (int i = 0; i < n; ++i) {
         u[static_cast<std::size_t>(i)] = cd(s[i].re, s[i].im) * chirp[static_cast<std::size_t>(i)];
     }
-    std::vector<cd>& gs = w.gs;
-    std::vector<cd>& us = w.us;
-    w.fft.fwd(us, u);
+    std::fill(u + n, u + p, cd(0.0, 0.0));
+    w.Forward();
+    cd* us = w.b;
+    const cd* gs = w.gs.data();
     for (std::size_t k = 0; k < p; ++k) {
         us[k] *= gs[k];
     }
-    w.fft.inv(u, us);
+    w.Inverse();
     const double scale = 1.0 / static_cast<double>(p);
     // C(j) for j = -(m-1) .. m-1 sits at u[j + m - 1].
     auto transform = [&](int j) {
         return chirpAt(j) * u[static_cast<std::size_t>(j + m - 1)] * scale;
     };
-    mag.resize(static_cast<std::size_t>(m));
     const double f0 = f[0];
+    if (!(w.phasorF0 == f0 && w.phasorDt == dt && w.phasor.size() == static_cast<std::size_t>(m))) {
+        w.phasor.resize(static_cast<std::size_t>(m));
+        for (int j = 0; j < m; ++j) {
+            const double theta = CComplex::kTwoPi * f0 * (j * dt);
+            w.phasor[static_cast<std::size_t>(j)] = cd(std::cos(theta), std::sin(theta));
+        }
+        w.phasorF0 = f0;
+        w.phasorDt = dt;
+    }
+    mag.resize(static_cast<std::size_t>(m));
     for (int j = 0; j < m; ++j) {
         const cd plus = transform(j);
         const cd minus = std::conj(transform(-j));
         const cd xRe = 0.5 * (plus + minus);
         const cd xIm = cd(0.0, -0.5) * (plus - minus);
-        const double theta = CComplex::kTwoPi * f0 * (j * dt);
-        const cd e(std::cos(theta), std::sin(theta));
-        mag[static_cast<std::size_t>(j)] = std::hypot((e * xRe).real(), (e * xIm).imag());
+        const cd e = w.phasor[static_cast<std::size_t>(j)];
+        // An approximation within its bound: no need for hypot's care with the exponent.
+        const double re = (e * xRe).real();
+        const double im = (e * xIm).imag();
+        mag[static_cast<std::size_t>(j)] = std::sqrt(re * re + im * im);
     }
     const double log2p = std::log2(static_cast<double>(p));
     // FFT rounding per component, worst case.
