@@ -35,10 +35,19 @@
 #include "model/data/FreqList.h"
 
 #include <string>
+#include <vector>
 
 class IMeas;
 class CDoing;
 class CMeasuring;
+class CMyTrace;
+
+// One curve pair of an error band: the material solved from moved S-parameters.
+struct ErrorBand {
+    CData permittivity; // (e', e'')
+    CData permeability; // (u', u'')
+    CFreqList frequencies;
+};
 
 class CLine : public CComplex {
 public:
@@ -139,6 +148,20 @@ public:
     void ShowFitStatistics(int order, int modelIndex, double maxTransmission, double maxReflection,
                            double averageTransmission, double averageReflection,
                            double spreadReflection, double spreadTransmission);
+
+    // ---- Error analysis (LineErrorAnalysis.cpp) ------------------------------------------------
+    // Recomputes the model's results from the working arrays into result slot 0 (a scratch slot
+    // without a host), the estimate reset to 1 + j0 and the operator not asked; the fits leave
+    // the slot as it is. False, with nothing changed, when an array the model reads holds fewer
+    // points than the sweep.
+    bool ComputeErrorAnalysis();
+    bool ComputeErrorAnalysisInto(CMyTrace& slot);
+    bool ErrorAnalysisInputsComplete() const;
+    // "Show Errors": one calculation, then the sixteen recomputations with S11 moved by 0.03 and
+    // S21 by 0.001 along their phasors (out, +90 degrees, in, -90 degrees); the working arrays
+    // and slot 0's results are restored afterwards. False for the polynomial model with
+    // permeability (the operator is told), and when the calculation gives nothing.
+    bool ComputeErrorBands(std::vector<ErrorBand>& bands);
 
     // ---- end of calculation drivers, corrections and fits ------------------------------------
 

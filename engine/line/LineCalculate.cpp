@@ -14,6 +14,7 @@
 #include "engine/models/ReflectionOnly.h"
 #include "engine/models/SlabSParameters.h"
 #include "engine/models/Stack.h"
+#include "engine/models/TwoThickness.h"
 #include "platform/operator/Operator.h"
 
 #include <algorithm>
@@ -26,7 +27,6 @@ namespace op = velloran::op;
 namespace models = velloran::engine;
 
 constexpr int kHolderPage = 3;
-constexpr double kQuarterTurn = 0.7853981633974475; // pi/4
 constexpr const char* kCaption = "Lumex";
 constexpr const char* kCutoffMessageAverage =
     "The cutoff frequency must be less than the start frequency.";
@@ -39,24 +39,6 @@ constexpr const char* kShortDataMessage =
     "The measured data do not hold a point for every frequency of the sweep.";
 
 enum class Direction { Average, Forward, Reverse };
-
-// The square roots s kept continuous along the sweep from first (one of the roots at point 0):
-// a step of a quarter turn or more between neighbours takes the other sign.
-CData ContinuousRoots(const CData& s, CComplex first) {
-    CData out = s;
-    CComplex previous = first;
-    for (int i = 0; i < s.GetSize(); ++i) {
-        CComplex chosen = s[i];
-        if (i == 0) {
-            chosen = first;
-        } else if (!(std::abs(CComplex::Arg(CComplex::Div(previous, s[i]))) < kQuarterTurn)) {
-            chosen = CComplex(-s[i].re, -s[i].im);
-        }
-        previous = chosen;
-        out[i] = chosen;
-    }
-    return out;
-}
 
 // The measured arrays as the drivers read them: numPoints points each, zeros where a
 // direction was not measured, so that no model reads past what was measured.
@@ -504,56 +486,11 @@ void Driver::RunTwoThickness() {
     Rotate(m_.s22, b, twice);
     line_.working.s11.Copy(a);
     line_.working.s22.Copy(b);
-    reflection_ = Padded(a, n_);
-    transmission_ = Padded(a, n_);
-    const CComplex one(1.0, 0.0);
-    for (int i = 0; i < n_; ++i) {
-        const CComplex ai = a[i];
-        const CComplex a2 = CComplex::Mul(ai, ai);
-        const CComplex s11 = CComplex::Div(
-            CComplex::Add(a2, b[i]),
-            CComplex::Sub(CComplex::Add(CComplex::Add(one, CComplex::Mul(ai, b[i])), ai), a2));
-        reflection_[i] = s11;
-        transmission_[i] =
-            CComplex::Sqrt(CComplex::Mul(CComplex::Sub(s11, ai), CComplex::Add(one, s11)));
-    }
-    // The root's sign is judged against the estimate of the whole sweep: one point alone has
-    // no delay to estimate from. The sign does not move the delay peak, so the roots kept
-    // continuous from a first + sign serve for it.
-    // A verified estimate reads no roots.
-    const CData continuous = line_.estimate.estimateVerified
-                                 ? CData()
-                                 : ContinuousRoots(transmission_, transmission_[0]);
-    models::SettleStartingEstimate(reflection_, continuous, Geometry(), line_.estimate,
-                                   Confirmation());
-    CComplex firstRoot = transmission_[0];
-    {
-        // The root's sign at the first point: the solution nearer the estimate.
-        CData r1, t1, t2;
-        r1.Add(reflection_[0]);
-        t1.Add(firstRoot);
-        t2.Add(CComplex(-firstRoot.re, -firstRoot.im));
-        models::SlabGeometry first = Geometry();
-        first.count = 1;
-        models::InitialEstimate kept = line_.estimate;
-        kept.estimateVerified = true;
-        const models::Material m1 = models::InvertSlabSParameters(r1, t1, first, kept, {});
-        const models::Material m2 = models::InvertSlabSParameters(r1, t2, first, kept, {});
-        // The sign moves the phase by half a turn, which shows in eps*mu: eps alone cannot
-        // tell the roots of a magnetic sample apart.
-        const CComplex estimate =
-            CComplex::Mul(CComplex(kept.estimateEpsReal, kept.estimateEpsImag),
-                          CComplex(kept.estimateMuReal, kept.estimateMuImag));
-        auto product = [](const models::Material& m) {
-            return CComplex::Mul(m.permittivity[0], m.permeability[0]);
-        };
-        if (CComplex::Abs(CComplex::Sub(product(m2), estimate)) <
-            CComplex::Abs(CComplex::Sub(product(m1), estimate))) {
-            firstRoot = CComplex(-firstRoot.re, -firstRoot.im);
-        }
-    }
+    models::TwoThicknessSlab slab =
+        models::SolveTwoThicknessSlab(a, b, Geometry(), line_.estimate, Confirmation());
+    reflection_ = std::move(slab.reflection);
+    transmission_ = std::move(slab.transmission);
     line_.options.verifyEstimate = 0;
-    transmission_ = ContinuousRoots(transmission_, firstRoot);
     Zeros(slot_->eArray, n_);
     Zeros(slot_->uArray, n_);
     StoreInverted();

@@ -1,5 +1,6 @@
 // CLine::Calculate (averaged calculation) for each model at 201 and 1601 points, all ten
-// models in turn, and the Auto polynomial fit with permeability against the plain search.
+// models in turn, "Show Errors" on NRW, and the Auto polynomial fit with permeability against
+// the plain search.
 
 #include "engine/models/Nrw.h"
 #include "tests/engine/line_drivers/Channel.h"
@@ -8,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -62,6 +64,18 @@ void BM_Calculate(benchmark::State& state) {
 BENCHMARK(BM_Calculate)
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {201, 1601}})
     ->Unit(benchmark::kMillisecond);
+
+// "Show Errors" on NRW: one calculation and the sixteen recomputations of the band.
+void BM_ShowErrorsNrw(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    Channel ch;
+    Prepare(ch, NRW, points);
+    std::vector<ErrorBand> bands;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ch.line.ComputeErrorBands(bands));
+    }
+}
+BENCHMARK(BM_ShowErrorsNrw)->Arg(1601)->Unit(benchmark::kMillisecond);
 
 // The averaged calculation of NRW on a long sweep, to set against the model alone
 // (BM_NicolsonRossWithEstimate) at the same size.

@@ -1,0 +1,26 @@
+#pragma once
+// The two-thickness model's reduction: the reflections of one and of two sample thicknesses
+// on a short become the S11 and S21 of the single slab, which the slab inversion solves.
+
+#include "engine/models/InitialEstimate.h"
+#include "engine/models/SlabGeometry.h"
+
+namespace velloran::engine {
+
+// The square roots s kept continuous along the sweep from first (one of the roots at point 0):
+// a step of a quarter turn or more between neighbours takes the other sign.
+CData ContinuousRoots(const CData& s, CComplex first);
+
+struct TwoThicknessSlab {
+    CData reflection;   // the single slab's S11
+    CData transmission; // its S21, the root continuous from the sign nearer the estimate
+};
+
+// single and twice: the reflections at the sample faces, geometry.count points each. Unless
+// the estimate is verified it is settled from the sweep (confirm runs either way); the sign
+// of the first root is the one whose solution lies nearer the estimate's eps * mu.
+TwoThicknessSlab SolveTwoThicknessSlab(const CData& single, const CData& twice,
+                                       const SlabGeometry& geometry, InitialEstimate& estimate,
+                                       const ConfirmEstimate& confirm);
+
+} // namespace velloran::engine
