@@ -200,9 +200,10 @@ public:
     void ReadInstrumentErrorTerms(IMeas* meas);
     // 1 logarithmic, 0 linear, -1 another sweep mode of the analyzer.
     int GetInstrumentSweepType();
-    // The kept plate and empty standards into the analyzer's data traces (needs an instrument).
-    void UploadPlateStandards();
-    void UploadEmptyStandards();
+    // The kept plate and empty standards into the analyzer's data traces (needs an instrument);
+    // false when the analyzer refused a selection or a download.
+    bool UploadPlateStandards();
+    bool UploadEmptyStandards();
     // The stored two-port error terms as the cal set "LumexE Setup File", switched on.
     void UploadCalSetDefault();
     // The same under a given name (at most 199 characters are sent).
@@ -237,6 +238,31 @@ public:
     // Model 6: the "Measure Stacked Model" dialog on this channel's stack settings; true when
     // the operator pressed Calculate (the settings then taken over, the length unit excepted).
     bool EditStackSetup();
+
+    // ---- Fixture calibrations (LineGrl.cpp) ---------------------------------------------------
+    // Every step checks the analyzer's answers and returns false when one was refused.
+    // The full GRL computation from the plate and empty standards: false when the analyzer
+    // refuses (cal-set kind 100: the operator is told it is not supported), with the previous
+    // calibration, standards and analyzer terms kept.
+    bool ComputeGrl();
+    // The steps the calibration pages also run one by one.
+    bool ComputeGrlErrorTerms();
+    bool RecomputeTrackingFirstPass(bool download);
+    bool RecomputeTrackingSecondPass(bool download);
+    bool DownloadIdealTransmissionTerms();
+    bool DownloadWithStoredLoadMatch();
+    bool DownloadWithStoredTracking();
+    // The analyzer's current two-port calibration copied into the cal set "copy"; false without
+    // one.
+    bool GetCalForGrl();
+    // The raw plate or empty standard (1601 points when the analyzer gives no count); a failed
+    // read keeps the standard measured before.
+    bool MeasureGrlPlate();
+    bool MeasureGrlEmpty();
+    // A two-port response/isolation calibration into calSetName from the measured standards
+    // (at least the analyzer's point count each); the terms change only when it was downloaded.
+    bool BuildResponseIsolationCal(const CData& isolationFwd, const CData& thruFwd,
+                                   const CData& isolationRev, const CData& thruRev);
 
     // ---- Settings and data, by group -------------------------------------------------------
     // Plain values: copying a channel copies every group. The stored record order is the

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 void Resize(CData& data, int points) {
@@ -92,28 +93,39 @@ int CLine::GetInstrumentSweepType() {
     return std::strstr(mode, "LinMode") ? 0 : -1;
 }
 
-void CLine::UploadPlateStandards() {
-    instrument->SetS21();
-    instrument->DownloadData(&standards.plate.s21);
-    instrument->SetS11();
-    instrument->DownloadData(&standards.plate.s11);
-    instrument->SetS12();
-    instrument->DownloadData(&standards.plate.s12);
-    instrument->SetS22();
-    instrument->DownloadData(&standards.plate.s22);
-    instrument->SetS21();
+namespace {
+// Each parameter selected, then its array sent, in the order given, whatever the step before
+// answered: the analyzer expects the full set. True when every step was taken; the last
+// selection is left active.
+bool DownloadStandards(IMeas& m, const std::pair<int (IMeas::*)(), const CData*> (&steps)[4],
+                       int (IMeas::*last)()) {
+    bool ok = true;
+    for (const auto& [select, data] : steps) {
+        ok = (m.*select)() == 0 && ok;
+        ok = m.DownloadData(const_cast<CData*>(data)) == 0 && ok;
+    }
+    return (m.*last)() == 0 && ok;
+}
+} // namespace
+
+bool CLine::UploadPlateStandards() {
+    const TwoPortData& p = standards.plate;
+    return DownloadStandards(*instrument,
+                             {{&IMeas::SetS21, &p.s21},
+                              {&IMeas::SetS11, &p.s11},
+                              {&IMeas::SetS12, &p.s12},
+                              {&IMeas::SetS22, &p.s22}},
+                             &IMeas::SetS21);
 }
 
-void CLine::UploadEmptyStandards() {
-    instrument->SetS22();
-    instrument->DownloadData(&standards.empty.s22);
-    instrument->SetS11();
-    instrument->DownloadData(&standards.empty.s11);
-    instrument->SetS12();
-    instrument->DownloadData(&standards.empty.s12);
-    instrument->SetS21();
-    instrument->DownloadData(&standards.empty.s21);
-    instrument->SetS22();
+bool CLine::UploadEmptyStandards() {
+    const TwoPortData& e = standards.empty;
+    return DownloadStandards(*instrument,
+                             {{&IMeas::SetS22, &e.s22},
+                              {&IMeas::SetS11, &e.s11},
+                              {&IMeas::SetS12, &e.s12},
+                              {&IMeas::SetS21, &e.s21}},
+                             &IMeas::SetS22);
 }
 
 void CLine::DownloadCalSetNamed(const std::string& name) {
