@@ -167,6 +167,7 @@ void Analyzer::sweep() {
             t[i] = (state_.data[i] * k + t[i]) / (k + 1.0);
     }
     state_.data = std::move(t);
+    state_.downloaded.clear();
     ++state_.averagesDone;
     ++state_.sweepsDone;
     clock_.sleep_for(config_.sweepTimePerPoint * state_.points);
@@ -175,12 +176,38 @@ void Analyzer::sweep() {
 }
 
 Analyzer::Trace Analyzer::correctedData() const {
-    Trace d = state_.data;
+    Trace d = downloadedView().value_or(state_.data);
     const double df = pointSpacing();
     if (state_.gate && df > 0.0)
         d = applyGate(d, df, state_.gateCenter, state_.gateSpan, state_.gateShape);
     if (state_.transform && df > 0.0)
         d = impulseResponse(d, df, stimulus());
+    return d;
+}
+
+std::optional<Analyzer::Trace> Analyzer::downloadedView() const {
+    const auto& raw = state_.downloaded;
+    const auto n = static_cast<std::size_t>(state_.points);
+    const auto it = raw.find({state_.receiverPort, state_.sourcePort});
+    if (it == raw.end() || it->second.size() != n)
+        return std::nullopt;
+    // All four two-port parameters are needed to correct one of them; a port correction
+    // needs its own reflection alone.
+    auto at = [&](int r, int s, std::size_t i) -> std::complex<double> {
+        const auto t = raw.find({r, s});
+        return t != raw.end() && t->second.size() == n ? t->second[i] : 0.0;
+    };
+    bool complete = true;
+    for (const auto& key : {std::pair{1, 1}, {2, 1}, {1, 2}, {2, 2}}) {
+        const auto t = raw.find(key);
+        complete = complete && t != raw.end() && t->second.size() == n;
+    }
+    const bool twoPort = state_.correction == AnalyzerState::CorrectionKind::TwoPort;
+    if (!correctionActive() || (twoPort && !complete))
+        return it->second;
+    Trace d(n);
+    for (std::size_t i = 0; i < n; ++i)
+        d[i] = correctedPoint(i, {at(1, 1, i), at(2, 1, i), at(1, 2, i), at(2, 2, i)});
     return d;
 }
 

@@ -6,6 +6,7 @@
 
 #include <complex>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ public:
 private:
     const Trace* term(const char* name, int receiver, int source) const;
     std::complex<double> correctedPoint(std::size_t index, const SParameters& raw) const;
+    // The selected parameter's downloaded raw trace as the active correction reads it, when
+    // one was downloaded for this sweep.
+    std::optional<Trace> downloadedView() const;
 
     std::mutex mutex_;
     AnalyzerConfig config_;

@@ -34,6 +34,9 @@ struct AnalyzerState {
     int receiverPort = 1, sourcePort = 1; // parameter S<receiver><source>
     std::string format = "MLOG";
     std::vector<std::complex<double>> data, memory; // complex data trace (frequency domain)
+    // Raw traces written by data downloads, by (receiver, source) port: read back through the
+    // active correction, as an analyzer corrects its raw data; a sweep replaces them.
+    std::map<std::pair<int, int>, std::vector<std::complex<double>>> downloaded;
     MathFunction math = MathFunction::Normal;
     int averageCount = 1;
     int averagesDone = 0;

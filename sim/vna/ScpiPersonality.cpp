@@ -500,7 +500,10 @@ void ScpiPersonality::addCalculate() {
                 illegal(c.analyzer);
                 return;
             }
-            (memory ? c.analyzer.state().memory : c.analyzer.state().data) = std::move(points);
+            State& st = c.analyzer.state();
+            if (!memory)
+                st.downloaded[{st.receiverPort, st.sourcePort}] = points;
+            (memory ? st.memory : st.data) = std::move(points);
         };
     };
     add("CALCulate:DATA:SDATa", false, download(false));

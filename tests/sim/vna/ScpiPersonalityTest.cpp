@@ -4,6 +4,7 @@
 #include "sim/vna/Analyzer.h"
 #include "sim/vna/Slab.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -216,3 +217,75 @@ TEST_F(ScpiPersonalityTest, DownloadedDataReadsBackAndMemoryMathDivides) {
 }
 
 } // namespace
+
+namespace {
+
+struct Terms12 {
+    std::complex<double> ed1, es1, er1, ex21, et21, el21, ed2, es2, er2, ex12, et12, el12;
+};
+
+// What an uncorrected analyzer reads of a two-port through its twelve terms (the textbook
+// forward and reverse signal-flow models).
+std::array<std::complex<double>, 4> Measured(const Terms12& e, std::complex<double> s11,
+                                             std::complex<double> s21, std::complex<double> s12,
+                                             std::complex<double> s22) {
+    const auto d = s11 * s22 - s21 * s12;
+    const auto fwd = 1.0 - e.es1 * s11 - e.el21 * s22 + e.es1 * e.el21 * d;
+    const auto rev = 1.0 - e.es2 * s22 - e.el12 * s11 + e.es2 * e.el12 * d;
+    return {e.ed1 + e.er1 * (s11 - e.el21 * d) / fwd, e.ex21 + e.et21 * s21 / fwd,
+            e.ex12 + e.et12 * s12 / rev, e.ed2 + e.er2 * (s22 - e.el12 * d) / rev};
+}
+
+std::string List(const std::vector<std::complex<double>>& v) {
+    std::string out;
+    char pair[80];
+    for (const auto& z : v) {
+        std::snprintf(pair, sizeof pair, ",%.15e,%.15e", z.real(), z.imag());
+        out += pair;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(ScpiPersonalityTest, DownloadedRawDataIsReadThroughTheActiveTwoPortCorrection) {
+    const Terms12 e{{0.02, 0.01},  {0.1, -0.05}, {0.9, 0.1},    {0.001, 0.0},
+                    {0.8, -0.2},   {0.07, 0.03}, {-0.03, 0.02}, {0.05, 0.08},
+                    {0.85, -0.15}, {0.0, 0.002}, {0.78, 0.25},  {-0.04, 0.06}};
+    const std::complex<double> actual[4] = {{0.3, -0.2}, {0.6, 0.4}, {0.58, 0.41}, {-0.25, 0.1}};
+    constexpr int n = 3;
+    ask("SENS:SWE:POIN 3");
+    ask("FORM:DATA ASC,0");
+    const auto raw = Measured(e, actual[0], actual[1], actual[2], actual[3]);
+    const char* names[4] = {"S11", "S21", "S12", "S22"};
+    for (int k = 0; k < 4; ++k) {
+        ask(std::string("CALC:PAR:DEF ") + names[k]);
+        ask("CALC:DATA:SDAT " + List(std::vector<std::complex<double>>(n, raw[k])).substr(1));
+    }
+    // Without a correction the download reads back as it was sent.
+    const auto plain = asciiTrace("TRAC:DATA? SDATA");
+    ASSERT_EQ(plain.size(), 3u);
+    EXPECT_NEAR(std::abs(plain[1] - raw[3]), 0.0, 1e-12);
+
+    const std::pair<const char*, std::complex<double>> terms[] = {
+        {"ED,1,1", e.ed1},  {"ES,1,1", e.es1},  {"ER,1,1", e.er1},  {"EX,2,1", e.ex21},
+        {"ET,2,1", e.et21}, {"EL,2,1", e.el21}, {"ED,2,2", e.ed2},  {"ES,2,2", e.es2},
+        {"ER,2,2", e.er2},  {"EX,1,2", e.ex12}, {"ET,1,2", e.et12}, {"EL,1,2", e.el12}};
+    ask("CORR:COLL:METH:QSOL 1,2");
+    for (const auto& [name, value] : terms) {
+        ask(std::string("CORR:COEF ") + name + List(std::vector<std::complex<double>>(n, value)) +
+            ";*OPC?");
+    }
+    EXPECT_EQ(ask("CORR:COLL:SAVE 0;*OPC?"), "1\n");
+    for (int k = 0; k < 4; ++k) {
+        ask(std::string("CALC:PAR:DEF ") + names[k]);
+        const auto corrected = asciiTrace("TRAC:DATA? SDATA");
+        ASSERT_EQ(corrected.size(), 3u);
+        EXPECT_NEAR(std::abs(corrected[2] - actual[k]), 0.0, 1e-9) << names[k];
+    }
+    // A sweep measures afresh: the downloads are gone.
+    ask("INIT:IMM");
+    const auto swept = asciiTrace("TRAC:DATA? SDATA");
+    EXPECT_GT(std::abs(swept[0] - actual[3]), 1e-3);
+    EXPECT_EQ(ask("SYST:ERR?"), "+0,\"No error\"\n");
+}
