@@ -1,0 +1,62 @@
+#pragma once
+// CChannelReportData: one channel's report record: its comments and tables (stored with the
+// setup file), and, while a report is made, its results, pictures and marker and limit-test
+// tables.
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+class CArchive;
+
+struct ReportMarkerRow {
+    int markerNumber = 0; // 1-10
+    std::string traceLabel;
+    std::string formatName;
+    double stimulus = 0.0; // Hz
+    std::string firstReadout;
+    bool twoReadouts = false;
+    std::string secondReadout;
+};
+
+struct ReportLimitRow {
+    std::string traceLabel;
+    std::string formatName;
+    double stimulus = 0.0; // Hz
+    double response = 0.0;
+    int fail = 0;
+    double upper = std::numeric_limits<double>::max();    // max: no upper limit
+    double lower = std::numeric_limits<double>::lowest(); // lowest: no lower limit
+};
+
+class CChannelReportData {
+public:
+    // Schema 1, the stored members in order; another schema raises the archive error. A record
+    // that does not load whole leaves this one as it was.
+    void Serialize(CArchive& ar);
+
+    std::int32_t channelNumber = 0;
+    std::vector<std::string> equipmentLines;
+    std::string equipment;
+    std::vector<std::string> sampleLines;
+    std::string sample;
+    std::vector<std::string> otherLines;
+    std::string other;
+    std::string reportPath; // these three: first record of a report only
+    std::string fileType;   // ".pdf" or ".html"
+    std::string frequencyUnit;
+    std::vector<std::string> settingsLabels;
+    std::vector<std::string> settingsValues;
+    std::vector<std::string> sampleLabels;
+    std::vector<std::string> sampleValues;
+
+    // Made while a report is written; not stored.
+    std::vector<double> frequencies; // Hz
+    std::vector<double> epsReal, epsImag, muReal, muImag;
+    std::vector<int> imageFormats;
+    std::vector<std::vector<std::uint8_t>> images;        // complete JPEG files
+    std::array<std::vector<ReportMarkerRow>, 10> markers; // group n-1: marker number n
+    std::vector<std::vector<ReportLimitRow>> limits;      // one group per tested trace
+};
