@@ -1,0 +1,87 @@
+#include "app/report/ChannelSettingsTable.h"
+
+#include "engine/line/Line.h"
+
+#include <cstdio>
+
+namespace {
+
+// The models' names as a report gives them.
+constexpr const char* kReportModelNames[kCalcModelCount] = {
+    "Reflection/Transmission Mu and Epsilon",
+    "Reflection/Transmission Epsilon Precision",
+    "Transmission Epsilon Fast",
+    "Reflection-Only Epsilon Short-Backed",
+    "Reflection-Only Epsilon Arbitrary-Backed",
+    "Reflection-Only Mu and Epsilon Single/Double Thickness",
+    "Two Transmission Mu and Epsilon",
+    "Reflection/Transmission Mu and Epsilon Polynomial Fit",
+    "Transmission Epsilon Polynomial Fit",
+    "Transmission Epsilon HT",
+};
+
+std::string LengthUnitName(int unit) {
+    static const char* const names[] = {"inch", "mil", "cm", "mm", "m"};
+    return unit >= 0 && unit < 5 ? names[unit] : "";
+}
+
+template <typename... Args> std::string Printf(const char* format, Args... args) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format, args...);
+    return buffer;
+}
+
+} // namespace
+
+ChannelReportTables FillChannelSettingsTable(const CLine& line, const std::string& instrumentId,
+                                             const std::string& productNameAndVersion) {
+    ChannelReportTables t;
+    auto setting = [&t](std::string label, std::string value) {
+        t.settingsLabels.push_back(std::move(label));
+        t.settingsValues.push_back(std::move(value));
+    };
+    auto sample = [&t](std::string label, std::string value) {
+        t.sampleLabels.push_back(std::move(label));
+        t.sampleValues.push_back(std::move(value));
+    };
+    const LineSweep& s = line.sweep;
+    const SampleHolder& h = line.holder;
+    setting("Instrument", instrumentId);
+    setting("Frequency", Printf("%.2f %s ~ %.2f %s", s.startFrequency, s.startUnit.c_str(),
+                                s.stopFrequency, s.stopUnit.c_str()));
+    setting("Number of Points", Printf("%d", s.numPoints));
+    setting("Power", Printf("%.2f dBm", s.sourcePower));
+    setting("IFBW", Printf("%d Hz", static_cast<int>(s.ifBandwidth)));
+    setting("Corvane Q7360R Software", productNameAndVersion);
+    const int model = line.options.model;
+    setting("Measurement Model",
+            model >= 0 && model < kCalcModelCount ? kReportModelNames[model] : "");
+    setting("Sample Holder Type", line.GetHolderTypeName());
+    if (h.holderType == WAVEGUIDE) {
+        setting("Cutoff Frequency", Printf("%f %s", h.cutoffFrequency, h.cutoffUnit.c_str()));
+    }
+    const std::string unit = LengthUnitName(h.lengthUnit);
+    auto length = [&unit](double value) { return Printf("%f %s", value, unit.c_str()); };
+    switch (model) {
+    case NRW:
+    case NIST:
+    case FAST:
+    case SHORT_BACKED:
+    case ARB_BACKED:
+    case POLY_UE:
+    case POLY_E:
+        setting(h.holderType == FREESPACE ? "Metal Plate Thickness" : "Sample Holder Length",
+                length(h.holderLength));
+        setting("Distance to Sample", length(h.distanceToSample));
+        sample("Sample Thickness", length(h.sampleThickness));
+        break;
+    case TWO_THICKNESS:
+    case STACK:
+        setting("Sample Holder Length", length(h.holderLength));
+        sample("Single Sample Thickness", length(h.sampleThickness));
+        break;
+    default: // the HT model reads no geometry
+        break;
+    }
+    return t;
+}
