@@ -2,12 +2,14 @@
 
 #include "platform/visa/HislipTransport.h"
 #include "platform/visa/SocketTransport.h"
+#include "platform/visa/Vxi11Transport.h"
 
 namespace velloran::visa {
 
 ResourceManager::ResourceManager() {
     factories_[ResourceName::Kind::Socket] = &SocketTransport::open;
     factories_[ResourceName::Kind::Hislip] = &HislipTransport::open;
+    factories_[ResourceName::Kind::Vxi11] = &Vxi11Transport::open;
 }
 
 void ResourceManager::registerTransport(ResourceName::Kind kind, TransportFactory factory) {

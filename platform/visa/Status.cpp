@@ -12,6 +12,8 @@ const char* describe(Status s) {
         return "success, buffer full";
     case Status::ErrorInvalidObject:
         return "no open session";
+    case Status::ErrorResourceLocked:
+        return "resource locked by another session";
     case Status::ErrorResourceNotFound:
         return "resource not found";
     case Status::ErrorInvalidResourceName:
@@ -28,6 +30,10 @@ const char* describe(Status s) {
         return "invalid format";
     case Status::ErrorNotSupported:
         return "operation not supported";
+    case Status::ErrorAbort:
+        return "aborted";
+    case Status::ErrorSessionNotLocked:
+        return "session holds no lock";
     case Status::ErrorConnectionLost:
         return "connection lost";
     }

@@ -12,6 +12,7 @@ enum class Status : std::uint32_t {
     SuccessTermChar = 0x3FFF0005,    // read stopped at the termination character
     SuccessMaxCount = 0x3FFF0006,    // read stopped because the buffer was full
     ErrorInvalidObject = 0xBFFF000E, // no session, or the session was closed
+    ErrorResourceLocked = 0xBFFF000F, // another session holds the lock
     ErrorResourceNotFound = 0xBFFF0011,
     ErrorInvalidResourceName = 0xBFFF0012,
     ErrorTimeout = 0xBFFF0015,
@@ -20,6 +21,8 @@ enum class Status : std::uint32_t {
     ErrorIo = 0xBFFF003E,
     ErrorInvalidFormat = 0xBFFF003F,
     ErrorNotSupported = 0xBFFF0067, // operation not offered by this interface
+    ErrorAbort = 0xBFFF0072,        // the call was aborted from elsewhere
+    ErrorSessionNotLocked = 0xBFFF009C,
     ErrorConnectionLost = 0xBFFF00A6,
 };
 

@@ -59,7 +59,7 @@ bool blockBounds(const std::string& reply, std::size_t& dataStart, std::size_t& 
 struct Server::Connection {
     int fd = -1;
     int number = 0;
-    bool hislip = false;
+    Link link = Link::Socket;
 };
 
 struct Server::HislipSession {
@@ -69,17 +69,21 @@ struct Server::HislipSession {
 };
 
 Server::Server(AnalyzerConfig config, std::unique_ptr<Personality> personality, clock::Clock& clock,
-               std::uint16_t socketPort, std::uint16_t hislipPort)
+               std::uint16_t socketPort, std::uint16_t hislipPort, std::uint16_t vxi11Port)
     : analyzer_(std::move(config), clock), personality_(std::move(personality)), clock_(clock),
       maxMessage_(analyzer_.config().maxMessageBytes), socketPort_(socketPort),
-      hislipPort_(hislipPort) {
+      hislipPort_(hislipPort), vxi11Port_(vxi11Port) {
     if (::pipe2(wakePipe_, O_CLOEXEC) != 0)
         throw std::runtime_error("simulator: no pipe");
     try {
         socketListen_ = listen(socketPort_);
         hislipListen_ = listen(hislipPort_);
-        socketAcceptor_ = std::thread([this] { acceptLoop(socketListen_, false); });
-        hislipAcceptor_ = std::thread([this] { acceptLoop(hislipListen_, true); });
+        vxi11Listen_ = listen(vxi11Port_);
+        abortListen_ = listen(abortPort_);
+        socketAcceptor_ = std::thread([this] { acceptLoop(socketListen_, Link::Socket); });
+        hislipAcceptor_ = std::thread([this] { acceptLoop(hislipListen_, Link::Hislip); });
+        vxi11Acceptor_ = std::thread([this] { acceptLoop(vxi11Listen_, Link::Vxi11); });
+        abortAcceptor_ = std::thread([this] { acceptLoop(abortListen_, Link::Vxi11Abort); });
     } catch (...) {
         stop();
         closeDescriptors();
@@ -93,7 +97,8 @@ Server::~Server() {
 }
 
 void Server::closeDescriptors() {
-    for (int* fd : {&socketListen_, &hislipListen_, &wakePipe_[0], &wakePipe_[1]})
+    for (int* fd : {&socketListen_, &hislipListen_, &vxi11Listen_, &abortListen_, &wakePipe_[0],
+                    &wakePipe_[1]})
         if (*fd >= 0)
             ::close(std::exchange(*fd, -1));
 }
@@ -104,6 +109,10 @@ std::string Server::socketResource() const {
 
 std::string Server::hislipResource() const {
     return "TCPIP0::127.0.0.1::hislip0," + std::to_string(hislipPort_) + "::INSTR";
+}
+
+std::string Server::vxi11Resource() const {
+    return "TCPIP0::127.0.0.1:" + std::to_string(vxi11Port_) + "::inst0::INSTR";
 }
 
 int Server::listen(std::uint16_t& port) {
@@ -162,7 +171,7 @@ void Server::stop() {
             ::shutdown(c->fd, SHUT_RDWR);
     }
     stopped_.notify_all();
-    for (std::thread* t : {&socketAcceptor_, &hislipAcceptor_})
+    for (std::thread* t : {&socketAcceptor_, &hislipAcceptor_, &vxi11Acceptor_, &abortAcceptor_})
         if (t->joinable())
             t->join();
     // No connection starts now; join until every one that ran has ended.
@@ -186,6 +195,7 @@ void Server::stop() {
         ::close(std::exchange(c->fd, -1));
     connections_.clear();
     sessions_.clear();
+    links_.clear();
 }
 
 void Server::waitUntilIdle(std::chrono::milliseconds cap) {
@@ -194,7 +204,7 @@ void Server::waitUntilIdle(std::chrono::milliseconds cap) {
     const auto deadline = std::chrono::steady_clock::now() + cap;
     while (std::chrono::steady_clock::now() < deadline) {
         bool idle = busy_.load() == 0;
-        for (int fd : {socketListen_, hislipListen_}) {
+        for (int fd : {socketListen_, hislipListen_, vxi11Listen_, abortListen_}) {
             pollfd p{fd, POLLIN, 0};
             if (idle && ::poll(&p, 1, 0) > 0)
                 idle = false; // a connection waits to be accepted
@@ -215,7 +225,8 @@ void Server::waitUntilIdle(std::chrono::milliseconds cap) {
     }
 }
 
-void Server::acceptLoop(int listenFd, bool hislip) {
+void Server::acceptLoop(int listenFd, Link link) {
+    const bool hislip = link == Link::Hislip;
     tlServerThread = true;
     // What a HiSLIP client turned away at the descriptor limit reads before the end.
     const std::string tooManyClients =
@@ -243,8 +254,8 @@ void Server::acceptLoop(int listenFd, bool hislip) {
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         auto c = std::make_shared<Connection>();
         c->fd = fd;
-        c->hislip = hislip;
-        if (!hislip) { // a HiSLIP session is numbered when it initializes
+        c->link = link;
+        if (link == Link::Socket) { // HiSLIP sessions and VXI-11 links are numbered when made
             c->number = nextConnection_++;
             log_.add({clock_.now(), LogEntry::Kind::Connect, c->number, false, {}});
         }
@@ -264,7 +275,22 @@ void Server::launch(std::shared_ptr<Connection> c) {
     try {
         // The new thread retires under this mutex, so it finds itself in workers_.
         workers_.emplace(worker, std::thread([this, c, worker] {
-                             c->hislip ? serveHislip(c) : serveSocket(c);
+                             switch (c->link) {
+                             case Link::Socket:
+                                 serveSocket(c);
+                                 break;
+                             case Link::Hislip:
+                                 serveHislip(c);
+                                 break;
+                             case Link::Vxi11:
+                                 tlServerThread = true;
+                                 serveVxi11(c->fd);
+                                 break;
+                             case Link::Vxi11Abort:
+                                 tlServerThread = true;
+                                 serveVxi11Abort(c->fd);
+                                 break;
+                             }
                              retire(c, worker);
                          }));
     } catch (const std::system_error&) { // no thread to be had: the connection is refused

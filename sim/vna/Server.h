@@ -21,7 +21,8 @@
 namespace velloran::sim {
 
 // The analyzer simulator as a network peer on 127.0.0.1: raw SCPI on one port (messages end
-// with '\n') and HiSLIP on another, both served by one Personality over one Analyzer.
+// with '\n'), HiSLIP on another and VXI-11 on a third (its own portmapper and core channel,
+// the abort channel on a port of its own), all served by one Personality over one Analyzer.
 // Ports 0 pick free ones. Each connection runs on its own thread, which closes its socket and
 // is joined when the connection ends; the destructor stops all. A message longer than the
 // analyzer's input buffer (AnalyzerConfig::maxMessageBytes) is refused with the transport's
@@ -30,15 +31,17 @@ class Server {
 public:
     Server(AnalyzerConfig config, std::unique_ptr<Personality> personality,
            clock::Clock& clock = clock::realClock(), std::uint16_t socketPort = 0,
-           std::uint16_t hislipPort = 0);
+           std::uint16_t hislipPort = 0, std::uint16_t vxi11Port = 0);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
     std::uint16_t socketPort() const { return socketPort_; }
     std::uint16_t hislipPort() const { return hislipPort_; }
+    std::uint16_t vxi11Port() const { return vxi11Port_; }
     std::string socketResource() const; // "TCPIP0::127.0.0.1::<port>::SOCKET"
     std::string hislipResource() const; // "TCPIP0::127.0.0.1::hislip0,<port>::INSTR"
+    std::string vxi11Resource() const;  // "TCPIP0::127.0.0.1:<port>::inst0::INSTR"
 
     // Runs f on the analyzer with its mutex held (the server's threads use the same mutex).
     template <typename F> auto withAnalyzer(F&& f) {
@@ -58,12 +61,15 @@ public:
     void waitUntilIdle(std::chrono::milliseconds cap = std::chrono::milliseconds(2000));
 
 private:
+    enum class Link { Socket, Hislip, Vxi11, Vxi11Abort };
     struct Connection;
     struct HislipSession;
+    struct Vxi11Link;
+    class Vxi11Calls;
 
     int listen(std::uint16_t& port);
     void closeDescriptors();
-    void acceptLoop(int listenFd, bool hislip);
+    void acceptLoop(int listenFd, Link link);
     void launch(std::shared_ptr<Connection> c);
     void retire(const std::shared_ptr<Connection>& c, std::uint64_t worker);
     void serveSocket(std::shared_ptr<Connection> c);
@@ -72,6 +78,8 @@ private:
                          std::vector<unsigned char> buffered);
     void serveHislipAsync(std::shared_ptr<Connection> c, std::shared_ptr<HislipSession> s,
                           std::vector<unsigned char> buffered);
+    void serveVxi11(int fd);
+    void serveVxi11Abort(int fd);
     void queueTooMuchData();
 
     // A response and the real time to hold it back first.
@@ -100,11 +108,11 @@ private:
     std::mutex mutex_; // connections, sessions, workers
     std::condition_variable stopped_;
     std::atomic<bool> stopping_{false};
-    int socketListen_ = -1, hislipListen_ = -1;
-    std::uint16_t socketPort_ = 0, hislipPort_ = 0;
+    int socketListen_ = -1, hislipListen_ = -1, vxi11Listen_ = -1, abortListen_ = -1;
+    std::uint16_t socketPort_ = 0, hislipPort_ = 0, vxi11Port_ = 0, abortPort_ = 0;
     int wakePipe_[2] = {-1, -1};
     DescriptorReserve reserve_;
-    std::thread socketAcceptor_, hislipAcceptor_;
+    std::thread socketAcceptor_, hislipAcceptor_, vxi11Acceptor_, abortAcceptor_;
     // Connection threads by number while they run; ended ones wait in finished_ until the
     // next one to end (or stop) joins them, so at most one is left unjoined.
     std::map<std::uint64_t, std::thread> workers_;
@@ -113,6 +121,11 @@ private:
     std::vector<std::shared_ptr<Connection>> connections_;
     std::map<std::uint16_t, std::shared_ptr<HislipSession>> sessions_;
     std::uint16_t nextSessionId_ = 1;
+    // VXI-11 links by id; the id of the link holding the device's lock (0: none). Waits
+    // on them (lock, a reply, an abort) use stopped_.
+    std::map<std::int32_t, std::shared_ptr<Vxi11Link>> links_;
+    std::int32_t nextLink_ = 1;
+    std::int32_t lockHolder_ = 0;
     std::atomic<int> nextConnection_{1};
     std::atomic<int> busy_{0}; // connections holding bytes they have not carried out
 };

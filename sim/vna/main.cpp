@@ -1,6 +1,8 @@
-// vna-sim: the analyzer simulator as a process. Prints "SOCKET <port>" and "HISLIP <port>"
-// and serves until its standard input closes.
+// vna-sim: the analyzer simulator as a process. Prints "SOCKET <port>", "HISLIP <port>" and
+// "VXI11 <port>" (its own portmapper and VXI-11 core channel) and serves until its standard
+// input closes.
 //   --socket-port N, --hislip-port N        fixed ports (default: free ones)
+//   --vxi11-port N
 //   --identification TEXT, --options TEXT   answers to "*IDN?" and "*OPT?"
 //   --medium coax|waveguide|freespace       the fixture (default coax)
 //   --epsilon RE,IM  --mu RE,IM             the sample (losses negative: 2.05,-0.0005)
@@ -39,7 +41,7 @@ cplx complexNumber(const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace velloran::sim;
-    std::uint16_t socketPort = 0, hislipPort = 0;
+    std::uint16_t socketPort = 0, hislipPort = 0, vxi11Port = 0;
     AnalyzerConfig config;
     config.slab.medium = Slab::Medium::Coaxial;
     config.slab.epsilon = {2.05, -0.0005}; // a PTFE-like sample, 10 mm long
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
                 socketPort = static_cast<std::uint16_t>(number(value));
             else if (option == "--hislip-port")
                 hislipPort = static_cast<std::uint16_t>(number(value));
+            else if (option == "--vxi11-port")
+                vxi11Port = static_cast<std::uint16_t>(number(value));
             else if (option == "--identification")
                 config.identification = value;
             else if (option == "--options")
@@ -78,8 +82,9 @@ int main(int argc, char** argv) {
                 throw std::invalid_argument("unknown option " + option + " " + value);
         }
         Server server(config, std::make_unique<ScpiPersonality>(), velloran::clock::realClock(),
-                      socketPort, hislipPort);
-        std::printf("SOCKET %u\nHISLIP %u\n", server.socketPort(), server.hislipPort());
+                      socketPort, hislipPort, vxi11Port);
+        std::printf("SOCKET %u\nHISLIP %u\nVXI11 %u\n", server.socketPort(), server.hislipPort(),
+                    server.vxi11Port());
         std::fflush(stdout);
         std::string line;
         while (std::getline(std::cin, line)) {

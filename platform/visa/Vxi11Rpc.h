@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/visa/Status.h"
+#include "platform/visa/TcpSocket.h"
+
+#include <cstdint>
+#include <rpc/xdr.h>
+#include <string>
+#include <vector>
+
+namespace velloran::visa::vxi11 {
+
+// One ONC RPC client connection over TCP (RFC 5531, record marking): calls are encoded and
+// their replies decoded with libtirpc's XDR, the I/O is ours, so that every wait is bounded
+// by the caller's deadline and a peer that went away is an error, never a signal. One call
+// at a time; a reply to an earlier call that timed out is skipped by its transaction id.
+class RpcChannel {
+public:
+    using XdrProc = bool_t (*)(XDR*, void*);
+
+    RpcChannel(std::uint32_t program, std::uint32_t version) : program_(program), version_(version) {}
+
+    Status connect(const std::string& host, std::uint16_t port, TcpSocket::Deadline deadline);
+    bool isOpen() const { return socket_.isOpen(); }
+    void close() { socket_.close(); }
+
+    // ErrorTimeout when no reply came by the deadline; ErrorConnectionLost when the peer
+    // closed; ErrorIo for a reply that is not a successful one to this call or whose
+    // results do not decode (the connection stays in step: the record was read whole).
+    // `payloadBytes`: about how many bytes the arguments take, to size the encoding once.
+    template <class Args, class Result>
+    Status call(std::uint32_t procedure, bool_t (*encode)(XDR*, Args*), Args& args,
+                bool_t (*decode)(XDR*, Result*), Result& result, TcpSocket::Deadline deadline,
+                std::size_t payloadBytes = 0) {
+        return callRaw(procedure, reinterpret_cast<XdrProc>(encode), &args,
+                       reinterpret_cast<XdrProc>(decode), &result, deadline, payloadBytes);
+    }
+
+private:
+    Status callRaw(std::uint32_t procedure, XdrProc encode, void* args, XdrProc decode,
+                   void* result, TcpSocket::Deadline deadline, std::size_t payloadBytes);
+    Status receiveRecord(std::vector<char>& record, TcpSocket::Deadline deadline);
+
+    std::uint32_t program_, version_;
+    std::uint32_t xid_ = 0x56580000u;
+    TcpSocket socket_;
+    std::vector<std::byte> pending_; // received bytes not yet taken into a record
+};
+
+} // namespace velloran::visa::vxi11
