@@ -172,9 +172,12 @@ std::map<int, Expected> table() {
 
 } // namespace
 
-TEST(DalqmodOperations, EveryOperationSendsItsCommandsAndAnswers) {
+// Over each link that carries binary messages whole.
+class DalqmodOperations : public ::testing::TestWithParam<velloran::testing::Link> {};
+
+TEST_P(DalqmodOperations, EveryOperationSendsItsCommandsAndAnswers) {
     velloran::testing::MeasOnPeer<CDalqmod> m(DalqmodInfo(),
-                                              velloran::testing::mnemonicConfig(kIdentification));
+                                              velloran::testing::mnemonicConfig(kIdentification), {}, GetParam());
     ASSERT_EQ(m.meas->OpenCardInst(), 0);
     EXPECT_EQ(m.sim.log(), (Log{"CLEAR", "OUTPIDEN;"}));
     const auto expected = table();
@@ -239,3 +242,8 @@ TEST(DalqmodOperations, EveryOperationSendsItsCommandsAndAnswers) {
     }
     EXPECT_EQ(expected.size(), measCalls().size());
 }
+
+INSTANTIATE_TEST_SUITE_P(MessageLinks, DalqmodOperations,
+                         ::testing::Values(velloran::testing::Link::Hislip,
+                                           velloran::testing::Link::Vxi11),
+                         velloran::testing::LinkNames());

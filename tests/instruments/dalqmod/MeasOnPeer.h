@@ -1,6 +1,6 @@
 #pragma once
 // A mnemonic driver inside the suite's Meas object, connected to the simulator's mnemonic
-// language over HiSLIP, both on one virtual clock. The Meas object is the one every module
+// language over HiSLIP (or another link), both on one virtual clock. The Meas object is the one every module
 // serves (CMeas with the module's identity); only the driver's clock differs from the
 // module library's.
 
@@ -12,8 +12,8 @@ namespace velloran::testing {
 
 template <class Driver> struct MeasOnPeer {
     MeasOnPeer(const instruments::MeasModuleInfo& info, sim::AnalyzerConfig config,
-               sim::MnemonicPersonality::Options options = {})
-        : sim(std::move(config), std::move(options)) {
+               sim::MnemonicPersonality::Options options = {}, Link link = Link::Hislip)
+        : sim(std::move(config), std::move(options), link) {
         auto owned = std::make_unique<Driver>(sim.peer.clock);
         driver = owned.get();
         meas = new CMeas(info, std::move(owned));

@@ -176,9 +176,12 @@ std::map<int, Expected> table() {
 
 } // namespace
 
-TEST(OsselmodOperations, EveryOperationSendsItsCommandsAndAnswers) {
+// Over each link that carries binary messages whole.
+class OsselmodOperations : public ::testing::TestWithParam<velloran::testing::Link> {};
+
+TEST_P(OsselmodOperations, EveryOperationSendsItsCommandsAndAnswers) {
     velloran::testing::MeasOnPeer<COsselmod> m(OsselmodInfo(),
-                                               velloran::testing::mnemonicConfig(kIdentification));
+                                               velloran::testing::mnemonicConfig(kIdentification), {}, GetParam());
     ASSERT_EQ(m.meas->OpenCardInst(), 0);
     EXPECT_EQ(m.sim.log(), (Log{"CLEAR", "OUTPIDEN;", "TESS?;"}));
     EXPECT_EQ(m.driver->TestSet(), "1\n");
@@ -239,3 +242,8 @@ TEST(OsselmodOperations, EveryOperationSendsItsCommandsAndAnswers) {
     }
     EXPECT_EQ(expected.size(), measCalls().size());
 }
+
+INSTANTIATE_TEST_SUITE_P(MessageLinks, OsselmodOperations,
+                         ::testing::Values(velloran::testing::Link::Hislip,
+                                           velloran::testing::Link::Vxi11),
+                         velloran::testing::LinkNames());

@@ -43,7 +43,7 @@ double maxDeviation(const CData& got, const std::vector<cplx>& want) {
 
 } // namespace
 
-class TrekmodMaterial : public ::testing::TestWithParam<bool> {}; // over HiSLIP or a raw socket
+class TrekmodMaterial : public ::testing::TestWithParam<Link> {}; // over every link
 
 TEST_P(TrekmodMaterial, ACorrectedMeasurementReturnsTheSlabPointForPoint) {
     TrekmodPeer p(materialAnalyzer(), true, GetParam());
@@ -98,13 +98,17 @@ TEST_P(TrekmodMaterial, ACorrectedMeasurementReturnsTheSlabPointForPoint) {
     EXPECT_EQ(p.analyzerErrors(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLinks, TrekmodMaterial, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Hislip" : "Socket"; });
+INSTANTIATE_TEST_SUITE_P(EveryLink, TrekmodMaterial,
+                         ::testing::Values(Link::Socket, Link::Hislip, Link::Vxi11),
+                         velloran::testing::LinkNames());
 
-// Go-to-local runs on a session of its own; over HiSLIP the analyzer gets the request.
+// Go-to-local runs on a session of its own; over HiSLIP and VXI-11 (device_local) the
+// analyzer gets the request, a raw socket has none to give.
 TEST(TrekmodLocal, ReturnsTheAnalyzerToLocalControl) {
-    for (bool hislip : {false, true}) {
-        TrekmodPeer p(slabAnalyzer(), true, hislip);
+    for (Link link : {Link::Socket, Link::Hislip, Link::Vxi11}) {
+        SCOPED_TRACE(velloran::testing::linkName(link));
+        const bool hasRemoteLocal = link != Link::Socket;
+        TrekmodPeer p(slabAnalyzer(), true, link);
         EXPECT_EQ(p.meas->Local(), 0);
         p.sim.server.waitUntilIdle();
         int connects = 0, locals = 0;
@@ -112,8 +116,8 @@ TEST(TrekmodLocal, ReturnsTheAnalyzerToLocalControl) {
             connects += e.kind == velloran::sim::LogEntry::Kind::Connect;
             locals += e.kind == velloran::sim::LogEntry::Kind::RemoteLocal && e.text == "6";
         }
-        EXPECT_EQ(connects, 1) << hislip;
-        EXPECT_EQ(locals, hislip ? 1 : 0) << hislip;
-        EXPECT_EQ(p.messages(), Messages{}) << hislip;
+        EXPECT_EQ(connects, 1);
+        EXPECT_EQ(locals, hasRemoteLocal ? 1 : 0);
+        EXPECT_EQ(p.messages(), Messages{});
     }
 }

@@ -345,7 +345,7 @@ std::vector<OpCase> cases() {
                      char card[260] = "x", inst[260] = "x";
                      const int r = m.GetCardInst(card, inst);
                      EXPECT_STREQ(card, "");
-                     EXPECT_EQ(inst, p.sim.server.socketResource());
+                     EXPECT_EQ(inst, p.address);
                      return r;
                  }});
     silent(
@@ -960,12 +960,12 @@ std::vector<OpCase> cases() {
     return c;
 }
 
-void runCase(const OpCase& oc) {
+void runCase(const OpCase& oc, Link link) {
     SCOPED_TRACE(std::to_string(oc.slot) + " " + oc.label);
     AnalyzerConfig config = slabAnalyzer();
     if (oc.configure)
         oc.configure(config);
-    TrekmodPeer p(config);
+    TrekmodPeer p(config, true, link);
     ASSERT_EQ(p.opened, 0);
     p.analyzer(threePoints);
     if (oc.prepare)
@@ -983,10 +983,16 @@ void runCase(const OpCase& oc) {
 
 } // namespace
 
-TEST(TrekmodOperations, EveryOperationSendsItsCommandsAndAnswers) {
+class TrekmodOperationsOver : public ::testing::TestWithParam<Link> {};
+
+TEST_P(TrekmodOperationsOver, EveryOperationSendsItsCommandsAndAnswers) {
     for (const OpCase& oc : cases())
-        runCase(oc);
+        runCase(oc, GetParam());
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryLink, TrekmodOperationsOver,
+                         ::testing::Values(Link::Socket, Link::Hislip, Link::Vxi11),
+                         velloran::testing::LinkNames());
 
 TEST(TrekmodOperations, TheTableCoversEverySlot) {
     std::set<int> slots;

@@ -1,6 +1,6 @@
 #pragma once
-// A Trekmod Meas object connected to the analyzer simulator over a real loopback socket, both
-// on one virtual clock, with settings in a store of the test's own.
+// A Trekmod Meas object connected to the analyzer simulator over a real loopback link (a raw
+// socket unless told), both on one virtual clock, with settings in a store of the test's own.
 
 #include "model/data/Data.h"
 #include "instruments/core/KnownModules.h"
@@ -22,6 +22,7 @@ namespace trektest {
 
 using Messages = std::vector<std::string>;
 using velloran::sim::AnalyzerConfig;
+using velloran::testing::Link;
 
 // The analyzer most tests use: a dielectric slab in a coaxial line, and a raw directivity
 // of 0.1 at port 1 so that raw and corrected readings differ.
@@ -35,13 +36,13 @@ inline AnalyzerConfig slabAnalyzer() {
 
 struct TrekmodPeer {
     explicit TrekmodPeer(AnalyzerConfig config = slabAnalyzer(), bool open = true,
-                         bool hislip = false)
+                         Link link = Link::Socket)
         : sim(std::move(config)) {
         auto owned = std::make_unique<CQ36x>(sim.clock,
                                              velloran::trekmod::TrekmodSettings(store, profile()));
         driver = owned.get();
         meas = new CMeas(velloran::instruments::TrekmodModuleInfo(), std::move(owned));
-        std::string address = hislip ? sim.server.hislipResource() : sim.server.socketResource();
+        address = sim.resource(link);
         char card[] = "";
         meas->SetCardInst(card, address.data());
         if (open)
@@ -83,6 +84,7 @@ struct TrekmodPeer {
     velloran::testing::SimulatorPeer sim;
     CQ36x* driver = nullptr;
     CMeas* meas = nullptr;
+    std::string address; // the VISA resource the Meas object was given
     int opened = -1;
 };
 

@@ -23,7 +23,11 @@ sim::Fault fault(sim::Fault::Kind kind, std::string match) {
     return f;
 }
 
-enum class Link { Socket, Hislip };
+enum class Link { Socket, Hislip, Vxi11 };
+
+const char* linkName(Link link) {
+    return link == Link::Socket ? "Socket" : link == Link::Hislip ? "Hislip" : "Vxi11";
+}
 
 class SessionTest : public ::testing::TestWithParam<Link> {
 protected:
@@ -33,8 +37,15 @@ protected:
         ASSERT_EQ(session->setTimeout(milliseconds(300)), Status::Success);
     }
     std::string resource() const {
-        return GetParam() == Link::Socket ? peer.server.socketResource()
-                                          : peer.server.hislipResource();
+        switch (GetParam()) {
+        case Link::Socket:
+            return peer.server.socketResource();
+        case Link::Hislip:
+            return peer.server.hislipResource();
+        case Link::Vxi11:
+            break;
+        }
+        return peer.server.vxi11Resource();
     }
     std::string ask(const std::string& q, Status expected = Status::Success) {
         EXPECT_EQ(session->writeText(q + "\n"), Status::Success) << q;
@@ -108,8 +119,8 @@ TEST_P(SessionTest, RawBlocksArriveWholeAcrossReads) {
         EXPECT_EQ(values[i], expected[i]) << i;
     std::byte end[4];
     EXPECT_EQ(session->read(end, got),
-              GetParam() == Link::Hislip ? Status::Success : Status::ErrorTimeout)
-        << "HiSLIP ends the message; a raw socket has no end but the newline";
+              GetParam() != Link::Socket ? Status::Success : Status::ErrorTimeout)
+        << "HiSLIP and VXI-11 end the message; a raw socket has no end but the newline";
     EXPECT_EQ(got, 1u);
     EXPECT_EQ(end[0], std::byte{'\n'});
     // With the termination character enabled a raw read stops at it.
@@ -117,7 +128,7 @@ TEST_P(SessionTest, RawBlocksArriveWholeAcrossReads) {
     session->writeText("*IDN?\n");
     char id[200];
     EXPECT_EQ(session->read(std::as_writable_bytes(std::span(id)), got),
-              GetParam() == Link::Hislip ? Status::Success : Status::SuccessTermChar);
+              GetParam() != Link::Socket ? Status::Success : Status::SuccessTermChar);
     EXPECT_EQ(std::string(id, got), "Trekla,T4428W,SIM0001,1.0\n");
 }
 
@@ -169,7 +180,9 @@ TEST_P(SessionTest, ReportsTimeOutsLateRepliesAndLostConnections) {
     EXPECT_EQ(reply, "Trekla,T4428W,SIM0001,1.0\n");
 
     peer.server.inject(fault(sim::Fault::Kind::DropConnection, "*OPT?"));
-    EXPECT_EQ(session->writeText("*OPT?\n"), Status::Success);
+    // A VXI-11 write is a call with a reply: it hears of the loss itself.
+    EXPECT_EQ(session->writeText("*OPT?\n"),
+              GetParam() == Link::Vxi11 ? Status::ErrorConnectionLost : Status::Success);
     std::string none;
     EXPECT_EQ(session->readMessage(none), Status::ErrorConnectionLost);
     EXPECT_NE(session->writeText("*OPT?\n"), Status::Success);
@@ -196,7 +209,7 @@ TEST_P(SessionTest, StatusByteClearAndGoToLocal) {
     EXPECT_EQ(ask("*OPT?"), "122\n");
 
     const Status local = session->controlRen(visa::RenMode::AddressGoToLocal);
-    if (GetParam() == Link::Hislip) {
+    if (GetParam() != Link::Socket) {
         EXPECT_EQ(local, Status::Success);
         EXPECT_EQ(peer.server.withAnalyzer([](sim::Analyzer& a) { return a.state().remoteLocal; }),
                   6);
@@ -227,10 +240,9 @@ TEST_P(SessionTest, LongMessagesAndAttributes) {
     EXPECT_EQ(session->getAttribute(visa::Attribute::TimeoutValue, v), Status::ErrorInvalidObject);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLinks, SessionTest, ::testing::Values(Link::Socket, Link::Hislip),
-                         [](const auto& info) {
-                             return info.param == Link::Socket ? "Socket" : "Hislip";
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryLink, SessionTest,
+                         ::testing::Values(Link::Socket, Link::Hislip, Link::Vxi11),
+                         [](const auto& info) { return linkName(info.param); });
 
 // Answers "ECHO <block>" with the block as it came.
 class BlockEcho : public sim::Personality {
@@ -271,7 +283,7 @@ TEST(ResourceManager, OpenFailsClearlyWithoutPeerOrTransport) {
         {"not a resource", Status::ErrorInvalidResourceName},
         {"TCPIP::127.0.0.1::" + port + "::SOCKET", Status::ErrorResourceNotFound},
         {"TCPIP::127.0.0.1::hislip0," + port + "::INSTR", Status::ErrorResourceNotFound},
-        {"TCPIP::127.0.0.1::INSTR", Status::ErrorResourceNotFound},         // VXI-11: later
+        {"TCPIP::127.0.0.1:" + port + "::inst0::INSTR", Status::ErrorResourceNotFound},
         {"USB::0x1234::0x5678::SN1::INSTR", Status::ErrorResourceNotFound}, // USB: later
         {"TCPIP::no-such-host.invalid::5025::SOCKET", Status::ErrorResourceNotFound},
     };

@@ -1,6 +1,6 @@
 #pragma once
 // The analyzer simulator with the mnemonic language as the peer of a test, over
-// HiSLIP, on a virtual clock shared with the code under test; and the simulator's log as
+// HiSLIP or VXI-11, on a virtual clock shared with the code under test; and the simulator's log as
 // short texts: messages as sent, "#A[n]" for a FORM3 block of n points, "<n bytes>" for
 // other binary messages, "STB" for a status-byte read and "CLEAR" for a device clear.
 
@@ -22,11 +22,11 @@ inline sim::AnalyzerConfig mnemonicConfig(std::string identification) {
 
 struct MnemonicPeer {
     explicit MnemonicPeer(sim::AnalyzerConfig config,
-                          sim::MnemonicPersonality::Options options = {})
+                          sim::MnemonicPersonality::Options options = {}, Link link = Link::Hislip)
         : mnemonic(new sim::MnemonicPersonality(std::move(options))),
-          peer(std::move(config), std::unique_ptr<sim::Personality>(mnemonic)) {}
+          peer(std::move(config), std::unique_ptr<sim::Personality>(mnemonic)), link(link) {}
 
-    std::string resource() const { return peer.server.hislipResource(); }
+    std::string resource() const { return peer.resource(link); }
     // The log since the last clear, once every message sent has been carried out.
     std::vector<std::string> log() {
         peer.server.waitUntilIdle();
@@ -66,6 +66,7 @@ struct MnemonicPeer {
 
     sim::MnemonicPersonality* mnemonic; // owned by the server
     SimulatorPeer peer;
+    Link link;
 };
 
 } // namespace velloran::testing

@@ -9,8 +9,32 @@
 #include "sim/vna/Server.h"
 
 #include <memory>
+#include <string>
 
 namespace velloran::testing {
+
+// The links a controller reaches the simulator by; test suites over every link take this as
+// their parameter.
+enum class Link { Socket, Hislip, Vxi11 };
+
+inline const char* linkName(Link link) {
+    switch (link) {
+    case Link::Socket:
+        return "Socket";
+    case Link::Hislip:
+        return "Hislip";
+    case Link::Vxi11:
+        break;
+    }
+    return "Vxi11";
+}
+
+// For INSTANTIATE_TEST_SUITE_P: test names by link.
+struct LinkNames {
+    template <class Info> std::string operator()(const Info& info) const {
+        return linkName(info.param);
+    }
+};
 
 struct SimulatorPeer {
     explicit SimulatorPeer(sim::AnalyzerConfig config = {},
@@ -21,6 +45,18 @@ struct SimulatorPeer {
         clock.setSettle([this] { server.waitUntilIdle(); });
     }
     ~SimulatorPeer() { clock.setSettle({}); }
+
+    std::string resource(Link link) const {
+        switch (link) {
+        case Link::Socket:
+            return server.socketResource();
+        case Link::Hislip:
+            return server.hislipResource();
+        case Link::Vxi11:
+            break;
+        }
+        return server.vxi11Resource();
+    }
     SimulatorPeer(const SimulatorPeer&) = delete;
     SimulatorPeer& operator=(const SimulatorPeer&) = delete;
 
