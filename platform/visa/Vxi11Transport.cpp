@@ -58,8 +58,9 @@ std::uint32_t millis(Milliseconds t) {
 }
 
 Milliseconds left(Deadline deadline) {
-    return std::max(Milliseconds(0), std::chrono::duration_cast<Milliseconds>(
-                                         deadline - std::chrono::steady_clock::now()));
+    // Rounded up: the device waits the whole time-out, not a millisecond less.
+    return std::max(Milliseconds(0),
+                    std::chrono::ceil<Milliseconds>(deadline - std::chrono::steady_clock::now()));
 }
 
 // "host" or "host:port" (one colon, decimal port: IPv6 literals have several colons).
