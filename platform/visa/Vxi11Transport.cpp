@@ -184,7 +184,6 @@ Status Vxi11Transport::read(std::span<std::byte> data, std::size_t& got, bool& e
         if (const Status s = checkLink(); failed(s))
             return s;
     const Deadline deadline = TcpSocket::deadlineAfter(timeout);
-    std::vector<char> buffer;
     return reader_.read(data, got, ended, termChar, [&] {
         if (const Status s = checkLink(); failed(s))
             return s;
@@ -198,9 +197,10 @@ Status Vxi11Transport::read(std::span<std::byte> data, std::size_t& got, bool& e
             parms.flags = TermCharSet;
             parms.termChar = *termChar;
         }
-        buffer.resize(parms.requestSize);
+        if (readBuffer_.size() < parms.requestSize)
+            readBuffer_.resize(parms.requestSize);
         ReadResp resp;
-        resp.data = buffer.data();
+        resp.data = readBuffer_.data();
         resp.capacity = parms.requestSize;
         const Status s = core_.call(DeviceRead, xdrReadParms, parms, xdrReadResp, resp,
                                     deadline + kReplyGrace);
@@ -208,7 +208,7 @@ Status Vxi11Transport::read(std::span<std::byte> data, std::size_t& got, bool& e
             return fail(s); // an oversized reply decodes as none: ErrorIo
         const bool end = (resp.reason & EndSeen) != 0;
         if (resp.size > 0 || end)
-            reader_.append(std::as_bytes(std::span(buffer.data(), resp.size)), end);
+            reader_.append(std::as_bytes(std::span(readBuffer_.data(), resp.size)), end);
         if (resp.error != NoError)
             return fail(statusOf(resp.error));
         if (resp.size == 0 && resp.reason == 0 && left(deadline).count() == 0)

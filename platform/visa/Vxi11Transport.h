@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace velloran::visa {
 
@@ -62,7 +63,8 @@ private:
     std::uint32_t maxReceiveSize_ = 0;
     std::uint16_t abortPort_ = 0;
     bool linked_ = false;
-    BufferedReader reader_; // bytes of the current reply read ahead of the caller
+    BufferedReader reader_;        // bytes of the current reply read ahead of the caller
+    std::vector<char> readBuffer_; // where device_read replies are decoded, kept for the next
 
     std::mutex abortMutex_; // the abort channel, used from any thread
     vxi11::RpcChannel abortChannel_;
