@@ -211,8 +211,8 @@ Status Vxi11Transport::read(std::span<std::byte> data, std::size_t& got, bool& e
             reader_.append(std::as_bytes(std::span(readBuffer_.data(), resp.size)), end);
         if (resp.error != NoError)
             return fail(statusOf(resp.error));
-        if (resp.size == 0 && resp.reason == 0 && left(deadline).count() == 0)
-            return Status::ErrorTimeout; // a device that sends nothing and no reason
+        if (resp.size == 0 && resp.reason == 0)
+            return Status::ErrorIo; // nothing, and no reason why: asking again would spin
         return Status::Success;
     });
 }

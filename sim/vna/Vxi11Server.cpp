@@ -59,8 +59,9 @@ class Server::Vxi11Calls {
 public:
     Vxi11Calls(Server& server, SocketReader& reader) : s_(server), reader_(reader) {}
     ~Vxi11Calls() {
-        for (std::int32_t lid : own_)
-            destroy(lid);
+        while (!own_.empty())
+            if (!destroy(own_.back())) // already gone with a stopping server
+                own_.pop_back();
     }
     Vxi11Calls(const Vxi11Calls&) = delete;
     Vxi11Calls& operator=(const Vxi11Calls&) = delete;
@@ -119,7 +120,10 @@ public:
     }
 
 private:
+    // A link serves only the connection it was made on (its input is this thread's alone).
     std::shared_ptr<Vxi11Link> find(std::int32_t lid) {
+        if (std::find(own_.begin(), own_.end(), lid) == own_.end())
+            return nullptr;
         const auto it = s_.links_.find(lid);
         return it == s_.links_.end() ? nullptr : it->second;
     }
