@@ -18,8 +18,8 @@ namespace velloran::visa {
 using TransportFactory = std::function<Status(const ResourceName& name, Milliseconds openTimeout,
                                               std::unique_ptr<Transport>& transport)>;
 
-// The default resource manager: knows raw sockets, HiSLIP and VXI-11; other interfaces are added with
-// registerTransport. Sessions outlive the manager that opened them.
+// The default resource manager: knows raw sockets, HiSLIP and VXI-11; other interfaces are added
+// with registerTransport. Sessions outlive the manager that opened them.
 class ResourceManager {
 public:
     ResourceManager();

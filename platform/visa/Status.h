@@ -12,7 +12,7 @@ enum class Status : std::uint32_t {
     SuccessTermChar = 0x3FFF0005,    // read stopped at the termination character
     SuccessMaxCount = 0x3FFF0006,    // read stopped because the buffer was full
     ErrorInvalidObject = 0xBFFF000E, // no session, or the session was closed
-    ErrorResourceLocked = 0xBFFF000F, // another session holds the lock
+    ErrorResourceLocked = 0xBFFF000F,
     ErrorResourceNotFound = 0xBFFF0011,
     ErrorInvalidResourceName = 0xBFFF0012,
     ErrorTimeout = 0xBFFF0015,

@@ -85,8 +85,7 @@ Status RpcChannel::receiveRecord(std::vector<char>& record, TcpSocket::Deadline 
 }
 
 Status RpcChannel::callRaw(std::uint32_t procedure, XdrProc encode, void* args, XdrProc decode,
-                           void* result, TcpSocket::Deadline deadline,
-                           std::size_t payloadBytes) {
+                           void* result, TcpSocket::Deadline deadline, std::size_t payloadBytes) {
     if (!socket_.isOpen())
         return Status::ErrorConnectionLost;
     const std::uint32_t xid = ++xid_;
@@ -112,8 +111,7 @@ Status RpcChannel::callRaw(std::uint32_t procedure, XdrProc encode, void* args, 
         s = receiveRecord(record, deadline);
         if (failed(s))
             return s;
-        if (record.size() >= 4 &&
-            get32(reinterpret_cast<const std::byte*>(record.data())) != xid)
+        if (record.size() >= 4 && get32(reinterpret_cast<const std::byte*>(record.data())) != xid)
             continue; // the late reply of a call given up on
         rpc_msg reply{};
         char verifier[MAX_AUTH_BYTES]; // decoded in place: nothing allocated

@@ -18,7 +18,8 @@ class RpcChannel {
 public:
     using XdrProc = bool_t (*)(XDR*, void*);
 
-    RpcChannel(std::uint32_t program, std::uint32_t version) : program_(program), version_(version) {}
+    RpcChannel(std::uint32_t program, std::uint32_t version)
+        : program_(program), version_(version) {}
 
     Status connect(const std::string& host, std::uint16_t port, TcpSocket::Deadline deadline);
     bool isOpen() const { return socket_.isOpen(); }

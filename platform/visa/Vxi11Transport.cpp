@@ -190,8 +190,8 @@ Status Vxi11Transport::read(std::span<std::byte> data, std::size_t& got, bool& e
         ReadParms parms;
         parms.lid = link_;
         parms.requestSize = std::max<std::uint32_t>(
-            kReadAhead, static_cast<std::uint32_t>(std::min<std::size_t>(data.size() - got,
-                                                                          kReadAhead)));
+            kReadAhead,
+            static_cast<std::uint32_t>(std::min<std::size_t>(data.size() - got, kReadAhead)));
         parms.ioTimeout = millis(left(deadline));
         if (termChar) {
             parms.flags = TermCharSet;
@@ -202,8 +202,8 @@ Status Vxi11Transport::read(std::span<std::byte> data, std::size_t& got, bool& e
         ReadResp resp;
         resp.data = readBuffer_.data();
         resp.capacity = parms.requestSize;
-        const Status s = core_.call(DeviceRead, xdrReadParms, parms, xdrReadResp, resp,
-                                    deadline + kReplyGrace);
+        const Status s =
+            core_.call(DeviceRead, xdrReadParms, parms, xdrReadResp, resp, deadline + kReplyGrace);
         if (failed(s))
             return fail(s); // an oversized reply decodes as none: ErrorIo
         const bool end = (resp.reason & EndSeen) != 0;

@@ -71,8 +71,7 @@ bool_t xdrReadStbResp(XDR* x, ReadStbResp* p) {
 }
 
 bool_t xdrGenericParms(XDR* x, GenericParms* p) {
-    return i32(x, &p->lid) && i32(x, &p->flags) && u32(x, &p->lockTimeout) &&
-           u32(x, &p->ioTimeout);
+    return i32(x, &p->lid) && i32(x, &p->flags) && u32(x, &p->lockTimeout) && u32(x, &p->ioTimeout);
 }
 
 bool_t xdrLockParms(XDR* x, LockParms* p) {
@@ -88,8 +87,7 @@ bool_t xdrUint(XDR* x, std::uint32_t* p) {
 }
 
 bool_t xdrPortmapParms(XDR* x, PortmapParms* p) {
-    return u32(x, &p->program) && u32(x, &p->version) && u32(x, &p->protocol) &&
-           u32(x, &p->port);
+    return u32(x, &p->program) && u32(x, &p->version) && u32(x, &p->protocol) && u32(x, &p->port);
 }
 
 } // namespace velloran::visa::vxi11

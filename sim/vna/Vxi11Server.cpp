@@ -376,8 +376,8 @@ private:
             number = link->number;
         }
         const int request = local ? 6 : 3;
-        s_.log_.add({s_.clock_.now(), LogEntry::Kind::RemoteLocal, number, false,
-                     std::to_string(request)});
+        s_.log_.add(
+            {s_.clock_.now(), LogEntry::Kind::RemoteLocal, number, false, std::to_string(request)});
         {
             std::lock_guard lock(s_.analyzer_.mutex());
             s_.analyzer_.state().remoteLocal = request;

@@ -46,8 +46,13 @@ enum Flags : std::int32_t { WaitLock = 1, End = 8, TermCharSet = 128 };
 enum Reason : std::int32_t { RequestCount = 1, TermChar = 2, EndSeen = 4 };
 
 // Accept states of a reply (RFC 5531).
-enum Accept : std::uint32_t { Success = 0, ProgramUnavailable = 1, ProgramMismatch = 2,
-                              ProcedureUnavailable = 3, GarbageArguments = 4 };
+enum Accept : std::uint32_t {
+    Success = 0,
+    ProgramUnavailable = 1,
+    ProgramMismatch = 2,
+    ProcedureUnavailable = 3,
+    GarbageArguments = 4
+};
 
 enum class RecordResult { Record, Closed, TooLarge };
 

@@ -176,8 +176,8 @@ std::map<int, Expected> table() {
 class DalqmodOperations : public ::testing::TestWithParam<velloran::testing::Link> {};
 
 TEST_P(DalqmodOperations, EveryOperationSendsItsCommandsAndAnswers) {
-    velloran::testing::MeasOnPeer<CDalqmod> m(DalqmodInfo(),
-                                              velloran::testing::mnemonicConfig(kIdentification), {}, GetParam());
+    velloran::testing::MeasOnPeer<CDalqmod> m(
+        DalqmodInfo(), velloran::testing::mnemonicConfig(kIdentification), {}, GetParam());
     ASSERT_EQ(m.meas->OpenCardInst(), 0);
     EXPECT_EQ(m.sim.log(), (Log{"CLEAR", "OUTPIDEN;"}));
     const auto expected = table();

@@ -1,7 +1,7 @@
 #pragma once
 // A mnemonic driver inside the suite's Meas object, connected to the simulator's mnemonic
-// language over HiSLIP (or another link), both on one virtual clock. The Meas object is the one every module
-// serves (CMeas with the module's identity); only the driver's clock differs from the
+// language over HiSLIP (or another link), both on one virtual clock. The Meas object is the one
+// every module serves (CMeas with the module's identity); only the driver's clock differs from the
 // module library's.
 
 #include "instruments/core/Meas.h"

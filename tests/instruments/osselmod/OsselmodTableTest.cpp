@@ -180,8 +180,8 @@ std::map<int, Expected> table() {
 class OsselmodOperations : public ::testing::TestWithParam<velloran::testing::Link> {};
 
 TEST_P(OsselmodOperations, EveryOperationSendsItsCommandsAndAnswers) {
-    velloran::testing::MeasOnPeer<COsselmod> m(OsselmodInfo(),
-                                               velloran::testing::mnemonicConfig(kIdentification), {}, GetParam());
+    velloran::testing::MeasOnPeer<COsselmod> m(
+        OsselmodInfo(), velloran::testing::mnemonicConfig(kIdentification), {}, GetParam());
     ASSERT_EQ(m.meas->OpenCardInst(), 0);
     EXPECT_EQ(m.sim.log(), (Log{"CLEAR", "OUTPIDEN;", "TESS?;"}));
     EXPECT_EQ(m.driver->TestSet(), "1\n");

@@ -2,10 +2,10 @@
 // A Trekmod Meas object connected to the analyzer simulator over a real loopback link (a raw
 // socket unless told), both on one virtual clock, with settings in a store of the test's own.
 
-#include "model/data/Data.h"
 #include "instruments/core/KnownModules.h"
 #include "instruments/core/Meas.h"
 #include "instruments/trekmod/Q36x.h"
+#include "model/data/Data.h"
 #include "platform/registry/InstrumentKey.h"
 #include "tests/platform/registry/TempDir.h"
 #include "tests/sim/vna/SimulatorPeer.h"

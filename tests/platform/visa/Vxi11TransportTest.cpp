@@ -1,7 +1,8 @@
 // The VXI-11 client against the simulator's VXI-11 server over loopback: the link, the
 // status mapping of the device's errors, the faults, go-to-local, the abort channel and locks.
-#include "platform/visa/ResourceManager.h"
 #include "platform/visa/Vxi11Transport.h"
+
+#include "platform/visa/ResourceManager.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 #include "tests/sim/vna/UnusedPort.h"
 
@@ -96,8 +97,7 @@ TEST(Vxi11, LinksAreMadeThroughThePortmapperAndDestroyedOnClose) {
     const Case cases[] = {
         {"TCPIP0::127.0.0.1:" + port + "::gpib0,5::INSTR", Status::ErrorResourceNotFound},
         {"TCPIP0::127.0.0.1:" + unused + "::inst0::INSTR", Status::ErrorResourceNotFound},
-        {"TCPIP0::no-such-host.invalid:" + port + "::inst0::INSTR",
-         Status::ErrorResourceNotFound},
+        {"TCPIP0::no-such-host.invalid:" + port + "::inst0::INSTR", Status::ErrorResourceNotFound},
     };
     visa::ResourceManager rm;
     for (const Case& c : cases) {
@@ -333,7 +333,7 @@ private:
             std::string results;
             const std::uint32_t program = word(call, 3), procedure = word(call, 5);
             if (program == 100000) {
-                put(results, port_); // its own portmapper
+                put(results, port_);      // its own portmapper
             } else if (procedure == 10) { // create_link: lid 1, no abort channel, 1024 bytes
                 put(results, 0);
                 put(results, 1);

@@ -125,15 +125,19 @@ TEST(Server, RunsAsAProcessThatPrintsItsPorts) {
     close(toChild[0]);
     close(fromChild[1]);
     FILE* out = fdopen(fromChild[0], "r");
-    unsigned socketPort = 0, hislipPort = 0;
-    ASSERT_EQ(std::fscanf(out, "SOCKET %u HISLIP %u", &socketPort, &hislipPort), 2);
+    unsigned socketPort = 0, hislipPort = 0, vxi11Port = 0;
+    ASSERT_EQ(
+        std::fscanf(out, "SOCKET %u HISLIP %u VXI11 %u", &socketPort, &hislipPort, &vxi11Port), 3);
     auto raw = open("TCPIP::127.0.0.1::" + std::to_string(socketPort) + "::SOCKET");
     auto hs = open("TCPIP::127.0.0.1::hislip0," + std::to_string(hislipPort) + "::INSTR");
-    ASSERT_TRUE(raw && hs);
+    auto vx = open("TCPIP::127.0.0.1:" + std::to_string(vxi11Port) + "::inst0::INSTR");
+    ASSERT_TRUE(raw && hs && vx);
     EXPECT_EQ(query(*raw, "*IDN?"), "Trekla,T4417W,X,2\n");
     EXPECT_EQ(query(*hs, "*OPT?"), "211\n");
+    EXPECT_EQ(query(*vx, "*OPT?"), "211\n");
     raw.reset();
     hs.reset();
+    vx.reset();
     close(toChild[1]); // end of input stops the simulator
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
