@@ -1,6 +1,7 @@
 #include "platform/visa/Vxi11Rpc.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <rpc/rpc_msg.h>
 
@@ -19,13 +20,22 @@ std::uint32_t get32(const std::byte* p) {
 }
 
 // xdrmem streams need a size up front: an encoding that does not fit is retried larger.
-bool encodeCall(std::vector<char>& out, rpc_msg& header, RpcChannel::XdrProc encode, void* args,
+// The results routine libtirpc calls, with its own (variadic) type: `where` is the Coding.
+bool_t decodeResults(XDR* x, ...) {
+    std::va_list args;
+    va_start(args, x);
+    auto* coding = static_cast<RpcChannel::Coding*>(va_arg(args, void*));
+    va_end(args);
+    return coding->run(x, coding->self);
+}
+
+bool encodeCall(std::vector<char>& out, rpc_msg& header, const RpcChannel::Coding& encode,
                 std::size_t payloadBytes) {
     for (std::size_t size = payloadBytes + 4096;; size *= 2) {
         out.assign(size, 0);
         XDR x;
         xdrmem_create(&x, out.data() + 4, static_cast<u_int>(size - 4), XDR_ENCODE);
-        const bool ok = xdr_callmsg(&x, &header) && encode(&x, args);
+        const bool ok = xdr_callmsg(&x, &header) && encode.run(&x, encode.self);
         const u_int used = xdr_getpos(&x);
         xdr_destroy(&x);
         if (ok) {
@@ -84,8 +94,8 @@ Status RpcChannel::receiveRecord(std::vector<char>& record, TcpSocket::Deadline 
     }
 }
 
-Status RpcChannel::callRaw(std::uint32_t procedure, XdrProc encode, void* args, XdrProc decode,
-                           void* result, TcpSocket::Deadline deadline, std::size_t payloadBytes) {
+Status RpcChannel::callRaw(std::uint32_t procedure, Coding encode, Coding decode,
+                           TcpSocket::Deadline deadline, std::size_t payloadBytes) {
     if (!socket_.isOpen())
         return Status::ErrorConnectionLost;
     const std::uint32_t xid = ++xid_;
@@ -99,7 +109,7 @@ Status RpcChannel::callRaw(std::uint32_t procedure, XdrProc encode, void* args, 
     call.rm_call.cb_cred.oa_flavor = AUTH_NONE;
     call.rm_call.cb_verf.oa_flavor = AUTH_NONE;
     std::vector<char> out;
-    if (!encodeCall(out, call, encode, args, payloadBytes))
+    if (!encodeCall(out, call, encode, payloadBytes))
         return Status::ErrorIo;
     Status s = socket_.sendAll(std::as_bytes(std::span(out)), deadline);
     if (failed(s)) {
@@ -116,8 +126,8 @@ Status RpcChannel::callRaw(std::uint32_t procedure, XdrProc encode, void* args, 
         rpc_msg reply{};
         char verifier[MAX_AUTH_BYTES]; // decoded in place: nothing allocated
         reply.acpted_rply.ar_verf.oa_base = verifier;
-        reply.acpted_rply.ar_results.where = static_cast<caddr_t>(result);
-        reply.acpted_rply.ar_results.proc = reinterpret_cast<xdrproc_t>(decode);
+        reply.acpted_rply.ar_results.where = reinterpret_cast<caddr_t>(&decode);
+        reply.acpted_rply.ar_results.proc = decodeResults;
         XDR x;
         xdrmem_create(&x, record.data(), static_cast<u_int>(record.size()), XDR_DECODE);
         const bool decoded = xdr_replymsg(&x, &reply);

@@ -16,8 +16,6 @@ namespace velloran::visa::vxi11 {
 // at a time; a reply to an earlier call that timed out is skipped by its transaction id.
 class RpcChannel {
 public:
-    using XdrProc = bool_t (*)(XDR*, void*);
-
     RpcChannel(std::uint32_t program, std::uint32_t version)
         : program_(program), version_(version) {}
 
@@ -33,13 +31,30 @@ public:
     Status call(std::uint32_t procedure, bool_t (*encode)(XDR*, Args*), Args& args,
                 bool_t (*decode)(XDR*, Result*), Result& result, TcpSocket::Deadline deadline,
                 std::size_t payloadBytes = 0) {
-        return callRaw(procedure, reinterpret_cast<XdrProc>(encode), &args,
-                       reinterpret_cast<XdrProc>(decode), &result, deadline, payloadBytes);
+        Coder<Args> in{encode, &args};
+        Coder<Result> out{decode, &result};
+        return callRaw(procedure, {&Coder<Args>::run, &in}, {&Coder<Result>::run, &out}, deadline,
+                       payloadBytes);
     }
 
+    // An XDR routine bound to its value, callable without knowing the value's type.
+    struct Coding {
+        bool_t (*run)(XDR*, void*);
+        void* self;
+    };
+
 private:
-    Status callRaw(std::uint32_t procedure, XdrProc encode, void* args, XdrProc decode,
-                   void* result, TcpSocket::Deadline deadline, std::size_t payloadBytes);
+    template <class T> struct Coder {
+        bool_t (*code)(XDR*, T*);
+        T* value;
+        static bool_t run(XDR* x, void* self) {
+            auto* c = static_cast<Coder*>(self);
+            return c->code(x, c->value);
+        }
+    };
+
+    Status callRaw(std::uint32_t procedure, Coding encode, Coding decode,
+                   TcpSocket::Deadline deadline, std::size_t payloadBytes);
     Status receiveRecord(std::vector<char>& record, TcpSocket::Deadline deadline);
 
     std::uint32_t program_, version_;
