@@ -47,7 +47,7 @@ void expectSame(const CData& a, const CData& b) {
     }
 }
 
-enum class Link { Socket, Hislip };
+using velloran::testing::Link;
 
 class ScpiSessionTest : public ::testing::TestWithParam<Link> {
 protected:
@@ -58,10 +58,7 @@ protected:
         peer.server.log().clear();
         start = peer.clock.now();
     }
-    std::string resource() const {
-        return GetParam() == Link::Socket ? peer.server.socketResource()
-                                          : peer.server.hislipResource();
-    }
+    std::string resource() const { return peer.resource(GetParam()); }
     std::string reply(const char* query) {
         EXPECT_EQ(session.WriteCommand(query), 0) << query;
         char buffer[CDriverSession::kReplySize];
@@ -203,7 +200,9 @@ TEST_P(ScpiSessionTest, ACompletionPollThatGivesUpFails) {
     peer.server.inject(fault(Kind::DropConnection, "*OPC?"));
     const auto before = peer.clock.now();
     EXPECT_EQ(session.WriteCommand("*OPC?"), 1);
-    EXPECT_EQ(peer.clock.now() - before, milliseconds(100)) << "a lost peer ends the poll";
+    // Over VXI-11 the write is a call with a reply and hears of the loss itself: no poll.
+    EXPECT_EQ(peer.clock.now() - before, milliseconds(GetParam() == Link::Vxi11 ? 0 : 100))
+        << "a lost peer ends the poll";
     EXPECT_EQ(session.WriteCommand("*IDN?"), 1);
 }
 
@@ -267,13 +266,12 @@ TEST_P(ScpiSessionTest, TimeOutOverrideAndReturnToLocal) {
             local = true;
     }
     EXPECT_TRUE(secondConnection) << "go-to-local uses a session of its own";
-    EXPECT_EQ(local, GetParam() == Link::Hislip) << "raw sockets have no remote/local control";
+    EXPECT_EQ(local, GetParam() != Link::Socket) << "raw sockets have no remote/local control";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLinks, ScpiSessionTest, ::testing::Values(Link::Socket, Link::Hislip),
-                         [](const auto& info) {
-                             return info.param == Link::Socket ? "Socket" : "Hislip";
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryLink, ScpiSessionTest,
+                         ::testing::Values(Link::Socket, Link::Hislip, Link::Vxi11),
+                         velloran::testing::LinkNames());
 
 TEST(ScpiSession, AFailedOpenIsTriedAgain) {
     clock::VirtualClock clock;
