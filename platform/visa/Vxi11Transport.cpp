@@ -17,8 +17,8 @@ using Deadline = TcpSocket::Deadline;
 // How much longer than the device's own I/O time-out the client waits for a reply: the
 // device answers "I/O timeout" at its time-out, and that answer must still be heard.
 constexpr Milliseconds kReplyGrace{1000};
-// A device_read asks for this much at least: a reply is taken in few calls, the rest of a
-// call's data waits in the reader for the caller's next read.
+// What a device_read asks for, whatever the caller's buffer: a reply is taken in few calls,
+// the rest of a call's data waits in the reader for the caller's next read.
 constexpr std::uint32_t kReadAhead = 1u << 20;
 constexpr std::uint32_t kDefaultChunk = 1u << 20; // when the device names no receive size
 
@@ -189,9 +189,7 @@ Status Vxi11Transport::read(std::span<std::byte> data, std::size_t& got, bool& e
             return s;
         ReadParms parms;
         parms.lid = link_;
-        parms.requestSize = std::max<std::uint32_t>(
-            kReadAhead,
-            static_cast<std::uint32_t>(std::min<std::size_t>(data.size() - got, kReadAhead)));
+        parms.requestSize = kReadAhead;
         parms.ioTimeout = millis(left(deadline));
         if (termChar) {
             parms.flags = TermCharSet;
