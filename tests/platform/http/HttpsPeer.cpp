@@ -104,6 +104,11 @@ void HttpsPeer::Serve(const std::string& path, const std::string& bytes) const {
     std::ofstream(file, std::ios::binary) << bytes;
 }
 
+void HttpsPeer::Remove(const std::string& path) const {
+    std::error_code ignored;
+    std::filesystem::remove(folder_ / "root" / path.substr(path.find_first_not_of('/')), ignored);
+}
+
 void HttpsPeer::Mark(const std::string& path, const std::string& how) const {
     Serve(path + "." + how, "");
 }

@@ -23,6 +23,8 @@ public:
 
     // Writes a file to serve at `path` ("/materials/Q7360R/index.html").
     void Serve(const std::string& path, const std::string& bytes) const;
+    // Stops serving a file (or a marker: "<path>.<how>").
+    void Remove(const std::string& path) const;
     // Marks a served file ("truncate", "slow").
     void Mark(const std::string& path, const std::string& how) const;
     // The requests so far, one "<path> <Cache-Control>" line each.
