@@ -1,5 +1,6 @@
 #include "programs/vudo/VudoApp.h"
 
+#include "programs/vudo/SuiteCommands.h"
 #include "programs/vudo/VudoResources.h"
 
 #include <QLabel>
@@ -51,6 +52,8 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     app_->SetQuitHandler([this] { frame_->close(); });
     router_.AddTarget(document_.get());
     router_.AddTarget(app_.get());
+    suite_ = std::make_unique<SuiteCommands>(*this);
+    router_.AddTarget(suite_.get());
     idle_ = std::make_unique<velloran::ui::IdleDriver>();
     idle_->OnEachIdle([this] {
         UpdateStatusPanes();

@@ -22,6 +22,7 @@ inline constexpr std::uint32_t kInstrumentPane = 104;
 inline constexpr std::uint32_t kChannelPane = 105;
 
 class FrameHost;
+class SuiteCommands;
 
 class VudoApp {
 public:
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<FrameHost> host_;
     std::unique_ptr<CTamrixDoc> document_;
     std::unique_ptr<velloran::ui::IdleDriver> idle_;
+    std::unique_ptr<SuiteCommands> suite_;
     velloran::op::Operator* previousOperator_ = nullptr;
     velloran::ui::FileChooser* previousChooser_ = nullptr;
 };

@@ -1,0 +1,96 @@
+#include "programs/vudo/SuiteCommands.h"
+
+#include "app/document/DocumentCommands.h"
+#include "app/update/UpdateFlow.h"
+#include "app/update/UpdateSettings.h"
+#include "app/update/ui/QtUpdateDialogs.h"
+#include "platform/process/ChildProcess.h"
+#include "platform/process/ProgramFolder.h"
+#include "programs/vudo/VudoApp.h"
+#include "programs/vudo/VudoResources.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <cstdlib>
+
+namespace vudo {
+
+namespace {
+const velloran::ui::CommandMap<SuiteCommands>& Map() {
+    static const velloran::ui::CommandMap<SuiteCommands> map{
+        velloran::ui::OnCommand(vudo_cmd::kCheckForUpdates, &SuiteCommands::OnCheckForUpdates),
+        velloran::ui::OnCommand(vudo_cmd::kMeasurementMethods,
+                                &SuiteCommands::OnMeasurementMethods),
+    };
+    return map;
+}
+
+class AppInstallHost : public velloran::update::InstallHost {
+public:
+    explicit AppInstallHost(VudoApp& app) : app_(app) {}
+    bool SaveModified() override { return app_.App().SaveModified(); }
+    bool StartInstaller(const std::string& path) override {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool started = velloran::update::StartPackageInstaller(path);
+        QApplication::restoreOverrideCursor();
+        return started;
+    }
+    // The save question has been answered: the window goes without asking again.
+    void Quit() override {
+        app_.Frame().close();
+        QCoreApplication::quit();
+    }
+
+private:
+    VudoApp& app_;
+};
+} // namespace
+
+std::string SuiteCommands::LauncherPath() {
+    return velloran::process::ProgramFolder() + "hubrane";
+}
+
+void SuiteCommands::OnCheckForUpdates() {
+    velloran::update::CSoftwareUpdater updater(
+        velloran::update::ReadUpdateSettings(app_.App().GetProfile()));
+    velloran::update::QtUpdateDialogs dialogs(&app_.Frame());
+    dialogs.SetDownloadsPage(updater.Settings().downloadsPageUrl);
+    AppInstallHost host(app_);
+    velloran::update::RunSoftwareUpdate(updater, velloran::update::OwnProductVersion(), dialogs,
+                                        host);
+}
+
+void SuiteCommands::OnMeasurementMethods() {
+    const bool topmost = app_.Document().alwaysOnTop;
+    if (topmost) {
+        app_.Frame().SetTopmost(false);
+    }
+    setenv("TamrixOptionRunning", kAppTitle, 1);
+    setenv("TamrixIgnoreDefault", "YES", 1);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const velloran::process::Started launcher = velloran::process::Start(LauncherPath(), {});
+    int code = 0;
+    if (launcher.ok()) {
+        code = velloran::process::WaitForExit(launcher.pid);
+    }
+    QApplication::restoreOverrideCursor();
+    if (code == 1) {
+        // The normal close with its save question; a cancelled question keeps the
+        // application and what it holds.
+        app_.App().OnAppExit();
+        return;
+    }
+    if (topmost) {
+        app_.Frame().SetTopmost(true);
+    }
+}
+
+bool SuiteCommands::ExecuteCommand(velloran::ui::CommandId id) {
+    return Map().Execute(*this, id);
+}
+
+velloran::ui::UpdateResult SuiteCommands::UpdateCommand(velloran::ui::CommandUi& ui) {
+    return Map().Update(*this, ui);
+}
+
+} // namespace vudo
