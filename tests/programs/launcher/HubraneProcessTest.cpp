@@ -1,0 +1,96 @@
+#include "StubReport.h"
+#include "platform/process/ChildProcess.h"
+#include "platform/registry/Store.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+namespace process = velloran::process;
+
+namespace {
+
+constexpr const char* kSettings = "Software\\Corvane\\Velloran\\Hubrane\\Settings";
+
+// The launcher copied into a folder of stand-in methods, with a profile of its own.
+class HubraneProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stubs_.Install("hubrane", HUBRANE_PROGRAM);
+        config_ = stubs_.Path() / "config";
+        store_ = std::make_unique<velloran::registry::Store>(config_ / "Corvane" / "Velloran" /
+                                                             "registry.txt");
+        setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("VELLORAN_STUB_REPORT", stubs_.ReportFile().c_str(), 1);
+        unsetenv("TamrixOptionRunning");
+        unsetenv("TamrixIgnoreDefault");
+    }
+    void TearDown() override {
+        unsetenv("TamrixIgnoreDefault");
+        unsetenv("VELLORAN_STUB_REPORT");
+    }
+
+    void Remember(const char* show, const char* option) const {
+        ASSERT_EQ(store_->setString(kSettings, "ShowAtStartup", show),
+                  velloran::registry::Status::Ok);
+        ASSERT_EQ(store_->setString(kSettings, "DefaultOption", option),
+                  velloran::registry::Status::Ok);
+    }
+
+    // Runs the launcher: its exit code, or nothing when it still shows its dialog after
+    // `patience` (it is then ended).
+    std::optional<int> Run(std::chrono::milliseconds patience) const {
+        const process::Started hubrane = process::Start((stubs_.Path() / "hubrane").string(), {});
+        EXPECT_TRUE(hubrane.ok());
+        const std::optional<int> code = process::WaitForExit(hubrane.pid, patience);
+        if (!code) {
+            kill(hubrane.pid, SIGKILL);
+            process::WaitForExit(hubrane.pid);
+        }
+        return code;
+    }
+
+    StubFolder stubs_;
+    fs::path config_;
+    std::unique_ptr<velloran::registry::Store> store_;
+};
+
+} // namespace
+
+TEST_F(HubraneProcess, TurnedOffItStartsTheRememberedMethodAtOnceAndEndsWith0) {
+    stubs_.Install("dera");
+    Remember("no", "Dera Reflectivity Method");
+    EXPECT_EQ(Run(std::chrono::seconds(20)), std::optional<int>(0));
+    ASSERT_TRUE(stubs_.WaitForRuns(1));
+    const auto runs = stubs_.Runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].at("program"), "dera");
+    EXPECT_EQ(runs[0].at("arguments"), "0");
+    EXPECT_EQ(runs[0].at("descriptors"), "3") << "only standard input, output and error";
+    std::string option;
+    EXPECT_EQ(store_->getString(kSettings, "DefaultOption", option),
+              velloran::registry::Status::Ok);
+    EXPECT_EQ(option, "Dera Reflectivity Method");
+}
+
+TEST_F(HubraneProcess, AskedByAnApplicationOrMissingTheProgramItShowsTheDialog) {
+    struct Case {
+        const char* name;
+        const char* ignore;
+        const char* option;
+    };
+    const Case cases[] = {
+        {"asked by an application", "YES", "Dera Reflectivity Method"},
+        {"remembered program missing", nullptr, "Resonant Cavity Method"},
+    };
+    stubs_.Install("dera");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Remember("no", c.option);
+        c.ignore ? setenv("TamrixIgnoreDefault", c.ignore, 1) : unsetenv("TamrixIgnoreDefault");
+        EXPECT_EQ(Run(std::chrono::milliseconds(2500)), std::nullopt);
+        EXPECT_TRUE(stubs_.Runs().empty());
+    }
+}
