@@ -1,3 +1,4 @@
+#include "app/update/ListingScan.h"
 #include "app/update/UpdateSettings.h"
 
 #include <algorithm>
@@ -58,5 +59,5 @@ TEST(UpdateSettings, PackagesAreKeptInTheUsersCache) {
 
 TEST(UpdateSettings, OwnVersionHasThreeNumbers) {
     const std::string own = OwnProductVersion();
-    EXPECT_EQ(std::count(own.begin(), own.end(), '.'), 2) << own;
+    EXPECT_EQ(VersionOfInstaller("Corvane_Q7360R_" + own + ".deb"), own);
 }

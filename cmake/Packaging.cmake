@@ -1,0 +1,31 @@
+# The suite's Debian package, built by `cpack` in a build folder from the install rules of
+# every program, module and resource. Its file name keeps the form the software update
+# looks for on the support server: Corvane_Q7360R_<major>.<minor>.<patch>.deb.
+set(_patch 0)
+if(PROJECT_VERSION_PATCH)
+  set(_patch ${PROJECT_VERSION_PATCH})
+endif()
+set(VELLORAN_PACKAGE_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${_patch})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME velloran)
+set(CPACK_PACKAGE_VENDOR Corvane)
+set(CPACK_PACKAGE_VERSION ${VELLORAN_PACKAGE_VERSION})
+set(CPACK_PACKAGE_FILE_NAME Corvane_Q7360R_${VELLORAN_PACKAGE_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Material properties from vector network analyzer measurements")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Velloran drives vector network analyzers and computes permittivity and permeability of \
+materials from S-parameters: the transmission-line application, the suite launcher, the \
+instrument modules and the split-cylinder resonator solvers.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Corvane <support@corvane.example>")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The libraries the programs link are found by dpkg-shlibdeps; the installer of updates
+# asks for rights through pkexec.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS pkexec)
+set(CPACK_DEBIAN_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}.deb)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
