@@ -7,6 +7,10 @@ if(PROJECT_VERSION_PATCH)
 endif()
 set(VELLORAN_PACKAGE_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${_patch})
 
+# Installed programs find the suite's shared libraries in lib/velloran, and the modules in
+# lib/velloran/modules find them one folder up. Set before any target is made.
+set(CMAKE_INSTALL_RPATH "\$ORIGIN/../lib/velloran;\$ORIGIN/..")
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velloran)
 set(CPACK_PACKAGE_VENDOR Corvane)
