@@ -214,8 +214,7 @@ int CSoftwareUpdater::DownloadThreadProc() {
     return 0;
 }
 
-bool CSoftwareUpdater::DownloadFile(const std::string& url, const std::string& path,
-                                    bool counted) {
+bool CSoftwareUpdater::DownloadFile(const std::string& url, const std::string& path, bool counted) {
     FileSink sink(path, counted ? &bytesDone_ : nullptr, counted ? &bytesTotal_ : nullptr,
                   keepGoing_, alive_);
     const http::Result result = http::Get(RequestFor(settings_, url), sink);

@@ -9,10 +9,10 @@ namespace velloran::update {
 
 // Message codes of the update's message dialog.
 enum MessageCode {
-    kNewVersion = 0,    // Yes, No, More Information
-    kDownloadDone = 1,  // Yes, No
-    kLatest = 2,        // More Information, OK
-    kCommFailure = 3,   // More Information, OK
+    kNewVersion = 0,   // Yes, No, More Information
+    kDownloadDone = 1, // Yes, No
+    kLatest = 2,       // More Information, OK
+    kCommFailure = 3,  // More Information, OK
 };
 
 // The texts of the message codes ("%s" of code 0 already filled in).

@@ -9,9 +9,10 @@
 
 namespace velloran::update {
 
-const char* const kDefaultPublicKey = "-----BEGIN PUBLIC KEY-----\n"
-                                      "MCowBQYDK2VwAyEAwAvXeCuD/mjjsUeQ4ix4RC5tjANbDwP39HUGzYV00Ew=\n"
-                                      "-----END PUBLIC KEY-----\n";
+const char* const kDefaultPublicKey =
+    "-----BEGIN PUBLIC KEY-----\n"
+    "MCowBQYDK2VwAyEAwAvXeCuD/mjjsUeQ4ix4RC5tjANbDwP39HUGzYV00Ew=\n"
+    "-----END PUBLIC KEY-----\n";
 
 UpdateSettings ReadUpdateSettings(const ui::Profile& profile) {
     std::string server = profile.GetString(kUpdateSection, kServerEntry, kDefaultServer);

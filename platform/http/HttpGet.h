@@ -11,8 +11,8 @@ namespace velloran::http {
 inline constexpr std::size_t kReadSize = 2048;
 
 struct Request {
-    std::string url;                // https only; any other scheme fails as BadUrl
-    std::string certificateFile;    // PEM certificate authorities to trust; empty: the system's
+    std::string url;             // https only; any other scheme fails as BadUrl
+    std::string certificateFile; // PEM certificate authorities to trust; empty: the system's
     long connectTimeoutSeconds = 30;
     // A transfer that moves no byte for this long fails, so a stalled server never hangs it.
     long stallTimeoutSeconds = 60;
@@ -29,8 +29,8 @@ enum class Outcome {
 
 struct Result {
     Outcome outcome = Outcome::Transport;
-    long status = 0;       // the HTTP status code, 0 when none arrived
-    std::string what;      // the cause, for the log of a test or a message
+    long status = 0;  // the HTTP status code, 0 when none arrived
+    std::string what; // the cause, for the log of a test or a message
     bool ok() const { return outcome == Outcome::Ok; }
 };
 

@@ -4,9 +4,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <sys/wait.h>
 
 namespace velloran::process {
 
@@ -30,8 +30,7 @@ void CloseOnExecFrom(int first) {
 }
 } // namespace
 
-Started Start(const std::string& program, const std::vector<std::string>& arguments,
-              Group group) {
+Started Start(const std::string& program, const std::vector<std::string>& arguments, Group group) {
     Started result;
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {

@@ -30,13 +30,13 @@ public:
     void OnSelectionChanged();
     void OnStart();
 
-    QListWidget* list = nullptr;          // 1000
+    QListWidget* list = nullptr;           // 1000
     QPlainTextEdit* description = nullptr; // 1001
-    QLabel* instruction = nullptr;        // 1002
-    QLabel* banner = nullptr;             // 1003
-    QCheckBox* showAtStartup = nullptr;   // 1004
-    QPushButton* start = nullptr;         // 1
-    QPushButton* exit = nullptr;          // 2
+    QLabel* instruction = nullptr;         // 1002
+    QLabel* banner = nullptr;              // 1003
+    QCheckBox* showAtStartup = nullptr;    // 1004
+    QPushButton* start = nullptr;          // 1
+    QPushButton* exit = nullptr;           // 2
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -1,4 +1,5 @@
 #include "launcher/core/MethodChoice.h"
+
 #include "launcher/core/MethodTable.h"
 
 #include <cstdlib>
@@ -13,9 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kNames[] = {"Transmission Vudo And Free Space Method",
-                              "Dera Reflectivity Method", "Resonant Cavity Method",
-                              "Coaxial Vovur Method"};
+const char* const kNames[] = {"Transmission Vudo And Free Space Method", "Dera Reflectivity Method",
+                              "Resonant Cavity Method", "Coaxial Vovur Method"};
 
 // A launcher folder holding some of the methods' programs, a fresh profile and the caller's
 // variables set or unset.
@@ -145,9 +145,7 @@ TEST_F(Choice, AllMissingAndNoCallerListsFourGreyEntries) {
 TEST_F(Choice, TheRememberedMethodStartsOnlyWhenTheDialogIsOffAndNobodyAsked) {
     // The program is a script that leaves a mark, so a start is seen.
     const fs::path mark = folder_ / "started";
-    {
-        std::ofstream(folder_ / "dera") << "#!/bin/sh\ntouch '" << mark.string() << "'\n";
-    }
+    { std::ofstream(folder_ / "dera") << "#!/bin/sh\ntouch '" << mark.string() << "'\n"; }
     fs::permissions(folder_ / "dera", fs::perms::owner_all);
     struct Case {
         const char* name;

@@ -1,4 +1,5 @@
 #include "launcher/setup/SetupRun.h"
+
 #include "platform/operator/ScriptedOperator.h"
 
 #include <algorithm>
@@ -57,10 +58,16 @@ TEST(SetupRun, ChecksInTheirOrderThenInstallsThePackage) {
     const Case cases[] = {
         {"all there, root", true, 0, true, false, 0, {}, {apt}, 0},
         {"installer fails", true, 0, true, false, 100, {}, {apt}, 100},
-        {"library missing, go on", false, op::kAnswerNo, true, false, 0,
-         {kIoMissingTitle}, {apt}, 0},
-        {"library missing, cancel", false, op::kAnswerYes, true, true, 0,
-         {kIoMissingTitle}, {}, 0},
+        {"library missing, go on",
+         false,
+         op::kAnswerNo,
+         true,
+         false,
+         0,
+         {kIoMissingTitle},
+         {apt},
+         0},
+        {"library missing, cancel", false, op::kAnswerYes, true, true, 0, {kIoMissingTitle}, {}, 0},
         {"not root, pkexec asks", true, 0, false, true, 0, {}, {"/usr/bin/pkexec " + apt}, 0},
         {"not root, no pkexec", true, 0, false, false, 0, {kRightsTitle}, {}, 1},
         {"installer cannot start", true, 0, true, false, std::nullopt, {}, {apt}, 1},

@@ -30,9 +30,8 @@ CUpdateMessageDlg::CUpdateMessageDlg(int code, const std::string& version,
     yes->setDefault(true);
     connect(yes, &QPushButton::clicked, this, &QDialog::accept);
     connect(no, &QPushButton::clicked, this, &QDialog::reject);
-    connect(more, &QPushButton::clicked, this, [this] {
-        QDesktopServices::openUrl(QUrl(QString::fromStdString(downloadsPage_)));
-    });
+    connect(more, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl(QString::fromStdString(downloadsPage_))); });
     if (code == kDownloadDone) {
         more->hide();
     } else if (code == kLatest || code == kCommFailure) {

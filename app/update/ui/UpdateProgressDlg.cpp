@@ -62,11 +62,10 @@ void CUpdateProgressDlg::Tick() {
         std::uint64_t total = 0;
         result = updater_.GetDownloadProgress(done, total);
         if (result == CSoftwareUpdater::kRunning) {
-            const int position =
-                done == 0 || total == 0
-                    ? 0
-                    : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) *
-                                       1000.0);
+            const int position = done == 0 || total == 0
+                                     ? 0
+                                     : static_cast<int>(static_cast<double>(done) /
+                                                        static_cast<double>(total) * 1000.0);
             progress->setValue(position < 0 ? 0 : (position > 1000 ? 1000 : position));
             return;
         }

@@ -22,9 +22,9 @@ public:
     void Tick();
     void OnStop();
 
-    QLabel* text = nullptr;          // 1296
+    QLabel* text = nullptr;           // 1296
     QProgressBar* progress = nullptr; // 1295
-    QPushButton* stop = nullptr;     // 1115
+    QPushButton* stop = nullptr;      // 1115
 
 protected:
     void reject() override;

@@ -1,6 +1,7 @@
+#include "app/update/SignatureCheck.h"
+
 #include "HttpsPeer.h"
 #include "SigningKey.h"
-#include "app/update/SignatureCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@ TEST(SignatureCheck, OnlyTheSignedBytesUnderTheSignersKeyPass) {
     WriteFile(dir / "empty.sig", "");
     // An RSA key is no key of this check, whatever it signs.
     velloran::testing::RunOrThrow("openssl genpkey -algorithm rsa -pkeyopt rsa_keygen_bits:1024 "
-                                  "-out '" + (dir / "rsa.pem").string() +
+                                  "-out '" +
+                                  (dir / "rsa.pem").string() +
                                   "' 2>/dev/null && openssl pkey -in '" +
                                   (dir / "rsa.pem").string() + "' -pubout -out '" +
                                   (dir / "rsa.pub").string() + "' 2>/dev/null");

@@ -1,10 +1,11 @@
+#include "app/update/SoftwareUpdater.h"
+
 #include "HttpsPeer.h"
 #include "SigningKey.h"
-#include "app/update/SoftwareUpdater.h"
 #include "app/update/UpdateFlow.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -344,8 +345,7 @@ TEST_F(SoftwareUpdate, ACancelledCloseOrAFailedStartKeepsTheApplication) {
         RecordingHost host;
         host.startWorks = false;
         RunSoftwareUpdate(updater, "6.1.2", dialogs, host);
-        EXPECT_EQ(host.calls,
-                  (std::vector<std::string>{"save", "start " + Downloaded().string()}));
+        EXPECT_EQ(host.calls, (std::vector<std::string>{"save", "start " + Downloaded().string()}));
         EXPECT_EQ(dialogs.codes, (std::vector<int>{kNewVersion, kDownloadDone}));
     }
 }

@@ -1,5 +1,6 @@
-#include "app/update/ListingScan.h"
 #include "app/update/UpdateSettings.h"
+
+#include "app/update/ListingScan.h"
 
 #include <algorithm>
 #include <cstdlib>

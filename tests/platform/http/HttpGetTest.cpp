@@ -1,5 +1,6 @@
-#include "HttpsPeer.h"
 #include "platform/http/HttpGet.h"
+
+#include "HttpsPeer.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -87,8 +88,7 @@ TEST(HttpGet, OutcomesOfEachKindOfAnswer) {
         {"untrusted certificate", Peer().Url("/page.html"), Peer().StrangerAuthority().string(),
          http::Outcome::Transport, 0},
         {"system authorities only", Peer().Url("/page.html"), "", http::Outcome::Transport, 0},
-        {"nothing listens",
-         "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/page.html", ca,
+        {"nothing listens", "https://127.0.0.1:" + std::to_string(ClosedPort()) + "/page.html", ca,
          http::Outcome::Transport, 0},
         {"plain http", "http://" + Peer().HostPort() + "/page.html", ca, http::Outcome::BadUrl, 0},
         {"no URL at all", "not a url", ca, http::Outcome::BadUrl, 0},

@@ -23,7 +23,8 @@ void RunOrThrow(const std::string& command) {
 }
 
 HttpsPeer::HttpsPeer() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velloran-https-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velloran-https-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("cannot make a folder");
     }

@@ -1,4 +1,5 @@
 #include "platform/process/ChildProcess.h"
+
 #include "platform/process/ProgramFolder.h"
 
 #include <cerrno>

@@ -1,5 +1,6 @@
-#include "StubReport.h"
 #include "programs/launcher/HubraneDlg.h"
+
+#include "StubReport.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QCheckBox>

@@ -9,8 +9,8 @@ namespace fs = std::filesystem;
 
 StubFolder::StubFolder() {
     // Beside the build tree, so that the programs copied in share its file system.
-    path_ = fs::temp_directory_path() /
-            ("velloran-stubs-" + std::to_string(std::random_device{}()));
+    path_ =
+        fs::temp_directory_path() / ("velloran-stubs-" + std::to_string(std::random_device{}()));
     fs::create_directories(path_);
 }
 
