@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace hubrane {
 
@@ -62,16 +63,32 @@ CHubraneDlg::CHubraneDlg(MethodChoice& choice, QWidget* parent)
     exit = new QPushButton(QStringLiteral("Exit"), this);
     exit->setGeometry(Units(302, 300, 50, 14));
 
-    // The list stands left of the description box, from 20 above its top to its bottom.
+    instruction->setFont(ListFont());
+    showAtStartup->setFont(ListFont());
+    // The bold texts take the lines they need; the check box follows the instruction.
+    QRect text = instruction->geometry();
+    text.setHeight(instruction->heightForWidth(text.width()));
+    instruction->setGeometry(text);
+    QRect tick = showAtStartup->geometry();
+    tick.moveTop(std::max(tick.top(), text.bottom() + 2));
+    tick.setHeight(showAtStartup->sizeHint().height());
+    showAtStartup->setGeometry(tick);
+
+    // The list stands left of the description box. Its rectangle is the box's taken in
+    // screen coordinates while the dialog stands at the origin (20 above its top, 15 left of
+    // its left edge, level with its bottom) and used as a child's: the window frame's offset
+    // moves it down by the caption and right by the border.
+    constexpr int kBorder = 3;
+    constexpr int kCaption = 26;
     const QRect box = description->geometry();
     list = new QListWidget(this);
     list->setObjectName(QStringLiteral("1000"));
-    list->setGeometry(QRect(QPoint(10, box.top() - 20), QPoint(box.left() - 15, box.bottom())));
+    const int top = std::max(box.top() - 20 + kCaption, tick.bottom() + 4);
+    list->setGeometry(
+        QRect(QPoint(10, top), QPoint(box.left() - 15 + kBorder, box.bottom() + kCaption)));
     list->setWordWrap(true);
     list->setFont(ListFont());
     list->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: #3399FF; }"));
-    instruction->setFont(ListFont());
-    showAtStartup->setFont(ListFont());
 
     FillOptionList();
     list->setCurrentRow(0);
