@@ -6,6 +6,7 @@
 #include "programs/vudo/VudoResources.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -85,4 +86,36 @@ TEST_F(LaunchCall, OtherExitCodesKeepTheApplication) {
         ASSERT_TRUE(app.Router().Execute(vudo_cmd::kMeasurementMethods));
         EXPECT_TRUE(app.Frame().isVisible()) << code;
     }
+}
+
+// Another method was started, but the operator keeps the modified setup: the application
+// stays with it, and a second answer lets it close.
+TEST_F(LaunchCall, ACancelledSaveQuestionKeepsTheApplication) {
+    vudo::VudoApp app(*profile_, *store_);
+    app.Show();
+    app.Document().SetModifiedFlag(true);
+    setenv("VELLORAN_STUB_EXIT", "1", 1);
+    QString asked;
+    velloran::ui::test::WhenModal([&](QWidget* box) {
+        asked = box->windowTitle();
+        for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+            if (b->text().contains(QStringLiteral("Cancel"))) {
+                b->click();
+            }
+        }
+    });
+    ASSERT_TRUE(app.Router().Execute(vudo_cmd::kMeasurementMethods));
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_TRUE(app.Frame().isVisible());
+    EXPECT_TRUE(app.Document().IsModified());
+
+    velloran::ui::test::WhenModal([&](QWidget* box) {
+        for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) {
+            if (b->text().contains(QStringLiteral("No"))) {
+                b->click();
+            }
+        }
+    });
+    ASSERT_TRUE(app.Router().Execute(vudo_cmd::kMeasurementMethods));
+    EXPECT_FALSE(app.Frame().isVisible());
 }
