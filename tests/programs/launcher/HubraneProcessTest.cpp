@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 namespace process = velloran::process;
@@ -92,5 +94,60 @@ TEST_F(HubraneProcess, AskedByAnApplicationOrMissingTheProgramItShowsTheDialog) 
         c.ignore ? setenv("TamrixIgnoreDefault", c.ignore, 1) : unsetenv("TamrixIgnoreDefault");
         EXPECT_EQ(Run(std::chrono::milliseconds(2500)), std::nullopt);
         EXPECT_TRUE(stubs_.Runs().empty());
+    }
+}
+
+namespace {
+// The processes whose program is `path`.
+std::vector<pid_t> ProcessesOf(const fs::path& path) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::error_code error;
+        if (fs::read_symlink(entry.path() / "exe", error) == path) {
+            found.push_back(static_cast<pid_t>(std::stoi(name)));
+        }
+    }
+    return found;
+}
+} // namespace
+
+// The launcher and the real transmission-line application: the remembered method starts as a
+// program of its own, which outlives the launcher and comes up to its first idle step.
+TEST_F(HubraneProcess, TheRememberedApplicationRunsOnAfterTheLauncherEnds) {
+    stubs_.Install("vudo", VUDO_PROGRAM);
+    Remember("no", "Transmission Vudo And Free Space Method");
+    ASSERT_EQ(store_->setDword("Software\\Corvane\\Velloran\\Transmission Vudo And Free Space "
+                               "Method\\Preferences",
+                               "Offline", 1),
+              velloran::registry::Status::Ok);
+    const fs::path home = stubs_.Path() / "home";
+    fs::create_directories(home);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(Run(std::chrono::seconds(20)), std::optional<int>(0));
+    setenv("HOME", savedHome.c_str(), 1);
+
+    const fs::path ready = home / "Documents" / "Corvane Velloran" / "Data and Setup";
+    bool up = false;
+    for (int i = 0; i < 300 && !up; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        up = fs::exists(ready);
+    }
+    EXPECT_TRUE(up);
+    const std::vector<pid_t> running = ProcessesOf(stubs_.Path() / "vudo");
+    EXPECT_EQ(running.size(), 1u);
+    for (const pid_t pid : running) {
+        kill(pid, SIGTERM);
+    }
+    for (int i = 0; i < 200 && !ProcessesOf(stubs_.Path() / "vudo").empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (const pid_t pid : ProcessesOf(stubs_.Path() / "vudo")) {
+        kill(pid, SIGKILL);
     }
 }
