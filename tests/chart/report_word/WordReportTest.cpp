@@ -1,0 +1,241 @@
+// The word-processor report: its page documents as python3-docx reads them, the report file
+// LibreOffice makes of them, and every way the report can fail.
+
+#include "chart/report/WordReport.h"
+
+#include "platform/docx/DocumentFiller.h"
+#include "platform/operator/ScriptedOperator.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace velloran;
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) {
+        return out;
+    }
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) {
+        out.append(buffer, n);
+    }
+    pclose(p);
+    return out;
+}
+
+std::vector<std::uint8_t> Jpeg(QColor colour) {
+    QImage image(1366, 768, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 100);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Paragraph texts, then every table row's cells joined by "|", as python3-docx reads them.
+std::string DocxText(const fs::path& file) {
+    const fs::path script = fs::temp_directory_path() / ("docx-read-" + std::to_string(getpid()));
+    std::ofstream(script)
+        << "import sys, docx\n"
+           "d = docx.Document(sys.argv[1])\n"
+           "for p in d.paragraphs: print('P:' + p.text)\n"
+           "for t in d.tables:\n"
+           "    for r in t.rows: print('R:' + '|'.join(c.text for c in r.cells))\n"
+           "print('PICTURES:%d' % len(d.inline_shapes))\n";
+    const std::string out =
+        Shell("/usr/bin/python3 '" + script.string() + "' '" + file.string() + "' 2>&1");
+    fs::remove(script);
+    return out;
+}
+
+class WordReport : public ::testing::Test {
+protected:
+    WordReport() : use(ops) {}
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("velloran-word-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "docs");
+        settings.title = "Q7360R Permivo Report";
+        settings.company = "Acme Materials";
+        settings.address1 = "1 Main Street";
+        settings.phone = "555-0100";
+        for (int n : {1, 3}) {
+            CChannelReportData r;
+            r.channelNumber = n;
+            r.settingsLabels = {"Instrument", "Number of Points"};
+            r.settingsValues = {"Trekla T4428W", "3"};
+            r.sampleLabels = {"Sample Thickness"};
+            r.sampleValues = {"2.000000 mm"};
+            r.otherLines = {"first line", "second line"};
+            for (int i = 0; i < 3; ++i) {
+                r.frequencies.push_back(2e9 + i * 1e9);
+                r.epsReal.push_back(2.5 + i);
+                r.epsImag.push_back(0.05);
+                r.muReal.push_back(1.0);
+                r.muImag.push_back(0.0);
+            }
+            for (QColor c :
+                 {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue), QColor(Qt::gray)}) {
+                r.images.push_back(Jpeg(c));
+            }
+            records.push_back(r);
+        }
+        records[0].reportPath = (dir / "report.html").string();
+        records[0].fileType = ".html";
+        records[0].frequencyUnit = "kHz";
+        options.templatePath = VELLORAN_REPORT_TEMPLATE;
+        options.documentsFolder = dir / "docs";
+    }
+    void TearDown() override {
+        if (std::getenv("KEEP_REPORT") == nullptr) {
+            fs::remove_all(dir);
+        }
+    }
+
+    std::vector<const CChannelReportData*> List() const {
+        std::vector<const CChannelReportData*> list;
+        for (const auto& r : records) {
+            list.push_back(&r);
+        }
+        return list;
+    }
+    fs::path Temporary() const { return report::ReportTemporaryFolder(options.documentsFolder); }
+
+public:
+    op::ScriptedOperator ops;
+    op::ScopedOperator use;
+    fs::path dir;
+    CReportSettings settings;
+    std::vector<CChannelReportData> records;
+    report::WordReportOptions options;
+};
+
+TEST_F(WordReport, APageFilledFromTheTemplateAsPythonDocxReadsIt) {
+    docx::DocumentFiller f;
+    const fs::path page = dir / "0.docx";
+    ASSERT_TRUE(f.CreateFromTemplate(options.templatePath, page)) << f.Error();
+    ASSERT_TRUE(f.OpenDocument(page)) << f.Error();
+    EXPECT_TRUE(f.SetTextField("Company Name", "Acme & Sons <Ltd>"));
+    EXPECT_TRUE(f.SetTextField("Channel Title", "Channel 3"));
+    EXPECT_TRUE(f.SetTextField("Instrument", "Trekla T4428W"));
+    EXPECT_TRUE(f.SetTextField("Overall Comments", "first line\nsecond line\n"));
+    EXPECT_TRUE(f.SetImageField("Er Trace Image", Jpeg(Qt::red)));
+    EXPECT_FALSE(f.SetImageField("Ei Trace Image", {1, 2, 3}));
+    EXPECT_TRUE(f.SetTextField("Frequency Unit", "kHz"));
+    ASSERT_TRUE(f.BeginTable("Measurement Data Table")) << f.Error();
+    EXPECT_TRUE(f.AddTableRow("Measurement Data Table", "2000000.000000,2.5,0.05,1,0", 44));
+    EXPECT_TRUE(f.EndTable("Measurement Data Table"));
+    EXPECT_FALSE(f.BeginTable("No Such Table"));
+    ASSERT_TRUE(f.CloseDocument()) << f.Error();
+
+    const std::string text = DocxText(page);
+    EXPECT_NE(text.find("P:Acme & Sons <Ltd>"), std::string::npos) << text;
+    EXPECT_NE(text.find("P:Channel 3"), std::string::npos);
+    EXPECT_NE(text.find("R:Instrument|Trekla T4428W"), std::string::npos);
+    EXPECT_NE(text.find("first line\nsecond line"), std::string::npos);
+    EXPECT_NE(text.find("R:Frequency (kHz)|e'|e''|u'|u''"), std::string::npos);
+    EXPECT_NE(text.find("R:2000000.000000|2.5|0.05|1|0"), std::string::npos);
+    EXPECT_NE(text.find("PICTURES:1"), std::string::npos);
+    // Fields never filled leave nothing behind: no placeholder, no row of a value not given.
+    EXPECT_EQ(text.find("{{"), std::string::npos);
+    EXPECT_EQ(text.find("Cutoff Frequency"), std::string::npos);
+}
+
+TEST_F(WordReport, TheConverterMakesTheReportWithEveryChannel) {
+    fs::create_directories(Temporary());
+    std::ofstream(Temporary() / "7.docx") << "left by an interrupted report";
+    const report::WordReportResult r = report::WriteDocumentReport(settings, List(), options);
+    ASSERT_TRUE(r.written) << r.error;
+    EXPECT_TRUE(ops.Messages().empty());
+    EXPECT_FALSE(fs::exists(Temporary()));
+    std::ifstream in(records[0].reportPath);
+    std::stringstream html;
+    html << in.rdbuf();
+    // The HTML breaks long lines anywhere between words.
+    std::string report;
+    for (char c : html.str()) {
+        const bool space = c == ' ' || c == '\n' || c == '\r' || c == '\t';
+        if (!space || (!report.empty() && report.back() != ' ')) {
+            report += space ? ' ' : c;
+        }
+    }
+    for (const char* expected :
+         {"Q7360R Permivo Report", "Acme Materials", "Channel 1", "Channel 3", "Trekla T4428W",
+          "2000000.000000", "4000000.000000", "first line<br/> second line"}) {
+        EXPECT_NE(report.find(expected), std::string::npos) << expected;
+    }
+    // The pictures travel inside the report file.
+    int pictures = 0;
+    for (auto at = report.find("data:image"); at != std::string::npos;
+         at = report.find("data:image", at + 1)) {
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 8);
+}
+
+TEST_F(WordReport, EveryFailureSaysSoAndLeavesNoTemporaryFolder) {
+    std::ofstream(records[0].reportPath) << "the old report";
+    struct Case {
+        const char* name;
+        std::function<void(WordReport&)> arrange;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"template", [](WordReport& t) { t.options.templatePath = t.dir / "none.docx"; },
+         "none.docx"},
+        {"office missing",
+         [](WordReport& t) { t.options.converter.office = "/nonexistent/soffice"; },
+         "cannot start"},
+        {"office fails", [](WordReport& t) { t.options.converter.office = "false"; },
+         "failed to convert"},
+        {"office writes nothing", [](WordReport& t) { t.options.converter.office = "true"; },
+         "wrote no report"},
+        {"no results", [](WordReport& t) { t.records[1].images.resize(2); },
+         "channel 3 has no results"},
+        {"no documents folder", [](WordReport& t) { t.options.documentsFolder.clear(); },
+         "documents folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WordReport& t = *this;
+        const auto keepRecords = records;
+        const auto keepOptions = options;
+        c.arrange(t);
+        const std::size_t before = ops.Messages().size();
+        const report::WordReportResult r = report::WriteDocumentReport(settings, List(), options);
+        EXPECT_FALSE(r.written);
+        ASSERT_EQ(ops.Messages().size(), before + 1);
+        EXPECT_NE(ops.Messages().back().text.find(c.message), std::string::npos)
+            << ops.Messages().back().text;
+        if (!options.documentsFolder.empty()) {
+            EXPECT_FALSE(fs::exists(Temporary()));
+        }
+        std::ifstream in(records[0].reportPath);
+        std::string old;
+        std::getline(in, old);
+        EXPECT_EQ(old, "the old report");
+        records = keepRecords;
+        options = keepOptions;
+    }
+}
+
+} // namespace
