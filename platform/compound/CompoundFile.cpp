@@ -1,0 +1,175 @@
+#include "platform/compound/CompoundFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+
+namespace velloran::compound {
+namespace {
+
+constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+
+void initOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { gsf_init(); });
+}
+
+struct Unref {
+    void operator()(void* object) const {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template <class T> using Ref = std::unique_ptr<T, Unref>;
+
+// libgsf meets damaged input with its internal checks (GLib criticals) and then returns an
+// error value. While a file is read, such a check counts as damage: it is recorded instead of
+// printed, and it is not fatal even where criticals are (G_DEBUG=fatal-criticals), since the
+// bytes come from outside. Files are read on one thread at a time.
+class LibraryChecks {
+public:
+    LibraryChecks()
+        : lock_(mutex()),
+          fatal_(g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK))),
+          handler_(g_log_set_default_handler(&LibraryChecks::record, this)) {}
+    ~LibraryChecks() {
+        g_log_set_default_handler(handler_, nullptr);
+        g_log_set_always_fatal(fatal_);
+    }
+    LibraryChecks(const LibraryChecks&) = delete;
+    LibraryChecks& operator=(const LibraryChecks&) = delete;
+    bool failed() const { return failed_; }
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static void record(const gchar*, GLogLevelFlags level, const gchar*, gpointer self) {
+        if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_ERROR))
+            static_cast<LibraryChecks*>(self)->failed_ = true;
+    }
+    std::lock_guard<std::mutex> lock_;
+    GLogLevelFlags fatal_;
+    GLogFunc handler_;
+    bool failed_ = false;
+};
+
+std::string takeError(GError* error, const char* fallback) {
+    std::string text = error && error->message ? error->message : fallback;
+    if (error)
+        g_error_free(error);
+    return text;
+}
+
+} // namespace
+
+bool isCompoundFile(std::string_view bytes) {
+    return bytes.size() >= sizeof kSignature &&
+           std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0;
+}
+
+namespace {
+
+StreamRead readStream(std::string_view file, std::string_view streamName, LibraryChecks& checks) {
+    StreamRead result;
+    if (!isCompoundFile(file)) {
+        result.error = "not a compound file";
+        return result;
+    }
+    // The memory input only borrows the bytes; they outlive every object made here.
+    Ref<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(file.data()),
+                                             static_cast<gsf_off_t>(file.size()), FALSE));
+    if (!input) {
+        result.error = "cannot read the file";
+        return result;
+    }
+    GError* error = nullptr;
+    Ref<GsfInfile> root(gsf_infile_msole_new(input.get(), &error));
+    if (!root) {
+        result.error = takeError(error, "damaged compound file");
+        return result;
+    }
+    const std::string name(streamName);
+    Ref<GsfInput> stream(gsf_infile_child_by_name(root.get(), name.c_str()));
+    if (!stream) {
+        result.error = "the file holds no \"" + name + "\" stream";
+        return result;
+    }
+    const gsf_off_t size = gsf_input_size(stream.get());
+    // A stream's sectors lie inside the file, so a longer one can only be a damaged entry.
+    if (size < 0 || static_cast<std::uint64_t>(size) > file.size()) {
+        result.error = "damaged compound file: stream longer than the file";
+        return result;
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    constexpr std::size_t kChunk = 1 << 16;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const std::size_t n = std::min(kChunk, bytes.size() - done);
+        if (!gsf_input_read(stream.get(), n, reinterpret_cast<guint8*>(bytes.data() + done)) ||
+            checks.failed()) {
+            result.error = "damaged compound file: the stream cannot be read";
+            return result;
+        }
+        done += n;
+    }
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+} // namespace
+
+StreamRead readRootStream(std::string_view file, std::string_view streamName) {
+    initOnce();
+    StreamRead result;
+    {
+        LibraryChecks checks;
+        result = readStream(file, streamName, checks);
+        if (checks.failed()) {
+            result.bytes.reset();
+            result.error = "damaged compound file";
+        }
+    }
+    return result;
+}
+
+std::string writeSingleStream(std::string_view streamName, std::string_view contents) {
+    initOnce();
+    Ref<GsfOutput> sink(gsf_output_memory_new());
+    if (!sink)
+        throw std::runtime_error("cannot create the compound file");
+    // Closing the root closes the sink too; the sink is only released afterwards.
+    Ref<GsfOutfile> root(gsf_outfile_msole_new(sink.get()));
+    if (!root)
+        throw std::runtime_error("cannot create the compound file");
+    const std::string name(streamName);
+    Ref<GsfOutput> stream(gsf_outfile_new_child(root.get(), name.c_str(), FALSE));
+    if (!stream)
+        throw std::runtime_error("cannot create the stream \"" + name + "\"");
+    bool ok = true;
+    constexpr std::size_t kChunk = 1 << 20;
+    for (std::size_t done = 0; ok && done < contents.size();) {
+        const std::size_t n = std::min(kChunk, contents.size() - done);
+        ok = gsf_output_write(stream.get(), n,
+                              reinterpret_cast<const guint8*>(contents.data() + done));
+        done += n;
+    }
+    ok = gsf_output_close(stream.get()) && ok;
+    ok = gsf_output_close(GSF_OUTPUT(root.get())) && ok;
+    if (!ok)
+        throw std::runtime_error("cannot write the compound file");
+    const gsf_off_t size = gsf_output_size(sink.get());
+    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
+    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+}
+
+} // namespace velloran::compound
