@@ -2,6 +2,7 @@
 
 #include "app/channel/ChannelMgrOf.h"
 #include "engine/line/Line.h"
+#include "engine/line/LineArchive.h"
 
 #include <vector>
 
@@ -12,6 +13,7 @@ template <> struct ChannelTraits<CLine> : ChannelTraitsByMember<CLine> {
     using Document = LineHost;
     static void SetDocument(CLine& c, LineHost* document) { c.SetHost(document); }
     static IMeas* GetInstrument(const CLine& c) { return c.instrument; }
+    static void Serialize(CLine& c, CArchive& ar) { SerializeLine(c, ar); }
 
     static void ForgetInstrument(CLine& c) { c.instrument = nullptr; }
     // A set-up that fails has told the operator; the hand-over itself stands.

@@ -322,6 +322,17 @@ bool CTamrixDoc::OnOpenDocument(const std::string& path) {
     try {
         archiveIo_.load(*this, file);
     } catch (...) {
+        if (archiveIo_.report) {
+            archiveIo_.report(*this, std::current_exception());
+        }
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CTamrixDoc::OnSaveDocument(const std::string& path) {
+    if (!archiveIo_.saveFile || !archiveIo_.saveFile(*this, path)) {
         return false;
     }
     SetModifiedFlag(false);

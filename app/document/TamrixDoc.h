@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -32,6 +33,10 @@ class IMeas;
 struct CarriedSettings {
     bool keptFlag2 = false; // set by a reset
     int keptValue8 = 0;     // cleared by a reset
+    // The settings record and the format records as last loaded, carried to the next save
+    // by the setup-file module; empty: never loaded.
+    std::string record;
+    std::string formats;
 };
 
 // The outside connection library's choice of an analyzer: the address and the CLSID texts of
@@ -51,6 +56,10 @@ using InstrumentFactory = std::function<IMeas*(const std::string& clsid)>;
 struct SetupArchiveIo {
     std::function<void(CTamrixDoc&, std::istream&)> load;
     std::function<void(CTamrixDoc&, std::ostream&)> save;
+    // Save and Save As: the setup file at path; false when it was not written (reported).
+    std::function<bool(CTamrixDoc&, const std::string&)> saveFile;
+    // What the operator is told about an error that ended Open.
+    std::function<void(CTamrixDoc&, std::exception_ptr)> report;
 };
 
 class CTamrixDoc : public velloran::ui::Document, public LineHost {
@@ -156,6 +165,7 @@ public:
     // ---- Framework hooks ----------------------------------------------------------------------
     bool OnNewDocument() override;
     bool OnOpenDocument(const std::string& path) override;
+    bool OnSaveDocument(const std::string& path) override;
     bool OnIdle(long count) override;
     // The first idle step, once per process (tests call it directly).
     void RunFirstIdleStep();

@@ -1,5 +1,6 @@
 #include "programs/vudo/VudoApp.h"
 
+#include "app/setupfile/SetupFiles.h"
 #include "programs/vudo/SuiteCommands.h"
 #include "programs/vudo/VudoResources.h"
 
@@ -48,6 +49,7 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     files_.SetParent(frame_.get());
     host_ = std::make_unique<FrameHost>(*this);
     document_ = std::make_unique<CTamrixDoc>(profile, std::move(store), host_.get());
+    setupfile::Install(*document_);
     app_->SetDocument(document_.get());
     app_->SetQuitHandler([this] { frame_->close(); });
     router_.AddTarget(document_.get());

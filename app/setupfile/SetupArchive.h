@@ -1,0 +1,40 @@
+#pragma once
+// The setup archive of the transmission-line document, in both directions. The same bytes
+// are the "Contents" stream of a .tst compound file and the whole default setup file.
+//
+// Loading runs in two steps: ReadSetupArchive checks the header (asking the operator where
+// the file says so) and reads every section into a SetupImage; CommitSetupImage then takes
+// the image into the document and brings the view and the instrument in line. A file that
+// fails in the first step changes nothing of the document but its load-message flags.
+
+#include "app/setupfile/SetupImage.h"
+
+#include <string_view>
+
+class CArchive;
+class CTamrixDoc;
+class SetupViewArchive;
+
+namespace setupfile {
+
+inline constexpr const char* kReadingCaption = "Reading Setup file";
+inline constexpr const char* kNewerMessage =
+    "Improper file type.  This file was saved in a newer version and not compatible for this "
+    "program.";
+inline constexpr const char* kNotSetupMessage =
+    "Improper file type.  This file is not a setup file for this program.";
+
+// Writes the whole archive of document; the view section only when view has a view.
+void WriteSetupArchive(CTamrixDoc& document, CArchive& ar, SetupViewArchive* view);
+
+// Reads archive (all of it in memory). Throws CArchiveException: bad index after a header
+// rejection (already reported, or setupLoaded cleared when messages are off), bad schema
+// without file name when the operator cancels at the instrument question, and the errors of
+// the records.
+SetupImage ReadSetupArchive(CTamrixDoc& document, std::string_view archive);
+
+// Takes a read image into the document. Errors of the view section reset the view and do not
+// end the load.
+void CommitSetupImage(CTamrixDoc& document, SetupImage& image, SetupViewArchive* view);
+
+} // namespace setupfile

@@ -1,0 +1,85 @@
+#include "app/document/TamrixDoc.h"
+#include "app/setupfile/SetupArchive.h"
+#include "app/setupfile/SetupViewArchive.h"
+#include "model/archive/Archive.h"
+
+#include <vector>
+
+namespace setupfile {
+namespace {
+
+// The staged channels replace the document's through the manager's own record, whose load
+// swaps the channel set only once it was read whole.
+void TakeChannels(CTamrixDoc& doc, CChannelMgr& staged) {
+    std::vector<std::uint8_t> bytes;
+    {
+        CArchive out(bytes);
+        staged.Serialize(out);
+    }
+    CArchive in(bytes.data(), bytes.size());
+    doc.channels.Serialize(in);
+}
+
+void LoadView(CTamrixDoc& doc, const SetupImage& image, SetupViewArchive* view) {
+    if (!view || !view->HasView())
+        return;
+    try {
+        if (image.hasViewSection) {
+            CArchive ar(image.viewSection.data(), image.viewSection.size());
+            view->Serialize(ar);
+        } else {
+            view->ConvertLegacyTraces(doc);
+        }
+    } catch (const std::exception&) {
+        view->ResetView();
+    }
+}
+
+// The analyzer takes the loaded setup of the active channel.
+void SetUpInstrument(CTamrixDoc& doc) {
+    CLine* line = doc.channels.GetActiveChannel();
+    if (!line)
+        return;
+    line->SetInstrument(doc.instrument);
+    if (doc.instrument) {
+        line->ShowStatus("Setting up instrument.", doc.GetInstrumentId());
+        line->PresetInstrument();
+        line->RestoreInstrumentState();
+        line->CloseStatusDialog();
+    }
+}
+
+} // namespace
+
+void CommitSetupImage(CTamrixDoc& doc, SetupImage& image, SetupViewArchive* view) {
+    // The only step that can still fail goes first.
+    if (image.channels)
+        TakeChannels(doc, *image.channels);
+    image.channels.reset();
+
+    SettingsRecord& s = image.settings;
+    doc.includeSensitivity = s.includeSensitivity;
+    doc.scaleSheetPage = s.scaleSheetPage;
+    doc.chartTitle = s.chartTitle;
+    doc.chartSubtitle = s.chartSubtitle;
+    doc.legacyMeasurementTime = static_cast<std::time_t>(s.legacyMeasurementTime);
+    doc.legacySettings.keptFlag2 = s.flag2;
+    doc.legacySettings.keptValue8 = s.value8;
+    std::vector<std::uint8_t> record;
+    {
+        CArchive out(record);
+        s.Serialize(out);
+    }
+    doc.legacySettings.record.assign(record.begin(), record.end());
+    doc.legacySettings.formats = std::move(image.formatRecords);
+    for (int i = 0; i < 4; ++i)
+        doc.legacyTraces[i] = image.traces[static_cast<std::size_t>(i)];
+
+    LoadView(doc, image, view);
+    SetUpInstrument(doc);
+    doc.UpdateAllViews(nullptr);
+    doc.Host().RefreshTraceData(true);
+    doc.Host().RefreshLimitTest(true, true);
+}
+
+} // namespace setupfile

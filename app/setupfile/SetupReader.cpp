@@ -1,0 +1,86 @@
+#include "app/document/TamrixDoc.h"
+#include "app/setupfile/ChannelSection.h"
+#include "app/setupfile/FormatRecord.h"
+#include "app/setupfile/SetupArchive.h"
+#include "app/setupfile/SetupVersion.h"
+#include "model/archive/Archive.h"
+#include "platform/operator/Operator.h"
+
+#include <cstring>
+#include <vector>
+
+namespace setupfile {
+namespace {
+
+namespace op = velloran::op;
+
+void CheckHeader(CTamrixDoc& doc, const std::string& header, double fileVersion) {
+    const double program = ProgramVersionOf(
+        std::string_view(doc.versionText, strnlen(doc.versionText, sizeof doc.versionText)));
+    if (HasFileTag(header) && fileVersion <= program)
+        return;
+    if (doc.showLoadMessages)
+        op::Current().MessageBox(fileVersion > program ? kNewerMessage : kNotSetupMessage,
+                                 kReadingCaption, op::kOk | op::kIconExclamation);
+    else
+        doc.setupLoaded = false;
+    throw CArchiveException(CArchiveException::badIndex, "");
+}
+
+void CheckInstrument(CTamrixDoc& doc, const std::string& fileId) {
+    const std::string current = doc.GetInstrumentId();
+    if (!doc.showLoadMessages || fileId.find(current) != std::string::npos)
+        return;
+    const int answer = op::Current().MessageBox(
+        "This setup file was not created by the currently selected instrument, '" + current +
+            "'. It was created by '" + fileId + "'.",
+        kReadingCaption, op::kOkCancel);
+    if (answer == op::kAnswerCancel)
+        throw CArchiveException(CArchiveException::badSchema, "");
+}
+
+// The eleven format records: the third to the twelfth object, the twelfth read twice so that
+// its later copy is kept.
+std::string ReadFormats(CArchive& ar) {
+    std::vector<FormatRecord> formats(10);
+    for (FormatRecord& f : formats)
+        f.Serialize(ar);
+    formats.back().Serialize(ar);
+    std::vector<std::uint8_t> bytes;
+    {
+        CArchive out(bytes);
+        for (FormatRecord& f : formats)
+            f.Serialize(out);
+    }
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+SetupImage ReadSetupArchive(CTamrixDoc& doc, std::string_view archive) {
+    CArchive ar(archive.data(), archive.size());
+    SetupImage image;
+    const std::string header = ar.ReadTextBlock(kHeaderBlock);
+    image.fileVersion = FileVersionOf(header);
+    CheckHeader(doc, header, image.fileVersion);
+    image.instrumentId = ar.ReadTextBlock(kHeaderBlock);
+    CheckInstrument(doc, image.instrumentId);
+    doc.showLoadMessages = true;
+
+    image.settings.Serialize(ar);
+    // A slot's stored label "Trace Information" keeps the slot's own one.
+    for (int i = 0; i < 4; ++i) {
+        image.traces[static_cast<std::size_t>(i)] = doc.legacyTraces[i];
+        image.traces[static_cast<std::size_t>(i)].Serialize(ar);
+    }
+    image.formatRecords = ReadFormats(ar);
+    image.channels = ReadChannelSection(doc, ar, image.fileVersion);
+    image.hasViewSection = image.fileVersion >= kViewSectionVersion;
+    if (image.hasViewSection) {
+        const std::size_t at = static_cast<std::size_t>(ar.GetPosition());
+        image.viewSection.assign(archive.substr(std::min(at, archive.size())));
+    }
+    return image;
+}
+
+} // namespace setupfile

@@ -1,0 +1,173 @@
+#include "platform/compound/CompoundFile.h"
+#include "tests/app/setupfile/DocFixture.h"
+#include "tests/app/setupfile/Fixture.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace setupfile_test;
+
+// A view whose section cannot be written: the save fails after the channels were written.
+class FailingView : public TextView {
+public:
+    void Serialize(CArchive& ar) override {
+        if (ar.IsStoring())
+            throw std::runtime_error("disk full");
+        TextView::Serialize(ar);
+    }
+};
+
+class SetupFileTest : public DocFixture {
+protected:
+    std::filesystem::path DefaultPath() const {
+        return dir / "Documents" / "Corvane Velloran" / "Data and Setup" / "zovo.dev";
+    }
+};
+
+// Save writes a compound file whose one "Contents" stream is the archive; Open reads it.
+TEST_F(SetupFileTest, SaveWritesTheArchiveAsTheContentsStream) {
+    CTamrixDoc& doc = MakeDoc();
+    doc.chartTitle = "Saved title";
+    doc.channels.AddChannel();
+    const std::filesystem::path path = dir / "setup.tst";
+    ASSERT_TRUE(doc.OnSaveDocument(path.string()));
+    const std::string file = ReadFile(path);
+    ASSERT_TRUE(velloran::compound::isCompoundFile(file));
+    const auto contents = velloran::compound::readRootStream(file, "Contents");
+    ASSERT_TRUE(contents.bytes.has_value()) << contents.error;
+    EXPECT_TRUE(*contents.bytes == setupfile::SaveArchive(doc, nullptr));
+
+    CTamrixDoc& opened = MakeDoc();
+    ASSERT_TRUE(opened.OnOpenDocument(path.string()));
+    EXPECT_EQ(opened.chartTitle, "Saved title");
+    EXPECT_EQ(opened.channels.GetChannelCount(), 2);
+    EXPECT_TRUE(oper.Messages().empty());
+}
+
+TEST_F(SetupFileTest, BareArchiveOpensToo) {
+    CTamrixDoc& doc = MakeDoc();
+    doc.chartTitle = "Bare";
+    const std::filesystem::path path = dir / "bare.tst";
+    WriteFile(path, setupfile::SaveArchive(doc, nullptr));
+    CTamrixDoc& opened = MakeDoc();
+    ASSERT_TRUE(opened.OnOpenDocument(path.string()));
+    EXPECT_EQ(opened.chartTitle, "Bare");
+}
+
+TEST_F(SetupFileTest, FailedSaveKeepsTheOldFile) {
+    FailingView failing;
+    CTamrixDoc& doc = MakeDoc(&failing);
+    const std::filesystem::path path = dir / "setup.tst";
+    WriteFile(path, "old contents");
+    EXPECT_FALSE(doc.OnSaveDocument(path.string()));
+    EXPECT_EQ(ReadFile(path), "old contents");
+    ASSERT_EQ(oper.Messages().size(), 1u);
+    EXPECT_EQ(oper.Messages()[0].text, "Failed to save document.\n\ndisk full");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                            std::filesystem::directory_iterator()),
+              1); // no temporary left behind
+}
+
+// Damaged files: the operator sees the framework's or the load's message and the document
+// stays as it was.
+TEST_F(SetupFileTest, DamagedFilesAreReportedAndChangeNothing) {
+    CTamrixDoc& source = MakeDoc();
+    const std::string compound = setupfile::SaveCompound(source, nullptr);
+    std::string badSchema =
+        fixture::Archive("QRVLumexE7.0106", "",
+                         fixture::ManagerRecord({{0, fixture::CurrentRecord(3, "", 1)}}, 1, 0))
+            .data;
+    struct Row {
+        const char* name;
+        std::string bytes;
+        const char* message; // null: none
+    } rows[] = {
+        {"cut compound", compound.substr(0, compound.size() / 2), "Unexpected file format."},
+        {"cut archive", setupfile::SaveArchive(source, nullptr).substr(0, 700),
+         "Unexpected file format."},
+        {"channel schema 3", badSchema,
+         "Current file is not fully compatible with the software. It's not serialized properly."},
+        {"newer", fixture::Archive("QRVLumexE8.0", "", fixture::Bytes()).data,
+         "Improper file type.  This file was saved in a newer version and not compatible for "
+         "this program."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t before = oper.Messages().size();
+        CTamrixDoc& doc = MakeDoc();
+        doc.chartTitle = "Kept";
+        doc.channels.AddChannel();
+        const std::filesystem::path path = dir / "damaged.tst";
+        WriteFile(path, row.bytes);
+        EXPECT_FALSE(doc.OnOpenDocument(path.string()));
+        EXPECT_EQ(doc.chartTitle, "Kept");
+        EXPECT_EQ(doc.channels.GetChannelCount(), 2);
+        ASSERT_EQ(oper.Messages().size(), before + 1);
+        EXPECT_EQ(oper.Messages().back().text, row.message);
+    }
+}
+
+TEST_F(SetupFileTest, SaveAsDefaultThenResetDefaultLoadsIt) {
+    CTamrixDoc& doc = MakeDoc();
+    doc.chartTitle = "My default";
+    doc.channels.AddChannel();
+    doc.OnSaveAsDefault();
+    ASSERT_TRUE(std::filesystem::exists(DefaultPath()));
+    EXPECT_FALSE(velloran::compound::isCompoundFile(ReadFile(DefaultPath())));
+
+    CTamrixDoc& other = MakeDoc();
+    other.OnResetDefault();
+    EXPECT_TRUE(other.setupLoaded);
+    EXPECT_EQ(other.chartTitle, "My default");
+    EXPECT_EQ(other.channels.GetChannelCount(), 2);
+    EXPECT_TRUE(oper.Messages().empty());
+}
+
+TEST_F(SetupFileTest, MissingDefaultResetsWithoutAMessage) {
+    CTamrixDoc& doc = MakeDoc();
+    doc.chartTitle = "Changed";
+    doc.channels.AddChannel();
+    doc.OnResetDefault();
+    EXPECT_FALSE(doc.setupLoaded);
+    EXPECT_EQ(doc.chartTitle, "Title");
+    EXPECT_EQ(doc.chartSubtitle, "SubTitle");
+    EXPECT_EQ(doc.channels.GetChannelCount(), 1);
+    EXPECT_TRUE(oper.Messages().empty());
+}
+
+// A default setup with a wrong tag: the message only through "Reset Default", the reset
+// in both cases.
+TEST_F(SetupFileTest, WrongTagInTheDefaultSetup) {
+    CTamrixDoc& doc = MakeDoc();
+    doc.DefaultSetupPath(); // makes the folders
+    WriteFile(DefaultPath(), fixture::Archive("NOTOURS", "", fixture::Bytes()).data);
+    doc.chartTitle = "Changed";
+    doc.showLoadMessages = false; // as at start-up
+    doc.LoadDefaultSetup();
+    EXPECT_FALSE(doc.setupLoaded);
+    EXPECT_EQ(doc.chartTitle, "Title");
+    EXPECT_TRUE(oper.Messages().empty());
+
+    doc.chartTitle = "Changed";
+    doc.OnResetDefault();
+    EXPECT_EQ(doc.chartTitle, "Title");
+    ASSERT_EQ(oper.Messages().size(), 1u);
+    EXPECT_EQ(oper.Messages()[0].text,
+              "Improper file type.  This file is not a setup file for this program.");
+}
+
+// The first idle step of a new document loads the default setup silently.
+TEST_F(SetupFileTest, FirstIdleStepLoadsTheDefaultSetup) {
+    profile.WriteInt(CTamrixDoc::kPreferences, "Offline", 1);
+    CTamrixDoc& doc = MakeDoc();
+    doc.chartTitle = "Start-up default";
+    doc.OnSaveAsDefault();
+    CTamrixDoc& started = MakeDoc();
+    started.RunFirstIdleStep();
+    EXPECT_TRUE(started.setupLoaded);
+    EXPECT_TRUE(started.showLoadMessages);
+    EXPECT_EQ(started.chartTitle, "Start-up default");
+}
+
+} // namespace
