@@ -1,5 +1,6 @@
 #include "programs/vudo/VudoApp.h"
 
+#include "app/datafiles/DataFiles.h"
 #include "app/setupfile/SetupFiles.h"
 #include "programs/vudo/SuiteCommands.h"
 #include "programs/vudo/VudoResources.h"
@@ -50,9 +51,12 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     host_ = std::make_unique<FrameHost>(*this);
     document_ = std::make_unique<CTamrixDoc>(profile, std::move(store), host_.get());
     setupfile::Install(*document_);
+    dataFiles_ =
+        std::make_unique<datafiles::DataFileCommands>(datafiles::DataFileContext{document_.get()});
     app_->SetDocument(document_.get());
     app_->SetQuitHandler([this] { frame_->close(); });
     router_.AddTarget(document_.get());
+    router_.AddTarget(dataFiles_.get());
     router_.AddTarget(app_.get());
     suite_ = std::make_unique<SuiteCommands>(*this);
     router_.AddTarget(suite_.get());

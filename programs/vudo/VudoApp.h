@@ -14,6 +14,10 @@
 
 #include <memory>
 
+namespace datafiles {
+class DataFileCommands;
+}
+
 namespace vudo {
 
 // Status-bar panes by string resource.
@@ -49,6 +53,7 @@ private:
     std::unique_ptr<velloran::ui::MainFrame> frame_;
     std::unique_ptr<FrameHost> host_;
     std::unique_ptr<CTamrixDoc> document_;
+    std::unique_ptr<datafiles::DataFileCommands> dataFiles_;
     std::unique_ptr<velloran::ui::IdleDriver> idle_;
     std::unique_ptr<SuiteCommands> suite_;
     velloran::op::Operator* previousOperator_ = nullptr;

@@ -1,0 +1,25 @@
+#pragma once
+// Small helpers the data-file commands share.
+
+#include <string>
+#include <string_view>
+
+class CDataContainer;
+class CTamrixDoc;
+
+namespace datafiles {
+
+// The permittivity/permeability container of a channel (data type 8, kind 0), created empty
+// when the channel has none.
+CDataContainer& ResultsOf(int channel);
+// Replaces path with bytes in one step; false after telling the operator why not.
+bool WriteWhole(const std::string& path, std::string_view bytes, const std::string& caption);
+// Shows the information text unless the operator suppressed it under id earlier; a tick in
+// the box suppresses it from then on.
+class DataFileDialogs;
+void ShowOnce(CTamrixDoc& doc, DataFileDialogs& dialogs, const std::string& id,
+              const std::string& text, const std::string& caption);
+// "<what> is not available in this version." for a seam the application has not built.
+void ShowUnavailable(const std::string& what);
+
+} // namespace datafiles

@@ -1,0 +1,70 @@
+#pragma once
+// The document's data files: the PRN data file (export and "Open Data File"), the CSV export
+// of "Save Data File...", "Save S-Parameters..." (Touchstone 1.x) and the Touchstone import
+// into a new channel. Every file is made in memory and replaces the old one in one step.
+
+#include "app/datafiles/DataFileDialogs.h"
+#include "platform/ui/core/CommandTarget.h"
+
+#include <string>
+
+class CTamrixDoc;
+
+namespace datafiles {
+
+inline constexpr velloran::ui::CommandId kSaveDataFileCommand = 32775;
+inline constexpr velloran::ui::CommandId kSaveSParametersCommand = 32884;
+inline constexpr velloran::ui::CommandId kImportCommand = 33177;
+
+inline constexpr const char* kOpenDataFileMessageId = "076A2A86-FF25-4D2F-92D0-7C2BBB4B47B6";
+inline constexpr const char* kImportMessageId = "EDD4F3EF-5379-4BA8-9172-734F6A18BFBA";
+
+// What the commands work with; none is owned. view and actions may be null (no chart view
+// yet, no channel commands): the commands then do what they can and say what they cannot.
+struct DataFileContext {
+    CTamrixDoc* document = nullptr;
+    DataFileDialogs* dialogs = nullptr;
+    DataFileView* view = nullptr;
+    DataFileActions* actions = nullptr;
+    std::string productLine = "Vudo"; // first line of a CSV file
+};
+
+// "Save Data File...": asks for the file; .prn and .csv are written, any other extension is
+// refused with a message.
+void SaveDataFile(DataFileContext& context);
+// The PRN export of the active channel's results to path; false when nothing was written.
+bool WritePrnDataFile(DataFileContext& context, const std::string& path);
+// The PRN reader of "Open Data File..." and of opening a .prn file.
+bool ReadPrnDataFile(DataFileContext& context, const std::string& path);
+// The CSV file of a scope, format and unit, whole.
+std::string FormatCsv(DataFileContext& context, const SaveDataOptions& options);
+// "Save S-Parameters...", with the dialog state kept for the whole run in options.
+void SaveSParameters(DataFileContext& context, SaveSnPOptions& options);
+// The Touchstone import of the chart view's "Import..." command.
+void ImportTouchstone(DataFileContext& context);
+// The file a Touchstone import reads into a checked two-port set, or the message that
+// refuses it (the set is then left empty).
+std::string ReadTouchstoneForImport(const std::string& path, CSnPData& data);
+
+// The commands as a target of the application's command routing, and the document's PRN
+// reader hook.
+class DataFileCommands : public velloran::ui::CommandTarget {
+public:
+    // Without dialogs in the context the commands use preset ones; the document's PRN reader
+    // is installed.
+    explicit DataFileCommands(DataFileContext context);
+    bool ExecuteCommand(velloran::ui::CommandId id) override;
+    velloran::ui::UpdateResult UpdateCommand(velloran::ui::CommandUi& ui) override;
+    DataFileContext& Context() { return context_; }
+    SaveSnPOptions& SnPOptions() { return snpOptions_; }
+
+private:
+    PresetDataFileDialogs presetDialogs_;
+    DataFileContext context_;
+    SaveSnPOptions snpOptions_;
+};
+
+// Installs the PRN reader on the context's document.
+void Install(DataFileContext& context);
+
+} // namespace datafiles

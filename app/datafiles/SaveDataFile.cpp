@@ -1,0 +1,161 @@
+#include "app/datafiles/DataFileSupport.h"
+#include "app/datafiles/DataFiles.h"
+#include "app/document/TamrixDoc.h"
+#include "model/containers/DataContainer.h"
+#include "model/format/PlotFormat.h"
+#include "platform/operator/Operator.h"
+#include "platform/text/Printf.h"
+#include "platform/text/Strings.h"
+#include "platform/ui/core/FileDialog.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+namespace datafiles {
+namespace {
+
+namespace op = velloran::op;
+using velloran::text::Sprintf;
+
+constexpr const char* kCaption = "Save Data File";
+constexpr const char* kEol = "\r\n";
+
+// Scope 0: every channel's results in its own block.
+void ResultBlocks(CTamrixDoc& doc, const SaveDataOptions& o, std::string& out) {
+    const double divisor = GetFrequencyUnitFactor(o.unit);
+    doc.channels.ResetIterator();
+    while (doc.channels.MoveNext()) {
+        const int number = doc.channels.GetCurrentNumber();
+        const CLine* line = doc.channels.GetChannel(number);
+        if (!line)
+            continue;
+        const CDataContainer& results = ResultsOf(number);
+        std::vector<double> f, x, e1, e2, u1, u2, eTan, uTan;
+        const bool complete =
+            results.GetPlotData(1, f, x, e1) && results.GetPlotData(2, f, x, e2) &&
+            results.GetPlotData(5, f, x, u1) && results.GetPlotData(6, f, x, u2) &&
+            results.GetPlotData(3, f, x, eTan) && results.GetPlotData(7, f, x, uTan);
+        out += CsvChannelHeader(ChannelInfoOf(*line, results.timeStamp));
+        const bool tan = o.format == SaveDataOptions::kRealTan;
+        out += Sprintf(tan ? "frequency(%s),e',e''/e',u',u''/u'" : "frequency(%s),e',e'',u',u''",
+                       o.unit) +
+               kEol;
+        if (complete) {
+            const std::vector<double>& second = tan ? eTan : e2;
+            const std::vector<double>& fourth = tan ? uTan : u2;
+            const std::size_t n =
+                std::min({f.size(), e1.size(), second.size(), u1.size(), fourth.size()});
+            for (std::size_t i = 0; i < n; ++i)
+                out += Sprintf("%15.4f,%9.4f,%9.4f,%9.4f,%9.4f", f[i] / divisor, e1[i], second[i],
+                               u1[i], fourth[i]) +
+                       kEol;
+        }
+        out += kEol;
+    }
+}
+
+// Scopes 1 and 2: traces grouped by frequency list, blocks per channel, then the statistics
+// of each chart's traces without channel.
+void TraceBlocks(CTamrixDoc& doc, DataFileView* view, const SaveDataOptions& o, std::string& out) {
+    if (!view)
+        return;
+    const bool single = o.scope == SaveDataOptions::kScopeActiveTrace;
+    std::vector<CsvChart> charts = view->Charts(single);
+    std::vector<std::vector<const CsvTrace*>> groups; // in the order they were formed
+    std::set<int> channels;
+    std::map<int, std::vector<const CsvTrace*>> unbound; // by chart index
+    for (const CsvChart& chart : charts) {
+        for (const CsvTrace& trace : chart.traces) {
+            auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) {
+                return !single && g.front()->frequencies == trace.frequencies;
+            });
+            if (group == groups.end())
+                groups.push_back({&trace});
+            else
+                group->push_back(&trace);
+            if (trace.channel >= 1)
+                channels.insert(trace.channel);
+            else
+                unbound[chart.index].push_back(&trace);
+        }
+    }
+    for (int channel : channels) {
+        std::optional<std::int64_t> date;
+        if (single)
+            date = view->ActiveTraceDate();
+        else
+            date = ResultsOf(channel).timeStamp;
+        if (const CLine* line = doc.channels.GetChannel(channel))
+            out += CsvChannelHeader(ChannelInfoOf(*line, date));
+        for (const auto& group : groups)
+            out += CsvTraceTable(o.unit, o.format, channel, group);
+    }
+    for (const auto& [index, traces] : unbound) {
+        out += Sprintf("Chart%d statistics", index + 1) + kEol;
+        const auto chart = std::find_if(charts.begin(), charts.end(),
+                                        [&](const CsvChart& c) { return c.index == index; });
+        std::vector<const CsvTrace*> table;
+        if (chart != charts.end() && chart->statisticsComputed)
+            for (const CsvTrace& t : chart->traces)
+                if (t.channel >= 1)
+                    table.push_back(&t);
+        table.insert(table.end(), traces.begin(), traces.end());
+        out += CsvTraceTable(o.unit, o.format, -1, table);
+    }
+}
+
+} // namespace
+
+std::string FormatCsv(DataFileContext& c, const SaveDataOptions& o) {
+    CTamrixDoc& doc = *c.document;
+    std::string out = CsvFileHeader(c.productLine, doc.GetInstrumentId());
+    if (o.scope == SaveDataOptions::kScopeResults)
+        ResultBlocks(doc, o, out);
+    else
+        TraceBlocks(doc, c.view, o, out);
+    return out;
+}
+
+void SaveDataFile(DataFileContext& c) {
+    CTamrixDoc& doc = *c.document;
+    velloran::ui::Profile& profile = doc.GetProfile();
+    velloran::ui::FileRequest request;
+    request.open = false;
+    const bool csvLast = profile.GetString(CTamrixDoc::kPreferences, "DataType", "") == "csv";
+    request.defaultExt = csvLast ? "csv" : "prn";
+    request.filter = "PRN Files (*.prn)|*.prn|CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||";
+    request.overwritePrompt = true;
+    const std::optional<std::string> path = velloran::ui::CurrentFileChooser().Choose(request);
+    if (!path)
+        return;
+    std::string ext = std::filesystem::path(*path).extension().string();
+    if (!ext.empty())
+        ext.erase(0, 1);
+    for (char& ch : ext)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    profile.WriteString(CTamrixDoc::kPreferences, "DataType", ext);
+    if (ext == "prn") {
+        WritePrnDataFile(c, *path);
+        return;
+    }
+    if (ext != "csv") {
+        op::Current().MessageBox("Data files are saved as PRN (.prn) or CSV (.csv) files. "
+                                 "Choose a name ending in .prn or .csv.",
+                                 kCaption, op::kOk | op::kIconExclamation);
+        return;
+    }
+    SaveDataOptions options;
+    options.scope = profile.GetInt(CTamrixDoc::kPreferences, "DataScope", 0);
+    options.format = profile.GetInt(CTamrixDoc::kPreferences, "DataFormat", 0);
+    options.Open();
+    if (!c.dialogs->AskSaveDataOptions(options))
+        return;
+    profile.WriteInt(CTamrixDoc::kPreferences, "DataScope", options.scope);
+    profile.WriteInt(CTamrixDoc::kPreferences, "DataFormat", options.format);
+    op::WaitCursor wait;
+    WriteWhole(*path, FormatCsv(c, options), kCaption);
+}
+
+} // namespace datafiles

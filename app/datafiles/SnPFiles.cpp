@@ -1,0 +1,173 @@
+#include "app/datafiles/DataFileSupport.h"
+#include "app/datafiles/DataFiles.h"
+#include "app/document/TamrixDoc.h"
+#include "engine/line/LineUnits.h"
+#include "model/containers/ActiveMeasMgr.h"
+#include "model/containers/DataContainer.h"
+#include "model/touchstone/TS2Parser.h"
+#include "model/touchstone/TSParser.h"
+#include "model/touchstone/TSParserException.h"
+#include "model/touchstone/TouchstoneValues.h"
+#include "platform/operator/Operator.h"
+#include "platform/text/Printf.h"
+#include "platform/text/Strings.h"
+#include "platform/ui/core/FileDialog.h"
+
+#include <array>
+#include <filesystem>
+
+namespace datafiles {
+namespace {
+
+namespace op = velloran::op;
+
+constexpr int kMeasuredKind = 5;
+constexpr std::array<const char*, 4> kNames = {"S11", "S21", "S12", "S22"};
+
+void Error(const std::string& text) {
+    op::Current().MessageBox(text, "Error", op::kOk | op::kIconStop);
+}
+
+} // namespace
+
+void SaveSParameters(DataFileContext& c, SaveSnPOptions& options) {
+    CTamrixDoc& doc = *c.document;
+    CLine* line = doc.channels.GetActiveChannel();
+    if (!line)
+        return;
+    const int channel = line->GetChannelNumber();
+    const std::string caption = velloran::text::Sprintf("Save S-Parameters - Channel %d", channel);
+    CActiveMeasMgr& measured = *GetActiveMeasMgr();
+    const CMeasDataId id(channel, kMeasuredKind);
+    std::array<CDataContainer*, 4> sets{};
+    int found = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (measured.HasData(21 + k, id)) {
+            sets[static_cast<std::size_t>(k)] = measured.GetContainer(21 + k, id);
+            ++found;
+        }
+    }
+    if (found == 0) {
+        op::Current().MessageBox("There is no S-parameters to be saved.", caption,
+                                 op::kOk | op::kIconExclamation);
+        return;
+    }
+    // A file takes all four parameters on one frequency list, or none.
+    std::array<std::vector<double>, 4> re, im;
+    std::vector<double> f;
+    bool complete = found == 4;
+    for (std::size_t k = 0; complete && k < 4; ++k) {
+        std::vector<double> fk;
+        complete = sets[k]->GetPlotData(13, fk, re[k], im[k]) && (k == 0 || fk == f) &&
+                   re[k].size() == fk.size() && im[k].size() == fk.size();
+        if (k == 0)
+            f = fk;
+    }
+    if (!complete || f.empty()) {
+        op::Current().MessageBox("The S-parameters of this channel are incomplete: all four "
+                                 "must be measured on the same frequencies.",
+                                 caption, op::kOk | op::kIconExclamation);
+        return;
+    }
+    options.caption = caption;
+    options.Open();
+    if (!c.dialogs->AskSnPOptions(options))
+        return;
+    CSnPData data;
+    for (double v : f)
+        data.Add(v);
+    for (std::size_t k = 0; k < 4; ++k) {
+        auto parameter = std::make_unique<CSParameter>(kNames[k]);
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            CComplex z{re[k][i], im[k][i]};
+            if (options.format == 0)
+                z = ComplexToMagDeg(z);
+            else if (options.format == 1)
+                z = ComplexToDbDeg(z);
+            parameter->values.Add(z);
+        }
+        data.Add(std::move(parameter));
+    }
+    TSFileHeader header;
+    header.instrumentId = doc.GetInstrumentId();
+    header.date = sets[0]->timeStamp;
+    header.commentLines = options.commentLines;
+    header.dataFormat = options.format;
+    header.frequencyUnit = options.unit;
+    header.portCount = 2;
+    header.ports = {line->sweep.port1, line->sweep.port2};
+    try {
+        TSParser(2).Write(options.path, header, data);
+    } catch (const std::exception& e) {
+        op::Current().MessageBox(e.what(), caption, op::kOk | op::kIconExclamation);
+    }
+}
+
+std::string ReadTouchstoneForImport(const std::string& path, CSnPData& data) {
+    const std::string ext =
+        velloran::text::ToUpperAscii(std::filesystem::path(path).extension().string());
+    try {
+        CSnPData read;
+        if (ext == ".S2P")
+            TSParser(2).Read(path, read);
+        else if (ext == ".TS")
+            TS2Parser().Read(path, read);
+        else
+            return "Unsupported file format";
+        // The new channel takes S11, S21, S12 and S22 point for point.
+        read.Require({"S11", "S21", "S12", "S22"});
+        data.TakeFrom(read);
+        return {};
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+void ImportTouchstone(DataFileContext& c) {
+    CTamrixDoc& doc = *c.document;
+    CLine* line = doc.channels.GetActiveChannel();
+    if (!line)
+        return;
+    const int model = line->options.model;
+    if (model == 4 || model == 5 || model == 6) {
+        Error("The calculation model you selected requires two measurements and is not "
+              "supported. Please choose another model.");
+        return;
+    }
+    if (!(line->holder.sampleThickness > 0.0)) {
+        op::Current().MessageBox("The sample thickness must be greater than zero.", "Vudo",
+                                 op::kOk | op::kIconExclamation);
+        line->ShowSetupSheet(3);
+        return;
+    }
+    const double cutoff =
+        line->holder.cutoffFrequency * GetFrequencyFactor(line->holder.cutoffUnit);
+    const double start = line->sweep.startFrequency * GetFrequencyFactor(line->sweep.startUnit);
+    if (cutoff > start) {
+        op::Current().MessageBox("The cutoff frequency must be less than the start frequency.",
+                                 "Vudo", op::kOk | op::kIconExclamation);
+        line->ShowSetupSheet(3);
+        return;
+    }
+    velloran::ui::FileRequest request;
+    request.open = true;
+    request.title = "Open Touchstone File";
+    request.filter = "TouchStone 1.0 (*.s2p)|*.s2p|TouchStone 2.0 (*.ts)|*.ts||";
+    const std::optional<std::string> path = velloran::ui::CurrentFileChooser().Choose(request);
+    if (!path)
+        return;
+    CSnPData data;
+    if (const std::string refused = ReadTouchstoneForImport(*path, data); !refused.empty()) {
+        Error(refused);
+        return;
+    }
+    ShowOnce(doc, *c.dialogs, kImportMessageId, "The data trace will be created in a new channel.",
+             "Import");
+    if (!c.actions) {
+        ShowUnavailable("Importing a Touchstone file into a new channel");
+        return;
+    }
+    c.actions->ImportSnP(std::filesystem::path(*path).stem().string(), data);
+}
+
+} // namespace datafiles
