@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/channel/ChannelTraits.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"
-#include "app/channel/ChannelTraits.h"
 
 #include <climits>
 #include <cmath>
@@ -178,6 +178,18 @@ public:
         DeleteAll();
         AddChannel();
         SetActiveChannel(1);
+    }
+
+    // Takes every channel, the slots and the active slot of other (channels read on the
+    // side, hosted by the same document), which is left empty. No instrument is handed over.
+    void TakeChannelsFrom(CChannelMgrOf& other) {
+        DeleteAll();
+        lines = std::move(other.lines);
+        slotCount = other.slotCount;
+        activeIndex = other.activeIndex;
+        reserved = other.reserved;
+        other.lines.clear();
+        other.DeleteAll();
     }
 
     // The manager's record of the setup file. Loading makes the channels anew but does not

@@ -322,8 +322,8 @@ bool CTamrixDoc::OnOpenDocument(const std::string& path) {
     try {
         archiveIo_.load(*this, file);
     } catch (...) {
-        if (archiveIo_.report) {
-            archiveIo_.report(*this, std::current_exception());
+        if (fileHooks_.report) {
+            fileHooks_.report(*this, std::current_exception());
         }
         return false;
     }
@@ -332,7 +332,7 @@ bool CTamrixDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CTamrixDoc::OnSaveDocument(const std::string& path) {
-    if (!archiveIo_.saveFile || !archiveIo_.saveFile(*this, path)) {
+    if (!fileHooks_.saveFile || !fileHooks_.saveFile(*this, path)) {
         return false;
     }
     SetModifiedFlag(false);

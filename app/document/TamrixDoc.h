@@ -56,9 +56,12 @@ using InstrumentFactory = std::function<IMeas*(const std::string& clsid)>;
 struct SetupArchiveIo {
     std::function<void(CTamrixDoc&, std::istream&)> load;
     std::function<void(CTamrixDoc&, std::ostream&)> save;
-    // Save and Save As: the setup file at path; false when it was not written (reported).
+};
+// Save and Save As (the setup file at path; false when it was not written, reported), and
+// what the operator is told about an error that ended Open; the setup-file module installs
+// them.
+struct SetupFileHooks {
     std::function<bool(CTamrixDoc&, const std::string&)> saveFile;
-    // What the operator is told about an error that ended Open.
     std::function<void(CTamrixDoc&, std::exception_ptr)> report;
 };
 
@@ -107,6 +110,7 @@ public:
     void SetInstrumentChooser(InstrumentChooser chooser) { chooser_ = std::move(chooser); }
     void SetInstrumentFactory(InstrumentFactory factory) { factory_ = std::move(factory); }
     void SetSetupArchiveIo(SetupArchiveIo io) { archiveIo_ = std::move(io); }
+    void SetSetupFileHooks(SetupFileHooks hooks) { fileHooks_ = std::move(hooks); }
     // The documents folder the default setup lives under; empty: $HOME/Documents.
     void SetDocumentsFolder(std::filesystem::path folder) { documentsFolder_ = std::move(folder); }
 
@@ -236,6 +240,7 @@ private:
     InstrumentChooser chooser_;
     InstrumentFactory factory_;
     SetupArchiveIo archiveIo_;
+    SetupFileHooks fileHooks_;
     std::function<bool(CTamrixDoc&, const std::string&)> prnReader_;
     std::filesystem::path documentsFolder_;
 };

@@ -8,18 +8,6 @@
 namespace setupfile {
 namespace {
 
-// The staged channels replace the document's through the manager's own record, whose load
-// swaps the channel set only once it was read whole.
-void TakeChannels(CTamrixDoc& doc, CChannelMgr& staged) {
-    std::vector<std::uint8_t> bytes;
-    {
-        CArchive out(bytes);
-        staged.Serialize(out);
-    }
-    CArchive in(bytes.data(), bytes.size());
-    doc.channels.Serialize(in);
-}
-
 void LoadView(CTamrixDoc& doc, const SetupImage& image, SetupViewArchive* view) {
     if (!view || !view->HasView())
         return;
@@ -52,9 +40,8 @@ void SetUpInstrument(CTamrixDoc& doc) {
 } // namespace
 
 void CommitSetupImage(CTamrixDoc& doc, SetupImage& image, SetupViewArchive* view) {
-    // The only step that can still fail goes first.
     if (image.channels)
-        TakeChannels(doc, *image.channels);
+        doc.channels.TakeChannelsFrom(*image.channels);
     image.channels.reset();
 
     SettingsRecord& s = image.settings;

@@ -3,6 +3,7 @@
 #include "app/document/TamrixDoc.h"
 #include "app/setupfile/SetupArchive.h"
 #include "model/archive/Archive.h"
+#include "model/archive/ArchiveStream.h"
 #include "platform/compound/CompoundFile.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/operator/Operator.h"
@@ -20,17 +21,30 @@ constexpr const char* kFrameworkCaption = "Vudo";
 
 } // namespace
 
-std::string SaveArchive(CTamrixDoc& doc, SetupViewArchive* view) {
+namespace {
+
+std::vector<std::uint8_t> ArchiveBytes(CTamrixDoc& doc, SetupViewArchive* view) {
     std::vector<std::uint8_t> bytes;
+    bytes.reserve(std::size_t{1} << 20);
     {
         CArchive ar(bytes);
         WriteSetupArchive(doc, ar, view);
     }
-    return std::string(bytes.begin(), bytes.end());
+    return bytes;
+}
+
+std::string_view View(const std::vector<std::uint8_t>& bytes) {
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+} // namespace
+
+std::string SaveArchive(CTamrixDoc& doc, SetupViewArchive* view) {
+    return std::string(View(ArchiveBytes(doc, view)));
 }
 
 std::string SaveCompound(CTamrixDoc& doc, SetupViewArchive* view) {
-    return velloran::compound::writeSingleStream(kContentsStream, SaveArchive(doc, view));
+    return velloran::compound::writeSingleStream(kContentsStream, View(ArchiveBytes(doc, view)));
 }
 
 void LoadBytes(CTamrixDoc& doc, std::string_view bytes, SetupViewArchive* view) {
@@ -48,17 +62,74 @@ void LoadBytes(CTamrixDoc& doc, std::string_view bytes, SetupViewArchive* view) 
 }
 
 void LoadStream(CTamrixDoc& doc, std::istream& in, SetupViewArchive* view) {
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    } else {
+        in.clear();
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (in.bad())
         throw CArchiveException(CArchiveException::genericException, "", "cannot read the file");
     LoadBytes(doc, bytes, view);
 }
 
+namespace {
+
+// Archive bytes handed on in pieces of about a megabyte.
+class ChunkedStream final : public velloran::ArchiveStream {
+public:
+    explicit ChunkedStream(const velloran::compound::StreamWrite& write) : write_(write) {
+        buffer_.reserve(kChunk);
+    }
+    std::size_t Read(void*, std::size_t) override {
+        throw CArchiveException(CArchiveException::writeOnly);
+    }
+    void Write(const void* data, std::size_t size) override {
+        if (buffer_.size() + size > kChunk) {
+            Flush();
+            if (size >= kChunk) {
+                write_(data, size);
+                return;
+            }
+        }
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        buffer_.insert(buffer_.end(), bytes, bytes + size);
+    }
+    void Flush() override {
+        if (!buffer_.empty())
+            write_(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+    const velloran::compound::StreamWrite& write_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+} // namespace
+
 bool SaveFile(CTamrixDoc& doc, const std::string& path, SetupViewArchive* view) {
     std::string error;
     try {
-        const velloran::file::WriteResult written =
-            velloran::file::writeFileAtomically(path, SaveCompound(doc, view));
+        velloran::file::WriteResult written;
+        velloran::compound::writeSingleStream(
+            kContentsStream,
+            [&](const velloran::compound::StreamWrite& write) {
+                ChunkedStream stream(write);
+                CArchive ar(stream, CArchive::store);
+                WriteSetupArchive(doc, ar, view);
+                stream.Flush();
+            },
+            [&](std::string_view file) {
+                written = velloran::file::writeFileAtomically(path, file);
+            });
         if (written.ok() || written.replaced)
             return true;
         error = written.what;
@@ -98,11 +169,13 @@ void Install(CTamrixDoc& doc, SetupViewArchive* view) {
         const std::string bytes = SaveArchive(d, view);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     };
-    io.saveFile = [view](CTamrixDoc& d, const std::string& path) {
+    doc.SetSetupArchiveIo(std::move(io));
+    SetupFileHooks hooks;
+    hooks.saveFile = [view](CTamrixDoc& d, const std::string& path) {
         return SaveFile(d, path, view);
     };
-    io.report = [](CTamrixDoc& d, std::exception_ptr e) { ReportLoadError(d, e); };
-    doc.SetSetupArchiveIo(std::move(io));
+    hooks.report = [](CTamrixDoc& d, std::exception_ptr e) { ReportLoadError(d, e); };
+    doc.SetSetupFileHooks(std::move(hooks));
 }
 
 } // namespace setupfile

@@ -142,7 +142,9 @@ StreamRead readRootStream(std::string_view file, std::string_view streamName) {
     return result;
 }
 
-std::string writeSingleStream(std::string_view streamName, std::string_view contents) {
+void writeSingleStream(std::string_view streamName,
+                       const std::function<void(const StreamWrite&)>& produce,
+                       const std::function<void(std::string_view file)>& consume) {
     initOnce();
     Ref<GsfOutput> sink(gsf_output_memory_new());
     if (!sink)
@@ -156,12 +158,15 @@ std::string writeSingleStream(std::string_view streamName, std::string_view cont
     if (!stream)
         throw std::runtime_error("cannot create the stream \"" + name + "\"");
     bool ok = true;
-    constexpr std::size_t kChunk = 1 << 20;
-    for (std::size_t done = 0; ok && done < contents.size();) {
-        const std::size_t n = std::min(kChunk, contents.size() - done);
-        ok = gsf_output_write(stream.get(), n,
-                              reinterpret_cast<const guint8*>(contents.data() + done));
-        done += n;
+    try {
+        produce([&](const void* data, std::size_t size) {
+            if (ok && size > 0)
+                ok = gsf_output_write(stream.get(), size, static_cast<const guint8*>(data));
+        });
+    } catch (...) {
+        gsf_output_close(stream.get());
+        gsf_output_close(GSF_OUTPUT(root.get()));
+        throw;
     }
     ok = gsf_output_close(stream.get()) && ok;
     ok = gsf_output_close(GSF_OUTPUT(root.get())) && ok;
@@ -169,7 +174,20 @@ std::string writeSingleStream(std::string_view streamName, std::string_view cont
         throw std::runtime_error("cannot write the compound file");
     const gsf_off_t size = gsf_output_size(sink.get());
     const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
-    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+    consume(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)));
+}
+
+std::string writeSingleStream(std::string_view streamName, std::string_view contents) {
+    std::string file;
+    writeSingleStream(
+        streamName,
+        [&](const StreamWrite& write) {
+            constexpr std::size_t kChunk = 1 << 20;
+            for (std::size_t done = 0; done < contents.size(); done += kChunk)
+                write(contents.data() + done, std::min(kChunk, contents.size() - done));
+        },
+        [&](std::string_view bytes) { file.assign(bytes); });
+    return file;
 }
 
 } // namespace velloran::compound

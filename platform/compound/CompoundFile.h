@@ -3,6 +3,8 @@
 // format), reduced to what the setup files need: one named stream at the root. Everything
 // works on bytes in memory; the callers read and replace the files themselves.
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,5 +27,13 @@ StreamRead readRootStream(std::string_view file, std::string_view streamName);
 // A compound file holding one root stream streamName with contents. Throws
 // std::runtime_error when the library fails.
 std::string writeSingleStream(std::string_view streamName, std::string_view contents);
+
+// The same without holding the contents or the file twice: produce writes the stream's bytes
+// through the function it is given (any number of calls), then consume receives the whole
+// file, valid only during the call. Exceptions of produce and consume pass through.
+using StreamWrite = std::function<void(const void* data, std::size_t size)>;
+void writeSingleStream(std::string_view streamName,
+                       const std::function<void(const StreamWrite&)>& produce,
+                       const std::function<void(std::string_view file)>& consume);
 
 } // namespace velloran::compound
