@@ -6,8 +6,12 @@
 #include "app/datafiles/DataFileDialogs.h"
 #include "platform/ui/core/CommandTarget.h"
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+class CLine;
 class CTamrixDoc;
 
 namespace datafiles {
@@ -38,6 +42,20 @@ bool WritePrnDataFile(DataFileContext& context, const std::string& path);
 bool ReadPrnDataFile(DataFileContext& context, const std::string& path);
 // The CSV file of a scope, format and unit, whole.
 std::string FormatCsv(DataFileContext& context, const SaveDataOptions& options);
+// The active channel's measured S11, S21, S12, S22 (kind 5 of the current measurements).
+struct MeasuredSet {
+    int found = 0;         // parameters present
+    bool complete = false; // all four on one non-empty frequency list
+    std::vector<double> frequencies;
+    std::array<std::vector<CComplex>, 4> values; // S11, S21, S12, S22
+    std::int64_t date = 0;                       // of S11
+};
+MeasuredSet CollectMeasuredSet(const CLine& line);
+// A complete set as a two-port Touchstone file in format (0 MA, 1 DB, 2 RI) and unit.
+// Throws on a file that cannot be written.
+void WriteMeasuredSet(const std::string& path, const MeasuredSet& set, const CLine& line,
+                      const std::string& instrumentId, int format, const std::string& unit,
+                      const std::vector<std::string>& comments);
 // "Save S-Parameters...", with the dialog state kept for the whole run in options.
 void SaveSParameters(DataFileContext& context, SaveSnPOptions& options);
 // The Touchstone import of the chart view's "Import..." command.

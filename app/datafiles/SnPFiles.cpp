@@ -30,40 +30,80 @@ void Error(const std::string& text) {
 
 } // namespace
 
+MeasuredSet CollectMeasuredSet(const CLine& line) {
+    MeasuredSet set;
+    CActiveMeasMgr& measured = *GetActiveMeasMgr();
+    const CMeasDataId id(line.GetChannelNumber(), kMeasuredKind);
+    std::array<CDataContainer*, 4> sets{};
+    for (int k = 0; k < 4; ++k) {
+        if (measured.HasData(21 + k, id)) {
+            sets[static_cast<std::size_t>(k)] = measured.GetContainer(21 + k, id);
+            ++set.found;
+        }
+    }
+    if (set.found < 4)
+        return set;
+    // A file takes all four parameters on one frequency list, or none.
+    for (std::size_t k = 0; k < 4; ++k) {
+        std::vector<double> fk;
+        std::vector<double> re, im;
+        if (!sets[k]->GetPlotData(13, fk, re, im) || (k > 0 && fk != set.frequencies) ||
+            re.size() != fk.size() || im.size() != fk.size() || fk.empty())
+            return set;
+        if (k == 0)
+            set.frequencies = fk;
+        set.values[k].resize(fk.size());
+        for (std::size_t i = 0; i < fk.size(); ++i)
+            set.values[k][i] = CComplex{re[i], im[i]};
+    }
+    set.date = sets[0]->timeStamp;
+    set.complete = true;
+    return set;
+}
+
+void WriteMeasuredSet(const std::string& path, const MeasuredSet& set, const CLine& line,
+                      const std::string& instrumentId, int format, const std::string& unit,
+                      const std::vector<std::string>& comments) {
+    CSnPData data;
+    for (double v : set.frequencies)
+        data.Add(v);
+    for (std::size_t k = 0; k < 4; ++k) {
+        auto parameter = std::make_unique<CSParameter>(kNames[k]);
+        for (const CComplex& value : set.values[k]) {
+            CComplex z = value;
+            if (format == 0)
+                z = ComplexToMagDeg(z);
+            else if (format == 1)
+                z = ComplexToDbDeg(z);
+            parameter->values.Add(z);
+        }
+        data.Add(std::move(parameter));
+    }
+    TSFileHeader header;
+    header.instrumentId = instrumentId;
+    header.date = set.date;
+    header.commentLines = comments;
+    header.dataFormat = format;
+    header.frequencyUnit = unit;
+    header.portCount = 2;
+    header.ports = {line.sweep.port1, line.sweep.port2};
+    TSParser(2).Write(path, header, data);
+}
+
 void SaveSParameters(DataFileContext& c, SaveSnPOptions& options) {
     CTamrixDoc& doc = *c.document;
     CLine* line = doc.channels.GetActiveChannel();
     if (!line)
         return;
-    const int channel = line->GetChannelNumber();
-    const std::string caption = velloran::text::Sprintf("Save S-Parameters - Channel %d", channel);
-    CActiveMeasMgr& measured = *GetActiveMeasMgr();
-    const CMeasDataId id(channel, kMeasuredKind);
-    std::array<CDataContainer*, 4> sets{};
-    int found = 0;
-    for (int k = 0; k < 4; ++k) {
-        if (measured.HasData(21 + k, id)) {
-            sets[static_cast<std::size_t>(k)] = measured.GetContainer(21 + k, id);
-            ++found;
-        }
-    }
-    if (found == 0) {
+    const std::string caption =
+        velloran::text::Sprintf("Save S-Parameters - Channel %d", line->GetChannelNumber());
+    const MeasuredSet set = CollectMeasuredSet(*line);
+    if (set.found == 0) {
         op::Current().MessageBox("There is no S-parameters to be saved.", caption,
                                  op::kOk | op::kIconExclamation);
         return;
     }
-    // A file takes all four parameters on one frequency list, or none.
-    std::array<std::vector<double>, 4> re, im;
-    std::vector<double> f;
-    bool complete = found == 4;
-    for (std::size_t k = 0; complete && k < 4; ++k) {
-        std::vector<double> fk;
-        complete = sets[k]->GetPlotData(13, fk, re[k], im[k]) && (k == 0 || fk == f) &&
-                   re[k].size() == fk.size() && im[k].size() == fk.size();
-        if (k == 0)
-            f = fk;
-    }
-    if (!complete || f.empty()) {
+    if (!set.complete) {
         op::Current().MessageBox("The S-parameters of this channel are incomplete: all four "
                                  "must be measured on the same frequencies.",
                                  caption, op::kOk | op::kIconExclamation);
@@ -73,31 +113,9 @@ void SaveSParameters(DataFileContext& c, SaveSnPOptions& options) {
     options.Open();
     if (!c.dialogs->AskSnPOptions(options))
         return;
-    CSnPData data;
-    for (double v : f)
-        data.Add(v);
-    for (std::size_t k = 0; k < 4; ++k) {
-        auto parameter = std::make_unique<CSParameter>(kNames[k]);
-        for (std::size_t i = 0; i < f.size(); ++i) {
-            CComplex z{re[k][i], im[k][i]};
-            if (options.format == 0)
-                z = ComplexToMagDeg(z);
-            else if (options.format == 1)
-                z = ComplexToDbDeg(z);
-            parameter->values.Add(z);
-        }
-        data.Add(std::move(parameter));
-    }
-    TSFileHeader header;
-    header.instrumentId = doc.GetInstrumentId();
-    header.date = sets[0]->timeStamp;
-    header.commentLines = options.commentLines;
-    header.dataFormat = options.format;
-    header.frequencyUnit = options.unit;
-    header.portCount = 2;
-    header.ports = {line->sweep.port1, line->sweep.port2};
     try {
-        TSParser(2).Write(options.path, header, data);
+        WriteMeasuredSet(options.path, set, *line, doc.GetInstrumentId(), options.format,
+                         options.unit, options.commentLines);
     } catch (const std::exception& e) {
         op::Current().MessageBox(e.what(), caption, op::kOk | op::kIconExclamation);
     }

@@ -1,7 +1,10 @@
 #include "engine/line/LineArchive.h"
 
 #include "engine/line/Line.h"
+#include "engine/line/LineArchiveLimits.h"
+#include "instruments/fake/FakeMeas.h"
 #include "model/archive/Archive.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "tests/app/setupfile/Fixture.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +243,51 @@ TEST(LineArchive, TruncatedRecordEndsWithEndOfFile) {
             EXPECT_EQ(e.GetCause(), CArchiveException::endOfFile) << cut;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+class FileLimitsTest : public ::testing::Test {
+protected:
+    FileLimitsTest() : use(oper) {
+        line.analyzer.analyzerMinFrequency = 300e3;
+        line.analyzer.analyzerMaxFrequency = 20e9;
+        line.analyzer.analyzerMinPoints = 3;
+        line.analyzer.analyzerMaxPoints = 16001;
+        line.sweep.startFrequency = 10;
+        line.sweep.startUnit = "MHz";
+        line.sweep.stopFrequency = 20;
+        line.sweep.stopUnit = "GHz";
+        line.sweep.numPoints = 201;
+    }
+    velloran::op::ScriptedOperator oper;
+    velloran::op::ScopedOperator use;
+    velloran::com::ComPtr<velloran::instruments::FakeMeas> meas =
+        velloran::instruments::FakeMeas::create();
+    CLine line;
+};
+
+TEST_F(FileLimitsTest, SweepAgainstTheAnalyzer) {
+    EXPECT_TRUE(CheckFileAgainstInstrument(line)); // no instrument
+    line.instrument = meas.get();
+    EXPECT_TRUE(CheckFileAgainstInstrument(line)); // the limits themselves are inside
+    line.sweep.stopFrequency = 20.1;
+    EXPECT_FALSE(CheckFileAgainstInstrument(line));
+    line.sweep.numPoints = 32001;
+    EXPECT_FALSE(CheckFileAgainstInstrument(line));
+    line.sweep.stopFrequency = 20;
+    EXPECT_FALSE(CheckFileAgainstInstrument(line));
+    ASSERT_EQ(oper.Messages().size(), 3u);
+    EXPECT_EQ(oper.Messages()[0].text.substr(0, 69),
+              "The frequency range of this file is beyond the limit of the analyzer.");
+    EXPECT_EQ(oper.Messages()[1].text.rfind("The frequency range and the number of points", 0), 0u);
+    EXPECT_EQ(oper.Messages()[2].text.rfind("The number of points of this file", 0), 0u);
+    EXPECT_EQ(oper.Messages()[2].caption, "Warning");
+    EXPECT_NE(oper.Messages()[2].text.find("\n\nThe instrument settings do not correspond"),
+              std::string::npos);
+    line.instrument = nullptr;
 }
 
 } // namespace
