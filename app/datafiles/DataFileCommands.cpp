@@ -3,6 +3,16 @@
 
 namespace datafiles {
 
+DataFileCommands::DataFileCommands(DataFileContext context,
+                                   std::unique_ptr<DataFileDialogs> dialogs)
+    : ownDialogs_(std::move(dialogs)), context_(std::move(context)) {
+    if (ownDialogs_)
+        context_.dialogs = ownDialogs_.get();
+    if (!context_.dialogs)
+        context_.dialogs = &presetDialogs_;
+    Install(context_);
+}
+
 DataFileCommands::DataFileCommands(DataFileContext context) : context_(std::move(context)) {
     if (!context_.dialogs)
         context_.dialogs = &presetDialogs_;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ public:
     // Without dialogs in the context the commands use preset ones; the document's PRN reader
     // is installed.
     explicit DataFileCommands(DataFileContext context);
+    // The same with dialogs of its own (the application's windows).
+    DataFileCommands(DataFileContext context, std::unique_ptr<DataFileDialogs> dialogs);
     bool ExecuteCommand(velloran::ui::CommandId id) override;
     velloran::ui::UpdateResult UpdateCommand(velloran::ui::CommandUi& ui) override;
     DataFileContext& Context() { return context_; }
@@ -78,6 +81,7 @@ public:
 
 private:
     PresetDataFileDialogs presetDialogs_;
+    std::unique_ptr<DataFileDialogs> ownDialogs_;
     DataFileContext context_;
     SaveSnPOptions snpOptions_;
 };

@@ -1,6 +1,7 @@
 #include "programs/vudo/VudoApp.h"
 
 #include "app/datafiles/DataFiles.h"
+#include "app/datafiles/ui/QtDataFileDialogs.h"
 #include "app/setupfile/SetupFiles.h"
 #include "programs/vudo/SuiteCommands.h"
 #include "programs/vudo/VudoResources.h"
