@@ -52,8 +52,9 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     host_ = std::make_unique<FrameHost>(*this);
     document_ = std::make_unique<CTamrixDoc>(profile, std::move(store), host_.get());
     setupfile::Install(*document_);
-    dataFiles_ =
-        std::make_unique<datafiles::DataFileCommands>(datafiles::DataFileContext{document_.get()});
+    dataFiles_ = std::make_unique<datafiles::DataFileCommands>(
+        datafiles::DataFileContext{document_.get()},
+        std::make_unique<datafiles::QtDataFileDialogs>(frame_.get()));
     app_->SetDocument(document_.get());
     app_->SetQuitHandler([this] { frame_->close(); });
     router_.AddTarget(document_.get());
