@@ -1,6 +1,7 @@
 #include "platform/ui/QtFileChooser.h"
 
 #include <QFileDialog>
+#include <algorithm>
 
 namespace velloran::ui {
 
@@ -41,6 +42,10 @@ std::optional<std::string> QtFileChooser::Choose(const FileRequest& request) {
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
+    }
+    if (request.chosenFilter != nullptr) {
+        *request.chosenFilter =
+            std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
     }
     return dialog.selectedFiles().front().toStdString();
 }

@@ -131,6 +131,11 @@ std::optional<std::string> ScriptedFileChooser::Choose(const FileRequest& reques
     }
     auto answer = std::move(answers_.front());
     answers_.pop_front();
+    const int filter = filters_.front();
+    filters_.pop_front();
+    if (answer && request.chosenFilter != nullptr) {
+        *request.chosenFilter = filter;
+    }
     return answer;
 }
 

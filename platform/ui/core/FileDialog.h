@@ -32,6 +32,7 @@ struct FileRequest {
     std::string fileName;        // initial name or path
     std::string filter;          // classic filter form, see ParseFilter
     bool overwritePrompt = true; // save dialogs ask before replacing a file
+    int* chosenFilter = nullptr; // when set: receives the index of the file type chosen
 };
 
 // Appends ".ext" when the file name part of path has no extension; nothing for an empty ext.
@@ -63,12 +64,16 @@ private:
 // A request without a scripted answer is cancelled.
 class ScriptedFileChooser : public FileChooser {
 public:
-    void Answer(std::optional<std::string> path) { answers_.push_back(std::move(path)); }
+    void Answer(std::optional<std::string> path, int filter = 0) {
+        answers_.push_back(std::move(path));
+        filters_.push_back(filter);
+    }
     std::optional<std::string> Choose(const FileRequest& request) override;
     const std::vector<FileRequest>& Requests() const { return requests_; }
 
 private:
     std::deque<std::optional<std::string>> answers_;
+    std::deque<int> filters_;
     std::vector<FileRequest> requests_;
 };
 
