@@ -25,6 +25,8 @@ public:
     // At 0 the object deletes itself (it must have been made with new) and 0 is returned.
     int Release();
     int GetRefCount() const { return m_refCount; }
+    // A loaded format starts with the one holder that loaded it, whatever count was stored.
+    void ResetRefCount(int count) { m_refCount = count; }
 
     // New object with the same flags, units and limits, count 0; the caller owns it.
     CDisplayFormat* Clone() const;

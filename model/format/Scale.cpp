@@ -19,3 +19,21 @@ void CScale::Serialize(CArchive& ar) {
     s.yMax = ar.ReadDouble();
     *this = s;
 }
+
+void CScale::SetXRange(double minimum, double maximum) {
+    if (minimum == maximum) {
+        minimum -= 1.0;
+        maximum += 1.0;
+    }
+    xMin = minimum;
+    xMax = maximum;
+}
+
+void CScale::SetYRange(double minimum, double maximum) {
+    if (minimum == maximum) {
+        minimum -= 1.0;
+        maximum += 1.0;
+    }
+    yMin = minimum;
+    yMax = maximum;
+}

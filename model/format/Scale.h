@@ -17,6 +17,10 @@ public:
     CScale(const CScale&) = default;
     CScale& operator=(const CScale&) = default;
 
+    // Equal ends become minimum - 1 and maximum + 1.
+    void SetXRange(double minimum, double maximum);
+    void SetYRange(double minimum, double maximum);
+
     // int32 schema 1, then x min, x max, y min, y max as doubles. Any other schema throws
     // badSchema; on any error the limits stay as they were.
     void Serialize(CArchive& ar);
