@@ -197,7 +197,7 @@ bool CNewTrace::InterpolateAt(double stimulus, double& x, double& y) const {
     std::size_t i = 0;
     while (i < n && f[i] < stimulus)
         ++i;
-    if (i == n) { // beyond the last frequency (or not a number): the last point
+    if (i == n) { // beyond the last frequency: the last point
         x = m_x[n - 1];
         y = m_y[n - 1];
         return true;
