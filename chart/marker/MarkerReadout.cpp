@@ -24,11 +24,15 @@ std::string DisplayText(double value, const std::string& unit, const std::string
 
 double SmithResistance(double re, double im) {
     const double d = (1.0 - re) * (1.0 - re) + im * im;
+    if (d == 0.0)
+        return HUGE_VAL; // the open circuit
     return 50.0 * (1.0 - re * re - im * im) / d;
 }
 
 double SmithReactance(double re, double im) {
     const double d = (1.0 - re) * (1.0 - re) + im * im;
+    if (d == 0.0)
+        return HUGE_VAL;
     return 50.0 * 2.0 * im / d;
 }
 
