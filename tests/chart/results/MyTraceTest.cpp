@@ -134,3 +134,18 @@ TEST(MyTrace, ShortRecordFailsAndLeavesTheSlotAsItWas) {
     EXPECT_EQ(slot.eArray.GetSize(), 0);
     EXPECT_EQ(slot.lineWidth, 1);
 }
+
+TEST(MyTrace, CountsBeyondTheStreamFailAndLeaveTheSlotAsItWas) {
+    CMyTrace source = FilledSlot();
+    std::vector<std::uint8_t> bytes = Store(source);
+    // The e array's count sits right after the label; promise far more points than follow.
+    const std::size_t countAt = 5 * 4 + 60 + 2 * 4 + 1 + source.label.size();
+    ASSERT_EQ(bytes[countAt], 2);
+    bytes[countAt] = 0xFF;
+    bytes[countAt + 1] = 0xFE;
+    CMyTrace slot(CMyTrace::kDataCaptionId);
+    CArchive in(bytes.data(), bytes.size());
+    EXPECT_THROW(slot.Serialize(in), CArchiveException);
+    EXPECT_EQ(slot.label, "< Data");
+    EXPECT_EQ(slot.eArray.GetSize(), 0);
+}
