@@ -16,19 +16,34 @@ bool TwoValued(int format) {
     return format == 4 || format == 8 || format == 13 || format == 14;
 }
 
-// Marks a definition as being evaluated for the length of one evaluation.
+// Marks a definition as being evaluated for the length of one evaluation. Equations nest
+// through their operands; a definition that reaches itself, or a chain deeper than any
+// equation an operator builds (a damaged file), fails instead of exhausting the stack.
 class EvaluationGuard {
 public:
-    explicit EvaluationGuard(bool& flag) : m_flag(flag), m_entered(!flag) { m_flag = true; }
+    static constexpr int kMaxDepth = 64;
+
+    explicit EvaluationGuard(bool& flag) : m_flag(flag), m_entered(!flag && Depth() < kMaxDepth) {
+        if (m_entered) {
+            m_flag = true;
+            ++Depth();
+        }
+    }
     ~EvaluationGuard() {
-        if (m_entered)
+        if (m_entered) {
             m_flag = false;
+            --Depth();
+        }
     }
     EvaluationGuard(const EvaluationGuard&) = delete;
     EvaluationGuard& operator=(const EvaluationGuard&) = delete;
     bool Entered() const { return m_entered; }
 
 private:
+    static int& Depth() {
+        thread_local int depth = 0;
+        return depth;
+    }
     bool& m_flag;
     bool m_entered;
 };

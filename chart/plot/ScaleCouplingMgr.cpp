@@ -21,7 +21,8 @@ CScaleCouplingMgr::~CScaleCouplingMgr() {
 }
 
 int CScaleCouplingMgr::GetCount(int format) const {
-    return format >= 0 && format < kFormatCount ? m_counts[static_cast<std::size_t>(format)] : 0;
+    const auto it = m_counts.find(Key(format));
+    return it != m_counts.end() ? it->second : 0;
 }
 
 CDisplayFormat* CScaleCouplingMgr::GetFormat(int format) const {
@@ -57,8 +58,7 @@ void CScaleCouplingMgr::Register(CNewTrace* trace, bool copyOnGroup, bool copyOn
         own->AddRef();
         m_formats[Key(k)] = own;
     }
-    if (k >= 0 && k < kFormatCount)
-        ++m_counts[static_cast<std::size_t>(k)];
+    ++m_counts[Key(k)];
 }
 
 void CScaleCouplingMgr::Unregister(CNewTrace* trace) {
@@ -70,15 +70,13 @@ void CScaleCouplingMgr::Unregister(CNewTrace* trace) {
         return;
     if (trace->FindDisplayFormat(k) == shared)
         trace->SetDisplayFormat(shared->Clone());
-    bool last = true;
-    if (k >= 0 && k < kFormatCount) {
-        int& count = m_counts[static_cast<std::size_t>(k)];
-        if (count > 0)
-            --count;
-        last = count == 0;
-    }
-    if (last)
+    int& count = m_counts[Key(k)];
+    if (count > 0)
+        --count;
+    if (count == 0) {
+        m_counts.erase(Key(k));
         m_formats.erase(Key(k));
+    }
     if (shared->GetRefCount() == 1) {
         // Only the registry holds it: no key may keep pointing at it.
         std::erase_if(m_formats, [shared](const auto& entry) { return entry.second == shared; });

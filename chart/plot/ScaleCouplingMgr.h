@@ -3,7 +3,6 @@
 // one display format object. A chart owns one (coupling within the chart); one global
 // instance serves coupling across all charts.
 
-#include <array>
 #include <cstdint>
 #include <map>
 
@@ -32,13 +31,14 @@ public:
     CDisplayFormat* FindGroupFormat(int format) const;
 
     CDisplayFormat* GetFormat(int format) const;
-    // Traces registered under a format code 0-18 (0 for other codes).
+    // Traces registered under a plot format.
     int GetCount(int format) const;
     const std::map<std::uint16_t, CDisplayFormat*>& GetFormats() const { return m_formats; }
 
 private:
     std::map<std::uint16_t, CDisplayFormat*> m_formats;
-    std::array<int, kFormatCount> m_counts{};
+    // Traces per key; kept for any code, since a code above 18 still shares a key.
+    std::map<std::uint16_t, int> m_counts;
 };
 
 // The registry of coupling across all charts.

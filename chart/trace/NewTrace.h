@@ -160,6 +160,12 @@ public:
     // schema throws the archive error and leaves the trace as it was.
     void Serialize(CArchive& ar);
     void Serialize(CArchive& ar, CDataContainerMgr& containers, CTraceMathMgr& maths);
+    // Forgets the source without releasing it: a loaded binding whose stored reference
+    // never came to count (the setup that held it failed to load).
+    void DetachSource() {
+        m_container = nullptr;
+        m_mathInfo = nullptr;
+    }
 
 private:
     void ReleaseSource();

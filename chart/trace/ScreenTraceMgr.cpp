@@ -141,32 +141,40 @@ void CScreenTraceMgr::Serialize(CArchive& ar, CDataContainerMgr& containers, CTr
     const std::int32_t traceCount = ReadCount(ar, "trace count", 60);
     std::vector<CNewTrace*> ids(static_cast<std::size_t>(std::max(idSize, 1)), nullptr);
     std::map<int, std::unique_ptr<CNewTrace>> loaded;
-    for (std::int32_t i = 0; i < traceCount; ++i) {
-        const std::int32_t id = ar.ReadInt32();
-        if (id < 1 || id >= idSize || ids[static_cast<std::size_t>(id)] != nullptr)
-            throw BadIndex("trace id " + std::to_string(id));
-        auto trace = std::make_unique<CNewTrace>();
-        trace->Serialize(ar, containers, maths);
-        trace->SetId(id);
-        ids[static_cast<std::size_t>(id)] = trace.get();
-        loaded.emplace(id, std::move(trace));
-    }
-    const std::int32_t numberSize = ar.ReadInt32();
-    if (numberSize < 0 || numberSize > kMaxTable)
-        throw CArchiveException(CArchiveException::badCount, CArchiveException::kArchiveName,
-                                "number table size " + std::to_string(numberSize));
-    const std::int32_t entries = ReadCount(ar, "number count", 8);
-    std::vector<CNewTrace*> numbers(static_cast<std::size_t>(std::max(numberSize, 1)), nullptr);
-    for (std::int32_t i = 0; i < entries; ++i) {
-        const std::int32_t number = ar.ReadInt32();
-        const std::int32_t id = ar.ReadInt32();
-        if (number < 1 || number >= numberSize ||
-            numbers[static_cast<std::size_t>(number)] != nullptr)
-            throw BadIndex("trace number " + std::to_string(number));
-        if (id < 1 || id >= idSize || ids[static_cast<std::size_t>(id)] == nullptr)
-            throw BadIndex("trace id " + std::to_string(id) + " of number " +
-                           std::to_string(number));
-        numbers[static_cast<std::size_t>(number)] = ids[static_cast<std::size_t>(id)];
+    std::vector<CNewTrace*> numbers;
+    try {
+        for (std::int32_t i = 0; i < traceCount; ++i) {
+            const std::int32_t id = ar.ReadInt32();
+            if (id < 1 || id >= idSize || ids[static_cast<std::size_t>(id)] != nullptr)
+                throw BadIndex("trace id " + std::to_string(id));
+            auto trace = std::make_unique<CNewTrace>();
+            trace->Serialize(ar, containers, maths);
+            trace->SetId(id);
+            ids[static_cast<std::size_t>(id)] = trace.get();
+            loaded.emplace(id, std::move(trace));
+        }
+        const std::int32_t numberSize = ar.ReadInt32();
+        if (numberSize < 0 || numberSize > kMaxTable)
+            throw CArchiveException(CArchiveException::badCount, CArchiveException::kArchiveName,
+                                    "number table size " + std::to_string(numberSize));
+        const std::int32_t entries = ReadCount(ar, "number count", 8);
+        numbers.assign(static_cast<std::size_t>(std::max(numberSize, 1)), nullptr);
+        for (std::int32_t i = 0; i < entries; ++i) {
+            const std::int32_t number = ar.ReadInt32();
+            const std::int32_t id = ar.ReadInt32();
+            if (number < 1 || number >= numberSize ||
+                numbers[static_cast<std::size_t>(number)] != nullptr)
+                throw BadIndex("trace number " + std::to_string(number));
+            if (id < 1 || id >= idSize || ids[static_cast<std::size_t>(id)] == nullptr)
+                throw BadIndex("trace id " + std::to_string(id) + " of number " +
+                               std::to_string(number));
+            numbers[static_cast<std::size_t>(number)] = ids[static_cast<std::size_t>(id)];
+        }
+    } catch (...) {
+        // The traces read so far were bound without references of their own.
+        for (auto& [id, trace] : loaded)
+            trace->DetachSource();
+        throw;
     }
     // A number the table does not confirm is taken from the table, or given anew.
     for (CNewTrace* t : ids)
