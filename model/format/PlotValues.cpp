@@ -58,31 +58,36 @@ void ComputePlotValues(int format, const double* f, const CComplex* v, int n,
             break;
         }
     }
+    if (format != 12 && format != 15)
+        return;
+    // Each point's angle once; both formats difference neighbouring angles.
+    std::vector<double> phase(count);
+    for (std::size_t i = 0; i < count; ++i)
+        phase[i] = Phase(v[i]);
     if (format == 12) {
         double offset = 0.0;
         for (std::size_t i = 0; i < count; ++i) {
-            const double p = Phase(v[i]);
             if (i > 0) {
-                const double d = p - Phase(v[i - 1]);
+                const double d = phase[i] - phase[i - 1];
                 if (d > kPi)
                     offset -= 2.0 * kPi;
                 else if (d < -kPi)
                     offset += 2.0 * kPi;
             }
-            y[i] = (p + offset) * kDegrees;
+            y[i] = (phase[i] + offset) * kDegrees;
         }
-    } else if (format == 15) {
-        for (std::size_t i = 0; i + 1 < count; ++i) {
-            double d = Phase(v[i + 1]) - Phase(v[i]);
-            if (d > kPi)
-                d -= 2.0 * kPi;
-            else if (d < -kPi)
-                d += 2.0 * kPi;
-            y[i] = -d / (2.0 * kPi * (f[i + 1] - f[i]));
-        }
-        if (count >= 2)
-            y[count - 1] = y[count - 2];
-        else if (count == 1)
-            y[0] = 0.0;
+        return;
     }
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        double d = phase[i + 1] - phase[i];
+        if (d > kPi)
+            d -= 2.0 * kPi;
+        else if (d < -kPi)
+            d += 2.0 * kPi;
+        y[i] = -d / (2.0 * kPi * (f[i + 1] - f[i]));
+    }
+    if (count >= 2)
+        y[count - 1] = y[count - 2];
+    else if (count == 1)
+        y[0] = 0.0;
 }
