@@ -53,6 +53,8 @@ void NiceRange(double& maximum, double& minimum) {
     const double lo = ConvertUnit(minimum, "", unit, "");
     const double hi = ConvertUnit(maximum, "", unit, "");
 
+    if (!std::isfinite(hi - lo))
+        return; // a span beyond the largest double has no step
     const double s = StepFor(hi - lo);
     const double m = (lo + hi) / 2.0;
     int t = StartDigit(m);
@@ -79,6 +81,10 @@ void NiceRange(double& maximum, double& minimum) {
         low = finer - 0.05;
         high = finer + 0.05;
     }
-    minimum = ConvertUnit(low, unit, "", "");
-    maximum = ConvertUnit(high, unit, "", "");
+    const double newMin = ConvertUnit(low, unit, "", "");
+    const double newMax = ConvertUnit(high, unit, "", "");
+    if (!std::isfinite(newMin) || !std::isfinite(newMax))
+        return; // rounded outward past the largest double: the data range stays
+    minimum = newMin;
+    maximum = newMax;
 }

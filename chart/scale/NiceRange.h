@@ -3,6 +3,6 @@
 // a 1-2-5 step not below the span, a window of that step centred on the middle rounded at
 // the coarsest digit whose window still holds the range.
 
-// maximum and minimum are changed in place (in base units). Non-finite input is left as it
-// is.
+// maximum and minimum are changed in place (in base units). Non-finite input, and a range
+// whose rounding would leave the doubles, is left as it is.
 void NiceRange(double& maximum, double& minimum);

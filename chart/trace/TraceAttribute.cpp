@@ -3,6 +3,7 @@
 #include "model/archive/Archive.h"
 
 #include <algorithm>
+#include <string>
 
 void CTraceAttribute::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
@@ -81,4 +82,21 @@ CTraceAttribute TakePaletteColour(CTraceAttributeArray& palette) {
 void ReleasePaletteColour(CTraceAttributeArray& palette, int index) {
     if (index >= 0 && index < static_cast<int>(palette.size()))
         palette[static_cast<std::size_t>(index)].ReleaseUse();
+}
+
+void SerializePalette(CArchive& ar, CTraceAttributeArray& palette) {
+    if (ar.IsStoring()) {
+        ar.WriteInt32(static_cast<std::int32_t>(palette.size()));
+        for (CTraceAttribute& entry : palette)
+            entry.Serialize(ar);
+        return;
+    }
+    const std::int32_t count = ar.ReadInt32();
+    if (count < 0 || count > static_cast<std::int32_t>(palette.size()))
+        throw CArchiveException(CArchiveException::badCount, CArchiveException::kArchiveName,
+                                "palette of " + std::to_string(count) + " entries");
+    CTraceAttributeArray loaded(static_cast<std::size_t>(count));
+    for (CTraceAttribute& entry : loaded)
+        entry.Serialize(ar);
+    std::copy(loaded.begin(), loaded.end(), palette.begin());
 }

@@ -70,3 +70,8 @@ void SetDefaultPalette(const CTraceAttributeArray& entries);
 CTraceAttribute TakePaletteColour(CTraceAttributeArray& palette);
 // ReleaseUse on that entry; an index outside the palette is ignored.
 void ReleasePaletteColour(CTraceAttributeArray& palette, int index);
+
+// A chart's stored palette: int32 entry count, then each entry's record. Loading copies the
+// entries over the palette's first ones; a count above the palette's size (16) or below 0,
+// or a damaged entry, throws the archive error and leaves the palette as it was.
+void SerializePalette(CArchive& ar, CTraceAttributeArray& palette);

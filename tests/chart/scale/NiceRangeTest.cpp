@@ -61,6 +61,11 @@ TEST(NiceRange, ExtremeSpansEnd) {
     NiceRange(hi, lo);
     EXPECT_LE(lo, -1e300);
     EXPECT_GE(hi, 1e300);
+    hi = 1.7e308; // a span beyond the largest double: left alone
+    lo = -1.7e308;
+    NiceRange(hi, lo);
+    EXPECT_EQ(hi, 1.7e308);
+    EXPECT_EQ(lo, -1.7e308);
     hi = 1e-14;
     lo = 1e-15;
     NiceRange(hi, lo);

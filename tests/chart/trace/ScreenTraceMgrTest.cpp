@@ -3,6 +3,8 @@
 
 #include "chart/trace/NewTrace.h"
 #include "chart/trace/TraceAttribute.h"
+#include "model/archive/ArchiveException.h"
+#include "tests/chart/support/RecordBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +105,40 @@ TEST(Palette, SetDefaultPaletteCopiesAtMostSixteen) {
     EXPECT_EQ(GetDefaultPalette()[15].width, 4);
     SetDefaultPalette(saved);
     EXPECT_EQ(GetDefaultPalette()[15].paletteIndex, 15);
+}
+
+TEST(Palette, StoredPaletteRecord) {
+    CTraceAttributeArray palette;
+    CopyDefaultPalette(palette);
+    TakePaletteColour(palette);
+    std::vector<std::uint8_t> bytes;
+    {
+        CArchive ar(bytes);
+        SerializePalette(ar, palette);
+        ar.Flush();
+    }
+    RecordBytes r;
+    r.I32(16).I32(1).I32(0).I32(0).I32(MakeColour(128, 0, 0)).I32(0).I32(1);
+    ASSERT_EQ(bytes.size(), 4u + 16u * 24u);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 28), r.b);
+
+    CTraceAttributeArray back;
+    CopyDefaultPalette(back);
+    {
+        CArchive ar(bytes.data(), bytes.size());
+        SerializePalette(ar, back);
+    }
+    EXPECT_EQ(back, palette);
+
+    // More entries than the palette holds, or a damaged entry: the palette stays.
+    for (const RecordBytes& bad :
+         {RecordBytes().I32(17), RecordBytes().I32(-1),
+          RecordBytes().I32(1).I32(2).I32(0).I32(0).I32(0).I32(0).I32(0),
+          RecordBytes().I32(2).I32(1).I32(9).I32(9).I32(9).I32(9).I32(9)}) {
+        CArchive ar(bad.b.data(), bad.b.size());
+        EXPECT_THROW(SerializePalette(ar, back), CArchiveException);
+        EXPECT_EQ(back, palette);
+    }
 }
 
 } // namespace

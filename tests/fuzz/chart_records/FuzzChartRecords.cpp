@@ -197,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     --size;
     Fixture fx;
     try {
-        switch (kind % 11) {
+        switch (kind % 12) {
         case 0:
             LoadTrace(fx, data, size);
             break;
@@ -237,9 +237,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 9:
             Plain<LimitLine>(data, size);
             break;
-        default:
+        case 10:
             Plain<CTraceAttribute>(data, size);
             break;
+        default: {
+            CTraceAttributeArray palette;
+            CopyDefaultPalette(palette);
+            CArchive in(data, size);
+            SerializePalette(in, palette);
+            if (palette.size() != 16u)
+                std::abort();
+            break;
+        }
         }
     } catch (const CArchiveException&) {
     }

@@ -53,6 +53,7 @@ records = {
     "mytrace": (8, mytrace),
     "limitline": (9, line),
     "attribute": (10, attribute),
+    "palette": (11, i32(2) + attribute + attribute),
 }
 for name, (kind, body) in records.items():
     with open(os.path.join(here, name), "wb") as out:
