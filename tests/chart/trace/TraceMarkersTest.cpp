@@ -1,5 +1,6 @@
 // The marker rules of a trace: clamping, the active marker and its hand-over, events.
 #include "chart/trace/NewTrace.h"
+#include "chart/trace/TraceReadout.h"
 #include "model/format/DisplayFormat.h"
 #include "tests/chart/trace/TraceFixture.h"
 
@@ -148,6 +149,28 @@ TEST_F(TraceMarkers, CloneCopiesMarkerStatesAndUnsharedScales) {
     EXPECT_EQ(clone->GetYValues(), trace->GetYValues());
     clone.reset();
     EXPECT_EQ(trace->GetDataContainer()->refCount, 2);
+}
+
+TEST_F(TraceMarkers, ReadoutOfADeltaMarkerOnASmithChart) {
+    // Reflections at 1, 2 and 3 GHz; the reference at 1 GHz, marker 1 at 3 GHz as delta.
+    auto smith = MakeDataTrace(
+        MakeContainer(registry, 21, {1e9, 2e9, 3e9}, {{0.2, 0.1}, {0.0, 0.0}, {-0.3, 0.5}}), 14);
+    smith->TurnMarkerOn(0, 1e9, false, false);
+    smith->TurnMarkerOn(1, 3e9, true, false);
+    const auto r = BuildTraceMarkerReadout(*smith, 1, true);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->text1, L">\u03941:");
+    EXPECT_EQ(r->text2, "2.00 GHz");
+    // Differences of the display values: (-0.5, 0.4).
+    const double re = -0.5, im = 0.4, d = (1 - re) * (1 - re) + im * im;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%0.2f Ohm", 50 * (1 - re * re - im * im) / d);
+    EXPECT_EQ(r->text3, expected);
+    EXPECT_EQ(r->text4.substr(r->text4.size() - 3), "Ohm");
+    const auto ref = BuildTraceMarkerReadout(*smith, 0, false);
+    ASSERT_TRUE(ref.has_value());
+    EXPECT_EQ(ref->text1, L"R:");
+    EXPECT_FALSE(BuildTraceMarkerReadout(*smith, 5, false).has_value());
 }
 
 } // namespace
