@@ -30,7 +30,7 @@ void CGuiEventDispatcher::AddListener(IGuiEventListener* listener) {
 
 void CGuiEventDispatcher::Fire(std::string name, std::int32_t a, std::intptr_t b) {
     const auto it = m_table.find(name);
-    if (it == m_table.end())
+    if (it == m_table.end() || m_muted)
         return;
     const Handler handler = it->second;
     // A listener added during delivery waits for the next event; indexes survive growth.

@@ -42,6 +42,11 @@ public:
     // Calls the bound operation of each listener registered when the call began, in
     // registration order. An unknown name does nothing.
     void Fire(std::string name, std::int32_t a, std::intptr_t b);
+    // The owner is going away: nothing is delivered any more. A listener may be half
+    // destroyed by then (the chart view destroys its charts last).
+    void Mute() { m_muted = true; }
+    bool IsMuted() const { return m_muted; }
+
     // The two marker-move events with their record.
     void FireMarkerMoved(const CMarkerMoveRecord& move);
     void FireMarkerMoving(const CMarkerMoveRecord& move);
@@ -49,4 +54,5 @@ public:
 private:
     std::vector<IGuiEventListener*> m_listeners;
     std::map<std::string, Handler> m_table;
+    bool m_muted = false;
 };

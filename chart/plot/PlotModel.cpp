@@ -25,6 +25,9 @@ CPlotModel::CPlotModel(CScreenTraceMgr* screenTraces, CScaleCouplingMgr* globalC
 }
 
 CPlotModel::~CPlotModel() {
+    // The listeners (the chart view first) are going away with the chart: the removals
+    // below announce nothing.
+    m_dispatcher.Mute();
     while (!m_traces.empty())
         RemoveTrace(0);
     m_defaultFormat->Release();

@@ -31,7 +31,7 @@ public:
     // display format of plot format 1. Null registries mean the process-wide ones.
     explicit CPlotModel(CScreenTraceMgr* screenTraces = nullptr,
                         CScaleCouplingMgr* globalCoupling = nullptr);
-    // Removes and deletes every trace (with their events).
+    // Removes and deletes every trace, without events: the listeners go with the chart.
     ~CPlotModel() override;
     CPlotModel(const CPlotModel&) = delete;
     CPlotModel& operator=(const CPlotModel&) = delete;

@@ -83,6 +83,16 @@ TEST(GuiEventDispatcher, DuplicatesAndNullAreIgnored) {
     EXPECT_EQ(log, (std::vector<std::string>{"view:OnScaleChanged"}));
 }
 
+TEST(GuiEventDispatcher, AMutedDispatcherDeliversNothing) {
+    std::vector<std::string> log;
+    LoggingListener view("view", log);
+    CGuiEventDispatcher d;
+    d.AddListener(&view);
+    d.Mute();
+    d.Fire(kOnPlotTraceDeleted, 0, 0);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST(GuiEventDispatcher, UnknownNamesDoNothing) {
     std::vector<std::string> log;
     LoggingListener view("view", log);

@@ -103,6 +103,15 @@ TEST_F(PlotTraces, EventsOfTheChartModel) {
                                   "ScaleChanged", "MarkerActivated", "TraceDeleted"}));
 }
 
+TEST_F(PlotTraces, AChartGoingAwayAnnouncesNothing) {
+    chart->InsertTrace(Trace({1, 2}, 17), -1, true);
+    chart->InsertTrace(Trace({1, 2}, 17), -1, false);
+    listener.heard.clear();
+    chart.reset();
+    EXPECT_TRUE(listener.heard.empty());
+    EXPECT_EQ(screen.GetTrace(1), nullptr); // and its traces left the registry
+}
+
 TEST_F(PlotTraces, MarkerOperationsByIdMarkTheMarkerLayer) {
     chart->InsertTrace(Trace({1, 2, 3}, 17), -1, true);
     chart->ClearDirty();
