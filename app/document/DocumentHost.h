@@ -48,6 +48,14 @@ public:
     // 3 forward, reverse and averaged) through the command history.
     virtual void ExecuteCalculateMode(int channel, int mode) = 0;
 
+    // The undoable change that makes a channel's new results its current measurement, named
+    // "Trigger Measurement", "Retrieve Measurement" or "Recalculate": the chart view stores the
+    // results and refreshes the channel's traces. A program without a view records nothing.
+    virtual void ExecuteActiveMeasurement(const std::string& /*name*/, int /*channel*/) {}
+    // The chart view takes the active channel's new sweep.
+    virtual void RefreshActiveChannel() {}
+    virtual void BringMainWindowToTop() {}
+
     // The channels' dialogs (LineHost); by default those of a program without them.
     virtual void ShowSetupSheet(CLine& line, int page) {
         NoLineHost::Instance().ShowSetupSheet(line, page);
@@ -63,6 +71,9 @@ public:
     }
     virtual bool RunStackDialog(CLine& line, StackSettings& settings) {
         return NoLineHost::Instance().RunStackDialog(line, settings);
+    }
+    virtual bool RunCalSetSelection(CLine& line, const std::string& prompt) {
+        return NoLineHost::Instance().RunCalSetSelection(line, prompt);
     }
 };
 

@@ -56,6 +56,21 @@ const CommandMap<CTamrixDoc>& Map() {
         OnCommand(kGoToLocal, &D::OnGoToLocal),
         OnCommand(kOperator, &D::OnOperator, &D::OnUpdateOperator),
         OnCommand(kAdministrator, &D::OnAdministrator, &D::OnUpdateAdministrator),
+        OnCommand(kTriggerMeasurement, &D::OnTriggerMeasurement),
+        OnCommand(kRetrieve, &D::OnRetrieve),
+        OnCommand(kRetrieveWithPause, &D::OnRetrieveWithPause),
+        OnCommand(kRecalculate, &D::OnRecalculate),
+        OnCommand(kSelectCalSet, &D::OnSelectCalSet),
+        OnCommand(kGatedResponseIsolationCal, &D::OnGatedResponseIsolationCal,
+                  &D::OnUpdateFreeSpaceCalibration),
+        OnCommand(kGrlFromCalSet, &D::OnGrlFromCalSet, &D::OnUpdateFreeSpaceCalibration),
+        OnCommand(kOneTierGrl, &D::OnOneTierGrl, &D::OnUpdateFreeSpaceCalibration),
+        OnCommand(kTransmissionResponseIsolationCal, &D::OnTransmissionResponseIsolationCal,
+                  &D::OnUpdateFreeSpaceCalibration),
+        OnCommand(kApplyGatedResponseIsolation, &D::OnApplyGatedResponseIsolation,
+                  &D::OnUpdateApplyGatedResponseIsolation),
+        OnCommand(kCorrugatedResponseCal, &D::OnCorrugatedResponseCal,
+                  &D::OnUpdateCorrugatedResponseCal),
     };
     return map;
 }

@@ -26,6 +26,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 class IMeas;
 
@@ -133,6 +134,13 @@ public:
     bool RunStackDialog(CLine& line, StackSettings& settings) override {
         return host_->RunStackDialog(line, settings);
     }
+    using velloran::ui::Document::UpdateAllViews;
+    void UpdateAllViews() override { velloran::ui::Document::UpdateAllViews(nullptr); }
+    void RefreshActiveChannel() override { host_->RefreshActiveChannel(); }
+    void BringMainWindowToTop() override { host_->BringMainWindowToTop(); }
+    bool RunCalSetSelection(CLine& line, const std::string& prompt) override {
+        return host_->RunCalSetSelection(line, prompt);
+    }
 
     // ---- Operations other parts call ----------------------------------------------------------
     std::string GetInstrumentId() const;
@@ -140,7 +148,7 @@ public:
     void GetActiveFrequencyRange(double& start, double& stop);
     bool IsTraceSlotFilled(int slot) const;
     bool IsTraceSlotShown(int slot) const;
-    void ClearTraceSlots();
+    void ClearTraceSlots() override;
     bool InstrumentHasListMode() const;
     void RebuildActiveFrequencyList();
     void SetupActiveInstrument();
@@ -158,6 +166,12 @@ public:
     bool EnsureInstrumentConnected();
     void DisconnectInstrument();
     bool IsSingleSweep() const;
+
+    // ---- Measurement ------------------------------------------------------------------------
+    // "Trigger Measurement": the active channel, or every selected one in turn (the trigger
+    // scope); 0 when every channel measured, 1 when no instrument could be used or a
+    // measurement failed (the channels after it are left alone).
+    long TriggerMeasurement();
 
     // ---- Default setup ------------------------------------------------------------------------
     // "<documents>/Corvane Velloran/Data and Setup/zovo.dev", creating the folders; "zovo.dev"
@@ -212,6 +226,17 @@ public:
     void OnGoToLocal();
     void OnOperator();
     void OnAdministrator();
+    void OnTriggerMeasurement();
+    void OnRetrieve();
+    void OnRetrieveWithPause();
+    void OnRecalculate();
+    void OnSelectCalSet();
+    void OnGatedResponseIsolationCal();
+    void OnGrlFromCalSet();
+    void OnOneTierGrl();
+    void OnTransmissionResponseIsolationCal();
+    void OnCorrugatedResponseCal();
+    void OnApplyGatedResponseIsolation();
 
     void OnUpdateOperatorLocked(velloran::ui::CommandUi& ui);
     void OnUpdateForwardOnly(velloran::ui::CommandUi& ui);
@@ -224,8 +249,16 @@ public:
     void OnUpdateAlwaysPresetInstrument(velloran::ui::CommandUi& ui);
     void OnUpdateSingleSweep(velloran::ui::CommandUi& ui);
     void OnUpdateToggleSensitivity(velloran::ui::CommandUi& ui);
+    void OnUpdateFreeSpaceCalibration(velloran::ui::CommandUi& ui);
+    void OnUpdateApplyGatedResponseIsolation(velloran::ui::CommandUi& ui);
+    void OnUpdateCorrugatedResponseCal(velloran::ui::CommandUi& ui);
+
+    struct CalibrationCheck;
 
 private:
+    // Measures one channel with the gate and sweep handling around it and records it.
+    bool MeasureChannel(CLine& line);
+    bool RunCalibrationEntry(const CalibrationCheck* checks, int count, const char* sequence);
     void ReleaseInstrument();
     void SetTopmost(bool on);
     void ToggleInstrumentDword(const char* name);

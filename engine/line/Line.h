@@ -173,16 +173,32 @@ public:
     // With an instrument: start, stop and points clamped to its limits and the list rebuilt;
     // without: the limits of no analyzer (10 kHz .. 2e16 Hz, 1 .. 32001 points).
     void ApplyFrequencyLimits();
-    // The analyzer set-up sequences. What they send to the analyzer is not in this build yet:
-    // with an instrument each tells the operator so and returns false; without one they do
-    // their part that needs no analyzer (SetupInstrument: the measurement is cleared and the
-    // list rebuilt) and return true. Verify and restore always need the analyzer.
+    // Programs the analyzer for the channel: sweep, ports, averaging, IF bandwidth and power
+    // where the module takes them, the waveguide gate and the model's parameter. Clears the
+    // measurement; without an instrument only the list is rebuilt. Always true.
     bool SetupInstrument();
+    // Presets the analyzer and takes over its limits; true when the preset succeeded (also
+    // true without an instrument, which has nothing to preset).
     bool PresetInstrument();
-    // True when the analyzer has the channel's sweep.
+    // True when the analyzer has the channel's sweep (start and stop within 1 Hz, the same
+    // points and sweep type). Otherwise shows message, then either sends the channel's sweep
+    // again (adopt false) or takes the analyzer's sweep over and, unless noResend, sends it.
     bool VerifyInstrumentSettings(const std::string& message, bool adopt, bool noResend);
+    // After a setup file was loaded or the instrument attached: the file's limits checked, the
+    // set-up sent keeping the loaded measurement, verified, and the kept calibration offered
+    // (uploaded without a question while uploadCalSetSilently is set). False when the file
+    // lies beyond the analyzer.
     bool RestoreInstrumentState();
+    // The channel became active: preset, then restore with the calibration uploaded silently.
     bool ActivateInstrument();
+    // The set-up sends IF bandwidth and source power (module 5F/6A, 6E, or a handheld
+    // analyzer other than the T4417W and T4428W).
+    bool SupportsIfbwAndPower() const;
+    // With an instrument: false, after a "Warning" box, when the start, stop or points lie
+    // beyond the analyzer's limits.
+    bool CheckFileAgainstInstrument();
+    // "S<i><j>" of the channel's ports, "S<i>_<j>" when a port number is above 9; i receives.
+    std::string PortLabel(int receiver, int source) const;
 
     // ---- Instrument operations (LineInstrument*.cpp) ------------------------------------------
     // The channel's conversations with the analyzer through the lent IMeas pointer and with the
@@ -237,7 +253,31 @@ public:
     void UploadCalSet();
     // Model 6: the "Measure Stacked Model" dialog on this channel's stack settings; true when
     // the operator pressed Calculate (the settings then taken over, the length unit excepted).
-    bool EditStackSetup();
+    // measuring: S21 is selected on the analyzer first (false when that fails).
+    bool EditStackSetup(bool measuring = true);
+
+    // ---- Measure, retrieve and recalculate (LineMeasure.cpp, LineRetrieve.cpp) ---------------
+    // The sequences fill the measured arrays from the analyzer. A sequence that fails or is
+    // cancelled puts the previous measurement back and returns false: the channel keeps what
+    // it had, and the document records nothing.
+    // The whole measurement of the channel; true when data were measured and calculated.
+    bool Measure();
+    // True when the calibration the model needs is on; skipSelection: never offer the sheet.
+    bool CheckCalibration(bool skipSelection);
+    // The "Select Cal Set" sheet when the needed calibration is off; true when it is on after.
+    bool SelectCalSet();
+    // The model sequences: true when every parameter was read.
+    bool MeasureTransmissionReflection();
+    bool MeasureGated();
+    bool MeasureShortBacked();
+    bool MeasureArbitraryBacked();
+    bool MeasureSingleDoubleThickness();
+    // Reads the traces on the analyzer without sweeping, then calculates; true when read.
+    bool Retrieve();
+    bool RetrieveTransmissionReflection();
+    bool RetrieveSingleDoubleThickness();
+    // Calculates again from the stored measurement; false when refused or cancelled.
+    bool Recalculate();
 
     // ---- Fixture calibrations (LineGrl.cpp) ---------------------------------------------------
     // Every step checks the analyzer's answers and returns false when one was refused.

@@ -43,6 +43,21 @@ public:
     virtual bool AskCalSetLocation(bool freeText, std::string& chosen) = 0;
     // The "Measure Stacked Model" dialog, modal; true after Calculate.
     virtual bool RunStackDialog(CLine& line, StackSettings& settings) = 0;
+
+    // The document's side of the analyzer set-up; a host without a document does nothing.
+    // Empties the result slots so that the next calculation refills them.
+    virtual void ClearTraceSlots() {}
+    // Redraws every view of the document.
+    virtual void UpdateAllViews() {}
+    // The chart view takes the active channel's new sweep.
+    virtual void RefreshActiveChannel() {}
+    // Brings the main window back on top after the analyzer took the focus.
+    virtual void BringMainWindowToTop() {}
+    // The "Select Cal Set" sheet with one cal-set page showing prompt; true after OK (the page
+    // has then put the chosen cal set into effect). A host without the sheet returns false.
+    virtual bool RunCalSetSelection(CLine& /*line*/, const std::string& /*prompt*/) {
+        return false;
+    }
 };
 
 // A host without a document: no result slots, no module, no dialogs; the fit report goes to

@@ -23,7 +23,10 @@ bool CLine::RetrieveArbitraryBacked() {
         return false;
     }
     dialog->SetCaption("Retrieve measurements");
-    if (measured.s22.GetSize() == sweep.numPoints) {
+    // Only a backing of this sweep counts as done: a full S22 array of another model's
+    // measurement is no backing.
+    if (hasMeasurement != 0 && options.measuredModel == 4 &&
+        measured.s22.GetSize() == sweep.numPoints) {
         dialog->SetBackingMeasured();
     }
     dialog->Show();
@@ -76,8 +79,8 @@ void CLine::UploadCalSet() {
     DownloadCalSetNamed(chosen);
 }
 
-bool CLine::EditStackSetup() {
-    if (instrument && instrument->SetS21() != 0) {
+bool CLine::EditStackSetup(bool measuring) {
+    if (measuring && instrument && instrument->SetS21() != 0) {
         return false;
     }
     StackSettings settings;

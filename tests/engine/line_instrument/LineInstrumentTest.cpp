@@ -446,6 +446,8 @@ protected:
 };
 
 TEST_F(ArbitraryBacked, AKeptBackingMeansOnlyTheSampleIsRetrieved) {
+    line.hasMeasurement = 1;
+    line.options.measuredModel = 4; // the backing of the last measurement of this sweep
     line.measured.s22.SetSize(3);
     line.measured.s22[1] = CComplex(7, 7);
     line.measured.s21.SetSize(3);
@@ -458,6 +460,20 @@ TEST_F(ArbitraryBacked, AKeptBackingMeansOnlyTheSampleIsRetrieved) {
     EXPECT_DOUBLE_EQ(line.measured.s22[1].re, 7.0); // the kept backing
     EXPECT_EQ(line.measured.s21.GetSize(), 0);
     EXPECT_TRUE(ops.Messages().empty());
+}
+
+TEST_F(ArbitraryBacked, AFullReflectionArrayOfAnotherModelIsNoBacking) {
+    for (int model : {0, 5}) {
+        line.hasMeasurement = 1;
+        line.options.measuredModel = model;
+        line.measured.s22.SetSize(3);
+        Press(&ScriptedSteps::PressSample);
+        Press(&ScriptedSteps::PressCalculate); // refused: the backing step is not done
+        Press(&ScriptedSteps::PressCancel);
+        EXPECT_FALSE(line.RetrieveArbitraryBacked()) << model;
+        EXPECT_EQ(meas->count("RetMeas"), 1) << model;
+        meas->clearCalls();
+    }
 }
 
 TEST_F(ArbitraryBacked, BothStepsThenCalculate) {
