@@ -90,6 +90,11 @@ bool CLine::SetupInstrument() {
     if (sweep.sweepType == LOG_SWEEP && IsTrekmodModule()) {
         sweep.sweepType = LINEAR_SWEEP; // the handheld analyzers sweep linearly only
     }
+    if (instrument && analyzer.analyzerMinPoints != 3) {
+        // A channel made since the analyzer was attached (a reset, a loaded file) still has
+        // the limits of no analyzer: a sweep beyond the analyzer would come back changed.
+        ReadInstrumentLimits();
+    }
     BuildFrequencyList();
     if (instrument) {
         CFreqList& list = sweep.frequencyList;

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -100,15 +101,15 @@ TEST_F(DocumentSimulator, FirstIdleStepConnectsAndTheChannelTalksToTheAnalyzer) 
     doc->RunFirstIdleStep();
     ASSERT_NE(doc->instrument, nullptr) << (ops.Messages().empty() ? "" : ops.Messages()[0].text);
     EXPECT_TRUE(doc->instrumentReady);
-    // The analyzer set-up sequences are not in this build; each one says so.
-    std::vector<std::string> texts;
-    for (const auto& m : ops.Messages()) {
-        texts.push_back(m.text);
-    }
-    EXPECT_EQ(texts, (std::vector<std::string>{
-                         "Presetting the instrument is not available in this version.",
-                         "Setting up the instrument is not available in this version.",
-                         "Checking the instrument's settings is not available in this version."}));
+    // The analyzer was preset and set up for the default channel within its limits: nothing
+    // to tell the operator.
+    EXPECT_TRUE(ops.Messages().empty()) << ops.Messages()[0].text;
+    const auto [points, start, stop] = sim.server.withAnalyzer([](auto& a) {
+        return std::tuple(a.state().points, a.state().start, a.state().stop);
+    });
+    EXPECT_EQ(points, 51);
+    EXPECT_DOUBLE_EQ(start, 100e6);
+    EXPECT_DOUBLE_EQ(stop, 6e9);
     EXPECT_EQ(doc->GetInstrumentId().rfind("Trekla,T4428W,SIM0042,2.1", 0), 0u)
         << doc->GetInstrumentId();
     EXPECT_TRUE(Sent("*IDN?"));
@@ -134,8 +135,7 @@ TEST_F(DocumentSimulator, FirstIdleStepConnectsAndTheChannelTalksToTheAnalyzer) 
               11);
 
     // The short-backed retrieve reads the analyzer's present trace: the slab's reflection
-    // at the analyzer's 201 points from 1 to 2 GHz.
-    line.sweep.numPoints = 201;
+    // at the channel's 51 points from 100 MHz to 6 GHz.
     {
         // The module keeps real time, the simulator virtual time: move the simulator's clock
         // along while the module waits for the sweep whose trace is read back.
@@ -152,9 +152,9 @@ TEST_F(DocumentSimulator, FirstIdleStepConnectsAndTheChannelTalksToTheAnalyzer) 
         ASSERT_EQ(swept, 0);
     }
     ASSERT_TRUE(line.RetrieveShortBacked());
-    ASSERT_EQ(line.measured.s11.GetSize(), 201);
-    for (int i : {0, 57, 100, 200}) {
-        const double f = 1e9 + i * (1e9 / 200);
+    ASSERT_EQ(line.measured.s11.GetSize(), 51);
+    for (int i : {0, 17, 33, 50}) {
+        const double f = 100e6 + i * (5.9e9 / 50);
         const cplx expected = SlabReflection({4.0, -0.2}, {1.0, 0.0}, 0.01, f);
         EXPECT_NEAR(line.measured.s11[i].re, expected.real(), 1e-9) << i;
         EXPECT_NEAR(line.measured.s11[i].im, expected.imag(), 1e-9) << i;

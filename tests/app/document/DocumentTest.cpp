@@ -465,6 +465,14 @@ TEST_F(DocumentTest, CancelInTheWaitWindowAbandonsTheObjectToTheWorker) {
 TEST_F(DocumentTest, CommandsThatNeedAnInstrumentAskToConnect) {
     meas = FakeMeas::create();
     meas->setIdentification("Corvane,R7730B,1234,1.0");
+    // An analyzer that covers the default channel and reports its sweep back.
+    meas->setNumber("GetMinFreq", 30e3);
+    meas->setNumber("GetMaxFreq", 20e9);
+    meas->setNumber("GetMaxPoints", 1601);
+    meas->setNumber("ReadStartFrequency", 100e6);
+    meas->setNumber("ReadStopFrequency", 20e9);
+    meas->setNumber("ReadNumPoints", 51);
+    meas->setText("SweepMode", "LinMode");
     choice = InstrumentChoice{"TCPIP0::127.0.0.1::5025::SOCKET", "{CARD}", kTrekmod};
     CTamrixDoc& d = MakeDoc();
     op.AnswerMessage(op::kAnswerNo);
@@ -491,22 +499,24 @@ TEST_F(DocumentTest, CommandsThatNeedAnInstrumentAskToConnect) {
         }
     }
     EXPECT_TRUE(setUpShown);
-    // The analyzer set-up is not in this build: the operator is told, never left to think
-    // it was done.
-    std::vector<std::string> texts;
-    for (const auto& m : op.Messages()) {
-        texts.push_back(m.text);
-    }
-    EXPECT_EQ(texts, (std::vector<std::string>{
-                         "This function requires an instrument. Connect now?",
-                         "This function requires an instrument. Connect now?",
-                         "Presetting the instrument is not available in this version.",
-                         "Restoring the instrument's settings is not available in this version."}));
-    // Connected: no question any more, and an unchecked analyzer is not reported as agreeing.
+    // The analyzer was preset, set up for the channel and found to agree: nothing to tell.
+    ASSERT_EQ(op.Messages().size(), 2u);
+    EXPECT_GE(meas->count("Preset"), 1);
+    EXPECT_GE(meas->count("Setup_inst"), 1);
+    // Connected: no question any more; the analyzer is asked whether it still agrees.
+    meas->clearCalls();
+    EXPECT_TRUE(d.EnsureInstrumentConnected());
+    EXPECT_EQ(op.Messages().size(), 2u);
+    EXPECT_EQ(meas->count("ReadStartFrequency"), 1);
+
+    // An analyzer whose sweep was changed behind the software: the channel takes it over and
+    // the caller is told that the set-up changed.
+    meas->setNumber("ReadNumPoints", 101);
     EXPECT_FALSE(d.EnsureInstrumentConnected());
-    ASSERT_EQ(op.Messages().size(), 5u);
-    EXPECT_EQ(op.Messages()[4].text,
-              "Checking the instrument's settings is not available in this version.");
+    ASSERT_EQ(op.Messages().size(), 3u);
+    EXPECT_EQ(op.Messages()[2].text, "The setup has been changed by the instrument.");
+    EXPECT_EQ(op.Messages()[2].caption, "Instrument Setup");
+    EXPECT_EQ(d.channels.GetActiveChannel()->sweep.numPoints, 101);
 }
 
 TEST_F(DocumentTest, SelectInstrumentAlwaysAsksAndClearsOffline) {

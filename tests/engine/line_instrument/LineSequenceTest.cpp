@@ -70,6 +70,7 @@ protected:
         line.sweep.numPoints = 3;
         line.holder.sampleThickness = 0.01;
         line.holder.cutoffFrequency = 0;
+        line.analyzer.analyzerMinPoints = 3; // the analyzer's limits were read
         AnalyzerHas(1e9, 3e9, 3);
         for (const char* p : {"S11", "S21", "S12", "S22"}) {
             meas->setTrace(p, Points(3, 0.1));
@@ -182,6 +183,18 @@ TEST_F(LineSequence, AnAnalyzerThatStaysUnlevelledIsNotRetriedForEver) {
     // 2, then 0, -1, ..., -100 dBm: the lowest power the set-up tries.
     EXPECT_EQ(meas->count("SetPower"), 102);
     EXPECT_EQ(meas->calls().back().op, "SetS21");
+}
+
+TEST_F(LineSequence, AChannelWithoutTheAnalyzersLimitsReadsThemBeforeTheSetup) {
+    line.analyzer = AnalyzerLimits{};
+    line.sweep.stopFrequency = 20;
+    meas->setNumber("GetMaxPoints", 1601);
+    meas->setNumber("GetMinFreq", 3e5);
+    meas->setNumber("GetMaxFreq", 6e9);
+    line.SetupInstrument();
+    EXPECT_EQ(Only(meas->callNames(), {"GetMaxFreq", "Setup_inst"}),
+              (Names{"GetMaxFreq", "Setup_inst"}));
+    EXPECT_DOUBLE_EQ(line.sweep.frequencyList[2], 6e9);
 }
 
 TEST_F(LineSequence, TheHandheldAnalyzersSweepLinearly) {
