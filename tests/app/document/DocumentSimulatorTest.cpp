@@ -213,3 +213,89 @@ TEST_F(DocumentSimulator, CancelWhileASilentAnalyzerIsOpenedLeavesTheDocumentOff
 }
 
 } // namespace
+
+namespace {
+
+// The analyzer's clock is virtual and the module waits in real time: while a measurement
+// runs, a ticker moves the simulator's clock along.
+class Ticker {
+public:
+    explicit Ticker(velloran::clock::VirtualClock& clock)
+        : thread_([this, &clock] {
+              while (!done_.load()) {
+                  clock.advance(std::chrono::milliseconds(20));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          }) {}
+    ~Ticker() {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// A coaxial line holding a 10 mm sample of e = 4 - j0.2, measured from 1 to 5 GHz, below the
+// first thickness resonance (7.5 GHz), where the Nicolson-Ross inversion is exact.
+void DefineCoaxChannel(CLine& line) {
+    line.holder.holderType = COAX;
+    line.holder.lengthUnit = MM;
+    line.holder.holderLength = 10;
+    line.holder.sampleThickness = 10;
+    line.holder.distanceToSample = 0;
+    line.options.model = NRW;
+    line.SetStartFrequency(1e9);
+    line.SetStopFrequency(5e9);
+    line.sweep.numPoints = 41;
+}
+
+void CalibrateAnalyzer(velloran::testing::SimulatorPeer& sim) {
+    sim.server.withAnalyzer([](auto& a) {
+        a.setTrueCorrection();
+        a.state().correction = velloran::sim::AnalyzerState::CorrectionKind::TwoPort;
+        a.state().correctionPorts = {1, 2};
+        return 0;
+    });
+}
+
+TEST_F(DocumentSimulator, TriggerMeasuresTheSampleAndReadsItsPermittivityBack) {
+    doc->RunFirstIdleStep();
+    ASSERT_NE(doc->instrument, nullptr);
+    CLine& line = *doc->channels.GetActiveChannel();
+    DefineCoaxChannel(line);
+    doc->SetupActiveInstrument();
+    {
+        // The set-up switched the correction off: without a calibration nothing is measured
+        // and nothing is recorded.
+        Ticker ticker(sim.clock);
+        EXPECT_EQ(doc->TriggerMeasurement(), 1);
+    }
+    ASSERT_EQ(ops.Messages().size(), 1u);
+    EXPECT_EQ(ops.Messages()[0].text,
+              "A two port calibration must be turned on in order to make the current measurement.");
+    EXPECT_FALSE(doc->IsTraceSlotFilled(0));
+
+    CalibrateAnalyzer(sim);
+    {
+        Ticker ticker(sim.clock);
+        EXPECT_EQ(doc->TriggerMeasurement(), 0);
+    }
+    EXPECT_EQ(ops.Messages().size(), 1u) << ops.Messages().back().text;
+    ASSERT_TRUE(doc->IsTraceSlotFilled(0));
+    const CMyTrace& data = doc->legacyTraces[0];
+    ASSERT_EQ(data.eArray.GetSize(), 41);
+    ASSERT_EQ(data.uArray.GetSize(), 41);
+    for (int i = 0; i < 41; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(data.eArray[i].re, 4.0, 4e-3);
+        EXPECT_NEAR(data.eArray[i].im, 0.2, 1e-3);
+        EXPECT_NEAR(data.uArray[i].re, 1.0, 1e-3);
+        EXPECT_NEAR(data.uArray[i].im, 0.0, 1e-3);
+    }
+    EXPECT_DOUBLE_EQ(line.sweep.frequencyList[40], 5e9);
+    EXPECT_EQ(line.options.measuredModel, NRW);
+}
+
+} // namespace
