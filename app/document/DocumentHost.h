@@ -56,6 +56,24 @@ public:
     virtual void RefreshActiveChannel() {}
     virtual void BringMainWindowToTop() {}
 
+    // What automation asks of the window side; a program without windows answers false.
+    // Shows the main window (restored when minimised, else maximised) in front.
+    virtual bool ShowMainWindow() { return false; }
+    virtual bool HideMainWindow() { return false; }
+    // Ends the message loop with exit code 0 without asking to save.
+    virtual void PostQuit() {}
+    // Opens path as the document's file, as the Open command does; by default the document
+    // reads it itself.
+    virtual bool OpenDocumentFile(CTamrixDoc& document, const std::string& path);
+    // Trace number n ("Tr n" of the chart view): its label, a marker's stimulus position and
+    // the trace's value there, its limit-test result (0 pass, 1 fail, 2 none). False when the
+    // view has no such trace.
+    virtual bool GetTraceLabel(int /*trace*/, std::string& /*label*/) { return false; }
+    virtual bool GetMarkerData(int /*trace*/, int /*marker*/, double& /*x*/, double& /*value*/) {
+        return false;
+    }
+    virtual bool GetLimitTestResult(int /*trace*/, int& /*result*/) { return false; }
+
     // The channels' dialogs (LineHost); by default those of a program without them.
     virtual void ShowSetupSheet(CLine& line, int page) {
         NoLineHost::Instance().ShowSetupSheet(line, page);

@@ -173,6 +173,16 @@ public:
     // measurement failed (the channels after it are left alone).
     long TriggerMeasurement();
 
+    // ---- Automation (DocumentAutomation.h gives the rules) ---------------------------------
+    // 1 when the values would break the channel (nothing changes), else 0.
+    std::int32_t AutomationSetMeasurement(double start, double stop, int points, int mode);
+    std::int32_t AutomationSetSampleHolder(double length, double distance, double thickness,
+                                           int unit, int type, double cutoff);
+    void AutomationPerformGrlCal();
+    std::int32_t AutomationOpenSetupFile(const std::string& file);
+    std::int32_t AutomationSaveSetupFile(const std::string& file);
+    void AutomationActivate(int channel);
+
     // ---- Default setup ------------------------------------------------------------------------
     // "<documents>/Corvane Velloran/Data and Setup/zovo.dev", creating the folders; "zovo.dev"
     // alone when no documents folder is known.

@@ -4,6 +4,7 @@
 #include "app/datafiles/ui/QtDataFileDialogs.h"
 #include "app/setupfile/SetupFiles.h"
 #include "programs/vudo/SuiteCommands.h"
+#include "programs/vudo/InstrumentChooserDialog.h"
 #include "programs/vudo/VudoResources.h"
 
 #include <QLabel>
@@ -55,6 +56,10 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     dataFiles_ = std::make_unique<datafiles::DataFileCommands>(
         datafiles::DataFileContext{document_.get()},
         std::make_unique<datafiles::QtDataFileDialogs>(frame_.get()));
+    document_->SetInstrumentChooser([this](const std::string& address) {
+        return ChooseInstrument(frame_.get(), document_->InstrumentStore(),
+                                document_->InstrumentClsid(), address);
+    });
     app_->SetDocument(document_.get());
     app_->SetQuitHandler([this] { frame_->close(); });
     router_.AddTarget(document_.get());

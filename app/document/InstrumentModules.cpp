@@ -1,0 +1,23 @@
+#include "app/document/InstrumentModules.h"
+
+#include "instruments/core/MeasModuleInfo.h"
+#include "platform/com/ClassRegistry.h"
+
+std::vector<InstrumentModule> ListInstrumentModules(const velloran::registry::Store& store) {
+    namespace com = velloran::com;
+    std::vector<InstrumentModule> modules;
+    for (const com::CLSID& clsid :
+         com::classesInCategory(store, velloran::instruments::kNetworkAnalyzerCategory)) {
+        InstrumentModule m;
+        m.clsid = com::toString(clsid);
+        std::string description;
+        if (store.getString(com::classKey(clsid), "", description) == velloran::registry::Status::Ok &&
+            !description.empty()) {
+            m.description = description;
+        } else {
+            m.description = m.clsid;
+        }
+        modules.push_back(std::move(m));
+    }
+    return modules;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Calls the running object of a class on the session bus by dispatch identifier (the bus
+// method "Invoke" of BusServer). A second start of a program hands its work over with it.
+
+#include "platform/automation/core/Dispatch.h"
+
+#include <QString>
+#include <string_view>
+
+namespace velloran::automation {
+
+class BusClient {
+public:
+    BusClient(std::string_view clsid, QString interfaceName);
+
+    // A process serves the class.
+    bool IsRunning() const;
+    // args: one per parameter of the method; out parameters come back written. kOk, an
+    // automation status of the server, or kMemberNotFound when the call found no server.
+    std::int32_t Invoke(int dispId, std::vector<Value>& args, std::int32_t& result,
+                        int timeoutMs = 25000) const;
+
+private:
+    QString busName_;
+    QString interface_;
+};
+
+} // namespace velloran::automation
