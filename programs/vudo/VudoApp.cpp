@@ -7,7 +7,13 @@
 #include "programs/vudo/InstrumentChooserDialog.h"
 #include "programs/vudo/VudoResources.h"
 
-#include <QLabel>
+#include "app/document/ActiveMeasCommand.h"
+#include "model/command/CommandHistory.h"
+#include "platform/registry/InstrumentKey.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
 
 namespace vudo {
 
@@ -28,6 +34,30 @@ public:
     bool DefaultScaleActiveChart() override { return false; }
     bool RunDialog(DocumentDialog, CTamrixDoc&) override { return false; }
     void ExecuteCalculateMode(int, int) override {}
+    void ExecuteActiveMeasurement(const std::string& name, int channel) override {
+        app_.RecordMeasurement(name, channel);
+    }
+    void BringMainWindowToTop() override { app_.Frame().raise(); }
+    bool ShowMainWindow() override {
+        velloran::ui::MainFrame& frame = app_.Frame();
+        if (frame.isMinimized()) {
+            frame.showNormal();
+        } else {
+            frame.showMaximized();
+        }
+        frame.raise();
+        frame.activateWindow();
+        return true;
+    }
+    bool HideMainWindow() override {
+        app_.Frame().hide();
+        return true;
+    }
+    void PostQuit() override {
+        // After the reply of the call that asked for it has gone out.
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    }
 
 private:
     VudoApp& app_;
@@ -62,6 +92,9 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     });
     app_->SetDocument(document_.get());
     app_->SetQuitHandler([this] { frame_->close(); });
+    automation_ = std::make_unique<DocumentAutomation>(*document_);
+    bus_ = std::make_unique<velloran::automation::BusServer>(*automation_,
+                                                             QString::fromLatin1(dadu::kProgId));
     router_.AddTarget(document_.get());
     router_.AddTarget(dataFiles_.get());
     router_.AddTarget(app_.get());
@@ -75,6 +108,7 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
 }
 
 VudoApp::~VudoApp() {
+    bus_.reset();
     app_->SaveStdProfileSettings();
     idle_.reset();
     router_.Clear();
@@ -84,9 +118,56 @@ VudoApp::~VudoApp() {
     velloran::op::Install(previousOperator_);
 }
 
-void VudoApp::Show() {
-    frame_->showMaximized();
+velloran::automation::BusServer::Registration VudoApp::RegisterAutomation() {
+    return bus_->Register(dadu::kClsid);
+}
+
+void VudoApp::Show(bool hidden) {
+    if (!hidden) {
+        frame_->showMaximized();
+    }
     idle_->RunWhenIdle([this] { document_->OnIdle(0); });
+}
+
+void VudoApp::RecordMeasurement(const std::string& name, int channel) {
+    CLine* line = document_->channels.GetChannel(channel);
+    if (!line) {
+        return;
+    }
+    if (line->options.model == NRW && !nrwDetection_ && AskNrwDetection()) {
+        nrwDetection_ = true;
+    }
+    int port1 = 1, port2 = 2;
+    document_->GetActivePorts(port1, port2);
+    GetCommandHistory().Execute(new CActiveMeasCommand(
+        name, *document_, channel, CPortPair(port1, port2),
+        [this](int) { document_->UpdateAllViews(nullptr); }));
+}
+
+bool VudoApp::AskNrwDetection() {
+    // The operator may have ticked "do not ask again": the remembered answer is No.
+    const velloran::registry::Store& store = document_->InstrumentStore();
+    const std::string key =
+        "Software\\" + std::string(velloran::registry::kSuiteRoot) + "\\" + kDontAskKey;
+    std::string remembered;
+    if (store.getString(key, kNrwPromptId, remembered) == velloran::registry::Status::Ok) {
+        return false;
+    }
+    QMessageBox box(QMessageBox::Question, QStringLiteral("NRW Discontinuity Detection"),
+                    QStringLiteral("You are using the Niconslon-Ross-Weir(NRW) model. Would you "
+                                   "like to turn the NRW discontinuity detection on?\n\nYou can "
+                                   "also turn on the NRW discontinuity detection in the "
+                                   "Preferences menu."),
+                    QMessageBox::Yes | QMessageBox::No, frame_.get());
+    box.setDefaultButton(QMessageBox::No);
+    auto* again = new QCheckBox(QStringLiteral("Do not show this message again"), &box);
+    box.setCheckBox(again);
+    const bool yes = box.exec() == QMessageBox::Yes;
+    if (again->isChecked()) {
+        store.createKey(key);
+        store.setString(key, kNrwPromptId, yes ? "YES" : "NO");
+    }
+    return yes;
 }
 
 void VudoApp::UpdateStatusPanes() {

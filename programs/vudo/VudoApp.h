@@ -3,7 +3,9 @@
 // main frame with menu, tool bar, accelerators and status panes, the document's host, and the
 // idle steps. The program's main() and the window tests build it the same way.
 
+#include "app/document/DocumentAutomation.h"
 #include "app/document/TamrixDoc.h"
+#include "platform/automation/BusServer.h"
 #include "platform/ui/IdleDriver.h"
 #include "platform/ui/MainFrame.h"
 #include "platform/ui/QtFileChooser.h"
@@ -40,11 +42,25 @@ public:
     velloran::ui::CommandRouter& Router() { return router_; }
     velloran::ui::IdleDriver& Idle() { return *idle_; }
 
-    // Shows the main window maximised and schedules the document's first idle step.
-    void Show();
+    // Serves the document on the session bus under its class's name; NameTaken when another
+    // process does (this one then hands over and ends).
+    velloran::automation::BusServer::Registration RegisterAutomation();
+    // Shows the main window maximised (hidden: not at all, as for automation) and schedules
+    // the document's first idle step.
+    void Show(bool hidden = false);
     void UpdateStatusPanes();
+    // A new measurement of channel, named for the command that made it, through the history.
+    void RecordMeasurement(const std::string& name, int channel);
+    bool NrwDetection() const { return nrwDetection_; }
+
+    // The remembered answers of the prompts with a "do not ask again" box: key (below the
+    // suite's root) and the NRW prompt's value name.
+    static constexpr const char* kDontAskKey = "DontShowMeThisDialogAgain";
+    static constexpr const char* kNrwPromptId = "{44D7CD94-ADAF-4B55-9CE6-460CB5DAB299}";
 
 private:
+    bool AskNrwDetection();
+
     velloran::ui::StringTable strings_;
     velloran::ui::CommandRouter router_;
     velloran::ui::QtOperator operator_;
@@ -56,6 +72,9 @@ private:
     std::unique_ptr<datafiles::DataFileCommands> dataFiles_;
     std::unique_ptr<velloran::ui::IdleDriver> idle_;
     std::unique_ptr<SuiteCommands> suite_;
+    std::unique_ptr<DocumentAutomation> automation_;
+    std::unique_ptr<velloran::automation::BusServer> bus_;
+    bool nrwDetection_ = false;
     velloran::op::Operator* previousOperator_ = nullptr;
     velloran::ui::FileChooser* previousChooser_ = nullptr;
 };

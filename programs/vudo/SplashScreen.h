@@ -1,0 +1,20 @@
+#pragma once
+// The start-up splash: 500 x 500 pixels, a tool window without a taskbar entry, closed by its
+// timer after 1250 ms.
+
+#include <QDialog>
+
+namespace vudo {
+
+class SplashScreen : public QDialog {
+public:
+    static constexpr int kSize = 500;
+    static constexpr int kMilliseconds = 1250;
+
+    explicit SplashScreen(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace vudo
