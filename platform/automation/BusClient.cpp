@@ -19,12 +19,9 @@ bool BusClient::IsRunning() const {
            bus.interface()->isServiceRegistered(busName_).value();
 }
 
-std::int32_t BusClient::Invoke(int dispId, std::vector<Value>& args, std::int32_t& result,
-                               int timeoutMs) const {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        return kMemberNotFound;
-    }
+namespace {
+
+QVariantList Arguments(const std::vector<Value>& args) {
     QVariantList list;
     for (const Value& v : args) {
         QVariant plain;
@@ -42,11 +39,34 @@ std::int32_t BusClient::Invoke(int dispId, std::vector<Value>& args, std::int32_
             plain = QString::fromStdString(v.s);
             break;
         }
-        list << QVariant::fromValue(QDBusVariant(plain));
+        list << plain;
+    }
+    return list;
+}
+
+} // namespace
+
+bool BusClient::Post(int dispId, const std::vector<Value>& args) const {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return false;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(busName_, QString::fromLatin1(kObjectPath),
                                                        interface_, QStringLiteral("Invoke"));
-    call << dispId << QVariant::fromValue(list);
+    call << dispId << QVariant::fromValue(Arguments(args));
+    call.setAutoStartService(false);
+    return bus.send(call) && bus.interface() != nullptr;
+}
+
+std::int32_t BusClient::Invoke(int dispId, std::vector<Value>& args, std::int32_t& result,
+                               int timeoutMs) const {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        return kMemberNotFound;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(busName_, QString::fromLatin1(kObjectPath),
+                                                       interface_, QStringLiteral("Invoke"));
+    call << dispId << QVariant::fromValue(Arguments(args));
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) {
         if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) {

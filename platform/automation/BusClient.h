@@ -19,6 +19,9 @@ public:
     // automation status of the server, or kMemberNotFound when the call found no server.
     std::int32_t Invoke(int dispId, std::vector<Value>& args, std::int32_t& result,
                         int timeoutMs = 25000) const;
+    // Sends the call without waiting for its answer (a caller that ends right after). False
+    // when it could not be sent.
+    bool Post(int dispId, const std::vector<Value>& args) const;
 
 private:
     QString busName_;

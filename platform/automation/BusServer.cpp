@@ -235,7 +235,7 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
         }
         QList<QVariant> outs;
         for (const Value& v : args) {
-            outs << QVariant::fromValue(QDBusVariant(ToBus(v)));
+            outs << ToBus(v);
         }
         connection.send(message.createReply({QVariant::fromValue<int>(result),
                                              QVariant::fromValue(outs)}));

@@ -12,21 +12,27 @@
 #include "programs/vudo/VudoResources.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QStringList>
 
 namespace {
 
 namespace au = velloran::automation;
 
-// Show, then OpenSetupFile with the file when one is named.
+// Show, then OpenSetupFile with the file when one is named. The file's opening is not waited
+// for: a message the running instance shows about it must not hold this process.
 void HandOver(const std::string& file) {
     const au::BusClient running(dadu::kClsid, QString::fromLatin1(dadu::kProgId));
     std::vector<au::Value> none;
     std::int32_t result = 0;
     running.Invoke(dadu::kShow, none, result);
     if (!file.empty()) {
-        std::vector<au::Value> path{au::Value::String(file)};
-        running.Invoke(dadu::kOpenSetupFile, path, result);
+        running.Post(dadu::kOpenSetupFile, {au::Value::String(file)});
+        // A round trip to the bus delivers the call before this process ends.
+        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
     }
 }
 
