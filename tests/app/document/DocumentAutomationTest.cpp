@@ -1,0 +1,451 @@
+// The document's automation methods called by identifier, as the bus delivers them: their
+// return rules, what they write and what they leave alone; and the measurement menu's checks.
+
+#include "app/document/DocumentAutomation.h"
+#include "app/document/DocumentCommands.h"
+#include "app/document/InstrumentModules.h"
+#include "app/document/TamrixDoc.h"
+#include "instruments/core/MeasModuleInfo.h"
+#include "instruments/fake/FakeMeas.h"
+#include "model/command/CommandHistory.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/operator/ScriptedOperator.h"
+#include "platform/ui/core/Profile.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+namespace au = velloran::automation;
+namespace op = velloran::op;
+using au::Value;
+using velloran::instruments::FakeMeas;
+
+constexpr const char* kTrekmod = "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}";
+
+class AutomationHost : public NoDocumentHost {
+public:
+    std::vector<std::string> opened;
+    bool openResult = false;
+    bool quit = false;
+    bool OpenDocumentFile(CTamrixDoc&, const std::string& path) override {
+        opened.push_back(path);
+        return openResult;
+    }
+    void PostQuit() override { quit = true; }
+};
+
+class Automation : public ::testing::Test {
+protected:
+    Automation()
+        : dir(std::filesystem::temp_directory_path() /
+              ("velloran-auto-" + std::to_string(std::random_device{}()))),
+          store((std::filesystem::create_directories(dir), dir / "registry.txt")), useOp(ops),
+          doc(profile, store, &host), automation(doc) {
+        doc.SetDocumentsFolder(dir / "Documents");
+        meas = FakeMeas::create();
+    }
+    ~Automation() override {
+        if (CLine* line = doc.channels.GetActiveChannel()) {
+            line->instrument = nullptr;
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    CLine& Line() { return *doc.channels.GetActiveChannel(); }
+    // Calls method dispId with args; the method's result.
+    std::int32_t Call(int dispId, std::vector<Value>& args, std::int32_t status = au::kOk) {
+        std::int32_t result = -1;
+        EXPECT_EQ(au::InvokeChecked(automation, dispId, args, result), status) << dispId;
+        return result;
+    }
+    std::int32_t Call(int dispId, std::vector<Value>&& args) { return Call(dispId, args); }
+    void StoreResults(int points) {
+        CMyTrace& slot = doc.legacyTraces[0];
+        slot.eArray.SetSize(points);
+        slot.uArray.SetSize(points);
+        for (int i = 0; i < points; ++i) {
+            slot.eArray[i] = CComplex(2.0 + i, 0.1 * i);
+            slot.uArray[i] = CComplex(1.0, 0.01 * i);
+        }
+        slot.hasData = slot.shown = true;
+    }
+
+    std::filesystem::path dir;
+    velloran::registry::Store store;
+    op::ScriptedOperator ops;
+    op::ScopedOperator useOp;
+    velloran::ui::MemoryProfile profile;
+    AutomationHost host;
+    CTamrixDoc doc;
+    DocumentAutomation automation;
+    velloran::com::ComPtr<FakeMeas> meas;
+};
+
+std::vector<Value> MeasurementArgs(int num) {
+    return {Value::Long(num),     Value::Float(-7), Value::Float(-7),
+            Value::Float(-7),     Value::Float(-7), Value::Float(-7)};
+}
+
+TEST_F(Automation, TheTableHas25MethodsInTheirOrder) {
+    const auto& methods = automation.Methods();
+    ASSERT_EQ(methods.size(), 25u);
+    const char* names[] = {"TriggerMeasurement", "GetMeasurement",     "SetMeasurement",
+                           "SetSampleHolder",    "PerformGrlCal",      "OpenSetupFile",
+                           "SaveSetupFile",      "Quit",               "GetRotatedSparameters",
+                           "SetIFBW",            "ReadIFBW",           "SetPower",
+                           "ReadPower",          "SetModel",           "GetModel",
+                           "GetCalForGRL",       "MeasureGRLplate",    "MeasureGRLempty",
+                           "ComputeGRL",         "Show",               "Hide",
+                           "Activate",           "GetTraceName",       "GetMarkerData",
+                           "GetLimitTestResult"};
+    for (int i = 0; i < 25; ++i) {
+        EXPECT_EQ(methods[i].dispId, i + 1);
+        EXPECT_EQ(methods[i].name, names[i]);
+    }
+}
+
+TEST_F(Automation, GetMeasurementChecksBothBoundsBeforeWritingAnything) {
+    StoreResults(3);
+    Line().SetStartFrequency(1e9);
+    Line().SetStopFrequency(3e9);
+    Line().sweep.numPoints = 3;
+    Line().BuildFrequencyList();
+    for (int num : {-1, 3, 1000}) {
+        auto args = MeasurementArgs(num);
+        EXPECT_EQ(Call(2, args), 1) << num;
+        for (int k = 1; k <= 5; ++k) {
+            EXPECT_EQ(args[k].f, -7.0F) << num;
+        }
+    }
+    auto args = MeasurementArgs(2);
+    EXPECT_EQ(Call(2, args), 0);
+    EXPECT_FLOAT_EQ(args[1].f, 3e9F);
+    EXPECT_FLOAT_EQ(args[2].f, 4.0F);
+    EXPECT_FLOAT_EQ(args[3].f, 0.2F);
+    EXPECT_FLOAT_EQ(args[4].f, 1.0F);
+    EXPECT_FLOAT_EQ(args[5].f, 0.02F);
+
+    // A stored point beyond the channel's list: the values are written, then the call fails.
+    Line().sweep.numPoints = 2;
+    Line().BuildFrequencyList();
+    args = MeasurementArgs(2);
+    Call(2, args, au::kInvalidArgument);
+    EXPECT_FLOAT_EQ(args[2].f, 4.0F);
+    EXPECT_EQ(args[1].f, -7.0F);
+}
+
+TEST_F(Automation, SettersTakeValidValuesAndRefuseWhatWouldBreakTheChannel) {
+    EXPECT_EQ(Call(3, {Value::Double(1e9), Value::Double(2e10), Value::Long(201), Value::Long(0)}),
+              0);
+    EXPECT_DOUBLE_EQ(Line().sweep.startFrequency, 1);
+    EXPECT_EQ(Line().sweep.startUnit, "GHz");
+    EXPECT_DOUBLE_EQ(Line().sweep.stopFrequency, 20);
+    EXPECT_EQ(Line().sweep.numPoints, 201);
+    EXPECT_EQ(Line().sweep.frequencyList.GetSize(), 201);
+
+    struct Case {
+        const char* what;
+        double start, stop;
+        int points, mode;
+    };
+    const Case refused[] = {{"no points", 1e9, 2e9, 0, 0},
+                            {"negative points", 1e9, 2e9, -5, 0},
+                            {"unknown sweep", 1e9, 2e9, 11, 2},
+                            {"not a number", std::nan(""), 2e9, 11, 0}};
+    for (const Case& c : refused) {
+        EXPECT_EQ(Call(3, {Value::Double(c.start), Value::Double(c.stop), Value::Long(c.points),
+                           Value::Long(c.mode)}),
+                  1)
+            << c.what;
+        EXPECT_EQ(Line().sweep.numPoints, 201) << c.what;
+        EXPECT_DOUBLE_EQ(Line().sweep.stopFrequency, 20) << c.what;
+    }
+
+    EXPECT_EQ(Call(4, {Value::Double(12), Value::Double(1), Value::Double(10), Value::Long(3),
+                       Value::Long(1), Value::Double(6.557e9)}),
+              0);
+    EXPECT_DOUBLE_EQ(Line().holder.cutoffFrequency, 6.557);
+    EXPECT_EQ(Line().holder.cutoffUnit, "GHz");
+    EXPECT_EQ(Line().holder.holderType, 1);
+    EXPECT_DOUBLE_EQ(Line().holder.sampleThickness, 10);
+    for (const auto& [unit, type] : {std::pair{5, 0}, std::pair{-1, 0}, std::pair{3, 4},
+                                     std::pair{3, -1}}) {
+        EXPECT_EQ(Call(4, {Value::Double(99), Value::Double(99), Value::Double(99),
+                           Value::Long(unit), Value::Long(type), Value::Double(1e9)}),
+                  1);
+        EXPECT_DOUBLE_EQ(Line().holder.holderLength, 12);
+        EXPECT_EQ(Line().holder.lengthUnit, 3);
+    }
+
+    EXPECT_EQ(Call(14, {Value::Long(9)}), 0);
+    EXPECT_EQ(Call(14, {Value::Long(10)}), 1);
+    EXPECT_EQ(Call(14, {Value::Long(-1)}), 1);
+    std::vector<Value> model{Value::Long(-1)};
+    EXPECT_EQ(Call(15, model), 0);
+    EXPECT_EQ(model[0].l, 9);
+}
+
+TEST_F(Automation, BandwidthAndPowerNeedAnInstrument) {
+    std::vector<Value> bw{Value::Float(500)};
+    EXPECT_EQ(Call(11, bw), 1);
+    EXPECT_EQ(bw[0].f, 500.0F);
+    EXPECT_EQ(Call(10, {Value::Float(300)}), 1);
+    EXPECT_EQ(Call(12, {Value::Float(-3)}), 1);
+
+    Line().instrument = meas.get();
+    meas->setResult("ReadIFBW", 1); // the read fails: the value passed in comes back
+    EXPECT_EQ(Call(11, bw), 0);
+    EXPECT_EQ(bw[0].f, 500.0F);
+    meas->setResult("ReadIFBW", 0);
+    meas->setNumber("ReadIFBW", 1000);
+    EXPECT_EQ(Call(11, bw), 0);
+    EXPECT_EQ(bw[0].f, 1000.0F);
+    EXPECT_EQ(Call(12, {Value::Float(-3)}), 0);
+    EXPECT_DOUBLE_EQ(Line().sweep.sourcePower, -3);
+    EXPECT_EQ(meas->calls().back().op, "SetPower");
+}
+
+TEST_F(Automation, RotatedSParametersNeedEveryArray) {
+    Line().sweep.numPoints = 2;
+    Line().BuildFrequencyList();
+    std::vector<Value> args(10, Value::Float(-7));
+    args[0] = Value::Long(1);
+    EXPECT_EQ(Call(9, args), 1);
+    for (CData* d : {&Line().working.s11, &Line().working.s21, &Line().working.s12,
+                     &Line().working.s22}) {
+        d->SetSize(2);
+        (*d)[1] = CComplex(0.5, -0.25);
+    }
+    EXPECT_EQ(Call(9, args), 0);
+    EXPECT_FLOAT_EQ(args[2].f, 0.5F);
+    EXPECT_FLOAT_EQ(args[9].f, -0.25F);
+}
+
+TEST_F(Automation, WindowFileAndChartMethodsWithoutAWindowOrAView) {
+    EXPECT_EQ(Call(20, {}), 1); // Show: no main window
+    EXPECT_EQ(Call(21, {}), 1); // Hide
+    EXPECT_EQ(Call(8, {}), 0);  // Quit returns before anything has closed
+    EXPECT_TRUE(host.quit);
+    std::vector<Value> name{Value::Long(1), Value::String("kept")};
+    EXPECT_EQ(Call(23, name), 1);
+    EXPECT_EQ(name[1].s, "kept");
+    std::vector<Value> marker{Value::Long(1), Value::Long(10), Value::Float(0), Value::Float(0)};
+    EXPECT_EQ(Call(24, marker), 1);
+    std::vector<Value> limit{Value::Long(1), Value::Long(7)};
+    EXPECT_EQ(Call(25, limit), 1);
+    EXPECT_EQ(limit[1].l, 7);
+    for (int grlStep : {16, 17, 18, 19}) {
+        EXPECT_EQ(Call(grlStep, {}), 0) << grlStep; // not done
+    }
+
+    EXPECT_EQ(Call(6, {Value::String(std::string(2500, 'a'))}), 1);
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_EQ(host.opened[0].size(), 1999u);
+    ASSERT_EQ(ops.Messages().size(), 1u);
+    EXPECT_EQ(ops.Messages()[0].text, "Could not open the setup file.");
+    EXPECT_EQ(ops.Messages()[0].caption, "Open Automation");
+    host.openResult = true;
+    EXPECT_EQ(Call(6, {Value::String("setup.tst")}), 0);
+    EXPECT_FALSE(Line().calibration.uploadCalSetSilently);
+
+    // Nothing here writes setup archives: the save is reported as failed, never as made.
+    doc.SetPathName("/somewhere/own.tst");
+    EXPECT_EQ(Call(7, {Value::String((dir / "copy.tst").string())}), 1);
+    EXPECT_EQ(ops.Messages().back().text, "Could not save the setup file.");
+    EXPECT_EQ(ops.Messages().back().caption, "Save Automation");
+    EXPECT_EQ(doc.GetPathName(), "/somewhere/own.tst");
+    EXPECT_FALSE(std::filesystem::exists(dir / "copy.tst"));
+}
+
+TEST_F(Automation, SaveSetupFileWritesTheArchiveAndKeepsTheDocumentsPath) {
+    doc.SetSetupArchiveIo({nullptr, [](CTamrixDoc&, std::ostream& out) { out << "archive"; }});
+    doc.SetPathName("/somewhere/own.tst");
+    EXPECT_EQ(Call(7, {Value::String((dir / "copy.tst").string())}), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "copy.tst"));
+    EXPECT_EQ(doc.GetPathName(), "/somewhere/own.tst");
+}
+
+TEST_F(Automation, ActivateGoesThroughTheHistoryEvenForAMissingChannel) {
+    GetCommandHistory().Clear();
+    EXPECT_EQ(Call(22, {Value::Long(7)}), 0);
+    EXPECT_EQ(doc.channels.GetActiveChannelNumber(), 1);
+    EXPECT_TRUE(GetCommandHistory().CanUndo());
+    EXPECT_EQ(GetCommandHistory().GetUndoName(), "Activate Chan");
+    GetCommandHistory().Clear();
+}
+
+TEST_F(Automation, TriggerWithoutAnInstrumentAsksAndFails) {
+    ops.AnswerMessage(op::kAnswerNo);
+    EXPECT_EQ(Call(1, {}), 1);
+    ASSERT_EQ(ops.Messages().size(), 1u);
+    EXPECT_EQ(ops.Messages()[0].text, "This function requires an instrument. Connect now?");
+}
+
+// ---- The measurement menu's checks ----------------------------------------------------------
+
+class MeasureMenu : public Automation {
+protected:
+    MeasureMenu() {
+        Line().instrument = meas.get();
+        doc.instrument = meas.get();
+        meas->AddRef();
+        meas->setText("SweepMode", "LinMode");
+        // The analyzer agrees with the default channel.
+        meas->setNumber("ReadStartFrequency", 100e6);
+        meas->setNumber("ReadStopFrequency", 20e9);
+        meas->setNumber("ReadNumPoints", 51);
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> t;
+        for (const auto& m : ops.Messages()) {
+            t.push_back(m.text);
+        }
+        return t;
+    }
+};
+
+TEST_F(MeasureMenu, CalibrationEntriesCheckTheHolderAndTheChannelsChoicesInOrder) {
+    using namespace vudo_cmd;
+    struct Case {
+        velloran::ui::CommandId command;
+        int holder;
+        int forwardOnly;
+        bool check;
+        const char* message;
+    };
+    const char* grlHolder = "The sample holder type must be set to 'Freespace' to do a GRL "
+                            "calibration.  You can make this change by going to the 'Measure' "
+                            "menu and selecting 'Define measurement'.";
+    const Case cases[] = {
+        {kGatedResponseIsolationCal, 0, 1, false,
+         "The sample holder type must be set to 'Freespace' to do a gated response/isolation "
+         "calibration.  You can make this change by going to the 'Measure' menu and selecting "
+         "'Define measurement'."},
+        {kGatedResponseIsolationCal, 2, 1, false,
+         "The 'Forward only' choice must be reset in order to perform a gated "
+         "response/isolation calibration.  It can be set after the calibration is completed."},
+        {kGatedResponseIsolationCal, 2, 0, false,
+         "The 'Omit calibration check' choice must be reset in order to perform a gated "
+         "response/isolation calibration."},
+        {kGrlFromCalSet, 1, 0, true, grlHolder},
+        {kGrlFromCalSet, 2, 1, true,
+         "The 'Forward only' choice must be reset in order to perform a GRL calibration.  You "
+         "can make this change by going to the 'Measure' menu."},
+        {kGrlFromCalSet, 2, 0, false,
+         "The 'Omit calibration check' choice must be reset in order to perform a GRL "
+         "calibration.  You can make this change by going to the 'Measure' menu."},
+        {kOneTierGrl, 0, 0, true, grlHolder},
+        {kOneTierGrl, 2, 1, true,
+         "The 'Forward only' choice must be reset in order to perform a GRL calibration."},
+        {kOneTierGrl, 2, 0, false,
+         "The 'Omit calibration check' choice must be reset in order to perform a GRL "
+         "calibration."},
+        {kCorrugatedResponseCal, 2, 0, true,
+         "The sample holder type must be set to 'Corrugated circular waveguide' to do this "
+         "response calibration.  You can make this change by going to the 'Measure' menu and "
+         "selecting 'Define measurement'."},
+        {kCorrugatedResponseCal, 3, 0, false,
+         "The 'Omit calibration check' choice must be reset in order to perform this response "
+         "calibration."},
+        // The transmission response/isolation calibration has no checks of its own.
+        {kTransmissionResponseIsolationCal, 0, 1, false,
+         "The transmission response/isolation calibration is not available in this version."},
+    };
+    for (const Case& c : cases) {
+        const std::size_t mark = ops.Messages().size();
+        Line().holder.holderType = c.holder;
+        Line().options.forwardOnly = c.forwardOnly;
+        Line().options.checkCalibration = c.check;
+        EXPECT_TRUE(doc.ExecuteCommand(c.command));
+        ASSERT_EQ(ops.Messages().size(), mark + 1) << c.message;
+        EXPECT_EQ(ops.Messages()[mark].text, c.message);
+    }
+}
+
+TEST_F(MeasureMenu, TriggerOverSelectedChannelsWithNoneSelectedMeasuresNothing) {
+    doc.channels.SetTriggerScope(1);
+    EXPECT_EQ(doc.TriggerMeasurement(), 0);
+    EXPECT_EQ(meas->count("MeasStd"), 0);
+    EXPECT_EQ(doc.channels.GetActiveChannelNumber(), 1);
+    EXPECT_TRUE(ops.Messages().empty());
+}
+
+TEST_F(MeasureMenu, SelectCalSetOnAModuleWithoutNamedCalSets) {
+    std::strcpy(doc.instrumentClsid, kTrekmod);
+    EXPECT_TRUE(doc.ExecuteCommand(vudo_cmd::kSelectCalSet));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "This menu item is not supported on your analyzer/card.  Manually "
+                           "select the desired Cal Set."}));
+    EXPECT_EQ(meas->count("CorrectionOff"), 0);
+}
+
+TEST_F(MeasureMenu, ApplyGatedCalibrationNeedsOneAndThenToggles) {
+    Line().holder.holderType = 2;
+    EXPECT_TRUE(doc.ExecuteCommand(vudo_cmd::kApplyGatedResponseIsolation));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"A gated response isolation calibration needs "
+                                                 "to be performed before it can be used."}));
+    EXPECT_EQ(ops.Messages()[0].caption, "Gated resp/isol");
+    Line().calibration.calibratedAtFixture = true;
+    doc.ExecuteCommand(vudo_cmd::kApplyGatedResponseIsolation);
+    EXPECT_TRUE(Line().calibration.gatedCalArmed);
+    velloran::ui::CommandUi ui(vudo_cmd::kApplyGatedResponseIsolation);
+    doc.UpdateCommand(ui);
+    EXPECT_TRUE(ui.IsChecked());
+    doc.ExecuteCommand(vudo_cmd::kApplyGatedResponseIsolation);
+    EXPECT_FALSE(Line().calibration.gatedCalArmed);
+}
+
+TEST_F(MeasureMenu, AnArmedGateIsOnForTheMeasurementAndOffAfterEvenWhenItFails) {
+    Line().calibration.gatedCalArmed = true;
+    Line().holder.sampleThickness = 0; // refused before any sweep
+    EXPECT_EQ(doc.TriggerMeasurement(), 1);
+    std::vector<std::string> gate;
+    for (const auto& c : meas->calls()) {
+        if (c.op == "GateOn" || c.op == "GateOff") {
+            gate.push_back(c.op);
+        }
+    }
+    EXPECT_EQ(gate, (std::vector<std::string>{"GateOn", "GateOff"}));
+}
+
+TEST_F(MeasureMenu, RecalculateWorksOfflineAndRecordsNothingWhenRefused) {
+    Line().instrument = nullptr;
+    doc.ExecuteCommand(vudo_cmd::kRecalculate);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "The sample thickness must be greater than zero."}));
+}
+
+// ---- The instrument chooser's list ------------------------------------------------------------
+
+TEST_F(Automation, TheChooserListsTheModulesOfTheNetworkAnalyzerCategory) {
+    namespace com = velloran::com;
+    const auto info = [](const char* clsid, const char* description, bool analyzer) {
+        com::ClassInfo i;
+        i.clsid = *com::parseGuid(clsid);
+        i.description = description;
+        if (analyzer) {
+            i.categories.push_back({velloran::instruments::kNetworkAnalyzerCategory,
+                                    velloran::instruments::kNetworkAnalyzerCategoryName});
+        }
+        return i;
+    };
+    EXPECT_TRUE(ListInstrumentModules(store).empty());
+    com::registerClass(store, info("{F6C91E5E-EFF4-11D2-9508-E759F1224F6A}", "Ossel", true),
+                       "/lib/a.so");
+    com::registerClass(store, info("{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}", "Trekmod", true),
+                       "/lib/b.so");
+    com::registerClass(store, info("{00000000-0000-0000-0000-0000000000AA}", "Other", false),
+                       "/lib/c.so");
+    const auto modules = ListInstrumentModules(store);
+    ASSERT_EQ(modules.size(), 2u);
+    EXPECT_EQ(modules[0].clsid, "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}");
+    EXPECT_EQ(modules[0].description, "Trekmod");
+    EXPECT_EQ(modules[1].description, "Ossel");
+}
+
+} // namespace
