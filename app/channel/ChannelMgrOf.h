@@ -250,17 +250,17 @@ private:
     // that fails leaves the manager, its active channel and the lent instrument as they were.
     void Load(CArchive& ar) {
         ar.ReadSchema({kSchema});
-        const std::int32_t slots = ar.ReadInt32();
-        if (slots < 0)
+        const std::int32_t slotTotal = ar.ReadInt32();
+        if (slotTotal < 0)
             throw CArchiveException(CArchiveException::badCount);
         const std::int32_t count = ar.ReadInt32();
         // A document always has a channel; a record without one cannot be ours.
-        if (count < 1 || count > slots)
+        if (count < 1 || count > slotTotal)
             throw CArchiveException(CArchiveException::badCount);
         std::map<int, std::unique_ptr<Channel>> loaded;
         for (std::int32_t i = 0; i < count; ++i) {
             const std::int32_t slot = ar.ReadInt32();
-            if (slot < 0 || slot >= slots || loaded.count(slot) != 0)
+            if (slot < 0 || slot >= slotTotal || loaded.count(slot) != 0)
                 throw std::invalid_argument("channel slot outside the channel slots");
             std::unique_ptr<Channel> line = Traits::Create();
             Traits::SetDocument(*line, document);
@@ -275,7 +275,7 @@ private:
 
         DeleteAll();
         lines = std::move(loaded);
-        slotCount = slots;
+        slotCount = slotTotal;
         reserved = stored;
         // A file naming an empty slot as active would leave the document without an active
         // channel; the first channel takes its place.

@@ -14,10 +14,14 @@ using au::Type;
 using au::Value;
 
 au::Parameter In(const char* name, Type type) {
-    return {name, type, false};
+    return {name, type, false, false};
 }
 au::Parameter Out(const char* name, Type type) {
-    return {name, type, true};
+    return {name, type, true, false};
+}
+// By reference, read and written.
+au::Parameter InOut(const char* name, Type type) {
+    return {name, type, true, true};
 }
 
 const std::vector<au::Method>& Table() {
@@ -42,9 +46,9 @@ const std::vector<au::Method>& Table() {
              {In("num", L), Out("f", F), Out("s11r", F), Out("s11i", F), Out("s21r", F),
               Out("s21i", F), Out("s12r", F), Out("s12i", F), Out("s22r", F), Out("s22i", F)}},
             {10, "SetIFBW", {In("bw", F)}},
-            {11, "ReadIFBW", {Out("bw", F)}},
+            {11, "ReadIFBW", {InOut("bw", F)}},
             {12, "SetPower", {In("power", F)}},
-            {13, "ReadPower", {Out("power", F)}},
+            {13, "ReadPower", {InOut("power", F)}},
             {14, "SetModel", {In("model", L)}},
             {15, "GetModel", {Out("model", L)}},
             {16, "GetCalForGRL", {}},

@@ -163,7 +163,7 @@ QString BusServer::introspect(const QString&) const {
     for (const Method& m : object_.Methods()) {
         xml += QStringLiteral("  <method name=\"%1\">\n").arg(QString::fromStdString(m.name));
         for (const Parameter& p : m.params) {
-            if (!p.out) {
+            if (p.IsIn()) {
                 xml += QStringLiteral("    <arg name=\"%1\" type=\"%2\" direction=\"in\"/>\n")
                            .arg(QString::fromStdString(p.name), QLatin1String(BusType(p.type)));
             }
@@ -222,7 +222,7 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
         }
         for (qsizetype i = 0; i < list.size(); ++i) {
             Value v = Default(method->params[i].type);
-            if (!method->params[i].out && !FromBus(list[i], method->params[i].type, v)) {
+            if (method->params[i].IsIn() && !FromBus(list[i], method->params[i].type, v)) {
                 connection.send(ErrorReply(message, kTypeMismatch));
                 return true;
             }
@@ -249,7 +249,7 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
     qsizetype next = 0;
     for (const Parameter& p : method->params) {
         Value v = Default(p.type);
-        if (!p.out) {
+        if (p.IsIn()) {
             if (next >= in.size() || !FromBus(in[next], p.type, v)) {
                 connection.send(ErrorReply(message, next >= in.size() ? kBadParamCount
                                                                       : kTypeMismatch));

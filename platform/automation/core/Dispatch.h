@@ -38,7 +38,10 @@ struct Value {
 struct Parameter {
     std::string name;
     Type type = Type::Long;
-    bool out = false; // passed by reference and written by the method
+    bool out = false;   // passed by reference and written by the method
+    bool inOut = false; // with out: the method also reads the value passed in
+    // The caller passes a value for it.
+    bool IsIn() const { return !out || inOut; }
 };
 
 struct Method {
