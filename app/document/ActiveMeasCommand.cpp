@@ -22,9 +22,8 @@ std::vector<std::pair<int, int>> Written() {
 
 } // namespace
 
-CActiveMeasCommand::CActiveMeasCommand(const std::string& name, CTamrixDoc& document,
-                                       int channel, CPortPair ports,
-                                       std::function<void(int)> refresh)
+CActiveMeasCommand::CActiveMeasCommand(const std::string& name, CTamrixDoc& document, int channel,
+                                       CPortPair ports, std::function<void(int)> refresh)
     : doc_(document), channel_(channel), ports_(ports), refresh_(std::move(refresh)) {
     SetName(name);
 }

@@ -18,8 +18,8 @@ class CTamrixDoc;
 
 class CActiveMeasCommand : public CQ7360RCommand {
 public:
-    CActiveMeasCommand(const std::string& name, CTamrixDoc& document, int channel,
-                       CPortPair ports, std::function<void(int)> refresh);
+    CActiveMeasCommand(const std::string& name, CTamrixDoc& document, int channel, CPortPair ports,
+                       std::function<void(int)> refresh);
     int DoExecute() override;
     int DoUndo() override;
     int DoRedo() override;

@@ -35,8 +35,8 @@ const std::vector<au::Method>& Table() {
             {3, "SetMeasurement", {In("start", D), In("stop", D), In("num", L), In("mode", L)}},
             {4,
              "SetSampleHolder",
-             {In("length", D), In("distance", D), In("thickness", D), In("unit", L),
-              In("type", L), In("fco", D)}},
+             {In("length", D), In("distance", D), In("thickness", D), In("unit", L), In("type", L),
+              In("fco", D)}},
             {5, "PerformGrlCal", {}},
             {6, "OpenSetupFile", {In("file", S)}},
             {7, "SaveSetupFile", {In("file", S)}},
@@ -68,7 +68,6 @@ const std::vector<au::Method>& Table() {
     }();
     return methods;
 }
-
 
 } // namespace
 

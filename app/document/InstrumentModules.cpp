@@ -11,7 +11,8 @@ std::vector<InstrumentModule> ListInstrumentModules(const velloran::registry::St
         InstrumentModule m;
         m.clsid = com::toString(clsid);
         std::string description;
-        if (store.getString(com::classKey(clsid), "", description) == velloran::registry::Status::Ok &&
+        if (store.getString(com::classKey(clsid), "", description) ==
+                velloran::registry::Status::Ok &&
             !description.empty()) {
             m.description = description;
         } else {

@@ -36,8 +36,8 @@ bool CopyTraceResults(const CMyTrace* results, const CFreqList* frequencies,
     if (!results || !frequencies || !container) {
         return false;
     }
-    const int n = std::min({frequencies->GetSize(), results->eArray.GetSize(),
-                            results->uArray.GetSize()});
+    const int n =
+        std::min({frequencies->GetSize(), results->eArray.GetSize(), results->uArray.GetSize()});
     StoreFrequencies(*container, *frequencies, n);
     container->SetData(CDataContainer::kPermittivityKey, Points(results->eArray, n));
     container->SetData(CDataContainer::kPermeabilityKey, Points(results->uArray, n));

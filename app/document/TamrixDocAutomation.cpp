@@ -19,8 +19,7 @@ std::string AutomationPath(const std::string& text) {
 
 } // namespace
 
-std::int32_t CTamrixDoc::AutomationSetMeasurement(double start, double stop, int points,
-                                                  int mode) {
+std::int32_t CTamrixDoc::AutomationSetMeasurement(double start, double stop, int points, int mode) {
     CLine* line = channels.GetActiveChannel();
     // A sweep the channel cannot hold changes nothing.
     if (!line || points < 1 || (mode != LINEAR_SWEEP && mode != LOG_SWEEP) ||
@@ -38,9 +37,8 @@ std::int32_t CTamrixDoc::AutomationSetMeasurement(double start, double stop, int
     return 0;
 }
 
-std::int32_t CTamrixDoc::AutomationSetSampleHolder(double length, double distance,
-                                                   double thickness, int unit, int type,
-                                                   double cutoff) {
+std::int32_t CTamrixDoc::AutomationSetSampleHolder(double length, double distance, double thickness,
+                                                   int unit, int type, double cutoff) {
     CLine* line = channels.GetActiveChannel();
     const bool finite = std::isfinite(length) && std::isfinite(distance) &&
                         std::isfinite(thickness) && std::isfinite(cutoff);

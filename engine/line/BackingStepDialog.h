@@ -12,7 +12,7 @@ public:
     virtual void SetBackingMeasured() = 0; // marks the backing step done
     // Relabels the two step buttons (the two-thickness model uses the same dialog).
     virtual void SetStepLabels(const std::string& /*sample*/, const std::string& /*backing*/) {}
-    virtual void Show() = 0;               // shown and centred
+    virtual void Show() = 0; // shown and centred
     virtual void Hide() = 0;
     virtual bool SampleRequested() const = 0;
     virtual bool BackingRequested() const = 0;

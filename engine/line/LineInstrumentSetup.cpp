@@ -225,8 +225,8 @@ bool CLine::RestoreInstrumentState() {
         return true;
     }
     if (op::Current().MessageBox("Would you like to upload the calset to the analyzer?",
-                                 "Upload Calibration", op::kYesNo | op::kIconQuestion) !=
-        op::kAnswerYes) {
+                                 "Upload Calibration",
+                                 op::kYesNo | op::kIconQuestion) != op::kAnswerYes) {
         return true;
     }
     if (kind == ERROR_TERMS_TWO_PORT) {
@@ -260,8 +260,8 @@ bool CLine::CheckFileAgainstInstrument() {
     const double low = analyzer.analyzerMinFrequency;
     const double high = analyzer.analyzerMaxFrequency;
     const bool rangeOut = start < low || start > high || stop < low || stop > high;
-    const bool pointsOut =
-        sweep.numPoints < analyzer.analyzerMinPoints || sweep.numPoints > analyzer.analyzerMaxPoints;
+    const bool pointsOut = sweep.numPoints < analyzer.analyzerMinPoints ||
+                           sweep.numPoints > analyzer.analyzerMaxPoints;
     const char* what = nullptr;
     if (rangeOut && pointsOut) {
         what = "The frequency range and the number of points of this file are beyond the limit "

@@ -8,15 +8,15 @@
 class CLine;
 
 struct StepAction {
-    std::string prompt;  // asked before the read in "Retrieve with Pause"; empty: none
-    std::string status;  // the status text while the analyzer works
-    std::string caption; // the status caption
+    std::string prompt;    // asked before the read in "Retrieve with Pause"; empty: none
+    std::string status;    // the status text while the analyzer works
+    std::string caption;   // the status caption
     bool retrieve = false; // read the present trace (RetMeas) instead of sweeping (MeasStd)
 };
 
 struct StepDialogPlan {
     std::string caption;
-    std::string sampleLabel;  // empty: the dialog's own labels
+    std::string sampleLabel; // empty: the dialog's own labels
     std::string backingLabel;
     bool backingDone = false; // the backing step counts as done from the start
     StepAction sample;        // into S11

@@ -137,9 +137,9 @@ BusServer::Registration BusServer::Register(std::string_view clsid) {
         return Registration::NoBus;
     }
     // The bus grants the name to one process only: asking is the single-instance check.
-    const auto reply = bus.interface()->registerService(
-        name, QDBusConnectionInterface::DontQueueService,
-        QDBusConnectionInterface::DontAllowReplacement);
+    const auto reply =
+        bus.interface()->registerService(name, QDBusConnectionInterface::DontQueueService,
+                                         QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered) {
         bus.unregisterObject(QString::fromLatin1(kObjectPath));
         return Registration::NameTaken;
@@ -237,8 +237,8 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
         for (const Value& v : args) {
             outs << ToBus(v);
         }
-        connection.send(message.createReply({QVariant::fromValue<int>(result),
-                                             QVariant::fromValue(outs)}));
+        connection.send(
+            message.createReply({QVariant::fromValue<int>(result), QVariant::fromValue(outs)}));
         return true;
     }
     const Method* method = FindMethod(object_.Methods(), member);
@@ -251,8 +251,8 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
         Value v = Default(p.type);
         if (p.IsIn()) {
             if (next >= in.size() || !FromBus(in[next], p.type, v)) {
-                connection.send(ErrorReply(message, next >= in.size() ? kBadParamCount
-                                                                      : kTypeMismatch));
+                connection.send(
+                    ErrorReply(message, next >= in.size() ? kBadParamCount : kTypeMismatch));
                 return true;
             }
             ++next;

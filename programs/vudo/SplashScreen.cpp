@@ -7,8 +7,7 @@
 
 namespace vudo {
 
-SplashScreen::SplashScreen(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint) {
+SplashScreen::SplashScreen(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint) {
     resize(kSize, kSize);
     QTimer::singleShot(kMilliseconds, this, &QDialog::accept);
 }

@@ -10,6 +10,8 @@
 #include "app/document/ActiveMeasCommand.h"
 #include "model/command/CommandHistory.h"
 #include "platform/registry/InstrumentKey.h"
+#include "programs/vudo/InstrumentChooserDialog.h"
+#include "programs/vudo/VudoResources.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -139,9 +141,9 @@ void VudoApp::RecordMeasurement(const std::string& name, int channel) {
     }
     int port1 = 1, port2 = 2;
     document_->GetActivePorts(port1, port2);
-    GetCommandHistory().Execute(new CActiveMeasCommand(
-        name, *document_, channel, CPortPair(port1, port2),
-        [this](int) { document_->UpdateAllViews(nullptr); }));
+    GetCommandHistory().Execute(
+        new CActiveMeasCommand(name, *document_, channel, CPortPair(port1, port2),
+                               [this](int) { document_->UpdateAllViews(nullptr); }));
 }
 
 bool VudoApp::AskNrwDetection() {

@@ -2,6 +2,7 @@
 // return rules, what they write and what they leave alone; and the measurement menu's checks.
 
 #include "app/document/DocumentAutomation.h"
+
 #include "app/document/DocumentCommands.h"
 #include "app/document/InstrumentModules.h"
 #include "app/document/TamrixDoc.h"
@@ -87,21 +88,37 @@ protected:
 };
 
 std::vector<Value> MeasurementArgs(int num) {
-    return {Value::Long(num),     Value::Float(-7), Value::Float(-7),
-            Value::Float(-7),     Value::Float(-7), Value::Float(-7)};
+    return {Value::Long(num), Value::Float(-7), Value::Float(-7),
+            Value::Float(-7), Value::Float(-7), Value::Float(-7)};
 }
 
 TEST_F(Automation, TheTableHas25MethodsInTheirOrder) {
     const auto& methods = automation.Methods();
     ASSERT_EQ(methods.size(), 25u);
-    const char* names[] = {"TriggerMeasurement", "GetMeasurement",     "SetMeasurement",
-                           "SetSampleHolder",    "PerformGrlCal",      "OpenSetupFile",
-                           "SaveSetupFile",      "Quit",               "GetRotatedSparameters",
-                           "SetIFBW",            "ReadIFBW",           "SetPower",
-                           "ReadPower",          "SetModel",           "GetModel",
-                           "GetCalForGRL",       "MeasureGRLplate",    "MeasureGRLempty",
-                           "ComputeGRL",         "Show",               "Hide",
-                           "Activate",           "GetTraceName",       "GetMarkerData",
+    const char* names[] = {"TriggerMeasurement",
+                           "GetMeasurement",
+                           "SetMeasurement",
+                           "SetSampleHolder",
+                           "PerformGrlCal",
+                           "OpenSetupFile",
+                           "SaveSetupFile",
+                           "Quit",
+                           "GetRotatedSparameters",
+                           "SetIFBW",
+                           "ReadIFBW",
+                           "SetPower",
+                           "ReadPower",
+                           "SetModel",
+                           "GetModel",
+                           "GetCalForGRL",
+                           "MeasureGRLplate",
+                           "MeasureGRLempty",
+                           "ComputeGRL",
+                           "Show",
+                           "Hide",
+                           "Activate",
+                           "GetTraceName",
+                           "GetMarkerData",
                            "GetLimitTestResult"};
     for (int i = 0; i < 25; ++i) {
         EXPECT_EQ(methods[i].dispId, i + 1);
@@ -173,8 +190,8 @@ TEST_F(Automation, SettersTakeValidValuesAndRefuseWhatWouldBreakTheChannel) {
     EXPECT_EQ(Line().holder.cutoffUnit, "GHz");
     EXPECT_EQ(Line().holder.holderType, 1);
     EXPECT_DOUBLE_EQ(Line().holder.sampleThickness, 10);
-    for (const auto& [unit, type] : {std::pair{5, 0}, std::pair{-1, 0}, std::pair{3, 4},
-                                     std::pair{3, -1}}) {
+    for (const auto& [unit, type] :
+         {std::pair{5, 0}, std::pair{-1, 0}, std::pair{3, 4}, std::pair{3, -1}}) {
         EXPECT_EQ(Call(4, {Value::Double(99), Value::Double(99), Value::Double(99),
                            Value::Long(unit), Value::Long(type), Value::Double(1e9)}),
                   1);
@@ -216,8 +233,8 @@ TEST_F(Automation, RotatedSParametersNeedEveryArray) {
     std::vector<Value> args(10, Value::Float(-7));
     args[0] = Value::Long(1);
     EXPECT_EQ(Call(9, args), 1);
-    for (CData* d : {&Line().working.s11, &Line().working.s21, &Line().working.s12,
-                     &Line().working.s22}) {
+    for (CData* d :
+         {&Line().working.s11, &Line().working.s21, &Line().working.s12, &Line().working.s22}) {
         d->SetSize(2);
         (*d)[1] = CComplex(0.5, -0.25);
     }
@@ -416,8 +433,8 @@ TEST_F(MeasureMenu, AnArmedGateIsOnForTheMeasurementAndOffAfterEvenWhenItFails) 
 TEST_F(MeasureMenu, RecalculateWorksOfflineAndRecordsNothingWhenRefused) {
     Line().instrument = nullptr;
     doc.ExecuteCommand(vudo_cmd::kRecalculate);
-    EXPECT_EQ(Texts(), (std::vector<std::string>{
-                           "The sample thickness must be greater than zero."}));
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{"The sample thickness must be greater than zero."}));
 }
 
 // ---- The instrument chooser's list ------------------------------------------------------------

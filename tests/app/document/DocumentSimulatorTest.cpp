@@ -104,9 +104,8 @@ TEST_F(DocumentSimulator, FirstIdleStepConnectsAndTheChannelTalksToTheAnalyzer) 
     // The analyzer was preset and set up for the default channel within its limits: nothing
     // to tell the operator.
     EXPECT_TRUE(ops.Messages().empty()) << ops.Messages()[0].text;
-    const auto [points, start, stop] = sim.server.withAnalyzer([](auto& a) {
-        return std::tuple(a.state().points, a.state().start, a.state().stop);
-    });
+    const auto [points, start, stop] = sim.server.withAnalyzer(
+        [](auto& a) { return std::tuple(a.state().points, a.state().start, a.state().stop); });
     EXPECT_EQ(points, 51);
     EXPECT_DOUBLE_EQ(start, 100e6);
     EXPECT_DOUBLE_EQ(stop, 6e9);

@@ -268,8 +268,8 @@ TEST_F(LineSequence, SettingsWithinOneHertzAgree) {
 TEST_F(LineSequence, AdoptingTakesTheAnalyzersSweepInItsBestUnit) {
     AnalyzerHas(2.5e6, 4.5e9, 5);
     host.slots[0].hasData = true;
-    EXPECT_FALSE(line.VerifyInstrumentSettings("The setup has been changed by the instrument.",
-                                               true, true));
+    EXPECT_FALSE(
+        line.VerifyInstrumentSettings("The setup has been changed by the instrument.", true, true));
     EXPECT_DOUBLE_EQ(line.sweep.startFrequency, 2.5);
     EXPECT_EQ(line.sweep.startUnit, "MHz");
     EXPECT_DOUBLE_EQ(line.sweep.stopFrequency, 4.5);
@@ -299,8 +299,9 @@ TEST_F(LineSequence, AFileBeyondTheAnalyzerIsNamedInTheWarning) {
         {6, 1601, nullptr},
         {7, 1601, "The frequency range of this file is beyond the limit of the analyzer."},
         {6, 1602, "The number of points of this file is beyond the limit of the analyzer."},
-        {7, 2, "The frequency range and the number of points of this file are beyond the limit of "
-               "the analyzer."}};
+        {7, 2,
+         "The frequency range and the number of points of this file are beyond the limit of "
+         "the analyzer."}};
     for (const Case& c : cases) {
         const std::size_t mark = ops.Messages().size();
         line.sweep.stopFrequency = c.stopGHz;
@@ -400,8 +401,7 @@ TEST_F(LineSequence, RefusalsBeforeTheSweepLeaveEverythingAsItWas) {
          },
          "The cutoff frequency must be less than the start frequency.", 3},
         {"two-port", [](CLine&, FakeMeas& m) { m.setResult("TwoPortOn", 1); },
-         "A two port calibration must be turned on in order to make the current measurement.",
-         -2},
+         "A two port calibration must be turned on in order to make the current measurement.", -2},
         {"forward",
          [](CLine& l, FakeMeas& m) {
              l.options.forwardOnly = 1;
@@ -415,8 +415,7 @@ TEST_F(LineSequence, RefusalsBeforeTheSweepLeaveEverythingAsItWas) {
              l.options.model = 3;
              m.setResult("OnePortOn", 1);
          },
-         "A one port calibration must be turned on in order to make the current measurement.",
-         -2},
+         "A one port calibration must be turned on in order to make the current measurement.", -2},
         {"sweep", [](CLine&, FakeMeas& m) { m.setNumber("ReadNumPoints", 4); }, kMismatch, -2},
     };
     for (const Case& c : cases) {
@@ -471,8 +470,8 @@ TEST_F(LineSequence, ShortBackedMeasuresS11Only) {
 
 TEST_F(LineSequence, RetrieveReadsThePresentTracesWithoutSweeping) {
     EXPECT_TRUE(line.Retrieve());
-    EXPECT_EQ(Only(meas->callNames(), {"SetS11", "SetS21", "SetS12", "SetS22", "MeasStd",
-                                       "RetMeas", "TriggerSweep"}),
+    EXPECT_EQ(Only(meas->callNames(),
+                   {"SetS11", "SetS21", "SetS12", "SetS22", "MeasStd", "RetMeas", "TriggerSweep"}),
               (Names{"SetS11", "RetMeas", "SetS21", "RetMeas", "SetS12", "RetMeas", "SetS22",
                      "RetMeas"}));
     EXPECT_EQ(line.hasMeasurement, 1);
@@ -485,7 +484,8 @@ TEST_F(LineSequence, CancelAtTheSecondPromptKeepsThePreviousMeasurement) {
     ops.AnswerMessage(op::kAnswerOk);
     ops.AnswerMessage(op::kAnswerCancel);
     EXPECT_FALSE(line.Retrieve());
-    EXPECT_EQ(Texts(ops), (Names{"Obtain desired S11 and press OK", "Obtain desired S21 and press OK"}));
+    EXPECT_EQ(Texts(ops),
+              (Names{"Obtain desired S11 and press OK", "Obtain desired S21 and press OK"}));
     EXPECT_EQ(meas->count("RetMeas"), 1);
     ExpectEarlierMeasurementKept();
 }

@@ -67,10 +67,14 @@ std::string Gdbus(const QStringList& arguments) {
 }
 
 QStringList Call(const QString& method, const QStringList& args) {
-    QStringList a{QStringLiteral("call"),         QStringLiteral("--session"),
-                  QStringLiteral("--dest"),       au::BusNameOfClass(kClass),
-                  QStringLiteral("--object-path"), QString::fromLatin1(au::kObjectPath),
-                  QStringLiteral("--method"),     QStringLiteral("Test.Calculator.") + method,
+    QStringList a{QStringLiteral("call"),
+                  QStringLiteral("--session"),
+                  QStringLiteral("--dest"),
+                  au::BusNameOfClass(kClass),
+                  QStringLiteral("--object-path"),
+                  QString::fromLatin1(au::kObjectPath),
+                  QStringLiteral("--method"),
+                  QStringLiteral("Test.Calculator.") + method,
                   QStringLiteral("--")};
     return a + args;
 }

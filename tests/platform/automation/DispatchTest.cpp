@@ -9,9 +9,11 @@ namespace au = velloran::automation;
 class Adder : public au::Dispatch {
 public:
     const std::vector<au::Method>& Methods() const override {
-        static const std::vector<au::Method> m = {
-            {1, "Add", {{"a", au::Type::Long, false}, {"b", au::Type::Long, false},
-                        {"sum", au::Type::Long, true}}}};
+        static const std::vector<au::Method> m = {{1,
+                                                   "Add",
+                                                   {{"a", au::Type::Long, false},
+                                                    {"b", au::Type::Long, false},
+                                                    {"sum", au::Type::Long, true}}}};
         return m;
     }
     std::int32_t Invoke(int, std::vector<au::Value>& a, std::int32_t& result) override {

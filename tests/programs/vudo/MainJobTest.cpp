@@ -26,8 +26,9 @@ TEST(MainJob, PrintsTheMeasuredMaterialNextToTheSimulatedSample) {
     ASSERT_EQ(job.exitCode(), 0) << output.toStdString();
 
     // Rows: f/GHz e' e'' u' u'' and the true e' e'' u' u''.
-    const QRegularExpression row(QStringLiteral(
-        R"(^\s*([0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s+([0-9.]+) ([0-9.]+) ([0-9.]+) ([0-9.]+)\s*$)"),
+    const QRegularExpression row(
+        QStringLiteral(
+            R"(^\s*([0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s+([-0-9.]+)\s+([0-9.]+) ([0-9.]+) ([0-9.]+) ([0-9.]+)\s*$)"),
         QRegularExpression::MultilineOption);
     std::vector<double> frequencies;
     auto it = row.globalMatch(output);

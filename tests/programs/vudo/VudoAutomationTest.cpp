@@ -14,7 +14,8 @@
 
 namespace {
 
-const QString kBusName = QStringLiteral("com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2027");
+const QString kBusName =
+    QStringLiteral("com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2027");
 
 QCoreApplication& App() {
     static int argc = 1;
@@ -57,8 +58,8 @@ protected:
         }
         ASSERT_TRUE(home.isValid());
         const QString config = home.path() + QStringLiteral("/config");
-        velloran::registry::Store store(std::filesystem::path(config.toStdString()) /
-                                        "Corvane" / "Velloran" / "registry.txt");
+        velloran::registry::Store store(std::filesystem::path(config.toStdString()) / "Corvane" /
+                                        "Velloran" / "registry.txt");
         // Offline: no analyzer is looked for.
         ASSERT_EQ(store.setDword("Software\\Corvane\\Velloran\\Transmission Vudo And Free Space "
                                  "Method\\Preferences",
@@ -99,9 +100,8 @@ TEST_F(VudoAutomation, StartedForAutomationItServesItsDocumentAndASecondStartHan
     EXPECT_EQ(Gdbus(QStringLiteral("SetModel"), {QStringLiteral("7")}), "(0,)");
     EXPECT_EQ(Gdbus(QStringLiteral("GetModel")), "(0, 7)");
     EXPECT_EQ(Gdbus(QStringLiteral("SetModel"), {QStringLiteral("12")}), "(1,)");
-    EXPECT_EQ(Gdbus(QStringLiteral("SetMeasurement"),
-                    {QStringLiteral("1e9"), QStringLiteral("2e9"), QStringLiteral("0"),
-                     QStringLiteral("0")}),
+    EXPECT_EQ(Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("1e9"), QStringLiteral("2e9"),
+                                                       QStringLiteral("0"), QStringLiteral("0")}),
               "(1,)");
     // Offline: bandwidth and power need an instrument.
     EXPECT_EQ(Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("100")}), "(1, 100.0)");
