@@ -188,10 +188,18 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
     case 16:
     case 17:
     case 18:
-    case 19:
-        // The GRL steps are not in this build: each reports "not done".
-        result = 0;
+    case 19: {
+        // The GRL steps answer their own success: 1 done, 0 not done.
+        bool done = false;
+        if (line && line->instrument) {
+            done = dispId == 16   ? line->GetCalForGrl()
+                   : dispId == 17 ? line->MeasureGrlPlate()
+                   : dispId == 18 ? line->MeasureGrlEmpty()
+                                  : line->ComputeGrl();
+        }
+        result = done ? 1 : 0;
         return au::kOk;
+    }
     case 20:
         result = doc_.Host().ShowMainWindow() ? 0 : 1;
         return au::kOk;

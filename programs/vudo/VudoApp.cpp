@@ -55,6 +55,9 @@ public:
         app_.Frame().hide();
         return true;
     }
+    bool OpenDocumentFile(CTamrixDoc&, const std::string& path) override {
+        return app_.App().OpenDocumentFile(path);
+    }
     void PostQuit() override {
         // After the reply of the call that asked for it has gone out.
         QMetaObject::invokeMethod(

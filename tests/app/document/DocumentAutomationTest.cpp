@@ -257,7 +257,7 @@ TEST_F(Automation, WindowFileAndChartMethodsWithoutAWindowOrAView) {
     EXPECT_EQ(Call(25, limit), 1);
     EXPECT_EQ(limit[1].l, 7);
     for (int grlStep : {16, 17, 18, 19}) {
-        EXPECT_EQ(Call(grlStep, {}), 0) << grlStep; // not done
+        EXPECT_EQ(Call(grlStep, {}), 0) << grlStep; // not done: no instrument
     }
 
     EXPECT_EQ(Call(6, {Value::String(std::string(2500, 'a'))}), 1);

@@ -1,6 +1,5 @@
-// vudo as an automation server across real processes on the session bus: started hidden for
-// automation, driven by gdbus, a second start handing over to it, and Quit. Needs a session
-// bus (ctest runs under dbus-run-session).
+// vudo as an automation server across real processes on a session bus of the test's own:
+// started hidden for automation, driven by gdbus, a second start handing over to it, and Quit.
 
 #include "platform/registry/Store.h"
 
@@ -9,7 +8,6 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
-#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,8 +23,15 @@ QCoreApplication& App() {
     return *app;
 }
 
+// The bus of the test: a private one, so that no other program's instance takes part.
+QProcessEnvironment& BusEnvironment() {
+    static QProcessEnvironment env;
+    return env;
+}
+
 std::string Gdbus(const QString& method, const QStringList& args = {}) {
     QProcess gdbus;
+    gdbus.setProcessEnvironment(BusEnvironment());
     gdbus.setProcessChannelMode(QProcess::MergedChannels);
     gdbus.start(QStringLiteral("gdbus"),
                 QStringList{QStringLiteral("call"), QStringLiteral("--session"),
@@ -40,6 +45,7 @@ std::string Gdbus(const QString& method, const QStringList& args = {}) {
 
 bool NameOwned() {
     QProcess gdbus;
+    gdbus.setProcessEnvironment(BusEnvironment());
     gdbus.start(QStringLiteral("gdbus"),
                 {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
                  QStringLiteral("org.freedesktop.DBus"), QStringLiteral("--object-path"),
@@ -53,10 +59,14 @@ class VudoAutomation : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
-        if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
-            GTEST_SKIP() << "no session bus";
-        }
         ASSERT_TRUE(home.isValid());
+        bus.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address")});
+        ASSERT_TRUE(bus.waitForStarted(10000));
+        ASSERT_TRUE(bus.waitForReadyRead(10000));
+        const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+        ASSERT_FALSE(address.isEmpty());
         const QString config = home.path() + QStringLiteral("/config");
         velloran::registry::Store store(std::filesystem::path(config.toStdString()) / "Corvane" /
                                         "Velloran" / "registry.txt");
@@ -69,11 +79,15 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        BusEnvironment() = env;
     }
     void TearDown() override {
-        if (first.state() != QProcess::NotRunning) {
-            first.kill();
-            first.waitForFinished(10000);
+        for (QProcess* p : {&first, &bus}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
         }
     }
     void Start(QProcess& vudo, const QStringList& args) {
@@ -84,6 +98,7 @@ protected:
     }
 
     QTemporaryDir home;
+    QProcess bus;
     QProcessEnvironment env;
     QProcess first;
 };
@@ -138,7 +153,13 @@ TEST_F(VudoAutomation, QuitEndsTheProgramAfterItsAnswer) {
     EXPECT_EQ(Gdbus(QStringLiteral("Quit")), "(0,)");
     ASSERT_TRUE(first.waitForFinished(15000));
     EXPECT_EQ(first.exitCode(), 0);
-    EXPECT_FALSE(NameOwned());
+    // The bus lets the name go once it sees the connection closed.
+    bool released = false;
+    for (int i = 0; i < 100 && !released; ++i) {
+        released = !NameOwned();
+        QThread::msleep(20);
+    }
+    EXPECT_TRUE(released);
 }
 
 } // namespace

@@ -18,8 +18,9 @@ QCoreApplication& App() {
     return *app;
 }
 
-// Started offline with a fresh profile, the program opens its window and runs its first idle
-// step, which prepares the folder of the default setup; it keeps running until it is ended.
+// Started offline with a fresh profile and no session bus, the program opens its window and
+// runs its first idle step, which prepares the folder of the default setup; it keeps running
+// until it is ended.
 TEST(VudoProcess, StartsOfflineAndRunsItsFirstIdleStep) {
     App();
     QTemporaryDir home;
@@ -37,6 +38,8 @@ TEST(VudoProcess, StartsOfflineAndRunsItsFirstIdleStep) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     env.insert(QStringLiteral("HOME"), home.path());
+    // Without a session bus it runs, without automation.
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     vudo.setProcessEnvironment(env);
     vudo.setProcessChannelMode(QProcess::MergedChannels);
     vudo.start(QStringLiteral(VUDO_PROGRAM), {});
