@@ -10,6 +10,7 @@
 #include "app/document/ActiveMeasCommand.h"
 #include "model/command/CommandHistory.h"
 #include "platform/registry/InstrumentKey.h"
+#include "programs/vudo/BackingStepWindow.h"
 #include "programs/vudo/InstrumentChooserDialog.h"
 #include "programs/vudo/VudoResources.h"
 
@@ -54,6 +55,9 @@ public:
     bool HideMainWindow() override {
         app_.Frame().hide();
         return true;
+    }
+    std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() override {
+        return std::make_unique<BackingStepWindow>(&app_.Frame(), app_.Operator());
     }
     bool OpenDocumentFile(CTamrixDoc&, const std::string& path) override {
         return app_.App().OpenDocumentFile(path);

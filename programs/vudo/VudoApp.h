@@ -41,6 +41,7 @@ public:
     velloran::ui::Application& App() { return *app_; }
     velloran::ui::CommandRouter& Router() { return router_; }
     velloran::ui::IdleDriver& Idle() { return *idle_; }
+    velloran::ui::QtOperator& Operator() { return operator_; }
 
     // Serves the document on the session bus under its class's name; NameTaken when another
     // process does (this one then hands over and ends).
