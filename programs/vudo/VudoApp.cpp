@@ -2,16 +2,13 @@
 
 #include "app/datafiles/DataFiles.h"
 #include "app/datafiles/ui/QtDataFileDialogs.h"
-#include "app/setupfile/SetupFiles.h"
-#include "programs/vudo/SuiteCommands.h"
-#include "programs/vudo/InstrumentChooserDialog.h"
-#include "programs/vudo/VudoResources.h"
-
 #include "app/document/ActiveMeasCommand.h"
+#include "app/setupfile/SetupFiles.h"
 #include "model/command/CommandHistory.h"
 #include "platform/registry/InstrumentKey.h"
 #include "programs/vudo/BackingStepWindow.h"
 #include "programs/vudo/InstrumentChooserDialog.h"
+#include "programs/vudo/SuiteCommands.h"
 #include "programs/vudo/VudoResources.h"
 
 #include <QApplication>

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -280,7 +281,12 @@ TEST_F(Automation, WindowFileAndChartMethodsWithoutAWindowOrAView) {
 }
 
 TEST_F(Automation, SaveSetupFileWritesTheArchiveAndKeepsTheDocumentsPath) {
-    doc.SetSetupArchiveIo({nullptr, [](CTamrixDoc&, std::ostream& out) { out << "archive"; }});
+    SetupFileHooks hooks;
+    hooks.saveFile = [](CTamrixDoc&, const std::string& path) {
+        std::ofstream(path) << "archive";
+        return true;
+    };
+    doc.SetSetupFileHooks(hooks);
     doc.SetPathName("/somewhere/own.tst");
     EXPECT_EQ(Call(7, {Value::String((dir / "copy.tst").string())}), 0);
     EXPECT_TRUE(std::filesystem::exists(dir / "copy.tst"));
