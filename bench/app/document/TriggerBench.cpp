@@ -10,13 +10,12 @@
 #include "platform/operator/HeadlessOperator.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/Profile.h"
-#include "tests/sim/vna/SimulatorPeer.h"
+#include "sim/vna/ScpiPersonality.h"
+#include "sim/vna/Server.h"
 
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <random>
-#include <thread>
 
 namespace {
 
@@ -35,14 +34,14 @@ struct Bench {
     Bench()
         : dir(std::filesystem::temp_directory_path() /
               ("velloran-trigger-bench-" + std::to_string(std::random_device{}()))),
-          sim(Config()) {
+          sim(Config(), std::make_unique<velloran::sim::ScpiPersonality>()) {
         std::filesystem::create_directories(dir);
         store = std::make_unique<reg::Store>(dir / "registry.txt");
         const std::string key(reg::kInstrumentKey);
         store->createKey(key);
         store->setString(key, reg::instrument::kInstrumentClsid,
                          "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}");
-        store->setString(key, reg::instrument::kInstrumentAddress, sim.server.socketResource());
+        store->setString(key, reg::instrument::kInstrumentAddress, sim.socketResource());
         store->setString(key, reg::instrument::kCardClsid,
                          "{00000000-0000-0000-0000-000000000000}");
         doc = std::make_unique<CTamrixDoc>(profile, *store, &host);
@@ -58,12 +57,6 @@ struct Bench {
             }
             return static_cast<IMeas*>(object);
         });
-        ticker = std::thread([this] {
-            while (!done.load()) {
-                sim.clock.advance(std::chrono::milliseconds(20));
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
         doc->RunFirstIdleStep();
         CLine& line = *doc->channels.GetActiveChannel();
         line.holder.holderType = COAX;
@@ -75,7 +68,7 @@ struct Bench {
         line.SetStopFrequency(5e9);
         line.sweep.numPoints = 1601;
         doc->SetupActiveInstrument();
-        sim.server.withAnalyzer([](auto& a) {
+        sim.withAnalyzer([](auto& a) {
             a.setTrueCorrection();
             a.state().correction = velloran::sim::AnalyzerState::CorrectionKind::TwoPort;
             a.state().correctionPorts = {1, 2};
@@ -83,8 +76,6 @@ struct Bench {
         });
     }
     ~Bench() {
-        done = true;
-        ticker.join();
         doc.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
@@ -98,15 +89,14 @@ struct Bench {
     }
 
     std::filesystem::path dir;
-    velloran::testing::SimulatorPeer sim;
+    velloran::sim::Server sim; // on the real clock, as an analyzer on the network
+
     velloran::ui::MemoryProfile profile;
     std::unique_ptr<reg::Store> store;
     velloran::op::HeadlessOperator ops;
     velloran::op::ScopedOperator useOp{ops};
     RefreshingHost host;
     std::unique_ptr<CTamrixDoc> doc;
-    std::atomic<bool> done{false};
-    std::thread ticker;
 };
 
 Bench& Shared() {
