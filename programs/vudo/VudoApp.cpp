@@ -10,6 +10,8 @@
 #include "programs/vudo/InstrumentChooserDialog.h"
 #include "programs/vudo/SuiteCommands.h"
 #include "programs/vudo/VudoResources.h"
+#include "setup/line/sheetui/FitReportDialog.h"
+#include "setup/line/sheetui/LineSetupDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -63,6 +65,12 @@ public:
         // After the reply of the call that asked for it has gone out.
         QMetaObject::invokeMethod(
             qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    }
+    void ShowSetupSheet(CLine& line, int page) override {
+        ShowLineSetupSheet(&app_.Frame(), line, page, app_.Document().IsOperatorMode());
+    }
+    void ShowFitStatistics(CLine&, const std::string& report, int) override {
+        ShowFitReport(&app_.Frame(), report);
     }
 
 private:

@@ -1,0 +1,39 @@
+#pragma once
+// "Sample Thickness Suggestion": the half, quarter and 20 degree lengths in the sample over
+// the sweep, from estimates of er and ur, for a coax/free-space or a waveguide fixture.
+
+#include "setup/line/sheetui/CurvePlot.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+class SampleLengthDialog : public QDialog {
+public:
+    // start and stop in Hz; points of the active channel.
+    SampleLengthDialog(double start, double stop, int points, QWidget* parent = nullptr);
+
+    void OnCalculate();
+    void OnFind();
+    void SetWaveguide(bool waveguide);
+
+    QRadioButton* coax = nullptr;
+    QRadioButton* waveguide = nullptr;
+    QLineEdit* start = nullptr;
+    QComboBox* startUnit = nullptr;
+    QLineEdit* stop = nullptr;
+    QComboBox* stopUnit = nullptr;
+    QLineEdit* points = nullptr;
+    QLineEdit* eps = nullptr;
+    QLineEdit* mu = nullptr;
+    QLineEdit* width = nullptr;
+    QPushButton* find = nullptr;
+    QPushButton* calculate = nullptr;
+    QWidget* widthGroup = nullptr;
+    CurvePlot* plot = nullptr;
+};
+
+// Runs the calculator modally.
+int RunSampleLengthCalculator(QWidget* parent, double start, double stop, int points);

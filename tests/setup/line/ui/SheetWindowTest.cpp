@@ -1,0 +1,227 @@
+// The Define Measurement sheet in the application's window, under offscreen Qt: opened from
+// the menu on the active channel, edited, applied; pages follow the model and the holder.
+
+#include "platform/registry/Store.h"
+#include "platform/ui/core/RegistryProfile.h"
+#include "programs/vudo/VudoApp.h"
+#include "programs/vudo/VudoResources.h"
+#include "setup/line/sheetui/HolderPageWidget.h"
+#include "setup/line/sheetui/LineSetupDialog.h"
+#include "setup/line/sheetui/ModelPageWidget.h"
+#include "setup/line/sheetui/SweepPageWidget.h"
+#include "tests/platform/ui/QtTestSupport.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+using velloran::ui::test::QtApp;
+using velloran::ui::test::WhenModal;
+
+class SheetWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtApp();
+        dir = std::filesystem::temp_directory_path() /
+              ("velloran-sheet-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
+        profile = std::make_unique<velloran::ui::RegistryProfile>(
+            velloran::registry::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
+        profile->WriteInt("Preferences", "Offline", 1);
+        app = std::make_unique<vudo::VudoApp>(*profile, *store);
+        app->Document().SetDocumentsFolder(dir / "Documents");
+        app->Show();
+        Wait(200); // the first idle step
+    }
+    void TearDown() override {
+        DestroyLineSetup();
+        app.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    static void Wait(int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    CLine& Active() { return *app->Document().channels.GetActiveChannel(); }
+    LineSetupDialog* Open() {
+        app->Frame().MenuAction(32858)->trigger(); // "Define Measurement..."
+        return LineSetupWindow();
+    }
+    static QStringList Captions(LineSetupDialog* sheet) {
+        QStringList out;
+        for (int i = 0; i < sheet->Tabs()->count(); ++i) {
+            out << sheet->Tabs()->tabText(i);
+        }
+        return out;
+    }
+    // Answers the next message box with OK and keeps its text.
+    void CloseNextBox(QString& text) {
+        WhenModal([&text](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                text = box->text();
+                box->accept();
+            }
+        });
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<velloran::registry::Store> store;
+    std::unique_ptr<velloran::ui::RegistryProfile> profile;
+    std::unique_ptr<vudo::VudoApp> app;
+};
+
+TEST_F(SheetWindow, MenuOpensTheSheetOnTheActiveChannel) {
+    Active().sweep.numPoints = 51;
+    LineSetupDialog* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(sheet->isModal());
+    EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Measurement Description - Channel 1"));
+    EXPECT_EQ(sheet->Sheet().GetLine(), &Active());
+    EXPECT_EQ(Captions(sheet), (QStringList{"Lookup table", "Set Frequency", "Measurement Model",
+                                            "Sample Holder", "Gap Correction - coax"}));
+    EXPECT_EQ(sheet->Tabs()->currentIndex(), 1);
+    EXPECT_FALSE(sheet->ApplyButton()->isEnabled());
+    // Opening it again while it is shown changes nothing.
+    EXPECT_EQ(Open(), sheet);
+}
+
+TEST_F(SheetWindow, ChangedSweepIsAppliedToTheChannel) {
+    LineSetupDialog* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    auto* sweep = static_cast<SweepPageWidget*>(sheet->Widget(SheetPage::Sweep));
+    sweep->points->selectAll();
+    QTest::keyClicks(sweep->points, QStringLiteral("101"));
+    sweep->stop->selectAll();
+    QTest::keyClicks(sweep->stop, QStringLiteral("12"));
+    EXPECT_TRUE(sheet->ApplyButton()->isEnabled());
+    QTest::mouseClick(sheet->ApplyButton(), Qt::LeftButton);
+    EXPECT_EQ(Active().sweep.numPoints, 101);
+    EXPECT_EQ(Active().sweep.stopFrequency, 12.0);
+    EXPECT_EQ(Active().sweep.frequencyList.GetSize(), 101); // the set-up rebuilt the list
+    EXPECT_NEAR(Active().sweep.frequencyList[100], 12e9, 1.0);
+    EXPECT_FALSE(sheet->ApplyButton()->isEnabled());
+    EXPECT_TRUE(sheet->isVisible());
+    // OK applies and closes; the next time the sheet opens on the page it had.
+    sheet->ShowPage(2);
+    EXPECT_EQ(sheet->Tabs()->currentIndex(), 2);
+    QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
+    EXPECT_FALSE(sheet->isVisible());
+    Wait(20);
+    EXPECT_EQ(LineSetupWindow(), nullptr);
+    EXPECT_EQ(Active().lastSetupPage, 2);
+    LineSetupDialog* again = Open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Tabs()->currentIndex(), 2);
+}
+
+TEST_F(SheetWindow, OkRunsThePagesCheckFirst) {
+    LineSetupDialog* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    const int before = Active().sweep.numPoints;
+    auto* sweep = static_cast<SweepPageWidget*>(sheet->Widget(SheetPage::Sweep));
+    sweep->points->selectAll();
+    QTest::keyClicks(sweep->points, QStringLiteral("0"));
+    QString shown;
+    CloseNextBox(shown);
+    QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(shown, QStringLiteral("The number of points must be greater than zero."));
+    EXPECT_EQ(LineSetupWindow(), sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(Active().sweep.numPoints, before);
+    // Leaving the page is refused the same way.
+    CloseNextBox(shown = QString());
+    sheet->Tabs()->setCurrentIndex(2);
+    EXPECT_EQ(shown, QStringLiteral("The number of points must be greater than zero."));
+    EXPECT_EQ(sheet->Tabs()->currentIndex(), 1);
+    // Text that is no number is refused before any check.
+    sweep->points->setText(QStringLiteral("abc"));
+    CloseNextBox(shown = QString());
+    QTest::mouseClick(sheet->ApplyButton(), Qt::LeftButton);
+    EXPECT_EQ(shown, QStringLiteral("Please enter an integer."));
+    EXPECT_EQ(Active().sweep.numPoints, before);
+}
+
+TEST_F(SheetWindow, ModelAndHolderChangeTheTabs) {
+    LineSetupDialog* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    sheet->Tabs()->setCurrentIndex(2);
+    auto* model = static_cast<ModelPageWidget*>(sheet->Widget(SheetPage::Model));
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->description->text().startsWith(
+        QStringLiteral("Reflection/Transmission μ and ε Nicolson-Ross Model\n\n")));
+    EXPECT_FALSE(model->orderGroup->isEnabled());
+    EXPECT_FALSE(model->buttons[9]->isVisible());
+    QTest::mouseClick(model->buttons[6], Qt::LeftButton);
+    EXPECT_NE(sheet->Widget(SheetPage::Stack), nullptr);
+    EXPECT_EQ(sheet->Widget(SheetPage::Holder), nullptr);
+    EXPECT_TRUE(model->description->text().startsWith(QStringLiteral("Two Transmission")));
+    EXPECT_TRUE(sheet->ApplyButton()->isEnabled());
+    QTest::mouseClick(model->buttons[7], Qt::LeftButton);
+    EXPECT_TRUE(model->orderGroup->isEnabled());
+    EXPECT_TRUE(model->statistics->isEnabled());
+    EXPECT_EQ(model->order->count(), 6);
+    // The holder page: a waveguide brings its correction page.
+    sheet->Tabs()->setCurrentIndex(3);
+    auto* holder = static_cast<HolderPageWidget*>(sheet->Widget(SheetPage::Holder));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->note->text().left(26), QStringLiteral("Note: This sample holder s"));
+    holder->kinds[1]->click();
+    EXPECT_EQ(Captions(sheet).last(), QStringLiteral("Gap Correction - waveguide"));
+    EXPECT_TRUE(holder->cutoff->isEnabled());
+    holder->kinds[3]->click();
+    EXPECT_EQ(Captions(sheet).last(), QStringLiteral("Time Domain Gating"));
+    EXPECT_FALSE(holder->holderLength->isVisible());
+    EXPECT_EQ(holder->cutoff->text(), QStringLiteral("0.0"));
+    holder->kinds[2]->click();
+    EXPECT_EQ(Captions(sheet).size(), 4);
+    EXPECT_EQ(holder->holderLengthLabel->text(), QStringLiteral("Metal plate thickness"));
+    EXPECT_TRUE(holder->holderLength->isVisible());
+}
+
+TEST_F(SheetWindow, BandPageSetsTheOtherPages) {
+    LineSetupDialog* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    sheet->Tabs()->setCurrentIndex(0);
+    auto* band = sheet->Widget(SheetPage::Band);
+    auto* list = band->findChild<QTreeWidget*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->topLevelItemCount(), 31);
+    EXPECT_EQ(list->topLevelItem(6)->text(0), QStringLiteral("X Band"));
+    EXPECT_EQ(list->topLevelItem(6)->text(2), QStringLiteral("8.20 - 12.40"));
+    list->setCurrentItem(list->topLevelItem(6));
+    QPushButton* apply = nullptr;
+    for (auto* b : band->findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Apply")) {
+            apply = b;
+        }
+    }
+    ASSERT_NE(apply, nullptr);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(Captions(sheet).last(), QStringLiteral("Gap Correction - waveguide"));
+    EXPECT_TRUE(sheet->ApplyButton()->isEnabled());
+    sheet->Tabs()->setCurrentIndex(1);
+    auto* sweep = static_cast<SweepPageWidget*>(sheet->Widget(SheetPage::Sweep));
+    EXPECT_EQ(sweep->start->text(), QStringLiteral("8.2"));
+    EXPECT_EQ(sweep->startUnit->currentText(), QStringLiteral("GHz"));
+    EXPECT_EQ(sweep->stop->text(), QStringLiteral("12.4"));
+}
+
+} // namespace
