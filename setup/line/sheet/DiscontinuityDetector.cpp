@@ -148,18 +148,12 @@ void CDiscontinuityDetector::FindOmitRanges(std::vector<IndexRange>& ranges) con
     for (double x : matched) {
         const double lo = std::max(x - half, f_.front());
         const double hi = std::min(x + half, f_.back());
-        int a = 0;
-        for (size_t i = 0; i < n; ++i) {
-            if (f_[i] <= lo) {
-                a = static_cast<int>(i);
-            }
-        }
-        int b = static_cast<int>(n) - 1;
-        for (size_t i = n; i-- > 0;) {
-            if (f_[i] >= hi) {
-                b = static_cast<int>(i);
-            }
-        }
+        // The frequencies ascend: the last point at or below lo and the first at or above hi.
+        const auto above = std::upper_bound(f_.begin(), f_.end(), lo);
+        const int a = above == f_.begin() ? 0 : static_cast<int>(above - f_.begin()) - 1;
+        const auto from = std::lower_bound(f_.begin(), f_.end(), hi);
+        const int b =
+            from == f_.end() ? static_cast<int>(n) - 1 : static_cast<int>(from - f_.begin());
         if (!ranges.empty() && ranges.back().second >= a) {
             ranges.back().second = std::max(ranges.back().second, b);
         } else {

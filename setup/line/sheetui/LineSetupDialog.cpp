@@ -65,11 +65,17 @@ LineSetupDialog::LineSetupDialog(CLineSetup& sheet, QWidget* parent)
     connect(apply_, &QPushButton::clicked, this, [this] { Apply(); });
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { TabChanged(index); });
     sheet_.onPagesChanged = [this] { SyncTabs(); };
+    sheet_.onSweepRefreshed = [this] {
+        if (PageWidget* sweep = Widget(SheetPage::Sweep)) {
+            sweep->Load(); // what the analyzer ended up with, after a measurement
+        }
+    };
     Rebuild();
 }
 
 LineSetupDialog::~LineSetupDialog() {
     sheet_.onPagesChanged = nullptr;
+    sheet_.onSweepRefreshed = nullptr;
 }
 
 PageWidget* LineSetupDialog::Widget(SheetPage page) const {
