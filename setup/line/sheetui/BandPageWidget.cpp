@@ -67,7 +67,13 @@ BandPageWidget::BandPageWidget(CLineSetup& sheet, QWidget* parent)
         Store();
         const QModelIndex at = list->currentIndex();
         const int row = list->selectedItems().isEmpty() ? -1 : at.row();
-        if (sheet_.bandPage.Apply(&sheet_, row) && onModified) {
+        if (!sheet_.bandPage.Apply(&sheet_, row)) {
+            return;
+        }
+        if (onBandApplied) {
+            onBandApplied();
+        }
+        if (onModified) {
             onModified();
         }
     });

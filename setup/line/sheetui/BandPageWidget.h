@@ -12,6 +12,8 @@ public:
     BandPageWidget(CLineSetup& sheet, QWidget* parent = nullptr);
     QTreeWidget* list = nullptr;
     QPushButton* apply = nullptr;
+    // After a row was applied: the other pages show the values it set.
+    std::function<void()> onBandApplied;
 };
 
 // Fills a list with the band rows (name, type, range), or with the waveguide rows of the

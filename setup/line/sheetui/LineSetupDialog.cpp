@@ -86,9 +86,20 @@ PageWidget* LineSetupDialog::Widget(SheetPage page) const {
 PageWidget* LineSetupDialog::Create(SheetPage page) {
     PageWidget* widget = nullptr;
     switch (page) {
-    case SheetPage::Band:
-        widget = new BandPageWidget(sheet_, this);
+    case SheetPage::Band: {
+        auto* band = new BandPageWidget(sheet_, this);
+        // Pages already shown take the band's values into their controls at once, so that
+        // Apply, which takes every shown page's controls, keeps them.
+        band->onBandApplied = [this] {
+            for (auto& [page, shown] : widgets_) {
+                if (page != SheetPage::Band) {
+                    shown->Load();
+                }
+            }
+        };
+        widget = band;
         break;
+    }
     case SheetPage::Ports:
         widget = new PortsPageWidget(sheet_, this);
         break;

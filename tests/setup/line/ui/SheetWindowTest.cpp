@@ -217,6 +217,13 @@ TEST_F(SheetWindow, BandPageSetsTheOtherPages) {
     QTest::mouseClick(apply, Qt::LeftButton);
     EXPECT_EQ(Captions(sheet).last(), QStringLiteral("Gap Correction - waveguide"));
     EXPECT_TRUE(sheet->ApplyButton()->isEnabled());
+    // Applying the sheet straight away keeps the band's values in the pages already shown.
+    QTest::mouseClick(sheet->ApplyButton(), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(Active().sweep.startFrequency, 8.2);
+    EXPECT_EQ(Active().sweep.startUnit, "GHz");
+    EXPECT_EQ(Active().holder.holderType, 1);
+    EXPECT_NEAR(Active().holder.cutoffFrequency, 6.56001, 5e-6);
+    EXPECT_DOUBLE_EQ(Active().holder.waveguideWidth, 10.16);
     sheet->Tabs()->setCurrentIndex(1);
     auto* sweep = static_cast<SweepPageWidget*>(sheet->Widget(SheetPage::Sweep));
     EXPECT_EQ(sweep->start->text(), QStringLiteral("8.2"));
