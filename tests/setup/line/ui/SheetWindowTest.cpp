@@ -5,6 +5,7 @@
 #include "platform/ui/core/RegistryProfile.h"
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
+#include "setup/line/sheetui/FitReportDialog.h"
 #include "setup/line/sheetui/HolderPageWidget.h"
 #include "setup/line/sheetui/LineSetupDialog.h"
 #include "setup/line/sheetui/ModelPageWidget.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -229,6 +231,54 @@ TEST_F(SheetWindow, BandPageSetsTheOtherPages) {
     EXPECT_EQ(sweep->start->text(), QStringLiteral("8.2"));
     EXPECT_EQ(sweep->startUnit->currentText(), QStringLiteral("GHz"));
     EXPECT_EQ(sweep->stop->text(), QStringLiteral("12.4"));
+}
+
+TEST_F(SheetWindow, PrecisionModelUnavailableFallsBackToNicolsonRoss) {
+    Active().options.forwardOnly = 1;
+    Active().options.model = 1;
+    LineSetupDialog* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    auto* model = static_cast<ModelPageWidget*>(sheet->Widget(SheetPage::Model));
+    EXPECT_FALSE(model->buttons[1]->isEnabled());
+    EXPECT_TRUE(model->buttons[0]->isChecked());
+    EXPECT_TRUE(sheet->ApplyButton()->isEnabled());
+    QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(Active().options.model, 0);
+}
+
+TEST_F(SheetWindow, OperatorModeLeavesOnlyTheSampleThickness) {
+    app->Frame().MenuAction(33207)->trigger(); // Operator
+    LineSetupDialog* sheet = Open();
+    ASSERT_NE(sheet, nullptr);
+    sheet->Tabs()->setCurrentIndex(3);
+    auto* holder = static_cast<HolderPageWidget*>(sheet->Widget(SheetPage::Holder));
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(holder->thickness->isEnabled());
+    EXPECT_FALSE(holder->holderLength->isEnabled());
+    EXPECT_FALSE(holder->kinds[1]->isEnabled());
+    EXPECT_FALSE(holder->cutoff->isEnabled());
+}
+
+TEST_F(SheetWindow, FitReportOpensFromTheChannel) {
+    QString shown;
+    QString title;
+    WhenModal([&](QWidget* modal) {
+        if (auto* report = dynamic_cast<FitReportDialog*>(modal)) {
+            title = report->windowTitle();
+            shown = report->Text()->text();
+            report->accept();
+        }
+    });
+    Active().options.showFitStatistics = 1;
+    Active().ShowFitStatistics(2, 8, -41.7, -30.0, -0.4, -50.0, 0.0, 0.0);
+    EXPECT_EQ(title, QStringLiteral("Measurement Statistics"));
+    EXPECT_TRUE(shown.startsWith(
+        QStringLiteral("Measurement Model : Transmission Epsilon Polynomial Fit\n")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Maximum difference between the measured and "
+                                              "calculated transmission coefficient : -41 dB")));
+    EXPECT_TRUE(shown.contains(QStringLiteral(
+        "Average difference between the measured and calculated transmission coefficient : 0 dB")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("reflection")));
 }
 
 } // namespace
