@@ -12,6 +12,7 @@
 #include "programs/vudo/VudoResources.h"
 #include "setup/line/sheetui/FitReportDialog.h"
 #include "setup/line/sheetui/LineSetupDialog.h"
+#include "setup/line/sheetui/SampleLengthDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,7 +35,10 @@ public:
     void AddDefaultDataTrace() override {}
     bool AutoscaleActiveChart() override { return false; }
     bool DefaultScaleActiveChart() override { return false; }
-    bool RunDialog(DocumentDialog, CTamrixDoc&) override { return false; }
+    bool RunDialog(DocumentDialog dialog, CTamrixDoc& document) override {
+        return dialog == DocumentDialog::SampleThickness &&
+               RunSampleLengthCalculator(&app_.Frame(), document.channels.GetActiveChannel());
+    }
     void ExecuteCalculateMode(int, int) override {}
     void ExecuteActiveMeasurement(const std::string& name, int channel) override {
         app_.RecordMeasurement(name, channel);

@@ -1,5 +1,7 @@
 #include "setup/line/sheetui/SampleLengthDialog.h"
 
+#include "engine/line/Line.h"
+#include "engine/line/LineUnits.h"
 #include "platform/ui/QtOperator.h"
 #include "setup/line/sheet/SampleLengthCalc.h"
 #include "setup/line/sheetui/WaveguideChooserDialog.h"
@@ -177,4 +179,15 @@ void SampleLengthDialog::OnFind() {
 int RunSampleLengthCalculator(QWidget* parent, double start, double stop, int points) {
     SampleLengthDialog dialog(start, stop, points, parent);
     return dialog.exec();
+}
+
+bool RunSampleLengthCalculator(QWidget* parent, const CLine* line) {
+    if (!line) {
+        return false;
+    }
+    const LineSweep& sweep = line->sweep;
+    RunSampleLengthCalculator(parent, sweep.startFrequency * GetFrequencyFactor(sweep.startUnit),
+                              sweep.stopFrequency * GetFrequencyFactor(sweep.stopUnit),
+                              sweep.numPoints);
+    return true;
 }

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+class CLine;
+
 class SampleLengthDialog : public QDialog {
 public:
     // start and stop in Hz; points of the active channel.
@@ -37,3 +39,5 @@ public:
 
 // Runs the calculator modally.
 int RunSampleLengthCalculator(QWidget* parent, double start, double stop, int points);
+// The same on a channel's sweep; false without a channel.
+bool RunSampleLengthCalculator(QWidget* parent, const CLine* line);

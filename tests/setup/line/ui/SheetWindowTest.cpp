@@ -9,6 +9,7 @@
 #include "setup/line/sheetui/HolderPageWidget.h"
 #include "setup/line/sheetui/LineSetupDialog.h"
 #include "setup/line/sheetui/ModelPageWidget.h"
+#include "setup/line/sheetui/SampleLengthDialog.h"
 #include "setup/line/sheetui/SweepPageWidget.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
@@ -279,6 +280,30 @@ TEST_F(SheetWindow, FitReportOpensFromTheChannel) {
     EXPECT_TRUE(shown.contains(QStringLiteral(
         "Average difference between the measured and calculated transmission coefficient : 0 dB")));
     EXPECT_FALSE(shown.contains(QStringLiteral("reflection")));
+}
+
+TEST_F(SheetWindow, SampleThicknessOpensTheCalculatorOnTheChannelsSweep) {
+    CLine& line = Active();
+    line.sweep.startFrequency = 200.0;
+    line.sweep.startUnit = "MHz";
+    line.sweep.stopFrequency = 20.0;
+    line.sweep.stopUnit = "GHz";
+    line.sweep.numPoints = 201;
+    QString start, startUnit, stop, points;
+    WhenModal([&](QWidget* modal) {
+        if (auto* calculator = dynamic_cast<SampleLengthDialog*>(modal)) {
+            start = calculator->start->text();
+            startUnit = calculator->startUnit->currentText();
+            stop = calculator->stop->text();
+            points = calculator->points->text();
+            calculator->accept();
+        }
+    });
+    app->Frame().MenuAction(33185)->trigger(); // "Sample Thickness..."
+    EXPECT_EQ(start, QStringLiteral("200.000000"));
+    EXPECT_EQ(startUnit, QStringLiteral("MHz"));
+    EXPECT_EQ(stop, QStringLiteral("20.000000"));
+    EXPECT_EQ(points, QStringLiteral("201"));
 }
 
 } // namespace
