@@ -1,8 +1,9 @@
 #include "setup/line/sheet/BandTable.h"
 
+#include "platform/text/Printf.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 BandEntry::BandEntry(std::string name, std::string type, double lower, double upper, double inner,
@@ -79,10 +80,9 @@ const std::vector<BandEntry>& Table() {
     return table;
 }
 
+// The list texts keep a decimal point whatever the process locale.
 std::string Format(const char* format, double a, double b) {
-    char text[96];
-    std::snprintf(text, sizeof text, format, a, b);
-    return text;
+    return velloran::text::Sprintf(format, a, b);
 }
 
 } // namespace
@@ -131,10 +131,7 @@ bool GetWaveguideBand(int position, BandEntry& row) {
 }
 
 std::vector<std::string> WaveguideListTexts(const BandEntry& row) {
-    char width[32];
-    char cutoff[32];
-    std::snprintf(width, sizeof width, "%.3f", row.GetWidth() * 1000.0);
-    std::snprintf(cutoff, sizeof cutoff, "%.3f", row.GetCutoffFrequency() / 1e9);
-    return {row.GetName(), width, cutoff,
+    return {row.GetName(), velloran::text::Sprintf("%.3f", row.GetWidth() * 1000.0),
+            velloran::text::Sprintf("%.3f", row.GetCutoffFrequency() / 1e9),
             Format("%.3f - %.3f", row.GetLowerFrequency() / 1e9, row.GetUpperFrequency() / 1e9)};
 }

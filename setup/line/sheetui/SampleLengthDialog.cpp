@@ -2,6 +2,7 @@
 
 #include "engine/line/Line.h"
 #include "engine/line/LineUnits.h"
+#include "platform/text/Printf.h"
 #include "platform/ui/QtOperator.h"
 #include "setup/line/sheet/SampleLengthCalc.h"
 #include "setup/line/sheetui/WaveguideChooserDialog.h"
@@ -11,7 +12,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <cstdio>
 
 namespace {
 
@@ -29,10 +29,9 @@ std::pair<double, QString> BestUnit(double hz) {
     return {hz, QStringLiteral("Hz")};
 }
 
+// With a decimal point whatever the process locale: the fields read numbers that way.
 QString Printf(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return QString::fromLatin1(text);
+    return QString::fromStdString(velloran::text::Sprintf(format, value));
 }
 
 double NumberIn(const QLineEdit* edit) {

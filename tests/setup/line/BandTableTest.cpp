@@ -3,6 +3,7 @@
 #include "setup/line/sheet/BandTable.h"
 
 #include "setup/line/sheet/LookUpTablePage.h"
+#include "tests/platform/text/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -106,6 +107,15 @@ TEST(BandTable, ListTexts) {
     ASSERT_TRUE(GetWaveguideBand(28, last));
     EXPECT_EQ(last.GetName(), "WM-86 (WR-0.34)");
     EXPECT_FALSE(GetWaveguideBand(29, last));
+}
+
+TEST(BandTable, ListTextsIgnoreTheProcessLocale) {
+    velloran::testing::DecimalCommaLocale locale;
+    if (!locale.active()) {
+        GTEST_SKIP() << "no locale with a decimal comma here";
+    }
+    EXPECT_EQ(BandListRange(GetBandEntry(2)), "2.60 - 3.95");
+    EXPECT_EQ(WaveguideListTexts(GetBandEntry(6))[1], "22.850");
 }
 
 TEST(WaveguideChooser, OkNeedsASelection) {

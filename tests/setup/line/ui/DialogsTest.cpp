@@ -6,6 +6,7 @@
 #include "setup/line/sheetui/FitReportDialog.h"
 #include "setup/line/sheetui/SampleLengthDialog.h"
 #include "setup/line/sheetui/WaveguideChooserDialog.h"
+#include "tests/platform/text/DecimalCommaLocale.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QLabel>
@@ -162,6 +163,18 @@ TEST_F(Dialogs, SampleLengthWaveguideFixture) {
     dialog.points->setText(QStringLiteral("2"));
     emit dialog.points->editingFinished();
     EXPECT_EQ(dialog.points->text(), QStringLiteral("3"));
+}
+
+TEST_F(Dialogs, SampleLengthFieldsIgnoreTheProcessLocale) {
+    velloran::testing::DecimalCommaLocale locale;
+    if (!locale.active()) {
+        GTEST_SKIP() << "no locale with a decimal comma here";
+    }
+    SampleLengthDialog dialog(1.5e9, 3e9, 11);
+    EXPECT_EQ(dialog.start->text(), QStringLiteral("1.500000"));
+    dialog.calculate->click();
+    EXPECT_EQ(dialog.plot->CurveCount(), 3);
+    EXPECT_TRUE(op.Messages().empty());
 }
 
 } // namespace
