@@ -9,9 +9,12 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QIntValidator>
 #include <QLabel>
+#include <QMenu>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -113,6 +116,28 @@ SampleLengthDialog::SampleLengthDialog(double startHz, double stopHz, int n, QWi
         plot->Autoscale();
     });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    plot->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(this);
+        menu.addAction(QStringLiteral("Autoscale"), plot, &CurvePlot::Autoscale);
+        menu.addAction(QStringLiteral("Reset Scale"), this, [this] {
+            plot->DefaultScale();
+            plot->Autoscale();
+        });
+        menu.addAction(QStringLiteral("Set Marker At..."), this, [this] {
+            if (plot->CurveCount() == 0 || !plot->MarkerOn()) {
+                return;
+            }
+            bool ok = false;
+            const double mhz = QInputDialog::getDouble(
+                this, QStringLiteral("Set Marker At"), QStringLiteral("MHz"),
+                plot->MarkerPosition() / 1e6, -1e12, 1e12, 6, &ok);
+            if (ok) {
+                SetMarkerAt(mhz);
+            }
+        });
+        menu.exec(plot->mapToGlobal(at));
+    });
 
     coax->setChecked(true);
     SetWaveguide(false);
@@ -154,6 +179,14 @@ void SampleLengthDialog::OnCalculate() {
                      {samplelength::kTwentyDegreeName, curves.twentyDegree, QColor(0, 0, 200)}});
     plot->DefaultScale();
     plot->Autoscale();
+}
+
+bool SampleLengthDialog::SetMarkerAt(double mhz) {
+    if (plot->CurveCount() == 0 || !plot->MarkerOn()) {
+        return false;
+    }
+    plot->SetMarker(std::clamp(mhz * 1e6, plot->XMin(), plot->XMax()));
+    return true;
 }
 
 void SampleLengthDialog::OnFind() {

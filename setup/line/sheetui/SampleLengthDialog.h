@@ -20,6 +20,9 @@ public:
     void OnCalculate();
     void OnFind();
     void SetWaveguide(bool waveguide);
+    // "Set Marker At...": the coupled marker to a frequency in MHz, kept inside the chart's
+    // frequency range; false when there are no curves or no marker to move.
+    bool SetMarkerAt(double mhz);
 
     QRadioButton* coax = nullptr;
     QRadioButton* waveguide = nullptr;

@@ -132,11 +132,17 @@ TEST_F(Dialogs, SampleLengthCalculatorDrawsTheThreeCurves) {
     EXPECT_NEAR(moved[0] / moved[2], 9.0, 1e-12);
     EXPECT_NEAR(dialog.plot->XMin(), 1e9, 1.0); // autoscaled to the sweep
     EXPECT_NEAR(dialog.plot->XMax(), 20e9, 1.0);
+    // "Set Marker At..." in MHz, kept inside the chart's range.
+    EXPECT_TRUE(dialog.SetMarkerAt(1e9 / 1e6));
+    EXPECT_NEAR(dialog.plot->MarkerPosition(), 1e9, 1.0);
+    EXPECT_TRUE(dialog.SetMarkerAt(99e3));
+    EXPECT_NEAR(dialog.plot->MarkerPosition(), 20e9, 1.0);
     // A refused input leaves the chart empty.
     dialog.mu->setText(QStringLiteral("0"));
     op.AnswerMessage(velloran::op::kAnswerOk);
     dialog.calculate->click();
     EXPECT_EQ(dialog.plot->CurveCount(), 0);
+    EXPECT_FALSE(dialog.SetMarkerAt(5e3));
     ASSERT_FALSE(op.Messages().empty());
     EXPECT_EQ(op.Messages().back().text, "μr estimation must be greater than zero!");
     EXPECT_EQ(op.Messages().back().caption, "Error");
