@@ -7,14 +7,26 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QThread>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
 namespace au = velloran::automation;
 
-constexpr const char* kClass = "{1A2B3C4D-0000-1111-2222-333344445555}";
+// A class of this process's own: CTest runs the tests of this file side by side on one bus.
+const std::string& TestClass() {
+    static const std::string id = [] {
+        char text[64];
+        std::snprintf(text, sizeof text, "{1A2B3C4D-0000-1111-2222-%012X}",
+                      static_cast<unsigned>(getpid()));
+        return std::string(text);
+    }();
+    return id;
+}
 
 QCoreApplication& App() {
     static int argc = 1;
@@ -70,7 +82,7 @@ QStringList Call(const QString& method, const QStringList& args) {
     QStringList a{QStringLiteral("call"),
                   QStringLiteral("--session"),
                   QStringLiteral("--dest"),
-                  au::BusNameOfClass(kClass),
+                  au::BusNameOfClass(TestClass().c_str()),
                   QStringLiteral("--object-path"),
                   QString::fromLatin1(au::kObjectPath),
                   QStringLiteral("--method"),
@@ -86,14 +98,14 @@ protected:
         if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
             GTEST_SKIP() << "no session bus";
         }
-        ASSERT_EQ(server.Register(kClass), au::BusServer::Registration::Registered);
+        ASSERT_EQ(server.Register(TestClass().c_str()), au::BusServer::Registration::Registered);
     }
     Calculator calculator;
     au::BusServer server{calculator, QStringLiteral("Test.Calculator")};
 };
 
 TEST_F(Bus, AStockClientCallsByNameWithTypedArguments) {
-    EXPECT_TRUE(au::IsClassRunning(kClass));
+    EXPECT_TRUE(au::IsClassRunning(TestClass().c_str()));
     EXPECT_EQ(Gdbus(Call("Scale", {"1.5", "4"})), "(0, 6.0)");
     EXPECT_EQ(Gdbus(Call("Scale", {"2.0", "-1"})), "(1, -2.0)");
     EXPECT_EQ(Gdbus(Call("Greet", {"bus"})), "(0, 'Hello, bus')");
@@ -118,12 +130,12 @@ TEST_F(Bus, TheClassIsServedOnceAndLeavesWhenRevoked) {
     Calculator other;
     au::BusServer second(other, QStringLiteral("Test.Calculator"));
     // The name is this process's already; a second object for the class is refused.
-    EXPECT_NE(second.Register(kClass), au::BusServer::Registration::Registered);
+    EXPECT_NE(second.Register(TestClass().c_str()), au::BusServer::Registration::Registered);
     server.Revoke();
-    for (int i = 0; i < 100 && au::IsClassRunning(kClass); ++i) {
+    for (int i = 0; i < 100 && au::IsClassRunning(TestClass().c_str()); ++i) {
         QThread::msleep(10);
     }
-    EXPECT_FALSE(au::IsClassRunning(kClass));
+    EXPECT_FALSE(au::IsClassRunning(TestClass().c_str()));
 }
 
 TEST(BusName, ComesFromTheClassIdentifier) {
