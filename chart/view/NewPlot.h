@@ -1,0 +1,147 @@
+#pragma once
+// CNewPlot: one chart of the chart view. On top of the chart model (traces, palette,
+// scales, events, limit test) it lays itself out in the rectangle the view gives it, draws
+// three layers (1 background and titles; 2 grid, axis texts, traces, trace names and limit
+// indicators; 3 markers, readouts and the zoom box), each only when dirty, and answers the
+// mouse events the view passes on. Device pixels throughout; the layers are the view's
+// images, shared by all charts.
+
+#include "chart/plot/PlotModel.h"
+#include "chart/view/Labels.h"
+#include "chart/view/PlotHost.h"
+#include "chart/view/TraceNameLabels.h"
+#include "chart/view/geometry/ChartLayout.h"
+
+#include <QPainter>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class CArchive;
+class CMarker;
+class CRectMapping;
+
+class CNewPlot : public CPlotModel, public ILabelHost {
+public:
+    static constexpr int kSchema = 2;
+    // Above this many points a trace is drawn one pixel wide.
+    static constexpr int kWidePenPointLimit = 6401;
+
+    explicit CNewPlot(IPlotHost* host = nullptr, CScreenTraceMgr* screenTraces = nullptr,
+                      CScaleCouplingMgr* globalCoupling = nullptr);
+    ~CNewPlot() override;
+
+    // --- layout
+    void SetChartRect(int left, int top, int right, int bottom);
+    PixelRect GetChartRect() const { return layout.chart; }
+    PixelRect GetInnerRect() const override { return layout.inner; }
+    PixelRect GetGridRect() const { return layout.ToDevice(layout.grid); }
+    PixelRect GetTraceNameRect() const { return layout.ToDevice(layout.traceNames); }
+    PixelRect GetReadoutRect() const { return layout.ToDevice(layout.readouts); }
+    PixelRect GetLimitIndicatorRect() const { return layout.ToDevice(layout.limitIndicators); }
+    PixelRect GetInnerSize() const { return {0, 0, layout.InnerWidth(), layout.InnerHeight()}; }
+    const ChartLayout& GetLayout() const { return layout; }
+
+    void InvalidateBackground() { MarkDirty(kLayer1); }
+    void InvalidateTraces() override { MarkDirty(kLayer2); }
+    void InvalidateMarkers() override { MarkDirty(kLayer3); }
+    bool IsActive() const override { return CPlotModel::IsActive(); }
+
+    void SetTitle(const std::string& text);
+    void SetSubtitle(const std::string& text);
+    std::string GetTitle() const { return title; }
+    std::string GetSubtitle() const { return subtitle; }
+    bool IsMaximized() const { return maximized; }
+    void SetMaximized(bool on) { maximized = on; }
+    void SetHost(IPlotHost* h) { host = h; }
+
+    // --- drawing
+    // Redraws layer 1-3 into the painter's image when that layer is dirty: the chart's
+    // rectangle is cleared to transparent first, then the layer is drawn.
+    void DrawLayer(int layer, QPainter& painter);
+    // Every layer into one painter, laid out for rect; the chart's own layout comes back.
+    void DrawAll(QPainter& painter, const PixelRect& rect);
+    // White background, titles, grid, axis texts and traces.
+    void DrawForReport(QPainter& painter, const PixelRect& rect);
+    // The report drawing plus trace names, limit indicators and markers.
+    void DrawForLimitReport(QPainter& painter, const PixelRect& rect);
+
+    // --- mouse (device pixels); handled and redraw are in-out flags of the view's routing
+    void OnLButtonDown(int flags, int x, int y, bool& handled, bool& redraw);
+    void OnMouseMove(int flags, int x, int y, bool& handled, bool& redraw);
+    void OnLButtonUp(int flags, int x, int y, bool& handled, bool& redraw);
+    void OnRButtonDown(int flags, int x, int y, bool& handled, bool& redraw);
+    void OnLButtonDblClk(int flags, int x, int y, bool& handled, bool& redraw);
+    void OnMouseWheel(int flags, int delta, int x, int y, bool& handled, bool& redraw);
+    // The scroll buttons of the name and readout columns; true when one was hit.
+    bool OnLabelScroll(int x, int y);
+    bool FindDraggedMarker(CMarker*& marker, CNewTrace*& trace) const;
+    bool IsZooming() const { return zooming; }
+
+    CTraceNameLabels& GetTraceNameLabels() { return traceNames; }
+    CLabels& GetReadoutLabels() { return readouts; }
+    CLabels& GetLimitIndicatorLabels() { return limitIndicators; }
+
+    // int32 schema 2, title, subtitle, the default display format, active and maximized
+    // bytes, the trace-name labels, trace count and ids, palette count and entries, coupling
+    // mode, the limit-test settings. Loading accepts 1 (no limit-test settings) and 2 and
+    // takes the traces from the screen-trace registry, which must be loaded first.
+    // Stored traces by id, as the screen-trace registry loaded them.
+    using TracePool = std::map<int, std::unique_ptr<CNewTrace>>;
+    void Serialize(CArchive& ar, TracePool* pool = nullptr);
+
+protected:
+    void OnTraceInsertedAt(int position) override;
+    void OnTraceRemovedAt(int position) override;
+
+private:
+    enum Part : unsigned {
+        kBackground = 1u << 0,
+        kTitles = 1u << 1,
+        kCornerMarks = 1u << 2,
+        kGrid = 1u << 3,
+        kAxisTexts = 1u << 4,
+        kTraces = 1u << 5,
+        kTraceNames = 1u << 6,
+        kLimitLabels = 1u << 7,
+        kMarkers = 1u << 8,
+        kReadouts = 1u << 9,
+        kZoomBox = 1u << 10,
+        kWhite = 1u << 11,
+    };
+    void Relayout(const PixelRect& rect);
+    void DrawParts(QPainter& p, unsigned parts);
+    void DrawBackground(QPainter& p, bool white);
+    void DrawTitles(QPainter& p);
+    void DrawCornerMarks(QPainter& p);
+    void DrawGrid(QPainter& p);
+    void DrawAxisTexts(QPainter& p);
+    void DrawTraces(QPainter& p);
+    void DrawTrace(QPainter& p, CNewTrace& trace);
+    void DrawCircleTrace(QPainter& p, CNewTrace& trace);
+    void DrawLimitLabels(QPainter& p);
+    void DrawMarkers(QPainter& p);
+    void DrawReadouts(QPainter& p);
+    void DrawZoomBox(QPainter& p);
+    bool PickMarker(int x, int y);
+    std::vector<CNewTrace*> DrawingOrder() const;
+
+    IPlotHost* host;
+    std::string title = "Title";
+    std::string subtitle = "SubTitle";
+    ChartLayout layout;
+    double xFactor = 1.0;
+    double yFactor = 1.0;
+    bool zooming = false;
+    int zoomStartX = 0, zoomStartY = 0, zoomEndX = 0, zoomEndY = 0;
+    int lastDragX = 0, lastDragY = 0;
+    double dragStart = 0.0;
+    bool maximized = false;
+    CTraceNameLabels traceNames;
+    CLabels readouts;
+    CLabels limitIndicators;
+};
+
+// The pen width of a rectangular or circular trace in device pixels (0: one pixel).
+int TracePenWidth(int attributeWidth, bool activeInActiveChart, int pointCount);

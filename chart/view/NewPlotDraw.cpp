@@ -1,0 +1,619 @@
+// The chart's drawing: background and titles, grid, axis texts, traces, markers, readouts,
+// limit indicators and the zoom box, all in device pixels of the layer image.
+
+#include "chart/view/NewPlot.h"
+
+#include "chart/marker/MarkerReadout.h"
+#include "chart/math/TraceMathInfo.h"
+#include "chart/trace/NewTrace.h"
+#include "chart/view/ChartFonts.h"
+#include "chart/view/LimitTestLabel.h"
+#include "chart/view/MarkerReadoutLabel.h"
+#include "chart/view/geometry/GridRules.h"
+#include "chart/view/geometry/SmithGrid.h"
+#include "chart/view/geometry/TraceMapping.h"
+#include "model/containers/DataContainer.h"
+#include "model/format/DisplayFormat.h"
+#include "model/format/PlotFormat.h"
+
+#include <QFontMetrics>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+namespace {
+
+const QColor kChartBackground(240, 240, 240);
+const QColor kGridFrame(208, 208, 208);
+const QColor kGridLine(192, 192, 192);
+const QColor kCornerMarks(0, 100, 0);
+const QColor kHighlight(220, 35, 35);
+
+QRect ToQRect(const PixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+bool IsCircleFormat(int format) { return format == kPlotPolar || format == kPlotSmith; }
+
+AxisRange RangeOf(const CDisplayFormat& f) {
+    const CScale* s = f.GetScale();
+    return {s->xMin, s->xMax, s->yMin, s->yMax, f.IsLogX(), f.IsLogY()};
+}
+
+Qt::PenStyle PenStyleOf(int style) {
+    switch (style) {
+    case 1:
+        return Qt::DashLine;
+    case 2:
+        return Qt::DotLine;
+    case 3:
+        return Qt::DashDotLine;
+    case 4:
+        return Qt::DashDotDotLine;
+    default:
+        return Qt::SolidLine;
+    }
+}
+
+QPen GridPen(const QColor& c) {
+    QPen pen(c);
+    pen.setWidth(0);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+// One polyline per run of finite points: a point that is not a number ends the run.
+class CPolylineSink {
+public:
+    explicit CPolylineSink(QPainter& p) : painter(p) {}
+    ~CPolylineSink() { Flush(); }
+    void Add(std::optional<QPointF> point) {
+        if (!point) {
+            Flush();
+            return;
+        }
+        run.append(*point);
+    }
+    void Flush() {
+        if (run.size() == 1)
+            run.append(run.front());
+        if (!run.isEmpty())
+            painter.drawPolyline(run.constData(), static_cast<int>(run.size()));
+        run.clear();
+    }
+
+private:
+    QPainter& painter;
+    QPolygonF run;
+};
+
+std::string SourceText(CNewTrace& t) {
+    if (t.GetType() == CNewTrace::kTypeMath) {
+        CTraceMathInfo* info = t.GetTraceMathInfo();
+        if (info == nullptr || IsStatisticsMathOp(info->GetOperation()))
+            return {};
+        return t.GetName() + " = " + info->GetName();
+    }
+    const CDataContainer* c = t.GetDataContainer();
+    if (c == nullptr)
+        return {};
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Ch %d   ", c->id.setupId);
+    std::string s = buf;
+    if (c->id.ports.IsValid()) {
+        s += c->id.ports.ToString();
+        const std::time_t when = static_cast<std::time_t>(c->timeStamp);
+        std::tm local{};
+        if (localtime_r(&when, &local) != nullptr &&
+            std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local) > 0)
+            s += std::string("    ") + buf;
+    }
+    return s;
+}
+
+} // namespace
+
+void CNewPlot::DrawBackground(QPainter& p, bool white) {
+    p.fillRect(ToQRect(layout.chart), white ? QColor(Qt::white) : kChartBackground);
+}
+
+void CNewPlot::DrawTitles(QPainter& p) {
+    auto draw = [&](const InnerRect& strip, const std::string& text, const char* key) {
+        const QFont font = ChartFont(key);
+        const QFontMetrics m(font);
+        const QRect r = ToQRect(layout.ToDevice(strip));
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
+                   m.elidedText(QString::fromStdString(text), Qt::ElideRight, r.width()));
+    };
+    draw(layout.title, title, "TitleFont");
+    draw(layout.subtitle, subtitle, "SubtitleFont");
+}
+
+void CNewPlot::DrawCornerMarks(QPainter& p) {
+    if (!IsActive() || maximized)
+        return;
+    const PixelRect& in = layout.inner;
+    const int dx = in.Width() * 15 / 100;
+    const int dy = in.Height() * 15 / 100;
+    QPen pen(kCornerMarks);
+    pen.setWidth(2);
+    p.setPen(pen);
+    const int l = in.left, t = in.top, r = in.right, b = in.bottom;
+    const QLine lines[] = {{l, t, l + dx, t}, {l, t, l, t + dy}, {r, t, r - dx, t},
+                           {r, t, r, t + dy}, {l, b, l + dx, b}, {l, b, l, b - dy},
+                           {r, b, r - dx, b}, {r, b, r, b - dy}};
+    p.drawLines(lines, 8);
+}
+
+void CNewPlot::DrawGrid(QPainter& p) {
+    const PixelRect g = GetGridRect();
+    if (g.IsEmpty())
+        return;
+    bool circle = false;
+    bool rect = false;
+    for (int i = 0; i < GetTraceCount(); ++i) {
+        CNewTrace* t = GetTrace(i);
+        if (!t->IsShown())
+            continue;
+        if (IsCircleFormat(t->GetPlotFormat()))
+            circle = true;
+        else
+            rect = true;
+    }
+    rect = rect || !circle;
+    const int e = std::min(g.Width() / 2, g.Height() / 2);
+    const QPoint c(g.left + g.Width() / 2, g.top + g.Height() / 2);
+    p.setBrush(Qt::white);
+    p.setPen(GridPen(kGridFrame));
+    if (rect)
+        p.drawRect(QRect(g.left, g.top, g.Width(), g.Height()));
+    if (circle)
+        p.drawEllipse(c, e, e);
+    p.setBrush(Qt::NoBrush);
+
+    auto linearX = [&] {
+        p.setPen(GridPen(kGridLine));
+        for (int x : LinearGridX(g))
+            p.drawLine(x, g.top, x, g.bottom);
+    };
+    auto linearY = [&] {
+        p.setPen(GridPen(kGridLine));
+        for (int y : LinearGridY(g))
+            p.drawLine(g.left, y, g.right, y);
+    };
+    auto logGrid = [&](const CDisplayFormat& f, bool xAxis) {
+        const CRectMapping m(RangeOf(f), g, xFactor);
+        const DecadeSpan d = xAxis ? LogGridDecades(m.X0(), m.X1()) : LogGridDecades(m.Y0(), m.Y1());
+        p.save();
+        p.setClipRect(QRect(g.left, g.top - 1, g.Width(), g.Height() + 2), Qt::IntersectClip);
+        p.setPen(GridPen(kGridLine));
+        for (int j = d.first; j <= d.last; ++j) {
+            for (int i = 1; i <= 9; ++i) {
+                const double a = j + std::log10(static_cast<double>(i));
+                if (xAxis) {
+                    const auto lx = m.LogicalX(a);
+                    if (!lx)
+                        continue;
+                    const double x = m.DeviceX(*lx);
+                    if (x < g.left - 1 || x > g.right + 1)
+                        continue;
+                    p.drawLine(QLineF(x, g.top, x, g.bottom));
+                } else {
+                    const auto ly = m.LogicalY(a);
+                    if (!ly)
+                        continue;
+                    const double y = m.DeviceY(*ly);
+                    if (y < g.top - 1 || y > g.bottom + 1)
+                        continue;
+                    p.drawLine(QLineF(g.left, y, g.right, y));
+                }
+            }
+        }
+        p.restore();
+    };
+    auto polarGrid = [&] {
+        p.setPen(GridPen(kGridLine));
+        for (int k = 1; k <= 5; ++k) {
+            const int r = k * e / 5;
+            p.drawEllipse(c, r, r);
+        }
+        p.drawLine(c.x() - e, c.y(), c.x() + e, c.y());
+        p.drawLine(c.x(), c.y() - e, c.x(), c.y() + e);
+        const int m = static_cast<int>(std::sqrt(2.0) * 0.2 * e);
+        const int q = static_cast<int>(std::sqrt(2.0) * 0.5 * e);
+        for (int sx : {-1, 1})
+            for (int sy : {-1, 1})
+                p.drawLine(c.x() + sx * m, c.y() + sy * m, c.x() + sx * q, c.y() + sy * q);
+    };
+    auto smithGrid = [&](const CDisplayFormat& f) {
+        const CScale* s = f.GetScale();
+        const CCircleMapping m(s->xMax, s->yMax, g, yFactor);
+        const double sx = m.Radius() / (m.Factor() * std::max(1e-300, std::fabs(s->xMax)));
+        p.setPen(GridPen(kGridLine));
+        QPainterPath clip;
+        clip.addEllipse(QPointF(m.CentreX(), m.CentreY()), m.Radius(), m.Radius());
+        for (const SmithPrimitive& sp : SmithGridLines(s->xMax)) {
+            p.save();
+            if (!sp.unclipped)
+                p.setClipPath(clip, Qt::IntersectClip);
+            auto dev = [&](double x, double y) -> std::optional<QPointF> {
+                const auto lx = m.Logical(x);
+                const auto ly = m.Logical(y);
+                if (!lx || !ly)
+                    return std::nullopt;
+                return QPointF(m.DeviceX(*lx), m.DeviceY(*ly));
+            };
+            if (sp.kind == SmithPrimitive::Circle) {
+                const auto centre = dev(sp.x1, sp.y1);
+                const auto r = m.Logical(sp.r);
+                if (centre && r)
+                    p.drawEllipse(*centre, *r * sx, *r * sx);
+            } else {
+                const auto a = dev(sp.x1, sp.y1);
+                const auto b = dev(sp.x2, sp.y2);
+                if (a && b)
+                    p.drawLine(QLineF(*a, *b));
+            }
+            p.restore();
+        }
+    };
+
+    bool polarDone = false, xDone = false, yDone = false;
+    if (GetTraceCount() > 0) {
+        for (int i = 0; i < GetTraceCount(); ++i) {
+            CNewTrace* t = GetTrace(i);
+            if (!t->IsShown())
+                continue;
+            const int format = t->GetPlotFormat();
+            if (format == kPlotPolar) {
+                if (!polarDone)
+                    polarGrid();
+                polarDone = true;
+            } else if (format == kPlotSmith) {
+                smithGrid(*t->GetDisplayFormat());
+            } else {
+                const CDisplayFormat& f = *t->GetDisplayFormat();
+                if (!xDone)
+                    f.IsLogX() ? logGrid(f, true) : linearX();
+                if (!yDone)
+                    f.IsLogY() ? logGrid(f, false) : linearY();
+                xDone = yDone = true;
+            }
+        }
+    } else {
+        const CDisplayFormat& f = *GetDisplayFormat();
+        f.IsLogX() ? logGrid(f, true) : linearX();
+        f.IsLogY() ? logGrid(f, false) : linearY();
+    }
+    if (rect) {
+        p.setPen(GridPen(kGridFrame));
+        p.drawRect(QRect(g.left, g.top, g.Width(), g.Height()));
+    }
+}
+
+void CNewPlot::DrawAxisTexts(QPainter& p) {
+    CNewTrace* active = GetActiveTrace();
+    if (active == nullptr)
+        return;
+    CDisplayFormat& f = *active->GetDisplayFormat();
+    const CScale& s = *f.GetScale();
+    const int format = active->GetPlotFormat();
+    const QString source = QString::fromStdString(SourceText(*active));
+    const QRect topLeft = ToQRect(layout.ToDevice(layout.topLeft));
+    const QRect topRight = ToQRect(layout.ToDevice(layout.topRight));
+    p.setPen(Qt::black);
+    if (IsCircleFormat(format)) {
+        const QFont font = ArialOfPixelHeight(layout.topLeft.Height());
+        p.setFont(font);
+        const std::string head = PlotFormatLongName(format) + "  " + f.FormatY(s.yMax, true) +
+                                 " / DIV";
+        p.drawText(topLeft, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   QString::fromStdString(head));
+        p.drawText(topRight, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, source);
+        return;
+    }
+    const QFont font = ChartFont("GridFont");
+    const QFontMetrics m(font);
+    p.setFont(font);
+    double scaled = 0;
+    const std::string uMin = f.AutoScaleY(s.yMin, scaled);
+    const std::string uMax = f.AutoScaleY(s.yMax, scaled);
+    const std::string unit = IsUnitNotSmaller(uMax, uMin, f.GetYUnit()) ? uMax : uMin;
+    const PixelRect ticks = layout.ToDevice(layout.yTicks);
+    const int th = layout.tickLabel.height;
+    const int n = YDivisionCount(ticks.Height(), th);
+    for (int k = 0; k <= n; ++k) {
+        if (f.IsLogY() && k != 0 && k != n)
+            continue;
+        const double v = s.yMin + (s.yMax - s.yMin) * k / n;
+        const int yk = ticks.bottom - k * ticks.Height() / n;
+        const QRect r(ticks.left, yk - 2, ticks.Width(), th / 2 + 1);
+        p.drawText(r, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                   QString::fromStdString(f.FormatYIn(v, unit, true)));
+    }
+    const QRect xs = ToQRect(layout.ToDevice(layout.xLabels));
+    const QString minText =
+        m.elidedText(QString::fromStdString(f.FormatX(s.xMin, true)), Qt::ElideRight, xs.width() / 2);
+    const QString maxText =
+        m.elidedText(QString::fromStdString(f.FormatX(s.xMax, true)), Qt::ElideRight, xs.width() / 2);
+    p.drawText(xs, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, minText);
+    p.drawText(xs, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, maxText);
+    if (!f.IsLogX()) {
+        const QString step = QString::fromStdString(f.FormatX((s.xMax - s.xMin) / 10, true) + " /");
+        const int ends = std::max(m.horizontalAdvance(minText), m.horizontalAdvance(maxText));
+        if (xs.width() / 2 >= m.horizontalAdvance(step) / 2 + 1 + ends)
+            p.drawText(xs, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, step);
+    }
+    QString head = QString::fromStdWString(PlotFormatLongNameW(format));
+    if (!f.IsLogY())
+        head += QString::fromStdString("  " + f.FormatYIn((s.yMax - s.yMin) / 10, unit, true) +
+                                       " / DIV");
+    p.drawText(topLeft, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               m.elidedText(head, Qt::ElideRight, topLeft.width()));
+    p.drawText(topRight, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+               m.elidedText(source, Qt::ElideRight, topRight.width()));
+}
+
+void CNewPlot::DrawTraces(QPainter& p) {
+    for (CNewTrace* t : DrawingOrder()) {
+        if (IsCircleFormat(t->GetPlotFormat()))
+            DrawCircleTrace(p, *t);
+        else
+            DrawTrace(p, *t);
+    }
+}
+
+void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
+    const PixelRect g = GetGridRect();
+    CDisplayFormat& f = *t.GetDisplayFormat();
+    const CRectMapping m(RangeOf(f), g, xFactor);
+    xFactor = m.XFactor();
+    const CTraceAttribute a = t.GetAttribute();
+    const int count = static_cast<int>(t.GetXValues().size());
+    const int width = TracePenWidth(a.width, t.IsActive() && IsActive(), count);
+    QPen pen(ToQColor(a.colour), width, PenStyleOf(a.style));
+    pen.setCosmetic(true);
+    p.save();
+    p.setClipRect(QRect(g.left, g.top - 1, g.Width(), g.Height() + 2), Qt::IntersectClip);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const double yLo = std::min(m.Y0(), m.Y1());
+    const double yHi = std::max(m.Y0(), m.Y1());
+    auto at = [&](double x, double y) -> std::optional<QPointF> {
+        const double ax = m.AxisX(x);
+        double ay = m.AxisY(y);
+        if (!std::isfinite(ax) || !std::isfinite(ay))
+            return std::nullopt;
+        ay = std::clamp(ay, yLo, yHi);
+        const auto lx = m.LogicalX(ax);
+        const auto ly = m.LogicalY(ay);
+        if (!lx || !ly)
+            return std::nullopt;
+        return QPointF(m.DeviceX(*lx), m.DeviceY(*ly));
+    };
+    auto polyline = [&](const std::vector<double>& xs, const std::vector<double>& ys, int from,
+                        int to) {
+        CPolylineSink sink(p);
+        to = std::min({to, static_cast<int>(xs.size()) - 1, static_cast<int>(ys.size()) - 1});
+        for (int i = std::max(0, from); i <= to; ++i)
+            sink.Add(at(xs[i], ys[i]));
+    };
+    p.setPen(pen);
+    const auto& xs = t.GetXValues();
+    const auto& ys = t.GetYValues();
+    polyline(xs, ys, 0, count - 1);
+    if (t.AreErrorsShown()) {
+        for (const CDataContainer* c : t.GetErrorContainers()) {
+            std::vector<double> ef, ex, ey;
+            if (c != nullptr && c->GetPlotData(t.GetPlotFormat(), ef, ex, ey))
+                polyline(ex, ey, 0, static_cast<int>(ex.size()) - 1);
+        }
+    }
+    QPen highlight(kHighlight, width + 1, PenStyleOf(a.style));
+    highlight.setCosmetic(true);
+    p.setPen(highlight);
+    const int format = t.GetPlotFormat();
+    if (t.HasGaps() && (format == 1 || format == 2 || format == 3 || format == 5 || format == 7)) {
+        CNewTrace::IndexPairs gaps;
+        t.GetGaps(gaps);
+        for (const auto& [first, last] : gaps)
+            polyline(xs, ys, first, last);
+    }
+    CLimitTestMgr& limits = *GetLimitTestSettings();
+    const int channel = t.GetChannel();
+    if (limits.IsTestOn(channel)) {
+        CNewTrace::IndexPairs runs;
+        t.GetFailedSegments(runs);
+        for (const auto& [first, last] : runs)
+            polyline(xs, ys, first, last);
+        if (limits.IsLineOn(channel)) {
+            std::vector<LimitLine> lines;
+            limits.GetLines(channel, format, lines);
+            for (const LimitLine& line : lines) {
+                CPolylineSink sink(p);
+                for (const LimitPoint& pt : line.points) {
+                    if (!pt.connect) {
+                        sink.Flush();
+                        if (const auto d = at(pt.stimulus, pt.response))
+                            p.drawPoint(*d);
+                        continue;
+                    }
+                    sink.Add(at(pt.stimulus, pt.response));
+                }
+            }
+        }
+    }
+    p.restore();
+}
+
+void CNewPlot::DrawCircleTrace(QPainter& p, CNewTrace& t) {
+    const PixelRect g = GetGridRect();
+    CDisplayFormat& f = *t.GetDisplayFormat();
+    const double s = f.GetScale()->xMax;
+    const CCircleMapping m(s, f.GetScale()->yMax, g, yFactor);
+    yFactor = m.Factor();
+    const CTraceAttribute a = t.GetAttribute();
+    const auto& xs = t.GetXValues();
+    const auto& ys = t.GetYValues();
+    const int count = static_cast<int>(std::min(xs.size(), ys.size()));
+    const int width = TracePenWidth(a.width, t.IsActive() && IsActive(), count);
+    QPen pen(ToQColor(a.colour), width, PenStyleOf(a.style));
+    pen.setCosmetic(true);
+    p.save();
+    p.setClipRect(ToQRect(layout.inner), Qt::IntersectClip);
+    p.setPen(pen);
+    const double lim = std::fabs(s);
+    auto at = [&](double x, double y) -> std::optional<QPointF> {
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return std::nullopt;
+        const auto lx = m.Logical(std::clamp(x, -lim, lim));
+        const auto ly = m.Logical(std::clamp(y, -lim, lim));
+        if (!lx || !ly)
+            return std::nullopt;
+        return QPointF(m.DeviceX(*lx), m.DeviceY(*ly));
+    };
+    if (count == 1) {
+        if (const auto d = at(xs[0], ys[0])) {
+            p.setPen(QPen(ToQColor(a.colour), 0));
+            p.drawPoint(*d);
+        }
+    } else {
+        CPolylineSink sink(p);
+        for (int i = 0; i < count; ++i)
+            sink.Add(at(xs[i], ys[i]));
+    }
+    p.restore();
+}
+
+void CNewPlot::DrawLimitLabels(QPainter& p) {
+    limitIndicators.RemoveAll();
+    CLimitTestMgr& limits = *GetLimitTestSettings();
+    for (int i = 0; i < GetTraceCount(); ++i) {
+        CNewTrace* t = GetTrace(i);
+        if (!limits.IsTestOn(t->GetChannel()))
+            continue;
+        if (t->IsShown())
+            limitIndicators.Insert(std::make_unique<CLimitTestLabel>(
+                                       t->GetNumber(), t->IsActive(), t->GetLimitTestResult(),
+                                       t->GetAttribute().colour),
+                                   -1);
+        else
+            limitIndicators.ResetFirstVisible();
+    }
+    limitIndicators.Draw(p);
+}
+
+void CNewPlot::DrawMarkers(QPainter& p) {
+    const int k = MarkerGlyphSize(layout.InnerHeight());
+    const QFont font = ArialOfPixelHeight(k);
+    const QFontMetrics fm(font);
+    const int cx = fm.horizontalAdvance(QLatin1Char('0'));
+    const int cy = fm.height();
+    p.save();
+    p.setClipRect(ToQRect(layout.inner), Qt::IntersectClip);
+    p.setFont(font);
+    for (CNewTrace* t : DrawingOrder()) {
+        CDisplayFormat& f = *t->GetDisplayFormat();
+        const int format = t->GetPlotFormat();
+        const QColor colour = ToQColor(t->GetAttribute().colour);
+        p.setPen(QPen(colour, 1));
+        const int activeSlot = t->GetActiveMarkerIndex();
+        for (int slot = 0; slot < CMarker::kSlotCount; ++slot) {
+            CMarker* marker = t->GetMarker(slot);
+            if (marker == nullptr || !marker->IsOn())
+                continue;
+            double X = 0, Y = 0;
+            if (!t->InterpolateAt(marker->GetPosition(), X, Y) || !std::isfinite(X) ||
+                !std::isfinite(Y))
+                continue;
+            std::optional<QPointF> d;
+            if (IsCircleFormat(format)) {
+                const double s = std::fabs(f.GetScale()->xMax);
+                const CCircleMapping m(f.GetScale()->xMax, f.GetScale()->yMax, GetGridRect(),
+                                       yFactor);
+                const auto lx = m.Logical(std::clamp(X, -s, s));
+                const auto ly = m.Logical(std::clamp(Y, -s, s));
+                if (lx && ly)
+                    d = QPointF(m.DeviceX(*lx), m.DeviceY(*ly));
+            } else {
+                const CScale& sc = *f.GetScale();
+                if (X < std::min(sc.xMin, sc.xMax) || X > std::max(sc.xMin, sc.xMax))
+                    continue;
+                Y = std::clamp(Y, std::min(sc.yMin, sc.yMax), std::max(sc.yMin, sc.yMax));
+                const CRectMapping m(RangeOf(f), GetGridRect(), xFactor);
+                const auto lx = m.LogicalX(m.AxisX(X));
+                const auto ly = m.LogicalY(m.AxisY(Y));
+                if (lx && ly)
+                    d = QPointF(m.DeviceX(*lx), m.DeviceY(*ly));
+            }
+            if (!d)
+                continue;
+            const int A = static_cast<int>(d->x());
+            const int D = static_cast<int>(d->y());
+            const bool active = slot == activeSlot;
+            // Device y grows downward: "above" the point is a smaller y.
+            const int dir = active ? -1 : 1;
+            const QPoint tri[] = {{A, D}, {A - cx, D + dir * cy}, {A + cx, D + dir * cy}, {A, D}};
+            p.drawPolyline(tri, 4);
+            const int y1 = D + dir * cy;
+            const int y2 = D + dir * 2 * cy;
+            const QRect box(QPoint(A - cx / 2, std::min(y1, y2)),
+                            QPoint(A + cx / 2, std::max(y1, y2)));
+            p.drawText(box, Qt::AlignCenter | Qt::TextDontClip,
+                       slot == 0 ? QStringLiteral("R") : QString::number(slot));
+        }
+    }
+    p.restore();
+}
+
+void CNewPlot::DrawReadouts(QPainter& p) {
+    readouts.RemoveAll();
+    bool someHidden = false;
+    for (int i = 0; i < GetTraceCount(); ++i) {
+        CNewTrace* t = GetTrace(i);
+        if (!t->IsShown()) {
+            someHidden = true;
+            continue;
+        }
+        CMarker* reference = t->GetMarker(0);
+        for (int n = 0; n < CMarker::kSlotCount; ++n) {
+            const int slot = MarkerReadoutSlot(n);
+            CMarker* m = t->GetMarker(slot);
+            if (m == nullptr || !m->IsOn())
+                continue;
+            double x = m->GetPosition();
+            double X = 0, Y = 0;
+            t->InterpolateAt(x, X, Y);
+            if (m->IsDelta() && reference != nullptr) {
+                double X0 = 0, Y0 = 0;
+                t->InterpolateAt(reference->GetPosition(), X0, Y0);
+                x -= reference->GetPosition();
+                X -= X0;
+                Y -= Y0;
+            }
+            const bool mark = IsActive() && t->IsActive() && t->GetActiveMarkerIndex() == slot;
+            const MarkerReadoutTexts texts = BuildMarkerReadout(
+                slot, mark, m->IsDelta(), x, X, Y, t->GetPlotFormat(), *t->GetDisplayFormat());
+            readouts.Insert(std::make_unique<CMarkerReadoutLabel>(texts.text1, texts.text2,
+                                                                  texts.text3, texts.text4,
+                                                                  t->GetAttribute().colour),
+                            -1);
+        }
+    }
+    if (someHidden)
+        readouts.ResetFirstVisible();
+    readouts.Draw(p);
+}
+
+void CNewPlot::DrawZoomBox(QPainter& p) {
+    if (!zooming)
+        return;
+    const PixelRect box = PixelRect{zoomStartX, zoomStartY, zoomEndX, zoomEndY}.Normalized();
+    if (box.IsEmpty())
+        return;
+    QPen pen(Qt::black, 1, Qt::DotLine);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(box.left, box.top, box.Width(), box.Height()));
+}

@@ -1,0 +1,107 @@
+// The view's part of the setup file, and the reset that precedes every load.
+
+#include "chart/view/NewView.h"
+
+#include "chart/limit/LimitTestMgr.h"
+#include "chart/math/TraceMathMgr.h"
+#include "chart/trace/NewTrace.h"
+#include "chart/trace/ScreenTraceMgr.h"
+#include "chart/view/ChartCommands.h"
+#include "model/archive/Archive.h"
+#include "model/archive/ArchiveException.h"
+#include "model/containers/ActiveMeasMgr.h"
+#include "model/containers/DataContainerMgr.h"
+#include "model/containers/DataMemoryMgr.h"
+
+void CNewView::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteInt32(kSchema);
+        GetDataContainerArray()->Serialize(ar);
+        GetActiveMeasMgr()->Serialize(ar);
+        GetDataMemoryMgr()->Serialize(ar);
+        GetTraceMathMgr()->Serialize(ar);
+        GetScreenTraceMgr()->Serialize(ar);
+        ar.WriteInt32(GetPlotCount());
+        for (auto& c : charts)
+            c->Serialize(ar);
+        ar.WriteByte(coupledMarkers ? 1 : 0);
+        GetLimitTestMgr()->Serialize(ar);
+        ar.WriteInt32(static_cast<int>(reports.size()));
+        for (auto& [channel, record] : reports) {
+            ar.WriteInt32(channel);
+            record->Serialize(ar);
+        }
+        reportSettings.Serialize(ar);
+        return;
+    }
+    const int schema = ar.ReadInt32();
+    if (schema < 1 || schema > 3)
+        CArchiveException::ThrowBadSchema(schema);
+    charts.clear();
+    GetDataContainerArray()->Serialize(ar);
+    GetActiveMeasMgr()->Serialize(ar);
+    GetDataMemoryMgr()->Serialize(ar);
+    GetTraceMathMgr()->Serialize(ar);
+    GetScreenTraceMgr()->Serialize(ar);
+    // The registry made the stored traces; the charts take them over by id.
+    CNewPlot::TracePool pool;
+    for (CNewTrace* t : GetScreenTraceMgr()->TakeLoadedTraces())
+        pool[t->GetId()] = std::unique_ptr<CNewTrace>(t);
+    coupledMarkers = false;
+    const int count = ar.ReadInt32();
+    if (count < 0)
+        throw CArchiveException(CArchiveException::badCount);
+    // A chart record takes well over 32 bytes: a count beyond the stream is damage.
+    ar.RequireBytes(static_cast<std::uint64_t>(count) * 32);
+    for (int i = 0; i < count; ++i) {
+        auto chart = MakePlot();
+        CNewPlot* c = chart.get();
+        charts.push_back(std::move(chart));
+        c->Serialize(ar, &pool);
+    }
+    // A stored trace no chart names is dropped with its registry entry.
+    for (auto& [id, trace] : pool)
+        GetScreenTraceMgr()->Unregister(id);
+    pool.clear();
+    ActiveTraceChanged();
+    LayoutCharts();
+    coupledMarkers = ar.ReadByte() != 0;
+    if (schema >= 2)
+        GetLimitTestMgr()->Serialize(ar);
+    if (schema >= 3) {
+        reports.clear();
+        const int records = ar.ReadInt32();
+        if (records < 0)
+            throw CArchiveException(CArchiveException::badCount);
+        ar.RequireBytes(static_cast<std::uint64_t>(records) * 8);
+        for (int i = 0; i < records; ++i) {
+            const int channel = ar.ReadInt32();
+            auto record = std::make_unique<CChannelReportData>();
+            record->Serialize(ar);
+            reports[channel] = std::move(record);
+        }
+        reportSettings.Serialize(ar);
+    }
+    update();
+}
+
+void CNewView::ResetView() {
+    charts.clear();
+    GetDataContainerArray()->DeleteAll();
+    GetActiveMeasMgr()->RemoveAll();
+    GetDataMemoryMgr()->RemoveAll();
+    GetTraceMathMgr()->RemoveAll();
+    GetScreenTraceMgr()->RemoveAll();
+    CNewChartCommand first(this);
+    first.Execute();
+}
+
+bool CNewView::LoadOrReset(CArchive& ar) {
+    try {
+        Serialize(ar);
+        return true;
+    } catch (const CArchiveException&) {
+        ResetView();
+        return false;
+    }
+}

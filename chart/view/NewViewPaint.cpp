@@ -1,0 +1,146 @@
+// The view's pictures: the three chart layers composed over one background on screen, and
+// the active chart rendered whole for the printer, the clipboard and the report.
+
+#include "chart/view/NewView.h"
+
+#include "chart/view/JpegEncoder.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPrinter>
+#include <QResizeEvent>
+
+void CNewView::CreateLayerImages(int cx, int cy) {
+    if (cx < 1 || cy < 1)
+        return;
+    for (QImage& layer : layers) {
+        layer = QImage(cx, cy, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+    }
+}
+
+void CNewView::resizeEvent(QResizeEvent* event) {
+    const int cx = event->size().width();
+    const int cy = event->size().height();
+    if (cx < 1 || cy < 1)
+        return;
+    CreateLayerImages(cx, cy);
+    client = {0, 0, cx, cy};
+    LayoutCharts();
+    update();
+}
+
+void CNewView::Compose() {
+    if (layers[0].isNull())
+        return;
+    for (int layer = 1; layer <= 3; ++layer) {
+        QPainter p(&layers[layer]);
+        if (charts.empty()) {
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            p.fillRect(layers[layer].rect(), layer == 1 ? kNoChartColour : QColor(Qt::transparent));
+            continue;
+        }
+        for (auto& c : charts)
+            c->DrawLayer(layer, p);
+    }
+    QPainter p(&layers[0]);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(layers[0].rect(), palette().color(QPalette::Button));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (int layer = 1; layer <= 3; ++layer)
+        p.drawImage(0, 0, layers[layer]);
+    if (!emptyCell.IsEmpty() && !emptyCell.IsHidden())
+        p.fillRect(QRect(emptyCell.left, emptyCell.top, emptyCell.Width(), emptyCell.Height()),
+                   kEmptyCellColour);
+    DrawScrollButtons(p);
+}
+
+void CNewView::DrawScrollButtons(QPainter& p) {
+    for (auto& c : charts) {
+        for (CLabels* list : {static_cast<CLabels*>(&c->GetTraceNameLabels()),
+                              &c->GetReadoutLabels()}) {
+            if (!list->AreButtonsVisible())
+                continue;
+            for (const PixelRect* b : {&list->GetUpButton(), &list->GetDownButton()}) {
+                const QRect r(b->left, b->top, b->Width(), b->Height());
+                p.fillRect(r, palette().color(QPalette::Button));
+                p.setPen(palette().color(QPalette::ButtonText));
+                p.drawRect(r.adjusted(0, 0, -1, -1));
+                p.drawText(r, Qt::AlignCenter,
+                           b == &list->GetUpButton() ? QStringLiteral("\u25B2")
+                                                     : QStringLiteral("\u25BC"));
+            }
+        }
+    }
+}
+
+void CNewView::paintEvent(QPaintEvent*) {
+    if (layers[0].isNull())
+        return;
+    Compose();
+    QPainter p(this);
+    p.drawImage(0, 0, layers[0]);
+}
+
+QImage CNewView::RenderActiveChart() {
+    CNewPlot* c = GetActivePlot();
+    if (c == nullptr)
+        return {};
+    QImage image(kImageWidth, kImageHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    c->DrawAll(p, {0, 0, kImageWidth, kImageHeight});
+    return image;
+}
+
+void CNewView::GetPlotImage(int chart, std::vector<std::vector<std::uint8_t>>& images,
+                            std::vector<int>& sizes) {
+    images.clear();
+    sizes.clear();
+    CNewPlot* c = GetPlot(chart);
+    if (c == nullptr)
+        return;
+    QImage image(kImageWidth, kImageHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        c->DrawForLimitReport(p, {0, 0, kImageWidth, kImageHeight});
+    }
+    std::vector<std::uint8_t> jpeg = EncodeJpeg(image);
+    if (jpeg.empty())
+        return;
+    sizes.push_back(static_cast<int>(jpeg.size()));
+    images.push_back(std::move(jpeg));
+}
+
+bool CNewView::PrintActiveChart(QPrinter& printer) {
+    const QImage image = RenderActiveChart();
+    if (image.isNull())
+        return false;
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const int w = page.width();
+    int h = page.height();
+    if (w <= 0)
+        return false;
+    if (static_cast<double>(h) / w > 0.618)
+        h = static_cast<int>(w * 0.618);
+    QPainter p;
+    if (!p.begin(&printer))
+        return false;
+    p.drawImage(QRect(0, 0, w, h), image);
+    return p.end();
+}
+
+void CNewView::CopyToClipboard() {
+    const QImage image = RenderActiveChart();
+    if (image.isNull())
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        host->ShowMessage("Copy to clipboard", "Cannot open the Clipboard");
+        return;
+    }
+    clipboard->setImage(image);
+}

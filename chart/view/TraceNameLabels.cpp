@@ -1,0 +1,206 @@
+#include "chart/view/TraceNameLabels.h"
+
+#include "chart/trace/NewTrace.h"
+#include "chart/trace/ScreenTraceMgr.h"
+#include "chart/view/ChartFonts.h"
+#include "chart/view/NewPlot.h"
+#include "chart/view/geometry/LabelColumn.h"
+#include "model/archive/Archive.h"
+#include "model/archive/ArchiveException.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+TextSize CTraceNameLabel::CalcSize(int w, int, const QFont& font) {
+    if (w < kSquare || trace == nullptr)
+        return {kSquare, kSquare};
+    text = trace->GetLabelText();
+    const QFontMetrics m(font);
+    const QRect r = m.boundingRect(QRect(0, 0, w - kSquare, 100000), Qt::TextWordWrap,
+                                   QString::fromStdString(text));
+    return {r.width() + kSquare, std::max(kSquare, r.height())};
+}
+
+void CTraceNameLabel::Draw(QPainter& p, const QFont& font) {
+    if (trace == nullptr || !trace->IsShown() || !IsPlaced())
+        return;
+    colour = trace->GetAttribute().colour;
+    const QColor c = ToQColor(colour);
+    const QRect r(rect.left, rect.top, rect.Width(), rect.Height());
+    if (trace->IsActive())
+        p.fillRect(r, QColor(220, 220, 220));
+    p.fillRect(QRect(rect.left, rect.top, kSquare, kSquare), c);
+    p.setFont(font);
+    p.setPen(c);
+    const QRect textRect(rect.left + kSquare, rect.top, std::max(0, rect.Width() - kSquare),
+                         rect.Height());
+    const QFontMetrics m(font);
+    QString s = QString::fromStdString(text);
+    if (m.boundingRect(textRect, Qt::TextWordWrap, s).height() > textRect.height() ||
+        m.horizontalAdvance(s) > textRect.width() * std::max(1, textRect.height() / m.height()))
+        s = m.elidedText(s, Qt::ElideRight, textRect.width() * std::max(1, textRect.height() /
+                                                                              m.height()));
+    p.drawText(textRect, Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, s);
+}
+
+bool CTraceNameLabel::HitTest(int x, int y) const {
+    return trace != nullptr && trace->IsShown() && CLabel::HitTest(x, y);
+}
+
+void CTraceNameLabel::OnDoubleClick(int x, int y, bool& handled, bool& redraw) {
+    if (!HitTest(x, y))
+        return;
+    trace->SetShown(!trace->IsShown());
+    handled = redraw = true;
+}
+
+void CTraceNameLabel::OnMouseMove(int x, int y, bool& handled, bool& redraw) {
+    const bool outside = !HitTest(x, y);
+    if (outside != pointerOutside) {
+        pointerOutside = outside;
+        handled = redraw = true;
+    }
+}
+
+CTraceNameLabels::CTraceNameLabels(CNewPlot* c) : CLabels(c, 0, 1, 5), chart(c) {}
+
+QFont CTraceNameLabels::DrawingFont() const { return ChartFont("TraceNameFont"); }
+
+void CTraceNameLabels::Draw(QPainter& p) {
+    const QFont font = DrawingFont();
+    Layout(font);
+    for (auto& l : labels)
+        l->Draw(p, font);
+}
+
+int CTraceNameLabels::ActiveIndex() const {
+    for (int i = 0; i < GetCount(); ++i) {
+        auto* l = static_cast<CTraceNameLabel*>(labels[i].get());
+        if (l->GetTrace() != nullptr && l->GetTrace()->IsActive())
+            return i;
+    }
+    return -1;
+}
+
+void CTraceNameLabels::Layout(const QFont& font) {
+    std::vector<int> heights;
+    std::vector<int> widths;
+    for (auto& l : labels) {
+        const TextSize s = l->CalcSize(area.Width(), area.Height(), font);
+        heights.push_back(s.height);
+        widths.push_back(s.width);
+    }
+    const LabelColumnResult r =
+        LayoutActiveColumn(heights, area.top, area.bottom, gap, ActiveIndex(), firstVisible);
+    firstVisible = r.firstVisible;
+    visibleCount = r.visibleCount;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const LabelPlacement& pl = r.labels[i];
+        if (pl.placed)
+            labels[i]->Place(area.left, pl.top, area.left + widths[i], pl.top + pl.height);
+        else
+            labels[i]->Unplace();
+    }
+}
+
+void CTraceNameLabels::OnDoubleClick(int x, int y, bool& handled, bool& redraw) {
+    for (auto& l : labels) {
+        l->OnDoubleClick(x, y, handled, redraw);
+        if (handled)
+            return;
+    }
+}
+
+void CTraceNameLabels::OnButtonDown(int x, int y, bool& handled, bool& redraw) {
+    CTraceNameLabel* hit = nullptr;
+    for (auto& l : labels) {
+        if (l->HitTest(x, y)) {
+            hit = static_cast<CTraceNameLabel*>(l.get());
+            break;
+        }
+    }
+    if (hit == nullptr)
+        return;
+    handled = true;
+    for (auto& l : labels) {
+        CNewTrace* t = static_cast<CTraceNameLabel*>(l.get())->GetTrace();
+        if (t == nullptr)
+            continue;
+        const bool want = l.get() == hit;
+        if (t->IsActive() != want) {
+            t->SetActive(want);
+            redraw = true;
+        }
+    }
+}
+
+void CTraceNameLabels::OnMouseMove(int x, int y, bool& handled, bool& redraw) {
+    CLabels::OnMouseMove(x, y, handled, redraw);
+    for (auto& l : labels)
+        l->OnMouseMove(x, y, handled, redraw);
+}
+
+void CTraceNameLabels::ScrollUp() {
+    const int active = ActiveIndex();
+    if (active <= 0)
+        return;
+    auto* prev = static_cast<CTraceNameLabel*>(labels[active - 1].get());
+    static_cast<CTraceNameLabel*>(labels[active].get())->GetTrace()->SetActive(false);
+    prev->GetTrace()->SetActive(true);
+    SetFirstVisible(std::min(active - 1, firstVisible));
+}
+
+void CTraceNameLabels::ScrollDown() {
+    const int active = ActiveIndex();
+    if (active < 0 || active + 1 >= GetCount())
+        return;
+    static_cast<CTraceNameLabel*>(labels[active].get())->GetTrace()->SetActive(false);
+    static_cast<CTraceNameLabel*>(labels[active + 1].get())->GetTrace()->SetActive(true);
+    if (active + 1 > firstVisible + visibleCount - 1)
+        SetFirstVisible(firstVisible + 1);
+    else if (host != nullptr) {
+        host->InvalidateTraces();
+        host->InvalidateMarkers();
+    }
+}
+
+int CTraceNameLabels::WideWidth(const QFont& font) {
+    return QFontMetrics(font).horizontalAdvance(QStringLiteral("DDDDDDDD")) + 10;
+}
+
+int CTraceNameLabels::NarrowWidth(const QFont& font) {
+    return QFontMetrics(font).horizontalAdvance(QStringLiteral("DDDD")) + 10;
+}
+
+void CTraceNameLabels::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteInt32(kSchema);
+        ar.WriteInt32(GetCount());
+        for (auto& l : labels) {
+            ar.WriteInt32(1);
+            CNewTrace* t = static_cast<CTraceNameLabel*>(l.get())->GetTrace();
+            ar.WriteInt32(t != nullptr ? t->GetId() : -1);
+        }
+        return;
+    }
+    const int schema = ar.ReadInt32();
+    if (schema != kSchema)
+        CArchiveException::ThrowBadSchema(schema);
+    const int count = ar.ReadInt32();
+    // Each label takes 8 bytes: a count the stream cannot hold is a damaged record.
+    if (count < 0)
+        throw CArchiveException(CArchiveException::badCount);
+    ar.RequireBytes(static_cast<std::uint64_t>(count) * 8);
+    std::vector<std::unique_ptr<CLabel>> loaded;
+    for (int i = 0; i < count; ++i) {
+        const int version = ar.ReadInt32();
+        if (version != 1)
+            CArchiveException::ThrowBadSchema(version);
+        const int id = ar.ReadInt32();
+        loaded.push_back(
+            std::make_unique<CTraceNameLabel>(chart->GetScreenTraces().GetTrace(id)));
+    }
+    labels = std::move(loaded);
+}
