@@ -57,8 +57,7 @@ CMarkerOnCommand::CMarkerOnCommand(IMarkerCommandTarget* v, int id, int m, doubl
 
 int CMarkerOnCommand::OnBeforeExecute() {
     if (marker != 0 && delta && !IsOn(view, traceId, 0))
-        ExecuteChildBefore(
-            new CMarkerOnCommand(view, traceId, 0, position, false, false, false));
+        ExecuteChildBefore(new CMarkerOnCommand(view, traceId, 0, position, false, false, false));
     return 0;
 }
 
@@ -83,8 +82,8 @@ int CMarkerOnCommand::OnAfterExecute() {
             ExecuteChildAfter(
                 new CSetMarkerAtCommand(view, t->GetId(), marker, position, 0, false));
         else
-            ExecuteChildAfter(new CMarkerOnCommand(view, t->GetId(), marker, position,
-                                                   m->IsDelta(), m->IsDiscrete(), false));
+            ExecuteChildAfter(new CMarkerOnCommand(view, t->GetId(), marker, position, m->IsDelta(),
+                                                   m->IsDiscrete(), false));
     }
     return 0;
 }
@@ -200,8 +199,7 @@ int CMarkerCouplingOnCommand::OnAfterExecute() {
             CMarker* theirs = t->GetMarker(i);
             if (mine != nullptr && theirs != nullptr && mine->IsOn() && theirs->IsOn())
                 ExecuteChildAfter(new CSetMarkerAtCommand(
-                    view, t->GetId(), i, Clamp(view, t->GetId(), mine->GetPosition()), 0,
-                    false));
+                    view, t->GetId(), i, Clamp(view, t->GetId(), mine->GetPosition()), 0, false));
         }
     }
     return 0;
@@ -236,8 +234,8 @@ int CSetMarkerAtCommand::OnAfterExecute() {
     for (CNewTrace* t : OnScreen(view)) {
         CMarker* m = t->GetMarker(marker);
         if (m != nullptr && m->IsOn())
-            ExecuteChildAfter(new CSetMarkerAtCommand(view, t->GetId(), marker, position,
-                                                      oldPosition, false));
+            ExecuteChildAfter(
+                new CSetMarkerAtCommand(view, t->GetId(), marker, position, oldPosition, false));
     }
     return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <QFontMetrics>
 #include <QString>
-
 #include <algorithm>
 #include <cmath>
 

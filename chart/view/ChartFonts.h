@@ -8,7 +8,6 @@
 
 #include <QColor>
 #include <QFont>
-
 #include <cstdint>
 #include <string_view>
 

@@ -2,7 +2,6 @@
 // Chart pictures as JPEG files in memory, at quality 100.
 
 #include <QImage>
-
 #include <cstdint>
 #include <vector>
 

@@ -7,8 +7,8 @@
 
 TextSize CLabel::CalcSize(int width, int height, const QFont& font) {
     const QFontMetrics m(font);
-    const QRect r = m.boundingRect(QRect(0, 0, width, height), Qt::TextWordWrap,
-                                   QString::fromStdString(text));
+    const QRect r =
+        m.boundingRect(QRect(0, 0, width, height), Qt::TextWordWrap, QString::fromStdString(text));
     return {r.width(), r.height()};
 }
 
@@ -25,4 +25,6 @@ void CLabel::OnDoubleClick(int, int, bool&, bool&) {}
 void CLabel::OnButtonDown(int, int, bool&, bool&) {}
 void CLabel::OnMouseMove(int, int, bool&, bool&) {}
 
-bool CLabel::HitTest(int x, int y) const { return IsPlaced() && rect.Contains(x, y); }
+bool CLabel::HitTest(int x, int y) const {
+    return IsPlaced() && rect.Contains(x, y);
+}

@@ -6,7 +6,6 @@
 #include "chart/view/geometry/TextMetrics.h"
 
 #include <QFont>
-
 #include <cstdint>
 #include <string>
 

@@ -32,7 +32,9 @@ void CLabels::RemoveAt(int index) {
         labels.erase(labels.begin() + index);
 }
 
-void CLabels::RemoveAll() { labels.clear(); }
+void CLabels::RemoveAll() {
+    labels.clear();
+}
 
 CLabel* CLabels::GetAt(int index) const {
     return index >= 0 && index < GetCount() ? labels[index].get() : nullptr;
@@ -97,7 +99,9 @@ void CLabels::OnMouseMove(int x, int y, bool&, bool&) {
     upVisible = downVisible = show;
 }
 
-void CLabels::ScrollUp() { SetFirstVisible(::ScrollUp(firstVisible, step)); }
+void CLabels::ScrollUp() {
+    SetFirstVisible(::ScrollUp(firstVisible, step));
+}
 
 void CLabels::ScrollDown() {
     SetFirstVisible(::ScrollDown(firstVisible, step, GetCount(), visibleCount));

@@ -9,7 +9,6 @@
 #include "chart/view/geometry/PixelRect.h"
 
 #include <QFont>
-
 #include <memory>
 #include <optional>
 #include <vector>

@@ -4,12 +4,13 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-constexpr std::int32_t Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+constexpr std::int32_t Rgb(int r, int g, int b) {
+    return r | (g << 8) | (b << 16);
+}
 
 struct Widths {
     int marker, trace, result, height;
@@ -64,9 +65,9 @@ void CLimitTestLabel::Draw(QPainter& p, const QFont& font) {
         const QRect q(r.left + rect.left, r.top + rect.top, r.Width(), r.Height());
         p.setFont(f);
         p.setPen(ToQColor(c));
-        p.drawText(q, flags,
-                   QFontMetrics(f).elidedText(QString::fromStdString(s), Qt::ElideRight,
-                                              r.Width()));
+        p.drawText(
+            q, flags,
+            QFontMetrics(f).elidedText(QString::fromStdString(s), Qt::ElideRight, r.Width()));
     };
     const QFont nameFont = ChartFont("DefaultTraceNameFont");
     if (active)

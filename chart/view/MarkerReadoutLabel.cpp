@@ -4,7 +4,6 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-
 #include <algorithm>
 
 namespace {
@@ -39,8 +38,8 @@ TextSize CMarkerReadoutLabel::CalcSize(int a, int, const QFont& font) {
         const int s = (a - s1.width - s2.width - s3.width) / 2;
         const int x2 = s1.width + s;
         const int x3 = x2 + s2.width + s;
-        rects = {PixelRect{0, 0, s1.width, H}, {x2, 0, x2 + s2.width, H},
-                 {x3, 0, x3 + s3.width, H}, {}};
+        rects = {
+            PixelRect{0, 0, s1.width, H}, {x2, 0, x2 + s2.width, H}, {x3, 0, x3 + s3.width, H}, {}};
         if (hasFourth)
             rects[3] = {x3, H, x3 + s3.width, 2 * H};
         return {x3 + s3.width, hasFourth ? 2 * H : H};

@@ -14,8 +14,8 @@ public:
     static constexpr const char* kNameSample = "DDD:";
     static constexpr const char* kValueSample = "DDD.DD DDD";
 
-    CMarkerReadoutLabel(std::wstring text1, std::string text2, std::string text3,
-                        std::string text4, std::int32_t colour);
+    CMarkerReadoutLabel(std::wstring text1, std::string text2, std::string text3, std::string text4,
+                        std::int32_t colour);
 
     TextSize CalcSize(int width, int height, const QFont& font) override;
     void Draw(QPainter& painter, const QFont& font) override;

@@ -27,7 +27,9 @@ void CNewPlot::OnTraceInsertedAt(int position) {
     traceNames.Insert(std::make_unique<CTraceNameLabel>(GetTrace(position)), position);
 }
 
-void CNewPlot::OnTraceRemovedAt(int position) { traceNames.RemoveAt(position); }
+void CNewPlot::OnTraceRemovedAt(int position) {
+    traceNames.RemoveAt(position);
+}
 
 void CNewPlot::SetChartRect(int left, int top, int right, int bottom) {
     Relayout({left, top, right, bottom});
@@ -69,7 +71,13 @@ void CNewPlot::DrawLayer(int layer, QPainter& p) {
     const PixelRect& c = layout.chart;
     if (c.IsEmpty() || c.IsAllZero() || !layout.HasInner() || layout.inner.IsEmpty())
         return;
-    const unsigned bit = layer == 1 ? kLayer1 : layer == 2 ? kLayer2 : layer == 3 ? kLayer3 : 0;
+    unsigned bit = 0;
+    if (layer == 1)
+        bit = kLayer1;
+    else if (layer == 2)
+        bit = kLayer2;
+    else if (layer == 3)
+        bit = kLayer3;
     if (bit == 0 || (GetDirtyLayers() & bit) == 0)
         return;
     p.save();
@@ -118,8 +126,8 @@ void CNewPlot::DrawParts(QPainter& p, unsigned parts) {
 void CNewPlot::DrawAll(QPainter& p, const PixelRect& rect) {
     const PixelRect saved = layout.chart;
     Relayout(rect);
-    DrawParts(p, kBackground | kTitles | kCornerMarks | kGrid | kAxisTexts | kTraces |
-                     kTraceNames | kLimitLabels | kMarkers | kReadouts | kZoomBox);
+    DrawParts(p, kBackground | kTitles | kCornerMarks | kGrid | kAxisTexts | kTraces | kTraceNames |
+                     kLimitLabels | kMarkers | kReadouts | kZoomBox);
     Relayout(saved);
 }
 
@@ -163,12 +171,27 @@ int TracePenWidth(int attributeWidth, bool activeInActiveChart, int pointCount) 
     return attributeWidth > 0 ? attributeWidth : 0;
 }
 
-void CNewPlot::Serialize(CArchive& ar, TracePool* pool) {
+CDisplayFormat* CNewPlot::DefaultDisplayFormat() {
+    // The model hands out its default format only while no trace is active.
+    std::vector<CNewTrace*> active;
+    for (int i = 0; i < GetTraceCount(); ++i) {
+        if (GetTrace(i)->IsActive()) {
+            active.push_back(GetTrace(i));
+            GetTrace(i)->SetActive(false);
+        }
+    }
+    CDisplayFormat* format = GetDisplayFormat();
+    for (CNewTrace* t : active)
+        t->SetActive(true);
+    return format;
+}
+
+void CNewPlot::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar.WriteInt32(kSchema);
         ar.WriteString(title);
         ar.WriteString(subtitle);
-        GetDefaultDisplayFormat()->Serialize(ar);
+        DefaultDisplayFormat()->Serialize(ar);
         ar.WriteByte(IsActive() ? 1 : 0);
         ar.WriteByte(maximized ? 1 : 0);
         traceNames.Serialize(ar);
@@ -187,7 +210,7 @@ void CNewPlot::Serialize(CArchive& ar, TracePool* pool) {
         CArchiveException::ThrowBadSchema(schema);
     title = ar.ReadString();
     subtitle = ar.ReadString();
-    GetDefaultDisplayFormat()->Serialize(ar);
+    DefaultDisplayFormat()->Serialize(ar);
     const bool active = ar.ReadByte() != 0;
     maximized = ar.ReadByte() != 0;
     traceNames.Serialize(ar);
@@ -216,16 +239,14 @@ void CNewPlot::Serialize(CArchive& ar, TracePool* pool) {
     // Everything is read: the chart takes the record over. A stored id the registry did not
     // load names no trace and is skipped.
     traceNames.RemoveAll();
-    if (pool != nullptr) {
-        for (int id : ids) {
-            auto it = pool->find(id);
-            if (it == pool->end() || !it->second)
-                continue;
-            CNewTrace* t = it->second.get();
-            Traces().push_back(std::move(it->second));
-            pool->erase(it);
-            t->SetPlot(this);
-        }
+    // The screen-trace registry loaded the traces; the chart takes its own by id.
+    for (int id : ids) {
+        std::unique_ptr<CNewTrace> t = GetScreenTraces().TakeLoadedTrace(id);
+        if (!t)
+            continue;
+        CNewTrace* bound = t.get();
+        Traces().push_back(std::move(t));
+        bound->SetPlot(this);
     }
     for (int i = 0; i < GetTraceCount(); ++i)
         traceNames.Insert(std::make_unique<CTraceNameLabel>(GetTrace(i)), i);

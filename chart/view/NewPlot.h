@@ -13,12 +13,12 @@
 #include "chart/view/geometry/ChartLayout.h"
 
 #include <QPainter>
-
 #include <map>
 #include <memory>
 #include <string>
 
 class CArchive;
+class CDisplayFormat;
 class CMarker;
 class CRectMapping;
 
@@ -87,9 +87,7 @@ public:
     // bytes, the trace-name labels, trace count and ids, palette count and entries, coupling
     // mode, the limit-test settings. Loading accepts 1 (no limit-test settings) and 2 and
     // takes the traces from the screen-trace registry, which must be loaded first.
-    // Stored traces by id, as the screen-trace registry loaded them.
-    using TracePool = std::map<int, std::unique_ptr<CNewTrace>>;
-    void Serialize(CArchive& ar, TracePool* pool = nullptr);
+    void Serialize(CArchive& ar);
 
 protected:
     void OnTraceInsertedAt(int position) override;
@@ -126,6 +124,7 @@ private:
     void DrawZoomBox(QPainter& p);
     bool PickMarker(int x, int y);
     std::vector<CNewTrace*> DrawingOrder() const;
+    CDisplayFormat* DefaultDisplayFormat();
 
     IPlotHost* host;
     std::string title = "Title";

@@ -1,24 +1,24 @@
 // The chart's drawing: background and titles, grid, axis texts, traces, markers, readouts,
 // limit indicators and the zoom box, all in device pixels of the layer image.
 
-#include "chart/view/NewPlot.h"
-
 #include "chart/marker/MarkerReadout.h"
 #include "chart/math/TraceMathInfo.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/ChartFonts.h"
 #include "chart/view/LimitTestLabel.h"
 #include "chart/view/MarkerReadoutLabel.h"
+#include "chart/view/NewPlot.h"
 #include "chart/view/geometry/GridRules.h"
 #include "chart/view/geometry/SmithGrid.h"
 #include "chart/view/geometry/TraceMapping.h"
 #include "model/containers/DataContainer.h"
 #include "model/format/DisplayFormat.h"
 #include "model/format/PlotFormat.h"
+#include "model/format/UnitPrefix.h"
 
 #include <QFontMetrics>
+#include <QPainterPath>
 #include <QPolygonF>
-
 #include <algorithm>
 #include <cmath>
 #include <ctime>
@@ -31,9 +31,13 @@ const QColor kGridLine(192, 192, 192);
 const QColor kCornerMarks(0, 100, 0);
 const QColor kHighlight(220, 35, 35);
 
-QRect ToQRect(const PixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+QRect ToQRect(const PixelRect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
 
-bool IsCircleFormat(int format) { return format == kPlotPolar || format == kPlotSmith; }
+bool IsCircleFormat(int format) {
+    return format == kPlotPolar || format == kPlotSmith;
+}
 
 AxisRange RangeOf(const CDisplayFormat& f) {
     const CScale* s = f.GetScale();
@@ -185,7 +189,8 @@ void CNewPlot::DrawGrid(QPainter& p) {
     };
     auto logGrid = [&](const CDisplayFormat& f, bool xAxis) {
         const CRectMapping m(RangeOf(f), g, xFactor);
-        const DecadeSpan d = xAxis ? LogGridDecades(m.X0(), m.X1()) : LogGridDecades(m.Y0(), m.Y1());
+        const DecadeSpan d =
+            xAxis ? LogGridDecades(m.X0(), m.X1()) : LogGridDecades(m.Y0(), m.Y1());
         p.save();
         p.setClipRect(QRect(g.left, g.top - 1, g.Width(), g.Height() + 2), Qt::IntersectClip);
         p.setPen(GridPen(kGridLine));
@@ -307,8 +312,8 @@ void CNewPlot::DrawAxisTexts(QPainter& p) {
     if (IsCircleFormat(format)) {
         const QFont font = ArialOfPixelHeight(layout.topLeft.Height());
         p.setFont(font);
-        const std::string head = PlotFormatLongName(format) + "  " + f.FormatY(s.yMax, true) +
-                                 " / DIV";
+        const std::string head =
+            PlotFormatLongName(format) + "  " + f.FormatY(s.yMax, true) + " / DIV";
         p.drawText(topLeft, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    QString::fromStdString(head));
         p.drawText(topRight, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, source);
@@ -334,10 +339,10 @@ void CNewPlot::DrawAxisTexts(QPainter& p) {
                    QString::fromStdString(f.FormatYIn(v, unit, true)));
     }
     const QRect xs = ToQRect(layout.ToDevice(layout.xLabels));
-    const QString minText =
-        m.elidedText(QString::fromStdString(f.FormatX(s.xMin, true)), Qt::ElideRight, xs.width() / 2);
-    const QString maxText =
-        m.elidedText(QString::fromStdString(f.FormatX(s.xMax, true)), Qt::ElideRight, xs.width() / 2);
+    const QString minText = m.elidedText(QString::fromStdString(f.FormatX(s.xMin, true)),
+                                         Qt::ElideRight, xs.width() / 2);
+    const QString maxText = m.elidedText(QString::fromStdString(f.FormatX(s.xMax, true)),
+                                         Qt::ElideRight, xs.width() / 2);
     p.drawText(xs, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, minText);
     p.drawText(xs, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, maxText);
     if (!f.IsLogX()) {
@@ -494,9 +499,9 @@ void CNewPlot::DrawLimitLabels(QPainter& p) {
         if (!limits.IsTestOn(t->GetChannel()))
             continue;
         if (t->IsShown())
-            limitIndicators.Insert(std::make_unique<CLimitTestLabel>(
-                                       t->GetNumber(), t->IsActive(), t->GetLimitTestResult(),
-                                       t->GetAttribute().colour),
+            limitIndicators.Insert(std::make_unique<CLimitTestLabel>(t->GetNumber(), t->IsActive(),
+                                                                     t->GetLimitTestResult(),
+                                                                     t->GetAttribute().colour),
                                    -1);
         else
             limitIndicators.ResetFirstVisible();

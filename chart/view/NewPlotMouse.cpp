@@ -1,10 +1,9 @@
 // The chart's answers to the mouse: activation, the label columns, picking and dragging
 // markers, the zoom box, the wheel and maximizing.
 
-#include "chart/view/NewPlot.h"
-
 #include "chart/marker/MarkerSnap.h"
 #include "chart/trace/NewTrace.h"
+#include "chart/view/NewPlot.h"
 #include "chart/view/geometry/GridRules.h"
 #include "chart/view/geometry/TraceMapping.h"
 #include "model/format/DisplayFormat.h"
@@ -26,7 +25,9 @@ AxisSpace AxesOf(const CDisplayFormat& f) {
             lg(s.yMax, f.IsLogY())};
 }
 
-bool IsColeCole(int format) { return format == kPlotEpsColeCole || format == kPlotMuColeCole; }
+bool IsColeCole(int format) {
+    return format == kPlotEpsColeCole || format == kPlotMuColeCole;
+}
 
 } // namespace
 

@@ -24,14 +24,25 @@ CNewView::CNewView(IChartViewHost* h, QWidget* parent)
 CNewView::~CNewView() {
     // The history's commands point into this view.
     GetCommandHistory().Clear();
+    DeleteAllCharts();
+}
+
+void CNewView::DeleteAllCharts() {
+    // A chart that goes fires its traces' removal to this view, which must then no longer
+    // list it.
+    std::vector<std::unique_ptr<CNewPlot>> doomed = std::move(charts);
     charts.clear();
+    doomed.clear();
+    emptyCell = PixelRect::Hidden();
 }
 
 CNewPlot* CNewView::GetPlot(int index) const {
     return index >= 0 && index < GetPlotCount() ? charts[index].get() : nullptr;
 }
 
-CNewPlot* CNewView::GetActivePlot() const { return GetPlot(GetActivePlotIndex()); }
+CNewPlot* CNewView::GetActivePlot() const {
+    return GetPlot(GetActivePlotIndex());
+}
 
 int CNewView::GetActivePlotIndex() const {
     for (int i = 0; i < GetPlotCount(); ++i) {
@@ -41,7 +52,9 @@ int CNewView::GetActivePlotIndex() const {
     return -1;
 }
 
-CScreenTraceMgr& CNewView::GetScreenTraces() { return *GetScreenTraceMgr(); }
+CScreenTraceMgr& CNewView::GetScreenTraces() {
+    return *GetScreenTraceMgr();
+}
 
 void CNewView::OnInitialUpdate() {
     if (charts.empty())
@@ -158,8 +171,7 @@ CNewPlot* CNewView::ChartOfTrace(int traceId) const {
     return nullptr;
 }
 
-void CNewView::TurnMarkerOn(int traceId, int marker, double position, bool delta,
-                            bool discrete) {
+void CNewView::TurnMarkerOn(int traceId, int marker, double position, bool delta, bool discrete) {
     if (CNewPlot* c = ChartOfTrace(traceId)) {
         c->TurnMarkerOn(traceId, marker, position, delta, discrete);
         Repaint();
@@ -217,8 +229,8 @@ void CNewView::SetPlotTitle(int chart, const std::string& text, std::string* old
         if (old != nullptr)
             *old = c->GetTitle();
         c->SetTitle(text);
-        c->SetChartRect(c->GetChartRect().left, c->GetChartRect().top,
-                        c->GetChartRect().right, c->GetChartRect().bottom);
+        c->SetChartRect(c->GetChartRect().left, c->GetChartRect().top, c->GetChartRect().right,
+                        c->GetChartRect().bottom);
         Repaint();
     }
 }
@@ -228,8 +240,8 @@ void CNewView::SetPlotSubtitle(int chart, const std::string& text, std::string* 
         if (old != nullptr)
             *old = c->GetSubtitle();
         c->SetSubtitle(text);
-        c->SetChartRect(c->GetChartRect().left, c->GetChartRect().top,
-                        c->GetChartRect().right, c->GetChartRect().bottom);
+        c->SetChartRect(c->GetChartRect().left, c->GetChartRect().top, c->GetChartRect().right,
+                        c->GetChartRect().bottom);
         Repaint();
     }
 }
@@ -293,7 +305,9 @@ void CNewView::InvalidateAllPlots() {
     Repaint();
 }
 
-void CNewView::Repaint() { update(); }
+void CNewView::Repaint() {
+    update();
+}
 
 void CNewView::ActiveTraceChanged() {
     int kind = 0;
@@ -304,8 +318,12 @@ void CNewView::ActiveTraceChanged() {
     host->ActiveTraceChanged(kind);
 }
 
-void CNewView::OnPlotActivated(std::int32_t, std::intptr_t) { ActiveTraceChanged(); }
-void CNewView::OnTraceActivated(std::int32_t, std::intptr_t) { ActiveTraceChanged(); }
+void CNewView::OnPlotActivated(std::int32_t, std::intptr_t) {
+    ActiveTraceChanged();
+}
+void CNewView::OnTraceActivated(std::int32_t, std::intptr_t) {
+    ActiveTraceChanged();
+}
 
 void CNewView::OnScaleChanged(std::int32_t, std::intptr_t) {
     CNewPlot* c = GetActivePlot();
@@ -313,7 +331,9 @@ void CNewView::OnScaleChanged(std::int32_t, std::intptr_t) {
         InvalidateAllPlots();
 }
 
-void CNewView::OnTracePlotFormatChanged(std::int32_t a, std::intptr_t b) { OnScaleChanged(a, b); }
+void CNewView::OnTracePlotFormatChanged(std::int32_t a, std::intptr_t b) {
+    OnScaleChanged(a, b);
+}
 
 // Statistics traces follow the chart's trace set; the model recomputes them on request.
 void CNewView::OnPlotTraceInserted(std::int32_t, std::intptr_t) {
@@ -321,15 +341,16 @@ void CNewView::OnPlotTraceInserted(std::int32_t, std::intptr_t) {
         c->InvalidateTraces();
 }
 
-void CNewView::OnPlotTraceDeleted(std::int32_t a, std::intptr_t b) { OnPlotTraceInserted(a, b); }
+void CNewView::OnPlotTraceDeleted(std::int32_t a, std::intptr_t b) {
+    OnPlotTraceInserted(a, b);
+}
 
 void CNewView::OnMarkerMoved(std::int32_t, std::intptr_t argument) {
     const CMarkerMoveRecord* move = MarkerMoveFromArgument(argument);
     if (move == nullptr)
         return;
-    GetCommandHistory().Execute(new CSetMarkerAtCommand(this, move->traceId, move->markerIndex,
-                                                        move->newPosition,
-                                                        move->previousPosition, true));
+    GetCommandHistory().Execute(new CSetMarkerAtCommand(
+        this, move->traceId, move->markerIndex, move->newPosition, move->previousPosition, true));
 }
 
 void CNewView::OnMarkerMoving(std::int32_t, std::intptr_t argument) {

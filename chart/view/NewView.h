@@ -16,7 +16,6 @@
 
 #include <QImage>
 #include <QWidget>
-
 #include <array>
 #include <cstdint>
 #include <map>
@@ -55,8 +54,7 @@ public:
     // The trace's id, or -1 for a bad chart index (the trace is then given back).
     int InsertTrace(int chart, int position, std::unique_ptr<CNewTrace>& trace, bool activate);
     std::unique_ptr<CNewTrace> RemoveTrace(int chart, int traceId, int* position);
-    void TurnMarkerOn(int traceId, int marker, double position, bool delta,
-                      bool discrete) override;
+    void TurnMarkerOn(int traceId, int marker, double position, bool delta, bool discrete) override;
     void TurnMarkerOff(int traceId, int marker, double* position, bool* delta,
                        bool* discrete) override;
     void SetMarkerPosition(int traceId, int marker, double position) override;
@@ -130,6 +128,7 @@ protected:
 
 private:
     void CreateLayerImages(int cx, int cy);
+    void DeleteAllCharts();
     void RegisterListeners(CNewPlot& chart);
     void ActiveTraceChanged();
     void Repaint();

@@ -1,12 +1,11 @@
 // The view's part of the setup file, and the reset that precedes every load.
 
-#include "chart/view/NewView.h"
-
 #include "chart/limit/LimitTestMgr.h"
 #include "chart/math/TraceMathMgr.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/trace/ScreenTraceMgr.h"
 #include "chart/view/ChartCommands.h"
+#include "chart/view/NewView.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"
 #include "model/containers/ActiveMeasMgr.h"
@@ -37,16 +36,12 @@ void CNewView::Serialize(CArchive& ar) {
     const int schema = ar.ReadInt32();
     if (schema < 1 || schema > 3)
         CArchiveException::ThrowBadSchema(schema);
-    charts.clear();
+    DeleteAllCharts();
     GetDataContainerArray()->Serialize(ar);
     GetActiveMeasMgr()->Serialize(ar);
     GetDataMemoryMgr()->Serialize(ar);
     GetTraceMathMgr()->Serialize(ar);
     GetScreenTraceMgr()->Serialize(ar);
-    // The registry made the stored traces; the charts take them over by id.
-    CNewPlot::TracePool pool;
-    for (CNewTrace* t : GetScreenTraceMgr()->TakeLoadedTraces())
-        pool[t->GetId()] = std::unique_ptr<CNewTrace>(t);
     coupledMarkers = false;
     const int count = ar.ReadInt32();
     if (count < 0)
@@ -57,12 +52,8 @@ void CNewView::Serialize(CArchive& ar) {
         auto chart = MakePlot();
         CNewPlot* c = chart.get();
         charts.push_back(std::move(chart));
-        c->Serialize(ar, &pool);
+        c->Serialize(ar);
     }
-    // A stored trace no chart names is dropped with its registry entry.
-    for (auto& [id, trace] : pool)
-        GetScreenTraceMgr()->Unregister(id);
-    pool.clear();
     ActiveTraceChanged();
     LayoutCharts();
     coupledMarkers = ar.ReadByte() != 0;
@@ -86,7 +77,7 @@ void CNewView::Serialize(CArchive& ar) {
 }
 
 void CNewView::ResetView() {
-    charts.clear();
+    DeleteAllCharts();
     GetDataContainerArray()->DeleteAll();
     GetActiveMeasMgr()->RemoveAll();
     GetDataMemoryMgr()->RemoveAll();

@@ -6,7 +6,9 @@
 #include <QWheelEvent>
 
 namespace {
-int FlagsOf(const QInputEvent* e) { return static_cast<int>(e->modifiers().toInt()); }
+int FlagsOf(const QInputEvent* e) {
+    return static_cast<int>(e->modifiers().toInt());
+}
 } // namespace
 
 void CNewView::mousePressEvent(QMouseEvent* event) {

@@ -1,9 +1,8 @@
 // The view's pictures: the three chart layers composed over one background on screen, and
 // the active chart rendered whole for the printer, the clipboard and the report.
 
-#include "chart/view/NewView.h"
-
 #include "chart/view/JpegEncoder.h"
+#include "chart/view/NewView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -59,8 +58,8 @@ void CNewView::Compose() {
 
 void CNewView::DrawScrollButtons(QPainter& p) {
     for (auto& c : charts) {
-        for (CLabels* list : {static_cast<CLabels*>(&c->GetTraceNameLabels()),
-                              &c->GetReadoutLabels()}) {
+        for (CLabels* list :
+             {static_cast<CLabels*>(&c->GetTraceNameLabels()), &c->GetReadoutLabels()}) {
             if (!list->AreButtonsVisible())
                 continue;
             for (const PixelRect* b : {&list->GetUpButton(), &list->GetDownButton()}) {

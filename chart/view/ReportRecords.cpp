@@ -27,8 +27,8 @@ std::vector<std::string> ReadList(CArchive& ar) {
 void CReportSettings::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar.WriteInt32(kSchema);
-        for (const std::string* s : {&title, &company, &user, &address1, &address2, &address3,
-                                     &phone})
+        for (const std::string* s :
+             {&title, &company, &user, &address1, &address2, &address3, &phone})
             ar.WriteString(*s);
         for (int v : {value1, value2, flag1, flag2, flag3, flag4})
             ar.WriteInt32(v);
@@ -39,8 +39,8 @@ void CReportSettings::Serialize(CArchive& ar) {
     if (schema != 1 && schema != 2)
         CArchiveException::ThrowBadSchema(schema);
     CReportSettings r = *this;
-    for (std::string* s : {&r.title, &r.company, &r.user, &r.address1, &r.address2, &r.address3,
-                           &r.phone})
+    for (std::string* s :
+         {&r.title, &r.company, &r.user, &r.address1, &r.address2, &r.address3, &r.phone})
         *s = ar.ReadString();
     for (int* v : {&r.value1, &r.value2, &r.flag1, &r.flag2, &r.flag3, &r.flag4})
         *v = ar.ReadInt32();

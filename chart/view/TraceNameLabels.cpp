@@ -10,7 +10,6 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-
 #include <algorithm>
 
 TextSize CTraceNameLabel::CalcSize(int w, int, const QFont& font) {
@@ -40,8 +39,8 @@ void CTraceNameLabel::Draw(QPainter& p, const QFont& font) {
     QString s = QString::fromStdString(text);
     if (m.boundingRect(textRect, Qt::TextWordWrap, s).height() > textRect.height() ||
         m.horizontalAdvance(s) > textRect.width() * std::max(1, textRect.height() / m.height()))
-        s = m.elidedText(s, Qt::ElideRight, textRect.width() * std::max(1, textRect.height() /
-                                                                              m.height()));
+        s = m.elidedText(s, Qt::ElideRight,
+                         textRect.width() * std::max(1, textRect.height() / m.height()));
     p.drawText(textRect, Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, s);
 }
 
@@ -66,7 +65,9 @@ void CTraceNameLabel::OnMouseMove(int x, int y, bool& handled, bool& redraw) {
 
 CTraceNameLabels::CTraceNameLabels(CNewPlot* c) : CLabels(c, 0, 1, 5), chart(c) {}
 
-QFont CTraceNameLabels::DrawingFont() const { return ChartFont("TraceNameFont"); }
+QFont CTraceNameLabels::DrawingFont() const {
+    return ChartFont("TraceNameFont");
+}
 
 void CTraceNameLabels::Draw(QPainter& p) {
     const QFont font = DrawingFont();
@@ -199,8 +200,7 @@ void CTraceNameLabels::Serialize(CArchive& ar) {
         if (version != 1)
             CArchiveException::ThrowBadSchema(version);
         const int id = ar.ReadInt32();
-        loaded.push_back(
-            std::make_unique<CTraceNameLabel>(chart->GetScreenTraces().GetTrace(id)));
+        loaded.push_back(std::make_unique<CTraceNameLabel>(chart->GetScreenTraces().GetTrace(id)));
     }
     labels = std::move(loaded);
 }

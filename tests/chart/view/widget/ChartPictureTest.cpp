@@ -1,0 +1,193 @@
+// Real pictures: charts of known traces rendered off screen and read back pixel by pixel.
+
+#include "chart/view/ChartFonts.h"
+#include "chart/view/JpegEncoder.h"
+#include "chart/view/NewView.h"
+#include "model/format/PlotFormat.h"
+#include "tests/chart/view/widget/ChartTestSupport.h"
+
+#include <QPainter>
+
+namespace velloran::chart::test {
+namespace {
+
+const QColor kGridLine(192, 192, 192);
+const QColor kWhite(255, 255, 255);
+
+class ChartPicture : public ChartRegistries {
+protected:
+    void SetUp() override {
+        ChartRegistries::SetUp();
+        view = std::make_unique<CNewView>();
+        view->resize(CNewView::kImageWidth, CNewView::kImageHeight);
+        view->show();
+        QApplication::processEvents();
+        view->OnInitialUpdate();
+    }
+    void TearDown() override {
+        view.reset();
+        ChartRegistries::TearDown();
+    }
+    // Inserts into chart 0 and makes it active; returns the trace.
+    CNewTrace* Insert(std::unique_ptr<CNewTrace> t) {
+        CNewTrace* raw = t.get();
+        view->InsertTrace(0, -1, t, true);
+        return raw;
+    }
+    // The chart's grid where its 1366 x 768 picture puts it.
+    PixelRect ImageGrid() {
+        CNewPlot* c = view->GetPlot(0);
+        const PixelRect saved = c->GetChartRect();
+        c->SetChartRect(0, 0, CNewView::kImageWidth, CNewView::kImageHeight);
+        const PixelRect g = c->GetGridRect();
+        c->SetChartRect(saved.left, saved.top, saved.right, saved.bottom);
+        return g;
+    }
+    QImage ReportPicture() {
+        std::vector<std::vector<std::uint8_t>> images;
+        std::vector<int> sizes;
+        view->GetPlotImage(0, images, sizes);
+        EXPECT_EQ(images.size(), 1u);
+        EXPECT_EQ(sizes.size(), 1u);
+        if (images.empty())
+            return {};
+        EXPECT_EQ(sizes[0], static_cast<int>(images[0].size()));
+        QImage decoded;
+        EXPECT_TRUE(
+            decoded.loadFromData(images[0].data(), static_cast<int>(images[0].size()), "JPG"));
+        return decoded;
+    }
+    std::unique_ptr<CNewView> view;
+};
+
+TEST_F(ChartPicture, ReportJpegShowsTheTraceWhereTheMappingPutsIt) {
+    // A straight line from (1 GHz, -40 dB) to (2 GHz, 40 dB) on a 1-2 GHz, -50..50 dB chart.
+    CNewTrace* t = Insert(
+        MakeTrace(kPlotLogMag, Linspace(1e9, 2e9, 201), Linspace(-40, 40, 201), 1e9, 2e9, -50, 50));
+    const QColor colour = ToQColor(t->GetAttribute().colour);
+    const QImage image = ReportPicture();
+    ASSERT_EQ(image.width(), 1366);
+    ASSERT_EQ(image.height(), 768);
+    const PixelRect g = ImageGrid();
+    // At a fraction u of the grid's width the line is at -40 + 80 u dB, that is a fraction
+    // (10 + 80 u) / 100 of the grid's height above its bottom.
+    for (double u : {0.1, 0.25, 0.5, 0.75, 0.9}) {
+        SCOPED_TRACE(u);
+        const int x = g.left + static_cast<int>(u * g.Width());
+        const double y = g.bottom - (10 + 80 * u) / 100 * g.Height();
+        int best = 255;
+        for (int dy = -2; dy <= 2; ++dy)
+            best = std::min(best, ColourDistance(image.pixel(x, static_cast<int>(y) + dy), colour));
+        EXPECT_LT(best, 60);
+        // Well away from the line the grid is white.
+        EXPECT_LT(ColourDistance(image.pixel(x + 3, static_cast<int>(y) - 40), kWhite), 40);
+    }
+}
+
+TEST_F(ChartPicture, GridLinesLieAtTenthsOfTheGrid) {
+    Insert(MakeTrace(kPlotLogMag, {1e9, 2e9}, {100, 100}, 1e9, 2e9, -50, 50));
+    const QImage image = ReportPicture();
+    const PixelRect g = ImageGrid();
+    for (int k = 1; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        const int x = g.left + k * g.Width() / 10;
+        const int y = g.top + k * g.Height() / 10;
+        // A vertical line, read between two horizontal ones.
+        const int yMid = g.top + g.Height() / 20 + (k - 1) * g.Height() / 10;
+        EXPECT_LT(ColourDistance(image.pixel(x, yMid), kGridLine), 40);
+        const int xMid = g.left + g.Width() / 20 + (k - 1) * g.Width() / 10;
+        EXPECT_LT(ColourDistance(image.pixel(xMid, y), kGridLine), 40);
+        // Half a division off both lines: white.
+        EXPECT_LT(ColourDistance(image.pixel(xMid, yMid), kWhite), 30);
+    }
+}
+
+TEST_F(ChartPicture, PointsThatAreNotFiniteBreakThePolyline) {
+    std::vector<double> x = Linspace(0, 10, 11);
+    std::vector<double> y(11, 0.0);
+    y[5] = std::nan("");
+    y[6] = std::numeric_limits<double>::infinity();
+    CNewTrace* t = Insert(MakeTrace(kPlotReal, x, y, 0, 10, -1, 1));
+    const QColor colour = ToQColor(t->GetAttribute().colour);
+    const QImage image = view->RenderActiveChart();
+    ASSERT_FALSE(image.isNull());
+    const PixelRect g = ImageGrid();
+    const int row = g.top + g.Height() / 2;
+    auto on = [&](double value) {
+        const int col = g.left + static_cast<int>(value / 10 * g.Width());
+        int best = 255;
+        for (int dy = -2; dy <= 2; ++dy)
+            best = std::min(best, ColourDistance(image.pixel(col, row + dy), colour));
+        return best < 30;
+    };
+    EXPECT_TRUE(on(2.0));
+    EXPECT_TRUE(on(8.5));
+    // Between the points 4 and 7 nothing joins the two runs.
+    EXPECT_FALSE(on(5.5));
+    EXPECT_FALSE(on(4.6));
+}
+
+TEST_F(ChartPicture, EmptyViewAndEmptyCellHaveTheirColours) {
+    CNewView empty;
+    empty.resize(300, 200);
+    empty.show();
+    QApplication::processEvents();
+    empty.Compose();
+    const QImage& picture = empty.GetComposedImage();
+    ASSERT_EQ(picture.size(), QSize(300, 200));
+    for (QPoint p : {QPoint(0, 0), QPoint(150, 100), QPoint(299, 199)})
+        EXPECT_EQ(QColor(picture.pixel(p)), CNewView::kNoChartColour);
+
+    view->AddNewPlot();
+    view->AddNewPlot();
+    ASSERT_EQ(view->GetPlotCount(), 3);
+    view->Compose();
+    const PixelRect cell = view->GetEmptyCellRect();
+    EXPECT_EQ(cell, (PixelRect{683, 384, 1366, 768}));
+    const QImage& composed = view->GetComposedImage();
+    EXPECT_EQ(QColor(composed.pixel(1000, 600)), CNewView::kEmptyCellColour);
+    // The charts' own background beside it.
+    EXPECT_EQ(QColor(composed.pixel(5, 5)), QColor(240, 240, 240));
+}
+
+TEST_F(ChartPicture, OnlyDirtyLayersAreRedrawn) {
+    CNewTrace* t = Insert(MakeTrace(kPlotLogMag, {1e9, 2e9}, {0, 0}, 1e9, 2e9, -50, 50));
+    view->Compose();
+    CNewPlot* c = view->GetPlot(0);
+    EXPECT_EQ(c->GetDirtyLayers(), 0u);
+    c->TurnMarkerOn(t->GetId(), 1, 1.5e9, false, false);
+    EXPECT_EQ(c->GetDirtyLayers(), static_cast<unsigned>(CPlotModel::kLayer3));
+    view->Compose();
+    EXPECT_EQ(c->GetDirtyLayers(), 0u);
+}
+
+TEST(TracePen, WidthFollowsActivityAndPointCount) {
+    struct Case {
+        int width;
+        bool active;
+        int points;
+        int expected;
+    } const cases[] = {{1, false, 100, 1},  {1, true, 100, 2},  {0, true, 100, 2},
+                       {3, true, 6401, 6},  {3, true, 6402, 0}, {2, false, 6401, 2},
+                       {2, false, 6402, 0}, {0, false, 10, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TracePenWidth(c.width, c.active, c.points), c.expected)
+            << c.width << " " << c.active << " " << c.points;
+}
+
+TEST(Jpeg, EncodesAtFullQualityAndRejectsANullImage) {
+    QtApp();
+    EXPECT_TRUE(EncodeJpeg(QImage()).empty());
+    QImage red(64, 32, QImage::Format_RGB32);
+    red.fill(QColor(200, 10, 10));
+    const auto bytes = EncodeJpeg(red);
+    ASSERT_GT(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xD8);
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "JPG"));
+    EXPECT_LT(ColourDistance(back.pixel(10, 10), QColor(200, 10, 10)), 4);
+}
+
+} // namespace
+} // namespace velloran::chart::test
