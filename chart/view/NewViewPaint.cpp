@@ -3,6 +3,7 @@
 
 #include "chart/view/JpegEncoder.h"
 #include "chart/view/NewView.h"
+#include "chart/view/geometry/ViewGrid.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -119,16 +120,13 @@ bool CNewView::PrintActiveChart(QPrinter& printer) {
     if (image.isNull())
         return false;
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const int w = page.width();
-    int h = page.height();
-    if (w <= 0)
+    const PixelRect target = PrintedImageRect(page.width(), page.height());
+    if (target.IsEmpty())
         return false;
-    if (static_cast<double>(h) / w > 0.618)
-        h = static_cast<int>(w * 0.618);
     QPainter p;
     if (!p.begin(&printer))
         return false;
-    p.drawImage(QRect(0, 0, w, h), image);
+    p.drawImage(QRect(0, 0, target.Width(), target.Height()), image);
     return p.end();
 }
 

@@ -36,3 +36,11 @@ ViewGrid ComputeChartRects(int count, const PixelRect& client) {
     }
     return g;
 }
+
+PixelRect PrintedImageRect(int w, int h) {
+    if (w <= 0)
+        return {0, 0, 0, 0};
+    if (static_cast<double>(h) / w > 0.618)
+        h = static_cast<int>(w * 0.618);
+    return {0, 0, w, h};
+}

@@ -16,3 +16,7 @@ struct ViewGrid {
 
 bool IsPerfectSquare(int n);
 ViewGrid ComputeChartRects(int count, const PixelRect& client);
+
+// Where a printed chart goes on a page of w x h pixels: the full width, at most 0.618 times
+// the width high; empty when the width is not positive.
+PixelRect PrintedImageRect(int pageWidth, int pageHeight);

@@ -50,4 +50,15 @@ TEST(ViewGrid, PerfectSquares) {
     EXPECT_TRUE(ComputeChartRects(0, kClient).charts.empty());
 }
 
+TEST(ViewGrid, PrintedChartTakesThePageWidthAndAtMostTheGoldenHeight) {
+    struct Case {
+        int w, h;
+        PixelRect target;
+    } const cases[] = {{1000, 700, {0, 0, 1000, 618}}, {1000, 500, {0, 0, 1000, 500}},
+                       {1000, 618, {0, 0, 1000, 618}}, {4960, 7016, {0, 0, 4960, 3065}},
+                       {0, 500, {0, 0, 0, 0}},         {-5, 500, {0, 0, 0, 0}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintedImageRect(c.w, c.h), c.target) << c.w << " x " << c.h;
+}
+
 } // namespace
