@@ -4,6 +4,7 @@
 #include "app/datafiles/ui/QtDataFileDialogs.h"
 #include "app/document/ActiveMeasCommand.h"
 #include "app/setupfile/SetupFiles.h"
+#include "chart/view/NewView.h"
 #include "model/command/CommandHistory.h"
 #include "platform/registry/InstrumentKey.h"
 #include "programs/vudo/BackingStepWindow.h"
@@ -20,7 +21,7 @@
 
 namespace vudo {
 
-// The document's window side: the main frame, without a chart view yet.
+// The document's window side: the main frame and its chart view.
 class FrameHost : public DocumentHost {
 public:
     explicit FrameHost(VudoApp& app) : app_(app) {}
@@ -30,9 +31,11 @@ public:
     void RefreshTraceData(bool) override {}
     void RefreshLimitTest(bool, bool) override {}
     void UpdateInstrumentPane() override { app_.UpdateStatusPanes(); }
-    bool HasView() const override { return false; }
-    void ResetView() override {}
-    void AddDefaultDataTrace() override {}
+    bool HasView() const override { return true; }
+    void ResetView() override { app_.View().ResetView(); }
+    void AddDefaultDataTrace() override {
+        vudo::AddDefaultDataTrace(app_.View(), app_.ChartHost());
+    }
     bool AutoscaleActiveChart() override { return false; }
     bool DefaultScaleActiveChart() override { return false; }
     bool RunDialog(DocumentDialog dialog, CTamrixDoc& document) override {
@@ -96,6 +99,8 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     frame_->AddStatusPane(kChannelPane, QStringLiteral("Ch %d"));
     frame_->AddStatusPane(kPortPane, QStringLiteral(" Port x,x "));
     frame_->AddStatusPane(kInstrumentPane, QStringLiteral(" R7730B "));
+    view_ = new CNewView(&chartHost_);
+    frame_->setCentralWidget(view_);
     operator_.SetMainWindow(frame_.get());
     files_.SetParent(frame_.get());
     host_ = std::make_unique<FrameHost>(*this);
@@ -108,6 +113,8 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
         return ChooseInstrument(frame_.get(), document_->InstrumentStore(),
                                 document_->InstrumentClsid(), address);
     });
+    chartHost_.SetDocument(document_.get());
+    view_->OnInitialUpdate();
     app_->SetDocument(document_.get());
     app_->SetQuitHandler([this] { frame_->close(); });
     automation_ = std::make_unique<DocumentAutomation>(*document_);

@@ -13,6 +13,7 @@
 #include "platform/ui/core/Application.h"
 #include "platform/ui/core/CommandRouter.h"
 #include "platform/ui/core/StringTable.h"
+#include "programs/vudo/VudoChartView.h"
 
 #include <memory>
 
@@ -42,6 +43,8 @@ public:
     velloran::ui::CommandRouter& Router() { return router_; }
     velloran::ui::IdleDriver& Idle() { return *idle_; }
     velloran::ui::QtOperator& Operator() { return operator_; }
+    CNewView& View() { return *view_; }
+    VudoChartHost& ChartHost() { return chartHost_; }
 
     // Serves the document on the session bus under its class's name; NameTaken when another
     // process does (this one then hands over and ends).
@@ -68,6 +71,8 @@ private:
     velloran::ui::QtFileChooser files_;
     std::unique_ptr<velloran::ui::Application> app_;
     std::unique_ptr<velloran::ui::MainFrame> frame_;
+    VudoChartHost chartHost_;
+    CNewView* view_ = nullptr; // owned by the frame as its central widget
     std::unique_ptr<FrameHost> host_;
     std::unique_ptr<CTamrixDoc> document_;
     std::unique_ptr<datafiles::DataFileCommands> dataFiles_;

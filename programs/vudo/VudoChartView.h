@@ -1,0 +1,29 @@
+#pragma once
+// The chart view of the transmission-line window: the document's side of it (sweep range,
+// chart titles) and the default data trace of a reset document.
+
+#include "chart/view/ChartViewHost.h"
+
+class CNewView;
+class CTamrixDoc;
+
+namespace vudo {
+
+class VudoChartHost : public IChartViewHost {
+public:
+    void SetDocument(CTamrixDoc* doc) { doc_ = doc; }
+    CTamrixDoc* Document() const { return doc_; }
+    bool GetActiveFrequencyRange(double& start, double& stop) override;
+    std::string GetDefaultTitle() override;
+    std::string GetDefaultSubtitle() override;
+
+private:
+    CTamrixDoc* doc_ = nullptr;
+};
+
+// The active channel's results (permittivity and permeability) as the active trace of the
+// active chart; nothing before the host has its document or without an active channel (the
+// document resets itself once while it is being built).
+void AddDefaultDataTrace(CNewView& view, const VudoChartHost& host);
+
+} // namespace vudo
