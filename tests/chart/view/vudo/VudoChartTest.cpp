@@ -2,13 +2,15 @@
 // trace is there after the first idle step.
 
 // The application's headers first: the document has a member named like a Qt macro.
+// clang-format off
+#include "programs/vudo/VudoApp.h"
+#include "programs/vudo/VudoResources.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "model/containers/DataContainer.h"
 #include "platform/ui/core/RegistryProfile.h"
-#include "programs/vudo/VudoApp.h"
-#include "programs/vudo/VudoResources.h"
 #include "tests/platform/ui/QtTestSupport.h"
+// clang-format on
 
 #include <QEventLoop>
 #include <QTimer>
