@@ -8,6 +8,7 @@
 #include "chart/view/LimitTestLabel.h"
 #include "chart/view/MarkerReadoutLabel.h"
 #include "chart/view/NewPlot.h"
+#include "chart/view/geometry/ColumnDecimator.h"
 #include "chart/view/geometry/GridRules.h"
 #include "chart/view/geometry/SmithGrid.h"
 #include "chart/view/geometry/TraceMapping.h"
@@ -66,29 +67,45 @@ QPen GridPen(const QColor& c) {
     return pen;
 }
 
-// One polyline per run of finite points: a point that is not a number ends the run.
+// One polyline per run of finite points: a point that is not a number ends the run. Points
+// land on whole device pixels, as the mapping puts them; with a solid one-pixel pen the runs
+// inside one pixel column are shortened, which leaves every drawn pixel as it was.
 class CPolylineSink {
 public:
-    explicit CPolylineSink(QPainter& p) : painter(p) {}
+    CPolylineSink(QPainter& p, bool shorten) : painter(p), shorten(shorten) {}
     ~CPolylineSink() { Flush(); }
     void Add(std::optional<QPointF> point) {
         if (!point) {
             Flush();
             return;
         }
-        run.append(*point);
+        const DevicePoint d{static_cast<int>(std::lround(point->x())),
+                            static_cast<int>(std::lround(point->y()))};
+        if (shorten)
+            columns.Add(d);
+        else
+            run.push_back(d);
     }
     void Flush() {
+        if (shorten)
+            run = columns.Take();
         if (run.size() == 1)
-            run.append(run.front());
-        if (!run.isEmpty())
-            painter.drawPolyline(run.constData(), static_cast<int>(run.size()));
+            run.push_back(run.front());
+        if (!run.empty()) {
+            points.resize(static_cast<qsizetype>(run.size()));
+            for (std::size_t i = 0; i < run.size(); ++i)
+                points[static_cast<qsizetype>(i)] = QPoint(run[i].x, run[i].y);
+            painter.drawPolyline(points.constData(), static_cast<int>(points.size()));
+        }
         run.clear();
     }
 
 private:
     QPainter& painter;
-    QPolygonF run;
+    bool shorten;
+    CColumnDecimator columns;
+    std::vector<DevicePoint> run;
+    QPolygon points;
 };
 
 std::string SourceText(CNewTrace& t) {
@@ -397,9 +414,11 @@ void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
             return std::nullopt;
         return QPointF(m.DeviceX(*lx), m.DeviceY(*ly));
     };
+    // Only a solid one-pixel pen draws the same pixels from a shortened path.
+    bool shorten = width <= 1 && a.style == 0;
     auto polyline = [&](const std::vector<double>& xs, const std::vector<double>& ys, int from,
                         int to) {
-        CPolylineSink sink(p);
+        CPolylineSink sink(p, shorten);
         to = std::min({to, static_cast<int>(xs.size()) - 1, static_cast<int>(ys.size()) - 1});
         for (int i = std::max(0, from); i <= to; ++i)
             sink.Add(at(xs[i], ys[i]));
@@ -418,6 +437,7 @@ void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
     QPen highlight(kHighlight, width + 1, PenStyleOf(a.style));
     highlight.setCosmetic(true);
     p.setPen(highlight);
+    shorten = false;
     const int format = t.GetPlotFormat();
     if (t.HasGaps() && (format == 1 || format == 2 || format == 3 || format == 5 || format == 7)) {
         CNewTrace::IndexPairs gaps;
@@ -436,7 +456,7 @@ void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
             std::vector<LimitLine> lines;
             limits.GetLines(channel, format, lines);
             for (const LimitLine& line : lines) {
-                CPolylineSink sink(p);
+                CPolylineSink sink(p, false);
                 for (const LimitPoint& pt : line.points) {
                     if (!pt.connect) {
                         sink.Flush();
@@ -484,7 +504,7 @@ void CNewPlot::DrawCircleTrace(QPainter& p, CNewTrace& t) {
             p.drawPoint(*d);
         }
     } else {
-        CPolylineSink sink(p);
+        CPolylineSink sink(p, false);
         for (int i = 0; i < count; ++i)
             sink.Add(at(xs[i], ys[i]));
     }
