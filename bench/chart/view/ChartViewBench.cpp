@@ -102,6 +102,29 @@ void BarePolyline100k(benchmark::State& state) {
 }
 BENCHMARK(BarePolyline100k)->Unit(benchmark::kMillisecond);
 
+// The same points rounded to whole pixels, as the chart's mapping delivers them.
+void BarePolylineWholePixels100k(benchmark::State& state) {
+    App();
+    const Sweep s = MakeSweep(100001);
+    const PixelRect grid{200, 80, 1100, 700};
+    QPolygon points;
+    points.reserve(static_cast<int>(s.f.size()));
+    for (std::size_t i = 0; i < s.f.size(); ++i)
+        points.append(QPoint(
+            static_cast<int>(std::lround(grid.left + (s.f[i] - 1e9) / 1e9 * grid.Width())),
+            static_cast<int>(std::lround(grid.bottom - (s.y[i] + 50) / 60 * grid.Height()))));
+    QImage image(1366, 768, QImage::Format_ARGB32_Premultiplied);
+    QPen pen(QColor(128, 0, 0), 0);
+    pen.setCosmetic(true);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setPen(pen);
+        p.drawPolyline(points.constData(), static_cast<int>(points.size()));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BarePolylineWholePixels100k)->Unit(benchmark::kMillisecond);
+
 void FullRepaint4x3(benchmark::State& state) {
     App();
     const Sweep s = MakeSweep(1601);
