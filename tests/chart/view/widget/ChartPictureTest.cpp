@@ -150,6 +150,29 @@ TEST_F(ChartPicture, EmptyViewAndEmptyCellHaveTheirColours) {
     EXPECT_EQ(QColor(composed.pixel(5, 5)), QColor(240, 240, 240));
 }
 
+TEST_F(ChartPicture, SmithAndLogMagTracesShowTheCircleAndTheRectangle) {
+    Insert(MakeTrace(kPlotLogMag, {1e9, 2e9}, {100, 100}, 1e9, 2e9, -50, 50));
+    Insert(MakeTrace(kPlotSmith, {0.0}, {0.0}, -1, 1, -1, 1));
+    const QImage image = view->RenderActiveChart();
+    const PixelRect g = ImageGrid();
+    const int cx = g.left + g.Width() / 2;
+    const int cy = g.top + g.Height() / 2;
+    const int r = std::min(g.Width() / 2, g.Height() / 2);
+    auto near = [&](int x, int y, const QColor& c) {
+        int best = 255;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                best = std::min(best, ColourDistance(image.pixel(x + dx, y + dy), c));
+        return best < 20;
+    };
+    // The rectangle's frame, the circle's top and the Smith chart's horizontal axis.
+    EXPECT_TRUE(near(g.left, cy + 7, QColor(208, 208, 208)));
+    EXPECT_TRUE(near(cx, cy - r, kGridLine));
+    EXPECT_TRUE(near(cx - r / 2, cy, kGridLine));
+    // The rectangular grid's tenth lines run outside the circle too.
+    EXPECT_TRUE(near(g.left + g.Width() / 10, g.top + 3, kGridLine));
+}
+
 TEST_F(ChartPicture, OnlyDirtyLayersAreRedrawn) {
     CNewTrace* t = Insert(MakeTrace(kPlotLogMag, {1e9, 2e9}, {0, 0}, 1e9, 2e9, -50, 50));
     view->Compose();
