@@ -21,6 +21,10 @@ public:
     void Draw(QPainter& painter, const QFont& font) override;
 
     int GetMode() const { return mode; }
+    const std::wstring& GetText1() const { return text1; }
+    const std::string& GetText2() const { return text2; }
+    const std::string& GetText3() const { return text3; }
+    const std::string& GetText4() const { return text4; }
     // The text rectangles relative to the label's top-left corner.
     const std::array<PixelRect, 4>& GetTextRects() const { return rects; }
 

@@ -4,6 +4,7 @@
 #include "chart/marker/MarkerReadout.h"
 #include "chart/math/TraceMathInfo.h"
 #include "chart/trace/NewTrace.h"
+#include "chart/view/AxisTexts.h"
 #include "chart/view/ChartFonts.h"
 #include "chart/view/LimitTestLabel.h"
 #include "chart/view/MarkerReadoutLabel.h"
@@ -320,61 +321,51 @@ void CNewPlot::DrawAxisTexts(QPainter& p) {
     if (active == nullptr)
         return;
     CDisplayFormat& f = *active->GetDisplayFormat();
-    const CScale& s = *f.GetScale();
     const int format = active->GetPlotFormat();
     const QString source = QString::fromStdString(SourceText(*active));
     const QRect topLeft = ToQRect(layout.ToDevice(layout.topLeft));
     const QRect topRight = ToQRect(layout.ToDevice(layout.topRight));
+    const int line = Qt::AlignVCenter | Qt::TextSingleLine;
     p.setPen(Qt::black);
     if (IsCircleFormat(format)) {
-        const QFont font = ArialOfPixelHeight(layout.topLeft.Height());
-        p.setFont(font);
-        const std::string head =
-            PlotFormatLongName(format) + "  " + f.FormatY(s.yMax, true) + " / DIV";
-        p.drawText(topLeft, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QString::fromStdString(head));
-        p.drawText(topRight, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, source);
+        p.setFont(ArialOfPixelHeight(layout.topLeft.Height()));
+        p.drawText(topLeft, Qt::AlignLeft | line,
+                   QString::fromStdString(CircleHeaderText(format, f)));
+        p.drawText(topRight, Qt::AlignRight | line, source);
         return;
     }
     const QFont font = ChartFont("GridFont");
     const QFontMetrics m(font);
     p.setFont(font);
-    double scaled = 0;
-    const std::string uMin = f.AutoScaleY(s.yMin, scaled);
-    const std::string uMax = f.AutoScaleY(s.yMax, scaled);
-    const std::string unit = IsUnitNotSmaller(uMax, uMin, f.GetYUnit()) ? uMax : uMin;
     const PixelRect ticks = layout.ToDevice(layout.yTicks);
     const int th = layout.tickLabel.height;
     const int n = YDivisionCount(ticks.Height(), th);
-    for (int k = 0; k <= n; ++k) {
-        if (f.IsLogY() && k != 0 && k != n)
-            continue;
-        const double v = s.yMin + (s.yMax - s.yMin) * k / n;
+    const AxisTexts texts = BuildAxisTexts(format, f, n);
+    for (std::size_t i = 0; i < texts.yLabels.size(); ++i) {
+        // A logarithmic axis labels only its two ends.
+        const int k = f.IsLogY() ? (i == 0 ? 0 : n) : static_cast<int>(i);
         const int yk = ticks.bottom - k * ticks.Height() / n;
-        const QRect r(ticks.left, yk - 2, ticks.Width(), th / 2 + 1);
-        p.drawText(r, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip,
-                   QString::fromStdString(f.FormatYIn(v, unit, true)));
+        p.drawText(QRect(ticks.left, yk - 2, ticks.Width(), th / 2 + 1),
+                   Qt::AlignRight | line | Qt::TextDontClip,
+                   QString::fromStdString(texts.yLabels[i]));
     }
     const QRect xs = ToQRect(layout.ToDevice(layout.xLabels));
-    const QString minText = m.elidedText(QString::fromStdString(f.FormatX(s.xMin, true)),
-                                         Qt::ElideRight, xs.width() / 2);
-    const QString maxText = m.elidedText(QString::fromStdString(f.FormatX(s.xMax, true)),
-                                         Qt::ElideRight, xs.width() / 2);
-    p.drawText(xs, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, minText);
-    p.drawText(xs, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, maxText);
-    if (!f.IsLogX()) {
-        const QString step = QString::fromStdString(f.FormatX((s.xMax - s.xMin) / 10, true) + " /");
+    const QString minText =
+        m.elidedText(QString::fromStdString(texts.xMin), Qt::ElideRight, xs.width() / 2);
+    const QString maxText =
+        m.elidedText(QString::fromStdString(texts.xMax), Qt::ElideRight, xs.width() / 2);
+    p.drawText(xs, Qt::AlignLeft | line, minText);
+    p.drawText(xs, Qt::AlignRight | line, maxText);
+    if (!texts.xStep.empty()) {
+        const QString step = QString::fromStdString(texts.xStep);
         const int ends = std::max(m.horizontalAdvance(minText), m.horizontalAdvance(maxText));
         if (xs.width() / 2 >= m.horizontalAdvance(step) / 2 + 1 + ends)
-            p.drawText(xs, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, step);
+            p.drawText(xs, Qt::AlignHCenter | line, step);
     }
-    QString head = QString::fromStdWString(PlotFormatLongNameW(format));
-    if (!f.IsLogY())
-        head += QString::fromStdString("  " + f.FormatYIn((s.yMax - s.yMin) / 10, unit, true) +
-                                       " / DIV");
-    p.drawText(topLeft, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               m.elidedText(head, Qt::ElideRight, topLeft.width()));
-    p.drawText(topRight, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
+    p.drawText(
+        topLeft, Qt::AlignLeft | line,
+        m.elidedText(QString::fromStdWString(texts.topLeft), Qt::ElideRight, topLeft.width()));
+    p.drawText(topRight, Qt::AlignRight | line,
                m.elidedText(source, Qt::ElideRight, topRight.width()));
 }
 
