@@ -1,6 +1,7 @@
 #include "chart/view/NewView.h"
 
 #include "chart/markercmd/MarkerCommands.h"
+#include "chart/math/TraceMathInfo.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/trace/ScreenTraceMgr.h"
 #include "chart/view/ChartCommands.h"
@@ -335,10 +336,18 @@ void CNewView::OnTracePlotFormatChanged(std::int32_t a, std::intptr_t b) {
     OnScaleChanged(a, b);
 }
 
-// Statistics traces follow the chart's trace set; the model recomputes them on request.
+// Statistics traces (mean, standard deviations) follow the active chart's trace set.
 void CNewView::OnPlotTraceInserted(std::int32_t, std::intptr_t) {
-    if (CNewPlot* c = GetActivePlot())
-        c->InvalidateTraces();
+    CNewPlot* c = GetActivePlot();
+    if (c == nullptr)
+        return;
+    for (int i = 0; i < c->GetTraceCount(); ++i) {
+        CNewTrace* t = c->GetTrace(i);
+        if (t->GetType() == CNewTrace::kTypeMath && t->GetTraceMathInfo() != nullptr &&
+            t->GetTraceMathInfo()->IsStatistics())
+            t->UpdateData();
+    }
+    c->InvalidateTraces();
 }
 
 void CNewView::OnPlotTraceDeleted(std::int32_t a, std::intptr_t b) {
