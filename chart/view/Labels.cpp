@@ -63,12 +63,8 @@ void CLabels::Draw(QPainter& p) {
 
 void CLabels::Layout(const QFont& font) {
     std::vector<int> heights;
-    std::vector<int> widths;
-    for (auto& l : labels) {
-        const TextSize s = l->CalcSize(area.Width(), area.Height(), font);
-        heights.push_back(s.height);
-        widths.push_back(s.width);
-    }
+    for (auto& l : labels)
+        heights.push_back(l->CalcSize(area.Width(), area.Height(), font).height);
     const LabelColumnResult r = LayoutBaseColumn(heights, area.top, area.bottom, firstVisible);
     visibleCount = r.visibleCount;
     for (std::size_t i = 0; i < labels.size(); ++i) {

@@ -85,15 +85,11 @@ int CNewView::AddNewPlot() {
         start -= 1;
         stop += 1;
     }
-    CScale scale = *chart->GetDisplayFormat()->GetScale();
-    scale.xMin = start;
-    scale.xMax = stop;
-    scale.yMin = 0;
-    scale.yMax = 100;
-    chart->GetDisplayFormat()->GetScale()->xMin = scale.xMin;
-    chart->GetDisplayFormat()->GetScale()->xMax = scale.xMax;
-    chart->GetDisplayFormat()->GetScale()->yMin = scale.yMin;
-    chart->GetDisplayFormat()->GetScale()->yMax = scale.yMax;
+    CScale* scale = chart->GetDisplayFormat()->GetScale();
+    scale->xMin = start;
+    scale->xMax = stop;
+    scale->yMin = 0;
+    scale->yMax = 100;
     chart->SetTitle(host->GetDefaultTitle());
     chart->SetSubtitle(host->GetDefaultSubtitle());
     const int index = GetPlotCount();

@@ -35,12 +35,13 @@ void CTraceNameLabel::Draw(QPainter& p, const QFont& font) {
     p.setPen(c);
     const QRect textRect(rect.left + kSquare, rect.top, std::max(0, rect.Width() - kSquare),
                          rect.Height());
+    // A name the rectangle cannot hold ends in an ellipsis on the lines it has room for.
     const QFontMetrics m(font);
     QString s = QString::fromStdString(text);
-    if (m.boundingRect(textRect, Qt::TextWordWrap, s).height() > textRect.height() ||
-        m.horizontalAdvance(s) > textRect.width() * std::max(1, textRect.height() / m.height()))
-        s = m.elidedText(s, Qt::ElideRight,
-                         textRect.width() * std::max(1, textRect.height() / m.height()));
+    if (m.boundingRect(textRect, Qt::TextWordWrap, s).height() > textRect.height()) {
+        const int lines = std::max(1, textRect.height() / std::max(1, m.height()));
+        s = m.elidedText(s, Qt::ElideRight, textRect.width() * lines);
+    }
     p.drawText(textRect, Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, s);
 }
 

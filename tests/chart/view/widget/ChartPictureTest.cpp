@@ -173,6 +173,38 @@ TEST_F(ChartPicture, SmithAndLogMagTracesShowTheCircleAndTheRectangle) {
     EXPECT_TRUE(near(g.left + g.Width() / 10, g.top + 3, kGridLine));
 }
 
+TEST_F(ChartPicture, EmptyChartDrawsTheLogGridOfItsDefaultFormat) {
+    CNewPlot* c = view->GetPlot(0);
+    CDisplayFormat* f = c->GetDisplayFormat();
+    f->SetLogX(true);
+    f->GetScale()->xMin = 1e6;
+    f->GetScale()->xMax = 1e9;
+    f->GetScale()->yMin = 0;
+    f->GetScale()->yMax = 1;
+    const QImage image = view->RenderActiveChart();
+    const PixelRect g = ImageGrid();
+    const int row = g.top + g.Height() / 20; // between two horizontal lines
+    auto lineNear = [&](double value) {
+        const int x = g.left + static_cast<int>((std::log10(value) - 6) / 3 * g.Width());
+        int best = 255;
+        for (int dx = -1; dx <= 1; ++dx)
+            best = std::min(best, ColourDistance(image.pixel(x + dx, row), kGridLine));
+        return best < 20;
+    };
+    // Lines at i x 10^j: 2 MHz, 5 MHz, 10 MHz, 30 MHz, 100 MHz, 700 MHz.
+    for (double v : {2e6, 5e6, 1e7, 3e7, 1e8, 7e8})
+        EXPECT_TRUE(lineNear(v)) << v;
+    // Halfway between 1 and 2 MHz on the log axis there is none.
+    EXPECT_FALSE(lineNear(std::sqrt(2.0) * 1e6));
+    // Without an active trace no axis texts: the tick column stays background.
+    int dark = 0;
+    const PixelRect ticks = c->GetLayout().ToDevice(c->GetLayout().yTicks);
+    for (int y = ticks.top; y < ticks.bottom; ++y)
+        for (int x = ticks.left; x < ticks.right; ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    EXPECT_EQ(dark, 0);
+}
+
 TEST_F(ChartPicture, OnlyDirtyLayersAreRedrawn) {
     CNewTrace* t = Insert(MakeTrace(kPlotLogMag, {1e9, 2e9}, {0, 0}, 1e9, 2e9, -50, 50));
     view->Compose();
