@@ -367,6 +367,16 @@ void CNewView::OnMarkerMoving(std::int32_t, std::intptr_t argument) {
     step.Execute();
 }
 
+bool CNewView::event(QEvent* e) {
+    // The Delete key belongs to the view before any accelerator of the window sees it.
+    if (e->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
 void CNewView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete) {
         const int index = GetActivePlotIndex();

@@ -7,6 +7,8 @@
 #include "model/format/PlotFormat.h"
 #include "tests/chart/view/widget/ChartTestSupport.h"
 
+#include <QAction>
+#include <QMainWindow>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -203,6 +205,25 @@ TEST_F(ChartMouse, DeleteKeyDeletesTheActiveChartButNotTheLastOne) {
     EXPECT_EQ(GetCommandHistory().GetUndoName(), "Delete Chart");
     GetCommandHistory().Undo();
     EXPECT_EQ(view->GetPlotCount(), 3);
+}
+
+TEST_F(ChartRegistries, DeleteKeyReachesTheViewBeforeTheWindowsAccelerators) {
+    QMainWindow window;
+    auto* view = new CNewView();
+    window.setCentralWidget(view);
+    int triggered = 0;
+    QAction* accelerator = window.addAction(QStringLiteral("Delete"));
+    accelerator->setShortcut(QKeySequence(Qt::Key_Delete));
+    QObject::connect(accelerator, &QAction::triggered, [&] { ++triggered; });
+    window.resize(800, 600);
+    window.show();
+    QApplication::processEvents();
+    view->OnInitialUpdate();
+    view->AddNewPlot();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(view->GetPlotCount(), 1);
+    EXPECT_EQ(triggered, 0);
 }
 
 } // namespace
