@@ -4,6 +4,7 @@
 #include "chart/marker/MarkerReadout.h"
 #include "chart/math/TraceMathInfo.h"
 #include "chart/trace/NewTrace.h"
+#include "chart/trace/TraceReadout.h"
 #include "chart/view/AxisTexts.h"
 #include "chart/view/ChartFonts.h"
 #include "chart/view/LimitTestLabel.h"
@@ -592,27 +593,14 @@ void CNewPlot::DrawReadouts(QPainter& p) {
             someHidden = true;
             continue;
         }
-        CMarker* reference = t->GetMarker(0);
         for (int n = 0; n < CMarker::kSlotCount; ++n) {
             const int slot = MarkerReadoutSlot(n);
-            CMarker* m = t->GetMarker(slot);
-            if (m == nullptr || !m->IsOn())
-                continue;
-            double x = m->GetPosition();
-            double X = 0, Y = 0;
-            t->InterpolateAt(x, X, Y);
-            if (m->IsDelta() && reference != nullptr) {
-                double X0 = 0, Y0 = 0;
-                t->InterpolateAt(reference->GetPosition(), X0, Y0);
-                x -= reference->GetPosition();
-                X -= X0;
-                Y -= Y0;
-            }
             const bool mark = IsActive() && t->IsActive() && t->GetActiveMarkerIndex() == slot;
-            const MarkerReadoutTexts texts = BuildMarkerReadout(
-                slot, mark, m->IsDelta(), x, X, Y, t->GetPlotFormat(), *t->GetDisplayFormat());
-            readouts.Insert(std::make_unique<CMarkerReadoutLabel>(texts.text1, texts.text2,
-                                                                  texts.text3, texts.text4,
+            const std::optional<MarkerReadoutTexts> texts = BuildTraceMarkerReadout(*t, slot, mark);
+            if (!texts)
+                continue;
+            readouts.Insert(std::make_unique<CMarkerReadoutLabel>(texts->text1, texts->text2,
+                                                                  texts->text3, texts->text4,
                                                                   t->GetAttribute().colour),
                             -1);
         }
