@@ -105,7 +105,7 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     files_.SetParent(frame_.get());
     host_ = std::make_unique<FrameHost>(*this);
     document_ = std::make_unique<CTamrixDoc>(profile, std::move(store), host_.get());
-    setupfile::Install(*document_);
+    setupfile::Install(*document_, &viewArchive_);
     dataFiles_ = std::make_unique<datafiles::DataFileCommands>(
         datafiles::DataFileContext{document_.get()},
         std::make_unique<datafiles::QtDataFileDialogs>(frame_.get()));

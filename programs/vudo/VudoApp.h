@@ -73,6 +73,7 @@ private:
     std::unique_ptr<velloran::ui::MainFrame> frame_;
     VudoChartHost chartHost_;
     CNewView* view_ = nullptr; // owned by the frame as its central widget
+    VudoViewArchive viewArchive_{view_};
     std::unique_ptr<FrameHost> host_;
     std::unique_ptr<CTamrixDoc> document_;
     std::unique_ptr<datafiles::DataFileCommands> dataFiles_;

@@ -28,6 +28,18 @@ std::string VudoChartHost::GetDefaultSubtitle() {
     return doc_ != nullptr ? doc_->chartSubtitle : "";
 }
 
+void VudoViewArchive::Serialize(CArchive& ar) {
+    view_->Serialize(ar);
+}
+
+void VudoViewArchive::ResetView() {
+    view_->ResetView();
+}
+
+void VudoViewArchive::ConvertLegacyTraces(CTamrixDoc&) {
+    view_->ResetView();
+}
+
 void AddDefaultDataTrace(CNewView& view, const VudoChartHost& host) {
     CTamrixDoc* doc = host.Document();
     if (doc == nullptr)

@@ -2,6 +2,7 @@
 // The chart view of the transmission-line window: the document's side of it (sweep range,
 // chart titles) and the default data trace of a reset document.
 
+#include "app/setupfile/SetupViewArchive.h"
 #include "chart/view/ChartViewHost.h"
 
 class CNewView;
@@ -19,6 +20,21 @@ public:
 
 private:
     CTamrixDoc* doc_ = nullptr;
+};
+
+// The chart view's section of the setup file.
+class VudoViewArchive : public SetupViewArchive {
+public:
+    explicit VudoViewArchive(CNewView*& view) : view_(view) {}
+    bool HasView() const override { return view_ != nullptr; }
+    void Serialize(CArchive& ar) override;
+    void ResetView() override;
+    // The charts of files older than the view section are not rebuilt yet: such a file
+    // opens with the reset view.
+    void ConvertLegacyTraces(CTamrixDoc& document) override;
+
+private:
+    CNewView*& view_;
 };
 
 // The active channel's results (permittivity and permeability) as the active trace of the

@@ -8,6 +8,7 @@
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "model/containers/DataContainer.h"
+#include "app/setupfile/SetupFiles.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "tests/platform/ui/QtTestSupport.h"
 // clang-format on
@@ -55,6 +56,19 @@ TEST(VudoChartView, DefaultDataTraceOfTheActiveChannelAfterTheFirstIdleStep) {
         // The window paints the chart.
         view.Compose();
         EXPECT_FALSE(view.GetComposedImage().isNull());
+
+        // The setup file carries the charts: a saved title and trace come back.
+        CNewView* shown = &view;
+        vudo::VudoViewArchive archive(shown);
+        view.SetPlotTitle(0, "Saved title", nullptr);
+        const std::string bytes = setupfile::SaveArchive(app.Document(), &archive);
+        view.SetPlotTitle(0, "Changed", nullptr);
+        view.AddNewPlot();
+        setupfile::LoadBytes(app.Document(), bytes, &archive);
+        ASSERT_EQ(view.GetPlotCount(), 1);
+        EXPECT_EQ(view.GetPlot(0)->GetTitle(), "Saved title");
+        ASSERT_EQ(view.GetPlot(0)->GetTraceCount(), 1);
+        EXPECT_EQ(view.GetPlot(0)->GetTrace(0)->GetDataContainer()->type, 8);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
