@@ -8,10 +8,11 @@
 
 #include "chart/event/GuiEventListener.h"
 #include "chart/markercmd/MarkerCommandTarget.h"
+#include "chart/report/ChannelReportData.h"
+#include "chart/report/ReportSettings.h"
 #include "chart/view/ChartViewHost.h"
 #include "chart/view/NewPlot.h"
 #include "chart/view/PlotHost.h"
-#include "chart/view/ReportRecords.h"
 #include "chart/view/geometry/PixelRect.h"
 
 #include <QImage>

@@ -59,7 +59,7 @@ protected:
         view->SetMarkerCoupling(true);
         view->GetReportSettings().company = "Acme";
         auto record = std::make_unique<CChannelReportData>();
-        record->channel = 2;
+        record->channelNumber = 2;
         record->sample = "PTFE";
         record->sampleLines = {"PTFE", "2 mm"};
         view->GetReportRecords()[2] = std::move(record);
@@ -206,33 +206,6 @@ TEST_F(ChartRecords, ResetViewLeavesOneEmptyChartAndEmptyRegistries) {
     CNewTrace* any = nullptr;
     GetScreenTraceMgr()->ResetIterator();
     EXPECT_LT(GetScreenTraceMgr()->GetNextTrace(any), 0);
-}
-
-TEST(ReportRecords, SettingsOfSchema1KeepTheLogoName) {
-    CReportSettings s;
-    s.title = "T";
-    s.flag3 = 0;
-    s.logoName = "Mine";
-    std::vector<std::uint8_t> bytes = Store([&](CArchive& ar) { s.Serialize(ar); });
-    CReportSettings back;
-    {
-        CArchive in(bytes.data(), bytes.size());
-        back.Serialize(in);
-    }
-    EXPECT_EQ(back, s);
-    // Schema 1: the same without the logo name at the end.
-    const std::size_t logo = Store([&](CArchive& ar) { ar.WriteString("Mine"); }).size();
-    PatchInt32(bytes, 0, 1);
-    bytes.resize(bytes.size() - logo);
-    CReportSettings old;
-    old.logoName = "Kept";
-    {
-        CArchive in(bytes.data(), bytes.size());
-        old.Serialize(in);
-    }
-    EXPECT_EQ(old.title, "T");
-    EXPECT_EQ(old.flag3, 0);
-    EXPECT_EQ(old.logoName, "Kept");
 }
 
 } // namespace
