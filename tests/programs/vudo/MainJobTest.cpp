@@ -7,7 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +21,10 @@ TEST(MainJob, PrintsTheMeasuredMaterialNextToTheSimulatedSample) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY")); // the virtual display, ended after the table
     env.remove(QStringLiteral("VELLORAN_MAIN_BUS"));
+    const std::filesystem::path out =
+        std::filesystem::temp_directory_path() / ("velloran-main-job-" + std::to_string(getpid()));
+    std::filesystem::remove_all(out);
+    env.insert(QStringLiteral("VELLORAN_OUTPUT"), QString::fromStdString(out.string()));
     job.setProcessEnvironment(env);
     job.setProcessChannelMode(QProcess::MergedChannels);
     job.start(QStringLiteral("bash"), {QStringLiteral(VELLORAN_SOURCE) + "/scripts/main-job",
@@ -46,6 +55,18 @@ TEST(MainJob, PrintsTheMeasuredMaterialNextToTheSimulatedSample) {
     EXPECT_EQ(frequencies, (std::vector<double>{1, 2, 3, 4, 5})) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("TriggerMeasurement: (0,)")))
         << output.toStdString();
+
+    // The files it leaves: the setup file, the CSV with the measured rows, the Touchstone file.
+    EXPECT_TRUE(output.contains(QString::fromStdString(out.string()))) << output.toStdString();
+    for (const char* name : {"measurement.tst", "measurement.csv", "measurement.s2p"}) {
+        EXPECT_GT(std::filesystem::file_size(out / name), 0u) << name;
+    }
+    std::ifstream csv(out / "measurement.csv");
+    const std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("frequency(GHz),e',e'',u',u''"), std::string::npos);
+    EXPECT_NE(text.find("5.0000,   4.0000,   0.2000,   1.5000,   0.0500"), std::string::npos)
+        << text;
+    std::filesystem::remove_all(out);
 }
 
 } // namespace
