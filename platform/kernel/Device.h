@@ -3,6 +3,7 @@
 #include "platform/kernel/NtStatus.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -60,6 +61,7 @@ public:
     DeviceObject* attached = nullptr; // the device attached directly above
     bool refusesAttach = false;       // a stack being torn down takes no new device
     void* extension = nullptr;        // zero-filled storage of the size asked at creation
+    std::atomic<int> openHandles{0};  // user-mode handles opened on this device
 
     template <typename T> T& ext() { return *static_cast<T*>(extension); }
 };

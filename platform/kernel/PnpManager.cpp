@@ -3,11 +3,20 @@
 #include "platform/kernel/Event.h"
 #include "platform/kernel/Kernel.h"
 
+#include <chrono>
+#include <thread>
+
 namespace velloran::kernel {
 
 NtStatus PnpManager::addDevice(DriverObject& driver, DeviceObject& pdo) {
     requirePassive("add device");
     return driver.addDevice ? driver.addDevice(driver, pdo) : STATUS_NOT_SUPPORTED;
+}
+
+NtStatus PnpManager::remove(DeviceObject& pdo) {
+    while (ioGetAttachedDevice(pdo).openHandles.load() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return send(pdo, IRP_MN_REMOVE_DEVICE);
 }
 
 NtStatus PnpManager::sendAndWait(DeviceObject& pdo, Irp& irp) {

@@ -17,8 +17,9 @@ public:
     NtStatus start(DeviceObject& pdo) { return send(pdo, IRP_MN_START_DEVICE); }
     NtStatus stop(DeviceObject& pdo) { return send(pdo, IRP_MN_STOP_DEVICE); }
     NtStatus surpriseRemove(DeviceObject& pdo) { return send(pdo, IRP_MN_SURPRISE_REMOVAL); }
-    // After removal the function driver's device object is gone.
-    NtStatus remove(DeviceObject& pdo) { return send(pdo, IRP_MN_REMOVE_DEVICE); }
+    // Sent once every user-mode handle on the stack is closed, as the system does; after it
+    // the function driver's device object is gone.
+    NtStatus remove(DeviceObject& pdo);
     NtStatus queryCapabilities(DeviceObject& pdo, DeviceCapabilities& caps);
     // Any other minor function (passed down by function drivers).
     NtStatus send(DeviceObject& pdo, std::uint8_t minor, DeviceCapabilities* caps = nullptr);

@@ -38,10 +38,13 @@ void Operation::finish(Irp& irp) {
     finished_.set();
 }
 
-UserFile::UserFile(Kernel& kernel, DeviceObject& top) : kernel_(kernel), top_(top) {}
+UserFile::UserFile(Kernel& kernel, DeviceObject& top) : kernel_(kernel), top_(top) {
+    ++top_.openHandles;
+}
 
 UserFile::~UserFile() {
     close();
+    --top_.openHandles;
 }
 
 NtStatus UserFile::open(Kernel& kernel, const std::string& link, std::unique_ptr<UserFile>& file,
