@@ -13,6 +13,14 @@ NtStatus PnpManager::addDevice(DriverObject& driver, DeviceObject& pdo) {
     return driver.addDevice ? driver.addDevice(driver, pdo) : STATUS_NOT_SUPPORTED;
 }
 
+// The system's own plug-and-play and power requests always reach the stack: one that cannot
+// be built at once is built again.
+Irp* PnpManager::request(DeviceObject& pdo) {
+    for (;;)
+        if (Irp* irp = ioAllocateIrp(kernel_, ioGetAttachedDevice(pdo).stackSize))
+            return irp;
+}
+
 NtStatus PnpManager::remove(DeviceObject& pdo) {
     while (ioGetAttachedDevice(pdo).openHandles.load() > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -34,9 +42,7 @@ NtStatus PnpManager::sendAndWait(DeviceObject& pdo, Irp& irp) {
 
 NtStatus PnpManager::send(DeviceObject& pdo, std::uint8_t minor, DeviceCapabilities* caps) {
     requirePassive("plug-and-play request");
-    Irp* irp = ioAllocateIrp(kernel_, ioGetAttachedDevice(pdo).stackSize);
-    if (!irp)
-        return STATUS_INSUFFICIENT_RESOURCES;
+    Irp* irp = request(pdo);
     StackLocation& s = irp->next();
     s.major = IRP_MJ_PNP;
     s.minor = minor;
@@ -55,9 +61,7 @@ NtStatus PnpManager::queryCapabilities(DeviceObject& pdo, DeviceCapabilities& ca
 }
 
 NtStatus PnpManager::queryPower(DeviceObject& pdo, SystemPower state) {
-    Irp* irp = ioAllocateIrp(kernel_, ioGetAttachedDevice(pdo).stackSize);
-    if (!irp)
-        return STATUS_INSUFFICIENT_RESOURCES;
+    Irp* irp = request(pdo);
     StackLocation& s = irp->next();
     s.major = IRP_MJ_POWER;
     s.minor = IRP_MN_QUERY_POWER;
@@ -71,9 +75,7 @@ NtStatus PnpManager::setSystemPower(DeviceObject& pdo, SystemPower state) {
     const NtStatus q = queryPower(pdo, state);
     if (!ntSuccess(q))
         return q;
-    Irp* irp = ioAllocateIrp(kernel_, ioGetAttachedDevice(pdo).stackSize);
-    if (!irp)
-        return STATUS_INSUFFICIENT_RESOURCES;
+    Irp* irp = request(pdo);
     StackLocation& s = irp->next();
     s.major = IRP_MJ_POWER;
     s.minor = IRP_MN_SET_POWER;

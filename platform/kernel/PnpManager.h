@@ -30,6 +30,7 @@ public:
 
 private:
     NtStatus sendAndWait(DeviceObject& pdo, Irp& irp);
+    Irp* request(DeviceObject& pdo);
     Kernel& kernel_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/visa/HislipTransport.h"
 #include "platform/visa/SocketTransport.h"
+#include "platform/visa/UsbTransport.h"
 #include "platform/visa/Vxi11Transport.h"
 
 namespace velloran::visa {
@@ -10,6 +11,7 @@ ResourceManager::ResourceManager() {
     factories_[ResourceName::Kind::Socket] = &SocketTransport::open;
     factories_[ResourceName::Kind::Hislip] = &HislipTransport::open;
     factories_[ResourceName::Kind::Vxi11] = &Vxi11Transport::open;
+    factories_[ResourceName::Kind::Usb] = &UsbTransport::open;
 }
 
 void ResourceManager::registerTransport(ResourceName::Kind kind, TransportFactory factory) {

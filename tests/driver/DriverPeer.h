@@ -59,9 +59,12 @@ inline std::vector<std::byte> pattern(std::size_t n, int seed = 0) {
 }
 
 struct DriverPeer {
-    explicit DriverPeer(DeviceSpec spec = usbtmcDevice(), bool start = true)
+    // `failAt`: the n-th allocation from the driver's addition on fails (0: none).
+    explicit DriverPeer(DeviceSpec spec = usbtmcDevice(), bool start = true,
+                        std::uint64_t failAt = 0)
         : device(kernel, spec.device, spec.configuration, spec.strings), bus(kernel, device) {
         driver::driverEntry(driverObject);
+        kernel.pool().failAt(failAt);
         added = pnp.addDevice(driverObject, bus.pdo());
         if (start && kernel::ntSuccess(added))
             started = pnp.start(bus.pdo());
