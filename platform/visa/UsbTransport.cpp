@@ -20,6 +20,7 @@ constexpr std::uint32_t kSendRequest = 0x80002080;
 constexpr std::uint32_t kPipeBulkIn = 2, kPipeBulkOut = 3;
 
 // USBTMC and USB488 class requests.
+constexpr std::uint8_t kInitiateAbortBulkIn = 3, kCheckAbortBulkInStatus = 4;
 constexpr std::uint8_t kInitiateClear = 5, kCheckClearStatus = 6;
 constexpr std::uint8_t kReadStatusByte = 128, kRenControl = 160, kGoToLocal = 161,
                        kLocalLockout = 162;
@@ -120,6 +121,9 @@ Status UsbTransport::open(const ResourceName& name, Milliseconds, std::unique_pt
                     break;
                 inInterface = u8(config, i + 2) == name.usbInterface;
                 t->interface_ = u8(config, i + 2);
+            } else if (inInterface && u8(config, i + 1) == 5 && (u8(config, i + 3) & 3) == 2 &&
+                       (u8(config, i + 2) & 0x80)) {
+                t->bulkInEndpoint_ = u8(config, i + 2);
             } else if (inInterface && u8(config, i + 1) == 5 && (u8(config, i + 3) & 3) == 3 &&
                        (u8(config, i + 2) & 0x80)) {
                 t->hasInterrupt_ = true;
@@ -158,12 +162,25 @@ Status UsbTransport::transfer(bool in, std::span<std::byte> data, std::size_t& m
 }
 
 Status UsbTransport::abortBulkIn() {
+    std::vector<std::byte> reply(2);
+    file_->control(kSendRequest,
+                   requestBlock(0xA2, kInitiateAbortBulkIn, lastInTag_, bulkInEndpoint_, 2), reply);
+    for (int i = 0; i < 10; ++i) {
+        const auto r = file_->control(
+            kSendRequest, requestBlock(0xA2, kCheckAbortBulkInStatus, 0, bulkInEndpoint_, 8), reply);
+        if (!kernel::ntSuccess(r.status) || std::to_integer<std::uint8_t>(reply[0]) != kStatusPending)
+            break;
+    }
+    dropInput();
+    return Status::Success;
+}
+
+void UsbTransport::dropInput() {
     const std::uint32_t pipe = kPipeBulkIn;
     file_->control(kCancelIo, std::as_bytes(std::span(&pipe, 1)), {});
     file_->flush();
     rest_.clear();
     restEnds_ = false;
-    return Status::Success;
 }
 
 Status UsbTransport::write(std::span<const std::byte> data, bool end, Milliseconds timeout) {
@@ -211,6 +228,7 @@ Status UsbTransport::read(std::span<std::byte> data, std::size_t& got, bool& end
             static_cast<std::uint32_t>(std::min<std::size_t>(data.size() - got, kMaxIn));
         tag_ = nextUsbtmcTag(tag_);
         const std::uint8_t tag = tag_;
+        lastInTag_ = tag;
         auto request = usbtmcRequestIn(tag, want, std::nullopt);
         std::size_t moved = 0;
         Status s = transfer(false, request, moved, timeout);
@@ -294,7 +312,7 @@ Status UsbTransport::clear(Milliseconds timeout) {
     }
     const std::uint32_t out = kPipeBulkOut;
     file_->control(kResetPipe, std::as_bytes(std::span(&out, 1)), {});
-    abortBulkIn();
+    dropInput(); // the device has dropped its side already
     tag_ = 0;
     return Status::Success;
 }

@@ -41,11 +41,16 @@ private:
     Status classRequest(std::uint8_t request, std::uint16_t value, std::uint16_t length,
                         std::vector<std::byte>& reply);
     Status transfer(bool in, std::span<std::byte> data, std::size_t& moved, Milliseconds timeout);
+    // After an aborted read: the device drops the request (INITIATE_ABORT_BULK_IN), the
+    // driver its read-ahead, the transport what it held.
     Status abortBulkIn();
+    void dropInput();
 
     kernel::Kernel& kernel_;
     std::unique_ptr<kernel::UserFile> file_;
     std::uint16_t interface_ = 0;
+    std::uint8_t bulkInEndpoint_ = 0x81;
+    std::uint8_t lastInTag_ = 0; // tag of the latest REQUEST_DEV_DEP_MSG_IN
     bool hasInterrupt_ = false;
     std::uint16_t interruptPacket_ = 0;
     std::uint8_t tag_ = 0;        // last bulk tag used

@@ -129,9 +129,18 @@ void UsbtmcAnalyzer::serveRequests() {
 }
 
 std::optional<usb::Bytes> UsbtmcAnalyzer::control(const usb::SetupPacket& s) {
+    std::lock_guard lock(mutex_);
+    if (s.requestType == 0xA2 && s.request == 3) { // INITIATE_ABORT_BULK_IN
+        requests_.clear();
+        output_.clear();
+        outputEnds_ = false;
+        controls_.push_back("abort in");
+        return usb::Bytes{1, static_cast<std::uint8_t>(s.value)};
+    }
+    if (s.requestType == 0xA2 && s.request == 4) // CHECK_ABORT_BULK_IN_STATUS
+        return usb::Bytes{1, 0, 0, 0, 0, 0, 0, 0};
     if (s.requestType != 0xA1)
         return std::nullopt;
-    std::lock_guard lock(mutex_);
     switch (s.request) {
     case 5: // INITIATE_CLEAR
         stream_.clear();
