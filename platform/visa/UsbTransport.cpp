@@ -167,8 +167,10 @@ Status UsbTransport::abortBulkIn() {
                    requestBlock(0xA2, kInitiateAbortBulkIn, lastInTag_, bulkInEndpoint_, 2), reply);
     for (int i = 0; i < 10; ++i) {
         const auto r = file_->control(
-            kSendRequest, requestBlock(0xA2, kCheckAbortBulkInStatus, 0, bulkInEndpoint_, 8), reply);
-        if (!kernel::ntSuccess(r.status) || std::to_integer<std::uint8_t>(reply[0]) != kStatusPending)
+            kSendRequest, requestBlock(0xA2, kCheckAbortBulkInStatus, 0, bulkInEndpoint_, 8),
+            reply);
+        if (!kernel::ntSuccess(r.status) ||
+            std::to_integer<std::uint8_t>(reply[0]) != kStatusPending)
             break;
     }
     dropInput();

@@ -50,9 +50,9 @@ TEST(UsbTransport, FindsTheAnalyzerByVendorProductAndSerial) {
     // Serial numbers compare without regard to case; other devices are not found.
     openSession("USB0::0x1234::0x5678::sim0001::INSTR", s);
     EXPECT_EQ(s, Status::Success);
-    for (const char* other : {"USB0::0x1234::0x5679::SIM0001::INSTR",
-                              "USB0::0x1235::0x5678::SIM0001::INSTR",
-                              "USB0::0x1234::0x5678::SIM0002::INSTR"}) {
+    for (const char* other :
+         {"USB0::0x1234::0x5679::SIM0001::INSTR", "USB0::0x1235::0x5678::SIM0001::INSTR",
+          "USB0::0x1234::0x5678::SIM0002::INSTR"}) {
         openSession(other, s);
         EXPECT_EQ(s, Status::ErrorResourceNotFound) << other;
     }
@@ -116,8 +116,8 @@ TEST(UsbTransport, StatusByteClearAndRemoteLocal) {
         Status s;
         auto session = openSession(p.analyzer.resource(), s);
         ASSERT_TRUE(session);
-        const std::uint8_t expected =
-            p.analyzer.withAnalyzer([&](sim::Analyzer& a) { return sim::ScpiPersonality().statusByte(a); });
+        const std::uint8_t expected = p.analyzer.withAnalyzer(
+            [&](sim::Analyzer& a) { return sim::ScpiPersonality().statusByte(a); });
         std::uint16_t status = 0xFFFF;
         EXPECT_EQ(session->readStatusByte(status), Status::Success) << interrupt;
         EXPECT_EQ(status, expected) << interrupt;
