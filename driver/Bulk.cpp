@@ -55,7 +55,8 @@ NtStatus stageComplete(DeviceObject* d, Irp& irp, void* context);
 // Takes residual read-ahead bytes for the caller; returns the count copied.
 std::uint32_t takeResidual(ReadAhead& ra, std::byte* to, std::uint32_t wanted) {
     const std::uint32_t n = std::min(ra.residual, wanted);
-    std::memcpy(to, ra.position, n);
+    if (n)
+        std::memcpy(to, ra.position, n);
     ra.position += n;
     ra.residual -= n;
     if (ra.residual == 0)

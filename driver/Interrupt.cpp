@@ -102,7 +102,8 @@ NtStatus interruptComplete(DeviceObject*, Irp& irp, void* context) {
                 w->ioStatus.status = result;
                 w->ioStatus.information = 0;
                 if (ntSuccess(result)) {
-                    std::memcpy(w->systemBuffer, t->buffer, n);
+                    if (n)
+                        std::memcpy(w->systemBuffer, t->buffer, n);
                     w->ioStatus.information = n;
                 }
                 done.push_back(w);

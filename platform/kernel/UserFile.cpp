@@ -33,7 +33,8 @@ void Operation::finish(Irp& irp) {
     if (!system_.empty() && ntSuccess(result_.status)) {
         const std::size_t n = std::min<std::size_t>(
             {output_.size(), system_.size(), static_cast<std::size_t>(result_.information)});
-        std::memcpy(output_.data(), system_.data(), n);
+        if (n)
+            std::memcpy(output_.data(), system_.data(), n);
     }
     finished_.set();
 }

@@ -138,7 +138,8 @@ void SimulatedDevice::control(TransferId id, const SetupPacket& setup, std::span
                 r.status = USBD_STATUS_SUCCESS;
                 if (setup.requestType & 0x80) {
                     r.actual = std::min(reply->size(), data.size());
-                    std::memcpy(data.data(), reply->data(), r.actual);
+                    if (r.actual)
+                        std::memcpy(data.data(), reply->data(), r.actual);
                 } else {
                     r.actual = data.size();
                 }

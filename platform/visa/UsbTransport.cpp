@@ -208,7 +208,8 @@ Status UsbTransport::read(std::span<std::byte> data, std::size_t& got, bool& end
                 if (at != rest_.begin() + static_cast<long>(n))
                     n = static_cast<std::size_t>(at - rest_.begin()) + 1;
             }
-            std::memcpy(data.data() + got, rest_.data(), n);
+            if (n)
+                std::memcpy(data.data() + got, rest_.data(), n);
             rest_.erase(rest_.begin(), rest_.begin() + static_cast<long>(n));
             got += n;
             const bool hitTerm =
