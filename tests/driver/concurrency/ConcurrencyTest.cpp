@@ -129,13 +129,12 @@ TEST(KusbtmcConcurrency, CloseRacingTheInterruptCompletion) {
         EXPECT_TRUE(r.status == k::STATUS_SUCCESS || r.status == k::STATUS_CANCELLED);
         w.reset();
         p.kernel.settle();
-        // A packet that found no transfer stays in the device for the next round.
-        while (p.device.queuedPackets(kInterrupt))
-            p.device.setNak(kInterrupt, false), std::this_thread::yield(), [&] {
-                auto t = p.open();
-                std::vector<std::byte> o(8);
-                t->control(driver::USBTMC_WAIT_INTERRUPT, {}, o);
-            }();
+        // A packet that found no transfer in flight is still in the device: drain it.
+        while (p.device.queuedPackets(kInterrupt)) {
+            auto drain = p.open();
+            std::vector<std::byte> o(8);
+            drain->control(driver::USBTMC_WAIT_INTERRUPT, {}, o);
+        }
         EXPECT_EQ(p.driverBlocks(), held);
     }
 }
