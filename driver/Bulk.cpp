@@ -128,8 +128,8 @@ void timerExpired(TransferRecord* r) {
     ioCancelIrp(e.kernel, irp);
     if (r->refs.fetch_sub(1) == 1) {
         freeRecord(r);
-        releaseIo(e);
         ioCompleteRequest(irp);
+        releaseIo(e);
     }
 }
 

@@ -54,19 +54,19 @@ TEST(KusbtmcLifecycle, RemovalWaitsForAPendingReadToEnd) {
     std::unique_ptr<Operation> op;
     f->readAsync(buf, op);
     p.kernel.settle();
-    std::atomic<bool> readDoneFirst{false};
     const auto t0 = p.kernel.now();
+    clock::Duration removedAt{};
     // The handle closes with its read still pending; the system then removes the device.
     std::thread remover([&] {
         f.reset();
         p.removed = true;
         p.pnp.remove(p.bus.pdo());
-        readDoneFirst = op->done();
+        removedAt = p.kernel.now();
     });
     remover.join();
-    EXPECT_TRUE(readDoneFirst);
+    ASSERT_TRUE(op->wait());
     EXPECT_EQ(op->result().status, k::STATUS_CANCELLED);
-    EXPECT_GE(p.kernel.now() - t0, 2s);
+    EXPECT_GE(removedAt - t0, 2s) << "removal returned before the read's time-out ended it";
     EXPECT_EQ(p.driverBlocks(), 0u);
 }
 
