@@ -1,7 +1,8 @@
 // The driver on real devices through libusb. These machines have no USB devices: the host
 // must come up, find none, publish no interface and go down cleanly.
-#include "driver/Kusbtmc.h"
 #include "driver/UserSpaceHost.h"
+
+#include "driver/Kusbtmc.h"
 #include "platform/usb/LibusbDevice.h"
 
 #include <gtest/gtest.h>
