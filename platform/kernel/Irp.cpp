@@ -90,13 +90,15 @@ bool ioCancelIrp(Kernel& kernel, Irp& irp) {
         return false;
     }
     irp.cancelIrql = old;
-    const int index = irp.currentIndex();
-    DeviceObject* device = index < irp.stackCount() ? irp.current().device : nullptr;
-    routine(device, irp);
+    routine(irp.cancelDevice, irp);
     return true;
 }
 
 CancelRoutine ioSetCancelRoutine(Irp& irp, CancelRoutine routine) {
+    // The device is the one whose driver parks the request; the canceller reads it only after
+    // taking the routine, so completion moving on cannot change it under the canceller.
+    if (routine)
+        irp.cancelDevice = irp.currentIndex() < irp.stackCount() ? irp.current().device : nullptr;
     return irp.cancelRoutine.exchange(routine);
 }
 

@@ -93,6 +93,7 @@ public:
     std::atomic<bool> cancel{false};
     std::atomic<CancelRoutine> cancelRoutine{nullptr};
     Irql cancelIrql = Irql::Passive;
+    DeviceObject* cancelDevice = nullptr; // current device when the cancel routine was set
     void* driverContext[4] = {};
     // Runs when completion has passed the top location (the originator's part).
     std::function<void(Irp&)> onComplete;
