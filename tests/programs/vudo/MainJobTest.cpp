@@ -58,7 +58,8 @@ TEST(MainJob, PrintsTheMeasuredMaterialNextToTheSimulatedSample) {
 
     // The files it leaves: the setup file, the CSV with the measured rows, the Touchstone file.
     EXPECT_TRUE(output.contains(QString::fromStdString(out.string()))) << output.toStdString();
-    for (const char* name : {"measurement.tst", "measurement.csv", "measurement.s2p"}) {
+    for (const char* name :
+         {"measurement.tst", "measurement.csv", "measurement.s2p", "measurement.pdf"}) {
         EXPECT_GT(std::filesystem::file_size(out / name), 0u) << name;
     }
     std::ifstream csv(out / "measurement.csv");
@@ -66,6 +67,17 @@ TEST(MainJob, PrintsTheMeasuredMaterialNextToTheSimulatedSample) {
     EXPECT_NE(text.find("frequency(GHz),e',e'',u',u''"), std::string::npos);
     EXPECT_NE(text.find("5.0000,   4.0000,   0.2000,   1.5000,   0.0500"), std::string::npos)
         << text;
+    // The report, as poppler reads it: the channel, its settings, its data table.
+    QProcess pdftotext;
+    pdftotext.start(
+        QStringLiteral("pdftotext"),
+        {QString::fromStdString((out / "measurement.pdf").string()), QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString report = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const char* expected : {"CHANNEL 1", "Trekla,T4428W", "Measurement Data Table",
+                                 "Frequency(GHz)", "Reflection/Transmission Mu and Epsilon"}) {
+        EXPECT_TRUE(report.contains(QString::fromLatin1(expected))) << expected;
+    }
     std::filesystem::remove_all(out);
 }
 
