@@ -58,7 +58,8 @@ void RenderReportImages(int channel, const std::vector<int>& formats,
                         std::vector<std::vector<std::uint8_t>>& images) {
     images.clear();
     std::unique_ptr<CNewTrace> trace = ResultTrace(channel);
-    if (!trace) {
+    // The registry answers every channel with a container: one without points has no results.
+    if (!trace || trace->GetFrequencyList().empty()) {
         return;
     }
     CNewPlot chart; // not shown, no listeners
