@@ -8,6 +8,7 @@
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
 #include "platform/operator/ScriptedOperator.h"
+#include "tests/chart/support/Shell.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QImage>
@@ -100,15 +101,7 @@ TEST_F(ReportContent, MarkersByNumberWithTenLastAndAReportByChannel) {
     const ReportOutcome outcome = GenerateReportByChannel(settings, records, {});
     ASSERT_TRUE(outcome.written) << outcome.error;
     EXPECT_EQ(record.images.size(), 4u);
-    std::string text;
-    if (FILE* p = popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) {
-            text.append(buffer, n);
-        }
-        pclose(p);
-    }
+    const std::string text = charttest::Shell("pdftotext -layout '" + pdf.string() + "' -");
     EXPECT_NE(text.find("CHANNEL 2"), std::string::npos);
     EXPECT_NE(text.find("1.300000"), std::string::npos); // 1.3 GHz in the data table
     EXPECT_NE(text.find("2.530000"), std::string::npos);

@@ -2,6 +2,8 @@
 
 #include "chart/report/PdfReport.h"
 
+#include "tests/chart/support/Shell.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
@@ -22,20 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace velloran::report;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) {
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(p);
-    return out;
-}
+using charttest::Shell;
 
 std::vector<std::uint8_t> Jpeg(int width, int height, QColor colour) {
     QImage image(width, height, QImage::Format_RGB32);

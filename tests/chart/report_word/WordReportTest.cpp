@@ -5,6 +5,7 @@
 
 #include "platform/docx/DocumentFiller.h"
 #include "platform/operator/ScriptedOperator.h"
+#include "tests/chart/support/Shell.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -24,20 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace velloran;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (p == nullptr) {
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(p);
-    return out;
-}
+using charttest::Shell;
 
 std::vector<std::uint8_t> Jpeg(QColor colour) {
     QImage image(1366, 768, QImage::Format_RGB32);
