@@ -10,6 +10,7 @@
 #include "programs/vudo/BackingStepWindow.h"
 #include "programs/vudo/InstrumentChooserDialog.h"
 #include "programs/vudo/SuiteCommands.h"
+#include "programs/vudo/VudoDataFileView.h"
 #include "programs/vudo/VudoResources.h"
 #include "setup/line/sheetui/FitReportDialog.h"
 #include "setup/line/sheetui/LineSetupDialog.h"
@@ -107,7 +108,7 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     document_ = std::make_unique<CTamrixDoc>(profile, std::move(store), host_.get());
     setupfile::Install(*document_, &viewArchive_);
     dataFiles_ = std::make_unique<datafiles::DataFileCommands>(
-        datafiles::DataFileContext{document_.get()},
+        datafiles::DataFileContext{document_.get(), nullptr, &dataFileView_},
         std::make_unique<datafiles::QtDataFileDialogs>(frame_.get()));
     document_->SetInstrumentChooser([this](const std::string& address) {
         return ChooseInstrument(frame_.get(), document_->InstrumentStore(),

@@ -14,6 +14,7 @@
 #include "platform/ui/core/CommandRouter.h"
 #include "platform/ui/core/StringTable.h"
 #include "programs/vudo/VudoChartView.h"
+#include "programs/vudo/VudoDataFileView.h"
 
 #include <memory>
 
@@ -74,6 +75,7 @@ private:
     VudoChartHost chartHost_;
     CNewView* view_ = nullptr; // owned by the frame as its central widget
     VudoViewArchive viewArchive_{view_};
+    VudoDataFileView dataFileView_{view_};
     std::unique_ptr<FrameHost> host_;
     std::unique_ptr<CTamrixDoc> document_;
     std::unique_ptr<datafiles::DataFileCommands> dataFiles_;
