@@ -4,10 +4,12 @@
 #include "engine/models/DelaySearch.h"
 #include "engine/models/FastTransmission.h"
 #include "engine/models/KernelConstants.h"
+#include "engine/models/ParallelFor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace velloran::engine {
 using namespace complex_ops;
@@ -173,15 +175,22 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     const CComplex one = Make(1.0, 0.0);
     CComplex* eps = result.permittivity.GetData();
     CComplex* mu = result.permeability.GetData();
+    // Three passes: the points' interface reflections and principal phases are independent, the
+    // phase branch follows the sweep from point to point, and the material of each point is
+    // independent again. The first and last run on several cores for long sweeps.
+    std::vector<CComplex> gammas(static_cast<std::size_t>(n));
+    std::vector<CComplex> phases(static_cast<std::size_t>(n));
+    ParallelFor(n, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const auto [gamma, t] = InvertPoint(s11[i], s21[i]);
+            gammas[static_cast<std::size_t>(i)] = gamma;
+            phases[static_cast<std::size_t>(i)] = Log(Div(one, t));
+        }
+    });
     double previousPhase = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double lambda0 = kLightCmPerS / f[i];
-        const CComplex a = s11[i];
-        const CComplex b = s21[i];
-
-        const auto [gamma, t] = InvertPoint(a, b);
-
-        CComplex p = Add(Log(Div(one, t)), Make(0.0, kTwoPi * m));
+        CComplex& p = phases[static_cast<std::size_t>(i)];
+        p = Add(p, Make(0.0, kTwoPi * m));
         const double drop = previousPhase - p.im;
         if (drop > kFarDrop && std::isfinite(drop)) {
             // No sweep steps this far: add the whole turns at once instead of looping for ever.
@@ -194,20 +203,25 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
             m += 1.0;
         }
         previousPhase = p.im;
-
-        CComplex q = p / (kTwoPi * lengthCm);
-        const CComplex q2 = Mul(q, q);
-        q = Sqrt(Make(-q2.re, -q2.im));
-        if (q.re < 0.0) {
-            q = Make(-q.re, -q.im);
-        }
-        const double guide = std::sqrt(1.0 / (lambda0 * lambda0) - invLambdaC2);
-        const CComplex muValue = Mul(Div(Add(one, gamma), Sub(one, gamma)), q) / guide;
-        const CComplex epsValue =
-            Div(Add(Mul(q, q), Make(invLambdaC2, 0.0)) * (lambda0 * lambda0), muValue);
-        eps[i] = Make(epsValue.re, -epsValue.im);
-        mu[i] = Make(muValue.re, -muValue.im);
     }
+    ParallelFor(n, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const double lambda0 = kLightCmPerS / f[i];
+            const CComplex gamma = gammas[static_cast<std::size_t>(i)];
+            CComplex q = phases[static_cast<std::size_t>(i)] / (kTwoPi * lengthCm);
+            const CComplex q2 = Mul(q, q);
+            q = Sqrt(Make(-q2.re, -q2.im));
+            if (q.re < 0.0) {
+                q = Make(-q.re, -q.im);
+            }
+            const double guide = std::sqrt(1.0 / (lambda0 * lambda0) - invLambdaC2);
+            const CComplex muValue = Mul(Div(Add(one, gamma), Sub(one, gamma)), q) / guide;
+            const CComplex epsValue =
+                Div(Add(Mul(q, q), Make(invLambdaC2, 0.0)) * (lambda0 * lambda0), muValue);
+            eps[i] = Make(epsValue.re, -epsValue.im);
+            mu[i] = Make(muValue.re, -muValue.im);
+        }
+    });
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/models/ComplexOps.h"
 #include "engine/models/KernelConstants.h"
+#include "engine/models/ParallelFor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,12 +30,14 @@ void RotateReferencePlane(const LineConstants& constants, const CData& source, C
         return;
     }
     const double* f = frequencies.GetData();
-    for (int i = 0; i < n; ++i) {
-        const double theta = f[i] * length * 2.0 * kKernelPi *
-                             std::sqrt(1.0 - std::pow(fc / f[i], 2.0)) / constants.speedOfLight /
-                             constants.airVelocityFactor;
-        dst[i] = Mul(src[i], Exp(Make(0.0, theta)));
-    }
+    ParallelFor(n, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const double theta = f[i] * length * 2.0 * kKernelPi *
+                                 std::sqrt(1.0 - std::pow(fc / f[i], 2.0)) /
+                                 constants.speedOfLight / constants.airVelocityFactor;
+            dst[i] = Mul(src[i], Exp(Make(0.0, theta)));
+        }
+    });
 }
 
 } // namespace velloran::engine

@@ -1,6 +1,7 @@
 #include "engine/models/SlabSParameters.h"
 
 #include "engine/models/KernelConstants.h"
+#include "engine/models/ParallelFor.h"
 #include "engine/models/SlabKernels.h"
 
 #include <algorithm>
@@ -30,26 +31,28 @@ SlabSParameters RecomputeSlabSParameters(const CData& permittivity, const CData&
         std::min({n, frequencies.GetSize(), permittivity.GetSize(), permeability.GetSize()});
     const double d = geometry.thickness;
     const double fc = geometry.cutoff;
-    for (int i = 0; i < m; ++i) {
-        const CComplex e = permittivity[i];
-        const CComplex u = permeability[i];
-        if (IsMarked(e) || IsMarked(u)) {
-            // No material was solved here, so there is no slab to compute.
-            s11[i] = s21[i] = s12[i] = s22[i] = CComplex(kUnsolvedMark, kUnsolvedMark);
-            continue;
+    ParallelFor(m, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const CComplex e = permittivity[i];
+            const CComplex u = permeability[i];
+            if (IsMarked(e) || IsMarked(u)) {
+                // No material was solved here, so there is no slab to compute.
+                s11[i] = s21[i] = s12[i] = s22[i] = CComplex(kUnsolvedMark, kUnsolvedMark);
+                continue;
+            }
+            const double f = frequencies[i];
+            const CComplex eps(e.re, -e.im);
+            const CComplex mu(u.re, -u.im);
+            // One interface and one transmission term serve both S11 and S21.
+            const SlabTerms terms = ComputeSlabTerms(geometry.constants, fc, f, eps, mu, d);
+            const CComplex r = SlabS11(terms.gamma, terms.transmission);
+            const CComplex t = SlabS21(terms.gamma, terms.transmission);
+            s11[i] = r;
+            s21[i] = t;
+            s12[i] = t;
+            s22[i] = r;
         }
-        const double f = frequencies[i];
-        const CComplex eps(e.re, -e.im);
-        const CComplex mu(u.re, -u.im);
-        // One interface and one transmission term serve both S11 and S21.
-        const SlabTerms terms = ComputeSlabTerms(geometry.constants, fc, f, eps, mu, d);
-        const CComplex r = SlabS11(terms.gamma, terms.transmission);
-        const CComplex t = SlabS21(terms.gamma, terms.transmission);
-        s11[i] = r;
-        s21[i] = t;
-        s12[i] = t;
-        s22[i] = r;
-    }
+    });
     return out;
 }
 

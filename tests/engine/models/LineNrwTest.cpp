@@ -295,3 +295,35 @@ TEST(NicolsonRoss, AbsurdStartingBranchIsUnwrappedWithoutLooping) {
         EXPECT_TRUE(std::isfinite(eps[i].re) && std::isfinite(mu[i].re)) << "point " << i;
     }
 }
+
+// A long sweep runs its independent point passes on several cores: every point must come out as
+// a short sweep computed on one thread gives it (a prefix of the sweep shares its branch).
+TEST(NicolsonRoss, ALongSweepOnSeveralCoresGivesEveryPointToTheBit) {
+    const Sweep w{"coax 30 mm long", 0.0, 0.030, {2.5, -0.05}, {1.2, -0.02}, 100e6, 20e9, 70001};
+    const Measured m = Measure(w);
+    auto solve = [&](int count, CData& eps, CData& mu) {
+        modeltest::Models line;
+        line.estimate.estimateVerified = true;
+        line.estimate.estimateEpsReal = 2.5;
+        line.estimate.estimateEpsImag = 0.05;
+        line.estimate.estimateMuReal = 1.2;
+        line.estimate.estimateMuImag = 0.02;
+        eps.SetSize(count);
+        mu.SetSize(count);
+        line.CalculateNrwModel(m.s11, m.s21, eps, mu, w.d, w.fc, m.f, count);
+    };
+    CData epsLong, muLong, epsShort, muShort;
+    solve(w.points, epsLong, muLong);
+    // One thread for 30,000 points; the long sweep hands points past its first slice to others.
+    constexpr int kShort = 30000;
+    solve(kShort, epsShort, muShort);
+    for (int i = 0; i < kShort; ++i) {
+        ASSERT_EQ(epsLong[i].re, epsShort[i].re) << i;
+        ASSERT_EQ(epsLong[i].im, epsShort[i].im) << i;
+        ASSERT_EQ(muLong[i].re, muShort[i].re) << i;
+        ASSERT_EQ(muLong[i].im, muShort[i].im) << i;
+    }
+    // And the far end of the long sweep, computed by another thread, is still the material.
+    EXPECT_NEAR(epsLong[w.points - 2].re, 2.5, 1e-9);
+    EXPECT_NEAR(muLong[w.points - 2].re, 1.2, 1e-9);
+}
