@@ -283,8 +283,10 @@ public:
     // Every step checks the analyzer's answers and returns false when one was refused.
     // The full GRL computation from the plate and empty standards: false when the analyzer
     // refuses (cal-set kind 100: the operator is told it is not supported), with the previous
-    // calibration, standards and analyzer terms kept.
-    bool ComputeGrl();
+    // calibration, standards and analyzer terms kept. oneTier: the standards are raw (an ideal
+    // cal set), the empty reflections are gated from the test set to the plate and no ideal
+    // transmission terms are downloaded.
+    bool ComputeGrl(bool oneTier = false);
     // The steps the calibration pages also run one by one.
     bool ComputeGrlErrorTerms();
     bool RecomputeTrackingFirstPass(bool download);

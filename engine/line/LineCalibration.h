@@ -30,6 +30,7 @@ struct CalibrationTerms {
     double tdSearchStart = 2.0; // ns
     double tdSearchStop = 6.0;  // ns
     double gateSpan = 1.0;      // ns
+    double testSetStart = 0.0;  // ns, where the test set ends (one-tier GRL)
     double tdGateStart = -6.0;  // ns
     int gateShape = GATE_MINIMUM;
     CData grlGatedEmptyS11;

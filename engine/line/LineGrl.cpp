@@ -276,7 +276,7 @@ bool CLine::DownloadWithStoredTracking() {
            });
 }
 
-bool CLine::ComputeGrl() {
+bool CLine::ComputeGrl(bool oneTier) {
     if (!instrument) {
         return false;
     }
@@ -302,13 +302,23 @@ bool CLine::ComputeGrl() {
         c.peakTimeS22 = step.FindPeak(&IMeas::SetS22);
         step.Read(&IMeas::SetS21, c.grlIsolationFwd, n);
         step.Read(&IMeas::SetS12, c.grlIsolationRev, n);
-        // The empty fixture's reflections gated about time 0, twice the plate's time wide.
         step.UploadEmpty();
-        const double fallback = c.gateSpan * 1e-9;
-        const double t11 = c.peakTimeS11 == 0.0 ? fallback : c.peakTimeS11;
-        const double t22 = c.peakTimeS22 == 0.0 ? fallback : c.peakTimeS22;
-        step.ReadGated(&IMeas::SetS11, 0.0, 2.0 * t11, c.grlGatedEmptyS11, n);
-        step.ReadGated(&IMeas::SetS22, 0.0, 2.0 * t22, c.grlGatedEmptyS22, n);
+        if (oneTier) {
+            // Raw standards: the empty fixture's reflections gated from the test set's end
+            // to the plate.
+            const double ts = c.testSetStart * 1e-9;
+            step.ReadGated(&IMeas::SetS11, (ts + c.peakTimeS11) / 2.0, c.peakTimeS11 - ts,
+                           c.grlGatedEmptyS11, n);
+            step.ReadGated(&IMeas::SetS22, (ts + c.peakTimeS22) / 2.0, c.peakTimeS22 - ts,
+                           c.grlGatedEmptyS22, n);
+        } else {
+            // The empty fixture's reflections gated about time 0, twice the plate's time wide.
+            const double fallback = c.gateSpan * 1e-9;
+            const double t11 = c.peakTimeS11 == 0.0 ? fallback : c.peakTimeS11;
+            const double t22 = c.peakTimeS22 == 0.0 ? fallback : c.peakTimeS22;
+            step.ReadGated(&IMeas::SetS11, 0.0, 2.0 * t11, c.grlGatedEmptyS11, n);
+            step.ReadGated(&IMeas::SetS22, 0.0, 2.0 * t22, c.grlGatedEmptyS22, n);
+        }
         // From the first download on, a failure gives the analyzer its own terms back.
         termsTaken = true;
         step.FoldGatedEmpty(&analyzerTerms);
@@ -342,7 +352,9 @@ bool CLine::ComputeGrl() {
         step.ScaleTracking(true);
         step.UploadPlate();
         step.CorrectSourceMatch(true);
-        step.SetTransmission(nullptr, nullptr, nullptr, nullptr, true);
+        if (!oneTier) {
+            step.SetTransmission(nullptr, nullptr, nullptr, nullptr, true);
+        }
         // Load match and tracking from the empty fixture, moved to the sample faces.
         step.UploadEmpty();
         step.Read(&IMeas::SetS11, c.grlLoadMatchFwd, n);

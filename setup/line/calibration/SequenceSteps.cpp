@@ -1,0 +1,88 @@
+#include "setup/line/calibration/SequenceSteps.h"
+
+#include "instruments/core/IMeas.h"
+#include "setup/line/calwizard/TimeDomainParameters.h"
+
+namespace velloran::calibration {
+
+const char* const kAnalyzerRefused = "The calibration was not completed: the analyzer did not "
+                                     "carry out a request. The previous calibration is kept.";
+
+void Check(int result) {
+    if (result != 0) {
+        throw Refused{kAnalyzerRefused};
+    }
+}
+
+void Check(bool ok) {
+    if (!ok) {
+        throw Refused{kAnalyzerRefused};
+    }
+}
+
+int ReadPoints(IMeas& meas) {
+    int n = 0;
+    Check(meas.ReadNumPoints(&n));
+    Check(n >= 1);
+    return n;
+}
+
+CFreqList ReadFrequencies(IMeas& meas, int n) {
+    double start = 0.0;
+    double stop = 0.0;
+    Check(meas.ReadStartFrequency(&start));
+    Check(meas.ReadStopFrequency(&stop));
+    CFreqList f;
+    for (int i = 0; i < n; ++i) {
+        f.Add(n > 1 ? start + (stop - start) * i / (n - 1) : start);
+    }
+    return f;
+}
+
+void SizeAll(TwoPortData& data, int n) {
+    for (CData* a : data.All()) {
+        a->SetSize(n);
+    }
+}
+
+void GatedRead(IMeas& meas, Select select, double centre, double span, int shape, CData& into,
+               int n, bool setGate, bool gateOffAfter) {
+    if (select != nullptr) {
+        Check((meas.*select)());
+    }
+    if (setGate) {
+        Check(meas.SetGate(centre, span, shape));
+    }
+    Check(meas.GateOn());
+    PlainRead(meas, nullptr, into, n);
+    if (gateOffAfter) {
+        Check(meas.GateOff());
+    }
+}
+
+void PlainRead(IMeas& meas, Select select, CData& into, int n) {
+    if (select != nullptr) {
+        Check((meas.*select)());
+    }
+    // Read into a copy: a refused read leaves the array as it was.
+    CData read;
+    read.SetSize(n);
+    Check(meas.RetMeas(&read));
+    Check(read.GetSize() >= n);
+    into = std::move(read);
+}
+
+double FindPeak(IMeas& meas, Select select) {
+    double time = 0.0;
+    if (select != nullptr) {
+        Check((meas.*select)());
+    }
+    Check(meas.FindTimeDomainPeak(&time));
+    return time;
+}
+
+std::string GateShapeName(int shape) {
+    return calwizard::CTimeDomainParameters::GateShapeAt(shape);
+}
+
+} // namespace velloran::calibration

@@ -1,0 +1,48 @@
+#pragma once
+// What the calibration sequences share: the checked analyzer calls and the failure that ends
+// a sequence.
+
+#include "engine/line/TwoPortData.h"
+#include "model/data/FreqList.h"
+
+#include <string>
+
+class CLine;
+class IMeas;
+
+namespace velloran::calibration {
+
+// Ends a sequence: the analyzer refused, or gave less than asked.
+struct Refused {
+    const char* message;
+};
+
+extern const char* const kAnalyzerRefused;
+
+// Throws Refused unless result is 0 (the analyzer did it).
+void Check(int result);
+void Check(bool ok);
+
+using Select = int (IMeas::*)();
+
+// The analyzer's point count (checked, at least 1).
+int ReadPoints(IMeas& meas);
+// The analyzer's linear sweep of n points, in Hz.
+CFreqList ReadFrequencies(IMeas& meas, int n);
+
+// Every array of data sized to n.
+void SizeAll(TwoPortData& data, int n);
+
+// select null: the parameter already selected.
+// The gate about centre (s) of span (s) and shape, on for one read of select into `into`.
+void GatedRead(IMeas& meas, Select select, double centre, double span, int shape, CData& into,
+               int n, bool setGate = true, bool gateOffAfter = true);
+// One read of select into `into` (checked complete).
+void PlainRead(IMeas& meas, Select select, CData& into, int n);
+// The strongest time-domain response of select, in s.
+double FindPeak(IMeas& meas, Select select);
+
+// The channel's gate-shape name (an unknown code reads as "Minimum").
+std::string GateShapeName(int shape);
+
+} // namespace velloran::calibration

@@ -1,0 +1,55 @@
+#include "setup/line/calwizard/SaveCalibration.h"
+
+#include "instruments/core/IMeas.h"
+#include "platform/operator/Operator.h"
+
+namespace velloran::calwizard {
+namespace {
+constexpr const char* kDescriptionLabel = "Enter a description for the freespace cal set.";
+constexpr const char* kLocationLabel =
+    "Enter a location for the freespace cal set.  Not required if using a R604.";
+constexpr const char* kRefused = "The analyzer did not create the cal set. Choose another "
+                                 "description or location, or cancel.";
+constexpr const char* kCaption = "Calibration";
+constexpr size_t kMaxNameLength = 199;
+} // namespace
+
+std::string CSaveCalibration::LocationName(int index) {
+    return "Cal Set :" + std::to_string(index + 1);
+}
+
+void CSaveCalibration::OnSetActive() {
+    sheet_.SetWizardButtons(lastPage ? kBack | kFinish : kNext);
+    editText = description;
+    if (descriptionMode) {
+        label = kDescriptionLabel;
+    } else {
+        label = kLocationLabel;
+        locationIndex = 0;
+    }
+}
+
+void CSaveCalibration::TakeDescription() {
+    if (descriptionMode) {
+        description = editText;
+    } else if (locationIndex >= 0 && locationIndex < 8) {
+        const std::string location = LocationName(locationIndex);
+        description = location.substr(location.find(':') + 1);
+    }
+}
+
+bool CSaveCalibration::OnKillActive() {
+    TakeDescription();
+    if (!createOnLeave || meas_ == nullptr) {
+        return true;
+    }
+    op::WaitCursor wait;
+    if (meas_->CreateTwoPortCalSet(description.substr(0, kMaxNameLength).c_str()) != 0) {
+        op::Current().MessageBox(kRefused, kCaption, op::kOk | op::kIconExclamation);
+        return false;
+    }
+    createOnLeave = false;
+    return true;
+}
+
+} // namespace velloran::calwizard
