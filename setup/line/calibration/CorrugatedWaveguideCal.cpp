@@ -55,9 +55,8 @@ bool CalibrateCorrugatedWaveguide(CLine& line, WizardRunner& runner) {
         }
         Check(m.UploadTwoPortCal(&t[ED11], &t[ER11], &t[ES11], &t[EX21], &t[ET21], &t[EL21],
                                  &t[EX12], &t[ET12], &t[EL12], &t[ED22], &t[ER22], &t[ES22]));
-        for (const CData* a : {&t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8],
-                               &t[9], &t[10], &t[11], &plate.s11, &plate.s22, &empty.s21,
-                               &empty.s12}) {
+        for (const CData* a : {&t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8], &t[9],
+                               &t[10], &t[11], &plate.s11, &plate.s22, &empty.s21, &empty.s12}) {
             Check(a->GetSize() >= n);
         }
         const bool forwardOnly = line.options.forwardOnly != 0;

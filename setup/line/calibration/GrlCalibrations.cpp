@@ -121,8 +121,8 @@ bool RunGrl(CLine& line, WizardRunner& runner, CalSetHost* host, bool unattended
         restore();
         return false;
     }
-    const bool apply = op::Current().MessageBox(kApply, "Gated resp/isol", op::kYesNo) ==
-                       op::kAnswerYes;
+    const bool apply =
+        op::Current().MessageBox(kApply, "Gated resp/isol", op::kYesNo) == op::kAnswerYes;
     CalibrationTerms& c = line.calibration;
     c.gatedCalArmed = apply;
     c.calibratedAtFixture = true;

@@ -81,7 +81,8 @@ bool PerformTransmissionResponseIsolationCal(CLine& line, WizardRunner& runner) 
     const int n0 = wiz::ReadPointCount(m);
     SizeAll(line.standards.plate, n0);
     SizeAll(line.standards.empty, n0);
-    for (CData* a : {&c.grlIsolationFwd, &c.grlIsolationRev, &c.grlTrackingFwd, &c.grlTrackingRev}) {
+    for (CData* a :
+         {&c.grlIsolationFwd, &c.grlIsolationRev, &c.grlTrackingFwd, &c.grlTrackingRev}) {
         a->SetSize(n0);
     }
     wait.reset();
@@ -131,8 +132,10 @@ bool PerformTransmissionResponseIsolationCal(CLine& line, WizardRunner& runner) 
         CData responseRev;
         const double length = line.holder.GetHolderLengthM();
         const double fc = line.holder.GetCutoffFrequencyHz();
-        velloran::engine::RotateReferencePlane(line.constants, e.s21, responseFwd, length, fc, f, n);
-        velloran::engine::RotateReferencePlane(line.constants, e.s12, responseRev, length, fc, f, n);
+        velloran::engine::RotateReferencePlane(line.constants, e.s21, responseFwd, length, fc, f,
+                                               n);
+        velloran::engine::RotateReferencePlane(line.constants, e.s12, responseRev, length, fc, f,
+                                               n);
         c.grlTrackingFwd = responseFwd;
         c.grlTrackingRev = responseRev;
         Check(line.BuildResponseIsolationCal(c.grlIsolationFwd, c.grlTrackingFwd, c.grlIsolationRev,

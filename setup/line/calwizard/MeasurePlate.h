@@ -26,7 +26,7 @@ public:
     bool allowOmitIsolation = false;
     bool lastPage = false;
     bool measured = false;
-    bool omitShown = false;               // "Omit Isolation" shown and enabled
+    bool omitShown = false;              // "Omit Isolation" shown and enabled
     const char* measureText = "Measure"; // the button's text
 
 private:

@@ -28,9 +28,9 @@ public:
     // Page left: the fields taken from the edits and the selected shape.
     void OnKillActive();
 
-    double searchStart = 0.0; // ns
-    double searchStop = 0.0;  // ns
-    double gateSpan = 0.0;    // ns
+    double searchStart = 0.0;  // ns
+    double searchStop = 0.0;   // ns
+    double gateSpan = 0.0;     // ns
     double testSetStart = 0.0; // ns
     std::string gateShape = "Minimum";
     bool showTestSetStart = false;

@@ -85,13 +85,29 @@ TEST_F(CalSetPage, NextStaysOnThePageWhenACheckFails) {
         const char* message; // "" = none of the page's own
     };
     const Case cases[] = {
-        {"incompatible", 1, true, true, 0, {"RecallCalSet"},
+        {"incompatible",
+         1,
+         true,
+         true,
+         0,
+         {"RecallCalSet"},
          "The selected Cal Set isn't compatible with the instrument settings."},
-        {"recall refused", 3, true, true, 0, {"RecallCalSet"}, "The analyzer did not carry out "
+        {"recall refused",
+         3,
+         true,
+         true,
+         0,
+         {"RecallCalSet"},
+         "The analyzer did not carry out "
          "the request. The cal set was not made the starting calibration."},
         {"sweep differs", 0, false, true, 0, {"RecallCalSet"}, ""},
         {"calibration off", 0, true, false, 0, {"RecallCalSet"}, ""},
-        {"copy refused", 0, true, true, 1, {"RecallCalSet", "SetCalSetKind"},
+        {"copy refused",
+         0,
+         true,
+         true,
+         1,
+         {"RecallCalSet", "SetCalSetKind"},
          "The analyzer did not carry out the request. The cal set was not made the starting "
          "calibration."},
     };

@@ -24,8 +24,8 @@ std::vector<CComplex> Trace(double base) {
     return t;
 }
 
-const Names kRawReads{"SetS11", "TriggerSweep", "SetS11", "MeasRaw", "SetS22",
-                      "MeasRaw", "SetS21",      "MeasRaw", "SetS12", "MeasRaw"};
+const Names kRawReads{"SetS11",  "TriggerSweep", "SetS11",  "MeasRaw", "SetS22",
+                      "MeasRaw", "SetS21",       "MeasRaw", "SetS12",  "MeasRaw"};
 
 class MeasurePages : public ::testing::Test {
 protected:

@@ -25,7 +25,7 @@ TEST(TimeDomainPage, EditsReadTextThatIsNotANumberAsZero) {
         const char* text;
         double value;
     };
-    const Case cases[] = {{"2.5", 2.5}, {"-1", -1.0}, {"1e1", 10.0}, {"abc", 0.0},
+    const Case cases[] = {{"2.5", 2.5}, {"-1", -1.0},  {"1e1", 10.0}, {"abc", 0.0},
                           {"", 0.0},    {"3 ns", 3.0}, {"  4", 4.0}};
     for (const Case& c : cases) {
         EXPECT_DOUBLE_EQ(wiz::CTimeDomainParameters::ParseTime(c.text), c.value) << c.text;
