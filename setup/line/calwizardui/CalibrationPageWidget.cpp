@@ -1,0 +1,215 @@
+#include "setup/line/calwizardui/CalibrationPageWidget.h"
+
+#include "setup/line/calwizard/CalToModify.h"
+#include "setup/line/calwizard/MeasureEmpty.h"
+#include "setup/line/calwizard/MeasurePlate.h"
+#include "setup/line/calwizard/SaveCalibration.h"
+#include "setup/line/calwizard/SwissTo12MeasureStds.h"
+#include "setup/line/calwizard/TimeDomainParameters.h"
+#include "setup/line/calwizardui/CalibrationPropertySheet.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <type_traits>
+
+namespace velloran::calwizardui {
+namespace wiz = velloran::calwizard;
+
+namespace {
+template <class T> T* As(const wiz::CalibrationPage& page) {
+    T* const* p = std::get_if<T*>(&page);
+    return p != nullptr ? *p : nullptr;
+}
+} // namespace
+
+CalibrationPageWidget::CalibrationPageWidget(wiz::CalibrationPage page, bool last, QWidget* parent)
+    : QWizardPage(parent), page_(page), last_(last) {
+    Build();
+}
+
+void CalibrationPageWidget::Build() {
+    auto* layout = new QVBoxLayout(this);
+    if (auto* p = As<wiz::CCalToModify>(page_)) {
+        setTitle("Cal Set");
+        label_ = new QLabel(QString::fromStdString(p->instruction), this);
+        list_ = new QComboBox(this);
+        measure_ = new QPushButton("Cal Wizard", this);
+        layout->addWidget(label_);
+        layout->addWidget(list_);
+        layout->addWidget(measure_);
+        connect(measure_, &QPushButton::clicked, this, [this, p] {
+            p->selectedIndex = list_->currentIndex();
+            p->OnCalWizard();
+            Refresh();
+        });
+    } else if (As<wiz::CTimeDomainParameters>(page_) != nullptr) {
+        setTitle("Set time domain parameters");
+        auto* form = new QFormLayout;
+        const char* labels[] = {"Search Start Time", "Search Stop Time", "Gate Span",
+                                "Test Set Start Time"};
+        for (int i = 0; i < 4; ++i) {
+            edits_[i] = new QLineEdit(this);
+            form->addRow(labels[i], edits_[i]);
+        }
+        list_ = new QComboBox(this);
+        for (const char* name : wiz::CTimeDomainParameters::GateShapeNames()) {
+            list_->addItem(name);
+        }
+        form->addRow("Gate Shape", list_);
+        layout->addLayout(form);
+    } else if (auto* p = As<wiz::CMeasurePlate>(page_)) {
+        setTitle(" Measure Plate");
+        edits_[0] = new QLineEdit(this);
+        measure_ = new QPushButton("Measure", this);
+        second_ = new QPushButton("Omit Isolation", this);
+        layout->addWidget(
+            new QLabel("The plate thickness becomes the sample holder length.", this));
+        layout->addWidget(edits_[0]);
+        layout->addWidget(measure_);
+        layout->addWidget(second_);
+        connect(measure_, &QPushButton::clicked, this, [this, p] {
+            measure_->setEnabled(false);
+            p->OnMeasure();
+            measure_->setEnabled(true);
+            measure_->setText(p->measureText);
+        });
+        connect(second_, &QPushButton::clicked, this, [p] { p->OnOmitIsolation(); });
+    } else if (auto* p = As<wiz::CMeasureEmpty>(page_)) {
+        setTitle("Measure Empty Fixture");
+        measure_ = new QPushButton("Measure", this);
+        layout->addWidget(measure_);
+        connect(measure_, &QPushButton::clicked, this, [this, p] {
+            measure_->setEnabled(false);
+            p->OnMeasure();
+            measure_->setEnabled(true);
+            measure_->setText(p->measureText);
+        });
+    } else if (auto* p = As<wiz::CSwissTo12MeasureStds>(page_)) {
+        setTitle("Measure Standards");
+        layout->addWidget(new QLabel("Close the empty fixture and press the button below.", this));
+        measure_ = new QPushButton("Measure Empty ", this);
+        layout->addWidget(measure_);
+        layout->addWidget(
+            new QLabel("Place the metal plate in the fixture and press the button below.", this));
+        second_ = new QPushButton("Measure Plate", this);
+        layout->addWidget(second_);
+        connect(measure_, &QPushButton::clicked, this, [this, p] {
+            measure_->setEnabled(false);
+            p->OnMeasureEmpty();
+            measure_->setEnabled(true);
+            measure_->setText(p->emptyText);
+        });
+        connect(second_, &QPushButton::clicked, this, [this, p] {
+            second_->setEnabled(false);
+            p->OnMeasurePlate();
+            second_->setEnabled(true);
+            second_->setText(p->plateText);
+        });
+    } else if (As<wiz::CSaveCalibration>(page_) != nullptr) {
+        setTitle("Description");
+        label_ = new QLabel(this);
+        edits_[0] = new QLineEdit(this);
+        list_ = new QComboBox(this);
+        for (int i = 0; i < 8; ++i) {
+            list_->addItem(QString::fromStdString(wiz::CSaveCalibration::LocationName(i)));
+        }
+        layout->addWidget(label_);
+        layout->addWidget(edits_[0]);
+        layout->addWidget(list_);
+    }
+}
+
+void CalibrationPageWidget::SetButtons(int buttons) {
+    buttons_ = buttons;
+    emit completeChanged();
+}
+
+bool CalibrationPageWidget::isComplete() const {
+    return (buttons_ & (wiz::kNext | wiz::kFinish)) != 0;
+}
+
+int CalibrationPageWidget::nextId() const {
+    return last_ ? -1 : QWizardPage::nextId();
+}
+
+void CalibrationPageWidget::initializePage() {
+    if (auto* sheet = dynamic_cast<CCalibrationPropertySheet*>(wizard())) {
+        sheet->SetActivePage(this);
+    }
+    std::visit([](auto* p) { p->OnSetActive(); }, page_);
+    Refresh();
+}
+
+void CalibrationPageWidget::Refresh() {
+    if (auto* p = As<wiz::CCalToModify>(page_)) {
+        list_->clear();
+        for (const std::string& name : p->calSets) {
+            list_->addItem(QString::fromStdString(name));
+        }
+        list_->setCurrentIndex(p->selectedIndex);
+        measure_->setVisible(p->interpolationVisible);
+        measure_->setEnabled(p->calWizardEnabled);
+    } else if (auto* p = As<wiz::CTimeDomainParameters>(page_)) {
+        edits_[0]->setText(QString::fromStdString(p->edits.searchStart));
+        edits_[1]->setText(QString::fromStdString(p->edits.searchStop));
+        edits_[2]->setText(QString::fromStdString(p->edits.gateSpan));
+        edits_[3]->setText(QString::fromStdString(p->edits.testSetStart));
+        edits_[3]->setVisible(p->edits.testSetStartVisible);
+        list_->setCurrentIndex(p->edits.shapeIndex);
+    } else if (auto* p = As<wiz::CMeasurePlate>(page_)) {
+        edits_[0]->setText(QString::number(p->plateThickness, 'g', 10));
+        second_->setVisible(p->omitShown);
+    } else if (auto* p = As<wiz::CSaveCalibration>(page_)) {
+        label_->setText(QString::fromStdString(p->label));
+        edits_[0]->setText(QString::fromStdString(p->editText));
+        edits_[0]->setVisible(p->descriptionMode);
+        list_->setVisible(!p->descriptionMode);
+        list_->setCurrentIndex(p->locationIndex);
+    }
+}
+
+bool CalibrationPageWidget::validatePage() {
+    if (auto* p = As<wiz::CCalToModify>(page_)) {
+        p->selectedIndex = list_->currentIndex();
+        return p->OnWizardNext();
+    }
+    if (auto* p = As<wiz::CTimeDomainParameters>(page_)) {
+        p->edits.searchStart = edits_[0]->text().toStdString();
+        p->edits.searchStop = edits_[1]->text().toStdString();
+        p->edits.gateSpan = edits_[2]->text().toStdString();
+        p->edits.testSetStart = edits_[3]->text().toStdString();
+        p->edits.shapeIndex = list_->currentIndex();
+        p->OnKillActive();
+        return true;
+    }
+    if (auto* p = As<wiz::CMeasurePlate>(page_)) {
+        bool ok = false;
+        const double thickness = edits_[0]->text().toDouble(&ok);
+        if (ok) {
+            p->plateThickness = thickness;
+        }
+        return p->measured;
+    }
+    if (auto* p = As<wiz::CMeasureEmpty>(page_)) {
+        return p->measured;
+    }
+    if (auto* p = As<wiz::CSwissTo12MeasureStds>(page_)) {
+        return p->emptyMeasured && p->plateMeasured;
+    }
+    if (auto* p = As<wiz::CSaveCalibration>(page_)) {
+        p->editText = edits_[0]->text().toStdString();
+        p->locationIndex = list_->currentIndex();
+        if (last_) {
+            p->OnWizardFinish();
+            return true;
+        }
+        return p->OnKillActive();
+    }
+    return true;
+}
+
+} // namespace velloran::calwizardui

@@ -1,0 +1,46 @@
+#pragma once
+// One page of the calibration wizard on Qt: the controls of a page rule, filled from it when
+// the page is shown and handed back when it is left.
+
+#include "setup/line/calwizard/CalibrationSheet.h"
+
+#include <QWizardPage>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace velloran::calwizardui {
+
+class CalibrationPageWidget : public QWizardPage {
+public:
+    CalibrationPageWidget(calwizard::CalibrationPage page, bool last, QWidget* parent = nullptr);
+
+    // The wizard buttons the rule enabled (kNext, kFinish).
+    void SetButtons(int buttons);
+    bool isComplete() const override;
+    void initializePage() override;
+    bool validatePage() override;
+    int nextId() const override;
+
+    QPushButton* MeasureButton() const { return measure_; }
+    QPushButton* SecondButton() const { return second_; }
+    QLineEdit* Edit(int index) const { return edits_[index]; }
+    QComboBox* List() const { return list_; }
+
+private:
+    void Build();
+    void Refresh();
+
+    calwizard::CalibrationPage page_;
+    bool last_;
+    int buttons_ = 0;
+    QLineEdit* edits_[4] = {nullptr, nullptr, nullptr, nullptr};
+    QComboBox* list_ = nullptr;
+    QLabel* label_ = nullptr;
+    QPushButton* measure_ = nullptr;
+    QPushButton* second_ = nullptr;
+};
+
+} // namespace velloran::calwizardui

@@ -1,0 +1,85 @@
+// The calibration wizard on Qt (offscreen): the buttons follow the page rules, a measurement
+// moves the wizard on, and the values typed come back to the rules.
+
+#include "instruments/fake/FakeMeas.h"
+#include "platform/operator/ScriptedOperator.h"
+#include "setup/line/calwizard/MeasureEmpty.h"
+#include "setup/line/calwizard/MeasurePlate.h"
+#include "setup/line/calwizard/TimeDomainParameters.h"
+#include "setup/line/calwizardui/CalibrationPageWidget.h"
+#include "setup/line/calwizardui/CalibrationPropertySheet.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+namespace op = velloran::op;
+namespace wiz = velloran::calwizard;
+using velloran::calwizardui::CCalibrationPropertySheet;
+using velloran::instruments::FakeMeas;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "calwizardui";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+TEST(CalibrationWizard, MeasuringPagesHoldNextUntilMeasuredAndThenMoveOn) {
+    App();
+    op::ScriptedOperator ops;
+    op::ScopedOperator use(ops);
+    auto meas = FakeMeas::create();
+    meas->setNumber("ReadNumPoints", 3);
+    for (const char* s : {"S11", "S21", "S12", "S22"}) {
+        meas->setTrace(s, std::vector<CComplex>(3, CComplex(0.5, 0.0)));
+    }
+    CCalibrationPropertySheet sheet;
+    TwoPortData plate;
+    TwoPortData empty;
+    wiz::CTimeDomainParameters td(sheet.Sheet());
+    td.searchStart = 2.0;
+    td.searchStop = 6.0;
+    td.gateSpan = 1.0;
+    td.gateShape = "Normal";
+    wiz::CMeasurePlate platePage(meas.get(), sheet.Sheet(), plate);
+    platePage.plateThickness = 4.5;
+    wiz::CMeasureEmpty emptyPage(meas.get(), sheet.Sheet(), empty);
+    emptyPage.lastPage = true;
+    wiz::CalibrationSheet composed{"Gated Calibration", {&td, &platePage, &emptyPage}};
+    sheet.Compose(composed);
+    sheet.show();
+    sheet.restart();
+    EXPECT_EQ(sheet.windowTitle(), "Gated Calibration");
+    EXPECT_EQ(sheet.currentId(), 0);
+    EXPECT_TRUE(sheet.button(QWizard::NextButton)->isEnabled());
+    auto* tdWidget = sheet.PageWidget(0);
+    EXPECT_EQ(tdWidget->Edit(0)->text(), "   2");
+    tdWidget->Edit(2)->setText("0.5");
+
+    sheet.next();
+    EXPECT_EQ(sheet.currentId(), 1);
+    EXPECT_DOUBLE_EQ(td.gateSpan, 0.5);
+    EXPECT_EQ(td.gateShape, "Normal");
+    EXPECT_FALSE(sheet.button(QWizard::NextButton)->isEnabled());
+    QTest::mouseClick(sheet.PageWidget(1)->MeasureButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet.currentId(), 2); // the measurement moved on by itself
+    ASSERT_EQ(plate.s21.GetSize(), 3);
+    EXPECT_DOUBLE_EQ(plate.s21[0].re, 0.5);
+
+    EXPECT_FALSE(sheet.button(QWizard::FinishButton)->isEnabled());
+    QTest::mouseClick(sheet.PageWidget(2)->MeasureButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet.currentId(), 2);
+    EXPECT_TRUE(sheet.button(QWizard::FinishButton)->isEnabled());
+    EXPECT_EQ(sheet.PageWidget(2)->MeasureButton()->text(), "Re-Measure");
+    sheet.button(QWizard::FinishButton)->click();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_TRUE(emptyPage.measured);
+}
+
+} // namespace
