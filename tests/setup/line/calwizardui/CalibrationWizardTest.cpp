@@ -8,9 +8,9 @@
 #include "setup/line/calwizard/TimeDomainParameters.h"
 #include "setup/line/calwizardui/CalibrationPageWidget.h"
 #include "setup/line/calwizardui/CalibrationPropertySheet.h"
+#include "tests/platform/ui/QtTestSupport.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -22,16 +22,8 @@ namespace wiz = velloran::calwizard;
 using velloran::calwizardui::CCalibrationPropertySheet;
 using velloran::instruments::FakeMeas;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "calwizardui";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 TEST(CalibrationWizard, MeasuringPagesHoldNextUntilMeasuredAndThenMoveOn) {
-    App();
+    velloran::ui::test::QtApp();
     op::ScriptedOperator ops;
     op::ScopedOperator use(ops);
     auto meas = FakeMeas::create();
