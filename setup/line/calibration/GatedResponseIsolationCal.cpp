@@ -82,9 +82,7 @@ bool PerformGatedResponseIsolationCal(CLine& line, CalSetHost& host, WizardRunne
     wiz::CMeasureEmpty empty(&m, runner.Sheet(), line.standards.empty);
     empty.lastPage = true;
     // What a refused calibration gives back: the standards the previous calibration uses.
-    const CalStandards keptStandards = line.standards;
-    const CalibrationTerms keptCalibration = line.calibration;
-    const SampleHolder keptHolder = line.holder;
+    KeptCalibration kept(line);
     const int n0 = wiz::ReadPointCount(m);
     SizeAll(line.standards.plate, n0);
     SizeAll(line.standards.empty, n0);
@@ -105,9 +103,7 @@ bool PerformGatedResponseIsolationCal(CLine& line, CalSetHost& host, WizardRunne
         GateStandards(line, td, ReadPoints(m));
     } catch (const Refused& failure) {
         m.GateOff();
-        line.standards = keptStandards;
-        line.calibration = keptCalibration;
-        line.holder = keptHolder;
+        kept.Restore();
         line.CloseStatusDialog();
         op::Current().MessageBox(failure.message, "Gated resp/isol", op::kOk);
         return false;

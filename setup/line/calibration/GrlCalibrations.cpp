@@ -90,14 +90,8 @@ bool NotSupported(IMeas& m) {
 
 bool RunGrl(CLine& line, WizardRunner& runner, CalSetHost* host, bool unattended, int n0) {
     IMeas& m = *line.instrument;
-    const CalStandards keptStandards = line.standards;
-    const CalibrationTerms keptCalibration = line.calibration;
-    const SampleHolder keptHolder = line.holder;
-    auto restore = [&] {
-        line.standards = keptStandards;
-        line.calibration = keptCalibration;
-        line.holder = keptHolder;
-    };
+    KeptCalibration kept(line);
+    auto restore = [&] { kept.Restore(); };
     std::optional<op::WaitCursor> wait;
     wait.emplace();
     GrlWizard w(line, runner, host, host == nullptr);

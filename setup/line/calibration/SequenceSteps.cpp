@@ -1,9 +1,20 @@
 #include "setup/line/calibration/SequenceSteps.h"
 
+#include "engine/line/Line.h"
 #include "instruments/core/IMeas.h"
 #include "setup/line/calwizard/TimeDomainParameters.h"
 
 namespace velloran::calibration {
+
+KeptCalibration::KeptCalibration(CLine& line)
+    : line_(line), standards_(line.standards), calibration_(line.calibration),
+      holder_(line.holder) {}
+
+void KeptCalibration::Restore() {
+    line_.standards = standards_;
+    line_.calibration = calibration_;
+    line_.holder = holder_;
+}
 
 const char* const kAnalyzerRefused = "The calibration was not completed: the analyzer did not "
                                      "carry out a request. The previous calibration is kept.";

@@ -2,6 +2,8 @@
 // What the calibration sequences share: the checked analyzer calls and the failure that ends
 // a sequence.
 
+#include "engine/line/LineCalibration.h"
+#include "engine/line/SampleHolder.h"
 #include "engine/line/TwoPortData.h"
 #include "model/data/FreqList.h"
 
@@ -29,6 +31,20 @@ using Select = int (IMeas::*)();
 int ReadPoints(IMeas& meas);
 // The analyzer's linear sweep of n points, in Hz.
 CFreqList ReadFrequencies(IMeas& meas, int n);
+
+// What a sequence may change of the channel, as it was when the sequence began: a failed
+// sequence puts it back.
+class KeptCalibration {
+public:
+    explicit KeptCalibration(CLine& line);
+    void Restore();
+
+private:
+    CLine& line_;
+    CalStandards standards_;
+    CalibrationTerms calibration_;
+    SampleHolder holder_;
+};
 
 // Every array of data sized to n.
 void SizeAll(TwoPortData& data, int n);

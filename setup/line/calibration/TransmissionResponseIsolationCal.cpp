@@ -54,14 +54,8 @@ bool PerformTransmissionResponseIsolationCal(CLine& line, WizardRunner& runner) 
     }
     IMeas& m = *line.instrument;
     CalibrationTerms& c = line.calibration;
-    const CalStandards keptStandards = line.standards;
-    const CalibrationTerms keptCalibration = line.calibration;
-    const SampleHolder keptHolder = line.holder;
-    auto restore = [&] {
-        line.standards = keptStandards;
-        line.calibration = keptCalibration;
-        line.holder = keptHolder;
-    };
+    KeptCalibration kept(line);
+    auto restore = [&] { kept.Restore(); };
 
     std::optional<op::WaitCursor> wait;
     wait.emplace();
