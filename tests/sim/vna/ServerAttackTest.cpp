@@ -4,6 +4,7 @@
 #include "tests/sim/vna/RawClient.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -230,10 +231,15 @@ TEST(ServerAttack, AtTheDescriptorLimitRefusesWithoutSpinningAndRecovers) {
             ++n;
         return n;
     };
+    // The count dips by one while the simulator turns a connection away with its spare
+    // descriptor: the most seen is what it reached.
+    std::size_t reached = 0;
     for (auto until = std::chrono::steady_clock::now() + 10s;
-         childDescriptors() < 64 && std::chrono::steady_clock::now() < until;)
+         reached < 64 && std::chrono::steady_clock::now() < until;) {
+        reached = std::max(reached, childDescriptors());
         std::this_thread::sleep_for(10ms);
-    EXPECT_GE(childDescriptors(), 64u) << "the simulator takes connections up to its limit";
+    }
+    EXPECT_GE(reached, 64u) << "the simulator takes connections up to its limit";
     int refused = 0;
     for (RawClient& c : attack)
         refused += c.closedByPeer(50ms);
