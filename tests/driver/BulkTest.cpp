@@ -10,7 +10,7 @@ namespace k = velloran::kernel;
 namespace {
 
 struct Opened {
-    explicit Opened(DeviceSpec spec = usbtmcDevice()) : p(std::move(spec)) {
+    explicit Opened(DeviceDescription description = usbtmcDevice()) : p(std::move(description)) {
         EXPECT_EQ(p.started, k::STATUS_SUCCESS);
         f = p.open();
         EXPECT_TRUE(f);

@@ -26,15 +26,15 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline constexpr std::uint8_t kBulkOut = 0x02, kBulkIn = 0x81, kInterrupt = 0x83;
 
-struct DeviceSpec {
+struct DeviceDescription {
     Bytes device = usb::deviceDescriptor(0x1234, 0x5678);
     Bytes configuration;
     std::map<std::uint8_t, Bytes> strings;
 };
 
-inline DeviceSpec usbtmcDevice(std::uint16_t bulkPacket = 64, std::uint16_t interruptPacket = 8,
-                               bool interrupt = true) {
-    DeviceSpec s;
+inline DeviceDescription usbtmcDevice(std::uint16_t bulkPacket = 64,
+                                      std::uint16_t interruptPacket = 8, bool interrupt = true) {
+    DeviceDescription s;
     std::vector<usb::EndpointSpec> eps = {{kBulkOut, 2, bulkPacket, 0},
                                           {kBulkIn, 2, bulkPacket, 0}};
     if (interrupt)
@@ -51,18 +51,19 @@ inline std::vector<std::byte> bytes(std::string_view text) {
     std::memcpy(b.data(), text.data(), text.size());
     return b;
 }
-inline std::vector<std::byte> pattern(std::size_t n, int seed = 0) {
+inline std::vector<std::byte> pattern(std::size_t n, int offset = 0) {
     std::vector<std::byte> b(n);
     for (std::size_t i = 0; i < n; ++i)
-        b[i] = static_cast<std::byte>((i * 7 + static_cast<std::size_t>(seed)) & 0xFF);
+        b[i] = static_cast<std::byte>((i * 7 + static_cast<std::size_t>(offset)) & 0xFF);
     return b;
 }
 
 struct DriverPeer {
     // `failAt`: the n-th allocation from the driver's addition on fails (0: none).
-    explicit DriverPeer(DeviceSpec spec = usbtmcDevice(), bool start = true,
+    explicit DriverPeer(DeviceDescription description = usbtmcDevice(), bool start = true,
                         std::uint64_t failAt = 0)
-        : device(kernel, spec.device, spec.configuration, spec.strings), bus(kernel, device) {
+        : device(kernel, description.device, description.configuration, description.strings),
+          bus(kernel, device) {
         driver::driverEntry(driverObject);
         kernel.pool().failAt(failAt);
         added = pnp.addDevice(driverObject, bus.pdo());

@@ -37,18 +37,18 @@ TEST(KusbtmcStart, ReadsTheDescriptorsAndPublishesTheInterface) {
 
 TEST(KusbtmcStart, AShortConfigurationIsReadOnce) {
     // Nine bytes in all: a configuration without interface, which cannot be started.
-    DeviceSpec spec = usbtmcDevice();
-    spec.configuration = {9, 2, 9, 0, 0, 1, 0, 0x80, 50};
-    DriverPeer p(spec);
+    DeviceDescription description = usbtmcDevice();
+    description.configuration = {9, 2, 9, 0, 0, 1, 0, 0x80, 50};
+    DriverPeer p(description);
     EXPECT_EQ(descriptorReads(p).size(), 2u);
     EXPECT_EQ(p.started, STATUS_UNSUCCESSFUL);
 }
 
 TEST(KusbtmcStart, ALaterBulkInEndpointReplacesAnEarlierOne) {
-    DeviceSpec spec = usbtmcDevice();
-    spec.configuration =
+    DeviceDescription description = usbtmcDevice();
+    description.configuration =
         vusb::configurationDescriptor({{0x81, 2, 64, 0}, {0x02, 2, 64, 0}, {0x84, 2, 64, 0}});
-    DriverPeer p(spec);
+    DriverPeer p(description);
     ASSERT_EQ(p.started, STATUS_SUCCESS);
     auto f = p.open();
     std::vector<std::byte> buf(64);
@@ -85,9 +85,9 @@ struct BadConfiguration {
 class KusbtmcBadConfiguration : public ::testing::TestWithParam<BadConfiguration> {};
 
 TEST_P(KusbtmcBadConfiguration, FailsTheStart) {
-    DeviceSpec spec = usbtmcDevice();
-    spec.configuration = GetParam().descriptor;
-    DriverPeer p(spec);
+    DeviceDescription description = usbtmcDevice();
+    description.configuration = GetParam().descriptor;
+    DriverPeer p(description);
     EXPECT_EQ(p.started, GetParam().status);
     EXPECT_EQ(p.device.configuration(), GetParam().configured ? 1 : 0);
     p.removeIfPresent();
@@ -167,8 +167,8 @@ TEST(KusbtmcStart, ADeviceThatNeverAnswersFailsAfterTheSynchronousLimit) {
 TEST(KusbtmcStart, AttachFailureIsNotSupported) {
     clock::VirtualClock clock;
     Kernel kernel(clock);
-    DeviceSpec spec = usbtmcDevice();
-    vusb::SimulatedDevice device(kernel, spec.device, spec.configuration);
+    DeviceDescription description = usbtmcDevice();
+    vusb::SimulatedDevice device(kernel, description.device, description.configuration);
     vusb::BusDevice bus(kernel, device);
     bus.pdo().refusesAttach = true;
     DriverObject driver(kernel);

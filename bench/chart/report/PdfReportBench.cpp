@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> ChartLikeJpeg(int seed) {
+std::vector<std::uint8_t> ChartLikeJpeg(int shift) {
     QImage image(1366, 768, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -24,7 +24,7 @@ std::vector<std::uint8_t> ChartLikeJpeg(int seed) {
     p.setPen(QPen(Qt::blue, 2));
     QPolygonF curve;
     for (int x = 100; x < 1300; ++x) {
-        curve << QPointF(x, 400 + 200 * std::sin((x + seed * 50) / 90.0));
+        curve << QPointF(x, 400 + 200 * std::sin((x + shift * 50) / 90.0));
     }
     p.drawPolyline(curve);
     p.end();
