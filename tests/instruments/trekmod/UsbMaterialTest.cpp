@@ -5,6 +5,7 @@
 #include "instruments/trekmod/Q36x.h"
 #include "platform/com/BStr.h"
 #include "platform/registry/InstrumentKey.h"
+#include "tests/instruments/trekmod/MaterialAnalyzer.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/platform/registry/TempDir.h"
 #include "tests/sim/usbtmc/UsbtmcPeer.h"
@@ -14,26 +15,8 @@ using cplx = std::complex<double>;
 
 namespace {
 
-const cplx kEps{3.5, -0.35}, kMu{1.2, -0.05};
-const double kThickness = 0.008;
-
-AnalyzerConfig usbAnalyzer() {
-    AnalyzerConfig c;
-    c.slab.epsilon = kEps;
-    c.slab.mu = kMu;
-    c.slab.thickness = kThickness;
-    c.raw.ed1 = {{0.05, 0.02}, 0.3e-9};
-    c.raw.er1 = {{0.9, 0.1}, 1e-9};
-    c.raw.et21 = {{0.85, 0.0}, 2e-9};
-    c.raw.ed2 = {{-0.04, 0.03}, 0.25e-9};
-    c.raw.er2 = {{0.95, -0.1}, 1.1e-9};
-    c.raw.et12 = {{0.8, 0.1}, 2.1e-9};
-    c.stateFiles = {{"slab-cal.sta", true}};
-    return c;
-}
-
 struct UsbTrekmod {
-    UsbTrekmod() : peer(usbAnalyzer()) {
+    UsbTrekmod() : peer(materialAnalyzer()) {
         auto owned = std::make_unique<CQ36x>(peer.clock,
                                              velloran::trekmod::TrekmodSettings(store, profile()));
         meas = new CMeas(velloran::instruments::TrekmodModuleInfo(), std::move(owned));
