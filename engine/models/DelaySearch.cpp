@@ -1,5 +1,7 @@
 #include "engine/models/DelaySearch.h"
 
+#include "engine/models/ParallelFor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -29,6 +31,30 @@ void PlainSums(const double* f, const CComplex* s, int n, double tau, double& ar
         const double arg = CComplex::kTwoPi * f[i] * tau;
         ar += s[i].re * std::cos(arg);
         ai += s[i].im * std::sin(arg);
+    }
+}
+
+// The same sums for long sweeps: the phasors, which cost most, on several cores, the sums in
+// sweep order as above, so the result is the same to the bit.
+void SplitSums(const double* f, const CComplex* s, int n, double tau, double& ar, double& ai) {
+    thread_local std::vector<double> cosines;
+    thread_local std::vector<double> sines;
+    cosines.resize(static_cast<std::size_t>(n));
+    sines.resize(static_cast<std::size_t>(n));
+    double* c = cosines.data();
+    double* sn = sines.data();
+    ParallelFor(n, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const double arg = CComplex::kTwoPi * f[i] * tau;
+            c[i] = std::cos(arg);
+            sn[i] = std::sin(arg);
+        }
+    });
+    ar = 0.0;
+    ai = 0.0;
+    for (int i = 0; i < n; ++i) {
+        ar += s[i].re * c[i];
+        ai += s[i].im * sn[i];
     }
 }
 
@@ -291,7 +317,11 @@ double RecurrenceApproximation(const double* f, const CComplex* s, int n, double
 double DelayMagnitude(const double* f, const CComplex* s, int n, double dt, int j) {
     double ar = 0.0;
     double ai = 0.0;
-    PlainSums(f, s, n, j * dt, ar, ai);
+    if (parallel_detail::Threads(n) > 1) {
+        SplitSums(f, s, n, j * dt, ar, ai);
+    } else {
+        PlainSums(f, s, n, j * dt, ar, ai);
+    }
     return CComplex::Abs(ar, ai);
 }
 

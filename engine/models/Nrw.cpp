@@ -160,9 +160,26 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     const CComplex* s11 = reflection.GetData();
     const CComplex* s21 = transmission.GetData();
 
-    SlabGeometry points = geometry;
-    points.count = n;
-    SettleStartingEstimate(reflection, transmission, points, estimate, confirm);
+    const CComplex one = Make(1.0, 0.0);
+    // Three passes: the points' interface reflections and principal phases are independent, the
+    // phase branch follows the sweep from point to point, and the material of each point is
+    // independent again. The first and last run on several cores for long sweeps; the first
+    // needs no estimate, so it runs while this thread settles one.
+    std::vector<CComplex> gammas(static_cast<std::size_t>(n));
+    std::vector<CComplex> phases(static_cast<std::size_t>(n));
+    auto firstPass = [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const auto [gamma, t] = InvertPoint(s11[i], s21[i]);
+            gammas[static_cast<std::size_t>(i)] = gamma;
+            phases[static_cast<std::size_t>(i)] = Log(Div(one, t));
+        }
+    };
+    {
+        BackgroundFor<decltype(firstPass)> running(n, firstPass);
+        SlabGeometry points = geometry;
+        points.count = n;
+        SettleStartingEstimate(reflection, transmission, points, estimate, confirm);
+    }
     // The branch is whole turns; kept as a double so that no input can overflow it.
     double m = NearestStartingBranch(
         geometry.constants, fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),
@@ -172,21 +189,8 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     const double lambdaC = fc == 0.0 ? kNoCutoffWavelengthCm : kLightCmPerS / fc;
     const double invLambdaC2 = 1.0 / (lambdaC * lambdaC);
     const double lengthCm = thickness * 100.0;
-    const CComplex one = Make(1.0, 0.0);
     CComplex* eps = result.permittivity.GetData();
     CComplex* mu = result.permeability.GetData();
-    // Three passes: the points' interface reflections and principal phases are independent, the
-    // phase branch follows the sweep from point to point, and the material of each point is
-    // independent again. The first and last run on several cores for long sweeps.
-    std::vector<CComplex> gammas(static_cast<std::size_t>(n));
-    std::vector<CComplex> phases(static_cast<std::size_t>(n));
-    ParallelFor(n, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            const auto [gamma, t] = InvertPoint(s11[i], s21[i]);
-            gammas[static_cast<std::size_t>(i)] = gamma;
-            phases[static_cast<std::size_t>(i)] = Log(Div(one, t));
-        }
-    });
     double previousPhase = 0.0;
     for (int i = 0; i < n; ++i) {
         CComplex& p = phases[static_cast<std::size_t>(i)];

@@ -9,10 +9,16 @@
 
 namespace velloran::engine {
 
-template <typename Body> void ParallelFor(int count, Body body) {
-    constexpr int kPointsPerThread = 16384;
+namespace parallel_detail {
+constexpr int kPointsPerThread = 16384;
+inline int Threads(int count) {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    const int threads = std::clamp(count / kPointsPerThread, 1, std::min(cores, 16));
+    return std::clamp(count / kPointsPerThread, 1, std::min(cores, 16));
+}
+} // namespace parallel_detail
+
+template <typename Body> void ParallelFor(int count, Body body) {
+    const int threads = parallel_detail::Threads(count);
     if (threads <= 1) {
         body(0, count);
         return;
@@ -30,5 +36,39 @@ template <typename Body> void ParallelFor(int count, Body body) {
         w.join();
     }
 }
+
+// The same slices, all on other threads, so that the calling thread can do other work
+// meanwhile; Wait (or the destructor) joins them. A count too small for threads runs at once
+// on the calling thread. The body must outlive the object.
+template <typename Body> class BackgroundFor {
+public:
+    BackgroundFor(int count, Body& body) {
+        const int threads = parallel_detail::Threads(count);
+        if (threads <= 1) {
+            body(0, count);
+            return;
+        }
+        workers_.reserve(static_cast<std::size_t>(threads));
+        const int slice = (count + threads - 1) / threads;
+        for (int t = 0; t < threads; ++t) {
+            const int begin = std::min(count, t * slice);
+            const int end = std::min(count, begin + slice);
+            workers_.emplace_back([&body, begin, end] { body(begin, end); });
+        }
+    }
+    BackgroundFor(const BackgroundFor&) = delete;
+    BackgroundFor& operator=(const BackgroundFor&) = delete;
+    ~BackgroundFor() { Wait(); }
+
+    void Wait() {
+        for (std::thread& w : workers_) {
+            w.join();
+        }
+        workers_.clear();
+    }
+
+private:
+    std::vector<std::thread> workers_;
+};
 
 } // namespace velloran::engine

@@ -131,3 +131,21 @@ TEST(DelaySearch, TiesKeepTheEarliestDelay) {
     EXPECT_EQ(DelayPeakIndex(f.data(), s.data(), 1, dt), 0);
     EXPECT_EQ(DelayPeakIndex(f.data(), s.data(), 3, dt), 0);
 }
+
+// A long sweep's exact sums take their phasors from several cores; they must still be the
+// sums in sweep order, to the bit, or a near tie between two delays could go the other way.
+TEST(DelaySearch, LongSweepMagnitudesAreTheSumsInSweepOrder) {
+    const Sweep w = SlabSweep(Linear(100e6, 20e9, 70001), 0.03, {2.5, -0.05}, {1.0, 0.0}, 0.0);
+    const double dt = w.Dt();
+    for (const int j : {0, 1, 977, 34999}) {
+        double ar = 0.0;
+        double ai = 0.0;
+        for (int i = 0; i < w.N(); ++i) {
+            const double arg = CComplex::kTwoPi * w.f[i] * (j * dt);
+            ar += w.s[i].re * std::cos(arg);
+            ai += w.s[i].im * std::sin(arg);
+        }
+        EXPECT_EQ(DelayMagnitude(w.f.data(), w.s.data(), w.N(), dt, j), CComplex::Abs(ar, ai))
+            << "delay " << j;
+    }
+}
