@@ -2,15 +2,18 @@
 
 #include "app/datafiles/DataFiles.h"
 #include "app/datafiles/ui/QtDataFileDialogs.h"
+#include "app/discontinuity/DiscontinuityHook.h"
 #include "app/document/ActiveMeasCommand.h"
 #include "app/setupfile/SetupFiles.h"
 #include "chart/view/NewView.h"
 #include "model/command/CommandHistory.h"
+#include "model/containers/ActiveMeasMgr.h"
 #include "platform/registry/InstrumentKey.h"
 #include "programs/vudo/BackingStepWindow.h"
 #include "programs/vudo/InstrumentChooserDialog.h"
 #include "programs/vudo/SuiteCommands.h"
 #include "programs/vudo/VudoDataFileView.h"
+#include "programs/vudo/VudoMainFrame.h"
 #include "programs/vudo/VudoResources.h"
 #include "setup/line/sheetui/FitReportDialog.h"
 #include "setup/line/sheetui/LineSetupDialog.h"
@@ -29,8 +32,14 @@ public:
     bool HasMainWindow() const override { return true; }
     void SetTopmost(bool on) override { app_.Frame().SetTopmost(on); }
     void RemoveMenuItem(velloran::ui::CommandId id) override { app_.Frame().RemoveMenuItem(id); }
-    void RefreshTraceData(bool) override {}
-    void RefreshLimitTest(bool, bool) override {}
+    void RefreshTraceData(bool rebuild) override {
+        if (VudoMainFrame* panes = VudoMainFrame::Of(app_.Frame()))
+            panes->RefreshTraceData(rebuild);
+    }
+    void RefreshLimitTest(bool force, bool reload) override {
+        if (VudoMainFrame* panes = VudoMainFrame::Of(app_.Frame()))
+            panes->RefreshLimitTest(force, reload);
+    }
     void UpdateInstrumentPane() override { app_.UpdateStatusPanes(); }
     bool HasView() const override { return true; }
     void ResetView() override { app_.View().ResetView(); }
@@ -102,6 +111,9 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     frame_->AddStatusPane(kInstrumentPane, QStringLiteral(" R7730B "));
     view_ = new CNewView(&chartHost_);
     frame_->setCentralWidget(view_);
+    // The panes listen to every chart, also those the document's first reset makes.
+    auto* panes = new VudoMainFrame(*frame_, *view_);
+    chartHost_.SetFrame(panes, [panes](bool rebuild) { panes->RefreshTraceData(rebuild); });
     operator_.SetMainWindow(frame_.get());
     files_.SetParent(frame_.get());
     host_ = std::make_unique<FrameHost>(*this);
@@ -121,6 +133,8 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     automation_ = std::make_unique<DocumentAutomation>(*document_);
     bus_ = std::make_unique<velloran::automation::BusServer>(*automation_,
                                                              QString::fromLatin1(dadu::kProgId));
+    panes->SetDocument(document_.get());
+    router_.AddTarget(panes);
     router_.AddTarget(document_.get());
     router_.AddTarget(dataFiles_.get());
     router_.AddTarget(app_.get());
@@ -165,9 +179,15 @@ void VudoApp::RecordMeasurement(const std::string& name, int channel) {
     }
     int port1 = 1, port2 = 2;
     document_->GetActivePorts(port1, port2);
-    GetCommandHistory().Execute(
-        new CActiveMeasCommand(name, *document_, channel, CPortPair(port1, port2),
-                               [this](int) { document_->UpdateAllViews(nullptr); }));
+    GetCommandHistory().Execute(new CActiveMeasCommand(
+        name, *document_, channel, CPortPair(port1, port2), [this](int number) {
+            DiscontinuitySettings settings;
+            settings.detectionOn = nrwDetection_;
+            discontinuity::MarkChannelDiscontinuities(document_->channels.GetActiveChannel(),
+                                                      number, settings, *GetActiveMeasMgr());
+            document_->UpdateAllViews(nullptr);
+            host_->RefreshTraceData(true);
+        }));
 }
 
 bool VudoApp::AskNrwDetection() {

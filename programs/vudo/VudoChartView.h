@@ -5,6 +5,8 @@
 #include "app/setupfile/SetupViewArchive.h"
 #include "chart/view/ChartViewHost.h"
 
+#include <functional>
+
 class CNewView;
 class CTamrixDoc;
 
@@ -17,9 +19,21 @@ public:
     bool GetActiveFrequencyRange(double& start, double& stop) override;
     std::string GetDefaultTitle() override;
     std::string GetDefaultSubtitle() override;
+    // The main frame's listener of every chart's events and its trace-data refresh.
+    void SetFrame(IGuiEventListener* listener, std::function<void(bool)> refreshTraceData) {
+        frame_ = listener;
+        refreshTraceData_ = std::move(refreshTraceData);
+    }
+    IGuiEventListener* GetFrameListener() override { return frame_; }
+    void RefreshTraceData(bool reload) override {
+        if (refreshTraceData_)
+            refreshTraceData_(reload);
+    }
 
 private:
     CTamrixDoc* doc_ = nullptr;
+    IGuiEventListener* frame_ = nullptr;
+    std::function<void(bool)> refreshTraceData_;
 };
 
 // The chart view's section of the setup file.

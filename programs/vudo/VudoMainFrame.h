@@ -1,0 +1,92 @@
+#pragma once
+// The main window's own part beside its menu, tool bar and status bar: the two docking panes
+// at the right edge, "Trace Data" and "Limit Test" (one tabbed container, the trace data in
+// front), their View-menu toggles, About, and the reactions to every chart's events, which
+// refresh the two panes before the event's notification returns.
+
+#include "chart/event/GuiEventListener.h"
+#include "platform/ui/core/CommandTarget.h"
+
+#include <QObject>
+#include <functional>
+
+class CNewView;
+class CTamrixDoc;
+class QDockWidget;
+class QWidget;
+
+namespace velloran::ui {
+class MainFrame;
+}
+namespace tracedata {
+class CShowDataPane;
+}
+
+namespace vudo {
+
+class MeasurementsTreeDialog;
+
+class VudoMainFrame : public QObject, public IGuiEventListener, public velloran::ui::CommandTarget {
+public:
+    static constexpr int kLimitTestPaneId = 1000002;
+    static constexpr const char* kLimitTestCaption = "Limit Test";
+
+    // Docks both panes in frame, which owns this object as its child.
+    VudoMainFrame(velloran::ui::MainFrame& frame, CNewView& view);
+    // The document the "Measurements" window shows; made after the frame.
+    void SetDocument(CTamrixDoc* document) { document_ = document; }
+    ~VudoMainFrame() override;
+
+    // The frame's part, or null when the frame has none.
+    static VudoMainFrame* Of(velloran::ui::MainFrame& frame);
+
+    // The trace-data pane follows the active trace (rebuild: columns and rows anew).
+    void RefreshTraceData(bool rebuild);
+    // The limit-test pane follows the active chart, through the handler its content gave.
+    void RefreshLimitTest(bool force, bool reload);
+    // The limit-test pane's content replaces the empty placeholder (the dock owns it).
+    void SetLimitTestPaneWidget(QWidget* content);
+    // What a refresh of the limit-test pane runs; none: the placeholder needs none.
+    void SetLimitTestRefresh(std::function<void(bool force, bool reload)> refresh) {
+        limitRefresh_ = std::move(refresh);
+    }
+
+    tracedata::CShowDataPane& TraceDataPane() const { return *tracePane_; }
+    QDockWidget& LimitTestPane() const { return *limitPane_; }
+    // The "Measurements" window, made on first use and kept; null before.
+    MeasurementsTreeDialog* MeasurementsTree() const { return tree_; }
+
+    // IGuiEventListener: the refreshes of each event.
+    void OnPlotActivated(std::int32_t, std::intptr_t) override;
+    void OnScaleChanged(std::int32_t, std::intptr_t) override {}
+    void OnPlotTraceInserted(std::int32_t, std::intptr_t) override {}
+    void OnPlotTraceDeleted(std::int32_t, std::intptr_t) override;
+    void OnTraceActivated(std::int32_t, std::intptr_t) override;
+    void OnTracePlotFormatChanged(std::int32_t, std::intptr_t) override;
+    void OnMarkerActivated(std::int32_t, std::intptr_t) override;
+    void OnMarkerTurnedOn(std::int32_t, std::intptr_t) override {}
+    void OnMarkerTurnedOff(std::int32_t, std::intptr_t) override {}
+    void OnMarkerMoved(std::int32_t, std::intptr_t) override;
+    void OnMarkerMoving(std::int32_t, std::intptr_t) override;
+
+    // The View-menu toggles, About and "Measurements...".
+    bool ExecuteCommand(velloran::ui::CommandId id) override;
+    velloran::ui::UpdateResult UpdateCommand(velloran::ui::CommandUi& ui) override;
+    void OnViewTraceDataPane();
+    void OnViewLimitTestPane();
+    void OnUpdateViewTraceDataPane(velloran::ui::CommandUi& ui);
+    void OnUpdateViewLimitTestPane(velloran::ui::CommandUi& ui);
+    void OnAppAbout();
+    void OnMeasurements();
+
+private:
+    velloran::ui::MainFrame& frame_;
+    CNewView& view_;
+    CTamrixDoc* document_ = nullptr;
+    tracedata::CShowDataPane* tracePane_ = nullptr;
+    QDockWidget* limitPane_ = nullptr;
+    MeasurementsTreeDialog* tree_ = nullptr;
+    std::function<void(bool, bool)> limitRefresh_;
+};
+
+} // namespace vudo

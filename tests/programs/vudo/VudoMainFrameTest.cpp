@@ -1,0 +1,388 @@
+// The main window's panes, tool bar, accelerators, About and the "Measurements" window, on
+// the assembled application with its real chart view (offscreen).
+#include "programs/vudo/VudoMainFrame.h"
+
+// The document's headers come before any Qt header: they have a member named like a Qt macro.
+#include "app/document/DocumentCommands.h"
+#include "programs/vudo/VudoApp.h"
+
+#include "app/tracedataui/ShowDataDlg.h"
+#include "app/tracedataui/ShowDataPane.h"
+#include "chart/trace/NewTrace.h"
+#include "chart/view/NewView.h"
+#include "model/command/CommandHistory.h"
+#include "model/containers/ActiveMeasMgr.h"
+#include "model/containers/DataContainer.h"
+#include "platform/ui/core/RegistryProfile.h"
+#include "programs/vudo/MeasurementsTreeDialog.h"
+#include "programs/vudo/VudoAboutDialog.h"
+#include "programs/vudo/VudoApp.h"
+#include "programs/vudo/VudoResources.h"
+#include "tests/platform/ui/QtTestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+using velloran::ui::test::QtApp;
+using velloran::ui::test::WhenModal;
+
+void Settle(int ms = 50) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Channel 1's results at 1, 2, ... GHz: e' = 2, 3, ..., e'' = 0.5, u = 1.
+void FillChannelResults(int points) {
+    CDataContainer* c = GetActiveMeasMgr()->GetContainer(8, CMeasDataId(1, 0));
+    std::vector<double> f;
+    std::vector<CComplex> e, u;
+    for (int i = 0; i < points; ++i) {
+        f.push_back(1e9 * (i + 1));
+        e.emplace_back(2.0 + i, 0.5);
+        u.emplace_back(1.0, 0.0);
+    }
+    c->SetFrequencies(f);
+    c->SetData(CDataContainer::kPermittivityKey, e);
+    c->SetData(CDataContainer::kPermeabilityKey, u);
+    c->valid = true;
+}
+
+class VudoMainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QtApp();
+        dir = std::filesystem::temp_directory_path() /
+              ("velloran-frame-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
+        profile = std::make_unique<velloran::ui::RegistryProfile>(
+            velloran::registry::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
+        profile->WriteInt("Preferences", "Offline", 1);
+        app = std::make_unique<vudo::VudoApp>(*profile, *store);
+        app->Document().SetDocumentsFolder(dir / "Documents");
+        app->Show();
+        Settle(200);
+        panes = vudo::VudoMainFrame::Of(app->Frame());
+        ASSERT_NE(panes, nullptr);
+    }
+    void TearDown() override {
+        app.reset();
+        GetCommandHistory().Clear();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    tracedata::CShowDataDlg& Table() { return panes->TraceDataPane().Dialog(); }
+    // A material trace of channel 1 made active on the active chart, as "New Trace" does.
+    CNewTrace* ShowResults(int points) {
+        FillChannelResults(points);
+        std::unique_ptr<CNewTrace> trace(GetActiveMeasMgr()->CreateTrace(8, CMeasDataId(1, 0)));
+        trace->SetName("Results");
+        trace->SetShown(true);
+        CNewView& view = app->View();
+        const int id = view.InsertTrace(std::max(0, view.GetActivePlotIndex()), -1, trace, true);
+        return view.GetActivePlot()->FindTraceById(id);
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<velloran::registry::Store> store;
+    std::unique_ptr<velloran::ui::RegistryProfile> profile;
+    std::unique_ptr<vudo::VudoApp> app;
+    vudo::VudoMainFrame* panes = nullptr;
+};
+
+TEST_F(VudoMainFrameTest, BothPanesDockAtTheRightAsTabsWithTheTraceDataInFront) {
+    auto& frame = app->Frame();
+    QDockWidget& trace = panes->TraceDataPane();
+    QDockWidget& limit = panes->LimitTestPane();
+    EXPECT_EQ(frame.dockWidgetArea(&trace), Qt::RightDockWidgetArea);
+    EXPECT_EQ(frame.dockWidgetArea(&limit), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(frame.tabifiedDockWidgets(&trace).contains(&limit));
+    EXPECT_TRUE(trace.isVisible());
+    EXPECT_EQ(limit.windowTitle(), QStringLiteral("Limit Test"));
+    EXPECT_TRUE(trace.windowTitle().startsWith(QStringLiteral("Trace Data")));
+
+    // The View menu toggles each pane and checks the open ones.
+    struct Case {
+        velloran::ui::CommandId id;
+        QDockWidget* pane;
+    };
+    for (const Case& k :
+         {Case{vudo_cmd::kTraceDataPane, &trace}, Case{vudo_cmd::kLimitTestPane, &limit}}) {
+        SCOPED_TRACE(k.id);
+        frame.UpdateAll();
+        EXPECT_TRUE(frame.MenuAction(k.id)->isEnabled());
+        EXPECT_TRUE(frame.MenuAction(k.id)->isChecked());
+        frame.MenuAction(k.id)->trigger();
+        frame.UpdateAll();
+        EXPECT_FALSE(frame.MenuAction(k.id)->isChecked());
+        EXPECT_FALSE(k.pane->isVisible());
+        frame.MenuAction(k.id)->trigger();
+        frame.UpdateAll();
+        EXPECT_TRUE(frame.MenuAction(k.id)->isChecked());
+        EXPECT_TRUE(k.pane->isVisible());
+    }
+}
+
+TEST_F(VudoMainFrameTest, LimitTestPaneTakesItsContentAndRefreshesThroughIt) {
+    QDockWidget& limit = panes->LimitTestPane();
+    ASSERT_NE(limit.widget(), nullptr);
+    auto* content = new QWidget;
+    panes->SetLimitTestPaneWidget(content);
+    EXPECT_EQ(limit.widget(), content);
+    std::vector<std::pair<bool, bool>> heard;
+    panes->SetLimitTestRefresh([&](bool force, bool reload) { heard.emplace_back(force, reload); });
+    panes->OnPlotActivated(0, 0);
+    panes->OnTraceActivated(0, 0);
+    panes->OnMarkerMoved(0, 0); // the limit-test pane does not follow markers
+    app->Document().Host().RefreshLimitTest(true, false);
+    EXPECT_EQ(heard,
+              (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}, {true, false}}));
+}
+
+TEST_F(VudoMainFrameTest, TableFillsAfterAChartEventAndFollowsTheMarker) {
+    CNewTrace* trace = ShowResults(50);
+    ASSERT_NE(trace, nullptr);
+    // Inserting an active trace fires its activation: the table follows at once.
+    tracedata::CShowDataDlg& table = Table();
+    EXPECT_EQ(table.Table().ShownTrace(), trace);
+    EXPECT_EQ(table.List()->model()->rowCount(), 50);
+    EXPECT_EQ(table.List()->model()->columnCount(), 7);
+    EXPECT_EQ(table.List()->model()->index(3, 0).data().toString(), QStringLiteral("4e+09"));
+    EXPECT_EQ(table.List()->model()->index(3, 1).data().toString(), QStringLiteral("5"));
+    EXPECT_EQ(table.List()->model()->index(3, 2).data().toString(), QStringLiteral("0.5"));
+    // e''/e' = 0.5 / 5.
+    EXPECT_EQ(table.List()->model()->index(3, 3).data().toString(), QStringLiteral("0.1"));
+    EXPECT_EQ(panes->TraceDataPane().windowTitle(),
+              QString::fromStdString("Trace Data - Tr " + std::to_string(trace->GetNumber()) +
+                                     "  Results"));
+    EXPECT_TRUE(table.Label()->isVisibleTo(&table));
+    EXPECT_EQ(table.CheckBox(3)->text(), QString::fromUtf8("\u03bc'"));
+
+    // Unticking a column rebuilds the table without it.
+    table.CheckBox(0)->setChecked(false);
+    EXPECT_EQ(table.List()->model()->columnCount(), 6);
+    EXPECT_EQ(table.List()->model()->headerData(1, Qt::Horizontal).toString(),
+              QString::fromUtf8("\u03b5''"));
+
+    // A marker moved on the chart selects the nearest row.
+    panes->TraceDataPane().resize(300, 300);
+    app->View().TurnMarkerOn(trace->GetId(), 1, 7.2e9, false, false);
+    app->View().ActivateMarker(trace->GetId(), 1);
+    app->View().SetMarkerPosition(trace->GetId(), 1, 7.2e9);
+    EXPECT_EQ(table.List()->currentIndex().row(), 6);
+    app->View().SetMarkerPosition(trace->GetId(), 1, 44.6e9);
+    EXPECT_EQ(table.List()->currentIndex().row(), 44);
+    EXPECT_LE(table.List()->rowAt(0), 44);
+    EXPECT_GE(table.List()->rowAt(table.List()->viewport()->height() - 1), 44);
+}
+
+TEST_F(VudoMainFrameTest, ClickingARowMovesTheActiveMarkerUndoablyOnlyWithOne) {
+    CNewTrace* trace = ShowResults(20);
+    tracedata::CShowDataDlg& table = Table();
+    GetCommandHistory().Clear();
+    emit table.List()->clicked(table.List()->model()->index(4, 0));
+    EXPECT_FALSE(GetCommandHistory().CanUndo());
+
+    app->View().TurnMarkerOn(trace->GetId(), 2, 1e9, false, false);
+    app->View().ActivateMarker(trace->GetId(), 2);
+    emit table.List()->clicked(table.List()->model()->index(4, 0));
+    EXPECT_DOUBLE_EQ(trace->GetMarker(2)->GetPosition(), 5e9);
+    EXPECT_EQ(GetCommandHistory().GetUndoName(), "Set Marker At");
+
+    // The keyboard moves the selection and the marker with it.
+    table.List()->setFocus();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(table.List(), &down);
+    EXPECT_DOUBLE_EQ(trace->GetMarker(2)->GetPosition(), 6e9);
+
+    // Enter and Escape close nothing.
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(table.List(), &press);
+    }
+    EXPECT_TRUE(panes->TraceDataPane().isVisible());
+    EXPECT_TRUE(table.isVisible());
+}
+
+TEST_F(VudoMainFrameTest, SParameterTraceShowsRealAndImaginaryWithoutChoices) {
+    CDataContainer* c = GetActiveMeasMgr()->GetContainer(21, CMeasDataId(1, 5));
+    c->SetFrequencies(std::vector<double>{1e9, 2e9});
+    c->SetData(21, std::vector<CComplex>{{0.25, -0.5}, {-0.75, 0.125}});
+    c->valid = true;
+    std::unique_ptr<CNewTrace> trace(GetActiveMeasMgr()->CreateTrace(21, CMeasDataId(1, 5)));
+    ASSERT_NE(trace, nullptr);
+    trace->SetShown(true);
+    app->View().InsertTrace(0, -1, trace, true);
+    tracedata::CShowDataDlg& table = Table();
+    QAbstractItemModel* model = table.List()->model();
+    ASSERT_EQ(model->columnCount(), 3);
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Frequency(Hz)"));
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Re"));
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Im"));
+    EXPECT_EQ(model->index(1, 1).data().toString(), QStringLiteral("-0.75"));
+    EXPECT_EQ(model->index(1, 2).data().toString(), QStringLiteral("0.125"));
+    EXPECT_FALSE(table.Label()->isVisibleTo(&table));
+}
+
+TEST_F(VudoMainFrameTest, ToolBarHoldsTheCommandsInOrderWithTheirTips) {
+    // 0 is a separator.
+    const std::vector<std::pair<velloran::ui::CommandId, const char*>> expected{
+        {57601, "Open Setup File"},
+        {32774, "Open Data File"},
+        {0, ""},
+        {57603, "Save Setup File"},
+        {32775, "Save Data File"},
+        {0, ""},
+        {57634, "Copy"},
+        {0, ""},
+        {57607, "Print Chart"},
+        {0, ""},
+        {33181, "Channels"},
+        {32858, "Define Measurement"},
+        {32856, "Trigger Measurement"},
+        {32855, "Recalculate"},
+        {0, ""},
+        {32952, "e'"},
+        {32953, "e''"},
+        {32954, "Loss Tangent e"},
+        {32955, "Cole - Cole e"},
+        {0, ""},
+        {32956, "u'"},
+        {32957, "u''"},
+        {32968, "Loss Tangent u"},
+        {32959, "Cole - Cole u"},
+        {33143, "Log Mag"},
+        {33144, "Linear Mag"},
+        {33145, "Phase"},
+        {33146, "Phase Unwrapped"},
+        {33147, "Group Delay"},
+        {33148, "Smith Chart"},
+        {33149, "Polar"},
+        {33153, "Real"},
+        {33151, "Imaginary"},
+        {33152, "SWR"},
+        {0, ""},
+        {32784, "Autoscale"},
+        {32812, "vertical axis"},
+        {32813, "horizontal axis"},
+        {0, ""},
+        {32787, "Data->Memory"},
+        {32791, "Trace Math"},
+        {0, ""},
+        {57664, "About"}};
+    const QList<QAction*> actions = app->Frame().ToolBar()->actions();
+    ASSERT_EQ(actions.size(), static_cast<qsizetype>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        QAction* a = actions[static_cast<qsizetype>(i)];
+        if (expected[i].first == 0) {
+            EXPECT_TRUE(a->isSeparator());
+            continue;
+        }
+        EXPECT_EQ(a, app->Frame().ToolAction(expected[i].first));
+        EXPECT_EQ(a->toolTip(), QString::fromLatin1(expected[i].second));
+    }
+}
+
+TEST_F(VudoMainFrameTest, AcceleratorsOfTheMainWindow) {
+    QStringList keys;
+    for (QShortcut* s : app->Frame().findChildren<QShortcut*>()) {
+        keys << s->key().toString(QKeySequence::PortableText);
+    }
+    for (const char* key :
+         {"Ctrl+N", "Ctrl+O", "Ctrl+S", "Ctrl+P", "Ctrl+C", "Ctrl+Ins", "Ctrl+Z", "Alt+Backspace",
+          "Ctrl+X", "Shift+Del", "Ctrl+V", "Shift+Ins", "F6", "Shift+F6", "Shift+F1", "F1"}) {
+        EXPECT_TRUE(keys.contains(QString::fromLatin1(key))) << key;
+    }
+    EXPECT_EQ(keys.size(), 16);
+}
+
+TEST_F(VudoMainFrameTest, AboutOpensFromItsMenuEntry) {
+    bool seen = false;
+    QSize size;
+    QString close;
+    WhenModal([&](QWidget* modal) {
+        auto* about = dynamic_cast<vudo::VudoAboutDialog*>(modal);
+        seen = about != nullptr;
+        if (about != nullptr) {
+            size = about->size();
+            close = about->CloseButton()->text();
+            about->CloseButton()->click();
+        } else {
+            modal->close();
+        }
+    });
+    app->Frame().MenuAction(velloran::ui::kAppAbout)->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(size, QSize(676, 420));
+    EXPECT_EQ(close, QStringLiteral("Close"));
+}
+
+TEST_F(VudoMainFrameTest, AboutLaysOutItsTextsByThePicture) {
+    vudo::VudoAboutDialog about;
+    EXPECT_EQ(about.Picture()->pos(), QPoint(12, 18));
+    EXPECT_EQ(about.Title()->pos(), QPoint(12 + about.Picture()->width() + 12, 18));
+    EXPECT_EQ(about.SecondLine()->pos(),
+              QPoint(about.Title()->x(), 18 + about.Title()->height() + 30));
+    EXPECT_EQ(about.Version()->pos(), QPoint(12, 125));
+    const QRect close = about.CloseButton()->geometry();
+    EXPECT_EQ(close.right() + 1, 676 - 12);
+    EXPECT_EQ(close.bottom() + 1, 353 - 12);
+    // 24 points at 96 and at 120 pixels per inch.
+    EXPECT_EQ(vudo::VudoAboutDialog::PixelHeight(24, 96), 32);
+    EXPECT_EQ(vudo::VudoAboutDialog::PixelHeight(10, 120), 17);
+    EXPECT_EQ(about.Title()->font().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(about.Title()->font().weight(), QFont::Bold);
+}
+
+TEST_F(VudoMainFrameTest, MeasurementsWindowOpensFromItsCommandAndShowsTickedSets) {
+    auto& frame = app->Frame();
+    ASSERT_TRUE(frame.RunCommand(33174));
+    vudo::MeasurementsTreeDialog* tree = panes->MeasurementsTree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_EQ(tree->Channels()->currentText(), QStringLiteral("Ch 1"));
+    QStringList top;
+    for (int i = 0; i < tree->Tree()->topLevelItemCount(); ++i) {
+        top << tree->Tree()->topLevelItem(i)->text(0);
+    }
+    EXPECT_EQ(top, (QStringList{"e", "u", "Error terms", "Two-port measurements",
+                                "One-port measurements", "Stack Tran ue measurments"}));
+    // Nothing measured: only e and u can be ticked; a grey group stays clear.
+    QTreeWidgetItem* errors = tree->Item({2});
+    EXPECT_EQ(errors->foreground(0).color(), QColor(160, 160, 160));
+    errors->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(errors->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(tree->Item({2, 0})->checkState(0), Qt::Unchecked);
+
+    CNewPlot* chart = app->View().GetActivePlot();
+    const int before = chart->GetTraceCount();
+    tree->Item({0})->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(tree->Item({0})->checkState(0), Qt::Checked);
+    tree->ApplyTicks();
+    tree->ApplyTicks();
+    EXPECT_EQ(chart->GetTraceCount(), before + 2);
+    EXPECT_EQ(chart->GetActiveTrace()->GetName(), "e");
+    // Shown again, the tree is rebuilt with every tick cleared.
+    ASSERT_TRUE(frame.RunCommand(33176));
+    EXPECT_EQ(tree->Item({0})->checkState(0), Qt::Unchecked);
+}
+
+} // namespace
