@@ -2,10 +2,7 @@
 // the assembled application with its real chart view (offscreen).
 #include "programs/vudo/VudoMainFrame.h"
 
-// The document's headers come before any Qt header: they have a member named like a Qt macro.
 #include "app/document/DocumentCommands.h"
-#include "programs/vudo/VudoApp.h"
-
 #include "app/tracedataui/ShowDataDlg.h"
 #include "app/tracedataui/ShowDataPane.h"
 #include "chart/trace/NewTrace.h"
@@ -191,6 +188,53 @@ TEST_F(VudoMainFrameTest, TableFillsAfterAChartEventAndFollowsTheMarker) {
     EXPECT_EQ(table.List()->currentIndex().row(), 44);
     EXPECT_LE(table.List()->rowAt(0), 44);
     EXPECT_GE(table.List()->rowAt(table.List()->viewport()->height() - 1), 44);
+}
+
+TEST_F(VudoMainFrameTest, EachChartEventRefreshesThePanesItNames) {
+    CNewTrace* trace = ShowResults(30);
+    app->View().TurnMarkerOn(trace->GetId(), 1, 2e9, false, false);
+    app->View().ActivateMarker(trace->GetId(), 1);
+    tracedata::CShowDataDlg& table = Table();
+    int rebuilds = 0;
+    QObject::connect(table.List()->model(), &QAbstractItemModel::modelReset,
+                     [&rebuilds] { ++rebuilds; });
+    std::vector<std::pair<bool, bool>> limit;
+    panes->SetLimitTestRefresh([&](bool force, bool reload) { limit.emplace_back(force, reload); });
+    using namespace velloran::chart;
+    struct Case {
+        const char* event;
+        bool refresh, rebuild;
+        std::vector<std::pair<bool, bool>> limit;
+    };
+    const Case cases[] = {
+        {kOnPlotActivated, true, false, {{true, true}}},
+        {kOnScaleChanged, false, false, {}},
+        {kOnPlotTraceInserted, false, false, {}},
+        {kOnPlotTraceDeleted, true, false, {{false, false}}},
+        {kOnTraceActivated, true, false, {{false, false}}},
+        {kOnTracePlotFormatChanged, true, true, {}},
+        {kOnMarkerActivated, true, false, {}},
+        {kOnMarkerTurnedOn, false, false, {}},
+        {kOnMarkerTurnedOff, false, false, {}},
+        {kOnMarkerMoved, true, false, {}},
+        {kOnMarkerMoving, true, false, {}},
+    };
+    double position = 3e9;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.event);
+        // Moved without an event: only a refresh brings the selection to it.
+        trace->SetMarkerPosition(1, position);
+        const int row = static_cast<int>(position / 1e9) - 1;
+        const int selected = table.List()->currentIndex().row();
+        rebuilds = 0;
+        limit.clear();
+        app->View().GetActivePlot()->GetEventDispatcher()->Fire(k.event, 0, 0);
+        EXPECT_EQ(table.List()->currentIndex().row(), k.refresh ? row : selected);
+        EXPECT_EQ(rebuilds, k.rebuild ? 1 : 0);
+        EXPECT_EQ(limit, k.limit);
+        if (k.refresh)
+            position += 1e9;
+    }
 }
 
 TEST_F(VudoMainFrameTest, ClickingARowMovesTheActiveMarkerUndoablyOnlyWithOne) {
