@@ -54,6 +54,7 @@ CShowDataDlg::CShowDataDlg(CNewView* view, QWidget* parent) : QWidget(parent), v
     }
     list_->setPalette(colours);
     list_->installEventFilter(this);
+    list_->viewport()->installEventFilter(this);
 
     choices_ = new QWidget(this);
     auto* row = new QHBoxLayout(choices_);
@@ -100,6 +101,11 @@ CShowDataDlg::CShowDataDlg(CNewView* view, QWidget* parent) : QWidget(parent), v
 CShowDataDlg::~CShowDataDlg() = default;
 
 bool CShowDataDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A key that moved nothing (the last row and Down) must not make the next click count
+    // twice.
+    if (watched == list_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        keyboardSelection_ = false;
+    }
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (MovesSelection(key)) {

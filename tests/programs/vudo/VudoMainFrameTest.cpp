@@ -25,6 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
@@ -263,6 +264,43 @@ TEST_F(VudoMainFrameTest, ClickingARowMovesTheActiveMarkerUndoablyOnlyWithOne) {
     }
     EXPECT_TRUE(panes->TraceDataPane().isVisible());
     EXPECT_TRUE(table.isVisible());
+}
+
+// The mouse on a row, as the operator clicks it.
+void ClickRow(QTableView* list, int row) {
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QApplication::sendEvent(list->viewport(), &release);
+}
+
+int UndoDepth() {
+    int depth = 0;
+    while (GetCommandHistory().CanUndo()) {
+        GetCommandHistory().Undo();
+        ++depth;
+    }
+    return depth;
+}
+
+TEST_F(VudoMainFrameTest, AKeyThatMovesNothingDoesNotMakeTheNextClickCountTwice) {
+    CNewTrace* trace = ShowResults(5);
+    tracedata::CShowDataDlg& table = Table();
+    panes->TraceDataPane().resize(300, 400);
+    table.List()->resize(280, 300);
+    app->View().TurnMarkerOn(trace->GetId(), 1, 1e9, false, false);
+    app->View().ActivateMarker(trace->GetId(), 1);
+    GetCommandHistory().Clear();
+    ClickRow(table.List(), 4);
+    EXPECT_DOUBLE_EQ(trace->GetMarker(1)->GetPosition(), 5e9);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier); // already the last row
+    QApplication::sendEvent(table.List(), &down);
+    ClickRow(table.List(), 1);
+    EXPECT_DOUBLE_EQ(trace->GetMarker(1)->GetPosition(), 2e9);
+    EXPECT_EQ(UndoDepth(), 2);
 }
 
 TEST_F(VudoMainFrameTest, SParameterTraceShowsRealAndImaginaryWithoutChoices) {
