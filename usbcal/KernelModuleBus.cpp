@@ -1,0 +1,94 @@
+#include "usbcal/KernelModuleBus.h"
+
+#include "driver/Kusbtmc.h"
+#include "platform/kernel/UserFile.h"
+#include "usbcal/DriverWrapper.h"
+
+#include <array>
+#include <cstdio>
+
+namespace velloran::usbcal {
+
+namespace {
+
+class KernelHandle final : public ModuleHandle {
+public:
+    explicit KernelHandle(std::unique_ptr<kernel::UserFile> file) : file_(std::move(file)) {}
+    bool control(std::uint32_t code, std::span<const std::byte> in,
+                 std::span<std::byte> out) override {
+        return kernel::ntSuccess(file_->control(code, in, out).status);
+    }
+    std::optional<std::size_t> read(std::span<std::byte> data) override {
+        const auto r = file_->read(data);
+        if (!kernel::ntSuccess(r.status))
+            return std::nullopt;
+        return static_cast<std::size_t>(r.information);
+    }
+    std::optional<std::size_t> write(std::span<const std::byte> data) override {
+        const auto r = file_->write(data);
+        if (!kernel::ntSuccess(r.status))
+            return std::nullopt;
+        return static_cast<std::size_t>(r.information);
+    }
+
+private:
+    std::unique_ptr<kernel::UserFile> file_;
+};
+
+} // namespace
+
+KernelModuleBus::~KernelModuleBus() = default;
+
+std::optional<std::string> KernelModuleBus::hardwareId(const std::string& link) {
+    std::unique_ptr<kernel::UserFile> file;
+    if (!kernel::ntSuccess(kernel::UserFile::open(kernel_, link, file)) || !file)
+        return std::nullopt;
+    std::array<std::byte, 18> descriptor{};
+    ZebDriverWrapperRev2Native block;
+    block.init({0x80, 6, 0x0100, 0, 18}, descriptor.data());
+    const auto r = file->control(block.controlCode(), block.inBuffer(), descriptor);
+    if (!kernel::ntSuccess(r.status) || r.information < 14)
+        return std::nullopt;
+    const auto word = [&](std::size_t at) {
+        return static_cast<unsigned>(descriptor[at]) | static_cast<unsigned>(descriptor[at + 1])
+                                                           << 8;
+    };
+    char id[64];
+    std::snprintf(id, sizeof id, "usb\\vid_%04x&pid_%04x&rev_%04x", word(8), word(10), word(12));
+    return std::string(id);
+}
+
+std::vector<ModuleBus::Member> KernelModuleBus::members(int interfaceClass) {
+    std::vector<Member> out;
+    if (interfaceClass != 2)
+        return out;
+    for (const auto& link : kernel_.interfaces().enabled(driver::kInterfaceGuid))
+        out.push_back({link, hardwareId(link)});
+    return out;
+}
+
+std::unique_ptr<ModuleHandle> KernelModuleBus::open(const std::string& path, int interfaceClass,
+                                                    std::uint32_t, std::uint32_t,
+                                                    bool process32Bit) {
+    if (interfaceClass != 2)
+        return nullptr;
+    std::unique_ptr<kernel::UserFile> file;
+    if (!kernel::ntSuccess(kernel::UserFile::open(kernel_, path, file, process32Bit)) || !file)
+        return nullptr;
+    return std::make_unique<KernelHandle>(std::move(file));
+}
+
+int KernelModuleBus::watch(std::function<void()> changed) {
+    return kernel_.interfaces().watch(
+        [changed = std::move(changed)](kernel::DeviceInterfaces::Change, const std::string& guid,
+                                       const std::string&) {
+            if (guid == driver::kInterfaceGuid)
+                changed();
+        });
+}
+
+void KernelModuleBus::unwatch(int handle) {
+    kernel_.interfaces().unwatch(handle);
+}
+
+} // namespace velloran::usbcal

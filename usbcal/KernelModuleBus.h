@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/kernel/Kernel.h"
+#include "usbcal/ModuleBus.h"
+
+namespace velloran::usbcal {
+
+// Interface class 2 through kusbtmc on the kernel layer (the simulated devices of tests, or
+// the machine's USB devices through the driver's user-space host). A member's hardware id is
+// made as the system makes it from the device descriptor, "usb\vid_XXXX&pid_XXXX&rev_XXXX",
+// read through the driver's send request. Classes 0 and 1 have no transport here: their
+// drivers are not part of the suite, so they list nothing.
+class KernelModuleBus final : public ModuleBus {
+public:
+    explicit KernelModuleBus(kernel::Kernel& kernel) : kernel_(kernel) {}
+    ~KernelModuleBus() override;
+
+    std::vector<Member> members(int interfaceClass) override;
+    std::unique_ptr<ModuleHandle> open(const std::string& path, int interfaceClass,
+                                       std::uint32_t shareMode, std::uint32_t openFlags,
+                                       bool process32Bit) override;
+    int watch(std::function<void()> changed) override;
+    void unwatch(int handle) override;
+
+private:
+    std::optional<std::string> hardwareId(const std::string& link);
+    kernel::Kernel& kernel_;
+};
+
+} // namespace velloran::usbcal

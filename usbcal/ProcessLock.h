@@ -1,0 +1,54 @@
+#pragma once
+
+#include <semaphore>
+#include <string>
+
+namespace velloran::usbcal {
+
+// The lock that serialises every operation of the library across the processes of one user
+// login. Not reentrant: a holder that locks again waits for ever.
+class ISyncObject {
+public:
+    virtual ~ISyncObject() = default;
+    virtual void Lock() = 0;
+    virtual void Unlock() = 0;
+};
+
+// An exclusive flock on a file in $XDG_RUNTIME_DIR (per user login; without it, a per-user
+// file in the temporary folder), which the system releases when the holding process dies,
+// behind a binary semaphore that serialises the threads of this process. When the file cannot
+// be opened only the threads of this process are serialised.
+class FileLock final : public ISyncObject {
+public:
+    explicit FileLock(const std::string& name = "CVexadrvrAppSemaphore");
+    ~FileLock() override;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    void Lock() override;
+    void Unlock() override;
+    bool crossProcess() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+    // Where the lock file of `name` lives.
+    static std::string pathFor(const std::string& name);
+
+private:
+    std::binary_semaphore threads_{1};
+    std::string path_;
+    int fd_ = -1;
+};
+
+// Holds a lock for a scope.
+class Hold {
+public:
+    explicit Hold(ISyncObject& lock) : lock_(lock) { lock_.Lock(); }
+    ~Hold() { lock_.Unlock(); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+private:
+    ISyncObject& lock_;
+};
+
+} // namespace velloran::usbcal
