@@ -11,6 +11,7 @@ ModuleRack::ModuleRack() {
 }
 
 ModuleRack::~ModuleRack() {
+    kernel_.settle();
     std::lock_guard lock(mutex_);
     for (auto& slot : slots_) {
         if (!slot->unplugged) {
@@ -46,6 +47,17 @@ void ModuleRack::unplug(CalibrationModule* module) {
             slot->unplugged = true;
             module->device().unplug();
             pnp_.surpriseRemove(slot->bus->pdo());
+        }
+}
+
+void ModuleRack::pull(CalibrationModule* module) {
+    std::lock_guard lock(mutex_);
+    for (auto& slot : slots_)
+        if (slot->module.get() == module && !slot->unplugged) {
+            slot->unplugged = true;
+            module->device().unplug();
+            kernel::DeviceObject* pdo = &slot->bus->pdo();
+            kernel_.queueWork([this, pdo] { pnp_.surpriseRemove(*pdo); });
         }
 }
 

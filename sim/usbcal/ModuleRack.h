@@ -14,8 +14,8 @@ namespace velloran::sim {
 
 // Calibration modules plugged into kusbtmc on one kernel (real time): each plug adds and
 // starts the driver above the module's bus device, so its interface appears; an unplug
-// fails its transfers and removes it by surprise (the interface goes at once; the device
-// stack is torn down when the rack ends). Thread-safe.
+// fails its transfers and removes it by surprise (the interface goes; the device stack is
+// torn down when the rack ends). Thread-safe.
 class ModuleRack {
 public:
     ModuleRack();
@@ -27,6 +27,9 @@ public:
     // Returns the plugged module (owned by the rack) or nullptr when the driver refused it.
     CalibrationModule* plug(CalibrationModule::Identity identity);
     void unplug(CalibrationModule* module);
+    // The same from inside one of the module's own requests: its transfers fail at once, the
+    // removal follows as kernel work (the driver finishes the request first).
+    void pull(CalibrationModule* module);
     // The module's interface link, empty once unplugged.
     std::string link(const CalibrationModule* module) const;
 
