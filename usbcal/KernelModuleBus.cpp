@@ -5,7 +5,9 @@
 #include "usbcal/DriverWrapper.h"
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace velloran::usbcal {
 
@@ -41,7 +43,15 @@ KernelModuleBus::~KernelModuleBus() = default;
 
 std::optional<std::string> KernelModuleBus::hardwareId(const std::string& link) {
     std::unique_ptr<kernel::UserFile> file;
-    if (!kernel::ntSuccess(kernel::UserFile::open(kernel_, link, file)) || !file)
+    // The interface appears while the driver still finishes the start: a device that is not
+    // serving yet is given a little time (up to a second), as arrivals come after the start.
+    kernel::NtStatus s = kernel::STATUS_DELETE_PENDING;
+    for (int attempt = 0; attempt < 200 && s == kernel::STATUS_DELETE_PENDING; ++attempt) {
+        if (attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        s = kernel::UserFile::open(kernel_, link, file);
+    }
+    if (!kernel::ntSuccess(s) || !file)
         return std::nullopt;
     std::array<std::byte, 18> descriptor{};
     ZebDriverWrapperRev2Native block;

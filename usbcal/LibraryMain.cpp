@@ -1,5 +1,6 @@
 // The shared library's start and end: the driver's user-space host on the machine's USB
-// devices, the process lock, the first enumeration and the device-change listener.
+// devices, the process lock, the first enumeration and the device-change listener. The
+// library stays mapped once loaded; its end runs when the process exits.
 #include "driver/UserSpaceHost.h"
 #include "usbcal/KernelModuleBus.h"
 #include "usbcal/VexadrvrApp.h"
@@ -11,24 +12,19 @@ namespace {
 using namespace velloran;
 
 struct Library {
+    // The instance goes first (its listener stopped and joined), then the bus and the host.
+    ~Library() { usbcal::installApp(nullptr).reset(); }
     driver::UserSpaceHost host;
     usbcal::KernelModuleBus bus{host.kernel()};
 };
-Library* library = nullptr;
 
 __attribute__((constructor)) void startLibrary() {
-    library = new Library;
+    // Made here, so that it is destroyed at exit before anything it was built on.
+    static Library library;
     auto app = std::make_shared<usbcal::VexadrvrApp>(
-        library->bus, usbcal::HardwareIds::fromEnvironment(), std::make_shared<usbcal::FileLock>());
+        library.bus, usbcal::HardwareIds::fromEnvironment(), std::make_shared<usbcal::FileLock>());
     app->start();
     usbcal::installApp(std::move(app));
-}
-
-__attribute__((destructor)) void endLibrary() {
-    // The instance goes first (its listener stopped and joined), then the bus and the host.
-    usbcal::installApp(nullptr).reset();
-    delete library;
-    library = nullptr;
 }
 
 } // namespace

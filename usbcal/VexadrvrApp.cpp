@@ -28,8 +28,15 @@ std::wstring cutAt(const std::wstring& text, const std::wstring& mark) {
     return at != std::wstring::npos && at > 0 ? text.substr(0, at) : text;
 }
 
-std::mutex holderMutex;
-std::shared_ptr<VexadrvrApp> holder;
+// Never destroyed: the library's end, run at process exit, still finds it.
+struct Holder {
+    std::mutex mutex;
+    std::shared_ptr<VexadrvrApp> app;
+};
+Holder& holder() {
+    static Holder* const h = new Holder;
+    return *h;
+}
 
 } // namespace
 
@@ -172,13 +179,13 @@ void VexadrvrApp::enumerateInterfaceClass(int interfaceClass) {
 }
 
 std::shared_ptr<VexadrvrApp> currentApp() {
-    std::lock_guard guard(holderMutex);
-    return holder;
+    std::lock_guard guard(holder().mutex);
+    return holder().app;
 }
 
 std::shared_ptr<VexadrvrApp> installApp(std::shared_ptr<VexadrvrApp> app) {
-    std::lock_guard guard(holderMutex);
-    std::swap(holder, app);
+    std::lock_guard guard(holder().mutex);
+    std::swap(holder().app, app);
     return app;
 }
 

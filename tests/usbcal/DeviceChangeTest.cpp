@@ -112,14 +112,13 @@ TEST(DeviceChange, OperationsOfOtherThreadsRunWhileModulesComeAndGo) {
         auto* extra = p.plug(named("X" + std::to_string(i)));
         p.rack.unplug(extra);
     }
-    const auto before = p.app->rebuilds();
     p.plug(named("LAST"));
-    ASSERT_TRUE(p.rebuiltAfter(before));
+    EXPECT_TRUE(p.settlesAt(2));
     done = true;
     reader.join();
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(reads, 0);
-    EXPECT_EQ(GetModuleCount(), 2);
+    EXPECT_GE(GetIndexOfNamedModule("VX4420", "LAST"), 0);
 }
 
 TEST(DeviceChange, AfterTheListenerIsDestroyedTheListStays) {

@@ -9,20 +9,45 @@
 namespace {
 
 // The interface's 39 names.
-const std::set<std::string> kExports = {
-    "ReadModule", "SetState", "ReadModule1K", "Reset", "ReadModuleData", "WriteModuleData",
-    "EraseSector", "DestroyUSBVexaDevChangeListener", "EraseSectorOfNamedModule",
-    "GetAPIRevisionFromNamedModule", "GetFirmwareRevisionOfNamedModule",
-    "GetHeaterStateOnNamedModule", "GetIndexOfNamedModule", "GetLEDBlinkStateFromNamedModule",
-    "GetLEDBrightnessRGBFromNamedModule", "GetMicrocircuitTempConditionFromNamedModule",
-    "GetMicrocircuitTemperatureFromNamedModule", "GetModuleAPIRevision", "GetModuleCount",
-    "GetModuleFirmwareRevision", "GetModuleHeaterState", "GetModuleLEDBlinkState",
-    "GetModuleLEDBrightnessRGB", "GetModuleMicrocircuitTempCondition",
-    "GetModuleMicrocircuitTemperature", "GetModuleTemperatureAndHumidity", "GetState",
-    "GetStateOnNamedModule", "GetTemperatureAndHumidityFromNamedModule", "IsDataInThisBlock",
-    "ReadDataFromNamedModule", "SetHeaterStateOnNamedModule", "SetLEDBlinkStateFromNamedModule",
-    "SetLEDBrightnessRGBFromNamedModule", "SetModuleHeaterState", "SetModuleLEDBlinkState",
-    "SetModuleLEDBrightnessRGB", "SetStateOnNamedModule", "WriteDataToNamedModule"};
+const std::set<std::string> kExports = {"ReadModule",
+                                        "SetState",
+                                        "ReadModule1K",
+                                        "Reset",
+                                        "ReadModuleData",
+                                        "WriteModuleData",
+                                        "EraseSector",
+                                        "DestroyUSBVexaDevChangeListener",
+                                        "EraseSectorOfNamedModule",
+                                        "GetAPIRevisionFromNamedModule",
+                                        "GetFirmwareRevisionOfNamedModule",
+                                        "GetHeaterStateOnNamedModule",
+                                        "GetIndexOfNamedModule",
+                                        "GetLEDBlinkStateFromNamedModule",
+                                        "GetLEDBrightnessRGBFromNamedModule",
+                                        "GetMicrocircuitTempConditionFromNamedModule",
+                                        "GetMicrocircuitTemperatureFromNamedModule",
+                                        "GetModuleAPIRevision",
+                                        "GetModuleCount",
+                                        "GetModuleFirmwareRevision",
+                                        "GetModuleHeaterState",
+                                        "GetModuleLEDBlinkState",
+                                        "GetModuleLEDBrightnessRGB",
+                                        "GetModuleMicrocircuitTempCondition",
+                                        "GetModuleMicrocircuitTemperature",
+                                        "GetModuleTemperatureAndHumidity",
+                                        "GetState",
+                                        "GetStateOnNamedModule",
+                                        "GetTemperatureAndHumidityFromNamedModule",
+                                        "IsDataInThisBlock",
+                                        "ReadDataFromNamedModule",
+                                        "SetHeaterStateOnNamedModule",
+                                        "SetLEDBlinkStateFromNamedModule",
+                                        "SetLEDBrightnessRGBFromNamedModule",
+                                        "SetModuleHeaterState",
+                                        "SetModuleLEDBlinkState",
+                                        "SetModuleLEDBrightnessRGB",
+                                        "SetStateOnNamedModule",
+                                        "WriteDataToNamedModule"};
 
 std::set<std::string> definedFunctions(const std::string& command) {
     std::set<std::string> names;
@@ -90,6 +115,8 @@ TEST(Library, LoadsServesAndUnloadsWithoutModules) {
     destroy();
     destroy();
     EXPECT_EQ(::dlclose(lib), 0);
+    EXPECT_NE(::dlopen(VEXLINK_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr)
+        << "kept mapped: its end runs when the process ends";
     std::remove(lockFile.c_str());
     ::rmdir(folder);
 }

@@ -1,6 +1,7 @@
 // The process lock between real processes.
-#include "tests/usbcal/UsbcalPeer.h"
 #include "usbcal/ProcessLock.h"
+
+#include "tests/usbcal/UsbcalPeer.h"
 
 #include <csignal>
 #include <fcntl.h>

@@ -83,6 +83,14 @@ struct UsbcalPeer {
     bool rebuiltAfter(std::uint64_t before) {
         return app->waitForRebuilds(before + 1, std::chrono::seconds(20));
     }
+    // Waits through rebuilds until the list holds `count` modules (a rebuild that began
+    // before the last change is followed by one more).
+    bool settlesAt(int count) {
+        for (int i = 0; i < 50 && app->moduleCount() != count; ++i)
+            if (!rebuiltAfter(app->rebuilds()))
+                return false;
+        return app->moduleCount() == count;
+    }
 
     RuntimeFolder runtime;
     sim::ModuleRack rack;
