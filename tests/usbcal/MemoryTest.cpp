@@ -32,6 +32,7 @@ struct ReadCase {
     Identity id;
     unsigned length, offset;
     std::vector<Request> requests;
+    friend void PrintTo(const ReadCase& c, std::ostream* o) { *o << c.name; }
 };
 
 class BlockReads : public ::testing::TestWithParam<ReadCase> {};
@@ -114,6 +115,7 @@ struct WriteCase {
     Identity id;
     unsigned length;
     std::vector<int> chunks; // WriteChunk lengths
+    friend void PrintTo(const WriteCase& c, std::ostream* o) { *o << c.name; }
 };
 
 class ChunkedWrites : public ::testing::TestWithParam<WriteCase> {};
