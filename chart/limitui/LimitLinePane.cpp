@@ -1,0 +1,72 @@
+#include "chart/limitui/LimitLinePane.h"
+
+#include "chart/limitui/LimitLineDlg.h"
+#include "chart/limitui/LimitLineHost.h"
+#include "platform/text/Printf.h"
+
+#include <QDockWidget>
+#include <QEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+CLimitLinePane::CLimitLinePane(ILimitLineHost& host, QWidget* parent)
+    : QWidget(parent), m_host(host), m_scroll(new QScrollArea(this)),
+      m_dialog(new CLimitLineDlg(host)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+    // The editor keeps its first height; a shorter pane scrolls it. The bar stays visible,
+    // disabled, while there is nothing to scroll.
+    m_dialog->setMinimumHeight(m_dialog->sizeHint().height());
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setWidget(m_dialog);
+    QScrollBar* bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::rangeChanged, this, [bar](int, int max) {
+        bar->setSingleStep(std::max(1, max / 50));
+        bar->setPageStep(std::max(1, max / 10));
+    });
+    SetCaption("Limit Test");
+    if (parent != nullptr)
+        parent->installEventFilter(this);
+}
+
+bool CLimitLinePane::eventFilter(QObject* watched, QEvent* event) {
+    // A dock takes its caption from the pane once the pane is put into it.
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::LayoutRequest)
+        if (auto* dock = qobject_cast<QDockWidget*>(watched))
+            if (dock->windowTitle() != windowTitle())
+                dock->setWindowTitle(windowTitle());
+    return QWidget::eventFilter(watched, event);
+}
+
+void CLimitLinePane::SetCaption(const QString& caption) {
+    setWindowTitle(caption);
+    for (QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+        if (auto* dock = qobject_cast<QDockWidget*>(w)) {
+            dock->setWindowTitle(caption);
+            break;
+        }
+    }
+}
+
+void CLimitLinePane::UpdateFromActiveChart(bool force, bool fromChart) {
+    if (!m_host.HasActiveView())
+        return;
+    const int chart = m_host.GetActiveChartIndex();
+    SetCaption(chart >= 0 ? QString::fromStdString(
+                                velloran::text::Sprintf("Limit Test - Chart %d", chart + 1))
+                          : QStringLiteral("Limit Test"));
+    m_dialog->Reload(force, fromChart);
+}
+
+QWidget* CreateLimitLinePane(QWidget* parent, ILimitLineHost& host) {
+    return new CLimitLinePane(host, parent);
+}
+
+void UpdateLimitLinePane(QWidget* pane, bool force, bool fromChart) {
+    if (auto* p = qobject_cast<CLimitLinePane*>(pane))
+        p->UpdateFromActiveChart(force, fromChart);
+}
