@@ -15,6 +15,7 @@ CComboListCtrl::CComboListCtrl(QWidget* parent) : QTableWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(true);
     verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(0); // columns may be narrowed to nothing
     // Scrolling takes the focus to the list, which ends an open edit.
     auto toList = [this] {
         if ((m_edit != nullptr && m_edit->IsEditing()) ||
