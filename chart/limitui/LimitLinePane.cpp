@@ -10,24 +10,49 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+namespace {
+
+// Lines of a fiftieth and pages of a tenth of the range; the bar stays visible, disabled,
+// while there is nothing to scroll. Qt sets its own steps whenever it lays the area out.
+class StepScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool done = QScrollArea::eventFilter(watched, event);
+        SetSteps();
+        return done;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        SetSteps();
+    }
+
+private:
+    void SetSteps() {
+        QScrollBar* bar = verticalScrollBar();
+        const int range = bar->maximum();
+        bar->setSingleStep(std::max(1, range / 50));
+        bar->setPageStep(std::max(1, range / 10));
+        bar->setEnabled(range > 0);
+    }
+};
+
+} // namespace
+
 CLimitLinePane::CLimitLinePane(ILimitLineHost& host, QWidget* parent)
-    : QWidget(parent), m_host(host), m_scroll(new QScrollArea(this)),
+    : QWidget(parent), m_host(host), m_scroll(new StepScrollArea(this)),
       m_dialog(new CLimitLineDlg(host)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
-    // The editor keeps its first height; a shorter pane scrolls it. The bar stays visible,
-    // disabled, while there is nothing to scroll.
+    // The editor keeps its first height; a shorter pane scrolls it.
     m_dialog->setMinimumHeight(m_dialog->sizeHint().height());
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setWidget(m_dialog);
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::rangeChanged, this, [bar](int, int max) {
-        bar->setSingleStep(std::max(1, max / 50));
-        bar->setPageStep(std::max(1, max / 10));
-    });
     SetCaption("Limit Test");
     if (parent != nullptr)
         parent->installEventFilter(this);
