@@ -131,6 +131,12 @@ CLimitLineDlg::CLimitLineDlg(ILimitLineHost& host, QWidget* parent)
     Reload(true, true);
 }
 
+CLimitLineDlg::~CLimitLineDlg() {
+    // The lists outlive the editor rules while the children go; an edit ending then is lost.
+    m_lineList->disconnect(this);
+    m_pointList->disconnect(this);
+}
+
 void CLimitLineDlg::Reload(bool force, bool fromChart) {
     if (m_editor.Reload(force, fromChart))
         Refill();

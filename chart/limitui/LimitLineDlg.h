@@ -17,6 +17,7 @@ class CLimitLineDlg : public QWidget {
 public:
     // Sets up the lists and reloads from the active chart.
     explicit CLimitLineDlg(ILimitLineHost& host, QWidget* parent = nullptr);
+    ~CLimitLineDlg() override;
 
     void Reload(bool force, bool fromChart);
     CLimitLineEditor& Editor() { return m_editor; }

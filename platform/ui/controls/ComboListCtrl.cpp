@@ -30,7 +30,13 @@ CComboListCtrl::CComboListCtrl(QWidget* parent) : QTableWidget(parent) {
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, toList);
 }
 
-CComboListCtrl::~CComboListCtrl() = default;
+CComboListCtrl::~CComboListCtrl() {
+    // An editor losing the focus while the children go must not reach a list half gone.
+    if (m_edit != nullptr)
+        m_edit->disconnect(this);
+    if (m_drop != nullptr)
+        m_drop->disconnect(this);
+}
 
 void CComboListCtrl::SetComboColumn(int column, bool combo) {
     if (combo)

@@ -190,6 +190,19 @@ TEST_F(Pane, ShorterThanTheEditorItScrolls) {
     EXPECT_EQ(bar->pageStep(), std::max(1, range / 10));
 }
 
+TEST_F(Pane, ClosingWithAnOpenEditLeavesTheChartAsItWas) {
+    dialog->AddLineButton()->click();
+    CComboListCtrl* points = dialog->PointList();
+    Click(points, 0, 2);
+    ASSERT_NE(points->OpenTextEditor(), nullptr);
+    QTest::keyClicks(points->OpenTextEditor(), "5");
+    dock.reset();
+    pane = nullptr;
+    dialog = nullptr;
+    for (const auto& [key, lines] : view->GetPlot(0)->GetLimitTestSettings()->GetLineMap())
+        EXPECT_TRUE(lines.empty()) << key; // reading the settings makes empty entries
+}
+
 TEST_F(Pane, WithoutAnActiveChartTheCaptionIsPlain) {
     view->GetPlot(0)->SetActive(false);
     UpdateLimitLinePane(pane, true, true);
