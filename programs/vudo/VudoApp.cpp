@@ -13,6 +13,7 @@
 #include "programs/vudo/InstrumentChooserDialog.h"
 #include "programs/vudo/SuiteCommands.h"
 #include "programs/vudo/VudoDataFileView.h"
+#include "programs/vudo/VudoLimitPane.h"
 #include "programs/vudo/VudoMainFrame.h"
 #include "programs/vudo/VudoResources.h"
 #include "setup/line/sheetui/FitReportDialog.h"
@@ -114,6 +115,7 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     // The panes listen to every chart, also those the document's first reset makes.
     auto* panes = new VudoMainFrame(*frame_, *view_);
     chartHost_.SetFrame(panes, [panes](bool rebuild) { panes->RefreshTraceData(rebuild); });
+    InstallLimitTestPane(*panes);
     operator_.SetMainWindow(frame_.get());
     files_.SetParent(frame_.get());
     host_ = std::make_unique<FrameHost>(*this);

@@ -53,6 +53,7 @@ public:
 
     tracedata::CShowDataPane& TraceDataPane() const { return *tracePane_; }
     QDockWidget& LimitTestPane() const { return *limitPane_; }
+    CNewView& View() const { return view_; }
     // The "Measurements" window, made on first use and kept; null before.
     MeasurementsTreeDialog* MeasurementsTree() const { return tree_; }
 

@@ -2,14 +2,18 @@
 // the assembled application with its real chart view (offscreen).
 #include "programs/vudo/VudoMainFrame.h"
 
+#include "app/datafiles/LimitLineFile.h"
 #include "app/document/DocumentCommands.h"
 #include "app/tracedataui/ShowDataDlg.h"
 #include "app/tracedataui/ShowDataPane.h"
+#include "chart/limitui/LimitLineDlg.h"
+#include "chart/limitui/LimitLinePane.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
+#include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "programs/vudo/MeasurementsTreeDialog.h"
 #include "programs/vudo/VudoAboutDialog.h"
@@ -113,7 +117,8 @@ TEST_F(VudoMainFrameTest, BothPanesDockAtTheRightAsTabsWithTheTraceDataInFront) 
     EXPECT_EQ(frame.dockWidgetArea(&limit), Qt::RightDockWidgetArea);
     EXPECT_TRUE(frame.tabifiedDockWidgets(&trace).contains(&limit));
     EXPECT_TRUE(trace.isVisible());
-    EXPECT_EQ(limit.windowTitle(), QStringLiteral("Limit Test"));
+    // The limit-test pane's caption names the active chart.
+    EXPECT_EQ(limit.windowTitle(), QStringLiteral("Limit Test - Chart 1"));
     EXPECT_TRUE(trace.windowTitle().startsWith(QStringLiteral("Trace Data")));
 
     // The View menu toggles each pane and checks the open ones.
@@ -152,6 +157,48 @@ TEST_F(VudoMainFrameTest, LimitTestPaneTakesItsContentAndRefreshesThroughIt) {
     app->Document().Host().RefreshLimitTest(true, false);
     EXPECT_EQ(heard,
               (std::vector<std::pair<bool, bool>>{{true, true}, {false, false}, {true, false}}));
+}
+
+// The window's limit-test pane is the editor over the window's own chart, and its files are
+// the data-file layer's: what Save writes, the reader takes, and Load gives back.
+TEST_F(VudoMainFrameTest, LimitTestPaneEditsTheActiveChartAndItsFilesRoundTrip) {
+    auto* pane = dynamic_cast<CLimitLinePane*>(panes->LimitTestPane().widget());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_NE(ShowResults(5), nullptr);
+    panes->OnPlotActivated(0, 0);
+    EXPECT_EQ(panes->LimitTestPane().windowTitle(), QStringLiteral("Limit Test - Chart 1"));
+
+    CLimitLineEditor& editor = pane->Dialog()->Editor();
+    editor.AddLine();
+    editor.EndCellEdit(CLimitLineEditor::kLineList, 0, 1, "MIN");
+    editor.EndCellEdit(CLimitLineEditor::kLineList, 0, 2, "e'");
+    editor.EndCellEdit(CLimitLineEditor::kPointList, 0, 1, "1000");
+    editor.EndCellEdit(CLimitLineEditor::kPointList, 0, 2, "2.5");
+    editor.EndCellEdit(CLimitLineEditor::kPointList, 1, 1, "3000");
+    editor.EndCellEdit(CLimitLineEditor::kPointList, 1, 2, "4.5");
+
+    velloran::ui::ScriptedFileChooser files;
+    velloran::ui::ScopedFileChooser useFiles(files);
+    const std::string path = (dir / "lines.xml").string();
+    files.Answer(path);
+    editor.Save();
+    const auto read = datafiles::LoadLimitLineFile(path);
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(read->size(), 1u);
+    EXPECT_EQ((*read)[0].type, "MIN");
+    EXPECT_EQ((*read)[0].format, 1); // e'
+    ASSERT_EQ((*read)[0].points.size(), 2u);
+    EXPECT_DOUBLE_EQ((*read)[0].points[0].stimulus, 1e9);
+    EXPECT_DOUBLE_EQ((*read)[0].points[1].stimulus, 3e9);
+    EXPECT_DOUBLE_EQ((*read)[0].points[1].response, 4.5);
+
+    const std::vector<LimitLineRow> shown = editor.LineRows();
+    editor.SelectLine(0);
+    editor.DeleteLine();
+    ASSERT_TRUE(editor.LineRows().empty());
+    files.Answer(path);
+    editor.Load();
+    EXPECT_EQ(editor.LineRows(), shown);
 }
 
 TEST_F(VudoMainFrameTest, TableFillsAfterAChartEventAndFollowsTheMarker) {
