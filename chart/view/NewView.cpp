@@ -4,8 +4,8 @@
 #include "chart/math/TraceMathInfo.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/trace/ScreenTraceMgr.h"
-#include "chart/view/ChartCommands.h"
 #include "chart/view/geometry/ViewGrid.h"
+#include "chart/viewcmd/ChartCommands.h"
 #include "model/command/CommandHistory.h"
 #include "model/format/DisplayFormat.h"
 

@@ -1,0 +1,112 @@
+#include "chart/viewcmd/ChartCommands.h"
+
+#include "chart/trace/NewTrace.h"
+#include "chart/trace/TraceAttribute.h"
+#include "chart/view/NewView.h"
+#include "chart/viewcmd/TraceCommands.h"
+
+#include <vector>
+
+CNewChartCommand::CNewChartCommand(CNewView* view) : view(view) {}
+
+CNewChartCommand::~CNewChartCommand() = default;
+
+int CNewChartCommand::DoExecute() {
+    chart = view->AddNewPlot();
+    return 0;
+}
+
+int CNewChartCommand::DoRedo() {
+    if (savedChart)
+        view->InsertPlot(chart, std::move(savedChart));
+    return 0;
+}
+
+int CNewChartCommand::DoUndo() {
+    savedChart = view->RemovePlot(chart);
+    return 0;
+}
+
+CDeleteChartCommand::CDeleteChartCommand(CNewView* view, int chart) : view(view), chart(chart) {}
+
+CDeleteChartCommand::~CDeleteChartCommand() = default;
+
+int CDeleteChartCommand::OnBeforeExecute() {
+    const CNewPlot* plot = view->GetPlot(chart);
+    if (plot == nullptr)
+        return 0;
+    // The ids first: every deletion shifts the positions of the traces behind it.
+    std::vector<int> ids;
+    for (int i = 0; i < plot->GetTraceCount(); ++i)
+        ids.push_back(plot->GetTrace(i)->GetId());
+    for (int id : ids)
+        ExecuteChildBefore(new CDeleteTraceCommand(view, chart, id));
+    return 0;
+}
+
+int CDeleteChartCommand::DoExecute() {
+    savedChart = view->RemovePlot(chart);
+    return 0;
+}
+
+int CDeleteChartCommand::DoUndo() {
+    if (savedChart)
+        view->InsertPlot(chart, std::move(savedChart));
+    return 0;
+}
+
+CCopyChartCommand::CCopyChartCommand(CNewView* view, int chart) : view(view), chart(chart) {}
+
+int CCopyChartCommand::OnBeforeExecute() {
+    const CNewPlot* source = view->GetPlot(chart);
+    if (source == nullptr)
+        return 0;
+    ExecuteChildBefore(new CNewChartCommand(view));
+    const int copy = view->GetPlotCount() - 1;
+    // The source's index stays valid: the copy is appended behind it.
+    source = view->GetPlot(chart);
+    CNewPlot* target = view->GetPlot(copy);
+    // Through the view, so that the copy's layout follows the texts.
+    view->SetPlotTitle(copy, source->GetTitle(), nullptr);
+    view->SetPlotSubtitle(copy, source->GetSubtitle(), nullptr);
+    target->SetScaleCoupling(source->GetScaleCoupling());
+    for (int i = 0; i < source->GetTraceCount(); ++i)
+        ExecuteChildBefore(new CNewTraceCommand(view, copy, source->GetTrace(i)->Clone(), true));
+    CTraceAttributeArray palette;
+    source->GetTraceAttributes(palette);
+    target->SetTraceAttributes(palette);
+    view->InvalidateAllPlots();
+    return 0;
+}
+
+CChartTitleCommand::CChartTitleCommand(CNewView* view, int chart, const std::string& newText)
+    : view(view), chart(chart), newText(newText) {}
+
+int CChartTitleCommand::DoExecute() {
+    done = view->GetPlot(chart) != nullptr;
+    if (done)
+        view->SetPlotTitle(chart, newText, &oldText);
+    return 0;
+}
+
+int CChartTitleCommand::DoUndo() {
+    if (done)
+        view->SetPlotTitle(chart, oldText, nullptr);
+    return 0;
+}
+
+CChartSubtitleCommand::CChartSubtitleCommand(CNewView* view, int chart, const std::string& newText)
+    : view(view), chart(chart), newText(newText) {}
+
+int CChartSubtitleCommand::DoExecute() {
+    done = view->GetPlot(chart) != nullptr;
+    if (done)
+        view->SetPlotSubtitle(chart, newText, &oldText);
+    return 0;
+}
+
+int CChartSubtitleCommand::DoUndo() {
+    if (done)
+        view->SetPlotSubtitle(chart, oldText, nullptr);
+    return 0;
+}

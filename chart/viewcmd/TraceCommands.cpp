@@ -1,0 +1,66 @@
+#include "chart/viewcmd/TraceCommands.h"
+
+#include "chart/trace/NewTrace.h"
+#include "chart/view/NewView.h"
+
+CNewTraceCommand::CNewTraceCommand(CNewView* view, int chart, std::unique_ptr<CNewTrace> trace,
+                                   bool activate)
+    : view(view), trace(std::move(trace)), chart(chart), activate(activate) {}
+
+CNewTraceCommand::~CNewTraceCommand() = default;
+
+int CNewTraceCommand::DoExecute() {
+    if (trace)
+        traceId = view->InsertTrace(chart, -1, trace, activate);
+    return 0;
+}
+
+int CNewTraceCommand::DoUndo() {
+    if (traceId < 0)
+        return 0;
+    trace = view->RemoveTrace(chart, traceId, nullptr);
+    traceId = -1;
+    return 0;
+}
+
+CDeleteTraceCommand::CDeleteTraceCommand(CNewView* view, int chart, int traceId)
+    : view(view), chart(chart), traceId(traceId) {}
+
+CDeleteTraceCommand::~CDeleteTraceCommand() = default;
+
+int CDeleteTraceCommand::DoExecute() {
+    int position = -1;
+    savedTrace = view->RemoveTrace(chart, traceId, &position);
+    savedPosition = savedTrace ? position : -1;
+    return 0;
+}
+
+int CDeleteTraceCommand::DoUndo() {
+    if (!savedTrace)
+        return 0;
+    const int id = view->InsertTrace(chart, savedPosition, savedTrace, true);
+    // A chart that has gone leaves the trace with the command and the old id standing.
+    if (id >= 0) {
+        traceId = id;
+        savedPosition = -1;
+    }
+    return 0;
+}
+
+CTraceNameCommand::CTraceNameCommand(CNewView* view, int chart, int traceId,
+                                     const std::string& newText)
+    : view(view), chart(chart), traceId(traceId), newText(newText) {}
+
+int CTraceNameCommand::DoExecute() {
+    CNewPlot* plot = view->GetPlot(chart);
+    done = plot != nullptr && plot->FindTraceById(traceId) != nullptr;
+    if (done)
+        view->SetTraceName(chart, traceId, newText, &oldText);
+    return 0;
+}
+
+int CTraceNameCommand::DoUndo() {
+    if (done)
+        view->SetTraceName(chart, traceId, oldText, nullptr);
+    return 0;
+}

@@ -1,0 +1,100 @@
+#pragma once
+// The undoable trace commands of the chart view: a new trace (of a current data set, or one
+// the caller made), deleting a trace, and renaming it. Charts are named by their index in the
+// view, traces by their screen-trace id.
+
+#include "model/command/Q7360RCommand.h"
+#include "model/data/MeasDataId.h"
+
+#include <memory>
+#include <string>
+
+class CChannelMgr;
+class CNewTrace;
+class CNewView;
+
+// Puts a trace into a chart. The command owns the trace while it is out of the chart (before
+// the first execution and while undone). A bad chart index leaves the trace with the command.
+class CNewTraceCommand : public CQ7360RCommand {
+public:
+    CNewTraceCommand(CNewView* view, int chart, std::unique_ptr<CNewTrace> trace, bool activate);
+    ~CNewTraceCommand() override;
+    std::string GetName() const override { return "New Trace"; }
+    int DoExecute() override;
+    int DoRedo() override { return DoExecute(); }
+    int DoUndo() override;
+
+    // The id the chart gave the trace; -1 while the trace is out of the chart.
+    int GetTraceId() const { return traceId; }
+    int GetChart() const { return chart; }
+
+private:
+    CNewView* view;
+    std::unique_ptr<CNewTrace> trace;
+    int chart;
+    bool activate;
+    int traceId = -1;
+};
+
+// A new trace showing one current data set, made the active trace of the active chart. Data
+// type 8 (material results) is initialised over its channel's frequencies while it holds no
+// data. A data set of which no trace can be made leaves the view as it was.
+class CNewActiveTraceCommand : public CQ7360RCommand {
+public:
+    CNewActiveTraceCommand(CChannelMgr* channelMgr, CNewView* view, const std::string& traceName,
+                           const CMeasDataId& dataId, int dataType, int format);
+    ~CNewActiveTraceCommand() override;
+    std::string GetName() const override { return "New Trace"; }
+    int DoExecute() override;
+    int OnAfterExecute() override;
+
+    // The trace's id in the chart; -1 when no trace was made or while undone.
+    int GetTraceId() const;
+
+private:
+    CChannelMgr* channelMgr;
+    CNewView* view;
+    std::string traceName;
+    CMeasDataId dataId;
+    int dataType;
+    int format;
+    std::unique_ptr<CNewTrace> trace;  // only between the own action and the child
+    CNewTraceCommand* child = nullptr; // owned by the framework's child list
+};
+
+// Takes a trace out of its chart; undo puts the same object back at its position, activated.
+class CDeleteTraceCommand : public CQ7360RCommand {
+public:
+    CDeleteTraceCommand(CNewView* view, int chart, int traceId);
+    ~CDeleteTraceCommand() override;
+    std::string GetName() const override { return "Delete Trace"; }
+    int DoExecute() override;
+    int DoRedo() override { return DoExecute(); }
+    int DoUndo() override;
+
+    int GetTraceId() const { return traceId; }
+
+private:
+    CNewView* view;
+    int chart;
+    int traceId;
+    std::unique_ptr<CNewTrace> savedTrace;
+    int savedPosition = -1;
+};
+
+class CTraceNameCommand : public CQ7360RCommand {
+public:
+    CTraceNameCommand(CNewView* view, int chart, int traceId, const std::string& newText);
+    std::string GetName() const override { return "Trace Name"; }
+    int DoExecute() override;
+    int DoRedo() override { return DoExecute(); }
+    int DoUndo() override;
+
+private:
+    CNewView* view;
+    int chart;
+    int traceId;
+    std::string newText;
+    std::string oldText;
+    bool done = false; // the trace was found, so oldText is its former name
+};
