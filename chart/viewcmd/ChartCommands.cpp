@@ -35,12 +35,10 @@ int CDeleteChartCommand::OnBeforeExecute() {
     const CNewPlot* plot = view->GetPlot(chart);
     if (plot == nullptr)
         return 0;
-    // The ids first: every deletion shifts the positions of the traces behind it.
-    std::vector<int> ids;
+    std::vector<std::pair<int, int>> traces;
     for (int i = 0; i < plot->GetTraceCount(); ++i)
-        ids.push_back(plot->GetTrace(i)->GetId());
-    for (int id : ids)
-        ExecuteChildBefore(new CDeleteTraceCommand(view, chart, id));
+        traces.emplace_back(chart, plot->GetTrace(i)->GetId());
+    DeleteTracesAsChildren(*this, view, traces);
     return 0;
 }
 

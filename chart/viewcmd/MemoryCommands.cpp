@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,18 +86,18 @@ int CDeleteMemoryCommand::OnBeforeExecute() {
     if (memory == nullptr || view == nullptr)
         return 0;
     const int registryId = memory->registryId;
+    std::vector<std::pair<int, int>> shown;
     for (int c = 0; c < view->GetPlotCount(); ++c) {
         const CNewPlot* plot = view->GetPlot(c);
         for (int t = 0; t < plot->GetTraceCount(); ++t) {
             const CNewTrace* trace = plot->GetTrace(t);
-            if (trace->GetType() != CNewTrace::kTypeMemory ||
-                trace->GetDataContainer() == nullptr ||
-                trace->GetDataContainer()->registryId != registryId)
-                continue;
-            ExecuteChildBefore(new CDeleteTraceCommand(view, c, trace->GetId()));
-            --t; // the next trace has moved into this position
+            if (trace->GetType() == CNewTrace::kTypeMemory &&
+                trace->GetDataContainer() != nullptr &&
+                trace->GetDataContainer()->registryId == registryId)
+                shown.emplace_back(c, trace->GetId());
         }
     }
+    DeleteTracesAsChildren(*this, view, shown);
     return 0;
 }
 

@@ -3,6 +3,8 @@
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 
+#include <algorithm>
+
 CNewTraceCommand::CNewTraceCommand(CNewView* view, int chart, std::unique_ptr<CNewTrace> trace,
                                    bool activate)
     : view(view), trace(std::move(trace)), chart(chart), activate(activate) {}
@@ -63,4 +65,12 @@ int CTraceNameCommand::DoUndo() {
     if (done)
         view->SetTraceName(chart, traceId, oldText, nullptr);
     return 0;
+}
+
+void DeleteTracesAsChildren(CQ7360RCommand& owner, CNewView* view,
+                            std::vector<std::pair<int, int>> traces) {
+    std::sort(traces.begin(), traces.end(),
+              [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (const auto& [chart, id] : traces)
+        owner.ExecuteChildBefore(new CDeleteTraceCommand(view, chart, id));
 }

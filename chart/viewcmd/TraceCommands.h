@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CChannelMgr;
 class CNewTrace;
@@ -98,3 +100,9 @@ private:
     std::string oldText;
     bool done = false; // the trace was found, so oldText is its former name
 };
+
+// Deletes the traces (chart index, trace id) as before-children of owner, highest id first.
+// Undo puts them back lowest id first, and a trace put back takes the lowest free id, so each
+// gets its old id again: the commands that name traces by id still find theirs.
+void DeleteTracesAsChildren(CQ7360RCommand& owner, CNewView* view,
+                            std::vector<std::pair<int, int>> traces);
