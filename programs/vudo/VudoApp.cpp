@@ -15,6 +15,7 @@
 #include "programs/vudo/VudoDataFileView.h"
 #include "programs/vudo/VudoLimitPane.h"
 #include "programs/vudo/VudoMainFrame.h"
+#include "programs/vudo/VudoMemoryDialogs.h"
 #include "programs/vudo/VudoResources.h"
 #include "setup/line/sheetui/FitReportDialog.h"
 #include "setup/line/sheetui/LineSetupDialog.h"
@@ -50,6 +51,10 @@ public:
     bool AutoscaleActiveChart() override { return false; }
     bool DefaultScaleActiveChart() override { return false; }
     bool RunDialog(DocumentDialog dialog, CTamrixDoc& document) override {
+        if (dialog == DocumentDialog::DataToMemory)
+            return RunDataToMemoryDialog(&app_.Frame(), app_.View());
+        if (dialog == DocumentDialog::TraceMath)
+            return RunTraceMathDialog(&app_.Frame(), app_.View());
         return dialog == DocumentDialog::SampleThickness &&
                RunSampleLengthCalculator(&app_.Frame(), document.channels.GetActiveChannel());
     }

@@ -1,0 +1,82 @@
+#include "chart/memoryui/TraceMathChoice.h"
+
+#include "chart/math/TraceMathInfo.h"
+
+namespace {
+
+int Count(const std::vector<TraceMathRow>& rows) {
+    return static_cast<int>(rows.size());
+}
+
+bool Inside(int row, const std::vector<TraceMathRow>& rows) {
+    return row >= 0 && row < Count(rows);
+}
+
+} // namespace
+
+const std::array<const char*, 4>& CTraceMathChoice::Operators() {
+    static const std::array<const char*, 4> kTexts{"+", "-", "*", "/"};
+    return kTexts;
+}
+
+void CTraceMathChoice::Refill(CScreenTraceMgr& traces, const CDataMemoryMgr& memories) {
+    left_ = BuildLeftOperandRows(traces, memories);
+    leftRow_ = KeepSelection(leftRow_, Count(left_));
+    FollowLeft();
+}
+
+void CTraceMathChoice::SelectLeft(int row) {
+    leftRow_ = Inside(row, left_) ? row : -1;
+    FollowLeft();
+}
+
+void CTraceMathChoice::FollowLeft() {
+    right_ = BuildRightOperandRows(left_, leftRow_);
+    rightRow_ = KeepSelection(rightRow_, Count(right_));
+}
+
+void CTraceMathChoice::SelectOperator(int row) {
+    operatorRow_ = row >= 0 && row < static_cast<int>(Operators().size()) ? row : -1;
+}
+
+void CTraceMathChoice::SelectRight(int row) {
+    rightRow_ = Inside(row, right_) ? row : -1;
+}
+
+void CTraceMathChoice::SetStatistic(int box, bool on) {
+    if (box >= 0 && box < static_cast<int>(statistics_.size()))
+        statistics_[static_cast<std::size_t>(box)] = on;
+}
+
+const TraceMathRow* CTraceMathChoice::SelectedLeft() const {
+    return Inside(leftRow_, left_) ? &left_[static_cast<std::size_t>(leftRow_)] : nullptr;
+}
+
+const TraceMathRow* CTraceMathChoice::SelectedRight() const {
+    return Inside(rightRow_, right_) ? &right_[static_cast<std::size_t>(rightRow_)] : nullptr;
+}
+
+std::string CTraceMathChoice::EquationText() const {
+    if (SelectedLeft() == nullptr || SelectedRight() == nullptr || Operation() == 0)
+        return {};
+    return EquationName(*SelectedLeft(), Operation(), *SelectedRight());
+}
+
+std::vector<int> CTraceMathChoice::Statistics() const {
+    static const int kCodes[] = {CTraceMathInfo::kMean, CTraceMathInfo::kUpperStdDev,
+                                 CTraceMathInfo::kLowerStdDev};
+    std::vector<int> out;
+    for (std::size_t i = 0; i < statistics_.size(); ++i)
+        if (statistics_[i])
+            out.push_back(kCodes[i]);
+    return out;
+}
+
+bool CTraceMathChoice::CanDisplayEquation(bool hasActiveChart) const {
+    return hasActiveChart && SelectedLeft() != nullptr && SelectedRight() != nullptr &&
+           Operation() != 0;
+}
+
+bool CTraceMathChoice::CanDisplayStatistics(bool hasActiveChart) const {
+    return hasActiveChart && !Statistics().empty();
+}
