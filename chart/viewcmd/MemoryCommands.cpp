@@ -13,6 +13,11 @@
 
 namespace {
 
+// Memories are keyed by 16-bit source ids; any other number names no memory.
+bool IsSource(int memorySource) {
+    return memorySource >= 0 && memorySource <= 0xFFFF;
+}
+
 std::uint16_t Source(int memorySource) {
     return static_cast<std::uint16_t>(memorySource);
 }
@@ -46,7 +51,7 @@ CNewMemoryCommand::~CNewMemoryCommand() {
 }
 
 int CNewMemoryCommand::DoExecute() {
-    if (sourceContainer != nullptr)
+    if (sourceContainer != nullptr && IsSource(memorySource))
         memoryIndex = GetDataMemoryMgr()->AddMemory(Source(memorySource), sourceContainer);
     return 0;
 }
@@ -82,6 +87,8 @@ CDeleteMemoryCommand::~CDeleteMemoryCommand() {
 }
 
 int CDeleteMemoryCommand::OnBeforeExecute() {
+    if (!IsSource(memorySource))
+        return 0;
     const CDataContainer* memory = GetDataMemoryMgr()->GetMemory(Source(memorySource), memoryIndex);
     if (memory == nullptr || view == nullptr)
         return 0;
@@ -102,7 +109,7 @@ int CDeleteMemoryCommand::OnBeforeExecute() {
 }
 
 int CDeleteMemoryCommand::DoExecute() {
-    if (savedMemory == nullptr)
+    if (savedMemory == nullptr && IsSource(memorySource))
         GetDataMemoryMgr()->TakeMemory(Source(memorySource), memoryIndex, &savedMemory);
     return 0;
 }
@@ -122,7 +129,7 @@ COverwriteMemoryCommand::~COverwriteMemoryCommand() {
 }
 
 int COverwriteMemoryCommand::DoExecute() {
-    if (sourceContainer == nullptr ||
+    if (sourceContainer == nullptr || !IsSource(memorySource) ||
         GetDataMemoryMgr()->GetMemory(Source(memorySource), memoryIndex) == nullptr)
         return 0;
     ReleaseHeld(savedMemory);

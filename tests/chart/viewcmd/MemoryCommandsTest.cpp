@@ -205,5 +205,51 @@ TEST_F(MemoryCommands, ContainersHeldByCommandsAreFreedWithThem) {
     }
 }
 
+// A memory that is not there (a free slot, another source, a number beyond the 16-bit source
+// ids that would wrap onto this one) is left alone, and so is everything else.
+TEST_F(MemoryCommands, MissingMemoriesLeaveEverythingAlone) {
+    const std::function<CQ7360RCommand*(CNewView&, int, CDataContainer*)> cases[] = {
+        [](CNewView& v, int id, CDataContainer*) { return new CDeleteMemoryCommand(&v, id, 9); },
+        [](CNewView& v, int id, CDataContainer*) {
+            return new CDeleteMemoryCommand(&v, id + 1, 1);
+        },
+        [](CNewView& v, int id, CDataContainer*) {
+            return new CDeleteMemoryCommand(&v, id + 0x10000, 1);
+        },
+        [](CNewView& v, int id, CDataContainer* s) {
+            return new COverwriteMemoryCommand(&v, id, 3, s);
+        },
+        [](CNewView& v, int id, CDataContainer* s) {
+            return new COverwriteMemoryCommand(&v, id + 0x10000, 1, s);
+        },
+        [](CNewView& v, int id, CDataContainer*) {
+            return new COverwriteMemoryCommand(&v, id, 1, nullptr);
+        },
+        [](CNewView& v, int id, CDataContainer*) {
+            return new CNewMemoryCommand(id, nullptr, true, &v, "M");
+        },
+        [](CNewView& v, int id, CDataContainer* s) {
+            return new CNewMemoryCommand(id - 0x10000, s, true, &v, "M");
+        },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        MakeMemories();
+        const ViewState view0 = StateOf(*view);
+        const std::vector<MemoryState> memories0 = Memories();
+        const int live = LiveContainers();
+        GetCommandHistory().Execute(cases[i](*view, sourceId, source));
+        GetCommandHistory().Undo();
+        GetCommandHistory().Redo();
+        EXPECT_EQ(StateOf(*view), view0);
+        EXPECT_EQ(Memories(), memories0);
+        EXPECT_EQ(MemoryText(), "1:2 2:5 | 3=2 5=5 4=2");
+        GetCommandHistory().Clear();
+        EXPECT_EQ(LiveContainers(), live);
+        TearDown();
+        SetUp();
+    }
+}
+
 } // namespace
 } // namespace velloran::chart::test
