@@ -1,0 +1,111 @@
+// The two dialogs opened from the transmission-line application's Chart menu, as an operator
+// opens them, over the reset document's "Data" trace: a memory made and shown, then a mean.
+
+#include "chart/memoryui/MemoryTraceDialog.h"
+#include "chart/memoryui/TraceMathDialog.h"
+#include "chart/trace/NewTrace.h"
+#include "chart/view/NewView.h"
+#include "model/command/CommandHistory.h"
+#include "model/containers/DataMemoryMgr.h"
+#include "platform/ui/core/RegistryProfile.h"
+#include "programs/vudo/VudoApp.h"
+#include "programs/vudo/VudoResources.h"
+#include "tests/platform/ui/QtTestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+namespace ui = velloran::ui;
+
+class MenuEntries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::test::QtApp();
+        dir = std::filesystem::temp_directory_path() /
+              ("velloran-memoryui-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
+        profile = std::make_unique<ui::RegistryProfile>(
+            velloran::registry::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
+        profile->WriteInt("Preferences", "Offline", 1);
+        app = std::make_unique<vudo::VudoApp>(*profile, *store);
+        app->Document().SetDocumentsFolder(dir / "Documents");
+        app->Show();
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    void TearDown() override {
+        GetCommandHistory().Clear();
+        app.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    // Opens the Chart menu's entry and lets act work the dialog it opens.
+    std::string Run(int command, std::function<void(QDialog&)> act) {
+        QMenu* chart = app->Frame().menuBar()->actions().at(5)->menu();
+        emit chart->aboutToShow();
+        QAction* entry = app->Frame().MenuAction(command);
+        EXPECT_TRUE(entry != nullptr && entry->isEnabled()) << command;
+        std::string title;
+        ui::test::WhenModal([&](QWidget* modal) {
+            title = modal->windowTitle().toStdString();
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                act(*dialog);
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        if (entry != nullptr)
+            entry->trigger();
+        return title;
+    }
+    CNewPlot& Chart() { return *app->View().GetActivePlot(); }
+
+    std::filesystem::path dir;
+    std::unique_ptr<velloran::registry::Store> store;
+    std::unique_ptr<ui::RegistryProfile> profile;
+    std::unique_ptr<vudo::VudoApp> app;
+};
+
+TEST_F(MenuEntries, MemoryAndTraceMathChangeTheChartUndoably) {
+    ASSERT_GE(Chart().GetTraceCount(), 1);
+    const int number = Chart().GetTrace(0)->GetNumber();
+    const std::string title = Run(32787, [](QDialog& d) {
+        auto& memory = dynamic_cast<CMemoryTraceDialog&>(d);
+        ASSERT_GE(memory.DataList()->count(), 1);
+        memory.NewButton()->click();
+        memory.DisplayButton()->click();
+    });
+    EXPECT_EQ(title, "Data To Memory");
+    EXPECT_NE(GetDataMemoryMgr()->GetMemory(static_cast<std::uint16_t>(number), 1), nullptr);
+    const CNewTrace* shown = Chart().GetTrace(Chart().GetTraceCount() - 1);
+    EXPECT_EQ(shown->GetType(), CNewTrace::kTypeMemory);
+    EXPECT_EQ(shown->GetName(), "MEM1(Tr" + std::to_string(number) + ")");
+    GetCommandHistory().Undo();
+    GetCommandHistory().Undo();
+    EXPECT_EQ(GetDataMemoryMgr()->GetMemory(static_cast<std::uint16_t>(number), 1), nullptr);
+
+    const int before = Chart().GetTraceCount();
+    const std::string math = Run(32791, [](QDialog& d) {
+        auto& math = dynamic_cast<CTraceMathDialog&>(d);
+        math.StatisticBox(0)->setChecked(true);
+        math.StatisticsButton()->click();
+    });
+    EXPECT_EQ(math, "Trace Math");
+    ASSERT_EQ(Chart().GetTraceCount(), before + 1);
+    EXPECT_EQ(Chart().GetTrace(before)->GetName(), "MEAN");
+    EXPECT_EQ(GetCommandHistory().GetUndoName(), "New Trace");
+}
+
+} // namespace
