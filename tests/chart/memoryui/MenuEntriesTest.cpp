@@ -6,6 +6,7 @@
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "model/command/CommandHistory.h"
+#include "model/containers/DataContainer.h"
 #include "model/containers/DataMemoryMgr.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "programs/vudo/VudoApp.h"
@@ -81,6 +82,13 @@ protected:
 TEST_F(MenuEntries, MemoryAndTraceMathChangeTheChartUndoably) {
     ASSERT_GE(Chart().GetTraceCount(), 1);
     const int number = Chart().GetTrace(0)->GetNumber();
+    // Results as a measurement would leave them (offline, the document has none).
+    CDataContainer* results = Chart().GetTrace(0)->GetDataContainer();
+    ASSERT_NE(results, nullptr);
+    results->SetFrequencies(std::vector<double>{1e9, 2e9});
+    results->SetData(CDataContainer::kPermittivityKey, CDataContainer::Array{{3, -0.1}, {4, -0.2}});
+    results->valid = true;
+    Chart().GetTrace(0)->UpdateData();
     const std::string title = Run(32787, [](QDialog& d) {
         auto& memory = dynamic_cast<CMemoryTraceDialog&>(d);
         ASSERT_GE(memory.DataList()->count(), 1);
@@ -105,6 +113,8 @@ TEST_F(MenuEntries, MemoryAndTraceMathChangeTheChartUndoably) {
     EXPECT_EQ(math, "Trace Math");
     ASSERT_EQ(Chart().GetTraceCount(), before + 1);
     EXPECT_EQ(Chart().GetTrace(before)->GetName(), "MEAN");
+    // The mean of the one trace is the trace itself.
+    EXPECT_EQ(Chart().GetTrace(before)->GetYValues(), (std::vector<double>{3, 4}));
     EXPECT_EQ(GetCommandHistory().GetUndoName(), "New Trace");
 }
 
