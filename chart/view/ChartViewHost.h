@@ -23,6 +23,13 @@ public:
     virtual void RefreshTraceData(bool reload) { (void)reload; }
     // The active chart's active trace changed: tool bar and Chart menu follow its data kind.
     virtual void ActiveTraceChanged(int dataKind) { (void)dataKind; }
+    // A right click in view pixels, after the charts saw it; onTraceName when it hit a
+    // trace-name label (that trace is then active).
+    virtual void ShowContextMenu(int x, int y, bool onTraceName) {
+        (void)x;
+        (void)y;
+        (void)onTraceName;
+    }
     // A message box of the view ("Copy to clipboard" failures).
     virtual void ShowMessage(const std::string& caption, const std::string& text) {
         (void)caption;

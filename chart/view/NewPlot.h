@@ -78,6 +78,8 @@ public:
     bool OnLabelScroll(int x, int y);
     bool FindDraggedMarker(CMarker*& marker, CNewTrace*& trace) const;
     bool IsZooming() const { return zooming; }
+    // The stimulus under an x pixel in the active trace's x scale (the chart's own without).
+    double StimulusAtPixel(int x);
 
     CTraceNameLabels& GetTraceNameLabels() { return traceNames; }
     CLabels& GetReadoutLabels() { return readouts; }

@@ -318,3 +318,10 @@ bool CNewPlot::OnLabelScroll(int x, int y) {
     }
     return hit;
 }
+
+double CNewPlot::StimulusAtPixel(int x) {
+    CDisplayFormat& f = *GetDisplayFormat();
+    const AxisSpace a = AxesOf(f);
+    const double value = XPixelToValue(x, GetGridRect(), a.x0, a.x1);
+    return f.IsLogX() ? std::pow(10.0, value) : value;
+}

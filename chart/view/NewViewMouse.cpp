@@ -39,6 +39,8 @@ void CNewView::mousePressEvent(QMouseEvent* event) {
     }
     if (redraw)
         update();
+    if (event->button() == Qt::RightButton)
+        host->ShowContextMenu(x, y, handled);
 }
 
 void CNewView::mouseReleaseEvent(QMouseEvent* event) {

@@ -55,6 +55,8 @@ public:
             return RunDataToMemoryDialog(&app_.Frame(), app_.View());
         if (dialog == DocumentDialog::TraceMath)
             return RunTraceMathDialog(&app_.Frame(), app_.View());
+        if (dialog == DocumentDialog::SetScale)
+            return RunScaleSheet(app_.View(), document, &app_.Frame());
         return dialog == DocumentDialog::SampleThickness &&
                RunSampleLengthCalculator(&app_.Frame(), document.channels.GetActiveChannel());
     }
@@ -142,6 +144,7 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
                                                              QString::fromLatin1(dadu::kProgId));
     panes->SetDocument(document_.get());
     router_.AddTarget(panes);
+    router_.AddTarget(chartHost_.Commands(*view_, *frame_));
     router_.AddTarget(document_.get());
     router_.AddTarget(dataFiles_.get());
     router_.AddTarget(app_.get());

@@ -1,17 +1,148 @@
 #include "programs/vudo/VudoChartView.h"
 
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
+#include "app/document/MeasurementResults.h"
 #include "app/document/TamrixDoc.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
+#include "chart/viewmenu/ChartFormatTable.h"
+#include "chart/viewmenu/ChartTextCommands.h"
+#include "chart/viewmenu/ChartViewCommands.h"
+#include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
+#include "model/containers/DataContainerMgr.h"
+#include "platform/ui/MainFrame.h"
+
+#include <QAction>
 
 namespace vudo {
 
 namespace {
 constexpr int kMaterialResults = 8;
 } // namespace
+
+VudoChartHost::VudoChartHost() = default;
+VudoChartHost::~VudoChartHost() = default;
+
+velloran::ui::CommandTarget* VudoChartHost::Commands(CNewView& view,
+                                                     velloran::ui::MainFrame& frame) {
+    if (!commands_) {
+        view_ = &view;
+        frame_ = &frame;
+        commands_ = std::make_unique<CChartViewCommands>(view, *this, GetCommandHistory());
+        commands_->SetDialogParent(&frame);
+    }
+    return commands_.get();
+}
+
+void VudoChartHost::ActiveTraceChanged(int dataKind) {
+    if (commands_)
+        commands_->ActiveTraceKindChanged(dataKind);
+}
+
+void VudoChartHost::ShowContextMenu(int x, int y, bool onTraceName) {
+    if (commands_)
+        commands_->ShowContextMenu(x, y, onTraceName);
+}
+
+bool VudoChartHost::IsOperatorMode() {
+    return doc_ != nullptr && doc_->IsOperatorMode();
+}
+
+bool VudoChartHost::HasMeasData(int type) {
+    if (doc_ == nullptr)
+        return false;
+    const int channel = doc_->channels.GetActiveChannelNumber();
+    return channel > 0 && GetActiveMeasMgr()->HasData(type, CMeasDataId(channel, 0));
+}
+
+void VudoChartHost::NewActiveTrace(int format) {
+    if (doc_ == nullptr || view_ == nullptr || view_->GetActivePlot() == nullptr)
+        return;
+    const int channel = doc_->channels.GetActiveChannelNumber();
+    if (channel <= 0)
+        return;
+    std::unique_ptr<CNewTrace> trace(
+        GetActiveMeasMgr()->CreateTrace(kMaterialResults, CMeasDataId(channel, 0)));
+    if (!trace)
+        return;
+    trace->SetName("Data");
+    trace->SetPlotFormat(format);
+    trace->SetShown(true);
+    GetCommandHistory().Execute(
+        MakeNewTraceCommand(*view_, view_->GetActivePlotIndex(), std::move(trace)));
+}
+
+int VudoChartHost::ActiveChannelModel() {
+    if (doc_ == nullptr)
+        return -1;
+    const CLine* line = doc_->channels.GetActiveChannel();
+    return line != nullptr ? line->options.model : -1;
+}
+
+chartmenu::ShowErrorsFacts VudoChartHost::ShowErrorsFactsOf(CNewTrace* trace) {
+    chartmenu::ShowErrorsFacts facts;
+    facts.hasTrace = trace != nullptr;
+    if (trace == nullptr || doc_ == nullptr)
+        return facts;
+    facts.materialDataTrace = trace->GetType() == CNewTrace::kTypeData &&
+                              trace->GetDataKind() == chartmenu::kMaterialKind;
+    const CDataContainer* container = trace->GetDataContainer();
+    facts.ofActiveChannel =
+        container != nullptr && container->id.setupId == doc_->channels.GetActiveChannelNumber();
+    const CMyTrace* results = doc_->ResultSlot(0);
+    facts.resultsHaveData = results != nullptr && results->hasData;
+    facts.errorsShown = trace->AreErrorsShown();
+    return facts;
+}
+
+void VudoChartHost::ToggleShowErrors(CNewTrace& trace) {
+    if (trace.AreErrorsShown()) {
+        trace.HideErrors();
+        return;
+    }
+    CMyTrace* results = doc_ != nullptr ? doc_->ResultSlot(0) : nullptr;
+    CLine* line = doc_ != nullptr ? doc_->channels.GetActiveChannel() : nullptr;
+    if (results == nullptr || !results->hasData || line == nullptr)
+        return;
+    std::vector<ErrorBand> bands;
+    if (!line->ComputeErrorBands(bands))
+        return;
+    // Each band becomes a container of material results that the trace draws its error
+    // display from; the trace takes the only reference.
+    std::vector<CDataContainer*> containers;
+    for (const ErrorBand& band : bands) {
+        CDataContainer* container = GetDataContainerArray()->Create();
+        CMyTrace values;
+        values.eArray = band.permittivity;
+        values.uArray = band.permeability;
+        values.hasData = true;
+        values.shown = true;
+        container->type = kMaterialResults;
+        CopyTraceResults(&values, &band.frequencies, container);
+        containers.push_back(container);
+    }
+    trace.ShowErrors(containers);
+}
+
+void VudoChartHost::RunDocumentCommand(velloran::ui::CommandId id) {
+    if (frame_ != nullptr)
+        frame_->RunCommand(id);
+}
+
+void VudoChartHost::MeasurementReport() {
+    if (doc_ != nullptr && view_ != nullptr)
+        RunMeasurementReport(*view_, *doc_, frame_);
+}
+
+void VudoChartHost::ShowFormatButtons(int kind) {
+    if (frame_ == nullptr)
+        return;
+    for (const chartmenu::FormatRow& row : chartmenu::FormatRows())
+        if (QAction* button = frame_->ToolAction(row.mainId))
+            button->setVisible(chartmenu::FormatButtonVisible(row.mainId, kind));
+}
 
 bool VudoChartHost::GetActiveFrequencyRange(double& start, double& stop) {
     if (doc_ == nullptr || doc_->channels.GetActiveChannel() == nullptr)

@@ -4,37 +4,76 @@
 
 #include "app/setupfile/SetupViewArchive.h"
 #include "chart/view/ChartViewHost.h"
+#include "chart/viewmenu/ChartCommandHost.h"
 
 #include <functional>
+#include <memory>
 
+class CChartViewCommands;
+class QWidget;
 class CNewView;
 class CTamrixDoc;
 
+namespace velloran::ui {
+class CommandTarget;
+class MainFrame;
+} // namespace velloran::ui
+
 namespace vudo {
 
-class VudoChartHost : public IChartViewHost {
+// The document's and the main window's side of the chart view and of its commands.
+class VudoChartHost : public IChartViewHost, public IChartCommandHost {
 public:
+    VudoChartHost();
+    ~VudoChartHost() override;
     void SetDocument(CTamrixDoc* doc) { doc_ = doc; }
     CTamrixDoc* Document() const { return doc_; }
+    // The view's command target, made on first use for that view and main window.
+    velloran::ui::CommandTarget* Commands(CNewView& view, velloran::ui::MainFrame& frame);
+    CChartViewCommands* ViewCommands() const { return commands_.get(); }
+
+    // IChartViewHost
     bool GetActiveFrequencyRange(double& start, double& stop) override;
     std::string GetDefaultTitle() override;
     std::string GetDefaultSubtitle() override;
     // The main frame's listener of every chart's events and its trace-data refresh.
     void SetFrame(IGuiEventListener* listener, std::function<void(bool)> refreshTraceData) {
-        frame_ = listener;
+        listener_ = listener;
         refreshTraceData_ = std::move(refreshTraceData);
     }
-    IGuiEventListener* GetFrameListener() override { return frame_; }
+    IGuiEventListener* GetFrameListener() override { return listener_; }
     void RefreshTraceData(bool reload) override {
         if (refreshTraceData_)
             refreshTraceData_(reload);
     }
+    void ActiveTraceChanged(int dataKind) override;
+    void ShowContextMenu(int x, int y, bool onTraceName) override;
+
+    // IChartCommandHost
+    bool IsOperatorMode() override;
+    bool HasMeasData(int type) override;
+    void NewActiveTrace(int format) override;
+    int ActiveChannelModel() override;
+    chartmenu::ShowErrorsFacts ShowErrorsFactsOf(CNewTrace* trace) override;
+    void ToggleShowErrors(CNewTrace& trace) override;
+    void RunDocumentCommand(velloran::ui::CommandId id) override;
+    void MeasurementReport() override;
+    void ShowFormatButtons(int kind) override;
 
 private:
     CTamrixDoc* doc_ = nullptr;
-    IGuiEventListener* frame_ = nullptr;
+    CNewView* view_ = nullptr;
+    velloran::ui::MainFrame* frame_ = nullptr;
+    std::unique_ptr<CChartViewCommands> commands_;
+    IGuiEventListener* listener_ = nullptr;
     std::function<void(bool)> refreshTraceData_;
 };
+
+// The "Scale" sheet of the view's active chart (the document's "Set Scale..." and axis
+// commands), opened on the document's scaleSheetPage; true after OK.
+bool RunScaleSheet(CNewView& view, CTamrixDoc& document, QWidget* parent);
+// "Measurement Report...": the options dialog over the channels' records, then the report.
+void RunMeasurementReport(CNewView& view, CTamrixDoc& document, QWidget* parent);
 
 // The chart view's section of the setup file.
 class VudoViewArchive : public SetupViewArchive {

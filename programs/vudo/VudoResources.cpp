@@ -1,6 +1,7 @@
 #include "programs/vudo/VudoResources.h"
 
 #include "app/document/DocumentCommands.h"
+#include "chart/viewmenu/ChartMenuLayout.h"
 #include "platform/ui/core/Application.h"
 
 namespace vudo {
@@ -60,11 +61,7 @@ MenuTable MainMenu() {
                       Item(kApplyGatedResponseIsolation, "Apply Gated Response/Isolation Cal")}),
                Popup("Corrugated Circular Waveguide",
                      {Item(kCorrugatedResponseCal, "Perform Response Cal...")})}),
-        Popup("Chart",
-              {Item(kAutoscale, "Autoscale "), Item(kSetScale, "Set Scale..."),
-               Item(kDefaultScale, "Default"), Separator(), Item(kDataToMemory, "Data->Memory..."),
-               Item(kTraceMath, "Trace Math..."), Item(kMarker, "Marker..."), Separator(),
-               Item(33188, "Trace Attributes..."), Item(33189, "Font...")}),
+        chartmenu::MainChartPopup(),
         Popup("Preferences",
               {Item(kSelectInstrument, "Select Instrument..."), Item(kWorkOffline, "Work Offline"),
                Item(kAlwaysPresetInstrument, "Always Preset Instrument"),

@@ -1,0 +1,132 @@
+#include "chart/viewmenu/ChartMenuLayout.h"
+
+#include "chart/viewmenu/ChartCommandIds.h"
+#include "chart/viewmenu/ChartFormatTable.h"
+
+namespace chartmenu {
+
+using velloran::ui::Item;
+using velloran::ui::Separator;
+
+namespace {
+MenuItem PopupOf(std::string text, std::vector<MenuItem> items) {
+    MenuItem popup{MenuItem::Kind::Popup, 0, std::move(text), {}};
+    popup.items = std::move(items);
+    return popup;
+}
+
+void Append(std::vector<MenuItem>& to, const std::vector<MenuItem>& items) {
+    to.insert(to.end(), items.begin(), items.end());
+}
+} // namespace
+
+std::vector<MenuItem> FormatEntries(int kind, FormatColumn column) {
+    std::vector<MenuItem> items;
+    for (const FormatRow& row : RowsOfKind(kind)) {
+        if (kind != kSParameterKind && row.format == 5)
+            items.push_back(Separator());
+        const CommandId id = column == FormatColumn::Main    ? row.mainId
+                             : column == FormatColumn::Trace ? row.traceId
+                                                             : row.formatAllId;
+        items.push_back(Item(id, row.text));
+    }
+    return items;
+}
+
+std::vector<MenuItem> NewTraceEntries(bool contextMenu) {
+    const CommandId* ids = contextMenu ? kContextNewTraceIds : kMainNewTraceIds;
+    std::vector<MenuItem> items;
+    const auto rows = RowsOfKind(kMaterialKind);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        if (k == 4)
+            items.push_back(Separator());
+        items.push_back(Item(ids[k], rows[k].text));
+    }
+    return items;
+}
+
+MenuItem MainChartPopup() {
+    std::vector<MenuItem> items = FormatEntries(kMaterialKind, FormatColumn::Main);
+    Append(items, FormatEntries(kSParameterKind, FormatColumn::Main));
+    items.push_back(Separator());
+    std::vector<MenuItem> newTrace = NewTraceEntries(false);
+    newTrace.push_back(Separator());
+    newTrace.push_back(Item(kMeasurements, "Measurements..."));
+    items.push_back(PopupOf("New Trace", std::move(newTrace)));
+    items.push_back(Separator());
+    items.push_back(Item(kAutoscaleMenu, "Autoscale "));
+    items.push_back(Item(kSetScaleMenu, "Set Scale..."));
+    items.push_back(Item(kDefaultScaleMenu, "Default"));
+    items.push_back(
+        PopupOf("Scale Coupling", {Item(kCouplingOff, "Off"), Item(kCouplingChart, "Chart"),
+                                   Item(kCouplingAll, "All")}));
+    items.push_back(Separator());
+    items.push_back(Item(kNewChart, "New Chart"));
+    items.push_back(Item(kDeleteChart, "Delete Chart"));
+    items.push_back(Item(kTitle, "Title..."));
+    items.push_back(Item(kSubtitle, "Subtitle..."));
+    items.push_back(Separator());
+    items.push_back(Item(kShowErrors, "Show Errors"));
+    items.push_back(Item(kDataToMemoryMenu, "Data->Memory..."));
+    items.push_back(Item(kTraceMathMenu, "Trace Math..."));
+    items.push_back(Item(kMarkerMenu, "Marker..."));
+    items.push_back(Separator());
+    items.push_back(Item(kTraceAttributes, "Trace Attributes..."));
+    items.push_back(Item(kFont, "Font..."));
+    items.push_back(Separator());
+    items.push_back(Item(kUndo, "Undo"));
+    items.push_back(Item(kRedo, "Redo"));
+    items.push_back(Separator());
+    items.push_back(Item(kMeasurementReport, "Measurement Report..."));
+    return PopupOf("Chart", std::move(items));
+}
+
+std::vector<MenuItem> TraceContextMenu(int kind) {
+    std::vector<MenuItem> items;
+    if (kind == kMaterialKind || kind == kSParameterKind) {
+        items.push_back(PopupOf("Format", FormatEntries(kind, FormatColumn::Trace)));
+        items.push_back(PopupOf("Format All", FormatEntries(kind, FormatColumn::FormatAll)));
+        items.push_back(Separator());
+    }
+    items.push_back(Item(kTraceRename, "Rename"));
+    items.push_back(Item(kTraceDelete, "Delete"));
+    items.push_back(Separator());
+    items.push_back(Item(kCtxAutoscale, "Autoscale"));
+    items.push_back(Item(kCtxResetScale, "Reset Scale"));
+    items.push_back(Item(kCtxScale, "Scale..."));
+    items.push_back(Separator());
+    items.push_back(Item(kCtxMarker, "Marker..."));
+    return items;
+}
+
+std::vector<MenuItem> ChartContextMenu() {
+    std::vector<MenuItem> newTrace = NewTraceEntries(true);
+    newTrace.push_back(Separator());
+    newTrace.push_back(Item(kCtxMeasurements, "Measurements..."));
+    return {
+        PopupOf("New Trace", std::move(newTrace)),
+        Item(kCtxTraceMath, "Trace Math..."),
+        Separator(),
+        Item(kCtxAutoscale, "Autoscale"),
+        PopupOf("Scale Coupling", {Item(kCtxCouplingOff, "Off"), Item(kCtxCouplingChart, "Chart"),
+                                   Item(kCtxCouplingAll, "All")}),
+        Item(kCtxAutoscaleAll, "Autoscale All"),
+        Item(kCtxResetScale, "Reset Scale"),
+        Item(kCtxResetScaleAll, "Reset Scale All"),
+        Item(kCtxScale, "Scale..."),
+        Separator(),
+        PopupOf("Marker",
+                {Item(kCtxMarkerInsert, "Insert"), Item(kCtxMarkerSetAt, "SetAt..."),
+                 Item(kCtxMarkerDelete, "Delete"), Separator(), Item(kCtxMarker, "Marker...")}),
+        Separator(),
+        Item(kCtxNewChart, "New Chart"),
+        Item(kCtxDeleteChart, "Delete Chart"),
+        Item(kCtxCopyChart, "Copy Chart"),
+        Item(kCtxCopyToClipboard, "Copy to Clipboard"),
+        Separator(),
+        Item(kCtxUndo, "Undo"),
+        Item(kCtxRedo, "Redo"),
+    };
+}
+
+} // namespace chartmenu
