@@ -4,15 +4,15 @@
 #include "chart/markercmd/MarkerCommands.h"
 #include "chart/scaleui/TracePropertyDlg.h"
 #include "chart/trace/NewTrace.h"
-#include "chart/view/ChartCommands.h"
 #include "chart/view/NewView.h"
+#include "chart/viewcmd/ChartCommands.h"
+#include "chart/viewcmd/TraceCommands.h"
 #include "chart/viewmenu/ChartCommandHost.h"
 #include "chart/viewmenu/ChartCommandIds.h"
 #include "chart/viewmenu/ChartCommandRules.h"
 #include "chart/viewmenu/ChartContextMenu.h"
 #include "chart/viewmenu/ChartFormatTable.h"
 #include "chart/viewmenu/ChartMenuLayout.h"
-#include "chart/viewmenu/ChartTextCommands.h"
 #include "chart/viewmenu/MarkerSetAtDlg.h"
 #include "chart/viewmenu/RenameTitleDlg.h"
 #include "chart/viewmenu/SetFontDlg.h"
@@ -291,7 +291,7 @@ void CChartViewCommands::OnTitle() {
         return;
     std::string text = chart->GetTitle();
     if (CRenameTitleDlg::Ask("Rename Title", text, Parent()))
-        history.Execute(MakeChartTitleCommand(view, view.GetActivePlotIndex(), text));
+        history.Execute(new CChartTitleCommand(&view, view.GetActivePlotIndex(), text));
 }
 
 void CChartViewCommands::OnSubtitle() {
@@ -300,7 +300,7 @@ void CChartViewCommands::OnSubtitle() {
         return;
     std::string text = chart->GetSubtitle();
     if (CRenameTitleDlg::Ask("Rename Subtitle", text, Parent()))
-        history.Execute(MakeChartSubtitleCommand(view, view.GetActivePlotIndex(), text));
+        history.Execute(new CChartSubtitleCommand(&view, view.GetActivePlotIndex(), text));
 }
 
 void CChartViewCommands::OnTraceRename() {
@@ -310,17 +310,17 @@ void CChartViewCommands::OnTraceRename() {
     std::string name = trace->GetName();
     if (CRenameTitleDlg::Ask("Input new name", name, Parent()))
         history.Execute(
-            MakeTraceNameCommand(view, view.GetActivePlotIndex(), trace->GetId(), name));
+            new CTraceNameCommand(&view, view.GetActivePlotIndex(), trace->GetId(), name));
 }
 
 void CChartViewCommands::OnTraceDelete() {
     if (CNewTrace* trace = ActiveTrace())
-        history.Execute(MakeDeleteTraceCommand(view, view.GetActivePlotIndex(), trace->GetId()));
+        history.Execute(new CDeleteTraceCommand(&view, view.GetActivePlotIndex(), trace->GetId()));
 }
 
 void CChartViewCommands::OnCopyChart() {
     if (view.GetActivePlot() != nullptr)
-        history.Execute(MakeCopyChartCommand(view, view.GetActivePlotIndex()));
+        history.Execute(new CCopyChartCommand(&view, view.GetActivePlotIndex()));
 }
 
 void CChartViewCommands::OnCopy() {

@@ -5,8 +5,8 @@
 #include "app/document/TamrixDoc.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
+#include "chart/viewcmd/TraceCommands.h"
 #include "chart/viewmenu/ChartFormatTable.h"
-#include "chart/viewmenu/ChartTextCommands.h"
 #include "chart/viewmenu/ChartViewCommands.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
@@ -63,15 +63,8 @@ void VudoChartHost::NewActiveTrace(int format) {
     const int channel = doc_->channels.GetActiveChannelNumber();
     if (channel <= 0)
         return;
-    std::unique_ptr<CNewTrace> trace(
-        GetActiveMeasMgr()->CreateTrace(kMaterialResults, CMeasDataId(channel, 0)));
-    if (!trace)
-        return;
-    trace->SetName("Data");
-    trace->SetPlotFormat(format);
-    trace->SetShown(true);
-    GetCommandHistory().Execute(
-        MakeNewTraceCommand(*view_, view_->GetActivePlotIndex(), std::move(trace)));
+    GetCommandHistory().Execute(new CNewActiveTraceCommand(
+        &doc_->channels, view_, "Data", CMeasDataId(channel, 0), kMaterialResults, format));
 }
 
 int VudoChartHost::ActiveChannelModel() {

@@ -108,6 +108,12 @@ TEST_F(ChartViewCommandsTest, UndoableCommandsThroughTheHistory) {
          [trace] { return trace->GetName(); }, "T", "Sample"},
         {"Delete trace", 32979, 1, nullptr, traces, "1", "0"},
         {"New Chart from the context menu", 33026, 1, nullptr, charts, "1", "2"},
+        {"Copy Chart: one undo removes the copy whole", 33179, 1, nullptr,
+         [this, charts] {
+             return charts() + " " +
+                    std::to_string(view->GetPlot(view->GetPlotCount() - 1)->GetTraceCount());
+         },
+         "1 1", "2 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
