@@ -21,8 +21,6 @@ public:
     // A new "Data" trace of the active channel's material results in that plot format (1-8)
     // on the active chart, through the command history.
     virtual void NewActiveTrace(int format) { (void)format; }
-    // The modeless "Measurements" dialog.
-    virtual void ShowMeasurements() {}
     // The active channel's measurement model, -1 without an active channel.
     virtual int ActiveChannelModel() { return -1; }
     virtual void ShowNrwDiscontinuity() {}
@@ -34,7 +32,7 @@ public:
     }
     virtual void ToggleShowErrors(CNewTrace& trace) { (void)trace; }
     // A command of the document or the main window ("Set Scale...", "Marker...", "Trace
-    // Math..."), run as if chosen from the main menu.
+    // Math...", "Measurements..."), run as if chosen from the main menu.
     virtual void RunDocumentCommand(velloran::ui::CommandId id) { (void)id; }
     // "Measurement Report...".
     virtual void MeasurementReport() {}

@@ -34,7 +34,6 @@ const CommandMap<C>& CChartViewCommands::Map() {
         OnCommandRange<C>(33143, 33153, &C::OnFormat, &C::UpdateFormat),
         OnCommandRange<C>(32961, 32967, &C::OnNewTrace, &C::UpdateNewTrace),
         OnCommandRange<C>(32974, 32974, &C::OnNewTrace, &C::UpdateNewTrace),
-        OnCommand<C>(kMeasurements, &C::OnMeasurements),
         OnCommandRange<C>(kCouplingOff, kCouplingAll, &C::OnCoupling, &C::UpdateCoupling),
         OnCommand<C>(kNewChart, &C::OnNewChart),
         OnCommand<C>(kDeleteChart, &C::OnDeleteChart),
@@ -55,7 +54,6 @@ const CommandMap<C>& CChartViewCommands::Map() {
         OnCommandRange<C>(33154, 33163, &C::OnTraceFormat, &C::UpdateTraceFormat),
         OnCommandRange<C>(33126, 33134, &C::OnFormatAll),
         OnCommandRange<C>(33164, 33173, &C::OnFormatAll),
-        OnCommand<C>(kCtxMeasurements, &C::OnMeasurements),
         OnCommandRange<C>(kCtxCouplingOff, kCtxCouplingAll, &C::OnCoupling, &C::UpdateCoupling),
         OnCommand<C>(kCtxUndo, &C::OnUndo, &C::UpdateUndo),
         OnCommand<C>(kCtxRedo, &C::OnRedo, &C::UpdateRedo),
@@ -197,10 +195,6 @@ void CChartViewCommands::OnNewTrace(CommandId id) {
 
 void CChartViewCommands::UpdateNewTrace(CommandUi& ui) {
     ui.Enable(view.GetActivePlot() != nullptr && host.HasMeasData(8));
-}
-
-void CChartViewCommands::OnMeasurements() {
-    host.ShowMeasurements();
 }
 
 void CChartViewCommands::OnDocumentCommand(CommandId id) {
@@ -468,7 +462,20 @@ void CChartViewCommands::ShowContextMenu(int x, int y, bool onTraceName) {
     const std::vector<velloran::ui::MenuItem> items =
         onTraceName ? TraceContextMenu(trace != nullptr ? trace->GetDataKind() : 0)
                     : ChartContextMenu();
-    const CommandId chosen = TrackContextMenu(items, *this, view.mapToGlobal(QPoint(x, y)), &view);
-    if (chosen != 0)
-        ExecuteCommand(chosen);
+    // Entries the view does not serve ("Measurements...") belong to the main window.
+    class Delegating : public velloran::ui::CommandTarget {
+    public:
+        explicit Delegating(CChartViewCommands& view) : view(view) {}
+        bool ExecuteCommand(CommandId id) override { return view.ExecuteCommand(id); }
+        UpdateResult UpdateCommand(CommandUi& ui) override {
+            const UpdateResult result = view.UpdateCommand(ui);
+            return result == UpdateResult::NoHandler ? UpdateResult::CommandOnly : result;
+        }
+
+    private:
+        CChartViewCommands& view;
+    } target(*this);
+    const CommandId chosen = TrackContextMenu(items, target, view.mapToGlobal(QPoint(x, y)), &view);
+    if (chosen != 0 && !ExecuteCommand(chosen))
+        host.RunDocumentCommand(chosen);
 }

@@ -58,7 +58,6 @@ private:
     void OnRedo();
     void OnCopy();
     void OnReport();
-    void OnMeasurements();
     void OnDocumentCommand(CommandId id);
     void OnInsertMarker();
     void OnAutoscaleTrace();

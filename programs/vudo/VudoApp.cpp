@@ -48,8 +48,8 @@ public:
     void AddDefaultDataTrace() override {
         vudo::AddDefaultDataTrace(app_.View(), app_.ChartHost());
     }
-    bool AutoscaleActiveChart() override { return false; }
-    bool DefaultScaleActiveChart() override { return false; }
+    bool AutoscaleActiveChart() override { return vudo::AutoscaleActiveChart(app_.View()); }
+    bool DefaultScaleActiveChart() override { return vudo::DefaultScaleActiveChart(app_.View()); }
     bool RunDialog(DocumentDialog dialog, CTamrixDoc& document) override {
         if (dialog == DocumentDialog::DataToMemory)
             return RunDataToMemoryDialog(&app_.Frame(), app_.View());

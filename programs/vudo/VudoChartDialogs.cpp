@@ -52,6 +52,24 @@ std::filesystem::path ReportTemplate() {
 }
 } // namespace
 
+bool AutoscaleActiveChart(CNewView& view) {
+    CNewPlot* chart = view.GetActivePlot();
+    if (chart == nullptr)
+        return false;
+    chart->Autoscale();
+    view.update();
+    return true;
+}
+
+bool DefaultScaleActiveChart(CNewView& view) {
+    CNewPlot* chart = view.GetActivePlot();
+    if (chart == nullptr)
+        return false;
+    chart->SetDefaultScales();
+    view.update();
+    return true;
+}
+
 bool RunScaleSheet(CNewView& view, CTamrixDoc& document, QWidget* parent) {
     CNewPlot* chart = view.GetActivePlot();
     if (chart == nullptr)

@@ -72,6 +72,9 @@ private:
 // The "Scale" sheet of the view's active chart (the document's "Set Scale..." and axis
 // commands), opened on the document's scaleSheetPage; true after OK.
 bool RunScaleSheet(CNewView& view, CTamrixDoc& document, QWidget* parent);
+// "Autoscale " and "Default" of the document on the view's active chart; false without one.
+bool AutoscaleActiveChart(CNewView& view);
+bool DefaultScaleActiveChart(CNewView& view);
 // "Measurement Report...": the options dialog over the channels' records, then the report.
 void RunMeasurementReport(CNewView& view, CTamrixDoc& document, QWidget* parent);
 

@@ -167,6 +167,13 @@ TEST_F(VudoChartMenus, SetScaleOpensTheSheetOfTheActiveChartAndApplies) {
     EXPECT_DOUBLE_EQ(chart->GetScale()->yMin, 1.5);
     EXPECT_DOUBLE_EQ(chart->GetScale()->yMax, 7.5);
     EXPECT_EQ(app->Document().scaleSheetPage, 1);
+    // "Default" brings the active trace's default range back.
+    double low = 0, high = 0;
+    chart->GetDefaultYRange(low, high);
+    ASSERT_NE(low, 1.5);
+    Menu(32786)->trigger();
+    EXPECT_DOUBLE_EQ(chart->GetScale()->yMin, low);
+    EXPECT_DOUBLE_EQ(chart->GetScale()->yMax, high);
     // The tool bar's horizontal-axis button opens it on the horizontal page.
     WhenModal<CScaleSheet>([](CScaleSheet& sheet) {
         EXPECT_EQ(sheet.Pages()->currentIndex(), 0);

@@ -208,9 +208,9 @@ TEST_F(ChartViewCommandsTest, EnableRulesOfTheDocumentSideCommands) {
     commands->ExecuteCommand(33124);
     commands->ExecuteCommand(32924);
     EXPECT_EQ(host.documentCommands, (std::vector<velloran::ui::CommandId>{32785, 32841, 32791}));
-    commands->ExecuteCommand(33174);
-    commands->ExecuteCommand(33176);
-    EXPECT_EQ(host.measurements, 2);
+    // "Measurements..." is the main window's.
+    EXPECT_FALSE(commands->ExecuteCommand(33174));
+    EXPECT_FALSE(commands->ExecuteCommand(33176));
     commands->ExecuteCommand(33180);
     EXPECT_EQ(host.reports, 1);
 }

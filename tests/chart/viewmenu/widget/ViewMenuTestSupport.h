@@ -20,7 +20,6 @@ public:
     bool IsOperatorMode() override { return operatorMode; }
     bool HasMeasData(int type) override { return type == 8 && measData; }
     void NewActiveTrace(int format) override { newTraces.push_back(format); }
-    void ShowMeasurements() override { ++measurements; }
     int ActiveChannelModel() override { return model; }
     void ShowNrwDiscontinuity() override { ++nrw; }
     void RunDocumentCommand(velloran::ui::CommandId id) override { documentCommands.push_back(id); }
@@ -39,7 +38,7 @@ public:
     bool operatorMode = false;
     bool measData = true;
     int model = 0;
-    int measurements = 0, nrw = 0, reports = 0, buttonsKind = -1;
+    int nrw = 0, reports = 0, buttonsKind = -1;
     std::vector<int> newTraces;
     std::vector<velloran::ui::CommandId> documentCommands;
 };
