@@ -25,6 +25,9 @@ CNewView::CNewView(IChartViewHost* h, QWidget* parent)
 CNewView::~CNewView() {
     // The history's commands point into this view.
     GetCommandHistory().Clear();
+    // The document and its window may be half gone while their view goes: the charts'
+    // last events stay here.
+    host = &defaultHost;
     DeleteAllCharts();
 }
 

@@ -13,6 +13,7 @@
 #include "chart/trace/ScreenTraceMgr.h"
 #include "chart/view/NewView.h"
 #include "model/containers/ActiveMeasMgr.h"
+#include "model/containers/DataContainer.h"
 #include "model/containers/DataContainerMgr.h"
 #include "model/containers/DataMemoryMgr.h"
 #include "model/command/CommandHistory.h"
@@ -149,6 +150,27 @@ TEST_F(VudoChartMenus, NewTraceAndNewChartAreUndoneFromTheChartMenu) {
     EXPECT_EQ(view.GetPlotCount(), 1);
     Menu(33204)->trigger();
     EXPECT_EQ(view.GetPlot(0)->GetTraceCount(), 1);
+}
+
+TEST_F(VudoChartMenus, ShowErrorsWithoutResultsOnlySwitchesADisplayOff) {
+    CNewTrace* trace = app->View().GetActivePlot()->GetActiveTrace();
+    ASSERT_NE(trace, nullptr);
+    ASSERT_FALSE(app->Document().ResultSlot(0)->hasData);
+    app->Frame().UpdateAll();
+    EXPECT_FALSE(Menu(32879)->isEnabled());
+    // A display left from the last results can still be switched off.
+    CDataContainer* band = GetDataContainerArray()->Create();
+    trace->ShowErrors({band});
+    app->Frame().UpdateAll();
+    EXPECT_TRUE(Menu(32879)->isEnabled());
+    EXPECT_TRUE(Menu(32879)->isChecked());
+    Menu(32879)->trigger();
+    EXPECT_FALSE(trace->AreErrorsShown());
+    app->Frame().UpdateAll();
+    EXPECT_FALSE(Menu(32879)->isEnabled());
+    // Without results nothing turns it on again.
+    app->Frame().RunCommand(32879);
+    EXPECT_FALSE(trace->AreErrorsShown());
 }
 
 TEST_F(VudoChartMenus, SetScaleOpensTheSheetOfTheActiveChartAndApplies) {
