@@ -17,6 +17,7 @@
 #include "programs/vudo/VudoMainFrame.h"
 #include "programs/vudo/VudoMemoryDialogs.h"
 #include "programs/vudo/VudoResources.h"
+#include "setup/line/sheetui/DiscontinuityDialog.h"
 #include "setup/line/sheetui/FitReportDialog.h"
 #include "setup/line/sheetui/LineSetupDialog.h"
 #include "setup/line/sheetui/SampleLengthDialog.h"
@@ -123,6 +124,7 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     auto* panes = new VudoMainFrame(*frame_, *view_);
     chartHost_.SetFrame(panes, [panes](bool rebuild) { panes->RefreshTraceData(rebuild); });
     InstallLimitTestPane(*panes);
+    chartHost_.SetNrwDiscontinuity([this] { ShowNrwDiscontinuity(); });
     operator_.SetMainWindow(frame_.get());
     files_.SetParent(frame_.get());
     host_ = std::make_unique<FrameHost>(*this);
@@ -184,20 +186,34 @@ void VudoApp::RecordMeasurement(const std::string& name, int channel) {
     if (!line) {
         return;
     }
-    if (line->options.model == NRW && !nrwDetection_ && AskNrwDetection()) {
-        nrwDetection_ = true;
+    if (line->options.model == NRW && !nrw_.detectionOn && AskNrwDetection()) {
+        nrw_.detectionOn = true;
     }
     int port1 = 1, port2 = 2;
     document_->GetActivePorts(port1, port2);
-    GetCommandHistory().Execute(new CActiveMeasCommand(
-        name, *document_, channel, CPortPair(port1, port2), [this](int number) {
-            DiscontinuitySettings settings;
-            settings.detectionOn = nrwDetection_;
-            discontinuity::MarkChannelDiscontinuities(document_->channels.GetActiveChannel(),
-                                                      number, settings, *GetActiveMeasMgr());
-            document_->UpdateAllViews(nullptr);
-            host_->RefreshTraceData(true);
-        }));
+    GetCommandHistory().Execute(
+        new CActiveMeasCommand(name, *document_, channel, CPortPair(port1, port2),
+                               [this](int number) { RefreshDiscontinuities(number); }));
+}
+
+void VudoApp::RefreshDiscontinuities(int channel) {
+    discontinuity::MarkChannelDiscontinuities(document_->channels.GetActiveChannel(), channel, nrw_,
+                                              *GetActiveMeasMgr());
+    document_->UpdateAllViews(nullptr);
+    host_->RefreshTraceData(true);
+}
+
+void VudoApp::ShowNrwDiscontinuity() {
+    const CLine* line = document_->channels.GetActiveChannel();
+    if (!line) {
+        return;
+    }
+    const int channel = line->GetChannelNumber();
+    // The channel's result container is made first, so the dialog's refreshes have one.
+    GetActiveMeasMgr()->GetContainer(8, CMeasDataId(channel, 0));
+    DiscontinuityDialog dialog(
+        channel, nrw_, [this](int number) { RefreshDiscontinuities(number); }, frame_.get());
+    dialog.exec();
 }
 
 bool VudoApp::AskNrwDetection() {

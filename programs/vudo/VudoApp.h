@@ -15,6 +15,7 @@
 #include "platform/ui/core/StringTable.h"
 #include "programs/vudo/VudoChartView.h"
 #include "programs/vudo/VudoDataFileView.h"
+#include "setup/line/sheet/DiscontinuitySettings.h"
 
 #include <memory>
 
@@ -56,7 +57,9 @@ public:
     void UpdateStatusPanes();
     // A new measurement of channel, named for the command that made it, through the history.
     void RecordMeasurement(const std::string& name, int channel);
-    bool NrwDetection() const { return nrwDetection_; }
+    bool NrwDetection() const { return nrw_.detectionOn; }
+    // "NRW Discontinuity...": the view's four detection settings for the active channel.
+    void ShowNrwDiscontinuity();
 
     // The remembered answers of the prompts with a "do not ask again" box: key (below the
     // suite's root) and the NRW prompt's value name.
@@ -65,6 +68,7 @@ public:
 
 private:
     bool AskNrwDetection();
+    void RefreshDiscontinuities(int channel);
 
     velloran::ui::StringTable strings_;
     velloran::ui::CommandRouter router_;
@@ -83,7 +87,7 @@ private:
     std::unique_ptr<SuiteCommands> suite_;
     std::unique_ptr<DocumentAutomation> automation_;
     std::unique_ptr<velloran::automation::BusServer> bus_;
-    bool nrwDetection_ = false;
+    DiscontinuitySettings nrw_;
     velloran::op::Operator* previousOperator_ = nullptr;
     velloran::ui::FileChooser* previousChooser_ = nullptr;
 };

@@ -59,6 +59,14 @@ public:
     void RunDocumentCommand(velloran::ui::CommandId id) override;
     void MeasurementReport() override;
     void ShowFormatButtons(int kind) override;
+    void ShowNrwDiscontinuity() override {
+        if (showNrwDiscontinuity_)
+            showNrwDiscontinuity_();
+    }
+    // What "NRW Discontinuity..." opens.
+    void SetNrwDiscontinuity(std::function<void()> show) {
+        showNrwDiscontinuity_ = std::move(show);
+    }
 
 private:
     CTamrixDoc* doc_ = nullptr;
@@ -67,6 +75,7 @@ private:
     std::unique_ptr<CChartViewCommands> commands_;
     IGuiEventListener* listener_ = nullptr;
     std::function<void(bool)> refreshTraceData_;
+    std::function<void()> showNrwDiscontinuity_;
 };
 
 // The "Scale" sheet of the view's active chart (the document's "Set Scale..." and axis

@@ -19,6 +19,7 @@
 #include "programs/vudo/VudoAboutDialog.h"
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
+#include "setup/line/sheetui/DiscontinuityDialog.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QAction>
@@ -462,6 +463,33 @@ TEST_F(VudoMainFrameTest, AboutOpensFromItsMenuEntry) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(size, QSize(676, 420));
     EXPECT_EQ(close, QStringLiteral("Close"));
+}
+
+// The menu entries the chart view serves: the report on the File menu, and "NRW
+// Discontinuity..." on the Measure menu, whose dialog switches the detection that the
+// results path applies.
+TEST_F(VudoMainFrameTest, ReportAndNrwDiscontinuityEntriesReachTheChartView) {
+    auto& frame = app->Frame();
+    ASSERT_EQ(app->Document().channels.GetActiveChannel()->options.model, 0); // NRW
+    frame.UpdateAll();
+    ASSERT_NE(frame.MenuAction(33180), nullptr);
+    EXPECT_TRUE(frame.MenuAction(33180)->isEnabled());
+    ASSERT_NE(frame.MenuAction(33189), nullptr);
+    EXPECT_TRUE(frame.MenuAction(33189)->isEnabled());
+
+    ASSERT_FALSE(app->NrwDetection());
+    bool seen = false;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = dynamic_cast<DiscontinuityDialog*>(modal);
+        seen = dialog != nullptr;
+        if (dialog != nullptr) {
+            dialog->detection->click();
+        }
+        modal->close();
+    });
+    frame.MenuAction(33189)->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(app->NrwDetection());
 }
 
 TEST_F(VudoMainFrameTest, AboutLaysOutItsTextsByThePicture) {
