@@ -79,6 +79,21 @@ void FoldIntoPort(CData& ed, CData& er, CData& es, int i, CComplex b11, CComplex
     es[i] = c22;
 }
 
+// One direction's transmission terms when the gated reflections gs (source port) and gl (load
+// port) are folded into the ports: the load match and the tracking seen through the same
+// boxes as the reflection terms, so that the terms stay one error model. The leakage past
+// the plate, read through the ports' calibration, joins that calibration's isolation.
+void FoldTransmission(CComplex& et, CComplex& el, CComplex& ex, CComplex es, CComplex gs,
+                      CComplex gl, CComplex leakage) {
+    using C = CComplex;
+    const C one(1.0, 0.0);
+    const C source = C::Sub(one, C::Mul(es, gs));
+    const C load = C::Sub(one, C::Mul(el, gl));
+    ex = C::Add(ex, C::Mul(et, leakage));
+    et = C::Div(et, C::Mul(source, load));
+    el = C::Div(el, load);
+}
+
 bool RunStep(const std::function<void()>& step) {
     try {
         step();
@@ -136,12 +151,14 @@ public:
             std::copy(t, t + 12, before->begin());
         }
         for (int i = 0; i < n; ++i) {
-            FoldIntoPort(t[ED11], t[ER11], t[ES11], i, At(c_.grlGatedEmptyS11, i), {1.0, 0.0},
-                         {1.0, 0.0}, {0.0, 0.0});
-            FoldIntoPort(t[ED22], t[ER22], t[ES22], i, At(c_.grlGatedEmptyS22, i), {1.0, 0.0},
-                         {1.0, 0.0}, {0.0, 0.0});
-            t[EX21][i] = At(c_.grlIsolationFwd, i);
-            t[EX12][i] = At(c_.grlIsolationRev, i);
+            const CComplex g1 = At(c_.grlGatedEmptyS11, i);
+            const CComplex g2 = At(c_.grlGatedEmptyS22, i);
+            FoldTransmission(t[ET21][i], t[EL21][i], t[EX21][i], t[ES11][i], g1, g2,
+                             At(c_.grlIsolationFwd, i));
+            FoldTransmission(t[ET12][i], t[EL12][i], t[EX12][i], t[ES22][i], g2, g1,
+                             At(c_.grlIsolationRev, i));
+            FoldIntoPort(t[ED11], t[ER11], t[ES11], i, g1, {1.0, 0.0}, {1.0, 0.0}, {0.0, 0.0});
+            FoldIntoPort(t[ED22], t[ER22], t[ES22], i, g2, {1.0, 0.0}, {1.0, 0.0}, {0.0, 0.0});
         }
         DownloadTerms();
     }
@@ -355,21 +372,23 @@ bool CLine::ComputeGrl(bool oneTier) {
         if (!oneTier) {
             step.SetTransmission(nullptr, nullptr, nullptr, nullptr, true);
         }
-        // Load match and tracking from the empty fixture, moved to the sample faces.
+        // Load match and tracking from the empty fixture, moved to the sample faces. Both
+        // are read before either is sent: with no load match in the terms the empty
+        // fixture's transmission reads back as the tracking itself, while under a load match
+        // it would carry the product of both directions' matches and trackings.
         step.UploadEmpty();
         step.Read(&IMeas::SetS11, c.grlLoadMatchFwd, n);
         step.Read(&IMeas::SetS22, c.grlLoadMatchRev, n);
+        step.Read(&IMeas::SetS21, c.grlTrackingFwd, n);
+        step.Read(&IMeas::SetS12, c.grlTrackingRev, n);
         for (CData* a : {&c.grlLoadMatchFwd, &c.grlLoadMatchRev}) {
             models::RotateReferencePlane(constants, *a, *a, 2.0 * length, fc, f, n);
         }
-        step.SetTransmission(nullptr, nullptr, &c.grlLoadMatchFwd, &c.grlLoadMatchRev, false);
-        step.UploadEmpty();
-        step.Read(&IMeas::SetS21, c.grlTrackingFwd, n);
-        step.Read(&IMeas::SetS12, c.grlTrackingRev, n);
         for (CData* a : {&c.grlTrackingFwd, &c.grlTrackingRev}) {
             models::RotateReferencePlane(constants, *a, *a, length, fc, f, n);
         }
-        step.SetTransmission(&c.grlTrackingFwd, &c.grlTrackingRev, nullptr, nullptr, false);
+        step.SetTransmission(&c.grlTrackingFwd, &c.grlTrackingRev, &c.grlLoadMatchFwd,
+                             &c.grlLoadMatchRev, false);
         // The standards gated under the new calibration.
         TwoPortData& plate = standards.plate;
         TwoPortData& empty = standards.empty;

@@ -87,6 +87,8 @@ SParameters Analyzer::actual(double frequency) const {
     case IS::None:
         break;
     }
+    if (config_.fixture.fitted)
+        return fixtureSParameters(config_.fixture, config_.slab, frequency);
     return slabSParameters(config_.slab, frequency);
 }
 
@@ -167,7 +169,8 @@ void Analyzer::sweep() {
             t[i] = (state_.data[i] * k + t[i]) / (k + 1.0);
     }
     state_.data = std::move(t);
-    state_.downloaded.clear();
+    if (state_.continuous)
+        state_.downloaded.clear();
     ++state_.averagesDone;
     ++state_.sweepsDone;
     clock_.sleep_for(config_.sweepTimePerPoint * state_.points);
@@ -318,6 +321,9 @@ void Analyzer::setTrueCorrection() {
     }
     state_.correction = AnalyzerState::CorrectionKind::TwoPort;
     state_.correctionPorts = {1, 2};
+    // Turned off and on again, the recalled correction comes back like a collected one.
+    state_.pendingMethod = state_.correction;
+    state_.pendingPorts = state_.correctionPorts;
 }
 
 bool Analyzer::recallState(const std::string& name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/vna/ErrorTerms.h"
+#include "sim/vna/Fixture.h"
 #include "sim/vna/Slab.h"
 
 #include <chrono>
@@ -34,6 +35,7 @@ struct AnalyzerConfig {
     // buffer holds three times that.
     std::size_t maxMessageBytes = std::size_t(4) << 20;
     Slab slab;
+    Fixture fixture; // when fitted, between the analyzer's ports and the slab
     ErrorModel raw;
     std::vector<StateFile> stateFiles;
 };

@@ -35,7 +35,9 @@ struct AnalyzerState {
     std::string format = "MLOG";
     std::vector<std::complex<double>> data, memory; // complex data trace (frequency domain)
     // Raw traces written by data downloads, by (receiver, source) port: read back through the
-    // active correction, as an analyzer corrects its raw data; a sweep replaces them.
+    // active correction, as an analyzer corrects its raw data. A held analyzer keeps them
+    // through single sweeps (selecting a parameter sweeps once), so that written standards
+    // can be read back parameter by parameter; sweeping continuously replaces them.
     std::map<std::pair<int, int>, std::vector<std::complex<double>>> downloaded;
     MathFunction math = MathFunction::Normal;
     int averageCount = 1;

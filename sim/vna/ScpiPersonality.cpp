@@ -332,9 +332,11 @@ void ScpiPersonality::addSense() {
     add("[SENSe]:AVERage:CLEar", false, [](Context& c) { c.analyzer.clearAverage(); });
     add("INITiate:CONTinuous", false, [](Context& c) {
         bool b = false;
-        if (c.args.size() == 1 && parseBool(c.args[0], b))
+        if (c.args.size() == 1 && parseBool(c.args[0], b)) {
             c.analyzer.state().continuous = b;
-        else
+            if (b)
+                c.analyzer.state().downloaded.clear(); // measuring afresh
+        } else
             illegal(c.analyzer);
     });
     add("INITiate:CONTinuous", true,
