@@ -29,6 +29,10 @@
 #include <vector>
 
 class IMeas;
+namespace velloran::calwizard {
+class CalSetHost;
+class WizardRunner;
+} // namespace velloran::calwizard
 
 // The values of the setup file's document record that the program only carries.
 struct CarriedSettings {
@@ -138,9 +142,8 @@ public:
     void UpdateAllViews() override { velloran::ui::Document::UpdateAllViews(nullptr); }
     void RefreshActiveChannel() override { host_->RefreshActiveChannel(); }
     void BringMainWindowToTop() override { host_->BringMainWindowToTop(); }
-    bool RunCalSetSelection(CLine& line, const std::string& prompt) override {
-        return host_->RunCalSetSelection(line, prompt);
-    }
+    // The "Select Cal Set" sheet through the calibration runner; without one, the host's.
+    bool RunCalSetSelection(CLine& line, const std::string& prompt) override;
 
     // ---- Operations other parts call ----------------------------------------------------------
     std::string GetInstrumentId() const;
@@ -265,10 +268,34 @@ public:
 
     struct CalibrationCheck;
 
+    // ---- Calibrations ---------------------------------------------------------------------
+    // The runner of the calibration sheets (the program's calibration wizard; a script in
+    // tests), not owned. Without one the calibration entries say they are not available.
+    void SetCalibrationRunner(velloran::calwizard::WizardRunner* runner) {
+        calibrationRunner_ = runner;
+    }
+    // The five calibrations of the menu on a channel: true when made.
+    using CalibrationSequence = bool (*)(CLine&, velloran::calwizard::CalSetHost&,
+                                         velloran::calwizard::WizardRunner&);
+    static bool GatedResponseIsolationSequence(CLine&, velloran::calwizard::CalSetHost&,
+                                               velloran::calwizard::WizardRunner&);
+    static bool GrlFromCalSetSequence(CLine&, velloran::calwizard::CalSetHost&,
+                                      velloran::calwizard::WizardRunner&);
+    static bool OneTierGrlSequence(CLine&, velloran::calwizard::CalSetHost&,
+                                   velloran::calwizard::WizardRunner&);
+    static bool TransmissionResponseIsolationSequence(CLine&, velloran::calwizard::CalSetHost&,
+                                                      velloran::calwizard::WizardRunner&);
+    static bool CorrugatedResponseSequence(CLine&, velloran::calwizard::CalSetHost&,
+                                           velloran::calwizard::WizardRunner&);
+
 private:
+    velloran::calwizard::WizardRunner* calibrationRunner_ = nullptr;
     // Measures one channel with the gate and sweep handling around it and records it.
     bool MeasureChannel(CLine& line);
-    bool RunCalibrationEntry(const CalibrationCheck* checks, int count, const char* sequence);
+    // The checks in order, the first failing one told; then the sequence on the active channel
+    // and the chart refreshed. True when the calibration was made.
+    bool RunCalibrationEntry(const CalibrationCheck* checks, int count, const char* name,
+                             CalibrationSequence sequence);
     void ReleaseInstrument();
     void SetTopmost(bool on);
     void ToggleInstrumentDword(const char* name);

@@ -3,6 +3,7 @@
 
 #include "app/document/DocumentCommands.h"
 #include "app/document/TamrixDoc.h"
+#include "app/document/TamrixDocCalibration.h"
 #include "instruments/core/IMeas.h"
 #include "platform/operator/Operator.h"
 
@@ -157,8 +158,8 @@ constexpr const char* kGrlHolder =
 
 } // namespace
 
-bool CTamrixDoc::RunCalibrationEntry(const CalibrationCheck* checks, int count,
-                                     const char* sequence) {
+bool CTamrixDoc::RunCalibrationEntry(const CalibrationCheck* checks, int count, const char* name,
+                                     CalibrationSequence sequence) {
     if (!EnsureInstrumentConnected()) {
         return false;
     }
@@ -173,11 +174,22 @@ bool CTamrixDoc::RunCalibrationEntry(const CalibrationCheck* checks, int count,
             return false;
         }
     }
-    // The calibration sequences themselves are not in this build: say so rather than let
-    // the operator take a calibration for made.
-    ShowMessageBox(std::string(sequence) + " is not available in this version.", "Lumex",
-                   op::kOk | op::kIconExclamation);
-    return false;
+    if (calibrationRunner_ == nullptr) {
+        // A program without the calibration sheet cannot run the wizard: say so rather than
+        // let the operator take a calibration for made.
+        ShowMessageBox(std::string(name) + " is not available in this version.", "Lumex",
+                       op::kOk | op::kIconExclamation);
+        return false;
+    }
+    DocumentCalSetHost calSetHost(*this, *line);
+    if (!sequence(*line, calSetHost, *calibrationRunner_)) {
+        return false;
+    }
+    if (host_->HasView()) {
+        host_->RefreshActiveChannel();
+        UpdateAllViews(nullptr);
+    }
+    return true;
 }
 
 void CTamrixDoc::OnGatedResponseIsolationCal() {
@@ -191,7 +203,8 @@ void CTamrixDoc::OnGatedResponseIsolationCal() {
         {CheckOn, "The 'Omit calibration check' choice must be reset in order to perform a gated "
                   "response/isolation calibration."},
     };
-    RunCalibrationEntry(checks, 3, "The gated response/isolation calibration");
+    RunCalibrationEntry(checks, 3, "The gated response/isolation calibration",
+                        GatedResponseIsolationSequence);
 }
 
 void CTamrixDoc::OnGrlFromCalSet() {
@@ -203,7 +216,7 @@ void CTamrixDoc::OnGrlFromCalSet() {
         {CheckOn, "The 'Omit calibration check' choice must be reset in order to perform a GRL "
                   "calibration.  You can make this change by going to the 'Measure' menu."},
     };
-    RunCalibrationEntry(checks, 3, "The GRL calibration");
+    RunCalibrationEntry(checks, 3, "The GRL calibration", GrlFromCalSetSequence);
 }
 
 void CTamrixDoc::OnOneTierGrl() {
@@ -214,11 +227,12 @@ void CTamrixDoc::OnOneTierGrl() {
         {CheckOn, "The 'Omit calibration check' choice must be reset in order to perform a GRL "
                   "calibration."},
     };
-    RunCalibrationEntry(checks, 3, "The one-tier GRL calibration");
+    RunCalibrationEntry(checks, 3, "The one-tier GRL calibration", OneTierGrlSequence);
 }
 
 void CTamrixDoc::OnTransmissionResponseIsolationCal() {
-    RunCalibrationEntry(nullptr, 0, "The transmission response/isolation calibration");
+    RunCalibrationEntry(nullptr, 0, "The transmission response/isolation calibration",
+                        TransmissionResponseIsolationSequence);
 }
 
 void CTamrixDoc::OnCorrugatedResponseCal() {
@@ -229,7 +243,7 @@ void CTamrixDoc::OnCorrugatedResponseCal() {
         {CheckOn, "The 'Omit calibration check' choice must be reset in order to perform this "
                   "response calibration."},
     };
-    RunCalibrationEntry(checks, 2, "The response calibration");
+    RunCalibrationEntry(checks, 2, "The response calibration", CorrugatedResponseSequence);
 }
 
 void CTamrixDoc::OnApplyGatedResponseIsolation() {

@@ -1,0 +1,93 @@
+// The calibration menu's frame: the document's checks, the channel's calibration sequence
+// run through the program's calibration sheet, and the chart refreshed after it. The
+// sequences report their own failures and keep the previous calibration when they fail.
+
+#include "app/document/TamrixDocCalibration.h"
+
+#include "app/document/TamrixDoc.h"
+#include "engine/line/Line.h"
+#include "platform/operator/Operator.h"
+#include "setup/line/calibration/CalibrationSequences.h"
+#include "setup/line/calwizard/CalToModify.h"
+#include "setup/line/calwizard/CalibrationSheet.h"
+
+namespace op = velloran::op;
+namespace wiz = velloran::calwizard;
+
+bool DocumentCalSetHost::VerifyInstrumentSettings(const std::string& message) {
+    return line_.VerifyInstrumentSettings(message, false, false);
+}
+
+bool DocumentCalSetHost::CheckCalibration(bool skipSelection) {
+    return line_.CheckCalibration(skipSelection);
+}
+
+bool DocumentCalSetHost::HasNamedCalSets() const {
+    return line_.IsModule5F6A();
+}
+
+int DocumentCalSetHost::ReadInterpolation() const {
+    return document_.GetProfile().GetInt("Preferences", "Interpolation", 0);
+}
+
+void DocumentCalSetHost::SaveInterpolation(int on) {
+    document_.GetProfile().WriteInt("Preferences", "Interpolation", on);
+}
+
+void DocumentCalSetHost::SetWindowsVisible(bool visible) {
+    if (visible) {
+        document_.Host().ShowMainWindow();
+    } else {
+        document_.Host().HideMainWindow();
+    }
+}
+
+bool RunSelectCalSetSheet(CLine& line, wiz::CalSetHost& host, wiz::WizardRunner& runner,
+                          const std::string& prompt) {
+    if (!line.instrument) {
+        return true;
+    }
+    wiz::CCalToModify page(line.instrument, host, runner.Sheet());
+    page.instruction = prompt;
+    page.message = "Select a cal Set";
+    page.LoadCalSetList();
+    wiz::CalibrationSheet sheet;
+    sheet.caption = "Select Cal Set";
+    sheet.pages.push_back(&page);
+    sheet.wizardMode = false;
+    return runner.Run(sheet) != wiz::kSheetCancel;
+}
+
+bool CTamrixDoc::RunCalSetSelection(CLine& line, const std::string& prompt) {
+    if (calibrationRunner_ == nullptr) {
+        return host_->RunCalSetSelection(line, prompt);
+    }
+    DocumentCalSetHost calSetHost(*this, line);
+    return RunSelectCalSetSheet(line, calSetHost, *calibrationRunner_, prompt);
+}
+
+// ---- The sequences of the entries -----------------------------------------------------------
+
+bool CTamrixDoc::GatedResponseIsolationSequence(CLine& line, wiz::CalSetHost& host,
+                                                wiz::WizardRunner& runner) {
+    return velloran::calibration::PerformGatedResponseIsolationCal(line, host, runner);
+}
+
+bool CTamrixDoc::GrlFromCalSetSequence(CLine& line, wiz::CalSetHost& host,
+                                       wiz::WizardRunner& runner) {
+    return velloran::calibration::PerformGrlFromCalSet(line, host, runner, false);
+}
+
+bool CTamrixDoc::OneTierGrlSequence(CLine& line, wiz::CalSetHost&, wiz::WizardRunner& runner) {
+    return velloran::calibration::PerformOneTierGrl(line, runner);
+}
+
+bool CTamrixDoc::TransmissionResponseIsolationSequence(CLine& line, wiz::CalSetHost&,
+                                                       wiz::WizardRunner& runner) {
+    return velloran::calibration::PerformTransmissionResponseIsolationCal(line, runner);
+}
+
+bool CTamrixDoc::CorrugatedResponseSequence(CLine& line, wiz::CalSetHost&,
+                                            wiz::WizardRunner& runner) {
+    return velloran::calibration::CalibrateCorrugatedWaveguide(line, runner);
+}
