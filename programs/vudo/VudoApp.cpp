@@ -12,6 +12,7 @@
 #include "programs/vudo/BackingStepWindow.h"
 #include "programs/vudo/InstrumentChooserDialog.h"
 #include "programs/vudo/SuiteCommands.h"
+#include "programs/vudo/VudoCalibration.h"
 #include "programs/vudo/VudoDataFileView.h"
 #include "programs/vudo/VudoLimitPane.h"
 #include "programs/vudo/VudoMainFrame.h"
@@ -129,6 +130,7 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     files_.SetParent(frame_.get());
     host_ = std::make_unique<FrameHost>(*this);
     document_ = std::make_unique<CTamrixDoc>(profile, std::move(store), host_.get());
+    InstallCalibrationSheet(*document_, *frame_);
     setupfile::Install(*document_, &viewArchive_);
     dataFiles_ = std::make_unique<datafiles::DataFileCommands>(
         datafiles::DataFileContext{document_.get(), nullptr, &dataFileView_},

@@ -175,7 +175,7 @@ void CalibrationPageWidget::Refresh() {
 bool CalibrationPageWidget::validatePage() {
     if (auto* p = As<wiz::CCalToModify>(page_)) {
         p->selectedIndex = list_->currentIndex();
-        return p->OnWizardNext();
+        return plain_ ? p->AcceptSelection() : p->OnWizardNext();
     }
     if (auto* p = As<wiz::CTimeDomainParameters>(page_)) {
         p->edits.searchStart = edits_[0]->text().toStdString();

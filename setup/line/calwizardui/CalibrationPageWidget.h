@@ -19,6 +19,9 @@ public:
 
     // The wizard buttons the rule enabled (kNext, kFinish).
     void SetButtons(int buttons);
+    // On the plain "Select Cal Set" sheet the cal-set page's OK takes the selection into
+    // effect instead of the wizard's Next.
+    void SetPlainSheet(bool plain) { plain_ = plain; }
     bool isComplete() const override;
     void initializePage() override;
     bool validatePage() override;
@@ -35,6 +38,7 @@ private:
 
     calwizard::CalibrationPage page_;
     bool last_;
+    bool plain_ = false;
     int buttons_ = 0;
     QLineEdit* edits_[4] = {nullptr, nullptr, nullptr, nullptr};
     QComboBox* list_ = nullptr;

@@ -7,6 +7,7 @@ namespace velloran::calwizardui {
 CCalibrationPropertySheet::CCalibrationPropertySheet(QWidget* parent) : QWizard(parent) {
     setOption(QWizard::HaveHelpButton, false);
     setOption(QWizard::NoCancelButton, false);
+    finishText_ = buttonText(QWizard::FinishButton);
 }
 
 void CCalibrationPropertySheet::Compose(calwizard::CalibrationSheet& sheet) {
@@ -17,8 +18,12 @@ void CCalibrationPropertySheet::Compose(calwizard::CalibrationSheet& sheet) {
         delete old;
     }
     setWindowTitle(QString::fromStdString(sheet.caption));
+    // The plain sheet is one page closed with OK.
+    setButtonText(QWizard::FinishButton, sheet.wizardMode ? finishText_ : QStringLiteral("OK"));
     for (size_t i = static_cast<size_t>(sheet.startPage); i < sheet.pages.size(); ++i) {
-        addPage(new CalibrationPageWidget(sheet.pages[i], i + 1 == sheet.pages.size()));
+        auto* page = new CalibrationPageWidget(sheet.pages[i], i + 1 == sheet.pages.size());
+        page->SetPlainSheet(!sheet.wizardMode);
+        addPage(page);
     }
 }
 

@@ -35,6 +35,7 @@ public:
 
 private:
     CalibrationPageWidget* active_ = nullptr;
+    QString finishText_; // the style's, for the wizards after a plain sheet
 };
 
 } // namespace velloran::calwizardui

@@ -234,4 +234,34 @@ TEST_F(CalibrationSimulator, ACancelledWizardOrARefusalKeepsThePreviousCalibrati
     }
 }
 
+// The channel's calibration check offers the "Select Cal Set" sheet: one cal-set page with
+// the channel's prompt; OK recalls the chosen cal set, after which the calibration is on.
+// Cancel leaves it off.
+TEST_F(CalibrationSimulator, SelectCalSetSheetRecallsTheChosenCalSet) {
+    ASSERT_NE(doc->instrument, nullptr);
+    const std::string prompt = "A two port calibration must be turned on.";
+    ASSERT_NE(doc->instrument->TwoPortOn(), 0); // the set-up switched the correction off
+    runner.ThenCancel();
+    EXPECT_FALSE(doc->RunCalSetSelection(Line(), prompt));
+    EXPECT_NE(doc->instrument->TwoPortOn(), 0);
+
+    std::vector<std::string> listed;
+    std::string instruction;
+    runner.Then([&](wiz::CalibrationSheet& sheet) {
+        EXPECT_FALSE(sheet.wizardMode);
+        auto* page = std::get<wiz::CCalToModify*>(sheet.pages.at(0));
+        listed = page->calSets;
+        instruction = page->instruction;
+        page->OnSetActive();
+        page->selectedIndex = 0;
+        return page->AcceptSelection() ? wiz::kSheetOk : wiz::kSheetCancel;
+    });
+    EXPECT_TRUE(doc->RunCalSetSelection(Line(), prompt));
+    EXPECT_EQ(runner.captions.back(), "Select Cal Set");
+    EXPECT_EQ(listed, std::vector<std::string>{"STATE :slab-cal.sta"});
+    EXPECT_EQ(instruction, prompt);
+    EXPECT_EQ(doc->instrument->TwoPortOn(), 0);
+    EXPECT_EQ(Told(), std::vector<std::string>{});
+}
+
 } // namespace

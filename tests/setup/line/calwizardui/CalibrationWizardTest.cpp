@@ -3,6 +3,7 @@
 
 #include "instruments/fake/FakeMeas.h"
 #include "platform/operator/ScriptedOperator.h"
+#include "setup/line/calwizard/CalToModify.h"
 #include "setup/line/calwizard/MeasureEmpty.h"
 #include "setup/line/calwizard/MeasurePlate.h"
 #include "setup/line/calwizard/TimeDomainParameters.h"
@@ -11,6 +12,7 @@
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -72,6 +74,49 @@ TEST(CalibrationWizard, MeasuringPagesHoldNextUntilMeasuredAndThenMoveOn) {
     sheet.button(QWizard::FinishButton)->click();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_TRUE(emptyPage.measured);
+}
+
+} // namespace
+
+namespace {
+
+// The plain "Select Cal Set" sheet: one cal-set page closed with OK, which recalls the chosen
+// cal set (the wizard's Next would also copy it); the wizard after it has its Finish back.
+TEST(CalibrationWizard, ThePlainSelectCalSetSheetRecallsOnOk) {
+    velloran::ui::test::QtApp();
+    op::ScriptedOperator ops;
+    op::ScopedOperator use(ops);
+    auto meas = FakeMeas::create();
+    meas->setText("GetCalSetList", "Factory :{A1}, Fixture :{B2}");
+    struct Host : wiz::CalSetHost {
+        bool VerifyInstrumentSettings(const std::string&) override { return true; }
+        bool CheckCalibration(bool) override { return true; }
+        bool HasNamedCalSets() const override { return false; }
+        int ReadInterpolation() const override { return 0; }
+        void SaveInterpolation(int) override {}
+        void SetWindowsVisible(bool) override {}
+    } host;
+    CCalibrationPropertySheet sheet;
+    const QString finish = sheet.buttonText(QWizard::FinishButton);
+    wiz::CCalToModify page(meas.get(), host, sheet.Sheet());
+    ASSERT_TRUE(page.LoadCalSetList());
+    wiz::CalibrationSheet plain{"Select Cal Set", {&page}};
+    plain.wizardMode = false;
+    sheet.Compose(plain);
+    sheet.show();
+    sheet.restart();
+    EXPECT_EQ(sheet.buttonText(QWizard::FinishButton), "OK");
+    sheet.PageWidget(0)->List()->setCurrentIndex(1);
+    sheet.button(QWizard::FinishButton)->click();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(meas->count("RecallCalSet"), 1);
+    EXPECT_EQ(meas->count("SaveCalSet"), 0);
+    EXPECT_EQ(page.selectedName, "Fixture :{B2}");
+
+    wiz::CTimeDomainParameters td(sheet.Sheet());
+    wiz::CalibrationSheet wizard{"Freespace Calibration", {&td}};
+    sheet.Compose(wizard);
+    EXPECT_EQ(sheet.buttonText(QWizard::FinishButton), finish);
 }
 
 } // namespace
