@@ -326,7 +326,45 @@ void Analyzer::setTrueCorrection() {
     state_.pendingPorts = state_.correctionPorts;
 }
 
+void Analyzer::storeState(const std::string& name) {
+    for (auto& [stored, state] : stored_) {
+        if (stored == name) {
+            state = state_;
+            return;
+        }
+    }
+    stored_.emplace_back(name, state_);
+}
+
+std::vector<std::string> Analyzer::stateFileNames() const {
+    std::vector<std::string> names;
+    for (const StateFile& file : config_.stateFiles)
+        names.push_back(file.name);
+    for (const auto& [name, state] : stored_)
+        names.push_back(name);
+    return names;
+}
+
 bool Analyzer::recallState(const std::string& name) {
+    for (const auto& [stored, s] : stored_) {
+        if (stored != name)
+            continue;
+        state_.sweepType = s.sweepType;
+        state_.start = s.start;
+        state_.stop = s.stop;
+        state_.points = s.points;
+        state_.list = s.list;
+        state_.data.assign(static_cast<std::size_t>(s.points), 0.0);
+        state_.downloaded.clear();
+        state_.terms = s.terms;
+        state_.correction = s.correction;
+        state_.correctionPort = s.correctionPort;
+        state_.correctionPorts = s.correctionPorts;
+        state_.pendingMethod = s.pendingMethod;
+        state_.pendingPort = s.pendingPort;
+        state_.pendingPorts = s.pendingPorts;
+        return true;
+    }
     for (const StateFile& file : config_.stateFiles) {
         if (file.name != name)
             continue;

@@ -56,7 +56,11 @@ public:
     bool saveCollectedCorrection();
     // A correction made of the analyzer's own raw terms at the current points.
     void setTrueCorrection();
+    // Stores the sweep and the correction as a state file of that name (kept through
+    // presets), listed after the configured ones; a recall of it restores both.
+    void storeState(const std::string& name);
     bool recallState(const std::string& name);
+    std::vector<std::string> stateFileNames() const; // configured, then stored
 
     void pushError(int code, const std::string& text);
     std::pair<int, std::string> popError();
@@ -71,6 +75,7 @@ private:
     std::mutex mutex_;
     AnalyzerConfig config_;
     AnalyzerState state_;
+    std::vector<std::pair<std::string, AnalyzerState>> stored_; // by name, in storing order
     clock::Clock& clock_;
 };
 

@@ -671,11 +671,18 @@ void ScpiPersonality::addOthers() {
     add("DISPlay:WINDow:TRACe:Y[:SCALe]:RPOSition", false, scale(&State::referencePosition));
     // Catalogue in the usual form: used bytes, free bytes, then "name,type,size" per file.
     add("MMEMory:CATalog", true, [](Context& c) {
-        const auto& files = c.analyzer.config().stateFiles;
+        const auto files = c.analyzer.stateFileNames();
         std::string list = std::to_string(files.size() * 4096) + ",1000000";
-        for (const StateFile& f : files)
-            list += ",\"" + f.name + ",,4096\"";
+        for (const std::string& name : files)
+            list += ",\"" + name + ",,4096\"";
         c.replies.push_back(list);
+    });
+    add("MMEMory:STORe:STATe", false, [](Context& c) {
+        const std::string name = c.args.size() == 1 ? unquote(c.args[0]) : "";
+        if (name.empty())
+            illegal(c.analyzer);
+        else
+            c.analyzer.storeState(name);
     });
     add("MMEMory:LOAD:STATe", false, [](Context& c) {
         if (c.args.size() != 1 || !c.analyzer.recallState(unquote(c.args[0])))

@@ -118,3 +118,32 @@ TEST_F(HeldAnalyzer, WrittenStandardsOutliveSingleSweepsUntilContinuousSweeping)
 }
 
 } // namespace
+
+namespace {
+
+// A calibration stored as a state file comes back with its sweep after the analyzer was set
+// up otherwise, and is listed after the configured files.
+TEST_F(HeldAnalyzer, AStoredCalibrationIsListedAndRecalledWithItsSweep) {
+    ask("SENS:SWE:POIN 3");
+    ask("SENS:FREQ:STAR 2e9");
+    ask("SENS:FREQ:STOP 3e9");
+    ask("CORR:COLL:METH:SOLT1 1");
+    for (const char* term : {"ED", "ER", "ES"}) {
+        ask(std::string("CORR:COEF ") + term + ",1,1," +
+            (std::string(term) == "ER" ? "1,0,1,0,1,0" : "0.1,0,0.1,0,0.1,0"));
+    }
+    ask("CORR:COLL:SAVE");
+    ASSERT_EQ(ask("SENS:CORR?"), "1\n");
+    ask("MMEM:STOR:STAT \"fixture.sta\"");
+    ask("SENS:CORR OFF");
+    ask("SENS:SWE:POIN 11");
+    EXPECT_EQ(ask("MMEM:CAT?"), "4096,1000000,\"fixture.sta,,4096\"\n");
+    ask("MMEM:LOAD:STAT \"fixture.sta\"");
+    EXPECT_EQ(ask("SENS:SWE:POIN?"), "3\n");
+    EXPECT_EQ(ask("SENS:CORR?"), "1\n");
+    ask("MMEM:LOAD:STAT \"other.sta\"");
+    EXPECT_EQ(ask("SYST:ERR?"), "-256,\"File name not found\"\n");
+    EXPECT_EQ(ask("SYST:ERR?"), "+0,\"No error\"\n");
+}
+
+} // namespace
