@@ -1,0 +1,32 @@
+#pragma once
+// What the channel commands do to the chart view's traces: find the traces of a channel and
+// redraw them after the channel's current measurement changed. A null view is no view.
+
+#include <string>
+#include <vector>
+
+class CChannelMgr;
+class CNewTrace;
+class CNewView;
+class CTraceMathInfo;
+
+namespace channelcmd {
+
+// The material results (permittivity and permeability) the channel traces show.
+inline constexpr int kMaterialResults = 8;
+inline constexpr int kFormatEps1 = 1;
+
+// True when an operand of the definition, at any depth, is a data or memory container of the
+// channel.
+bool MathRefersToChannel(int channel, const CTraceMathInfo* math);
+// The trace shows data of the channel: its container belongs to it, or its math refers to it.
+bool TraceBelongsToChannel(const CNewTrace& trace, int channel);
+// Some trace of some chart shows data of the channel.
+bool ViewShowsChannel(const CNewView* view, int channel);
+// The channel's data traces recompute their values and fit their x scales; then every chart
+// redraws its traces.
+void RefreshChannelTraces(CNewView* view, int channel);
+// The channel's frequency list (Hz).
+std::vector<double> ChannelFrequencies(const CChannelMgr& channels, int channel);
+
+} // namespace channelcmd

@@ -1,0 +1,26 @@
+#include "app/channelcmd/ChartedMeasCommand.h"
+
+#include "app/channelcmd/ChannelTraces.h"
+#include "chart/viewcmd/TraceCommands.h"
+
+using namespace channelcmd;
+
+CChartedMeasCommand::CChartedMeasCommand(const std::string& name, CTamrixDoc& document,
+                                         int number, CPortPair ports, CNewView* v)
+    : CActiveMeasCommand(name, document, number, ports,
+                         [v](int n) { RefreshChannelTraces(v, n); }),
+      view(v), channel(number) {}
+
+int CChartedMeasCommand::DoExecute() {
+    shownBefore = ViewShowsChannel(view, channel);
+    return CActiveMeasCommand::DoExecute();
+}
+
+int CChartedMeasCommand::OnAfterExecute() {
+    if (view != nullptr && !shownBefore) {
+        ExecuteChildAfter(new CNewActiveTraceCommand(nullptr, view, "Data",
+                                                     CMeasDataId(channel, 0), kMaterialResults,
+                                                     kFormatEps1));
+    }
+    return 0;
+}

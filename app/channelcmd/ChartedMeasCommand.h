@@ -1,0 +1,22 @@
+#pragma once
+// A new measurement of a channel as the document records it (CActiveMeasCommand), which in
+// the chart view also gives a channel that no chart shows its "Data" trace, so a measurement
+// is never stored out of sight. Undo takes that trace away with the results.
+
+#include "app/document/ActiveMeasCommand.h"
+
+class CNewView;
+
+class CChartedMeasCommand : public CActiveMeasCommand {
+public:
+    // refresh is the channel-trace refresh of the view.
+    CChartedMeasCommand(const std::string& name, CTamrixDoc& document, int channel,
+                        CPortPair ports, CNewView* view);
+    int DoExecute() override;
+    int OnAfterExecute() override;
+
+private:
+    CNewView* view;
+    int channel;
+    bool shownBefore = false;
+};

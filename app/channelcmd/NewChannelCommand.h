@@ -1,0 +1,42 @@
+#pragma once
+// "New Chan": a new default channel, or a copy of an existing one described "Copy of Ch%d",
+// with empty result sets; optionally made active, given a new chart and its "Data" (and,
+// unless it computes only the average, "Fwd" and "Rev") traces. Undo takes the channel and
+// its current measurements out; redo puts the same objects back under the same number.
+
+#include "model/command/Q7360RCommand.h"
+
+#include <memory>
+#include <vector>
+
+class CChannelMgr;
+class CDataContainer;
+class CLine;
+class CNewView;
+
+class CNewChannelCommand : public CQ7360RCommand {
+public:
+    // sourceChannel: the channel copied; a number that names no channel (-1) makes a new
+    // default channel.
+    CNewChannelCommand(CNewView* view, CChannelMgr& channels, int sourceChannel, bool activate,
+                       bool newChart, bool createTraces);
+    ~CNewChannelCommand() override;
+    int DoExecute() override;
+    int OnAfterExecute() override;
+    int DoUndo() override;
+    int DoRedo() override;
+
+    // The new channel's number; -1 before the first execution.
+    int GetNewChannel() const { return newChannel; }
+
+private:
+    CNewView* view;
+    CChannelMgr& channelMgr;
+    int sourceChannel;
+    bool activate;
+    bool newChart;
+    bool createTraces;
+    int newChannel = -1;
+    std::unique_ptr<CLine> detachedLine;
+    std::vector<CDataContainer*> savedContainers; // one reference each
+};

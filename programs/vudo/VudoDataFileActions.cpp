@@ -1,0 +1,23 @@
+#include "programs/vudo/VudoDataFileActions.h"
+
+// The document's header comes before any Qt header: it has a member named like a Qt macro.
+#include "app/document/TamrixDoc.h"
+#include "app/channelcmd/ImportSnPCommand.h"
+#include "app/channelcmd/OpenDataFileCommand.h"
+#include "model/command/CommandHistory.h"
+
+namespace vudo {
+
+void VudoDataFileActions::OpenDataFile(const CMyTrace& record, bool useTitle,
+                                       const std::string& title, bool useSubtitle,
+                                       const std::string& subtitle, const std::string& label) {
+    GetCommandHistory().Execute(new COpenDataFileCommand(view_, doc_.channels, record, useTitle,
+                                                         title, useSubtitle, subtitle,
+                                                         !label.empty(), label));
+}
+
+void VudoDataFileActions::ImportSnP(const std::string& name, const CSnPData& data) {
+    GetCommandHistory().Execute(new CImportSnPCommand(view_, doc_, name, data));
+}
+
+} // namespace vudo
