@@ -52,8 +52,13 @@ void CCalculateModeCommand::ApplyMode(int m) {
 }
 
 int CCalculateModeCommand::DoExecute() {
-    if (const CLine* line = channelMgr.GetChannel(channel))
+    const CLine* line = channelMgr.GetChannel(channel);
+    found = line != nullptr;
+    if (found) {
         oldMode = ModeOf(line->options.forwardOnly, line->options.averageOnly);
+        oldForwardOnly = line->options.forwardOnly;
+        oldAverageOnly = line->options.averageOnly;
+    }
     ApplyMode(mode);
     return 0;
 }
@@ -70,8 +75,13 @@ int CCalculateModeCommand::OnAfterExecute() {
     return 0;
 }
 
+// The flags go back as they were, not through the mode: on forward-only hardware the old
+// mode could be refused again and the channel would not return to its former state.
 int CCalculateModeCommand::DoUndo() {
-    ApplyMode(oldMode);
+    if (CLine* line = channelMgr.GetChannel(channel); line != nullptr && found) {
+        line->options.forwardOnly = oldForwardOnly;
+        line->options.averageOnly = oldAverageOnly;
+    }
     return 0;
 }
 

@@ -33,4 +33,7 @@ private:
     int channel;
     int mode;
     int oldMode = 0;
+    int oldForwardOnly = 0; // the flags as they were, given back exactly by undo
+    int oldAverageOnly = 1;
+    bool found = false;
 };
