@@ -5,10 +5,15 @@
 
 using namespace channelcmd;
 
-CChartedMeasCommand::CChartedMeasCommand(const std::string& name, CTamrixDoc& document,
-                                         int number, CPortPair ports, CNewView* v)
+CChartedMeasCommand::CChartedMeasCommand(const std::string& name, CTamrixDoc& document, int number,
+                                         CPortPair ports, CNewView* v,
+                                         std::function<void(int)> refresh)
     : CActiveMeasCommand(name, document, number, ports,
-                         [v](int n) { RefreshChannelTraces(v, n); }),
+                         [v, refresh](int n) {
+                             if (refresh)
+                                 refresh(n);
+                             RefreshChannelTraces(v, n);
+                         }),
       view(v), channel(number) {}
 
 int CChartedMeasCommand::DoExecute() {
@@ -18,9 +23,8 @@ int CChartedMeasCommand::DoExecute() {
 
 int CChartedMeasCommand::OnAfterExecute() {
     if (view != nullptr && !shownBefore) {
-        ExecuteChildAfter(new CNewActiveTraceCommand(nullptr, view, "Data",
-                                                     CMeasDataId(channel, 0), kMaterialResults,
-                                                     kFormatEps1));
+        ExecuteChildAfter(new CNewActiveTraceCommand(nullptr, view, "Data", CMeasDataId(channel, 0),
+                                                     kMaterialResults, kFormatEps1));
     }
     return 0;
 }

@@ -9,9 +9,10 @@ class CNewView;
 
 class CChartedMeasCommand : public CActiveMeasCommand {
 public:
-    // refresh is the channel-trace refresh of the view.
-    CChartedMeasCommand(const std::string& name, CTamrixDoc& document, int channel,
-                        CPortPair ports, CNewView* view);
+    // After each step the view's traces of the channel redraw; before them, refresh (when
+    // given) runs with the channel's number, for what the window keeps beside the charts.
+    CChartedMeasCommand(const std::string& name, CTamrixDoc& document, int channel, CPortPair ports,
+                        CNewView* view, std::function<void(int)> refresh = {});
     int DoExecute() override;
     int OnAfterExecute() override;
 

@@ -1,9 +1,10 @@
 #include "programs/vudo/VudoApp.h"
 
+#include "app/channelcmd/CalculateModeCommand.h"
+#include "app/channelcmd/ChartedMeasCommand.h"
 #include "app/datafiles/DataFiles.h"
 #include "app/datafiles/ui/QtDataFileDialogs.h"
 #include "app/discontinuity/DiscontinuityHook.h"
-#include "app/document/ActiveMeasCommand.h"
 #include "app/setupfile/SetupFiles.h"
 #include "chart/view/NewView.h"
 #include "model/command/CommandHistory.h"
@@ -13,6 +14,8 @@
 #include "programs/vudo/InstrumentChooserDialog.h"
 #include "programs/vudo/SuiteCommands.h"
 #include "programs/vudo/VudoCalibration.h"
+#include "programs/vudo/VudoChannelsDialog.h"
+#include "programs/vudo/VudoDataFileActions.h"
 #include "programs/vudo/VudoDataFileView.h"
 #include "programs/vudo/VudoLimitPane.h"
 #include "programs/vudo/VudoMainFrame.h"
@@ -59,10 +62,15 @@ public:
             return RunTraceMathDialog(&app_.Frame(), app_.View());
         if (dialog == DocumentDialog::SetScale)
             return RunScaleSheet(app_.View(), document, &app_.Frame());
+        if (dialog == DocumentDialog::Channels)
+            return RunChannelsDialog(app_);
         return dialog == DocumentDialog::SampleThickness &&
                RunSampleLengthCalculator(&app_.Frame(), document.channels.GetActiveChannel());
     }
-    void ExecuteCalculateMode(int, int) override {}
+    void ExecuteCalculateMode(int channel, int mode) override {
+        GetCommandHistory().Execute(
+            new CCalculateModeCommand(&app_.View(), app_.Document().channels, channel, mode));
+    }
     void ExecuteActiveMeasurement(const std::string& name, int channel) override {
         app_.RecordMeasurement(name, channel);
     }
@@ -132,8 +140,10 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     document_ = std::make_unique<CTamrixDoc>(profile, std::move(store), host_.get());
     InstallCalibrationSheet(*document_, *frame_);
     setupfile::Install(*document_, &viewArchive_);
+    dataFileActions_ = std::make_unique<VudoDataFileActions>(*document_, view_);
     dataFiles_ = std::make_unique<datafiles::DataFileCommands>(
-        datafiles::DataFileContext{document_.get(), nullptr, &dataFileView_},
+        datafiles::DataFileContext{document_.get(), nullptr, &dataFileView_,
+                                   dataFileActions_.get()},
         std::make_unique<datafiles::QtDataFileDialogs>(frame_.get()));
     document_->SetInstrumentChooser([this](const std::string& address) {
         return ChooseInstrument(frame_.get(), document_->InstrumentStore(),
@@ -194,8 +204,8 @@ void VudoApp::RecordMeasurement(const std::string& name, int channel) {
     int port1 = 1, port2 = 2;
     document_->GetActivePorts(port1, port2);
     GetCommandHistory().Execute(
-        new CActiveMeasCommand(name, *document_, channel, CPortPair(port1, port2),
-                               [this](int number) { RefreshDiscontinuities(number); }));
+        new CChartedMeasCommand(name, *document_, channel, CPortPair(port1, port2), view_,
+                                [this](int number) { RefreshDiscontinuities(number); }));
 }
 
 void VudoApp::RefreshDiscontinuities(int channel) {

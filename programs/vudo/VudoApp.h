@@ -20,8 +20,9 @@
 #include <memory>
 
 namespace datafiles {
+class DataFileActions;
 class DataFileCommands;
-}
+} // namespace datafiles
 
 namespace vudo {
 
@@ -82,6 +83,7 @@ private:
     VudoDataFileView dataFileView_{view_};
     std::unique_ptr<FrameHost> host_;
     std::unique_ptr<CTamrixDoc> document_;
+    std::unique_ptr<datafiles::DataFileActions> dataFileActions_;
     std::unique_ptr<datafiles::DataFileCommands> dataFiles_;
     std::unique_ptr<velloran::ui::IdleDriver> idle_;
     std::unique_ptr<SuiteCommands> suite_;

@@ -1,0 +1,89 @@
+// The Channels dialog in the program's window, opened from its menu entry.
+#include "app/document/TamrixDoc.h"
+#include "chart/view/NewView.h"
+#include "model/command/CommandHistory.h"
+#include "platform/ui/core/RegistryProfile.h"
+#include "programs/vudo/VudoApp.h"
+#include "programs/vudo/VudoResources.h"
+#include "tests/platform/ui/QtTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+constexpr int kChannelsCommand = 33181;
+
+class ChannelsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        velloran::ui::test::QtApp();
+        dir = std::filesystem::temp_directory_path() /
+              ("velloran-channels-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
+        profile = std::make_unique<velloran::ui::RegistryProfile>(
+            velloran::registry::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
+        profile->WriteInt("Preferences", "Offline", 1);
+        app = std::make_unique<vudo::VudoApp>(*profile, *store);
+        app->Document().SetDocumentsFolder(dir / "Documents");
+        app->Show();
+        QEventLoop loop;
+        QTimer::singleShot(200, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    void TearDown() override {
+        app.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::filesystem::path dir;
+    std::unique_ptr<velloran::registry::Store> store;
+    std::unique_ptr<velloran::ui::RegistryProfile> profile;
+    std::unique_ptr<vudo::VudoApp> app;
+};
+
+TEST_F(ChannelsWindowTest, NewFromTheMenuEntryAddsAnActiveChannelWithItsChart) {
+    CTamrixDoc& doc = app->Document();
+    ASSERT_EQ(doc.channels.GetChannelCount(), 1);
+    const int chartsBefore = app->View().GetPlotCount();
+    QString caption;
+    int rows = -1;
+    bool deleteEnabled = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        deleteEnabled = dialog->findChild<QPushButton*>("deleteButton")->isEnabled();
+        ASSERT_TRUE(dialog->findChild<QCheckBox*>("newChart")->isChecked());
+        dialog->findChild<QPushButton*>("newButton")->click();
+        caption = dialog->windowTitle();
+        rows = dialog->findChild<QTreeWidget*>("channelList")->topLevelItemCount();
+        dialog->findChild<QPushButton*>("closeButton")->click();
+    });
+    QAction* entry = app->Frame().MenuAction(kChannelsCommand);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    entry->trigger();
+
+    EXPECT_FALSE(deleteEnabled);
+    EXPECT_EQ(caption.toStdString(), "Channels - Active Channel 2");
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(doc.channels.GetChannelCount(), 2);
+    EXPECT_EQ(doc.channels.GetActiveChannelNumber(), 2);
+    EXPECT_EQ(app->View().GetPlotCount(), chartsBefore + 1);
+    EXPECT_EQ(GetCommandHistory().GetUndoName(), "New Chan");
+    GetCommandHistory().Undo();
+    EXPECT_EQ(doc.channels.GetChannelCount(), 1);
+    EXPECT_EQ(app->View().GetPlotCount(), chartsBefore);
+}
+
+} // namespace
