@@ -13,6 +13,7 @@
 #include "model/containers/DataContainer.h"
 #include "model/containers/DataContainerMgr.h"
 #include "platform/ui/MainFrame.h"
+#include "programs/vudo/VudoLegacyTraces.h"
 
 #include <QAction>
 
@@ -160,8 +161,8 @@ void VudoViewArchive::ResetView() {
     view_->ResetView();
 }
 
-void VudoViewArchive::ConvertLegacyTraces(CTamrixDoc&) {
-    view_->ResetView();
+void VudoViewArchive::ConvertLegacyTraces(CTamrixDoc& document) {
+    vudo::ConvertLegacyTraces(*view_, document);
 }
 
 void AddDefaultDataTrace(CNewView& view, const VudoChartHost& host) {

@@ -94,8 +94,7 @@ public:
     bool HasView() const override { return view_ != nullptr; }
     void Serialize(CArchive& ar) override;
     void ResetView() override;
-    // The charts of files older than the view section are not rebuilt yet: such a file
-    // opens with the reset view.
+    // The charts of files older than the view section, rebuilt from the result slots.
     void ConvertLegacyTraces(CTamrixDoc& document) override;
 
 private:
