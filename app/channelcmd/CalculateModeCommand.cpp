@@ -3,13 +3,12 @@
 #include "app/channel/ChannelMgr.h"
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/document/TamrixDoc.h"
-#include "platform/operator/Operator.h"
 #include "chart/viewcmd/TraceCommands.h"
+#include "platform/operator/Operator.h"
 
 using namespace channelcmd;
 
-CCalculateModeCommand::CCalculateModeCommand(CNewView* v, CChannelMgr& channels, int number,
-                                             int m)
+CCalculateModeCommand::CCalculateModeCommand(CNewView* v, CChannelMgr& channels, int number, int m)
     : view(v), channelMgr(channels), channel(number), mode(m) {}
 
 std::string CCalculateModeCommand::GetName() const {

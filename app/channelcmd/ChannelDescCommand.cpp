@@ -2,8 +2,7 @@
 
 #include "app/channel/ChannelMgr.h"
 
-CChannelDescCommand::CChannelDescCommand(CChannelMgr& channels, int number,
-                                         const std::string& text)
+CChannelDescCommand::CChannelDescCommand(CChannelMgr& channels, int number, const std::string& text)
     : channelMgr(channels), channel(number), newText(text) {
     SetName("Chan Desc");
 }

@@ -38,9 +38,8 @@ int CImportSnPCommand::OnBeforeExecute() {
         dataSet = nullptr;
         return 0;
     }
-    auto* add = new CNewChannelCommand(view, document.channels,
-                                       document.channels.GetActiveChannelNumber(), false, false,
-                                       true);
+    auto* add = new CNewChannelCommand(
+        view, document.channels, document.channels.GetActiveChannelNumber(), false, false, true);
     ExecuteChildBefore(add);
     newChannel = add->GetNewChannel();
     ExecuteChildBefore(new CChannelDescCommand(document.channels, newChannel, newText));

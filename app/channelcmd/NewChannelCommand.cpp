@@ -15,8 +15,8 @@ using namespace channelcmd;
 
 CNewChannelCommand::CNewChannelCommand(CNewView* v, CChannelMgr& channels, int source,
                                        bool activateIt, bool chart, bool traces)
-    : view(v), channelMgr(channels), sourceChannel(source), activate(activateIt),
-      newChart(chart), createTraces(traces) {
+    : view(v), channelMgr(channels), sourceChannel(source), activate(activateIt), newChart(chart),
+      createTraces(traces) {
     SetName("New Chan");
 }
 
@@ -51,9 +51,8 @@ int CNewChannelCommand::OnAfterExecute() {
     if (newChart)
         ExecuteChildAfter(new CNewChartCommand(view));
     if (createTraces) {
-        ExecuteChildAfter(new CNewActiveTraceCommand(&channelMgr, view, "Data",
-                                                     CMeasDataId(newChannel, 0), kMaterialResults,
-                                                     kFormatEps1));
+        ExecuteChildAfter(new CNewActiveTraceCommand(
+            &channelMgr, view, "Data", CMeasDataId(newChannel, 0), kMaterialResults, kFormatEps1));
         const CLine* line = channelMgr.GetChannel(newChannel);
         if (line != nullptr && !line->options.averageOnly) {
             ExecuteChildAfter(new CNewActiveTraceCommand(&channelMgr, view, "Fwd",

@@ -15,9 +15,8 @@
 
 using namespace channelcmd;
 
-COpenDataFileCommand::COpenDataFileCommand(CNewView* v, CChannelMgr& channels,
-                                           const CMyTrace& r, bool withTitle,
-                                           const std::string& t, bool withSubtitle,
+COpenDataFileCommand::COpenDataFileCommand(CNewView* v, CChannelMgr& channels, const CMyTrace& r,
+                                           bool withTitle, const std::string& t, bool withSubtitle,
                                            const std::string& s, bool withLabel,
                                            const std::string& l)
     : view(v), channelMgr(channels), record(r), useTitle(withTitle), title(t),
@@ -45,8 +44,8 @@ int COpenDataFileCommand::DoExecute() {
     for (int i = 0; i < record.frequencies.GetSize(); ++i)
         f.push_back(record.frequencies[i]);
     channelMgr.SetChannelFrequencies(*line, f);
-    CDataContainer* c =
-        GetActiveMeasMgr()->GetContainer(kMaterialResults, CMeasDataId(line->GetChannelNumber(), 0));
+    CDataContainer* c = GetActiveMeasMgr()->GetContainer(kMaterialResults,
+                                                         CMeasDataId(line->GetChannelNumber(), 0));
     c->timeStamp = static_cast<std::int64_t>(std::time(nullptr));
     CopyTraceResults(&record, &record.frequencies, c);
     RefreshChannelTraces(view, newChannel);
@@ -58,9 +57,8 @@ int COpenDataFileCommand::DoExecute() {
 int COpenDataFileCommand::OnAfterExecute() {
     if (newChannel < 1 || view == nullptr)
         return 0;
-    ExecuteChildAfter(new CNewActiveTraceCommand(&channelMgr, view, label,
-                                                 CMeasDataId(newChannel, 0), kMaterialResults,
-                                                 kFormatEps1));
+    ExecuteChildAfter(new CNewActiveTraceCommand(
+        &channelMgr, view, label, CMeasDataId(newChannel, 0), kMaterialResults, kFormatEps1));
     if (useTitle)
         ExecuteChildAfter(new CChartTitleCommand(view, view->GetActivePlotIndex(), title));
     if (useSubtitle)

@@ -147,9 +147,9 @@ void ChannelsDialog::OnItemChanged(QTreeWidgetItem* item) {
 }
 
 void ChannelsDialog::SetControlsEnabled(bool on) {
-    for (QWidget* w : std::initializer_list<QWidget*>{newButton, deleteButton, copyButton,
-                                                       descriptionButton, activateButton,
-                                                       newChart, list})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{newButton, deleteButton, copyButton, descriptionButton,
+                                         activateButton, newChart, list})
         w->setEnabled(on);
 }
 
@@ -189,9 +189,9 @@ void ChannelsDialog::OnDescription() {
     if (rules.SelectedChannel() < 0)
         return;
     bool ok = false;
-    const QString text = QInputDialog::getText(
-        this, QStringLiteral("Description"), QString(), QLineEdit::Normal,
-        QString::fromStdString(rules.SelectedDescription()), &ok);
+    const QString text =
+        QInputDialog::getText(this, QStringLiteral("Description"), QString(), QLineEdit::Normal,
+                              QString::fromStdString(rules.SelectedDescription()), &ok);
     if (ok)
         rules.Describe(text.toStdString());
     Refresh();

@@ -1,9 +1,8 @@
 #include "programs/vudo/VudoDataFileActions.h"
 
-// The document's header comes before any Qt header: it has a member named like a Qt macro.
-#include "app/document/TamrixDoc.h"
 #include "app/channelcmd/ImportSnPCommand.h"
 #include "app/channelcmd/OpenDataFileCommand.h"
+#include "app/document/TamrixDoc.h"
 #include "model/command/CommandHistory.h"
 
 namespace vudo {

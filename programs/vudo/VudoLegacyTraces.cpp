@@ -1,9 +1,8 @@
 #include "programs/vudo/VudoLegacyTraces.h"
 
-// The document's header comes before any Qt header: it has a member named like a Qt macro.
-#include "app/document/TamrixDoc.h"
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/document/MeasurementResults.h"
+#include "app/document/TamrixDoc.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
@@ -65,8 +64,8 @@ void BuildDataTrace(CNewView& view, CTamrixDoc& doc, const CLine& line, const CP
     Stamp(*results, ports, doc.legacyMeasurementTime);
     CopyTraceResults(&data, &line.sweep.frequencyList, results);
 
-    CNewActiveTraceCommand make(&doc.channels, &view, "Data", CMeasDataId(n, 0),
-                                kMaterialResults, kFormatEps1);
+    CNewActiveTraceCommand make(&doc.channels, &view, "Data", CMeasDataId(n, 0), kMaterialResults,
+                                kFormatEps1);
     make.Execute();
     CNewPlot* plot = view.GetPlot(chart);
     if (plot == nullptr || plot->GetTraceCount() == 0)

@@ -2,8 +2,8 @@
 // A document with its channels and an offscreen chart view, and the state the channel
 // commands change, written as one line so that a table can give it by hand.
 
-#include "app/document/TamrixDoc.h"
 #include "app/channelcmd/ChannelTraces.h"
+#include "app/document/TamrixDoc.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
@@ -80,7 +80,9 @@ public:
             const int n = Channels().GetCurrentNumber();
             const CLine* line = Channels().GetChannel(n);
             s << ' ' << n << ":'" << line->GetDescription() << "'/"
-              << (line->options.forwardOnly ? 2 : line->options.averageOnly ? 1 : 3);
+              << (line->options.forwardOnly   ? 2
+                  : line->options.averageOnly ? 1
+                                              : 3);
         }
         s << "; active " << Channels().GetActiveChannelNumber() << ';';
         for (int i = 0; i < view->GetPlotCount(); ++i) {

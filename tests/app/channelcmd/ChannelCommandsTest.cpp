@@ -1,5 +1,3 @@
-#include "tests/app/channelcmd/ChannelCommandsFixture.h"
-
 #include "app/channel/ActiveChannelCommand.h"
 #include "app/channelcmd/CalculateModeCommand.h"
 #include "app/channelcmd/ChannelDescCommand.h"
@@ -7,6 +5,7 @@
 #include "app/channelcmd/DeleteChannelCommand.h"
 #include "app/channelcmd/NewChannelCommand.h"
 #include "chart/viewcmd/ChartCommands.h"
+#include "tests/app/channelcmd/ChannelCommandsFixture.h"
 
 #include <functional>
 
@@ -221,16 +220,16 @@ TEST_F(ChannelCommandsTest, NewChannelNumberIsTheFirstFreeSlotAndStaysAcrossUndo
 
 TEST_F(ChannelCommandsTest, UndoOfAMeasurementRestoresThePreviousResultsAndRedoTheNewOnes) {
     FillResultSlot(*this, 1);
-    GetCommandHistory().Execute(new CChartedMeasCommand("Trigger Measurement", *doc, 1,
-                                                        CPortPair(1, 2), view.get()));
+    GetCommandHistory().Execute(
+        new CChartedMeasCommand("Trigger Measurement", *doc, 1, CPortPair(1, 2), view.get()));
     const CDataContainer* c = GetActiveMeasMgr()->GetContainer(kMaterialResults, CMeasDataId(1, 0));
     ASSERT_TRUE(c->valid);
     ASSERT_NE(c->GetData(2), nullptr);
     EXPECT_DOUBLE_EQ((*c->GetData(2))[0].re, 2.5);
     // A second measurement with other values, then undo: the first values come back.
     doc->legacyTraces[0].eArray[0] = CComplex(3.5, 0.2);
-    GetCommandHistory().Execute(new CChartedMeasCommand("Trigger Measurement", *doc, 1,
-                                                        CPortPair(1, 2), view.get()));
+    GetCommandHistory().Execute(
+        new CChartedMeasCommand("Trigger Measurement", *doc, 1, CPortPair(1, 2), view.get()));
     EXPECT_DOUBLE_EQ((*c->GetData(2))[0].re, 3.5);
     GetCommandHistory().Undo();
     EXPECT_DOUBLE_EQ((*c->GetData(2))[0].re, 2.5);

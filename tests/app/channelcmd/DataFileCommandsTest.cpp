@@ -1,9 +1,8 @@
-#include "tests/app/channelcmd/ChannelCommandsFixture.h"
-
 #include "app/channelcmd/ImportSnPCommand.h"
 #include "app/channelcmd/OpenDataFileCommand.h"
 #include "model/touchstone/SParameter.h"
 #include "model/touchstone/SnPData.h"
+#include "tests/app/channelcmd/ChannelCommandsFixture.h"
 
 namespace channelcmd::test {
 namespace {
@@ -33,9 +32,8 @@ TEST_F(ChannelCommandsTest, OpenDataFileShowsTheFileInANewChannelAndOneUndoTakes
     const std::string titlesBefore = Titles(*view);
     {
         const CMyTrace record = Record({1e9, 2e9, 4e9});
-        GetCommandHistory().Execute(new COpenDataFileCommand(view.get(), Channels(), record, true,
-                                                             "Slab", true, "Run 3", true,
-                                                             "Sample B"));
+        GetCommandHistory().Execute(new COpenDataFileCommand(
+            view.get(), Channels(), record, true, "Slab", true, "Run 3", true, "Sample B"));
     } // the caller's record is gone: the command must not need it again
     EXPECT_EQ(State(), "channels 1:''/1 2:'Sample B'/1; active 1; [Data@1 Sample B@2]; sets 1:0 "
                        "2:012");
@@ -55,19 +53,17 @@ TEST_F(ChannelCommandsTest, OpenDataFileShowsTheFileInANewChannelAndOneUndoTakes
     EXPECT_EQ(Titles(*view), titlesBefore);
     GetCommandHistory().Redo();
     EXPECT_EQ(Titles(*view), "Slab|Run 3;");
-    EXPECT_DOUBLE_EQ((*GetActiveMeasMgr()
-                           ->GetContainer(kMaterialResults, CMeasDataId(2, 0))
-                           ->GetData(2))[1]
-                         .re,
-                     2.1);
+    EXPECT_DOUBLE_EQ(
+        (*GetActiveMeasMgr()->GetContainer(kMaterialResults, CMeasDataId(2, 0))->GetData(2))[1].re,
+        2.1);
     GetCommandHistory().Undo();
     EXPECT_EQ(State(), before);
 }
 
 TEST_F(ChannelCommandsTest, OpenDataFileWithoutFrequenciesMakesNoChannel) {
     const std::string before = State();
-    GetCommandHistory().Execute(new COpenDataFileCommand(view.get(), Channels(), Record({}),
-                                                         false, "", false, "", true, "x"));
+    GetCommandHistory().Execute(new COpenDataFileCommand(view.get(), Channels(), Record({}), false,
+                                                         "", false, "", true, "x"));
     EXPECT_EQ(State(), before);
 }
 

@@ -1,7 +1,7 @@
-#include "tests/app/channelcmd/ChannelCommandsFixture.h"
+#include "app/channelui/ChannelsDialogRules.h"
 
 #include "app/channelcmd/NewChannelCommand.h"
-#include "app/channelui/ChannelsDialogRules.h"
+#include "tests/app/channelcmd/ChannelCommandsFixture.h"
 
 namespace channelui {
 namespace {

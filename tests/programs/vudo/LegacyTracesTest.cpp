@@ -1,8 +1,11 @@
 // A setup file older than the view section opens with its charts rebuilt from the result
 // slots; the file is built here from the older layouts.
+
 // The file fixtures come before any Qt header: they name a parameter like a Qt macro.
+// clang-format off
 #include "tests/app/setupfile/DocFixture.h"
 #include "tests/app/setupfile/Fixture.h"
+// clang-format on
 
 #include "app/setupfile/SetupFiles.h"
 #include "chart/trace/NewTrace.h"
@@ -64,11 +67,11 @@ protected:
 
 TEST_F(LegacyTracesTest, DataSlotAndShownMemorySlotsBecomeTracesOfOneChart) {
     CTamrixDoc& doc = MakeDoc(&archive);
-    setupfile::LoadBytes(doc, LegacyFile({{{"< Data", true},
-                                           {"", true},
-                                           {"Trace Information", false},
-                                           {"< Probe", true}}}),
-                         &archive);
+    setupfile::LoadBytes(
+        doc,
+        LegacyFile(
+            {{{"< Data", true}, {"", true}, {"Trace Information", false}, {"< Probe", true}}}),
+        &archive);
     ASSERT_EQ(view->GetPlotCount(), 1);
     EXPECT_EQ(view->GetPlot(0)->GetTitle(), "Legacy title");
     EXPECT_EQ(view->GetPlot(0)->GetSubtitle(), "Legacy subtitle");
@@ -93,11 +96,8 @@ TEST_F(LegacyTracesTest, DataSlotAndShownMemorySlotsBecomeTracesOfOneChart) {
 
 TEST_F(LegacyTracesTest, FileWithoutDataOpensWithOneEmptyChartAndItsTitles) {
     CTamrixDoc& doc = MakeDoc(&archive);
-    setupfile::LoadBytes(doc, LegacyFile({{{"< Data", false},
-                                           {"", false},
-                                           {"", false},
-                                           {"", false}}}),
-                         &archive);
+    setupfile::LoadBytes(
+        doc, LegacyFile({{{"< Data", false}, {"", false}, {"", false}, {"", false}}}), &archive);
     ASSERT_EQ(view->GetPlotCount(), 1);
     EXPECT_EQ(view->GetPlot(0)->GetTitle(), "Legacy title");
     EXPECT_TRUE(Traces().empty());
