@@ -8,6 +8,9 @@
 #include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
 
+#include <algorithm>
+#include <utility>
+
 using namespace channelcmd;
 
 namespace {
@@ -46,15 +49,19 @@ int CDeleteChannelCommand::OnBeforeExecute() {
         ExecuteChildBefore(new CActiveChannelCommand(Successor(channelMgr, channel), channelMgr));
     if (view == nullptr)
         return 0;
+    // Highest id first: undo then puts the traces back lowest id first, and each takes the
+    // lowest free id, which is its own again.
+    std::vector<std::pair<int, int>> doomed; // (trace id, chart)
     for (int i = 0; i < view->GetPlotCount(); ++i) {
-        for (int t = 0; t < view->GetPlot(i)->GetTraceCount(); ++t) {
-            const CNewTrace* trace = view->GetPlot(i)->GetTrace(t);
-            if (TraceBelongsToChannel(*trace, channel)) {
-                ExecuteChildBefore(new CDeleteTraceCommand(view, i, trace->GetId()));
-                --t;
-            }
+        const CNewPlot* chart = view->GetPlot(i);
+        for (int t = 0; t < chart->GetTraceCount(); ++t) {
+            if (TraceBelongsToChannel(*chart->GetTrace(t), channel))
+                doomed.emplace_back(chart->GetTrace(t)->GetId(), i);
         }
     }
+    std::sort(doomed.rbegin(), doomed.rend());
+    for (const auto& [id, chart] : doomed)
+        ExecuteChildBefore(new CDeleteTraceCommand(view, chart, id));
     return 0;
 }
 

@@ -241,5 +241,33 @@ TEST_F(ChannelCommandsTest, UndoOfAMeasurementRestoresThePreviousResultsAndRedoT
     EXPECT_DOUBLE_EQ((*c->GetData(2))[0].re, 2.5);
 }
 
+// Ids name traces across undo steps (markers, labels, math): a deleted channel's traces come
+// back under the ids they had, wherever they stood.
+TEST_F(ChannelCommandsTest, DeletedChannelsTracesComeBackUnderTheirIds) {
+    AddChannels(1)(*this);
+    CNewChartCommand chart(view.get());
+    chart.Execute();
+    ShowData(2, "Fwd", 1);
+    ShowData(1, "Again");
+    ShowData(2, "Rev", 2);
+    auto ids = [this] {
+        std::string s;
+        for (int i = 0; i < view->GetPlotCount(); ++i) {
+            for (int t = 0; t < view->GetPlot(i)->GetTraceCount(); ++t)
+                s += view->GetPlot(i)->GetTrace(t)->GetName() + "#" +
+                     std::to_string(view->GetPlot(i)->GetTrace(t)->GetId()) + " ";
+        }
+        return s;
+    };
+    EXPECT_EQ(ids(), "Data#1 Data#2 Fwd#3 Again#4 Rev#5 ");
+    GetCommandHistory().Execute(new CDeleteChannelCommand(view.get(), Channels(), 2));
+    EXPECT_EQ(ids(), "Data#1 Again#4 ");
+    GetCommandHistory().Undo();
+    EXPECT_EQ(ids(), "Data#1 Data#2 Fwd#3 Again#4 Rev#5 ");
+    GetCommandHistory().Redo();
+    GetCommandHistory().Undo();
+    EXPECT_EQ(ids(), "Data#1 Data#2 Fwd#3 Again#4 Rev#5 ");
+}
+
 } // namespace
 } // namespace channelcmd::test
