@@ -4,6 +4,9 @@
 #include "app/channelcmd/ChartedMeasCommand.h"
 #include "app/channelcmd/DeleteChannelCommand.h"
 #include "app/channelcmd/NewChannelCommand.h"
+#include "chart/math/MathOperand.h"
+#include "chart/math/TraceMathInfo.h"
+#include "chart/math/TraceMathMgr.h"
 #include "chart/viewcmd/ChartCommands.h"
 #include "tests/app/channelcmd/ChannelCommandsFixture.h"
 
@@ -239,6 +242,42 @@ TEST_F(ChannelCommandsTest, UndoOfAMeasurementRestoresThePreviousResultsAndRedoT
     EXPECT_DOUBLE_EQ((*c->GetData(2))[0].re, 3.5);
     GetCommandHistory().Undo();
     EXPECT_DOUBLE_EQ((*c->GetData(2))[0].re, 2.5);
+}
+
+// A math definition refers to a channel through its data and memory operands, at any depth.
+TEST_F(ChannelCommandsTest, MathRefersToChannelFollowsNestedDefinitions) {
+    auto container = [](int channel) {
+        CDataContainer* c = GetDataContainerArray()->Create();
+        c->type = kMaterialResults;
+        c->id = CMeasDataId(channel, 0);
+        return c;
+    };
+    // inner = data(2) + memory(1); outer = inner - data(3)
+    CTraceMathInfo* inner = GetTraceMathMgr()->Create();
+    inner->SetOperation(CTraceMathInfo::kAdd);
+    inner->GetLeftOperand().SetType(CMathOperand::kDataTrace);
+    inner->GetLeftOperand().BindContainer(container(2));
+    inner->GetRightOperand().SetType(CMathOperand::kMemory);
+    inner->GetRightOperand().BindContainer(container(1));
+    CTraceMathInfo* outer = GetTraceMathMgr()->Create();
+    outer->SetOperation(CTraceMathInfo::kSubtract);
+    outer->GetLeftOperand().SetType(CMathOperand::kMath);
+    outer->GetLeftOperand().BindMathInfo(inner);
+    outer->GetRightOperand().SetType(CMathOperand::kDataTrace);
+    outer->GetRightOperand().BindContainer(container(3));
+
+    const struct {
+        const CTraceMathInfo* math;
+        int channel;
+        bool refers;
+    } rows[] = {
+        {inner, 2, true}, {inner, 1, true}, {inner, 3, false}, {outer, 3, true},
+        {outer, 2, true}, {outer, 1, true}, {outer, 4, false}, {nullptr, 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.channel) + (row.math == outer ? " outer" : " inner"));
+        EXPECT_EQ(MathRefersToChannel(row.channel, row.math), row.refers);
+    }
 }
 
 // Ids name traces across undo steps (markers, labels, math): a deleted channel's traces come
