@@ -11,7 +11,6 @@ constexpr const char* kLocationLabel =
 constexpr const char* kRefused = "The analyzer did not create the cal set. Choose another "
                                  "description or location, or cancel.";
 constexpr const char* kCaption = "Calibration";
-constexpr size_t kMaxNameLength = 199;
 } // namespace
 
 std::string CSaveCalibration::LocationName(int index) {
@@ -44,7 +43,8 @@ bool CSaveCalibration::OnKillActive() {
         return true;
     }
     op::WaitCursor wait;
-    if (meas_->CreateTwoPortCalSet(description.substr(0, kMaxNameLength).c_str()) != 0) {
+    if (meas_->CreateTwoPortCalSet(
+            description.substr(0, static_cast<std::size_t>(kMaxNameLength)).c_str()) != 0) {
         op::Current().MessageBox(kRefused, kCaption, op::kOk | op::kIconExclamation);
         return false;
     }

@@ -14,6 +14,8 @@ class CSaveCalibration {
 public:
     static constexpr int kDialogDefault = 184;
     static constexpr int kDialogResponseCal = 219;
+    // The analyzer's cal-set name buffer holds this many characters and its terminator.
+    static constexpr int kMaxNameLength = 199;
 
     CSaveCalibration(IMeas* meas, WizardSheet& sheet, int dialogId = kDialogDefault)
         : dialogId(dialogId), meas_(meas), sheet_(sheet) {}

@@ -113,6 +113,8 @@ void CalibrationPageWidget::Build() {
         setTitle("Description");
         label_ = new QLabel(this);
         edits_[0] = new QLineEdit(this);
+        // Longer names would be cut silently on their way to the analyzer.
+        edits_[0]->setMaxLength(wiz::CSaveCalibration::kMaxNameLength);
         list_ = new QComboBox(this);
         for (int i = 0; i < 8; ++i) {
             list_->addItem(QString::fromStdString(wiz::CSaveCalibration::LocationName(i)));

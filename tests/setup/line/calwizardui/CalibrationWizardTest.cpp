@@ -6,6 +6,7 @@
 #include "setup/line/calwizard/CalToModify.h"
 #include "setup/line/calwizard/MeasureEmpty.h"
 #include "setup/line/calwizard/MeasurePlate.h"
+#include "setup/line/calwizard/SaveCalibration.h"
 #include "setup/line/calwizard/TimeDomainParameters.h"
 #include "setup/line/calwizardui/CalibrationPageWidget.h"
 #include "setup/line/calwizardui/CalibrationPropertySheet.h"
@@ -117,6 +118,31 @@ TEST(CalibrationWizard, ThePlainSelectCalSetSheetRecallsOnOk) {
     wiz::CalibrationSheet wizard{"Freespace Calibration", {&td}};
     sheet.Compose(wizard);
     EXPECT_EQ(sheet.buttonText(QWizard::FinishButton), finish);
+}
+
+} // namespace
+
+namespace {
+
+// The analyzer keeps 199 characters of a cal-set name: the description field takes no more,
+// so what the operator sees is what the analyzer stores.
+TEST(CalibrationWizard, TheCalSetDescriptionFieldHoldsWhatTheAnalyzerKeeps) {
+    velloran::ui::test::QtApp();
+    op::ScriptedOperator ops;
+    op::ScopedOperator use(ops);
+    auto meas = FakeMeas::create();
+    CCalibrationPropertySheet sheet;
+    wiz::CSaveCalibration save(meas.get(), sheet.Sheet());
+    save.descriptionMode = true;
+    save.createOnLeave = true;
+    wiz::CalibrationSheet composed{"Calibration", {&save}};
+    sheet.Compose(composed);
+    sheet.show();
+    sheet.restart();
+    QLineEdit* field = sheet.PageWidget(0)->Edit(0);
+    field->clear();
+    QTest::keyClicks(field, QString(250, QLatin1Char('x')));
+    EXPECT_EQ(field->text(), QString(199, QLatin1Char('x')));
 }
 
 } // namespace
