@@ -4,6 +4,7 @@
 // tests give it a recording one. Every operation may be called without a window (the host
 // then does nothing), as in a process started for automation before its window exists.
 
+#include "app/document/TamrixDocRawItems.h"
 #include "engine/line/LineHost.h"
 #include "platform/ui/core/CommandUi.h"
 
@@ -52,6 +53,9 @@ public:
     // "Trigger Measurement", "Retrieve Measurement" or "Recalculate": the chart view stores the
     // results and refreshes the channel's traces. A program without a view records nothing.
     virtual void ExecuteActiveMeasurement(const std::string& /*name*/, int /*channel*/) {}
+    // The undoable "New Trace" command: the trace added to the active chart and made its active
+    // trace. A program without a view records nothing.
+    virtual void ExecuteNewActiveTrace(const RawItemTrace& /*trace*/) {}
     // The chart view takes the active channel's new sweep.
     virtual void RefreshActiveChannel() {}
     virtual void BringMainWindowToTop() {}

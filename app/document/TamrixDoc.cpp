@@ -1,6 +1,7 @@
 #include "app/document/TamrixDoc.h"
 
 #include "app/document/DocumentCommands.h"
+#include "app/document/TamrixDocUpload.h"
 #include "instruments/core/IMeas.h"
 #include "model/command/CommandHistory.h"
 #include "platform/file/AtomicFile.h"
@@ -403,11 +404,13 @@ void CTamrixDoc::RunFirstIdleStep() {
 // ---- Commands ------------------------------------------------------------------------------
 
 bool CTamrixDoc::ExecuteCommand(velloran::ui::CommandId id) {
-    return Map().Execute(*this, id);
+    return Map().Execute(*this, id) || UploadCommandMap().Execute(*this, id);
 }
 
 velloran::ui::UpdateResult CTamrixDoc::UpdateCommand(CommandUi& ui) {
-    return Map().Update(*this, ui);
+    const velloran::ui::UpdateResult result = Map().Update(*this, ui);
+    return result != velloran::ui::UpdateResult::NoHandler ? result
+                                                           : UploadCommandMap().Update(*this, ui);
 }
 
 void CTamrixDoc::OnOpenDataFile() {

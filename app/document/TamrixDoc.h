@@ -33,6 +33,7 @@ namespace velloran::calwizard {
 class CalSetHost;
 class WizardRunner;
 } // namespace velloran::calwizard
+struct RawItem;
 
 // The values of the setup file's document record that the program only carries.
 struct CarriedSettings {
@@ -287,6 +288,13 @@ public:
                                                       velloran::calwizard::WizardRunner&);
     static bool CorrugatedResponseSequence(CLine&, velloran::calwizard::CalSetHost&,
                                            velloran::calwizard::WizardRunner&);
+
+    // ---- Upload to Analyzer and the Measurements dialog's raw items -------------------------
+    // One of the "Upload to Analyzer" commands (TamrixDocUpload.h).
+    void OnUploadToAnalyzer(velloran::ui::CommandId id);
+    // A raw item of the channel with that number as a new trace of the active chart, undoably;
+    // nothing without a view, or for a channel that does not exist (TamrixDocRawItems.h).
+    void ShowRawItem(const RawItem& item, int channel);
 
 private:
     velloran::calwizard::WizardRunner* calibrationRunner_ = nullptr;
