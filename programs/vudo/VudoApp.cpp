@@ -20,6 +20,7 @@
 #include "programs/vudo/VudoLimitPane.h"
 #include "programs/vudo/VudoMainFrame.h"
 #include "programs/vudo/VudoMemoryDialogs.h"
+#include "programs/vudo/VudoRawItems.h"
 #include "programs/vudo/VudoResources.h"
 #include "setup/line/sheetui/DiscontinuityDialog.h"
 #include "setup/line/sheetui/FitReportDialog.h"
@@ -73,6 +74,9 @@ public:
     }
     void ExecuteActiveMeasurement(const std::string& name, int channel) override {
         app_.RecordMeasurement(name, channel);
+    }
+    void ExecuteNewActiveTrace(const RawItemTrace& trace) override {
+        ExecuteRawItemTrace(app_.View(), app_.Document().channels, trace);
     }
     void BringMainWindowToTop() override { app_.Frame().raise(); }
     bool ShowMainWindow() override {
