@@ -33,7 +33,6 @@ namespace velloran::calwizard {
 class CalSetHost;
 class WizardRunner;
 } // namespace velloran::calwizard
-struct RawItem;
 
 // The values of the setup file's document record that the program only carries.
 struct CarriedSettings {
