@@ -3,8 +3,10 @@
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
 #include "app/document/DocumentCommands.h"
 #include "app/document/TamrixDoc.h"
+#include "app/document/TamrixDocRawItems.h"
 #include "app/tracedataui/ShowDataPane.h"
 #include "chart/view/NewView.h"
+#include "model/format/PlotFormat.h"
 #include "platform/ui/MainFrame.h"
 #include "platform/ui/core/Application.h"
 #include "programs/vudo/MeasurementsTreeDialog.h"
@@ -164,6 +166,15 @@ void VudoMainFrame::OnMeasurements() {
     }
     if (tree_ == nullptr) {
         tree_ = new MeasurementsTreeDialog(*document_, view_, &frame_);
+        // A ticked set becomes the raw item's trace through the undoable "New Trace".
+        CTamrixDoc* document = document_;
+        tree_->SetShowOperation([document](const tree::Node& leaf) {
+            const int format =
+                leaf.type == 8 ? (leaf.label == "u" ? kPlotMuReal : kPlotEpsReal) : kPlotLogMag;
+            if (const RawItem* item = FindRawItem(leaf.kind, leaf.type, format)) {
+                document->ShowRawItem(*item, leaf.channel);
+            }
+        });
     }
     tree_->Initialise();
     tree_->show();

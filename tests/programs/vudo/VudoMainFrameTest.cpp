@@ -536,7 +536,10 @@ TEST_F(VudoMainFrameTest, MeasurementsWindowOpensFromItsCommandAndShowsTickedSet
     tree->ApplyTicks();
     tree->ApplyTicks();
     EXPECT_EQ(chart->GetTraceCount(), before + 2);
-    EXPECT_EQ(chart->GetActiveTrace()->GetName(), "e");
+    // The results' raw item, made through "New Trace": one undo takes it away.
+    EXPECT_EQ(chart->GetActiveTrace()->GetName(), "Data");
+    GetCommandHistory().Undo();
+    EXPECT_EQ(chart->GetTraceCount(), before + 1);
     // Shown again, the tree is rebuilt with every tick cleared.
     ASSERT_TRUE(frame.RunCommand(33176));
     EXPECT_EQ(tree->Item({0})->checkState(0), Qt::Unchecked);
