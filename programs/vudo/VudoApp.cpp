@@ -19,6 +19,7 @@
 #include "programs/vudo/VudoDataFileView.h"
 #include "programs/vudo/VudoLimitPane.h"
 #include "programs/vudo/VudoMainFrame.h"
+#include "programs/vudo/VudoMarkerDialog.h"
 #include "programs/vudo/VudoMemoryDialogs.h"
 #include "programs/vudo/VudoRawItems.h"
 #include "programs/vudo/VudoResources.h"
@@ -59,6 +60,8 @@ public:
     bool RunDialog(DocumentDialog dialog, CTamrixDoc& document) override {
         if (dialog == DocumentDialog::DataToMemory)
             return RunDataToMemoryDialog(&app_.Frame(), app_.View());
+        if (dialog == DocumentDialog::Marker)
+            return RunMarkerDialog(&app_.Frame(), app_.View());
         if (dialog == DocumentDialog::TraceMath)
             return RunTraceMathDialog(&app_.Frame(), app_.View());
         if (dialog == DocumentDialog::SetScale)

@@ -1,0 +1,12 @@
+#include "programs/vudo/VudoMarkerDialog.h"
+
+#include "chart/markerui/MarkerDialog.h"
+
+namespace vudo {
+
+bool RunMarkerDialog(QWidget* parent, CNewView& view) {
+    CMarkerDialog dialog(&view, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace vudo
