@@ -6,6 +6,7 @@
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
 #include "tests/platform/ui/QtTestSupport.h"
+#include "tests/programs/vudo/OfflineWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,33 +24,10 @@ namespace {
 
 constexpr int kChannelsCommand = 33181;
 
-class ChannelsWindowTest : public ::testing::Test {
+class ChannelsWindowTest : public vudotest::OfflineWindow {
 protected:
-    void SetUp() override {
-        velloran::ui::test::QtApp();
-        dir = std::filesystem::temp_directory_path() /
-              ("velloran-channels-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
-        profile = std::make_unique<velloran::ui::RegistryProfile>(
-            velloran::registry::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
-        profile->WriteInt("Preferences", "Offline", 1);
-        app = std::make_unique<vudo::VudoApp>(*profile, *store);
-        app->Document().SetDocumentsFolder(dir / "Documents");
-        app->Show();
-        QEventLoop loop;
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    void TearDown() override {
-        app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path dir;
-    std::unique_ptr<velloran::registry::Store> store;
-    std::unique_ptr<velloran::ui::RegistryProfile> profile;
-    std::unique_ptr<vudo::VudoApp> app;
+    void SetUp() override { Open("velloran-channels-"); }
+    void TearDown() override { Close(); }
 };
 
 TEST_F(ChannelsWindowTest, NewFromTheMenuEntryAddsAnActiveChannelWithItsChart) {

@@ -6,6 +6,7 @@
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
 #include "tests/platform/ui/QtTestSupport.h"
+#include "tests/programs/vudo/OfflineWindow.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -91,29 +92,10 @@ void Walk(QMenu* menu, const QString& path, std::map<const QAction*, QString>& p
     }
 }
 
-class VudoUploadMenu : public ::testing::Test {
+class VudoUploadMenu : public vudotest::OfflineWindow {
 protected:
-    void SetUp() override {
-        velloran::ui::test::QtApp();
-        dir = std::filesystem::temp_directory_path() /
-              ("velloran-vudo-upload-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
-        profile = std::make_unique<velloran::ui::RegistryProfile>(
-            velloran::registry::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
-        profile->WriteInt("Preferences", "Offline", 1);
-        app = std::make_unique<vudo::VudoApp>(*profile, *store);
-        app->Document().SetDocumentsFolder(dir / "Documents");
-        app->Show(true);
-        QEventLoop loop; // the first idle step
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    void TearDown() override {
-        app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
+    void SetUp() override { Open("velloran-vudo-upload-", true); }
+    void TearDown() override { Close(); }
     QMenu* UploadMenu() {
         for (QAction* top : app->Frame().menuBar()->actions()) {
             if (top->text() != QStringLiteral("&Help")) {
@@ -127,10 +109,6 @@ protected:
         }
         return nullptr;
     }
-    std::filesystem::path dir;
-    std::unique_ptr<velloran::registry::Store> store;
-    std::unique_ptr<velloran::ui::RegistryProfile> profile;
-    std::unique_ptr<vudo::VudoApp> app;
 };
 
 TEST_F(VudoUploadMenu, EveryUploadHasItsEnabledItem) {

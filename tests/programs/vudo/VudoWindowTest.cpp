@@ -2,6 +2,7 @@
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
 #include "tests/platform/ui/QtTestSupport.h"
+#include "tests/programs/vudo/OfflineWindow.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -48,34 +49,10 @@ void Expect(const std::vector<velloran::ui::MenuItem>& items, const QString& pat
     }
 }
 
-class VudoWindow : public ::testing::Test {
+class VudoWindow : public vudotest::OfflineWindow {
 protected:
-    void SetUp() override {
-        QtApp();
-        dir = std::filesystem::temp_directory_path() /
-              ("velloran-vudo-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
-        profile = std::make_unique<velloran::ui::RegistryProfile>(
-            velloran::registry::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
-        profile->WriteInt("Preferences", "Offline", 1);
-        app = std::make_unique<vudo::VudoApp>(*profile, *store);
-        app->Document().SetDocumentsFolder(dir / "Documents");
-        app->Show();
-        // Let the first idle step run.
-        QEventLoop loop;
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    void TearDown() override {
-        app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    std::filesystem::path dir;
-    std::unique_ptr<velloran::registry::Store> store;
-    std::unique_ptr<velloran::ui::RegistryProfile> profile;
-    std::unique_ptr<vudo::VudoApp> app;
+    void SetUp() override { Open("velloran-vudo-"); }
+    void TearDown() override { Close(); }
 };
 
 TEST_F(VudoWindow, OpensWithTheMainMenuAndItsTexts) {
