@@ -118,7 +118,7 @@ struct FitInput {
 };
 
 // New node values for a fit that stalled: false when there are none.
-using Reseed = std::function<bool(CComplex* eps, CComplex* mu, int n)>;
+using Restart = std::function<bool(CComplex* eps, CComplex* mu, int n)>;
 
 // The pattern search from the nodes as they stand, changed in place; the nodes' misfit.
 double Search(const SlabMisfit& misfit, const PolynomialFitOptions& options, CComplex* eps,
@@ -177,11 +177,11 @@ bool ReflectionStalled(const SlabMisfit& misfit, const CData& measured, const CC
 }
 
 // The fit of one order; lastOrder accepts whatever the figures say. A search that stalls
-// with the reflection far off is run once more from reseed's nodes, and the closer of the
+// with the reflection far off is run once more from restart's nodes, and the closer of the
 // two fits kept.
 bool RunFit(const FitInput& in, const PolynomialFitOptions& options, CComplex* eps, CComplex* mu,
             const double* nodeFreqs, int n, bool lastOrder, PolynomialFit& fit,
-            const Reseed& reseed = {}) {
+            const Restart& restart = {}) {
     const int count = in.count;
     const bool withMu = options.fitPermeability;
     CData& epsOut = fit.material.permittivity;
@@ -197,10 +197,10 @@ bool RunFit(const FitInput& in, const PolynomialFitOptions& options, CComplex* e
                             in.f, in.s11->GetData(), in.s21->GetData(), count, nodeFreqs, n,
                             withMu);
     const double best = Search(misfit, options, eps, mu, n);
-    if (withMu && reseed && ReflectionStalled(misfit, *in.s11, eps, mu)) {
+    if (withMu && restart && ReflectionStalled(misfit, *in.s11, eps, mu)) {
         std::vector<CComplex> eps2(eps, eps + n);
         std::vector<CComplex> mu2(mu, mu + n);
-        if (reseed(eps2.data(), mu2.data(), n) &&
+        if (restart(eps2.data(), mu2.data(), n) &&
             Search(misfit, options, eps2.data(), mu2.data(), n) < best) {
             std::copy(eps2.begin(), eps2.end(), eps);
             std::copy(mu2.begin(), mu2.end(), mu);
@@ -345,7 +345,7 @@ PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
     // nodes. It runs only when needed, once, and does not ask the operator again.
     Material nrw;
     bool nrwDone = false;
-    const Reseed reseed = [&](CComplex* eps, CComplex* mu, int count) {
+    const Restart restart = [&](CComplex* eps, CComplex* mu, int count) {
         if (!nrwDone) {
             SlabGeometry points = geometry;
             points.count = n;
@@ -391,7 +391,7 @@ PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
             }
         }
         const bool accepted =
-            RunFit(in, options, eps, mu, nodeFreqs, nodes, nodes >= maxNodes, fit, reseed);
+            RunFit(in, options, eps, mu, nodeFreqs, nodes, nodes >= maxNodes, fit, restart);
         if (accepted || options.polynomialOrder > 0) {
             break;
         }

@@ -31,14 +31,14 @@ TEST(KusbtmcConcurrency, CancelRacingBulkCompletion) {
         std::vector<std::byte> buf(64);
         std::unique_ptr<Operation> op;
         ASSERT_EQ(f->readAsync(buf, op), k::STATUS_PENDING);
-        const unsigned seed = static_cast<unsigned>(rng());
-        std::thread device([&, seed] {
-            std::mt19937 r(seed);
+        const unsigned streamStart = static_cast<unsigned>(rng());
+        std::thread device([&, streamStart] {
+            std::mt19937 r(streamStart);
             jitter(r);
             p.device.queueIn(kBulkIn, bytes("data"));
         });
-        std::thread canceller([&, seed] {
-            std::mt19937 r(seed + 1);
+        std::thread canceller([&, streamStart] {
+            std::mt19937 r(streamStart + 1);
             jitter(r);
             op->cancel();
         });
@@ -71,14 +71,14 @@ TEST(KusbtmcConcurrency, CancelRacingTheInterruptPacket) {
         std::unique_ptr<Operation> wa, wb;
         a->controlAsync(driver::USBTMC_WAIT_INTERRUPT, {}, oa, wa);
         b->controlAsync(driver::USBTMC_WAIT_INTERRUPT, {}, ob, wb);
-        const unsigned seed = static_cast<unsigned>(rng());
-        std::thread device([&, seed] {
-            std::mt19937 r(seed);
+        const unsigned streamStart = static_cast<unsigned>(rng());
+        std::thread device([&, streamStart] {
+            std::mt19937 r(streamStart);
             jitter(r);
             p.device.queuePacket(kInterrupt, pattern(8, round));
         });
-        std::thread canceller([&, seed] {
-            std::mt19937 r(seed + 1);
+        std::thread canceller([&, streamStart] {
+            std::mt19937 r(streamStart + 1);
             jitter(r);
             wa->cancel();
         });
@@ -111,14 +111,14 @@ TEST(KusbtmcConcurrency, CloseRacingTheInterruptCompletion) {
         std::vector<std::byte> out(8);
         std::unique_ptr<Operation> w;
         a->controlAsync(driver::USBTMC_WAIT_INTERRUPT, {}, out, w);
-        const unsigned seed = static_cast<unsigned>(rng());
-        std::thread device([&, seed] {
-            std::mt19937 r(seed);
+        const unsigned streamStart = static_cast<unsigned>(rng());
+        std::thread device([&, streamStart] {
+            std::mt19937 r(streamStart);
             jitter(r);
             p.device.queuePacket(kInterrupt, pattern(3));
         });
-        std::thread closer([&, seed] {
-            std::mt19937 r(seed + 1);
+        std::thread closer([&, streamStart] {
+            std::mt19937 r(streamStart + 1);
             jitter(r);
             a.reset();
         });
@@ -176,14 +176,14 @@ TEST(KusbtmcConcurrency, TheTimeOutRacingTheCompletion) {
         std::vector<std::byte> buf(64);
         std::unique_ptr<Operation> op;
         f->readAsync(buf, op);
-        const unsigned seed = static_cast<unsigned>(rng());
-        std::thread device([&, seed] {
-            std::mt19937 r(seed);
+        const unsigned streamStart = static_cast<unsigned>(rng());
+        std::thread device([&, streamStart] {
+            std::mt19937 r(streamStart);
             jitter(r);
             p.device.queueIn(kBulkIn, bytes("x"));
         });
-        std::thread clock([&, seed] {
-            std::mt19937 r(seed + 1);
+        std::thread clock([&, streamStart] {
+            std::mt19937 r(streamStart + 1);
             jitter(r);
             p.kernel.advance(1s);
         });
