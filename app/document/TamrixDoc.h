@@ -243,6 +243,8 @@ public:
     void OnRetrieve();
     void OnRetrieveWithPause();
     void OnRecalculate();
+    // Runs step on the active channel and records a success under name.
+    void RunActiveChannelStep(const char* name, bool (CLine::*step)());
     void OnSelectCalSet();
     void OnGatedResponseIsolationCal();
     void OnGrlFromCalSet();

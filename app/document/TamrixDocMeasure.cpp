@@ -73,18 +73,7 @@ void CTamrixDoc::OnRetrieve() {
     if (!EnsureInstrumentConnected()) {
         return;
     }
-    SetModifiedFlag(true);
-    CLine* line = channels.GetActiveChannel();
-    if (!line) {
-        return;
-    }
-    const bool read = line->Retrieve();
-    UpdateAllViews(nullptr);
-    // A retrieve that failed or was cancelled kept the previous measurement: nothing new to
-    // record.
-    if (read) {
-        host_->ExecuteActiveMeasurement("Retrieve Measurement", line->GetChannelNumber());
-    }
+    RunActiveChannelStep("Retrieve Measurement", &CLine::Retrieve);
 }
 
 void CTamrixDoc::OnRetrieveWithPause() {
@@ -94,15 +83,21 @@ void CTamrixDoc::OnRetrieveWithPause() {
 }
 
 void CTamrixDoc::OnRecalculate() {
+    RunActiveChannelStep("Recalculate", &CLine::Recalculate);
+}
+
+void CTamrixDoc::RunActiveChannelStep(const char* name, bool (CLine::*step)()) {
     SetModifiedFlag(true);
     CLine* line = channels.GetActiveChannel();
     if (!line) {
         return;
     }
-    const bool done = line->Recalculate();
+    const bool done = (line->*step)();
     UpdateAllViews(nullptr);
+    // A step that failed or was cancelled kept the previous measurement: nothing new to
+    // record.
     if (done) {
-        host_->ExecuteActiveMeasurement("Recalculate", line->GetChannelNumber());
+        host_->ExecuteActiveMeasurement(name, line->GetChannelNumber());
     }
 }
 
