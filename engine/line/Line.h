@@ -127,6 +127,13 @@ public:
     bool CalculateModel();
     bool CalculateForward(int slot);
     bool CalculateReverse();
+    // The lengths (m) that move S11, S21 and S12, and S22 to the sample faces.
+    struct FaceLengths {
+        double reflection;
+        double transmission;
+        double reflection2;
+    };
+    FaceLengths SampleFaceLengths() const;
     // The four sources rotated to the sample faces into the four outputs (sized to the sources).
     void PrepareSParameters(const CData& s11, const CData& s21, const CData& s12, const CData& s22,
                             CData& out11, CData& out21, CData& out12, CData& out22) const;

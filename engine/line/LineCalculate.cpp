@@ -8,6 +8,7 @@
 #include "engine/models/FastTransmission.h"
 #include "engine/models/HtModel.h"
 #include "engine/models/Nrw.h"
+#include "engine/models/ParallelFor.h"
 #include "engine/models/PolynomialFit.h"
 #include "engine/models/Precision.h"
 #include "engine/models/ReferencePlane.h"
@@ -40,18 +41,39 @@ constexpr const char* kShortDataMessage =
 
 enum class Direction { Average, Forward, Reverse };
 
+CData Padded(const CData& source, int n);
+
 // The measured arrays as the drivers read them: numPoints points each, zeros where a
-// direction was not measured, so that no model reads past what was measured.
-struct Measured {
-    CData s11, s21, s12, s22;
+// direction was not measured, so that no model reads past what was measured. An array of
+// exactly numPoints is read where it lies: the drivers read them before any model runs.
+class Measured {
+public:
+    void Take(const CData* const (&sources)[4], int n) {
+        for (int k = 0; k < 4; ++k) {
+            if (sources[k]->GetSize() == n) {
+                view_[k] = sources[k];
+            } else {
+                own_[k] = Padded(*sources[k], n);
+                view_[k] = &own_[k];
+            }
+        }
+    }
+    const CData& s11() const { return *view_[0]; }
+    const CData& s21() const { return *view_[1]; }
+    const CData& s12() const { return *view_[2]; }
+    const CData& s22() const { return *view_[3]; }
+
+private:
+    const CData* view_[4] = {};
+    CData own_[4];
 };
 
 CData Padded(const CData& source, int n) {
     CData out;
     out.SetSize(n);
     const int m = std::min(n, source.GetSize());
-    for (int i = 0; i < m; ++i) {
-        out[i] = source[i];
+    if (m > 0) {
+        std::copy_n(source.GetData(), m, out.GetData());
     }
     return out;
 }
@@ -65,7 +87,12 @@ CData Constant(int n, CComplex value) {
     return out;
 }
 
+// n zero points; an array that holds n points already keeps its storage.
 void Zeros(CData& a, int n) {
+    if (n > 0 && a.GetSize() == n) {
+        std::fill(a.begin(), a.end(), CComplex());
+        return;
+    }
     a.RemoveAll();
     a.SetSize(n);
 }
@@ -76,8 +103,8 @@ void Overwrite(CData& to, const CData& from) {
     if (to.GetSize() < from.GetSize()) {
         to.SetSize(from.GetSize());
     }
-    for (int i = 0; i < from.GetSize(); ++i) {
-        to[i] = from[i];
+    if (from.GetSize() > 0) {
+        std::copy_n(from.GetData(), from.GetSize(), to.GetData());
     }
 }
 
@@ -125,23 +152,105 @@ Needs NeededArrays(int model, Direction direction) {
 }
 
 // Both reflection copies, their position adjusted when asked, averaged with the
-// transmissions into the reflection and transmission inputs.
-void CombineDirections(CLine& line, CData& reflection, CData& transmission, CData& transmission2,
-                       CData& reflection2, double fc, int n, bool adjust) {
-    reflection = Padded(line.working.s11, n);
-    transmission = Padded(line.working.s21, n);
-    transmission2 = Padded(line.working.s12, n);
-    reflection2 = Padded(line.working.s22, n);
-    if (adjust && line.corrections.adjustDistance) {
-        models::AdjustSamplePosition(line.constants, reflection, reflection2,
-                                     line.sweep.frequencyList, fc, n);
+// transmissions into the reflection and transmission inputs and into workingS11, workingS21.
+void CombineDirections(CLine& line, CData& reflection, CData& transmission, double fc, int n,
+                       bool adjust) {
+    CData& w11 = line.working.s11;
+    CData& w21 = line.working.s21;
+    CData& w12 = line.working.s12;
+    CData& w22 = line.working.s22;
+    // The working arrays hold the sweep's points; copies only where the position is adjusted
+    // (it moves the copies, not the working arrays) or an array is short.
+    const bool whole = w11.GetSize() == n && w21.GetSize() == n && w12.GetSize() == n &&
+                       w22.GetSize() == n;
+    CData first, second, forward, backward;
+    const CData* r1 = &w11;
+    const CData* r2 = &w22;
+    const CData* t1 = &w21;
+    const CData* t2 = &w12;
+    if (!whole || (adjust && line.corrections.adjustDistance)) {
+        first = Padded(w11, n);
+        second = Padded(w22, n);
+        r1 = &first;
+        r2 = &second;
+        if (adjust && line.corrections.adjustDistance) {
+            models::AdjustSamplePosition(line.constants, first, second, line.sweep.frequencyList,
+                                         fc, n);
+        }
     }
-    for (int i = 0; i < n; ++i) {
-        reflection[i] = CComplex::PolarMean(reflection[i], reflection2[i]);
-        transmission[i] = CComplex::PolarMean(transmission[i], transmission2[i]);
-        line.working.s11[i] = reflection[i];
-        line.working.s21[i] = transmission[i];
+    if (!whole) {
+        forward = Padded(w21, n);
+        backward = Padded(w12, n);
+        t1 = &forward;
+        t2 = &backward;
+        for (CData* w : {&w11, &w21}) {
+            if (w->GetSize() < n) {
+                w->SetSize(n);
+            }
+        }
     }
+    reflection.SetSize(n);
+    transmission.SetSize(n);
+    CComplex* r = reflection.GetData();
+    CComplex* t = transmission.GetData();
+    const CComplex* a11 = r1->GetData();
+    const CComplex* a22 = r2->GetData();
+    const CComplex* a21 = t1->GetData();
+    const CComplex* a12 = t2->GetData();
+    CComplex* o11 = w11.GetData();
+    CComplex* o21 = w21.GetData();
+    models::ParallelFor(n, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            r[i] = CComplex::PolarMean(a11[i], a22[i]);
+            t[i] = CComplex::PolarMean(a21[i], a12[i]);
+            o11[i] = r[i];
+            o21[i] = t[i];
+        }
+    });
+}
+
+// PrepareSParameters and CombineDirections in one pass, for the averaged run on measured
+// arrays of n points with no sections to remove and no position to adjust: each point goes
+// through the same operations, only once over the memory and on the workers at once.
+void PrepareAndCombine(CLine& line, const Measured& m, CData& reflection, CData& transmission,
+                       double fc, int n) {
+    const CLine::FaceLengths faces = line.SampleFaceLengths();
+    CData* outs[] = {&line.working.s11, &line.working.s21, &line.working.s12, &line.working.s22};
+    for (CData* w : outs) {
+        w->SetSize(n);
+    }
+    reflection.SetSize(n);
+    transmission.SetSize(n);
+    const double* f = line.sweep.frequencyList.GetData();
+    const CComplex* m11 = m.s11().GetData();
+    const CComplex* m21 = m.s21().GetData();
+    const CComplex* m12 = m.s12().GetData();
+    const CComplex* m22 = m.s22().GetData();
+    CComplex* w11 = line.working.s11.GetData();
+    CComplex* w21 = line.working.s21.GetData();
+    CComplex* w12 = line.working.s12.GetData();
+    CComplex* w22 = line.working.s22.GetData();
+    CComplex* r = reflection.GetData();
+    CComplex* t = transmission.GetData();
+    const models::LineConstants& constants = line.constants;
+    models::ParallelFor(n, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const double dispersion = models::LineDispersion(f[i], fc);
+            // A length of 0 leaves the point exactly as measured.
+            auto move = [&](CComplex v, double length) {
+                return length == 0.0 ? v
+                                     : models::RotatedPoint(constants, v, f[i], length, dispersion);
+            };
+            const CComplex a11 = move(m11[i], faces.reflection);
+            const CComplex a21 = move(m21[i], faces.transmission);
+            w12[i] = move(m12[i], faces.transmission);
+            w22[i] = move(m22[i], faces.reflection2);
+            r[i] = CComplex::PolarMean(a11, w22[i]);
+            t[i] = CComplex::PolarMean(a21, w12[i]);
+            w11[i] = r[i];
+            w21[i] = t[i];
+        }
+    });
 }
 
 class Driver {
@@ -217,7 +326,7 @@ private:
     bool computed_ = false;     // a model filled the slot in this run
     bool recomputeSet_ = false; // models 0, 1, 2, 7 and 8 give the solved material's S-parameters
     // The local inputs of one run.
-    CData reflection_, transmission_, transmission2_, reflection2_;
+    CData reflection_, transmission_, reflection2_;
 };
 
 bool Driver::Accepts() {
@@ -265,10 +374,8 @@ bool Driver::Run() {
          {&line_.working.s11, &line_.working.s21, &line_.working.s12, &line_.working.s22}) {
         w->SetSize(n_);
     }
-    m_.s11 = Padded(line_.measured.s11, n_);
-    m_.s21 = Padded(line_.measured.s21, n_);
-    m_.s12 = Padded(line_.measured.s12, n_);
-    m_.s22 = Padded(line_.measured.s22, n_);
+    m_.Take({&line_.measured.s11, &line_.measured.s21, &line_.measured.s12, &line_.measured.s22},
+            n_);
     op::WaitCursor wait;
     RunModel();
     Close();
@@ -276,14 +383,18 @@ bool Driver::Run() {
 }
 
 void Driver::PrepareAsNrw() {
-    line_.PrepareSParameters(m_.s11, m_.s21, m_.s12, m_.s22, line_.working.s11, line_.working.s21,
+    if (direction_ == Direction::Average && !line_.corrections.deembed &&
+        !line_.corrections.adjustDistance) {
+        PrepareAndCombine(line_, m_, reflection_, transmission_, fc_, n_);
+        return;
+    }
+    line_.PrepareSParameters(m_.s11(), m_.s21(), m_.s12(), m_.s22(), line_.working.s11, line_.working.s21,
                              line_.working.s12, line_.working.s22);
     if (line_.corrections.deembed) {
         line_.DeembedWorkingArrays();
     }
     if (direction_ == Direction::Average) {
-        CombineDirections(line_, reflection_, transmission_, transmission2_, reflection2_, fc_, n_,
-                          true);
+        CombineDirections(line_, reflection_, transmission_, fc_, n_, true);
     } else {
         reflection_ = Padded(Reflection(), n_);
         transmission_ = Padded(Transmission(), n_);
@@ -380,16 +491,16 @@ void Driver::RunModel() {
             op::Current().MessageBox(kDeembedRefused, kCaption, op::kOk);
             return;
         }
-        line_.working.s11.Copy(m_.s11);
-        line_.working.s21.Copy(m_.s21);
-        line_.working.s12.Copy(m_.s12);
-        line_.working.s22.Copy(m_.s22);
+        line_.working.s11.Copy(m_.s11());
+        line_.working.s21.Copy(m_.s21());
+        line_.working.s12.Copy(m_.s12());
+        line_.working.s22.Copy(m_.s22());
         Zeros(slot_->eArray, n_);
         {
             const models::PrecisionHolder holder{line_.holder.GetHolderLengthM(),
                                                  line_.holder.GetDistanceToSampleM()};
             const models::PrecisionResult result = models::CalculatePrecisionModel(
-                m_.s11, m_.s21, m_.s12, m_.s22, Geometry(), holder, line_.estimate, Confirmation());
+                m_.s11(), m_.s21(), m_.s12(), m_.s22(), Geometry(), holder, line_.estimate, Confirmation());
             line_.results.cutoffWavelength = result.cutoffWavelength;
             Overwrite(slot_->eArray, result.permittivity);
         }
@@ -399,11 +510,14 @@ void Driver::RunModel() {
         recomputeSet_ = true;
         return;
     case FAST: {
-        line_.PrepareSParameters(m_.s11, m_.s21, m_.s12, m_.s22, line_.working.s11,
-                                 line_.working.s21, line_.working.s12, line_.working.s22);
-        if (direction_ == Direction::Average) {
-            CombineDirections(line_, reflection_, transmission_, transmission2_, reflection2_, fc_,
-                              n_, true);
+        if (direction_ == Direction::Average && !line_.corrections.adjustDistance) {
+            PrepareAndCombine(line_, m_, reflection_, transmission_, fc_, n_);
+        } else {
+            line_.PrepareSParameters(m_.s11(), m_.s21(), m_.s12(), m_.s22(), line_.working.s11,
+                                     line_.working.s21, line_.working.s12, line_.working.s22);
+        }
+        if (direction_ == Direction::Average && line_.corrections.adjustDistance) {
+            CombineDirections(line_, reflection_, transmission_, fc_, n_, true);
         } else if (direction_ == Direction::Reverse) {
             line_.working.s11.Copy(line_.working.s22);
             line_.working.s21.Copy(line_.working.s12);
@@ -434,8 +548,8 @@ void Driver::RunModel() {
         return;
     }
     case SHORT_BACKED:
-        reflection_ = Padded(m_.s11, n_);
-        Rotate(m_.s11, reflection_, 2.0 * distance);
+        reflection_ = Padded(m_.s11(), n_);
+        Rotate(m_.s11(), reflection_, 2.0 * distance);
         line_.working.s11.Copy(reflection_);
         Zeros(slot_->eArray, n_);
         Overwrite(slot_->eArray,
@@ -448,10 +562,10 @@ void Driver::RunModel() {
     case ARB_BACKED: {
         // The backing plane lies behind the sample in every holder.
         const double backing = 2.0 * (line_.holder.GetDistanceToSampleM() + d_);
-        reflection_ = Padded(m_.s11, n_);
-        reflection2_ = Padded(m_.s22, n_);
-        Rotate(m_.s11, reflection_, 2.0 * line_.holder.GetDistanceToSampleM());
-        Rotate(m_.s22, reflection2_, backing);
+        reflection_ = Padded(m_.s11(), n_);
+        reflection2_ = Padded(m_.s22(), n_);
+        Rotate(m_.s11(), reflection_, 2.0 * line_.holder.GetDistanceToSampleM());
+        Rotate(m_.s22(), reflection2_, backing);
         line_.working.s11.Copy(reflection_);
         line_.working.s22.Copy(reflection2_);
         Zeros(slot_->eArray, n_);
@@ -480,10 +594,10 @@ void Driver::RunTwoThickness() {
     const double holder = line_.holder.GetHolderLengthM();
     const double single = corrugated ? 0.0 : 2.0 * (holder - d_);
     const double twice = corrugated ? 0.0 : 2.0 * (holder - 2.0 * d_);
-    CData a = Padded(m_.s11, n_);
-    CData b = Padded(m_.s22, n_);
-    Rotate(m_.s11, a, single);
-    Rotate(m_.s22, b, twice);
+    CData a = Padded(m_.s11(), n_);
+    CData b = Padded(m_.s22(), n_);
+    Rotate(m_.s11(), a, single);
+    Rotate(m_.s22(), b, twice);
     line_.working.s11.Copy(a);
     line_.working.s22.Copy(b);
     models::TwoThicknessSlab slab =
@@ -505,12 +619,12 @@ void Driver::RunStack() {
     const double reflectionLength =
         corrugated ? 0.0 : holder - line_.holder.GetSampleAndBackingThicknessM();
     const double transmissionLength = corrugated ? 0.0 : holder - line_.holder.GetStackThicknessM();
-    CData r11 = Padded(m_.s11, n_), r21 = Padded(m_.s21, n_), r12 = Padded(m_.s12, n_),
-          r22 = Padded(m_.s22, n_);
-    Rotate(m_.s11, r11, reflectionLength);
-    Rotate(m_.s22, r22, reflectionLength);
-    Rotate(m_.s21, r21, transmissionLength);
-    Rotate(m_.s12, r12, transmissionLength);
+    CData r11 = Padded(m_.s11(), n_), r21 = Padded(m_.s21(), n_), r12 = Padded(m_.s12(), n_),
+          r22 = Padded(m_.s22(), n_);
+    Rotate(m_.s11(), r11, reflectionLength);
+    Rotate(m_.s22(), r22, reflectionLength);
+    Rotate(m_.s21(), r21, transmissionLength);
+    Rotate(m_.s12(), r12, transmissionLength);
     const double backingD = line_.holder.GetBackingThicknessM();
     const double dielectricD = line_.holder.GetDielectricThicknessM();
     const CComplex backingEps(line_.holder.backingEpsReal, -line_.holder.backingEpsImag);
@@ -585,8 +699,10 @@ void Driver::Close() {
         return;
     }
     if (recomputeSet_) {
-        models::SlabSParameters slab =
-            models::RecomputeSlabSParameters(slot_->eArray, slot_->uArray, Geometry());
+        // Into the set's own arrays, which keep their storage from the last calculation.
+        models::SlabSParameters slab{std::move(*set[0]), std::move(*set[1]), std::move(*set[2]),
+                                     std::move(*set[3])};
+        models::RecomputeSlabSParameters(slot_->eArray, slot_->uArray, Geometry(), slab);
         *set[0] = std::move(slab.s11);
         *set[1] = std::move(slab.s21);
         *set[2] = std::move(slab.s12);
@@ -624,26 +740,27 @@ bool CLine::CalculateReverse() {
     return Driver(*this, Direction::Reverse, 2).Run();
 }
 
+CLine::FaceLengths CLine::SampleFaceLengths() const {
+    if (holder.IsCorrugatedWaveguideHolder()) {
+        return {0.0, 0.0, 0.0};
+    }
+    const double holderM = holder.GetHolderLengthM();
+    const double d = holder.GetSampleThicknessM();
+    const double distance = holder.GetDistanceToSampleM();
+    const double t1 = corrections.deembed ? holder.GetPort1ThicknessM() : 0.0;
+    const double t2 = corrections.deembed ? holder.GetPort2ThicknessM() : 0.0;
+    return {2.0 * distance, holderM - d - t1 - t2, 2.0 * (holderM - d - distance - t1 - t2)};
+}
+
 void CLine::PrepareSParameters(const CData& s11, const CData& s21, const CData& s12,
                                const CData& s22, CData& out11, CData& out21, CData& out12,
                                CData& out22) const {
     const double fc = holder.GetCutoffFrequencyHz();
-    double reflection = 0.0;
-    double transmission = 0.0;
-    double reflection2 = 0.0;
-    if (!holder.IsCorrugatedWaveguideHolder()) {
-        const double holderM = holder.GetHolderLengthM();
-        const double d = holder.GetSampleThicknessM();
-        const double distance = holder.GetDistanceToSampleM();
-        const double t1 = corrections.deembed ? holder.GetPort1ThicknessM() : 0.0;
-        const double t2 = corrections.deembed ? holder.GetPort2ThicknessM() : 0.0;
-        reflection = 2.0 * distance;
-        transmission = holderM - d - t1 - t2;
-        reflection2 = 2.0 * (holderM - d - distance - t1 - t2);
-    }
+    const FaceLengths faces = SampleFaceLengths();
     const std::pair<const CData*, CData*> pairs[] = {
         {&s11, &out11}, {&s21, &out21}, {&s12, &out12}, {&s22, &out22}};
-    const double lengths[] = {reflection, transmission, transmission, reflection2};
+    const double lengths[] = {faces.reflection, faces.transmission, faces.transmission,
+                              faces.reflection2};
     for (int k = 0; k < 4; ++k) {
         const CData& source = *pairs[k].first;
         CData& out = *pairs[k].second;

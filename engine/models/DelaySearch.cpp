@@ -317,7 +317,7 @@ double RecurrenceApproximation(const double* f, const CComplex* s, int n, double
 double DelayMagnitude(const double* f, const CComplex* s, int n, double dt, int j) {
     double ar = 0.0;
     double ai = 0.0;
-    if (parallel_detail::Threads(n) > 1) {
+    if (parallel_detail::Slices(n) > 1) {
         SplitSums(f, s, n, j * dt, ar, ai);
     } else {
         PlainSums(f, s, n, j * dt, ar, ai);

@@ -179,6 +179,7 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
         SlabGeometry points = geometry;
         points.count = n;
         SettleStartingEstimate(reflection, transmission, points, estimate, confirm);
+        running.Wait();
     }
     // The branch is whole turns; kept as a double so that no input can overflow it.
     double m = NearestStartingBranch(

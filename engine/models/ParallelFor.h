@@ -1,74 +1,74 @@
 #pragma once
-// Runs body(begin, end) over [0, count) in contiguous slices on the machine's cores when the
-// count is large enough to pay for the threads, else on the calling thread. The slices are
+// Runs body(begin, end) over [0, count) in contiguous slices on the engine's worker threads
+// when the count is large enough to pay for them, else on the calling thread. The slices are
 // independent, so the result does not depend on how many threads ran.
 
+#include "engine/models/WorkerPool.h"
+
 #include <algorithm>
-#include <thread>
-#include <vector>
 
 namespace velloran::engine {
 
 namespace parallel_detail {
-constexpr int kPointsPerThread = 16384;
-inline int Threads(int count) {
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(count / kPointsPerThread, 1, std::min(cores, 16));
+constexpr int kPointsPerSlice = 4096;
+// The slices a count is cut into; 1 runs it on the calling thread. Two a worker, so that a
+// worker held up elsewhere does not keep the whole loop waiting.
+inline int Slices(int count) {
+    const int threads = WorkerPool::Shared().Threads();
+    if (threads < 2) {
+        return 1;
+    }
+    return std::clamp(count / kPointsPerSlice, 1, 2 * threads);
 }
+
+template <typename Body> struct Sliced {
+    Body* body;
+    int count;
+    int slice;
+    static void Run(void* context, int k) {
+        const Sliced& s = *static_cast<const Sliced*>(context);
+        const int begin = std::min(s.count, k * s.slice);
+        (*s.body)(begin, std::min(s.count, begin + s.slice));
+    }
+};
 } // namespace parallel_detail
 
+// The calling thread only waits: it writes nothing near the body the workers read.
 template <typename Body> void ParallelFor(int count, Body body) {
-    const int threads = parallel_detail::Threads(count);
-    if (threads <= 1) {
+    const int slices = parallel_detail::Slices(count);
+    if (slices <= 1) {
         body(0, count);
         return;
     }
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(threads - 1));
-    const int slice = (count + threads - 1) / threads;
-    for (int t = 1; t < threads; ++t) {
-        const int begin = std::min(count, t * slice);
-        const int end = std::min(count, begin + slice);
-        workers.emplace_back([&body, begin, end] { body(begin, end); });
-    }
-    body(0, std::min(count, slice));
-    for (std::thread& w : workers) {
-        w.join();
-    }
+    parallel_detail::Sliced<Body> sliced{&body, count, (count + slices - 1) / slices};
+    WorkerPool::Group group;
+    WorkerPool::Shared().Start(group, &parallel_detail::Sliced<Body>::Run, &sliced, slices);
+    group.Wait();
 }
 
-// The same slices, all on other threads, so that the calling thread can do other work
-// meanwhile; Wait (or the destructor) joins them. A count too small for threads runs at once
-// on the calling thread. The body must outlive the object.
+// The same slices, all on the workers, so that the calling thread can do other work
+// meanwhile; Wait (or the destructor) returns once they are done. A count too small for
+// threads runs at once on the calling thread. The body must outlive the object.
 template <typename Body> class BackgroundFor {
 public:
     BackgroundFor(int count, Body& body) {
-        const int threads = parallel_detail::Threads(count);
-        if (threads <= 1) {
+        const int slices = parallel_detail::Slices(count);
+        if (slices <= 1) {
             body(0, count);
             return;
         }
-        workers_.reserve(static_cast<std::size_t>(threads));
-        const int slice = (count + threads - 1) / threads;
-        for (int t = 0; t < threads; ++t) {
-            const int begin = std::min(count, t * slice);
-            const int end = std::min(count, begin + slice);
-            workers_.emplace_back([&body, begin, end] { body(begin, end); });
-        }
+        sliced_ = {&body, count, (count + slices - 1) / slices};
+        WorkerPool::Shared().Start(group_, &parallel_detail::Sliced<Body>::Run, &sliced_, slices);
     }
     BackgroundFor(const BackgroundFor&) = delete;
     BackgroundFor& operator=(const BackgroundFor&) = delete;
-    ~BackgroundFor() { Wait(); }
+    ~BackgroundFor() { group_.WaitQuietly(); }
 
-    void Wait() {
-        for (std::thread& w : workers_) {
-            w.join();
-        }
-        workers_.clear();
-    }
+    void Wait() { group_.Wait(); }
 
 private:
-    std::vector<std::thread> workers_;
+    parallel_detail::Sliced<Body> sliced_{};
+    WorkerPool::Group group_;
 };
 
 } // namespace velloran::engine

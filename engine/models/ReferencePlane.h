@@ -1,9 +1,12 @@
 #pragma once
 // Moving a measurement's reference plane along the empty line.
 
+#include "engine/models/KernelConstants.h"
 #include "engine/models/LineConstants.h"
 #include "model/data/Data.h"
 #include "model/data/FreqList.h"
+
+#include <cmath>
 
 namespace velloran::engine {
 
@@ -11,6 +14,20 @@ namespace velloran::engine {
 // fc the cutoff in Hz, at point i of source and frequencies (Hz, index 0 = first point).
 // source and destination may be the same array; destination grows to the points done: count
 // cut to what source (and, for a length other than 0, frequencies) holds. Length 0 copies.
+// sqrt(1 - (fc/f)^2): the empty line's dispersion at f, shared by every length at f.
+inline double LineDispersion(double f, double fc) {
+    return std::sqrt(1.0 - std::pow(fc / f, 2.0));
+}
+
+// One point moved through length metres (not 0: a length of 0 copies) at f, with the
+// dispersion of f.
+inline CComplex RotatedPoint(const LineConstants& constants, CComplex value, double f,
+                             double length, double dispersion) {
+    const double theta = f * length * 2.0 * kKernelPi * dispersion / constants.speedOfLight /
+                         constants.airVelocityFactor;
+    return CComplex::Mul(value, CComplex::Exp(CComplex::Make(0.0, theta)));
+}
+
 void RotateReferencePlane(const LineConstants& constants, const CData& source, CData& destination,
                           double length, double fc, const CFreqList& frequencies, int count);
 

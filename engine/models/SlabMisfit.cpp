@@ -1,76 +1,13 @@
 #include "engine/models/SlabMisfit.h"
 
+#include "engine/models/ComplexOps.h"
 #include "engine/models/KernelConstants.h"
 
 #include <cmath>
 #include <limits>
 
 namespace velloran::engine {
-namespace {
-// The complex operations of the kernels, operation for operation as CComplex defines them,
-// written here so that the compiler can inline and interleave them within one point.
-namespace fast {
-using C = CComplex;
-inline C Mul(C a, C b) {
-    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
-}
-inline C Div(C a, C b) {
-    if (b.re == 0.0 && b.im == 0.0) {
-        return a;
-    }
-    const double d = b.re * b.re + b.im * b.im;
-    return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
-}
-inline double Abs(double re, double im) {
-    return std::sqrt(re * re + im * im);
-}
-inline double Arg(double re, double im) {
-    if (std::isnan(re) || std::isnan(im)) {
-        return std::nan("");
-    }
-    if (re == 0.0) {
-        return im >= 0.0 ? CComplex::kHalfPi : -CComplex::kHalfPi;
-    }
-    const double a = std::atan(im / re);
-    if (re > 0.0) {
-        return a;
-    }
-    return im >= 0.0 ? a + CComplex::kPi : a - CComplex::kPi;
-}
-// fmod is exact and returns an x below the modulus in magnitude unchanged (-0 and NaN too).
-inline double Mod2Pi(double x) {
-    return std::fabs(x) < CComplex::kTwoPi ? x : std::fmod(x, CComplex::kTwoPi);
-}
-inline double SinMod2Pi(double x) {
-    return std::sin(Mod2Pi(x));
-}
-inline double CosMod2Pi(double x) {
-    return std::cos(Mod2Pi(x));
-}
-inline C Sqrt(C z) {
-    const double r = std::sqrt(Abs(z.re, z.im));
-    const double theta = Arg(z.re, z.im) / 2.0;
-    return {r * std::cos(theta), r * std::sin(theta)};
-}
-inline C Log(C z) {
-    return {std::log(Abs(z.re, z.im)), Arg(z.re, z.im)};
-}
-inline C Exp(C z) {
-    const double m = std::exp(z.re);
-    return {m * CosMod2Pi(z.im), m * SinMod2Pi(z.im)};
-}
-inline C Cos(double re, double im) {
-    return {CosMod2Pi(re) * std::cosh(im), -(SinMod2Pi(re) * std::sinh(im))};
-}
-inline C Asin(C z) {
-    const C root = Sqrt(C::Sub(C(1.0, 0.0), Mul(z, z)));
-    return Mul(C(0.0, -1.0), Log(C::Add(Mul(C(0.0, 1.0), z), root)));
-}
-inline C OneMinus(C z) {
-    return {1.0 - z.re, 0.0 - z.im};
-}
-} // namespace fast
-} // namespace
+using namespace complex_ops;
 
 SlabMisfit::SlabMisfit(const LineConstants& constants, double thickness, double fc, const double* f,
                        const CComplex* s11, const CComplex* s21, int count, const double* nodeFreqs,
@@ -107,21 +44,20 @@ CComplex SlabMisfit::Interpolate(int i, const CComplex* nodes) const {
 
 void SlabMisfit::Slab(int i, CComplex eps, CComplex mu, CComplex& s11, CComplex& s21,
                       bool reflection) const {
-    using namespace fast;
     const CComplex root = Sqrt(Mul(mu, eps));
     const CComplex thetaT = Asin(Div(CComplex(sinIncidence_[i], 0.0), root));
     const CComplex cosT = Cos(thetaT.re, thetaT.im);
     const CComplex z = Sqrt(Div(mu, eps)) * cosIncidence_[i];
-    const CComplex gamma = Div(CComplex::Sub(z, cosT), CComplex::Add(z, cosT));
+    const CComplex gamma = Div(Sub(z, cosT), Add(z, cosT));
     const CComplex p = Mul(root * wave_[i], cosT);
-    const CComplex t = Exp(Mul(CComplex::Make(0.0, -1.0), p));
+    const CComplex t = Exp(Mul(Make(0.0, -1.0), p));
     // SlabS11 and SlabS21 share gamma^2 t^2.
     const CComplex g2 = Mul(gamma, gamma);
     const CComplex t2 = Mul(t, t);
-    const CComplex d = OneMinus(Mul(g2, t2));
-    s21 = Div(Mul(t, OneMinus(g2)), d);
+    const CComplex d = 1.0 - Mul(g2, t2);
+    s21 = Div(Mul(t, 1.0 - g2), d);
     if (reflection) {
-        s11 = Div(Mul(gamma, OneMinus(t2)), d);
+        s11 = Div(Mul(gamma, 1.0 - t2), d);
     }
 }
 
@@ -140,9 +76,9 @@ double SlabMisfit::Bounded(const CComplex* epsNodes, const CComplex* muNodes, do
         CComplex s11;
         CComplex s21;
         Slab(i, eps, mu, s11, s21, withReflection_);
-        transmission += fast::Abs(s21.re - s21_[i].re, s21.im - s21_[i].im);
+        transmission += Abs(s21.re - s21_[i].re, s21.im - s21_[i].im);
         if (withReflection_) {
-            reflection += fast::Abs(s11.re - s11_[i].re, s11.im - s11_[i].im);
+            reflection += Abs(s11.re - s11_[i].re, s11.im - s11_[i].im);
         }
         // Rounded sums of non-negative terms never fall, so the full misfit is at least this.
         const double sum = withReflection_ ? transmission + reflection : transmission;

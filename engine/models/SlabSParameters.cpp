@@ -17,43 +17,56 @@ bool IsMarked(const CComplex& z) {
 
 SlabSParameters RecomputeSlabSParameters(const CData& permittivity, const CData& permeability,
                                          const SlabGeometry& geometry) {
+    SlabSParameters out;
+    RecomputeSlabSParameters(permittivity, permeability, geometry, out);
+    return out;
+}
+
+void RecomputeSlabSParameters(const CData& permittivity, const CData& permeability,
+                              const SlabGeometry& geometry, SlabSParameters& out) {
     const CFreqList& frequencies = geometry.frequencies;
     const int n = std::max(geometry.count, 0);
-    SlabSParameters out;
     CData& s11 = out.s11;
     CData& s21 = out.s21;
     CData& s12 = out.s12;
     CData& s22 = out.s22;
-    for (CData* a : {&s11, &s21, &s12, &s22}) {
-        a->SetSize(n);
-    }
     const int m =
         std::min({n, frequencies.GetSize(), permittivity.GetSize(), permeability.GetSize()});
+    for (CData* a : {&s11, &s21, &s12, &s22}) {
+        a->SetSize(n);
+        std::fill(a->begin() + m, a->end(), CComplex());
+    }
     const double d = geometry.thickness;
     const double fc = geometry.cutoff;
+    const double* freq = frequencies.GetData();
+    const CComplex* eIn = permittivity.GetData();
+    const CComplex* uIn = permeability.GetData();
+    CComplex* o11 = s11.GetData();
+    CComplex* o21 = s21.GetData();
+    CComplex* o12 = s12.GetData();
+    CComplex* o22 = s22.GetData();
     ParallelFor(m, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
-            const CComplex e = permittivity[i];
-            const CComplex u = permeability[i];
+            const CComplex e = eIn[i];
+            const CComplex u = uIn[i];
             if (IsMarked(e) || IsMarked(u)) {
                 // No material was solved here, so there is no slab to compute.
-                s11[i] = s21[i] = s12[i] = s22[i] = CComplex(kUnsolvedMark, kUnsolvedMark);
+                o11[i] = o21[i] = o12[i] = o22[i] = CComplex(kUnsolvedMark, kUnsolvedMark);
                 continue;
             }
-            const double f = frequencies[i];
+            const double f = freq[i];
             const CComplex eps(e.re, -e.im);
             const CComplex mu(u.re, -u.im);
             // One interface and one transmission term serve both S11 and S21.
             const SlabTerms terms = ComputeSlabTerms(geometry.constants, fc, f, eps, mu, d);
             const CComplex r = SlabS11(terms.gamma, terms.transmission);
             const CComplex t = SlabS21(terms.gamma, terms.transmission);
-            s11[i] = r;
-            s21[i] = t;
-            s12[i] = t;
-            s22[i] = r;
+            o11[i] = r;
+            o21[i] = t;
+            o12[i] = t;
+            o22[i] = r;
         }
     });
-    return out;
 }
 
 } // namespace velloran::engine

@@ -14,5 +14,8 @@ struct SlabSParameters {
 // what frequencies and the material hold, 9999 + j9999 where the material is marked 9999.
 SlabSParameters RecomputeSlabSParameters(const CData& permittivity, const CData& permeability,
                                          const SlabGeometry& geometry);
+// The same into out's arrays, whose storage is kept where it is large enough.
+void RecomputeSlabSParameters(const CData& permittivity, const CData& permeability,
+                              const SlabGeometry& geometry, SlabSParameters& out);
 
 } // namespace velloran::engine

@@ -55,19 +55,62 @@ public:
     static double Abs(CComplex z) { return Abs(z.re, z.im); }
     // Angle in (-pi, pi] from the one-argument arctangent; Arg(0, y) is +pi/2 for y >= 0
     // (so Arg(0, 0) = pi/2) and -pi/2 for y < 0; NaN in either part gives NaN.
-    static double Arg(double re, double im);
+    static double Arg(double re, double im) {
+        if (std::isnan(re) || std::isnan(im))
+            return std::nan("");
+        if (re == 0.0)
+            return im >= 0.0 ? kHalfPi : -kHalfPi;
+        const double a = std::atan(im / re);
+        if (re > 0.0)
+            return a;
+        return im >= 0.0 ? a + kPi : a - kPi;
+    }
     static double Arg(CComplex z) { return Arg(z.re, z.im); }
-    static double SinMod2Pi(double x);
-    static double CosMod2Pi(double x);
-    static double Sinh(double x);
-    static double Cosh(double x);
-    static CComplex Cos(double re, double im);
-    static CComplex Log(CComplex z);
-    static CComplex Exp(CComplex z);
-    static CComplex Sqrt(CComplex z);
+    static double SinMod2Pi(double x) { return std::sin(Mod2Pi(x)); }
+    static double CosMod2Pi(double x) { return std::cos(Mod2Pi(x)); }
+    static double Sinh(double x) { return std::sinh(x); }
+    static double Cosh(double x) { return std::cosh(x); }
+    static CComplex Cos(double re, double im) {
+        const Turn t = Reduced(re);
+        return {t.cos * Cosh(im), -(t.sin * Sinh(im))};
+    }
+    static CComplex Log(CComplex z) { return {std::log(Abs(z.re, z.im)), Arg(z.re, z.im)}; }
+    static CComplex Exp(CComplex z) {
+        const double m = std::exp(z.re);
+        const Turn t = Reduced(z.im);
+        return {m * t.cos, m * t.sin};
+    }
+    static CComplex Sqrt(CComplex z) {
+        const double r = std::sqrt(Abs(z.re, z.im));
+        const double theta = Arg(z.re, z.im) / 2.0;
+        return {r * std::cos(theta), r * std::sin(theta)};
+    }
     // Mean magnitude, angle halfway along the shorter way from a to b.
-    static CComplex PolarMean(CComplex a, CComplex b);
-    static CComplex Asin(CComplex z);
+    static CComplex PolarMean(CComplex a, CComplex b) {
+        const double m = (Abs(a.re, a.im) + Abs(b.re, b.im)) / 2.0;
+        const CComplex q = Div(b, a);
+        const double phi = Arg(a.re, a.im) + Arg(q.re, q.im) / 2.0;
+        const Turn t = Reduced(phi);
+        return {m * t.cos, m * t.sin};
+    }
+    static CComplex Asin(CComplex z) {
+        const CComplex root = Sqrt(Sub(CComplex(1.0, 0.0), Mul(z, z)));
+        return Mul(CComplex(0.0, -1.0), Log(Add(Mul(CComplex(0.0, 1.0), z), root)));
+    }
+
+private:
+    // The operations are inline so that the models' point loops keep them in registers. fmod
+    // is exact and gives back an x smaller than the modulus unchanged (-0 and NaN too), so
+    // only larger angles pay for it; one reduction serves a sine and cosine of one angle.
+    static double Mod2Pi(double x) { return std::fabs(x) < kTwoPi ? x : std::fmod(x, kTwoPi); }
+    struct Turn {
+        double sin;
+        double cos;
+    };
+    static Turn Reduced(double x) {
+        const double r = Mod2Pi(x);
+        return {std::sin(r), std::cos(r)};
+    }
 };
 
 // (a - z.re, 0 - z.im)

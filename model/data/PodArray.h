@@ -71,11 +71,11 @@ public:
     const T* end() const { return m_items.data() + m_items.size(); }
 
 protected:
-    // Empties this array (step kept), then appends every element of source in order.
+    // Empties this array (step kept), then appends every element of source in order; the
+    // storage is kept where it holds them.
     void CopyFrom(const PodArray& source) {
         if (&source == this)
             return;
-        SetSize(0);
         m_items.assign(source.m_items.begin(), source.m_items.end());
     }
 

@@ -3,6 +3,7 @@
 // the plain search.
 
 #include "engine/models/Nrw.h"
+#include "engine/models/SlabSParameters.h"
 #include "tests/engine/line_drivers/Channel.h"
 #include "tests/engine/line_drivers/ChannelFits.h"
 #include "tests/engine/line_drivers/PlainSearch.h"
@@ -108,6 +109,53 @@ void BM_NrwKernelLong(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NrwKernelLong)->Arg(100001)->Unit(benchmark::kMillisecond);
+
+// The stages around the model in the averaged calculation, alone on the same long sweep: the
+// four reference-plane rotations of the preparation, the directions' polar means, and the
+// slab S-parameters recomputed from the solved material.
+void BM_RotateFourLong(benchmark::State& state) {
+    Channel ch;
+    Prepare(ch, NRW, static_cast<int>(state.range(0)));
+    CLine& l = ch.line;
+    for (auto _ : state) {
+        l.PrepareSParameters(l.measured.s11, l.measured.s21, l.measured.s12, l.measured.s22,
+                             l.working.s11, l.working.s21, l.working.s12, l.working.s22);
+        benchmark::DoNotOptimize(l.working.s22.GetData());
+    }
+}
+BENCHMARK(BM_RotateFourLong)->Arg(100001)->Unit(benchmark::kMillisecond);
+
+void BM_PolarMeansLong(benchmark::State& state) {
+    Channel ch;
+    Prepare(ch, NRW, static_cast<int>(state.range(0)));
+    const CLine& l = ch.line;
+    const int n = l.measured.s11.GetSize();
+    CData out;
+    out.SetSize(n);
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) {
+            out[i] = CComplex::PolarMean(l.measured.s11[i], l.measured.s22[i]);
+        }
+        benchmark::DoNotOptimize(out.GetData());
+    }
+}
+BENCHMARK(BM_PolarMeansLong)->Arg(100001)->Unit(benchmark::kMillisecond);
+
+void BM_RecomputeSlabLong(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    Channel ch;
+    Prepare(ch, NRW, points);
+    ch.line.Calculate();
+    const CMyTrace& slot = *ch.host.ResultSlot(0);
+    const velloran::engine::SlabGeometry geometry{
+        ch.line.holder.GetSampleThicknessM(), ch.line.holder.GetCutoffFrequencyHz(),
+        ch.line.sweep.frequencyList, points, ch.line.constants};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            velloran::engine::RecomputeSlabSParameters(slot.eArray, slot.uArray, geometry));
+    }
+}
+BENCHMARK(BM_RecomputeSlabLong)->Arg(100001)->Unit(benchmark::kMillisecond);
 
 void BM_CalculateAllTen(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));

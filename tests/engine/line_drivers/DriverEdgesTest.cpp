@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace drivertest;
@@ -238,22 +240,33 @@ TEST(Drivers, ChannelWithoutDocumentStillCalculates) {
     EXPECT_EQ(ch.line.results.calc.s11.GetSize(), s.points);
 }
 
+// A stored material of e = 4 - j0.1, u = 1.3 - j0.1 at count points, and the channel's slab.
+struct StoredSlab {
+    CData eps, mu;
+    velloran::engine::SlabGeometry geometry;
+};
+StoredSlab Stored(const Channel& ch, int count, int points) {
+    StoredSlab out{{},
+                   {},
+                   {ch.line.holder.GetSampleThicknessM(), ch.line.holder.GetCutoffFrequencyHz(),
+                    ch.line.sweep.frequencyList, points, ch.line.constants}};
+    for (int i = 0; i < count; ++i) {
+        out.eps.Add({4.0, 0.1});
+        out.mu.Add({1.3, 0.1});
+    }
+    return out;
+}
+
 TEST(Drivers, CalculatedSetIsTheSlabOfTheResultAndMarksUnsolvedPoints) {
     Channel ch;
     Scene s = Nrw();
     s.points = 5;
     ch.Measure(s);
-    CData eps, mu;
-    for (int i = 0; i < s.points; ++i) {
-        eps.Add({4.0, 0.1});
-        mu.Add({1.3, 0.1});
-    }
-    eps[1] = CComplex(9999.0, 9999.0);
-    mu[3] = CComplex(9999.0, 9999.0);
-    const velloran::engine::SlabSParameters slab = velloran::engine::RecomputeSlabSParameters(
-        eps, mu,
-        {ch.line.holder.GetSampleThicknessM(), ch.line.holder.GetCutoffFrequencyHz(),
-         ch.line.sweep.frequencyList, s.points, ch.line.constants});
+    StoredSlab stored = Stored(ch, s.points, s.points);
+    stored.eps[1] = CComplex(9999.0, 9999.0);
+    stored.mu[3] = CComplex(9999.0, 9999.0);
+    const velloran::engine::SlabSParameters slab =
+        velloran::engine::RecomputeSlabSParameters(stored.eps, stored.mu, stored.geometry);
     const CData &s11 = slab.s11, &s21 = slab.s21, &s12 = slab.s12, &s22 = slab.s22;
     for (int i = 0; i < s.points; ++i) {
         if (i == 1 || i == 3) {
@@ -269,6 +282,74 @@ TEST(Drivers, CalculatedSetIsTheSlabOfTheResultAndMarksUnsolvedPoints) {
         EXPECT_NEAR(std::abs(Channel::Get(s21, i) - p.s21), 0.0, 1e-12) << i;
         EXPECT_NEAR(std::abs(Channel::Get(s22, i) - p.s22), 0.0, 1e-12) << i;
         EXPECT_NEAR(std::abs(Channel::Get(s12, i) - p.s12), 0.0, 1e-12) << i;
+    }
+}
+
+// The slab S-parameters into arrays that hold a longer earlier result: nothing of it stays.
+TEST(Drivers, RecomputingIntoUsedArraysLeavesNothingOfTheirOldPoints) {
+    Channel ch;
+    Scene s = Nrw();
+    s.points = 5;
+    ch.Measure(s);
+    const StoredSlab stored = Stored(ch, 3, s.points);
+    velloran::engine::SlabSParameters slab;
+    for (CData* a : {&slab.s11, &slab.s21, &slab.s12, &slab.s22}) {
+        for (int i = 0; i < 8; ++i) {
+            a->Add({7.0, 7.0});
+        }
+    }
+    velloran::engine::RecomputeSlabSParameters(stored.eps, stored.mu, stored.geometry, slab);
+    for (const CData* a : {&slab.s11, &slab.s21, &slab.s12, &slab.s22}) {
+        ASSERT_EQ(a->GetSize(), s.points);
+        for (int i = 3; i < s.points; ++i) {
+            EXPECT_EQ(Channel::Get(*a, i), cd(0.0, 0.0)) << i; // no material there
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const TwoPort p = SlabTwoPort(ch.line.sweep.frequencyList[i], s.fc, s.thickness,
+                                      {4.0, -0.1}, {1.3, -0.1});
+        EXPECT_NEAR(std::abs(Channel::Get(slab.s11, i) - p.s11), 0.0, 1e-12) << i;
+        EXPECT_NEAR(std::abs(Channel::Get(slab.s21, i) - p.s21), 0.0, 1e-12) << i;
+    }
+}
+
+// A channel calculated before, over arrays that keep their storage, ends exactly where a new
+// channel calculating the same measurement ends; long sweeps take the workers' path.
+TEST(Drivers, ACalculationOverAnEarlierOneEqualsAFreshOne) {
+    for (int points : {51, 20001}) {
+        SCOPED_TRACE(points);
+        Scene first = Nrw();
+        first.points = points;
+        Scene second = first;
+        second.eps = {2.2, -0.03};
+        second.mu = {1.0, 0.0};
+        Channel used;
+        used.Measure(first);
+        used.line.options.model = NRW;
+        ASSERT_TRUE(used.line.Calculate());
+        used.Measure(second);
+        ASSERT_TRUE(used.line.Calculate());
+        Channel fresh;
+        fresh.Measure(second);
+        fresh.line.options.model = NRW;
+        ASSERT_TRUE(fresh.line.Calculate());
+        auto same = [](const CData& a, const CData& b) {
+            return a.GetSize() == b.GetSize() &&
+                   std::equal(a.begin(), a.end(), b.begin(), [](CComplex x, CComplex y) {
+                       return x.re == y.re && x.im == y.im;
+                   });
+        };
+        EXPECT_TRUE(same(used.host.slots[0].eArray, fresh.host.slots[0].eArray));
+        EXPECT_TRUE(same(used.host.slots[0].uArray, fresh.host.slots[0].uArray));
+        const auto& u = used.line.results.calc;
+        const auto& f = fresh.line.results.calc;
+        EXPECT_TRUE(same(u.s11, f.s11) && same(u.s21, f.s21) && same(u.s12, f.s12) &&
+                    same(u.s22, f.s22));
+        EXPECT_TRUE(same(used.line.working.s11, fresh.line.working.s11));
+        EXPECT_TRUE(same(used.line.working.s22, fresh.line.working.s22));
+        EXPECT_TRUE(same(used.line.results.resultA, fresh.line.results.resultA));
+        // And the material is the second sample's, not the first's.
+        EXPECT_NEAR(used.host.slots[0].eArray[points / 2].re, 2.2, 1e-6);
     }
 }
 
