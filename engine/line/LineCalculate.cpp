@@ -108,6 +108,16 @@ void Overwrite(CData& to, const CData& from) {
     }
 }
 
+// The same from a result that is not needed afterwards: one that covers the whole array
+// becomes it instead of being copied.
+void Overwrite(CData& to, CData&& from) {
+    if (from.GetSize() >= to.GetSize()) {
+        to = std::move(from);
+        return;
+    }
+    Overwrite(to, from);
+}
+
 // The channel's fit window and report behind the fits' observer.
 class ChannelFitReport : public models::FitObserver {
 public:
@@ -461,8 +471,8 @@ void Driver::RunPointModel(int model) {
                                             Confirmation());
         break;
     }
-    Overwrite(slot_->eArray, material.permittivity);
-    Overwrite(slot_->uArray, material.permeability);
+    Overwrite(slot_->eArray, std::move(material.permittivity));
+    Overwrite(slot_->uArray, std::move(material.permeability));
     GapFull();
     computed_ = true;
     recomputeSet_ = model != HT_LOW_LOSS;
@@ -540,8 +550,8 @@ void Driver::RunModel() {
             material = models::CalculateFastModel(reflection_, transmission_, Geometry(),
                                                   line_.estimate, Confirmation());
         }
-        Overwrite(slot_->eArray, material.permittivity);
-        Overwrite(slot_->uArray, material.permeability);
+        Overwrite(slot_->eArray, std::move(material.permittivity));
+        Overwrite(slot_->uArray, std::move(material.permeability));
         GapPermittivity();
         computed_ = true;
         recomputeSet_ = true;
@@ -660,8 +670,8 @@ void Driver::RunStack() {
 void Driver::StoreInverted() {
     const models::Material material = models::InvertSlabSParameters(
         reflection_, transmission_, Geometry(), line_.estimate, Confirmation());
-    Overwrite(slot_->eArray, material.permittivity);
-    Overwrite(slot_->uArray, material.permeability);
+    Overwrite(slot_->eArray, std::move(material.permittivity));
+    Overwrite(slot_->uArray, std::move(material.permeability));
 }
 
 void Driver::Close() {
