@@ -1,20 +1,8 @@
 #include "chart/memoryui/MemoryTraceChoice.h"
 
-namespace {
-
-int Count(const std::vector<TraceMathRow>& rows) {
-    return static_cast<int>(rows.size());
-}
-
-bool Inside(int row, const std::vector<TraceMathRow>& rows) {
-    return row >= 0 && row < Count(rows);
-}
-
-} // namespace
-
 void CMemoryTraceChoice::Refill(CScreenTraceMgr& traces, const CDataMemoryMgr& memories) {
     data_ = BuildMemorySourceRows(traces);
-    dataRow_ = KeepSelection(dataRow_, Count(data_));
+    dataRow_ = KeepSelection(dataRow_, RowCount(data_));
     RefillMemories(memories);
 }
 
@@ -24,23 +12,23 @@ void CMemoryTraceChoice::RefillMemories(const CDataMemoryMgr& memories) {
         memories_.clear();
     else
         memories_ = BuildMemoryRows(memories, source->pair.traceNumber);
-    memoryRow_ = KeepSelection(memoryRow_, Count(memories_));
+    memoryRow_ = KeepSelection(memoryRow_, RowCount(memories_));
 }
 
 void CMemoryTraceChoice::SelectData(int row, const CDataMemoryMgr& memories) {
-    dataRow_ = Inside(row, data_) ? row : -1;
+    dataRow_ = HasRow(data_, row) ? row : -1;
     RefillMemories(memories);
 }
 
 void CMemoryTraceChoice::SelectMemory(int row) {
-    memoryRow_ = Inside(row, memories_) ? row : -1;
+    memoryRow_ = HasRow(memories_, row) ? row : -1;
 }
 
 const TraceMathRow* CMemoryTraceChoice::SelectedData() const {
-    return Inside(dataRow_, data_) ? &data_[static_cast<std::size_t>(dataRow_)] : nullptr;
+    return HasRow(data_, dataRow_) ? &data_[static_cast<std::size_t>(dataRow_)] : nullptr;
 }
 
 const TraceMathRow* CMemoryTraceChoice::SelectedMemory() const {
-    return Inside(memoryRow_, memories_) ? &memories_[static_cast<std::size_t>(memoryRow_)]
+    return HasRow(memories_, memoryRow_) ? &memories_[static_cast<std::size_t>(memoryRow_)]
                                          : nullptr;
 }

@@ -2,18 +2,6 @@
 
 #include "chart/math/TraceMathInfo.h"
 
-namespace {
-
-int Count(const std::vector<TraceMathRow>& rows) {
-    return static_cast<int>(rows.size());
-}
-
-bool Inside(int row, const std::vector<TraceMathRow>& rows) {
-    return row >= 0 && row < Count(rows);
-}
-
-} // namespace
-
 const std::array<const char*, 4>& CTraceMathChoice::Operators() {
     static const std::array<const char*, 4> kTexts{"+", "-", "*", "/"};
     return kTexts;
@@ -21,18 +9,18 @@ const std::array<const char*, 4>& CTraceMathChoice::Operators() {
 
 void CTraceMathChoice::Refill(CScreenTraceMgr& traces, const CDataMemoryMgr& memories) {
     left_ = BuildLeftOperandRows(traces, memories);
-    leftRow_ = KeepSelection(leftRow_, Count(left_));
+    leftRow_ = KeepSelection(leftRow_, RowCount(left_));
     FollowLeft();
 }
 
 void CTraceMathChoice::SelectLeft(int row) {
-    leftRow_ = Inside(row, left_) ? row : -1;
+    leftRow_ = HasRow(left_, row) ? row : -1;
     FollowLeft();
 }
 
 void CTraceMathChoice::FollowLeft() {
     right_ = BuildRightOperandRows(left_, leftRow_);
-    rightRow_ = KeepSelection(rightRow_, Count(right_));
+    rightRow_ = KeepSelection(rightRow_, RowCount(right_));
 }
 
 void CTraceMathChoice::SelectOperator(int row) {
@@ -40,7 +28,7 @@ void CTraceMathChoice::SelectOperator(int row) {
 }
 
 void CTraceMathChoice::SelectRight(int row) {
-    rightRow_ = Inside(row, right_) ? row : -1;
+    rightRow_ = HasRow(right_, row) ? row : -1;
 }
 
 void CTraceMathChoice::SetStatistic(int box, bool on) {
@@ -49,11 +37,11 @@ void CTraceMathChoice::SetStatistic(int box, bool on) {
 }
 
 const TraceMathRow* CTraceMathChoice::SelectedLeft() const {
-    return Inside(leftRow_, left_) ? &left_[static_cast<std::size_t>(leftRow_)] : nullptr;
+    return HasRow(left_, leftRow_) ? &left_[static_cast<std::size_t>(leftRow_)] : nullptr;
 }
 
 const TraceMathRow* CTraceMathChoice::SelectedRight() const {
-    return Inside(rightRow_, right_) ? &right_[static_cast<std::size_t>(rightRow_)] : nullptr;
+    return HasRow(right_, rightRow_) ? &right_[static_cast<std::size_t>(rightRow_)] : nullptr;
 }
 
 std::string CTraceMathChoice::EquationText() const {

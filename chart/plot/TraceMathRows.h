@@ -42,6 +42,13 @@ std::vector<TraceMathRow> BuildRightOperandRows(const std::vector<TraceMathRow>&
 // The row kept selected after a refill: the same number, the last row when the list got
 // shorter, the first when nothing was selected; -1 for an empty list.
 int KeepSelection(int previous, int count);
+inline int RowCount(const std::vector<TraceMathRow>& rows) {
+    return static_cast<int>(rows.size());
+}
+// Whether row names one of the rows.
+inline bool HasRow(const std::vector<TraceMathRow>& rows, int row) {
+    return row >= 0 && row < RowCount(rows);
+}
 
 // "Tr1 * MEM2(Tr1)": a trace row gives "Tr%d", a memory row its text. Operations 1-4.
 std::string EquationName(const TraceMathRow& left, int operation, const TraceMathRow& right);

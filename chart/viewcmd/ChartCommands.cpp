@@ -77,34 +77,25 @@ int CCopyChartCommand::OnBeforeExecute() {
     return 0;
 }
 
-CChartTitleCommand::CChartTitleCommand(CNewView* view, int chart, const std::string& newText)
-    : view(view), chart(chart), newText(newText) {}
+CChartTextCommand::CChartTextCommand(CNewView* view, int chart, const std::string& newText,
+                                     Setter set)
+    : view(view), chart(chart), newText(newText), set(set) {}
 
-int CChartTitleCommand::DoExecute() {
+int CChartTextCommand::DoExecute() {
     done = view->GetPlot(chart) != nullptr;
     if (done)
-        view->SetPlotTitle(chart, newText, &oldText);
+        (view->*set)(chart, newText, &oldText);
     return 0;
 }
 
-int CChartTitleCommand::DoUndo() {
+int CChartTextCommand::DoUndo() {
     if (done)
-        view->SetPlotTitle(chart, oldText, nullptr);
+        (view->*set)(chart, oldText, nullptr);
     return 0;
 }
+
+CChartTitleCommand::CChartTitleCommand(CNewView* view, int chart, const std::string& newText)
+    : CChartTextCommand(view, chart, newText, &CNewView::SetPlotTitle) {}
 
 CChartSubtitleCommand::CChartSubtitleCommand(CNewView* view, int chart, const std::string& newText)
-    : view(view), chart(chart), newText(newText) {}
-
-int CChartSubtitleCommand::DoExecute() {
-    done = view->GetPlot(chart) != nullptr;
-    if (done)
-        view->SetPlotSubtitle(chart, newText, &oldText);
-    return 0;
-}
-
-int CChartSubtitleCommand::DoUndo() {
-    if (done)
-        view->SetPlotSubtitle(chart, oldText, nullptr);
-    return 0;
-}
+    : CChartTextCommand(view, chart, newText, &CNewView::SetPlotSubtitle) {}

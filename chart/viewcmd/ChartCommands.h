@@ -60,34 +60,34 @@ private:
     int chart;
 };
 
-class CChartTitleCommand : public CQ7360RCommand {
+// A chart's title or subtitle changed through the view's setter for that text.
+class CChartTextCommand : public CQ7360RCommand {
 public:
-    CChartTitleCommand(CNewView* view, int chart, const std::string& newText);
-    std::string GetName() const override { return "Change Title"; }
     int DoExecute() override;
     int DoRedo() override { return DoExecute(); }
     int DoUndo() override;
+
+protected:
+    using Setter = void (CNewView::*)(int chart, const std::string& text, std::string* old);
+    CChartTextCommand(CNewView* view, int chart, const std::string& newText, Setter set);
 
 private:
     CNewView* view;
     int chart;
     std::string newText;
     std::string oldText;
+    Setter set;
     bool done = false;
 };
 
-class CChartSubtitleCommand : public CQ7360RCommand {
+class CChartTitleCommand : public CChartTextCommand {
+public:
+    CChartTitleCommand(CNewView* view, int chart, const std::string& newText);
+    std::string GetName() const override { return "Change Title"; }
+};
+
+class CChartSubtitleCommand : public CChartTextCommand {
 public:
     CChartSubtitleCommand(CNewView* view, int chart, const std::string& newText);
     std::string GetName() const override { return "Change Subtitle"; }
-    int DoExecute() override;
-    int DoRedo() override { return DoExecute(); }
-    int DoUndo() override;
-
-private:
-    CNewView* view;
-    int chart;
-    std::string newText;
-    std::string oldText;
-    bool done = false;
 };

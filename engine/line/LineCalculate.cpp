@@ -163,41 +163,25 @@ Needs NeededArrays(int model, Direction direction) {
 
 // Both reflection copies, their position adjusted when asked, averaged with the
 // transmissions into the reflection and transmission inputs and into workingS11, workingS21.
-void CombineDirections(CLine& line, CData& reflection, CData& transmission, double fc, int n,
-                       bool adjust) {
+void CombineDirections(CLine& line, CData& reflection, CData& transmission, double fc, int n) {
     CData& w11 = line.working.s11;
     CData& w21 = line.working.s21;
     CData& w12 = line.working.s12;
     CData& w22 = line.working.s22;
-    // The working arrays hold the sweep's points; copies only where the position is adjusted
-    // (it moves the copies, not the working arrays) or an array is short.
-    const bool whole = w11.GetSize() == n && w21.GetSize() == n && w12.GetSize() == n &&
-                       w22.GetSize() == n;
-    CData first, second, forward, backward;
+    for (CData* w : {&w11, &w21, &w12, &w22}) {
+        w->SetSize(n); // they hold the sweep's points already
+    }
+    // The adjustment moves copies of the reflections, not the working arrays.
+    CData first, second;
     const CData* r1 = &w11;
     const CData* r2 = &w22;
-    const CData* t1 = &w21;
-    const CData* t2 = &w12;
-    if (!whole || (adjust && line.corrections.adjustDistance)) {
-        first = Padded(w11, n);
-        second = Padded(w22, n);
+    if (line.corrections.adjustDistance) {
+        first.Copy(w11);
+        second.Copy(w22);
+        models::AdjustSamplePosition(line.constants, first, second, line.sweep.frequencyList, fc,
+                                     n);
         r1 = &first;
         r2 = &second;
-        if (adjust && line.corrections.adjustDistance) {
-            models::AdjustSamplePosition(line.constants, first, second, line.sweep.frequencyList,
-                                         fc, n);
-        }
-    }
-    if (!whole) {
-        forward = Padded(w21, n);
-        backward = Padded(w12, n);
-        t1 = &forward;
-        t2 = &backward;
-        for (CData* w : {&w11, &w21}) {
-            if (w->GetSize() < n) {
-                w->SetSize(n);
-            }
-        }
     }
     reflection.SetSize(n);
     transmission.SetSize(n);
@@ -205,8 +189,8 @@ void CombineDirections(CLine& line, CData& reflection, CData& transmission, doub
     CComplex* t = transmission.GetData();
     const CComplex* a11 = r1->GetData();
     const CComplex* a22 = r2->GetData();
-    const CComplex* a21 = t1->GetData();
-    const CComplex* a12 = t2->GetData();
+    const CComplex* a21 = w21.GetData();
+    const CComplex* a12 = w12.GetData();
     CComplex* o11 = w11.GetData();
     CComplex* o21 = w21.GetData();
     models::ParallelFor(n, [&](int begin, int end) {
@@ -404,7 +388,7 @@ void Driver::PrepareAsNrw() {
         line_.DeembedWorkingArrays();
     }
     if (direction_ == Direction::Average) {
-        CombineDirections(line_, reflection_, transmission_, fc_, n_, true);
+        CombineDirections(line_, reflection_, transmission_, fc_, n_);
     } else {
         reflection_ = Padded(Reflection(), n_);
         transmission_ = Padded(Transmission(), n_);
@@ -527,7 +511,7 @@ void Driver::RunModel() {
                                      line_.working.s21, line_.working.s12, line_.working.s22);
         }
         if (direction_ == Direction::Average && line_.corrections.adjustDistance) {
-            CombineDirections(line_, reflection_, transmission_, fc_, n_, true);
+            CombineDirections(line_, reflection_, transmission_, fc_, n_);
         } else if (direction_ == Direction::Reverse) {
             line_.working.s11.Copy(line_.working.s22);
             line_.working.s21.Copy(line_.working.s12);

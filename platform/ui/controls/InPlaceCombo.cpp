@@ -4,16 +4,13 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-CInPlaceCombo::CInPlaceCombo(QWidget* list) : QComboBox(list), m_list(list) {
+CInPlaceCombo::CInPlaceCombo(QWidget* list) : QComboBox(list), m_session(list) {
     setEditable(false);
     hide();
 }
 
 void CInPlaceCombo::Start(int row, int column, const QStringList& choices, const QString& text) {
-    m_row = row;
-    m_column = column;
-    m_cancelled = false;
-    m_initial = text;
+    m_session.Begin(row, column, text);
     m_choices = choices;
     clear();
     addItems(choices);
@@ -27,22 +24,15 @@ void CInPlaceCombo::hidePopup() {
     QComboBox::hidePopup();
     // The choice clicked in the list is made current only after the list closed.
     QTimer::singleShot(0, this, [this] {
-        if (m_row < 0)
+        if (!m_session.IsEditing())
             return;
-        m_list->setFocus(Qt::OtherFocusReason);
+        m_session.ReturnFocus();
         Finish();
     });
 }
 
 void CInPlaceCombo::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        m_cancelled = true;
-        m_list->setFocus(Qt::OtherFocusReason);
-        Finish();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        m_list->setFocus(Qt::OtherFocusReason);
+    if (m_session.EndingKey(*event)) {
         Finish();
         return;
     }
@@ -56,12 +46,9 @@ void CInPlaceCombo::focusOutEvent(QFocusEvent* event) {
 }
 
 void CInPlaceCombo::Finish() {
-    if (m_row < 0)
+    const std::optional<CInPlaceSession::Ending> ending = m_session.End(currentText());
+    if (!ending)
         return;
-    const int row = m_row;
-    const int column = m_column;
-    const QString result = m_cancelled ? m_initial : currentText();
-    m_row = m_column = -1;
     hide();
-    emit Finished(row, column, result);
+    emit Finished(ending->row, ending->column, ending->text);
 }

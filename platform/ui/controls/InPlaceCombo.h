@@ -2,6 +2,8 @@
 // The drop-down list a CComboListCtrl lays over a cell. Escape cancels, Enter or closing the
 // list ends the edit by handing the focus back to the list; losing the focus ends it.
 
+#include "platform/ui/controls/InPlaceSession.h"
+
 #include <QComboBox>
 #include <QStringList>
 
@@ -12,9 +14,9 @@ public:
 
     // Holds the choices, selects the one equal to text, shows itself and takes the focus.
     void Start(int row, int column, const QStringList& choices, const QString& text);
-    int Row() const { return m_row; }
-    int Column() const { return m_column; }
-    bool IsEditing() const { return m_row >= 0; }
+    int Row() const { return m_session.Row(); }
+    int Column() const { return m_session.Column(); }
+    bool IsEditing() const { return m_session.IsEditing(); }
     const QStringList& Choices() const { return m_choices; }
     void hidePopup() override;
 
@@ -29,10 +31,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    QWidget* m_list;
-    int m_row = -1;
-    int m_column = -1;
-    bool m_cancelled = false;
-    QString m_initial;
+    CInPlaceSession m_session;
     QStringList m_choices;
 };

@@ -11,7 +11,7 @@
 
 namespace ui = velloran::ui;
 
-CInPlaceEdit::CInPlaceEdit(QWidget* list) : QLineEdit(list), m_list(list) {
+CInPlaceEdit::CInPlaceEdit(QWidget* list) : QLineEdit(list), m_session(list) {
     setFrame(true);
     // The only paste is the filtered one of the keyboard.
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -19,10 +19,7 @@ CInPlaceEdit::CInPlaceEdit(QWidget* list) : QLineEdit(list), m_list(list) {
 }
 
 void CInPlaceEdit::Start(int row, int column, const QString& text, const std::string& validChars) {
-    m_row = row;
-    m_column = column;
-    m_cancelled = false;
-    m_initial = text;
+    m_session.Begin(row, column, text);
     m_valid = validChars;
     setText(text);
     show();
@@ -41,14 +38,7 @@ void CInPlaceEdit::Paste() {
 }
 
 void CInPlaceEdit::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        m_cancelled = true;
-        m_list->setFocus(Qt::OtherFocusReason);
-        Finish();
-        return;
-    }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        m_list->setFocus(Qt::OtherFocusReason);
+    if (m_session.EndingKey(*event)) {
         Finish();
         return;
     }
@@ -77,12 +67,9 @@ void CInPlaceEdit::focusOutEvent(QFocusEvent* event) {
 }
 
 void CInPlaceEdit::Finish() {
-    if (m_row < 0)
+    const std::optional<CInPlaceSession::Ending> ending = m_session.End(text());
+    if (!ending)
         return;
-    const int row = m_row;
-    const int column = m_column;
-    const QString result = m_cancelled ? m_initial : text();
-    m_row = m_column = -1;
     hide();
-    emit Finished(row, column, result);
+    emit Finished(ending->row, ending->column, ending->text);
 }

@@ -2,6 +2,8 @@
 // The text editor a CComboListCtrl lays over a cell. Escape cancels and Enter ends the edit,
 // both by handing the focus back to the list; losing the focus ends it and hides the editor.
 
+#include "platform/ui/controls/InPlaceSession.h"
+
 #include <QLineEdit>
 #include <string>
 
@@ -12,9 +14,9 @@ public:
 
     // Shows the editor over the cell with its text fully selected and takes the focus.
     void Start(int row, int column, const QString& text, const std::string& validChars);
-    int Row() const { return m_row; }
-    int Column() const { return m_column; }
-    bool IsEditing() const { return m_row >= 0; }
+    int Row() const { return m_session.Row(); }
+    int Column() const { return m_session.Column(); }
+    bool IsEditing() const { return m_session.IsEditing(); }
     // Refused characters beep; pastes only when every character is valid.
     void Paste();
 
@@ -30,10 +32,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    QWidget* m_list;
-    int m_row = -1;
-    int m_column = -1;
-    bool m_cancelled = false;
-    QString m_initial;
+    CInPlaceSession m_session;
     std::string m_valid;
 };
