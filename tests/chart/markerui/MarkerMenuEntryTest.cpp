@@ -9,26 +9,22 @@
 #include "chart/view/NewView.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/DataContainer.h"
-#include "platform/ui/core/RegistryProfile.h"
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
 #include "tests/platform/ui/QtTestSupport.h"
+#include "tests/programs/vudo/OfflineWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTimer>
-#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <random>
 
 namespace {
 
@@ -36,24 +32,11 @@ namespace ui = velloran::ui;
 
 constexpr int kMarkerEntry = 32841;
 
-class MarkerMenuEntry : public ::testing::Test {
+class MarkerMenuEntry : public vudotest::OfflineWindow {
 protected:
     void SetUp() override {
-        ui::test::QtApp();
         GetCommandHistory().Clear();
-        dir = std::filesystem::temp_directory_path() /
-              ("velloran-markerui-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
-        profile = std::make_unique<ui::RegistryProfile>(
-            velloran::registry::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
-        profile->WriteInt("Preferences", "Offline", 1);
-        app = std::make_unique<vudo::VudoApp>(*profile, *store);
-        app->Document().SetDocumentsFolder(dir / "Documents");
-        app->Show();
-        QEventLoop loop;
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
-        loop.exec();
+        Open("velloran-markerui-");
         ASSERT_GE(Chart().GetTraceCount(), 1);
         ASSERT_NE(Chart().GetActiveTrace(), nullptr);
         // Results as a measurement would leave them (offline, the document has none).
@@ -67,9 +50,7 @@ protected:
     }
     void TearDown() override {
         GetCommandHistory().Clear();
-        app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        Close();
     }
     // Opens the Chart menu's entry, lets act work the dialog, then presses OK.
     std::string Run(std::function<void(CMarkerDialog&)> act) {
@@ -91,10 +72,6 @@ protected:
     CNewPlot& Chart() { return *app->View().GetActivePlot(); }
     CNewTrace& Trace() { return *Chart().GetActiveTrace(); }
 
-    std::filesystem::path dir;
-    std::unique_ptr<velloran::registry::Store> store;
-    std::unique_ptr<ui::RegistryProfile> profile;
-    std::unique_ptr<vudo::VudoApp> app;
 };
 
 // One application per test program: both checks run on the same window.

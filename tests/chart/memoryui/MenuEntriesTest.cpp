@@ -8,51 +8,32 @@
 #include "model/command/CommandHistory.h"
 #include "model/containers/DataContainer.h"
 #include "model/containers/DataMemoryMgr.h"
-#include "platform/ui/core/RegistryProfile.h"
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
 #include "tests/platform/ui/QtTestSupport.h"
+#include "tests/programs/vudo/OfflineWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTimer>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 
 namespace {
 
 namespace ui = velloran::ui;
 
-class MenuEntries : public ::testing::Test {
+class MenuEntries : public vudotest::OfflineWindow {
 protected:
     void SetUp() override {
-        ui::test::QtApp();
-        dir = std::filesystem::temp_directory_path() /
-              ("velloran-memoryui-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
-        profile = std::make_unique<ui::RegistryProfile>(
-            velloran::registry::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
-        profile->WriteInt("Preferences", "Offline", 1);
-        app = std::make_unique<vudo::VudoApp>(*profile, *store);
-        app->Document().SetDocumentsFolder(dir / "Documents");
-        app->Show();
-        QEventLoop loop;
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
-        loop.exec();
+        Open("velloran-memoryui-");
     }
     void TearDown() override {
         GetCommandHistory().Clear();
-        app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        Close();
     }
     // Opens the Chart menu's entry and lets act work the dialog it opens.
     std::string Run(int command, std::function<void(QDialog&)> act) {
@@ -73,10 +54,6 @@ protected:
     }
     CNewPlot& Chart() { return *app->View().GetActivePlot(); }
 
-    std::filesystem::path dir;
-    std::unique_ptr<velloran::registry::Store> store;
-    std::unique_ptr<ui::RegistryProfile> profile;
-    std::unique_ptr<vudo::VudoApp> app;
 };
 
 TEST_F(MenuEntries, MemoryAndTraceMathChangeTheChartUndoably) {

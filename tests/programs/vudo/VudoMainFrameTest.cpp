@@ -21,12 +21,12 @@
 #include "programs/vudo/VudoResources.h"
 #include "setup/line/sheetui/DiscontinuityDialog.h"
 #include "tests/platform/ui/QtTestSupport.h"
+#include "tests/programs/vudo/OfflineWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -38,18 +38,10 @@
 #include <QTreeWidget>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 
 namespace {
 
-using velloran::ui::test::QtApp;
 using velloran::ui::test::WhenModal;
-
-void Settle(int ms = 50) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Channel 1's results at 1, 2, ... GHz: e' = 2, 3, ..., e'' = 0.5, u = 1.
 void FillChannelResults(int points) {
@@ -67,29 +59,16 @@ void FillChannelResults(int points) {
     c->valid = true;
 }
 
-class VudoMainFrameTest : public ::testing::Test {
+class VudoMainFrameTest : public vudotest::OfflineWindow {
 protected:
     void SetUp() override {
-        QtApp();
-        dir = std::filesystem::temp_directory_path() /
-              ("velloran-frame-" + std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(dir);
-        store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
-        profile = std::make_unique<velloran::ui::RegistryProfile>(
-            velloran::registry::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
-        profile->WriteInt("Preferences", "Offline", 1);
-        app = std::make_unique<vudo::VudoApp>(*profile, *store);
-        app->Document().SetDocumentsFolder(dir / "Documents");
-        app->Show();
-        Settle(200);
+        Open("velloran-frame-");
         panes = vudo::VudoMainFrame::Of(app->Frame());
         ASSERT_NE(panes, nullptr);
     }
     void TearDown() override {
-        app.reset();
+        Close();
         GetCommandHistory().Clear();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     tracedata::CShowDataDlg& Table() { return panes->TraceDataPane().Dialog(); }
     // A material trace of channel 1 made active on the active chart, as "New Trace" does.
@@ -103,10 +82,6 @@ protected:
         return view.GetActivePlot()->FindTraceById(id);
     }
 
-    std::filesystem::path dir;
-    std::unique_ptr<velloran::registry::Store> store;
-    std::unique_ptr<velloran::ui::RegistryProfile> profile;
-    std::unique_ptr<vudo::VudoApp> app;
     vudo::VudoMainFrame* panes = nullptr;
 };
 

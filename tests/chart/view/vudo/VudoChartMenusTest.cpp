@@ -21,11 +21,11 @@
 #include "platform/ui/core/RegistryProfile.h"
 #include "tests/chart/support/Shell.h"
 #include "tests/platform/ui/QtTestSupport.h"
+#include "tests/programs/vudo/OfflineWindow.h"
 // clang-format on
 
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -33,7 +33,6 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <random>
 
 namespace {
 
@@ -49,7 +48,7 @@ template <class D> void WhenModal(std::function<void(D&)> act, int tries = 500) 
     });
 }
 
-class VudoChartMenus : public ::testing::Test {
+class VudoChartMenus : public vudotest::OfflineWindow {
 protected:
     // Each window starts on empty process-wide registries, as a fresh program does.
     static void ClearRegistries() {
@@ -63,19 +62,8 @@ protected:
     void SetUp() override {
         velloran::ui::test::QtApp();
         ClearRegistries();
-        dir = fs::temp_directory_path() /
-              ("velloran-vudo-menus-" + std::to_string(std::random_device{}()));
-        fs::create_directories(dir);
-        store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
-        profile = std::make_unique<velloran::ui::RegistryProfile>(
-            velloran::registry::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
-        profile->WriteInt("Preferences", "Offline", 1);
-        app = std::make_unique<vudo::VudoApp>(*profile, *store);
-        app->Document().SetDocumentsFolder(dir / "Documents");
-        app->Show();
-        QEventLoop loop;
-        QTimer::singleShot(300, &loop, &QEventLoop::quit);
-        loop.exec();
+        Open("velloran-vudo-menus-");
+        Wait(100);
         // The first idle step runs once per process: later windows add the data trace here.
         if (app->View().GetActivePlot()->GetTraceCount() == 0)
             vudo::AddDefaultDataTrace(app->View(), app->ChartHost());
@@ -86,15 +74,9 @@ protected:
         ClearRegistries();
         profile.reset();
         store.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        Close();
     }
     QAction* Menu(velloran::ui::CommandId id) { return app->Frame().MenuAction(id); }
-
-    fs::path dir;
-    std::unique_ptr<velloran::registry::Store> store;
-    std::unique_ptr<velloran::ui::RegistryProfile> profile;
-    std::unique_ptr<vudo::VudoApp> app;
 };
 
 TEST_F(VudoChartMenus, FormatEntriesAndButtonsFollowTheActiveTrace) {
