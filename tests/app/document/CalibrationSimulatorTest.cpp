@@ -11,10 +11,10 @@
 #include "instruments/core/Meas.h"
 #include "instruments/trekmod/Q36x.h"
 #include "platform/operator/ScriptedOperator.h"
-#include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/Profile.h"
 #include "tests/engine/line_calibration/FixtureAnalyzer.h"
 #include "tests/setup/line/calibration/ScriptedRunner.h"
+#include "tests/app/document/InstrumentRegistry.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
 #include <filesystem>
@@ -43,13 +43,7 @@ protected:
           sim(FixtureAnalyzer()), useOp(ops) {
         std::filesystem::create_directories(dir);
         store = std::make_unique<reg::Store>(dir / "registry.txt");
-        const std::string key(reg::kInstrumentKey);
-        store->createKey(key);
-        store->setString(key, reg::instrument::kInstrumentClsid, kTrekmodClsid);
-        store->setString(key, reg::instrument::kInstrumentAddress, sim.server.socketResource());
-        store->setString(key, reg::instrument::kCardClsid,
-                         "{00000000-0000-0000-0000-000000000000}");
-        store->setString(key, reg::instrument::kCardAddress, "");
+        doctest::StoreInstrument(*store, kTrekmodClsid, sim.server.socketResource());
         doc = std::make_unique<CTamrixDoc>(profile, *store);
         doc->SetDocumentsFolder(dir / "Documents");
         // The module's analyzer class on the simulator's virtual clock, so that its waits

@@ -6,6 +6,7 @@
 #include "platform/ui/core/CommandRouter.h"
 #include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
+#include "tests/app/document/InstrumentRegistry.h"
 
 #include <cstring>
 #include <filesystem>
@@ -106,12 +107,7 @@ protected:
     }
 
     void StoreInstrument(const std::string& clsid, const std::string& address) {
-        const std::string key(reg::kInstrumentKey);
-        store.createKey(key);
-        store.setString(key, reg::instrument::kInstrumentClsid, clsid);
-        store.setString(key, reg::instrument::kInstrumentAddress, address);
-        store.setString(key, reg::instrument::kCardClsid, "{00000000-0000-0000-0000-000000000001}");
-        store.setString(key, reg::instrument::kCardAddress, "");
+        doctest::StoreInstrument(store, clsid, address, "{00000000-0000-0000-0000-000000000001}");
     }
 
     std::string StoredString(std::string_view name) {

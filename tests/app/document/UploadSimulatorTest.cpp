@@ -6,10 +6,10 @@
 #include "platform/clock/Clock.h"
 #include "platform/com/Creation.h"
 #include "platform/operator/ScriptedOperator.h"
-#include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/Profile.h"
 #include "sim/mnemonic/MnemonicPersonality.h"
 #include "tests/sim/mnemonic/MnemonicPeer.h"
+#include "tests/app/document/InstrumentRegistry.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
 #include <cmath>
@@ -176,13 +176,7 @@ public:
           useOp_(ops) {
         std::filesystem::create_directories(dir_);
         store_ = std::make_unique<reg::Store>(dir_ / "registry.txt");
-        const std::string key(reg::kInstrumentKey);
-        store_->createKey(key);
-        store_->setString(key, reg::instrument::kInstrumentClsid, kUploadModuleClsid);
-        store_->setString(key, reg::instrument::kInstrumentAddress, address);
-        store_->setString(key, reg::instrument::kCardClsid,
-                          "{00000000-0000-0000-0000-000000000000}");
-        store_->setString(key, reg::instrument::kCardAddress, "");
+        doctest::StoreInstrument(*store_, kUploadModuleClsid, address);
         doc = std::make_unique<CTamrixDoc>(profile_, *store_);
         doc->SetDocumentsFolder(dir_ / "Documents");
         doc->SetInstrumentFactory([library, moduleClsid](const std::string&) {
