@@ -53,25 +53,14 @@ protected:
         Close();
     }
     // Opens the Chart menu's entry, lets act work the dialog, then presses OK.
-    std::string Run(std::function<void(CMarkerDialog&)> act) {
-        QMenu* chart = app->Frame().menuBar()->actions().at(5)->menu();
-        emit chart->aboutToShow();
-        QAction* entry = app->Frame().MenuAction(kMarkerEntry);
-        EXPECT_TRUE(entry != nullptr && entry->isEnabled());
-        std::string title;
-        ui::test::WhenModal([&](QWidget* modal) {
-            title = modal->windowTitle().toStdString();
-            if (auto* dialog = dynamic_cast<CMarkerDialog*>(modal))
+    std::string Run(const std::function<void(CMarkerDialog&)>& act) {
+        return RunChartDialog(kMarkerEntry, [&](QWidget& modal) {
+            if (auto* dialog = dynamic_cast<CMarkerDialog*>(&modal))
                 act(*dialog);
-            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
-        if (entry != nullptr)
-            entry->trigger();
-        return title;
     }
     CNewPlot& Chart() { return *app->View().GetActivePlot(); }
     CNewTrace& Trace() { return *Chart().GetActiveTrace(); }
-
 };
 
 // One application per test program: both checks run on the same window.

@@ -36,24 +36,13 @@ protected:
         Close();
     }
     // Opens the Chart menu's entry and lets act work the dialog it opens.
-    std::string Run(int command, std::function<void(QDialog&)> act) {
-        QMenu* chart = app->Frame().menuBar()->actions().at(5)->menu();
-        emit chart->aboutToShow();
-        QAction* entry = app->Frame().MenuAction(command);
-        EXPECT_TRUE(entry != nullptr && entry->isEnabled()) << command;
-        std::string title;
-        ui::test::WhenModal([&](QWidget* modal) {
-            title = modal->windowTitle().toStdString();
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
+    std::string Run(int command, const std::function<void(QDialog&)>& act) {
+        return RunChartDialog(command, [&](QWidget& modal) {
+            if (auto* dialog = qobject_cast<QDialog*>(&modal))
                 act(*dialog);
-            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
-        if (entry != nullptr)
-            entry->trigger();
-        return title;
     }
     CNewPlot& Chart() { return *app->View().GetActivePlot(); }
-
 };
 
 TEST_F(MenuEntries, MemoryAndTraceMathChangeTheChartUndoably) {

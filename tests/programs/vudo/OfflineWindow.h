@@ -7,9 +7,15 @@
 #include "programs/vudo/VudoResources.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
+#include <QAction>
+#include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -38,6 +44,23 @@ protected:
         app.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
+    }
+    // Opens the Chart menu's entry command, lets act work the dialog it opens, then presses
+    // the dialog's OK; returns the dialog's title.
+    std::string RunChartDialog(int command, const std::function<void(QWidget&)>& act) {
+        QMenu* chart = app->Frame().menuBar()->actions().at(5)->menu();
+        emit chart->aboutToShow();
+        QAction* entry = app->Frame().MenuAction(command);
+        EXPECT_TRUE(entry != nullptr && entry->isEnabled()) << command;
+        std::string title;
+        velloran::ui::test::WhenModal([&](QWidget* modal) {
+            title = modal->windowTitle().toStdString();
+            act(*modal);
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        if (entry != nullptr)
+            entry->trigger();
+        return title;
     }
     static void Wait(int ms) {
         QEventLoop loop;
