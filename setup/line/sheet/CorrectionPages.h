@@ -19,6 +19,8 @@ public:
     double sampleOuter = 0.0;
     int lengthUnit = 0;
 
+    bool operator==(const CCoaxCorrection&) const = default;
+
     // Runs whether or not the correction is on; the first failing check wins.
     std::optional<SheetMessage> CheckLeave() const;
 };
@@ -30,6 +32,8 @@ public:
     double sampleWidth = 0.0;
     double waveguideWidth = 0.0;
     int lengthUnit = 0;
+
+    bool operator==(const CWaveGuideCorr&) const = default;
 
     std::optional<SheetMessage> CheckLeave() const;
 };
@@ -44,6 +48,8 @@ public:
     double gateSpan = 400.0; // ns
     std::string shapeText = "Normal";
 
+    bool operator==(const CGatingPropertyPage&) const = default;
+
     // 0 "Maximum", 1 "Wide", 2 "Normal", 3 "Minimum"; any other index gives "Normal".
     void SetShapeIndex(int index);
     // Exact comparisons: any text but the four names counts as "Normal" (2).
@@ -56,6 +62,8 @@ public:
     int portCount = 0;
     int firstPort = 0;  // list index, port - 1
     int secondPort = 0; // list index, port - 1
+
+    bool operator==(const CSelectPorts&) const = default;
 
     // Dialog initialisation: selections beyond the count move to the last port; returns the
     // list entries "1" ... count.

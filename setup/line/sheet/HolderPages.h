@@ -3,7 +3,6 @@
 // thickness model (5), CStackPP for the two-transmission stack (6). Each keeps its own holder
 // kind, length unit, holder length, thickness and cutoff.
 
-#include "setup/line/sheet/LineSetupSettings.h"
 #include "setup/line/sheet/SheetMessage.h"
 
 #include <optional>
@@ -24,6 +23,18 @@ struct HolderLayout {
     bool noteChanges = false;
 };
 
+// The stack page's known layers, in the channel's length unit; losses positive.
+struct StackValues {
+    double backingThickness = 0.0;
+    double backingEpsImag = 0.0;
+    double backingEpsReal = 0.0;
+    double dielectricThickness = 0.0;
+    double dielectricEpsImag = 0.0;
+    double dielectricEpsReal = 0.0;
+
+    bool operator==(const StackValues&) const = default;
+};
+
 class HolderPageBase {
 public:
     static constexpr const char* kCaption = "Sample Holder";
@@ -36,6 +47,8 @@ public:
     double cutoffValue = 0.0;
     std::string cutoffUnit = "GHz";
     bool showWhen = false;
+
+    bool operator==(const HolderPageBase&) const = default;
 
     // Cutoff in Hz as the leave check reads it.
     double CutoffHz() const;
@@ -52,6 +65,8 @@ public:
     double port2EpsReal = 1.0;
     double port2EpsImag = 0.0;
     bool adjustDistance = false;
+
+    bool operator==(const CHolder1&) const = default;
 
     // "Deembed" is offered for models 0, 2, 7, 8 and 9; the adjust-distance box for 0, 1, 7.
     static bool DeembedEnabled(int model);
@@ -79,6 +94,8 @@ public:
         cutoffUnit.clear();
     }
     StackValues stack;
+
+    bool operator==(const CStackPP&) const = default;
 
     static HolderLayout Layout(int kind);
     std::optional<SheetMessage> CheckLeave() const;

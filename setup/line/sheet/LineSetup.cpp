@@ -3,6 +3,7 @@
 #include "engine/line/Line.h"
 #include "engine/line/LineUnits.h"
 #include "setup/line/sheet/LineSetupTransfer.h"
+#include "setup/line/sheet/PageLinks.h"
 
 #include <algorithm>
 
@@ -18,7 +19,21 @@ CLineSetup::CLineSetup() {
 }
 
 void CLineSetup::SetDefaults() {
+    // An unbound sheet shows blank holder and correction pages, no layers, and a
+    // 200 MHz - 20 GHz sweep at 300 Hz and -10 dBm.
     settings = LineSetupSettings{};
+    LineSweep& sweep = settings.sweep;
+    sweep.startFrequency = 200.0;
+    sweep.ifBandwidth = 300.0;
+    sweep.sourcePower = -10.0;
+    settings.options.showFitStatistics = 0;
+    settings.options.showSetupOnMeasure = 0;
+    SampleHolder& holder = settings.holder;
+    holder.lengthUnit = holder.diameterUnit = holder.widthUnit = INCH;
+    holder.conductorInnerDiameter = holder.conductorOuterDiameter = 0.0;
+    holder.sampleInnerDiameter = holder.sampleOuterDiameter = 0.0;
+    holder.backingEpsReal = holder.dielectricEpsReal = holder.dielectricEpsImag = 0.0;
+    holder.dielectricThickness = 0.0;
 }
 
 void CLineSetup::SetLine(CLine* line) {
@@ -34,81 +49,44 @@ void CLineSetup::BuildPages() {
     pages_.clear();
     settings.instrumentSettingsChanged = false;
     std::fill(std::begin(modified_), std::end(modified_), false);
-    const LineSetupSettings& s = settings;
+    LineSetupSettings& s = settings;
+    if (s.portCount <= 2) {
+        s.sweep.port1 = 1;
+        s.sweep.port2 = 2;
+    }
 
-    sweepPage.stopValue = s.stopValue;
-    sweepPage.startValue = s.startValue;
-    sweepPage.startUnit = s.startUnit;
-    sweepPage.stopUnit = s.stopUnit;
-    sweepPage.numPoints = s.numPoints;
-    sweepPage.sweepType = s.sweepType;
-    sweepPage.averageCount = s.averageCount;
-    sweepPage.ifBandwidth = s.ifBandwidth;
-    sweepPage.sourcePower = s.sourcePower;
+    ShowLinks(SweepLinks(), sweepPage, s);
     sweepPage.logSweepAllowed = s.logSweepAllowed;
     sweepPage.ifbwPowerSupported = s.ifbwPowerSupported;
-
-    coaxPage.correctionOn = s.correctionOn;
-    coaxPage.conductorInner = s.conductorInner;
-    coaxPage.conductorOuter = s.conductorOuter;
-    coaxPage.sampleInner = s.sampleInner;
-    coaxPage.sampleOuter = s.sampleOuter;
-    coaxPage.lengthUnit = s.coaxUnit;
-    waveguidePage.correctionOn = s.correctionOn;
-    waveguidePage.sampleWidth = s.sampleWidth;
-    waveguidePage.waveguideWidth = s.waveguideWidth;
-    waveguidePage.lengthUnit = s.waveguideUnit;
-
+    ShowLinks(CoaxLinks(), coaxPage, s);
+    ShowLinks(WaveguideLinks(), waveguidePage, s);
     for (HolderPageBase* page :
          {static_cast<HolderPageBase*>(&holderPage), static_cast<HolderPageBase*>(&thicknessPage),
           static_cast<HolderPageBase*>(&stackPage)}) {
-        page->holderKind = s.holderKind;
-        page->lengthUnit = s.lengthUnit;
-        page->holderLength = s.holderLength;
-        page->thickness = s.thickness;
-        page->cutoffValue = s.cutoffValue;
-        page->cutoffUnit = s.cutoffUnit;
-        page->showWhen = s.showWhen;
+        ShowLinks(HolderLinks(), *page, s);
     }
-    holderPage.distance = s.distance;
-    holderPage.deembed = s.deembed;
-    holderPage.port1EpsReal = s.port1EpsReal;
-    holderPage.port1EpsImag = s.port1EpsImag;
-    holderPage.port1Thickness = s.port1Thickness;
-    holderPage.port2Thickness = s.port2Thickness;
-    holderPage.port2EpsImag = s.port2EpsImag;
-    holderPage.port2EpsReal = s.port2EpsReal;
-    holderPage.adjustDistance = s.adjustDistance;
-    stackPage.stack = s.stack;
+    ShowLinks(PortSectionLinks(), holderPage, s);
+    ShowLinks(StackLinks(), stackPage.stack, s);
+    ShowLinks(ModelLinks(), modelPage, s);
+    modelPage.precisionUnavailable = s.options.forwardOnly != 0;
+    portsPage.portCount = s.portCount;
+    portsPage.firstPort = s.sweep.port1 - 1;
+    portsPage.secondPort = s.sweep.port2 - 1;
+    gatingPage.gatingOn = s.corrections.gatingOn;
+    ShowLinks(GateLinks(), gatingPage, s);
+    gatingPage.SetShapeIndex(s.corrections.gatingShape);
 
-    modelPage.model = s.model;
-    modelPage.verifyEstimate = s.verifyEstimate;
-    modelPage.orderChoice = s.orderChoice;
-    modelPage.showStatistics = s.showStatistics;
-    modelPage.precisionUnavailable = s.precisionUnavailable;
-
+    const int model = s.options.model;
     pages_.push_back(SheetPage::Band);
     if (s.portCount > 2) {
         pages_.push_back(SheetPage::Ports);
-    } else {
-        settings.port1 = 1;
-        settings.port2 = 2;
     }
-    portsPage.portCount = s.portCount;
-    portsPage.firstPort = settings.port1 - 1;
-    portsPage.secondPort = settings.port2 - 1;
-
-    gatingPage.gatingOn = s.gatingOn;
-    gatingPage.gateCenter = s.gateCenter;
-    gatingPage.gateSpan = s.gateSpan;
-    gatingPage.SetShapeIndex(s.gateShape);
-
     pages_.push_back(SheetPage::Sweep);
     pages_.push_back(SheetPage::Model);
-    pages_.push_back(s.model == 6   ? SheetPage::Stack
-                     : s.model == 5 ? SheetPage::Thickness
-                                    : SheetPage::Holder);
-    switch (s.holderKind) {
+    pages_.push_back(model == 6   ? SheetPage::Stack
+                     : model == 5 ? SheetPage::Thickness
+                                  : SheetPage::Holder);
+    switch (s.holder.holderType) {
     case 0:
         pages_.push_back(SheetPage::CoaxCorrection);
         break;

@@ -1,9 +1,9 @@
 #pragma once
 // CLineSetup: the Define Measurement sheet of one channel at a time, without its window. It
-// holds a copy of the bound channel's settings, distributes it into its ten pages, keeps the
-// page set that the model and the holder kind choose, and on Apply collects the pages back
-// and hands the record to the channel. The Qt sheet (setup/line/sheetui) shows these pages
-// and forwards the operator's actions here.
+// holds the bound channel's setting groups by value (LineSetupSettings), shows them in its
+// ten pages, keeps the page set that the model and the holder kind choose, and on Apply
+// collects the pages back into the groups and hands them to the channel. The Qt sheet
+// (setup/line/sheetui) shows these pages and forwards the operator's actions here.
 //
 // Page indices after BuildPages: 0 band, 1 sweep, 2 model, 3 holder-related, 4 correction
 // (when there is one); with the ports page present it is index 1 and the others move up one.
@@ -40,7 +40,7 @@ class CLineSetup {
 public:
     CLineSetup();
 
-    // ---- Pages and the record ----------------------------------------------------------------
+    // ---- Pages and the groups ----------------------------------------------------------------
     LineSetupSettings settings;
     CLookUpTable bandPage;
     CSelectPorts portsPage;
@@ -91,7 +91,7 @@ public:
     bool IsModified(SheetPage page) const;
     bool IsApplyEnabled() const;
 
-    // ---- Band setters (page fields, not the record) ---------------------------------------
+    // ---- Band setters (page fields, not the groups) ---------------------------------------
     void SetCutoffFromBand(double hz);
     void SetStartFromBand(double hz);
     void SetStopFromBand(double hz);
@@ -112,9 +112,9 @@ public:
     std::optional<SheetMessage> CheckPage(SheetPage page) const;
 
     // ---- Channel -------------------------------------------------------------------------------
-    // The bound channel's sweep into the sweep page (not the record), after a measurement.
+    // The bound channel's sweep into the sweep page (not the groups), after a measurement.
     void RefreshFrequencySettings();
-    // The pages into the record and the record into the channel; an unbound sheet ignores it.
+    // The pages into the groups and the groups into the channel; an unbound sheet ignores it.
     void CollectSettings();
     // Apply: the active page's check first (a refused page is shown and nothing is applied);
     // then CollectSettings and every page not modified. False when refused.

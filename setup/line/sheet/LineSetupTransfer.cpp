@@ -5,7 +5,7 @@
 #include "platform/operator/Operator.h"
 #include "setup/line/sheet/LineSetup.h"
 
-#include <cstring>
+#include <utility>
 
 namespace {
 constexpr const char* kSetupChanged = "The setup has been changed by the instrument.";
@@ -14,140 +14,59 @@ bool HasListMode(const CLine& line) {
     IMeas* meas = line.instrument;
     return !(meas && meas->HasListMode() == 1);
 }
-} // namespace
 
-bool LineSupportsIfbwAndPower(const CLine& line) {
-    if (line.IsModule5F6A() || line.IsModule6E()) {
-        return true;
-    }
-    const char* id = line.analyzer.instrumentId;
-    return line.IsTrekmodModule() && !std::strstr(id, "T4417W") && !std::strstr(id, "T4428W");
+// The groups as the sheet left them. What the sheet does not edit stays the channel's: the
+// frequency list, the stored measurement's model, the calculation mode and the stack
+// dialog's port correction may have changed while the sheet was open.
+void TakeGroups(CLine& line, const LineSetupSettings& s) {
+    LineSweep sweep = s.sweep;
+    sweep.frequencyList = std::move(line.sweep.frequencyList);
+    line.sweep = std::move(sweep);
+
+    ModelOptions options = s.options;
+    options.measuredModel = line.options.measuredModel;
+    options.fitPermeability = line.options.fitPermeability;
+    options.averageOnly = line.options.averageOnly;
+    options.forwardOnly = line.options.forwardOnly;
+    options.checkCalibration = line.options.checkCalibration;
+    line.options = options;
+
+    Corrections corrections = s.corrections;
+    corrections.portCorrectionLength = line.corrections.portCorrectionLength;
+    corrections.portCorrection = line.corrections.portCorrection;
+    line.corrections = corrections;
+
+    line.holder = s.holder;
 }
+} // namespace
 
 void CopyLineToSetupSheet(const CLine& line, CLineSetup& sheet) {
     LineSetupSettings& s = sheet.settings;
-    const LineSweep& sweep = line.sweep;
-    const SampleHolder& holder = line.holder;
-    const ModelOptions& options = line.options;
-    const Corrections& corrections = line.corrections;
-    s.stopValue = sweep.stopFrequency;
-    s.startValue = sweep.startFrequency;
-    s.startUnit = CSetup::UnitText(sweep.startUnit);
-    s.stopUnit = CSetup::UnitText(sweep.stopUnit);
-    s.numPoints = sweep.numPoints;
+    s.sweep = line.sweep;
+    s.sweep.frequencyList = CFreqList();
+    s.holder = line.holder;
+    s.options = line.options;
+    s.corrections = line.corrections;
+    s.sweep.startUnit = CSetup::UnitText(s.sweep.startUnit);
+    s.sweep.stopUnit = CSetup::UnitText(s.sweep.stopUnit);
     s.logSweepAllowed = HasListMode(line);
-    s.sweepType = s.logSweepAllowed ? sweep.sweepType : 0;
-    s.averageCount = sweep.averageCount;
-    s.ifBandwidth = sweep.ifBandwidth;
-    s.sourcePower = sweep.sourcePower;
-    s.ifbwPowerSupported = !line.instrument || LineSupportsIfbwAndPower(line);
-    s.port1 = sweep.port1;
-    s.port2 = sweep.port2;
+    if (!s.logSweepAllowed) {
+        s.sweep.sweepType = LINEAR_SWEEP;
+    }
+    s.ifbwPowerSupported = !line.instrument || line.SupportsIfbwAndPower();
     s.portCount = line.Host().PortCount();
-
-    s.model = options.model;
-    s.verifyEstimate = options.verifyEstimate != 0;
-    s.showStatistics = options.showFitStatistics != 0;
-    s.orderChoice = options.polynomialOrder;
-    s.precisionUnavailable = options.forwardOnly != 0;
-    s.showWhen = options.showSetupOnMeasure != 0;
-
-    s.holderKind = holder.holderType;
-    s.lengthUnit = holder.lengthUnit;
-    s.holderLength = holder.holderLength;
-    s.thickness = holder.sampleThickness;
-    s.distance = holder.distanceToSample;
-    s.cutoffValue = holder.cutoffFrequency;
-    s.cutoffUnit = holder.cutoffUnit;
-    s.adjustDistance = corrections.adjustDistance;
-    s.deembed = corrections.deembed != 0;
-    s.port1EpsReal = holder.port1EpsReal;
-    s.port1EpsImag = holder.port1EpsImag;
-    s.port1Thickness = holder.port1Thickness;
-    s.port2Thickness = holder.port2Thickness;
-    s.port2EpsImag = holder.port2EpsImag;
-    s.port2EpsReal = holder.port2EpsReal;
-    s.stack = {holder.backingThickness,    holder.backingEpsImag,    holder.backingEpsReal,
-               holder.dielectricThickness, holder.dielectricEpsImag, holder.dielectricEpsReal};
-
-    s.correctionOn = corrections.airGapCorrection != 0;
-    s.conductorInner = holder.conductorInnerDiameter;
-    s.conductorOuter = holder.conductorOuterDiameter;
-    s.sampleInner = holder.sampleInnerDiameter;
-    s.sampleOuter = holder.sampleOuterDiameter;
-    s.coaxUnit = holder.diameterUnit;
-    s.sampleWidth = holder.sampleWidth;
-    s.waveguideWidth = holder.waveguideWidth;
-    s.waveguideUnit = holder.widthUnit;
-
-    s.gatingOn = corrections.gatingOn;
-    s.gateCenter = corrections.gatingCenter;
-    s.gateSpan = corrections.gatingSpan;
-    s.gateShape = corrections.gatingShape;
     sheet.BuildPages();
 }
 
 bool ApplySetupSheetToLine(CLine& line, LineSetupSettings& s) {
-    LineSweep& sweep = line.sweep;
     SampleHolder& holder = line.holder;
-    ModelOptions& options = line.options;
     Corrections& corrections = line.corrections;
     const double oldHolderLength = holder.holderLength;
-    if (s.waveguideUnit != holder.widthUnit) {
+    if (s.holder.widthUnit != holder.widthUnit) {
         s.instrumentSettingsChanged = true;
     }
-
-    options.polynomialOrder = s.orderChoice;
-    corrections.adjustDistance = s.adjustDistance;
-    options.showSetupOnMeasure = s.showWhen ? 1 : 0;
-    sweep.ifBandwidth = s.ifBandwidth;
-    sweep.sourcePower = s.sourcePower;
-    sweep.port1 = s.port1;
-    sweep.port2 = s.port2;
-    corrections.deembed = s.deembed ? 1 : 0;
-    holder.port1EpsReal = s.port1EpsReal;
-    holder.port1EpsImag = s.port1EpsImag;
-    holder.port1Thickness = s.port1Thickness;
-    holder.port2Thickness = s.port2Thickness;
-    holder.port2EpsImag = s.port2EpsImag;
-    holder.port2EpsReal = s.port2EpsReal;
-    holder.backingThickness = s.stack.backingThickness;
-    holder.backingEpsImag = s.stack.backingEpsImag;
-    holder.backingEpsReal = s.stack.backingEpsReal;
-    holder.dielectricThickness = s.stack.dielectricThickness;
-    holder.dielectricEpsImag = s.stack.dielectricEpsImag;
-    holder.dielectricEpsReal = s.stack.dielectricEpsReal;
-    options.verifyEstimate = s.verifyEstimate ? 1 : 0;
-    options.showFitStatistics = s.showStatistics ? 1 : 0;
+    TakeGroups(line, s);
     line.lastSetupPage = s.lastActivePage;
-    sweep.stopFrequency = s.stopValue;
-    sweep.startFrequency = s.startValue;
-    sweep.startUnit = s.startUnit;
-    sweep.stopUnit = s.stopUnit;
-    sweep.numPoints = s.numPoints;
-    sweep.sweepType = s.sweepType;
-    sweep.averageCount = s.averageCount;
-    corrections.airGapCorrection = s.correctionOn ? 1 : 0;
-    holder.conductorInnerDiameter = s.conductorInner;
-    holder.conductorOuterDiameter = s.conductorOuter;
-    holder.sampleInnerDiameter = s.sampleInner;
-    holder.sampleOuterDiameter = s.sampleOuter;
-    holder.diameterUnit = s.coaxUnit;
-    holder.sampleWidth = s.sampleWidth;
-    holder.waveguideWidth = s.waveguideWidth;
-    holder.widthUnit = s.waveguideUnit;
-    holder.holderType = s.holderKind;
-    holder.lengthUnit = s.lengthUnit;
-    holder.holderLength = s.holderLength;
-    holder.sampleThickness = s.thickness;
-    holder.distanceToSample = s.distance;
-    holder.cutoffFrequency = s.cutoffValue;
-    holder.cutoffUnit = s.cutoffUnit;
-    options.model = s.model;
-    corrections.gatingOn = s.gatingOn;
-    corrections.gatingCenter = s.gateCenter;
-    corrections.gatingSpan = s.gateSpan;
-    corrections.gatingShape = s.gateShape;
 
     if (holder.holderType == 2) {
         corrections.airGapCorrection = 0; // no air gap in free space

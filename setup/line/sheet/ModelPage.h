@@ -26,6 +26,8 @@ public:
     int orderChoice = 2;
     bool showStatistics = false;
 
+    bool operator==(const CModel&) const = default;
+
     // Dialog initialisation: with the precision model unavailable a stored model 1 becomes 0.
     // True when it did (the page is then modified).
     bool Initialise();

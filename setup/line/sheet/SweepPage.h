@@ -24,6 +24,8 @@ public:
     double sourcePower = -10.0;
     int averageCount = 1;
 
+    bool operator==(const CSetup&) const = default;
+
     // The input check when the page is left; nothing when it passes.
     std::optional<SheetMessage> CheckLeave() const;
     // Keeps a unit text to the three characters the field holds.

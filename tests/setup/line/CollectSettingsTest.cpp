@@ -223,7 +223,7 @@ TEST_F(Apply, UnboundSheetIgnoresCollectAndRefresh) {
     CLineSetup sheet;
     sheet.sweepPage.numPoints = 99;
     sheet.CollectSettings();
-    EXPECT_EQ(sheet.settings.numPoints, 51);
+    EXPECT_EQ(sheet.settings.sweep.numPoints, 51);
     sheet.RefreshFrequencySettings();
     EXPECT_EQ(sheet.sweepPage.numPoints, 99);
     sheet.SetLine(nullptr);
@@ -239,7 +239,7 @@ TEST_F(Apply, RefreshFromTheChannelCountsAsASweepChange) {
     sheet.RefreshFrequencySettings();
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(sheet.sweepPage.numPoints, 201);
-    EXPECT_EQ(sheet.settings.numPoints, 11);
+    EXPECT_EQ(sheet.settings.sweep.numPoints, 11);
     line.calibration.gatedCalArmed = true;
     ASSERT_TRUE(sheet.OnApplyNow());
     EXPECT_FALSE(line.calibration.gatedCalArmed);
@@ -282,7 +282,7 @@ TEST(IfbwAndPower, ByModule) {
     for (const Case& c : cases) {
         host.clsid = c.clsid;
         std::snprintf(line.analyzer.instrumentId, sizeof line.analyzer.instrumentId, "%s", c.id);
-        EXPECT_EQ(LineSupportsIfbwAndPower(line), c.supported) << c.clsid << " " << c.id;
+        EXPECT_EQ(line.SupportsIfbwAndPower(), c.supported) << c.clsid << " " << c.id;
     }
 }
 

@@ -34,11 +34,11 @@ TEST(SheetPages, EveryModelHolderAndPortCount) {
         for (int model = 0; model < 10; ++model) {
             for (int kind = 0; kind < 4; ++kind) {
                 CLineSetup sheet;
-                sheet.settings.model = model;
-                sheet.settings.holderKind = kind;
+                sheet.settings.options.model = model;
+                sheet.settings.holder.holderType = kind;
                 sheet.settings.portCount = ports;
-                sheet.settings.port1 = 3;
-                sheet.settings.port2 = 4;
+                sheet.settings.sweep.port1 = 3;
+                sheet.settings.sweep.port2 = 4;
                 sheet.BuildPages();
                 SCOPED_TRACE("ports " + std::to_string(ports) + " model " + std::to_string(model) +
                              " kind " + std::to_string(kind));
@@ -46,8 +46,8 @@ TEST(SheetPages, EveryModelHolderAndPortCount) {
                 EXPECT_EQ(sheet.ActivePage(), P::Sweep);
                 EXPECT_EQ(sheet.IndexOf(P::Sweep), ports > 2 ? 2 : 1);
                 // Without a ports page the record's ports go back to 1 and 2.
-                EXPECT_EQ(sheet.settings.port1, ports > 2 ? 3 : 1);
-                EXPECT_EQ(sheet.settings.port2, ports > 2 ? 4 : 2);
+                EXPECT_EQ(sheet.settings.sweep.port1, ports > 2 ? 3 : 1);
+                EXPECT_EQ(sheet.settings.sweep.port2, ports > 2 ? 4 : 2);
                 EXPECT_FALSE(sheet.IsApplyEnabled());
             }
         }
@@ -58,7 +58,7 @@ TEST(SheetPages, ModelSwapsTheHolderPageAndReaddsItsCorrection) {
     velloran::op::ScriptedOperator op;
     velloran::op::ScopedOperator use(op);
     CLineSetup sheet;
-    sheet.settings.holderKind = 0;
+    sheet.settings.holder.holderType = 0;
     sheet.BuildPages();
     // Each holder page keeps its own kind: the thickness page a waveguide, the stack page a
     // corrugated guide.
@@ -81,7 +81,7 @@ TEST(SheetPages, ModelSwapsTheHolderPageAndReaddsItsCorrection) {
 
 TEST(SheetPages, CorrectionPageOperations) {
     CLineSetup sheet;
-    sheet.settings.holderKind = 2;
+    sheet.settings.holder.holderType = 2;
     sheet.BuildPages();
     sheet.AddGatingPage();
     sheet.AddCoaxCorrectionPage();
@@ -118,7 +118,7 @@ TEST(SheetPages, HolderKindChoosesTheCorrectionPage) {
 
 TEST(SheetPages, ShowingAHolderPageDoesNotEnableApply) {
     CLineSetup sheet;
-    sheet.settings.cutoffValue = 5.0;
+    sheet.settings.holder.cutoffFrequency = 5.0;
     sheet.BuildPages();
     const HolderLayout layout = sheet.ApplyHolderKind(P::Holder, 0);
     EXPECT_TRUE(layout.cutoffRewritten);
@@ -174,7 +174,7 @@ TEST(SheetPages, LogSweepRefusedWithAFreeSpaceHolderPage) {
 
 TEST(BandPage, SevenMillimetreCoax) {
     CLineSetup sheet;
-    sheet.settings.holderKind = 1;
+    sheet.settings.holder.holderType = 1;
     sheet.BuildPages();
     ASSERT_TRUE(sheet.bandPage.Apply(&sheet, 0));
     EXPECT_EQ(sheet.holderPage.holderKind, 0);
@@ -196,7 +196,7 @@ TEST(BandPage, SevenMillimetreCoax) {
     EXPECT_TRUE(sheet.HasPage(P::CoaxCorrection));
     EXPECT_FALSE(sheet.HasPage(P::WaveguideCorrection));
     EXPECT_TRUE(sheet.IsModified(P::Band));
-    EXPECT_EQ(sheet.settings.holderKind, 1); // the record waits for Apply
+    EXPECT_EQ(sheet.settings.holder.holderType, 1); // the record waits for Apply
 }
 
 TEST(BandPage, XBandWaveguide) {
