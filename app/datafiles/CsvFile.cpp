@@ -46,16 +46,16 @@ std::string LengthUnitText(int unit) {
 }
 
 int PairFormat(int plotFormat) {
-    if (plotFormat >= 1 && plotFormat <= 4)
-        return 4;
-    if (plotFormat >= 5 && plotFormat <= 8)
-        return 8;
-    return 13;
+    if (IsPermittivityFormat(plotFormat))
+        return kPlotEpsColeCole;
+    if (IsPermeabilityFormat(plotFormat))
+        return kPlotMuColeCole;
+    return kPlotPolar;
 }
 
 std::string ColumnNames(int dataFormat, int plotFormat) {
-    const bool e = plotFormat >= 1 && plotFormat <= 4;
-    const bool u = plotFormat >= 5 && plotFormat <= 8;
+    const bool e = IsPermittivityFormat(plotFormat);
+    const bool u = IsPermeabilityFormat(plotFormat);
     if (dataFormat == 0)
         return e ? "(e'),(e'')" : u ? "(u'),(u'')" : "(Re),(Im)";
     if (dataFormat == 1)
@@ -196,8 +196,7 @@ std::string CsvTraceTable(std::string_view unit, int dataFormat, int channelFilt
         out += Sprintf("%15.4f", f[i] / divisor);
         for (const CsvTrace* t : passing) {
             const int format = t->plotFormat;
-            const bool pair =
-                dataFormat != 2 || format == 4 || format == 8 || format == 13 || format == 14;
+            const bool pair = dataFormat != 2 || IsTwoDimensionalFormat(format);
             if (dataFormat == 2) {
                 if (i >= t->frequencies.size() || !t->displayAt) {
                     out += pair ? ",," : ",";

@@ -113,8 +113,8 @@ void TraceDataTable::Rebuild(const CNewTrace& trace) {
     }
     choicesShown_ = true;
     // Each format once; a format that is not available leaves its lists empty.
-    std::array<CNewTrace::Values, 19> xs, ys;
-    std::array<bool, 19> read{};
+    std::array<CNewTrace::Values, kPlotFormatCount> xs, ys;
+    std::array<bool, kPlotFormatCount> read{};
     for (const ChoiceSource& s : kSources) {
         auto i = static_cast<std::size_t>(s.format);
         if (!read[i]) {

@@ -13,7 +13,7 @@ using namespace velloran::chart;
 namespace {
 
 bool TwoValued(int format) {
-    return format == 4 || format == 8 || format == 13 || format == 14;
+    return IsTwoDimensionalFormat(format);
 }
 
 // Marks a definition as being evaluated for the length of one evaluation. Equations nest
@@ -77,7 +77,7 @@ bool CTraceMathInfo::Evaluate(int format, std::vector<double>& f, std::vector<do
     }
     x.clear();
     y.clear();
-    if (format >= 1 && format <= 18) {
+    if (IsPlotFormat(format)) {
         if (TwoValued(format))
             RealArithmetic(m_operation, lx, rx, x);
         else
@@ -141,7 +141,7 @@ bool CTraceMathInfo::Statistics(int format, const std::vector<CNewTrace*>& trace
     m_traces = traces;
 
     const std::size_t n = frequencies.size();
-    if (format < 1 || format > 18) {
+    if (!IsPlotFormat(format)) {
         f = frequencies;
         x.assign(n, 0.0);
         y.assign(n, 0.0);

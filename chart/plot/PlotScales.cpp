@@ -56,10 +56,10 @@ void CPlotModel::GroupAutoscale(int format, CScaleCouplingMgr& registry) {
     }
     if (!(x1 > x0) || !(y1 > y0))
         return;
-    if (group == 4 || group == 13 || group == 14)
+    if (IsTwoDimensionalFormat(format))
         NiceRange(x1, x0);
     NiceRange(y1, y0);
-    if (group == 13 || group == 14) {
+    if (IsPolarOrSmithFormat(format)) {
         x1 = std::fabs(x1) + std::fabs(x0);
         x0 = 0.0;
         y1 = std::fabs(y1) + std::fabs(y0);

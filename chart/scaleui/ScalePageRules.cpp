@@ -1,5 +1,6 @@
 #include "chart/scaleui/ScalePageRules.h"
 
+#include "model/format/PlotFormat.h"
 #include "model/format/UnitPrefix.h"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ std::optional<std::string> CheckAxisPage(const AxisPage& page, const std::string
 }
 
 bool UsesHorizontalPageForY(int plotFormat) {
-    return plotFormat == 13 || plotFormat == 14;
+    return IsPolarOrSmithFormat(plotFormat);
 }
 
 SheetResult ApplyPages(const AxisPage& x, const std::string& xUnit, const AxisPage& y,

@@ -6,6 +6,7 @@
 #include "chart/trace/TraceChart.h"
 #include "model/containers/DataContainer.h"
 #include "model/format/DisplayFormat.h"
+#include "model/format/PlotFormat.h"
 #include "platform/operator/Operator.h"
 
 #include <cstdio>
@@ -210,7 +211,7 @@ bool CNewTrace::InterpolateAt(double stimulus, double& x, double& y) const {
     const double t = (stimulus - f[i - 1]) / (f[i] - f[i - 1]);
     y = m_y[i - 1] + t * (m_y[i] - m_y[i - 1]);
     const int format = m_plotFormat;
-    if (format == 4 || format == 8 || format == 13 || format == 14)
+    if (IsTwoDimensionalFormat(format))
         x = m_x[i - 1] + t * (m_x[i] - m_x[i - 1]);
     else
         x = stimulus;

@@ -2,6 +2,7 @@
 #include "chart/scale/NiceRange.h"
 #include "chart/trace/NewTrace.h"
 #include "model/format/DisplayFormat.h"
+#include "model/format/PlotFormat.h"
 
 #include <cmath>
 
@@ -11,10 +12,10 @@ constexpr double kStartMin = 1e100;
 constexpr double kStartMax = -1e100;
 
 bool ColeCole(int f) {
-    return f == 4 || f == 8;
+    return IsColeColeFormat(f);
 }
 bool PolarOrSmith(int f) {
-    return f == 13 || f == 14;
+    return IsPolarOrSmithFormat(f);
 }
 
 std::uint16_t Key(int format) {
@@ -35,11 +36,12 @@ void DefaultY(int format, double& minimum, double& maximum) {
     struct Range {
         double lo, hi;
     };
-    static constexpr Range kRanges[19] = {{0, 100},  {0, 100},    {0, 20},     {0, 10},  {0, 100},
-                                          {0, 100},  {0, 20},     {0, 10},     {0, 100}, {-50, 50},
-                                          {0, 1},    {-225, 225}, {-225, 225}, {0, 1},   {0, 1},
-                                          {-50, 50}, {1, 11},     {-10, 10},   {-10, 10}};
-    const Range r = format >= 0 && format <= 18 ? kRanges[format] : kRanges[0];
+    static constexpr Range kRanges[] = {{0, 100},  {0, 100},    {0, 20},     {0, 10},  {0, 100},
+                                        {0, 100},  {0, 20},     {0, 10},     {0, 100}, {-50, 50},
+                                        {0, 1},    {-225, 225}, {-225, 225}, {0, 1},   {0, 1},
+                                        {-50, 50}, {1, 11},     {-10, 10},   {-10, 10}};
+    static_assert(std::size(kRanges) == kPlotFormatCount);
+    const Range r = format >= 0 && format < kPlotFormatCount ? kRanges[format] : kRanges[0];
     minimum = r.lo;
     maximum = r.hi;
 }

@@ -2,6 +2,7 @@
 
 #include "model/archive/Archive.h"
 #include "model/containers/DataContainerMgr.h"
+#include "model/format/PlotFormat.h"
 #include "model/format/PlotValues.h"
 #include "platform/operator/Operator.h"
 
@@ -77,9 +78,9 @@ void CDataContainer::CopyFrom(const CDataContainer& source) {
 bool CDataContainer::GetPlotData(int format, std::vector<double>& frequencies,
                                  std::vector<double>& x, std::vector<double>& y) const {
     std::uint16_t key = kPermittivityKey;
-    if (format >= 5 && format <= 8)
+    if (IsPermeabilityFormat(format))
         key = kPermeabilityKey;
-    else if (format >= 9 && format <= 18)
+    else if (IsNetworkFormat(format))
         key = static_cast<std::uint16_t>(type);
     const Array* array = GetData(key);
     if (!array)
@@ -92,7 +93,7 @@ bool CDataContainer::GetPlotData(int format, std::vector<double>& frequencies,
     frequencies = m_frequencies;
     ComputePlotValues(format, m_frequencies.data(), array->data(), n, x, y);
     if (m_interpolateGaps) {
-        const bool bridgeX = format == 4 || format == 8;
+        const bool bridgeX = IsColeColeFormat(format);
         for (const auto& [start, end] : m_gaps) {
             if (start < 0 || end >= n || end - start < 2)
                 continue;

@@ -3,6 +3,8 @@
 #include "platform/text/Printf.h"
 #include "platform/text/Strings.h"
 
+#include <iterator>
+
 namespace {
 
 struct Row {
@@ -13,7 +15,7 @@ struct Row {
     const char* yUnit;
 };
 
-constexpr Row kRows[19] = {
+constexpr Row kRows[] = {
     {"", "", L"", "Hz", ""},
     {"e'", "e'", L"\u03B5'", "Hz", ""},
     {"e''", "e''", L"\u03B5''", "Hz", ""},
@@ -35,10 +37,12 @@ constexpr Row kRows[19] = {
     {"Imag", "Imaginary", L"Imaginary", "Hz", "U"},
 };
 
+static_assert(std::size(kRows) == kPlotFormatCount, "one row per plot format");
+
 constexpr Row kUnknown = {"Unknown", "Unknown", L"Unknown", "Hz", ""};
 
 const Row& RowOf(int format) {
-    return format >= 0 && format <= 18 ? kRows[format] : kUnknown;
+    return format >= 0 && format < kPlotFormatCount ? kRows[format] : kUnknown;
 }
 
 } // namespace
@@ -60,24 +64,24 @@ int PlotFormatFromName(const std::string& name) {
         return 1;
     if (name == "TM")
         return 2;
-    for (int f = 1; f <= 18; ++f)
+    for (int f = kPlotEpsReal; f < kPlotFormatCount; ++f)
         if (name == kRows[f].shortName)
             return f;
     return 0;
 }
 
 int GetPlotFormatFamily(int format) {
-    if (format >= 1 && format <= 8)
+    if (IsPermittivityFormat(format) || IsPermeabilityFormat(format))
         return 1;
-    if (format >= 9 && format <= 18)
+    if (IsNetworkFormat(format))
         return 2;
     return 0;
 }
 
 int GetScaleGroup(int format) {
-    if (format == 4 || format == 8)
-        return 4;
-    if (format >= 9 && format <= 18)
+    if (IsColeColeFormat(format))
+        return kPlotEpsColeCole;
+    if (IsNetworkFormat(format))
         return format;
     return 1;
 }

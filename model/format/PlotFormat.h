@@ -27,6 +27,40 @@ enum EnumTracePlotFormat : int {
     kPlotImag = 18,
 };
 
+// How many format codes there are, 0 (none) included: the size of every table indexed by
+// format.
+inline constexpr int kPlotFormatCount = kPlotImag + 1;
+
+// The rules every user of a format asks; each is said here only.
+// A format a trace can be drawn in (1 to 18).
+constexpr bool IsPlotFormat(int format) {
+    return format >= kPlotEpsReal && format < kPlotFormatCount;
+}
+// The material formats of permittivity (1 to 4) and permeability (5 to 8).
+constexpr bool IsPermittivityFormat(int format) {
+    return format >= kPlotEpsReal && format <= kPlotEpsColeCole;
+}
+constexpr bool IsPermeabilityFormat(int format) {
+    return format >= kPlotMuReal && format <= kPlotMuColeCole;
+}
+// The network formats of S-parameter data (9 to 18).
+constexpr bool IsNetworkFormat(int format) {
+    return format >= kPlotLogMag && format < kPlotFormatCount;
+}
+// The Cole-Cole plots: the imaginary part over the real part (4 and 8).
+constexpr bool IsColeColeFormat(int format) {
+    return format == kPlotEpsColeCole || format == kPlotMuColeCole;
+}
+// The complex planes of the reflection: polar and Smith chart (13 and 14), drawn on a square
+// scale.
+constexpr bool IsPolarOrSmithFormat(int format) {
+    return format == kPlotPolar || format == kPlotSmith;
+}
+// The two-dimensional formats: a point is an (x, y) pair, not a value over the frequency.
+constexpr bool IsTwoDimensionalFormat(int format) {
+    return IsColeColeFormat(format) || IsPolarOrSmithFormat(format);
+}
+
 // Short names ("LogM"): limit-line files and compact lists. Empty for 0, "Unknown" outside
 // 0 to 18.
 std::string PlotFormatShortName(int format);

@@ -60,6 +60,26 @@ TEST(PlotFormat, NamesFamiliesGroupsAndUnits) {
     EXPECT_EQ(PlotFormatFromName(""), 0);
 }
 
+// The rules every user of a format asks, against the formats' own axes: a two-dimensional
+// format is one whose x axis is not the frequency, a material format has no y unit.
+TEST(PlotFormat, Rules) {
+    EXPECT_EQ(kPlotFormatCount, 19);
+    for (int f = -2; f <= kPlotFormatCount + 1; ++f) {
+        SCOPED_TRACE(f);
+        const bool known = PlotFormatShortName(f) != "Unknown" && f != kPlotNone;
+        EXPECT_EQ(IsPlotFormat(f), known);
+        EXPECT_EQ(IsTwoDimensionalFormat(f), known && PlotFormatXUnit(f) != "Hz");
+        EXPECT_EQ(IsNetworkFormat(f), known && !PlotFormatYUnit(f).empty());
+        const bool material = known && PlotFormatYUnit(f).empty();
+        EXPECT_EQ(IsPermittivityFormat(f) || IsPermeabilityFormat(f), material);
+        EXPECT_FALSE(IsPermittivityFormat(f) && IsPermeabilityFormat(f));
+        // The permittivity formats name e, the permeability formats u.
+        EXPECT_EQ(IsPermittivityFormat(f), material && PlotFormatShortName(f)[0] == 'e');
+        EXPECT_EQ(IsColeColeFormat(f), IsTwoDimensionalFormat(f) && material);
+        EXPECT_EQ(IsPolarOrSmithFormat(f), IsTwoDimensionalFormat(f) && !material);
+    }
+}
+
 TEST(PlotFormat, SmallHelpers) {
     EXPECT_FALSE(IsStatisticsMathOp(4));
     EXPECT_TRUE(IsStatisticsMathOp(5));
