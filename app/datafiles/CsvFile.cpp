@@ -1,5 +1,6 @@
 #include "app/datafiles/CsvFile.h"
 
+#include "engine/line/CalcModelNames.h"
 #include "engine/line/Line.h"
 #include "model/format/PlotFormat.h"
 #include "platform/text/Printf.h"
@@ -23,20 +24,8 @@ std::string Trimmed(std::string_view s) {
 } // namespace
 
 std::string ModelName(int model) {
-    static const char* const kNames[] = {
-        "Reflection/Transmission Mu and Epsilon",
-        "Reflection/Transmission Epsilon Precision",
-        "Transmission Epsilon Fast",
-        "Reflection-Only Epsilon Short-Backed",
-        "Reflection-Only Epsilon Arbitrary-Backed",
-        "Reflection-Only Mu and Epsilon Single/Double Thickness",
-        "Two Transmission Mu and Epsilon",
-        "Reflection/Transmission Mu and Epsilon Polynomial Fit",
-        "Transmission Epsilon Polynomial Fit",
-        "Transmission Epsilon HT",
-    };
-    if (model >= 0 && model < 10)
-        return kNames[model];
+    if (const char* name = CalcModelName(model))
+        return name;
     return "Unknown model " + std::to_string(model);
 }
 

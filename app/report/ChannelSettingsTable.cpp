@@ -1,24 +1,11 @@
 #include "app/report/ChannelSettingsTable.h"
 
+#include "engine/line/CalcModelNames.h"
 #include "engine/line/Line.h"
 
 #include <cstdio>
 
 namespace {
-
-// The models' names as a report gives them.
-constexpr const char* kReportModelNames[kCalcModelCount] = {
-    "Reflection/Transmission Mu and Epsilon",
-    "Reflection/Transmission Epsilon Precision",
-    "Transmission Epsilon Fast",
-    "Reflection-Only Epsilon Short-Backed",
-    "Reflection-Only Epsilon Arbitrary-Backed",
-    "Reflection-Only Mu and Epsilon Single/Double Thickness",
-    "Two Transmission Mu and Epsilon",
-    "Reflection/Transmission Mu and Epsilon Polynomial Fit",
-    "Transmission Epsilon Polynomial Fit",
-    "Transmission Epsilon HT",
-};
 
 std::string LengthUnitName(int unit) {
     static const char* const names[] = {"inch", "mil", "cm", "mm", "m"};
@@ -54,8 +41,8 @@ ChannelReportTables FillChannelSettingsTable(const CLine& line, const std::strin
     setting("IFBW", Printf("%d Hz", static_cast<int>(s.ifBandwidth)));
     setting("Corvane Q7360R Software", productNameAndVersion);
     const int model = line.options.model;
-    setting("Measurement Model",
-            model >= 0 && model < kCalcModelCount ? kReportModelNames[model] : "");
+    const char* modelName = CalcModelName(model);
+    setting("Measurement Model", modelName ? modelName : "");
     setting("Sample Holder Type", line.GetHolderTypeName());
     if (h.holderType == WAVEGUIDE) {
         setting("Cutoff Frequency", Printf("%f %s", h.cutoffFrequency, h.cutoffUnit.c_str()));
