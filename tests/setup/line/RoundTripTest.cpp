@@ -12,6 +12,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace {
@@ -50,6 +51,7 @@ bool Taken(When when, const Scene& s) {
 
 struct Row {
     std::string name;
+    std::type_index group;
     When when;
     std::function<void(CLine&, bool first)> set;
     std::function<bool(const CLine&, const CLine&)> same;
@@ -61,7 +63,8 @@ struct Row {
 template <class Group, class T>
 Row Field(const char* name, Group CLine::*group, T Group::*field, T first, T second,
           When when = When::Always) {
-    return {name, when, [=](CLine& l, bool one) { (l.*group).*field = one ? first : second; },
+    return {name, typeid(Group), when,
+            [=](CLine& l, bool one) { (l.*group).*field = one ? first : second; },
             [=](const CLine& a, const CLine& b) { return (a.*group).*field == (b.*group).*field; }};
 }
 
@@ -246,6 +249,38 @@ TEST_P(RoundTrip, CancelledSheetChangesNothing) {
     EXPECT_EQ(second.options.model, before.options.model);
     EXPECT_EQ(second.holder.holderType, before.holder.holderType);
     EXPECT_EQ(second.lastSetupPage, before.lastSetupPage);
+}
+
+// How many fields an aggregate has: the most initialisers it takes.
+struct AnyValue {
+    template <class T> operator T() const;
+};
+template <class T, class... Given> consteval int FieldCount() {
+    if constexpr (requires { T{Given{}..., AnyValue{}}; }) {
+        return FieldCount<T, Given..., AnyValue>();
+    } else {
+        return static_cast<int>(sizeof...(Given));
+    }
+}
+
+// Every field of the groups the sheet edits has a row above, or is named here: a field
+// added to one of them has to say what the sheet does with it.
+TEST(RoundTripRows, CoverEveryFieldOfTheGroups) {
+    const std::vector<Row> rows = Rows();
+    auto count = [&](std::type_index group) {
+        int n = 0;
+        for (const Row& row : rows) {
+            n += row.group == group ? 1 : 0;
+        }
+        return n;
+    };
+    // The frequency list is rebuilt, not edited.
+    EXPECT_EQ(count(typeid(LineSweep)) + 1, FieldCount<LineSweep>());
+    // The holder type is each scene's own.
+    EXPECT_EQ(count(typeid(SampleHolder)) + 1, FieldCount<SampleHolder>());
+    // The model is each scene's own; the stored measurement's model the analyzer's set-up.
+    EXPECT_EQ(count(typeid(ModelOptions)) + 2, FieldCount<ModelOptions>());
+    EXPECT_EQ(count(typeid(Corrections)), FieldCount<Corrections>());
 }
 
 INSTANTIATE_TEST_SUITE_P(
