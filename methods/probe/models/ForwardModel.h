@@ -24,6 +24,11 @@ CComplex ProbeAdmittance(const ProbeModel& model, double frequency, CComplex eps
 // (Y0 - y) / (Y0 + y) of ProbeAdmittance.
 CComplex ModelReflection(const ProbeModel& model, double frequency, CComplex eps);
 
+// ModelReflection of count permittivities at one frequency, into gamma (each value exactly
+// what ModelReflection gives for it).
+void ModelReflections(const ProbeModel& model, double frequency, const CComplex* eps,
+                      CComplex* gamma, int count);
+
 // dGamma/deps at eps by a central difference: the step 2e-9 + 2e-9j, doubled again while the
 // two reflections are bit-identical (until the step overflows).
 CComplex ReflectionSlope(const ProbeModel& model, double frequency, CComplex eps);

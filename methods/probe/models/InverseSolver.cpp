@@ -51,13 +51,17 @@ CComplex Admittance(CComplex gamma) {
     return CComplex::Div(CComplex::Sub(one, gamma), CComplex::Add(one, gamma));
 }
 
-// Newton steps on Gamma(eps) - measured taken for as long as each brings the model reflection
-// strictly closer to the measurement; the closest eps.
-CComplex Polish(const ProbeModel& model, double f, CComplex measured, CComplex eps) {
-    CComplex gamma = ModelReflection(model, f, eps);
+// Steps eps - (Gamma(eps) - measured) / slope, with the slope taken once at the start (the
+// start lies within the solver's tolerance of the root, where the slope hardly changes), for
+// as long as each brings the model reflection strictly closer to the measurement; the closest
+// eps. gamma is the model reflection at eps.
+CComplex Polish(const ProbeModel& model, double f, CComplex measured, CComplex eps,
+                CComplex gamma) {
     double residual = CComplex::Abs(CComplex::Sub(gamma, measured));
+    if (residual == 0.0)
+        return eps;
+    const CComplex slope = ReflectionSlope(model, f, eps);
     for (int step = 0; step < kPolishSteps && residual > 0.0; ++step) {
-        const CComplex slope = ReflectionSlope(model, f, eps);
         const CComplex next =
             CComplex::Sub(eps, CComplex::Div(CComplex::Sub(gamma, measured), slope));
         const CComplex nextGamma = ModelReflection(model, f, next);
@@ -109,6 +113,7 @@ CComplex Diff(CComplex a, CComplex b, CComplex ga, CComplex gb) {
 
 struct SearchResult {
     CComplex eps;
+    CComplex gamma; // model reflection at eps when converged
     double sensitivity;
     bool converged;
 };
@@ -127,10 +132,9 @@ SearchResult SearchPoint(const ProbeModel& model, double f, CComplex gm, CComple
         n.x[2] = 1.1 * limited < kNodeLimit
                      ? CComplex::Mul(Real(1.1), eps)
                      : CComplex::Mul(eps, Real(kNodeScale / (1.1 * limited)));
-        for (int k = 0; k < 3; ++k) {
-            n.g[k] = ModelReflection(model, f, n.x[k]);
+        ModelReflections(model, f, n.x.data(), n.g.data(), 3);
+        for (int k = 0; k < 3; ++k)
             n.r[k] = CComplex::Sub(gm, n.g[k]);
-        }
         n.d1[0] = Diff(n.x[0], n.x[1], n.g[0], n.g[1]);
         n.d1[1] = Diff(n.x[1], n.x[2], n.g[1], n.g[2]);
         n.d2[0] = Diff(n.d1[0], n.d1[1], n.g[0], n.g[2]);
@@ -164,7 +168,7 @@ SearchResult SearchPoint(const ProbeModel& model, double f, CComplex gm, CComple
         if (CComplex::Abs(n.r[t]) < kResidualTolerance) {
             const double spread = CComplex::Abs(CComplex::Sub(n.Polynomial(t, kSensitivityStep),
                                                               n.Polynomial(t, -kSensitivityStep)));
-            return {eps, kSensitivityFactor * spread, true};
+            return {eps, n.g[static_cast<std::size_t>(t)], kSensitivityFactor * spread, true};
         }
         int best = 0;
         double bestResidual = kInitialBest;
@@ -177,7 +181,7 @@ SearchResult SearchPoint(const ProbeModel& model, double f, CComplex gm, CComple
         }
         eps = n.x[best];
         if (attempt >= kAttempts)
-            return {eps, kUnsolvedSensitivity, false};
+            return {eps, CComplex(), kUnsolvedSensitivity, false};
     }
 }
 
@@ -188,7 +192,7 @@ void SolveBySearch(const ProbeModel& model, const double* frequencies, const CCo
         const double f = frequencies[i];
         SearchResult result = SearchPoint(model, f, measured[i], eps);
         if (result.converged)
-            result.eps = Polish(model, f, measured[i], result.eps);
+            result.eps = Polish(model, f, measured[i], result.eps, result.gamma);
         // Past the node limit the series model is no longer one-to-one: a root there may stand
         // for another material, so it is not reported.
         const bool inRange = f * model.d * RootSize(result.eps) <= kNodeLimit;
@@ -240,15 +244,16 @@ void SolvePermittivityNewton(const ProbeModel& model, const double* frequencies,
         const CComplex gm = measured[i];
         const int limit = i == 0 ? kFirstPointIterations : kLaterPointIterations;
         CComplex eps = start;
+        CComplex gamma = ModelReflection(model, f, eps);
         bool solved = false;
         for (int n = 1;; ++n) {
-            CComplex step = CComplex::Div(CComplex::Sub(ModelReflection(model, f, eps), gm),
-                                          ReflectionSlope(model, f, eps));
+            CComplex step = CComplex::Div(CComplex::Sub(gamma, gm), ReflectionSlope(model, f, eps));
             const double size = CComplex::Abs(step);
             if (size > 1.0)
                 step = CComplex::Div(step, Real(size));
             eps = CComplex::Sub(eps, step);
-            const double rho = CComplex::Abs(CComplex::Sub(ModelReflection(model, f, eps), gm));
+            gamma = ModelReflection(model, f, eps);
+            const double rho = CComplex::Abs(CComplex::Sub(gamma, gm));
             if (rho <= kNewtonTolerance) {
                 solved = n < limit;
                 break;
@@ -257,7 +262,7 @@ void SolvePermittivityNewton(const ProbeModel& model, const double* frequencies,
                 break;
         }
         if (solved)
-            eps = Polish(model, f, gm, eps);
+            eps = Polish(model, f, gm, eps, gamma);
         // A root that is no physical permittivity is marked as the search marks it.
         if (solved && Physical(eps)) {
             permittivity[i] = CComplex(eps.re, -eps.im);

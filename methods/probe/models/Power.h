@@ -15,12 +15,16 @@ inline double ProbeArg(CComplex z) {
     return CComplex::Arg(z);
 }
 
-// z to the real power x: |z|^x (std::pow, so 0^0 = 1 and 0^x = 0 for x > 0) at the angle
-// x * ProbeArg(z), the sine and cosine taken modulo 2 pi.
+// z to the real power x: |z|^x (std::pow, so 0^0 = 1 and 0^x = 0 for x > 0; the correctly
+// rounded square root for x = 0.5) at the angle x * ProbeArg(z), its sine and cosine taken
+// of the angle reduced modulo 2 pi.
 inline CComplex Power(CComplex z, double x) {
-    const double m = std::pow(CComplex::Abs(z), x);
-    const double phi = x * ProbeArg(z);
-    return {m * CComplex::CosMod2Pi(phi), m * CComplex::SinMod2Pi(phi)};
+    const double magnitude = CComplex::Abs(z);
+    const double m = x == 0.5 ? std::sqrt(magnitude) : std::pow(magnitude, x);
+    double phi = x * ProbeArg(z);
+    if (!(std::fabs(phi) < CComplex::kTwoPi))
+        phi = std::fmod(phi, CComplex::kTwoPi);
+    return {m * std::cos(phi), m * std::sin(phi)};
 }
 
 } // namespace velloran::probe
