@@ -27,6 +27,8 @@ public:
     // Makes the engine's window for CreateView: the handle it answers (0 when unset).
     std::function<std::int64_t(std::int64_t parent)> makeWindow;
     int refs = 1;
+    // Runs inside MeasurementMethods (what the application looks like meanwhile).
+    std::function<void()> duringMeasurementMethods;
 
     HRESULT QueryInterface(const velloran::com::IID& iid, void** object) override {
         if (iid == IEngineErrorInfo::iid) {
@@ -100,7 +102,11 @@ public:
     }
     HRESULT SaveSetup() override { return Log("SaveSetup"); }
     HRESULT SaveData() override { return Log("SaveData"); }
-    HRESULT MeasurementMethods() override { return Log("MeasurementMethods"); }
+    HRESULT MeasurementMethods() override {
+        if (duringMeasurementMethods)
+            duringMeasurementMethods();
+        return Log("MeasurementMethods");
+    }
     HRESULT About() override { return Log("About"); }
     HRESULT HelpTopics() override { return Log("HelpTopics"); }
     HRESULT GetStatusText(BSTR* text) override {

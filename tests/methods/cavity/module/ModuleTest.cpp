@@ -23,8 +23,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "cavity-module-test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: widgets of the tests may outlive static destruction order.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 std::string Description(ICavityEngine* engine) {
