@@ -20,6 +20,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
+#include <filesystem>
 
 namespace {
 
@@ -68,7 +69,12 @@ int main(int argc, char** argv) {
     cavity::StartupLock lock(cavity::kStartupMutex);
     lock.Acquire();
     if (au::IsClassRunning(cavity::kDocumentClsid)) {
-        HandOver(file);
+        // The running instance has a current folder of its own: a relative name is made
+        // absolute here, where it was meant.
+        std::error_code ec;
+        const std::filesystem::path absolute =
+            file.empty() ? std::filesystem::path() : std::filesystem::absolute(file, ec);
+        HandOver(ec || file.empty() ? file : absolute.string());
         return 0;
     }
     velloran::registry::Store store = velloran::registry::Store::user();

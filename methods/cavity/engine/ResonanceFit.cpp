@@ -115,7 +115,8 @@ FitResult FitResonance(const std::vector<double>& f, const std::vector<std::comp
     }
     double lambda = 1e-3;
     double cost = Cost(p, points);
-    for (int iteration = 0; iteration < 200; ++iteration) {
+    bool converged = false;
+    for (int iteration = 0; iteration < 200 && !converged; ++iteration) {
         std::array<std::array<double, 3>, 3> jtj{};
         Params jtr{};
         for (const Point& pt : points) {
@@ -145,8 +146,7 @@ FitResult FitResonance(const std::vector<double>& f, const std::vector<std::comp
                 cost = trialCost;
                 lambda = std::max(lambda / 10.0, 1e-12);
                 improved = true;
-                if (change < 1e-13)
-                    iteration = 200;
+                converged = change < 1e-13;
                 break;
             }
             lambda *= 10.0;

@@ -9,7 +9,6 @@
 #include "tests/sim/vna/SimulatorPeer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -167,10 +166,13 @@ TEST_F(CavityProcess, ASecondStartHandsItsSetupFileToTheRunningInstanceAndEnds) 
     ASSERT_TRUE(Served()) << first.readAll().toStdString();
     // The default sweep is too coarse for this cavity's peak; the handed-over setup is not.
     const double bandwidth = 2.45e9 / 3000;
-    const std::string setup = Setup(2.45e9 - 5 * bandwidth, 2.45e9 + 5 * bandwidth, 301);
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(Run({QString::fromStdString(setup)}), 0);
+    Setup(2.45e9 - 5 * bandwidth, 2.45e9 + 5 * bandwidth, 301);
+    // Named relative to the second start's folder, which is not the first one's.
+    QProcess second;
+    second.setWorkingDirectory(home.path());
+    Start(second, {QStringLiteral("zoomed setup.cav")});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
     double fs = 0, q = 0;
     bool measured = false;
     for (int i = 0; i < 50 && !measured; ++i) {
