@@ -20,8 +20,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Material properties from vector network analyzer measurements")
 set(CPACK_PACKAGE_DESCRIPTION
     "Velloran drives vector network analyzers and computes permittivity and permeability of \
-materials from S-parameters: the transmission-line application, the suite launcher, the \
-instrument modules and the split-cylinder resonator solvers.")
+materials from S-parameters: the transmission-line application, the resonant-cavity \
+application with its measurement engine, the suite launcher, the instrument modules and the \
+split-cylinder resonator solvers.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Corvane <support@corvane.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

@@ -87,6 +87,8 @@ SParameters Analyzer::actual(double frequency) const {
     case IS::None:
         break;
     }
+    if (config_.resonator.kind != Resonator::Kind::None)
+        return resonatorSParameters(config_.resonator, config_.slab.epsilon, frequency);
     if (config_.fixture.fitted)
         return fixtureSParameters(config_.fixture, config_.slab, frequency);
     return slabSParameters(config_.slab, frequency);

@@ -2,6 +2,7 @@
 
 #include "sim/vna/ErrorTerms.h"
 #include "sim/vna/Fixture.h"
+#include "sim/vna/Resonator.h"
 #include "sim/vna/Slab.h"
 
 #include <chrono>
@@ -36,6 +37,9 @@ struct AnalyzerConfig {
     std::size_t maxMessageBytes = std::size_t(4) << 20;
     Slab slab;
     Fixture fixture; // when fitted, between the analyzer's ports and the slab
+    // When it is a cavity or a split post, it replaces the slab and the fixture; the slab's
+    // epsilon is its sample.
+    Resonator resonator;
     ErrorModel raw;
     std::vector<StateFile> stateFiles;
 };

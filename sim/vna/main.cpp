@@ -8,6 +8,10 @@
 //   --epsilon RE,IM  --mu RE,IM             the sample (losses negative: 2.05,-0.0005)
 //   --thickness M  --broad-wall M           sample thickness, waveguide broad wall (m)
 //   --state-file NAME                       a stored state with a correction (repeatable)
+//   --fixture cavity|spdr --resonance HZ --q Q [--volume M3 --sample-volume M3]
+//       [--sample-thickness M --spdr-k K0,K1]   a resonator in place of the slab, the sample
+//                                           in it of --epsilon (see ResonatorOptions.h)
+#include "sim/vna/ResonatorOptions.h"
 #include "sim/vna/ScpiPersonality.h"
 #include "sim/vna/Server.h"
 
@@ -78,9 +82,12 @@ int main(int argc, char** argv) {
                 config.slab.broadWall = number(value);
             else if (option == "--state-file")
                 config.stateFiles.push_back({value, true});
+            else if (applyResonatorOption(config, option, value))
+                continue;
             else
                 throw std::invalid_argument("unknown option " + option + " " + value);
         }
+        checkResonator(config);
         Server server(config, std::make_unique<ScpiPersonality>(), velloran::clock::realClock(),
                       socketPort, hislipPort, vxi11Port);
         std::printf("SOCKET %u\nHISLIP %u\nVXI11 %u\n", server.socketPort(), server.hislipPort(),

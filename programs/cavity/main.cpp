@@ -1,0 +1,97 @@
+// The resonant-cavity application: a shell around the cavity measurement engine.
+//   cavity [file.cav]                 the window, handing the setup file to the engine
+//   cavity -Embedding|-Automation     started for automation: the window stays hidden
+//   cavity -Regserver|-Register       writes the automation registration and ends
+//   cavity -Unregserver|-Unregister   removes it and ends
+// A second start hands its file over to the instance that runs (Cavity.Document's ShowDialog
+// and OpenSetupFile) and ends.
+
+#include "methods/cavity/shell/CavityShellIds.h"
+#include "methods/cavity/shellui/CavityApp.h"
+#include "methods/cavity/shellui/ServerRegistration.h"
+#include "methods/cavity/shellui/StartupLock.h"
+#include "platform/automation/ActiveObject.h"
+#include "platform/automation/BusClient.h"
+#include "platform/com/ServerModule.h"
+#include "platform/registry/InstrumentKey.h"
+#include "platform/ui/core/RegistryProfile.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QStringList>
+#include <filesystem>
+
+namespace {
+
+namespace au = velloran::automation;
+
+enum class Command { Run, Register, Unregister };
+
+// Shows the running instance's window, then hands it the file. The opening is not waited
+// for: a message the running instance shows about the file must not hold this process.
+void HandOver(const std::string& file) {
+    const au::BusClient running(cavity::kDocumentClsid, QString::fromLatin1(cavity::kDocumentProgId));
+    std::vector<au::Value> none;
+    std::int32_t result = 0;
+    running.Invoke(cavity::kShowDialog, none, result);
+    if (!file.empty()) {
+        running.Post(cavity::kOpenSetupFile, {au::Value::String(file)});
+        // A round trip to the bus delivers the call before this process ends.
+        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    bool automated = false;
+    Command command = Command::Run;
+    std::string file;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString a = arguments[i];
+        const QString option = a.trimmed().mid(1).toLower();
+        const bool isSwitch = a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('/'));
+        if (isSwitch && (option == QStringLiteral("embedding") || option == QStringLiteral("automation")))
+            automated = true;
+        else if (isSwitch && (option == QStringLiteral("regserver") || option == QStringLiteral("register")))
+            command = Command::Register;
+        else if (isSwitch &&
+                 (option == QStringLiteral("unregserver") || option == QStringLiteral("unregister")))
+            command = Command::Unregister;
+        else if (!isSwitch && file.empty())
+            file = a.trimmed().toStdString(); // blanks only count as no file
+    }
+    cavity::StartupLock lock(cavity::kStartupMutex);
+    lock.Acquire();
+    if (au::IsClassRunning(cavity::kDocumentClsid)) {
+        // The running instance has a current folder of its own: a relative name is made
+        // absolute here, where it was meant.
+        std::error_code ec;
+        const std::filesystem::path absolute =
+            file.empty() ? std::filesystem::path() : std::filesystem::absolute(file, ec);
+        HandOver(ec || file.empty() ? file : absolute.string());
+        return 0;
+    }
+    velloran::registry::Store store = velloran::registry::Store::user();
+    if (!automated && command == Command::Unregister)
+        return cavity::UnregisterServer(store) ? 0 : 1;
+    if (!automated) {
+        cavity::RegisterServer(store, velloran::com::ServerModule::libraryPath());
+        if (command == Command::Register)
+            return 0;
+    }
+    velloran::ui::RegistryProfile profile(
+        velloran::registry::Profile(std::string(velloran::registry::kSuiteRoot), "Cavity", store));
+    cavity::CavityApp app(profile, store, automated, [&lock] { lock.Release(); });
+    if (app.QuitPosted())
+        return 0; // no engine: nothing to serve
+    if (!file.empty() && !app.App().OpenDocumentFile(file))
+        return 1;
+    app.Start();
+    return QApplication::exec();
+}

@@ -1,0 +1,237 @@
+// The cavity program across real processes on a session bus of the test's own, with the real
+// engine module measuring the simulator's cavity over loopback: a second start handing its
+// setup file over to the running instance, the hidden start for automation driven by gdbus,
+// the registration switches, and the end after start-up when there is no engine.
+
+#include "platform/registry/InstrumentKey.h"
+#include "platform/registry/Store.h"
+#include "sim/vna/Resonator.h"
+#include "tests/sim/vna/SimulatorPeer.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+namespace reg = velloran::registry;
+
+const QString kBusName =
+    QStringLiteral("com.corvane.Velloran.Class_E54B901F_F600_42E7_8396_656EBDCAFC0B");
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "cavity-process-test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+velloran::sim::AnalyzerConfig Cavity() {
+    velloran::sim::AnalyzerConfig c;
+    c.resonator.kind = velloran::sim::Resonator::Kind::Cavity;
+    c.resonator.resonance = 2.45e9;
+    c.resonator.q = 3000;
+    return c;
+}
+
+class CavityProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        ASSERT_TRUE(home.isValid());
+        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"),
+                                                  QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address")});
+        ASSERT_TRUE(bus.waitForStarted(10000));
+        ASSERT_TRUE(bus.waitForReadyRead(10000));
+        const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+        ASSERT_FALSE(address.isEmpty());
+        config = home.path().toStdString() + "/config";
+        std::filesystem::create_directories(config + "/Corvane/Velloran");
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    }
+    void TearDown() override {
+        for (QProcess* p : {&first, &bus}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(10000);
+            }
+        }
+    }
+    reg::Store Store() const { return reg::Store(config + "/Corvane/Velloran/registry.txt"); }
+    // The build tree's module registrations and the simulator as the stored analyzer.
+    void WithEngineAndAnalyzer() {
+        std::filesystem::copy_file(
+            std::filesystem::path(VELLORAN_TEST_CONFIG_HOME) / "Corvane/Velloran/registry.txt",
+            config + "/Corvane/Velloran/registry.txt",
+            std::filesystem::copy_options::overwrite_existing);
+        const reg::Store store = Store();
+        const std::string key(reg::kInstrumentKey);
+        store.createKey(key);
+        store.setString(key, reg::instrument::kInstrumentClsid,
+                        "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}");
+        store.setString(key, reg::instrument::kInstrumentAddress, sim.server.socketResource());
+        store.setString(key, reg::instrument::kCardClsid, "{00000000-0000-0000-0000-000000000000}");
+    }
+    void Start(QProcess& p, const QStringList& args) {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral(CAVITY_PROGRAM), args);
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+    // Runs the program to its end: its exit code, -1 when it did not end in time.
+    int Run(const QStringList& args, int ms = 30000) {
+        QProcess p;
+        Start(p, args);
+        if (!p.waitForFinished(ms)) {
+            p.kill();
+            p.waitForFinished();
+            return -1;
+        }
+        return p.exitCode();
+    }
+    std::string Gdbus(const QString& method, const QStringList& args = {}) {
+        QProcess gdbus;
+        gdbus.setProcessEnvironment(env);
+        gdbus.setProcessChannelMode(QProcess::MergedChannels);
+        gdbus.start(QStringLiteral("gdbus"),
+                    QStringList{QStringLiteral("call"), QStringLiteral("--session"),
+                                QStringLiteral("--timeout"), QStringLiteral("60"),
+                                QStringLiteral("--dest"), kBusName,
+                                QStringLiteral("--object-path"), QStringLiteral("/Object"),
+                                QStringLiteral("--method"),
+                                QStringLiteral("Cavity.Document.") + method, QStringLiteral("--")} +
+                        args);
+        gdbus.waitForFinished(70000);
+        return gdbus.readAll().trimmed().toStdString();
+    }
+    // Waits until the running instance serves its document (owns the class's bus name).
+    bool Served() {
+        for (int i = 0; i < 300 && first.state() == QProcess::Running; ++i) {
+            QProcess gdbus;
+            gdbus.setProcessEnvironment(env);
+            gdbus.start(QStringLiteral("gdbus"),
+                        {QStringLiteral("call"), QStringLiteral("--session"),
+                         QStringLiteral("--dest"), QStringLiteral("org.freedesktop.DBus"),
+                         QStringLiteral("--object-path"), QStringLiteral("/org/freedesktop/DBus"),
+                         QStringLiteral("--method"),
+                         QStringLiteral("org.freedesktop.DBus.NameHasOwner"), kBusName});
+            gdbus.waitForFinished(10000);
+            if (gdbus.readAll().contains("true"))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+    std::string Setup(double start, double stop, int points) {
+        const std::string path = home.path().toStdString() + "/zoomed setup.cav";
+        std::ofstream(path) << "VELLORAN CAVITY SETUP 1\nstart " << start << "\nstop " << stop
+                            << "\npower -10\nifbw 1000\npoints " << points << "\nports 1 2\n";
+        return path;
+    }
+    // "(0, fs, q)" of MeasureFandQ.
+    static bool Parse(const std::string& reply, double& fs, double& q) {
+        std::string text = reply;
+        for (char& c : text)
+            if (c == '(' || c == ')' || c == ',')
+                c = ' ';
+        std::istringstream in(text);
+        int result = -1;
+        return static_cast<bool>(in >> result >> fs >> q) && result == 0;
+    }
+
+    QTemporaryDir home;
+    QProcess bus;
+    QProcessEnvironment env;
+    QProcess first;
+    std::string config;
+    velloran::testing::SimulatorPeer sim{Cavity()};
+};
+
+TEST_F(CavityProcess, ASecondStartHandsItsSetupFileToTheRunningInstanceAndEnds) {
+    WithEngineAndAnalyzer();
+    Start(first, {});
+    ASSERT_TRUE(Served()) << first.readAll().toStdString();
+    // The default sweep is too coarse for this cavity's peak; the handed-over setup is not.
+    const double bandwidth = 2.45e9 / 3000;
+    Setup(2.45e9 - 5 * bandwidth, 2.45e9 + 5 * bandwidth, 301);
+    // Named relative to the second start's folder, which is not the first one's.
+    QProcess second;
+    second.setWorkingDirectory(home.path());
+    Start(second, {QStringLiteral("zoomed setup.cav")});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    double fs = 0, q = 0;
+    bool measured = false;
+    for (int i = 0; i < 50 && !measured; ++i) {
+        measured = Parse(Gdbus(QStringLiteral("MeasureFandQ")), fs, q);
+        if (!measured)
+            QThread::msleep(100);
+    }
+    ASSERT_TRUE(measured);
+    EXPECT_NEAR(fs, 2.45e9, 1e-6 * 2.45e9);
+    EXPECT_NEAR(q, 3000, 30);
+    // Without a file, or a file of blanks, or for automation: only shown, and the start ends.
+    EXPECT_EQ(Run({}), 0);
+    EXPECT_EQ(Run({QStringLiteral("   ")}), 0);
+    EXPECT_EQ(Run({QStringLiteral("-Embedding")}), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(CavityProcess, StartedForAutomationItMeasuresForGdbusAndAnswersAFailureWithABusError) {
+    WithEngineAndAnalyzer();
+    // The registration a normal start writes; the automation start finds its ProgID there.
+    EXPECT_EQ(Run({QStringLiteral("-Regserver")}), 0);
+    std::string named;
+    ASSERT_EQ(Store().getString("Software\\Classes\\Cavity.Document\\CLSID", "", named), reg::Status::Ok);
+    EXPECT_EQ(named, "{E54B901F-F600-42E7-8396-656EBDCAFC0B}");
+    Start(first, {QStringLiteral("-Automation")});
+    ASSERT_TRUE(Served()) << first.readAll().toStdString();
+    const double bandwidth = 2.45e9 / 3000;
+    EXPECT_EQ(Gdbus(QStringLiteral("SetRange"),
+                    {QString::number(2.45e9 - 4 * bandwidth, 'f', 0),
+                     QString::number(2.45e9 + 4 * bandwidth, 'f', 0), QStringLiteral("-10.0"),
+                     QStringLiteral("1000.0"), QStringLiteral("301")}),
+              "(0,)");
+    double fs = 0, q = 0;
+    ASSERT_TRUE(Parse(Gdbus(QStringLiteral("MeasureFandQ")), fs, q));
+    EXPECT_NEAR(fs, 2.45e9, 1e-6 * 2.45e9);
+    EXPECT_NEAR(q, 3000, 30);
+    const std::string astm = Gdbus(QStringLiteral("CalculateASTM"),
+                                   {QStringLiteral("2e-5"), QStringLiteral("2.45e9"),
+                                    QStringLiteral("3000.0"), QStringLiteral("4e-8"),
+                                    QStringLiteral("2.4e9"), QStringLiteral("2500.0")});
+    EXPECT_EQ(astm.rfind("(0, ", 0), 0u) << astm;
+    const std::string spdr =
+        Gdbus(QStringLiteral("CalculateSPDR"),
+              {QStringLiteral("0.001"), QStringLiteral("5e9"), QStringLiteral("1e4"),
+               QStringLiteral("4.9e9"), QStringLiteral("9e3"), QStringLiteral("'/no/resonator.spdr'")});
+    EXPECT_NE(spdr.find("Error"), std::string::npos) << spdr;
+    EXPECT_NE(spdr.find("0x80004005"), std::string::npos) << spdr;
+    // The application keeps running and serving.
+    EXPECT_EQ(Gdbus(QStringLiteral("Zoom")), "(0,)");
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished(10000);
+    EXPECT_EQ(Run({QStringLiteral("-Unregserver")}), 0);
+    EXPECT_FALSE(Store().keyExists("Software\\Classes\\Cavity.Document"));
+}
+
+TEST_F(CavityProcess, WithoutAnEngineTheApplicationEndsAfterItsStartUp) {
+    // A store without the engine's registration.
+    EXPECT_EQ(Run({}, 20000), 0);
+}
+
+} // namespace
