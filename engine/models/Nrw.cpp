@@ -3,6 +3,7 @@
 #include "engine/models/ComplexOps.h"
 #include "engine/models/DelaySearch.h"
 #include "engine/models/FastTransmission.h"
+#include "engine/models/GroupDelay.h"
 #include "engine/models/KernelConstants.h"
 #include "engine/models/ParallelFor.h"
 
@@ -107,8 +108,10 @@ double NearestStartingBranch(const LineConstants& constants, double fc, double f
     return IntRangeBranch(std::round(turns - principalPhase / kTwoPi));
 }
 
-CComplex StartingEstimate(const CData& reflection, const CData& transmission,
-                          const SlabGeometry& geometry) {
+namespace {
+// The Nicolson-Ross estimate where the group delay is not defined.
+CComplex DelayOrReflectionEstimate(const CData& reflection, const CData& transmission,
+                                   const SlabGeometry& geometry) {
     const CFreqList& frequencies = geometry.frequencies;
     const int n =
         std::max(0, std::min({geometry.count, frequencies.GetSize(), transmission.GetSize()}));
@@ -130,15 +133,58 @@ CComplex StartingEstimate(const CData& reflection, const CData& transmission,
     return Make(std::max(1.0, first[0].re), 0.0);
 }
 
+// eps*mu from the rise of arg 1/T, phaseAt(i), over the first n points.
+template <class PhaseAt>
+std::optional<double> ProductFromRise(int n, const PhaseAt& phaseAt, const SlabGeometry& geometry) {
+    if (n < 2) {
+        return std::nullopt;
+    }
+    PhaseRise rise;
+    for (int i = 0; i < n && !rise.Refused(); ++i) {
+        rise.Add(phaseAt(i));
+    }
+    if (!rise.Defined()) {
+        return std::nullopt;
+    }
+    const double* f = geometry.frequencies.GetData();
+    return GroupDelayProduct(geometry.constants, geometry.cutoff, f[0], f[n - 1],
+                             geometry.thickness, rise.Rise());
+}
+
+void StoreStartingEstimate(CComplex e, InitialEstimate& estimate) {
+    estimate.estimateEpsReal = e.re;
+    estimate.estimateEpsImag = e.im;
+    estimate.estimateMuReal = 1.0;
+    estimate.estimateMuImag = 0.0;
+}
+} // namespace
+
+std::optional<double> GroupDelayEstimate(const CData& reflection, const CData& transmission,
+                                         const SlabGeometry& geometry) {
+    const int n = UsablePoints(geometry.count, reflection, transmission, geometry.frequencies);
+    const CComplex one = Make(1.0, 0.0);
+    return ProductFromRise(
+        n,
+        [&](int i) { return Arg(Div(one, FirstTransmissionTerm(reflection[i], transmission[i]))); },
+        geometry);
+}
+
+CComplex StartingEstimate(const CData& reflection, const CData& transmission,
+                          const SlabGeometry& geometry) {
+    // The delay peak of S21 is quantised to a tenth of 1/span and pulled by the multiple
+    // reflections, and the reflection alone gives eps/mu rather than eps*mu: the group delay
+    // of T, where the sweep has one, has neither fault.
+    if (const std::optional<double> x = GroupDelayEstimate(reflection, transmission, geometry)) {
+        return Make(*x, 0.0);
+    }
+    return DelayOrReflectionEstimate(reflection, transmission, geometry);
+}
+
 void SettleStartingEstimate(const CData& reflection, const CData& transmission,
                             const SlabGeometry& geometry, InitialEstimate& estimate,
                             const ConfirmEstimate& confirm) {
     if (!estimate.estimateVerified) {
-        const CComplex e = StartingEstimate(reflection, transmission, geometry);
-        estimate.estimateEpsReal = e.re;
-        estimate.estimateEpsImag = e.im;
-        estimate.estimateMuReal = 1.0;
-        estimate.estimateMuImag = 0.0;
+        StoreStartingEstimate(StartingEstimate(reflection, transmission, geometry), estimate);
     }
     Confirm(confirm, estimate);
 }
@@ -163,24 +209,27 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     const CComplex one = Make(1.0, 0.0);
     // Three passes: the points' interface reflections and principal phases are independent, the
     // phase branch follows the sweep from point to point, and the material of each point is
-    // independent again. The first and last run on several cores for long sweeps; the first
-    // needs no estimate, so it runs while this thread settles one.
+    // independent again. The first and last run on several cores for long sweeps; the starting
+    // estimate reads the first pass's phases.
     std::vector<CComplex> gammas(static_cast<std::size_t>(n));
     std::vector<CComplex> phases(static_cast<std::size_t>(n));
-    auto firstPass = [&](int begin, int end) {
+    ParallelFor(n, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const auto [gamma, t] = InvertPoint(s11[i], s21[i]);
             gammas[static_cast<std::size_t>(i)] = gamma;
             phases[static_cast<std::size_t>(i)] = Log(Div(one, t));
         }
-    };
-    {
-        BackgroundFor<decltype(firstPass)> running(n, firstPass);
+    });
+    if (!estimate.estimateVerified) {
         SlabGeometry points = geometry;
         points.count = n;
-        SettleStartingEstimate(reflection, transmission, points, estimate, confirm);
-        running.Wait();
+        const std::optional<double> x = ProductFromRise(
+            n, [&](int i) { return phases[static_cast<std::size_t>(i)].im; }, points);
+        StoreStartingEstimate(x ? Make(*x, 0.0)
+                                : DelayOrReflectionEstimate(reflection, transmission, points),
+                              estimate);
     }
+    Confirm(confirm, estimate);
     // The branch is whole turns; kept as a double so that no input can overflow it.
     double m = NearestStartingBranch(
         geometry.constants, fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),

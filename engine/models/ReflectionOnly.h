@@ -23,7 +23,7 @@ CComplex BackedSlabReflectionDerivEps(const LineConstants& constants, CComplex l
 
 // Permittivity and permeability of a slab from its S11 and S21 at the usable points, with
 // the phase branch tracked from point to point. Unless estimate is verified it is first reset
-// to 1 + j0 and its eps set to EstimateFromTimeDelay of s21; then confirm runs; the estimate
+// to 1 + j0 and its eps set to StartingEstimate of s11 and s21; then confirm runs; the estimate
 // gives the branch at the first frequency.
 Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeometry& geometry,
                                InitialEstimate& estimate, const ConfirmEstimate& confirm);

@@ -1,0 +1,178 @@
+// The models over sweeps whose start walks over two turns of the sample, in a coaxial line, a
+// waveguide and free space: magnetic and non-magnetic, short and long samples, narrow and wide
+// spans, the field reports' cases among them. Every S-parameter comes from the closed forms of
+// SlabReference.h and LayerReference.h; every expectation is the material the data were made
+// from, or a point marked unsolved where a model cannot tell.
+
+#include "engine/models/FastTransmission.h"
+#include "engine/models/HtModel.h"
+#include "engine/models/Nrw.h"
+#include "engine/models/Precision.h"
+#include "engine/models/ReferencePlane.h"
+#include "engine/models/ReflectionOnly.h"
+#include "engine/models/TwoThickness.h"
+#include "tests/engine/models/LayerReference.h"
+#include "tests/engine/models/ModelFixture.h"
+#include "tests/engine/models/SlabReference.h"
+
+#include <cmath>
+#include <complex>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+using namespace velloran::engine;
+using modeltest::cd;
+using modeltest::FromEngine;
+using modeltest::IsUnsolved;
+using modeltest::ToEngine;
+
+constexpr double kWr90 = 6.557e9; // Hz, cutoff of the TE10 mode
+constexpr double kWr187 = 3.152e9;
+
+struct Family {
+    const char* name;
+    double fc;    // Hz; 0 for the coaxial line and free space
+    double d;     // m
+    cd eps, mu;   // kernel sign
+    double start; // Hz, the first start of the walk
+    double span;  // Hz
+    int points;
+};
+
+// Turns of the lossless part at f, and the frequency where the sample is `turns` long.
+double Turns(const Family& w, double f) {
+    const double k = f / slabref::kC;
+    return w.d * std::sqrt(k * k * std::real(w.eps * w.mu) - std::pow(w.fc / slabref::kC, 2));
+}
+double FrequencyOfTurns(const Family& w, double turns) {
+    const double k = turns / w.d;
+    return slabref::kC *
+           std::sqrt((k * k + std::pow(w.fc / slabref::kC, 2)) / std::real(w.eps * w.mu));
+}
+
+// Starts from the family's own over two turns of the sample, a quarter turn apart.
+std::vector<double> WalkedStarts(const Family& w) {
+    std::vector<double> starts;
+    const double first = Turns(w, w.start);
+    for (int q = 0; q <= 8; ++q) {
+        starts.push_back(FrequencyOfTurns(w, first + 0.25 * q));
+    }
+    return starts;
+}
+
+CFreqList Sweep(const Family& w, double start) {
+    return modeltest::LinearSweep(start, start + w.span, w.points);
+}
+
+struct Slab {
+    CData s11, s21;
+};
+Slab SlabOfFamily(const Family& w, const CFreqList& f) {
+    Slab s;
+    for (int i = 0; i < f.GetSize(); ++i) {
+        const slabref::Slab r = slabref::Compute(f[i], w.fc, w.d, w.eps, w.mu);
+        s.s11.Add(ToEngine(r.s11));
+        s.s21.Add(ToEngine(r.s21));
+    }
+    return s;
+}
+
+// Stored values (losses positive) against the material in the kernel sign.
+bool Near(CComplex stored, cd material, double relative) {
+    return std::abs(cd(stored.re, -stored.im) - material) <= relative * std::abs(material);
+}
+
+std::string Where(const Family& w, double start) {
+    return std::string(w.name) + ", start " + std::to_string(start / 1e9) + " GHz";
+}
+
+// Magnetic and non-magnetic slabs for the Nicolson-Ross model and the slab inversion.
+const Family kSlabs[] = {
+    // A magnetic sample whose delay a narrow span cannot resolve: the reflection's estimate is
+    // eps/mu, two turns off at 12 GHz and one at 5.5 GHz.
+    {"coax 20 mm magnetic, 0.5 GHz", 0.0, 0.020, {6.0, -0.3}, {2.5, -0.2}, 12e9, 0.5e9, 51},
+    {"coax 20 mm magnetic, 0.4 GHz", 0.0, 0.020, {6.0, -0.3}, {2.5, -0.2}, 5.5e9, 0.4e9, 51},
+    {"coax 15 mm magnetic, 2 GHz", 0.0, 0.015, {5.0, -0.2}, {1.5, -0.1}, 11e9, 2e9, 101},
+    // Electrically long, far above the first resonance: the delay peak is off by more than
+    // half a turn.
+    {"free space 100 mm, 4 GHz", 0.0, 0.100, {2.54, -0.0025}, {1.0, 0.0}, 20e9, 4e9, 401},
+    {"free space 100 mm, 4 GHz high", 0.0, 0.100, {2.54, -0.0025}, {1.0, 0.0}, 56e9, 4e9, 401},
+    {"free space 8 mm magnetic, wide", 0.0, 0.008, {12.0, -1.5}, {2.0, -0.6}, 1e9, 17e9, 401},
+    {"coax 300 mm, 3 GHz", 0.0, 0.300, {2.05, -0.0005}, {1.0, 0.0}, 8e9, 3e9, 601},
+    {"WR-90 14 mm magnetic", kWr90, 0.014, {3.0, -0.2}, {1.5, -0.1}, 8.2e9, 4.2e9, 201},
+    {"WR-187 60 mm, narrow", kWr187, 0.060, {2.6, -0.01}, {1.3, -0.02}, 4e9, 0.3e9, 61},
+    {"WR-90 3 mm eps 40", kWr90, 0.003, {40.0, -0.4}, {1.0, 0.0}, 8.2e9, 4.2e9, 101},
+};
+
+TEST(SweepStartWalk, NicolsonRossAndTheSlabInversionFindTheMaterialAtEveryStart) {
+    int sweeps = 0;
+    for (const Family& w : kSlabs) {
+        for (const double start : WalkedStarts(w)) {
+            const CFreqList f = Sweep(w, start);
+            const Slab s = SlabOfFamily(w, f);
+            const SlabGeometry g{w.d, w.fc, f, w.points};
+            InitialEstimate nrwEstimate, inversionEstimate;
+            const Material nrw = CalculateNrwModel(s.s11, s.s21, g, nrwEstimate, {});
+            const Material inversion =
+                InvertSlabSParameters(s.s11, s.s21, g, inversionEstimate, {});
+            int wrongNrw = -1, wrongInversion = -1;
+            for (int i = w.points - 1; i >= 0; --i) {
+                if (!Near(nrw.permittivity[i], w.eps, 1e-6) ||
+                    !Near(nrw.permeability[i], w.mu, 1e-6)) {
+                    wrongNrw = i;
+                }
+                if (!Near(inversion.permittivity[i], w.eps, 1e-6) ||
+                    !Near(inversion.permeability[i], w.mu, 1e-6)) {
+                    wrongInversion = i;
+                }
+            }
+            EXPECT_EQ(wrongNrw, -1) << "NRW, " << Where(w, start);
+            EXPECT_EQ(wrongInversion, -1) << "inversion, " << Where(w, start);
+            // The estimate is eps*mu from the group delay: the square of the product's lossless
+            // root, which the phase of T follows.
+            const double product = std::pow(std::sqrt(w.eps * w.mu).real(), 2);
+            EXPECT_NEAR(nrwEstimate.estimateEpsReal, product, 0.02 * product) << Where(w, start);
+            ++sweeps;
+        }
+    }
+    EXPECT_EQ(sweeps, 90);
+}
+
+// The two-thickness model reduces the reflections of one and two thicknesses on a short to the
+// single slab's S11 and S21 and inverts them.
+TEST(SweepStartWalk, TwoThicknessFindsTheMagneticMaterialAtEveryStart) {
+    const Family families[] = {
+        {"coax 8 mm magnetic, 0.3 GHz", 0.0, 0.008, {6.0, -0.3}, {2.5, -0.2}, 9e9, 0.3e9, 31},
+        {"WR-90 6 mm magnetic", kWr90, 0.006, {3.0, -0.2}, {1.5, -0.1}, 8.2e9, 4.2e9, 101},
+        {"free space 5 mm magnetic", 0.0, 0.005, {8.0, -0.5}, {1.8, -0.3}, 8e9, 10e9, 201},
+    };
+    for (const Family& w : families) {
+        for (const double start : WalkedStarts(w)) {
+            const CFreqList f = Sweep(w, start);
+            CData single, twice;
+            for (int i = 0; i < w.points; ++i) {
+                const layerref::Layer one{w.d, w.eps, w.mu};
+                single.Add(ToEngine(layerref::ShortBacked(layerref::OfStack(f[i], w.fc, {one}))));
+                twice.Add(
+                    ToEngine(layerref::ShortBacked(layerref::OfStack(f[i], w.fc, {one, one}))));
+            }
+            const SlabGeometry g{w.d, w.fc, f, w.points};
+            InitialEstimate estimate;
+            const TwoThicknessSlab slab = SolveTwoThicknessSlab(single, twice, g, estimate, {});
+            const Material m =
+                InvertSlabSParameters(slab.reflection, slab.transmission, g, estimate, {});
+            int wrong = -1;
+            for (int i = w.points - 1; i >= 0; --i) {
+                if (!Near(m.permittivity[i], w.eps, 1e-6) || !Near(m.permeability[i], w.mu, 1e-6)) {
+                    wrong = i;
+                }
+            }
+            EXPECT_EQ(wrong, -1) << Where(w, start);
+        }
+    }
+}
+
+} // namespace
