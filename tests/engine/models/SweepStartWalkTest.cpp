@@ -175,4 +175,54 @@ TEST(SweepStartWalk, TwoThicknessFindsTheMagneticMaterialAtEveryStart) {
     }
 }
 
+// Non-magnetic samples for the transmission-only and four-parameter models.
+const Family kNonMagnetic[] = {
+    // The empty line's phase wraps between the fit's end points; the slab's S21 ripple above its
+    // first resonance pulls the phase slope.
+    {"coax 300 mm, 3 GHz", 0.0, 0.300, {2.05, -0.0005}, {1.0, 0.0}, 8e9, 3e9, 601},
+    {"WR-90 3 mm eps 40", kWr90, 0.003, {40.0, -0.4}, {1.0, 0.0}, 8.2e9, 4.2e9, 101},
+    {"free space 3 mm eps 40, 0.5 GHz", 0.0, 0.003, {40.0, -0.4}, {1.0, 0.0}, 20e9, 0.5e9, 26},
+    {"free space 100 mm, 4 GHz", 0.0, 0.100, {2.54, -0.0025}, {1.0, 0.0}, 20e9, 4e9, 401},
+    {"coax 10 mm, wide", 0.0, 0.010, {2.5, -0.05}, {1.0, 0.0}, 0.1e9, 19.9e9, 401},
+    {"WR-187 40 mm lossy", kWr187, 0.040, {4.0, -0.3}, {1.0, 0.0}, 4e9, 2e9, 101},
+};
+
+TEST(SweepStartWalk, TheFastModelStartsOnTheSamplesRootAtEveryStart) {
+    for (const Family& w : kNonMagnetic) {
+        for (const double start : WalkedStarts(w)) {
+            const CFreqList f = Sweep(w, start);
+            const Slab s = SlabOfFamily(w, f);
+            const SlabGeometry g{w.d, w.fc, f, w.points};
+            const CComplex e = EstimateFastPermittivity(s.s11, s.s21, g);
+            EXPECT_NEAR(e.re, w.eps.real(), 0.02 * w.eps.real()) << Where(w, start);
+            InitialEstimate estimate;
+            const Material m = CalculateFastModel(s.s11, s.s21, g, estimate, {});
+            int wrong = -1;
+            for (int i = w.points - 1; i >= 0; --i) {
+                if (!Near(m.permittivity[i], w.eps, 1e-4)) {
+                    wrong = i;
+                }
+            }
+            EXPECT_EQ(wrong, -1) << Where(w, start);
+        }
+    }
+}
+
+// The HT model starts both its nodes from the fast estimate: from a start of 2e6 its e' stayed
+// there at every point.
+TEST(SweepStartWalk, TheHtModelOfALongLowLossSampleStartsFromItsPermittivity) {
+    const Family& w = kNonMagnetic[0];
+    for (const double start : WalkedStarts(w)) {
+        const CFreqList f = Sweep(w, start);
+        const Slab s = SlabOfFamily(w, f);
+        InitialEstimate estimate;
+        const Material m =
+            CalculateHtModel(s.s11, s.s21, {w.d, w.fc, f, w.points}, {}, estimate, {});
+        for (int i = 0; i < w.points; i += 50) {
+            EXPECT_NEAR(m.permittivity[i].re, w.eps.real(), 1e-3 * w.eps.real())
+                << Where(w, start) << ", point " << i;
+        }
+    }
+}
+
 } // namespace
