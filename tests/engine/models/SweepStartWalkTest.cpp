@@ -225,4 +225,125 @@ TEST(SweepStartWalk, TheHtModelOfALongLowLossSampleStartsFromItsPermittivity) {
     }
 }
 
+// The sample in an air-filled holder: the air beside it is slower than light in vacuum by the
+// factor every reference-plane rotation uses.
+struct InHolder {
+    CData s11, s21, s12, s22;
+};
+InHolder MeasureInHolder(const Family& w, const CFreqList& f, double length, double distance) {
+    InHolder m;
+    for (int i = 0; i < f.GetSize(); ++i) {
+        const double beta0 = slabref::AirPhaseConstant(f[i], w.fc);
+        const cd p1 = std::exp(cd(0.0, -beta0 * distance));
+        const cd p2 = std::exp(cd(0.0, -beta0 * (length - w.d - distance)));
+        const slabref::Slab s = slabref::Compute(f[i], w.fc, w.d, w.eps, 1.0);
+        m.s11.Add(ToEngine(p1 * p1 * s.s11));
+        m.s21.Add(ToEngine(p1 * p2 * s.s21));
+        m.s12.Add(ToEngine(p1 * p2 * s.s21));
+        m.s22.Add(ToEngine(p2 * p2 * s.s11));
+    }
+    return m;
+}
+
+// The precision model from its own estimate and, for the shorter samples, from estimates 10 %
+// either side: a full Newton step from some way off ran to 1e5 and every later point followed
+// it. (A longer sample's roots lie closer than 10 % together; its imaginary residual is also
+// cut off beyond 100 radians of electrical length, which the walks here stay below.)
+TEST(SweepStartWalk, ThePrecisionModelSolvesEveryPointFromAnEstimateWithinTenPerCent) {
+    const struct {
+        Family w;
+        bool tenPerCent;
+    } cases[] = {
+        {kNonMagnetic[1], true},
+        {kNonMagnetic[2], true},
+        {kNonMagnetic[4], true},
+        {kNonMagnetic[5], true},
+        {{"coax 300 mm, 3 GHz", 0.0, 0.300, {2.05, -0.0005}, {1.0, 0.0}, 6e9, 3e9, 601}, false},
+        {kNonMagnetic[3], false},
+    };
+    for (const auto& c : cases) {
+        const Family& w = c.w;
+        const double length = w.d + 0.04, distance = 0.015;
+        for (const double start : WalkedStarts(w)) {
+            const CFreqList f = Sweep(w, start);
+            const InHolder m = MeasureInHolder(w, f, length, distance);
+            for (const double off : {0.0, 0.9, 1.1}) {
+                if (off != 0.0 && !c.tenPerCent) {
+                    continue;
+                }
+                InitialEstimate estimate;
+                if (off != 0.0) {
+                    estimate.estimateEpsReal = off * w.eps.real();
+                    estimate.estimateEpsImag = -off * w.eps.imag();
+                    estimate.estimateVerified = true;
+                }
+                const PrecisionResult r =
+                    CalculatePrecisionModel(m.s11, m.s21, m.s12, m.s22, {w.d, w.fc, f, w.points},
+                                            {length, distance}, estimate, {});
+                int wrong = -1;
+                for (int i = w.points - 1; i >= 0; --i) {
+                    if (!Near(r.permittivity[i], w.eps, 1e-6)) {
+                        wrong = i;
+                    }
+                }
+                EXPECT_EQ(wrong, -1) << Where(w, start) << ", estimate x " << off;
+            }
+        }
+    }
+}
+
+// A last iterate is no solution, nor is a negative e': both are marked, and the next point
+// starts from the estimate again.
+TEST(SweepStartWalk, ThePrecisionModelMarksWhatItDidNotSolve) {
+    const Family w{"coax 10 mm", 0.0, 0.010, {2.5, -0.05}, {1.0, 0.0}, 2e9, 8e9, 31};
+    const double length = 0.1, distance = 0.02;
+    const CFreqList f = Sweep(w, w.start);
+    const InHolder m = MeasureInHolder(w, f, length, distance);
+    // Steps of a tenth from 1e-45 need some 1100 passes to come up to 2.5: more than the 50.
+    InitialEstimate far;
+    far.estimateEpsReal = 1e-45;
+    far.estimateVerified = true;
+    const PrecisionResult unsolved = CalculatePrecisionModel(
+        m.s11, m.s21, m.s12, m.s22, {w.d, w.fc, f, w.points}, {length, distance}, far, {});
+    for (int i = 0; i < w.points; ++i) {
+        EXPECT_TRUE(IsUnsolved(unsolved.permittivity[i])) << i;
+    }
+    // Data of a slab with a negative real permittivity: the iteration finds it, no passive
+    // sample has it.
+    Family plasma = w;
+    plasma.eps = cd(-2.0, -0.5);
+    const InHolder p = MeasureInHolder(plasma, f, length, distance);
+    InitialEstimate near;
+    near.estimateEpsReal = -2.1;
+    near.estimateEpsImag = 0.45;
+    near.estimateVerified = true;
+    const PrecisionResult negative = CalculatePrecisionModel(
+        p.s11, p.s21, p.s12, p.s22, {w.d, w.fc, f, w.points}, {length, distance}, near, {});
+    for (int i = 0; i < w.points; ++i) {
+        EXPECT_TRUE(IsUnsolved(negative.permittivity[i])) << i;
+    }
+}
+
+// One air velocity: a sample 45 mm into a 100 mm holder, its planes moved to the sample faces
+// by the rotations for the Nicolson-Ross model, and the precision model on the same measurement,
+// give the same material.
+TEST(SweepStartWalk, RotatedAndPositionFreeModelsAgreeOnOneMeasurement) {
+    const Family w{"coax 10 mm", 0.0, 0.010, {2.5, -0.05}, {1.0, 0.0}, 0.1e9, 19.9e9, 401};
+    const double length = 0.100, distance = 0.045;
+    const CFreqList f = Sweep(w, w.start);
+    const InHolder m = MeasureInHolder(w, f, length, distance);
+    const SlabGeometry g{w.d, w.fc, f, w.points};
+    CData faces11, faces21;
+    RotateReferencePlane(g.constants, m.s11, faces11, 2.0 * distance, w.fc, f, w.points);
+    RotateReferencePlane(g.constants, m.s21, faces21, length - w.d, w.fc, f, w.points);
+    InitialEstimate nrwEstimate, precisionEstimate;
+    const Material nrw = CalculateNrwModel(faces11, faces21, g, nrwEstimate, {});
+    const PrecisionResult precision = CalculatePrecisionModel(
+        m.s11, m.s21, m.s12, m.s22, g, {length, distance}, precisionEstimate, {});
+    for (int i = 0; i < w.points; ++i) {
+        EXPECT_TRUE(Near(nrw.permittivity[i], w.eps, 1e-6)) << i;
+        EXPECT_TRUE(Near(precision.permittivity[i], w.eps, 1e-6)) << i;
+    }
+}
+
 } // namespace
