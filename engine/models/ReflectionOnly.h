@@ -10,7 +10,11 @@ namespace velloran::engine {
 // Permittivity (e', e'') per usable point of a sample on a backing of reflection
 // backingReflection, from the sample-with-backing reflection; non-magnetic. confirm runs
 // first (no estimate of the model's own); the estimate's eps (losses positive) starts the
-// first point and every point after an unsolved one.
+// first point and every point after an unsolved one. Where the estimate is the default 1 + j0
+// and the sweep has two or more points on a backing reflecting at least half the wave, the
+// start is instead the constant material whose backed reflection best matches the sweep (it
+// lies on the sample's electrical length), and a point started from it whose solution lies a
+// quarter turn or more of electrical length away is kUnsolvedPoint.
 CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backingReflection,
                               const SlabGeometry& geometry, InitialEstimate& estimate,
                               const ConfirmEstimate& confirm);

@@ -346,4 +346,54 @@ TEST(SweepStartWalk, RotatedAndPositionFreeModelsAgreeOnOneMeasurement) {
     }
 }
 
+// Samples on a backing, for the reflection-only models from the default estimate.
+struct Backed {
+    Family w;
+    bool shorted; // else the termination below
+};
+
+// A repeatable termination: a plate behind a little air, reflecting 95 %.
+cd Termination(double f) {
+    return std::polar(0.95, std::numbers::pi - 2.0 * std::numbers::pi * f * 0.05e-9);
+}
+
+const Backed kBacked[] = {
+    {{"free space 3 mm 10 - j2, short", 0.0, 0.003, {10.0, -2.0}, {1, 0}, 26.5e9, 13.5e9, 201},
+     true},
+    {{"free space 6 mm 2.2, short", 0.0, 0.006, {2.2, -0.002}, {1, 0}, 26.5e9, 13.5e9, 201}, true},
+    {{"free space 5 mm 4 - j0.1, short", 0.0, 0.005, {4.0, -0.1}, {1, 0}, 18e9, 8.5e9, 201}, true},
+    {{"free space 8 mm 4 - j0.2, termination", 0.0, 0.008, {4.0, -0.2}, {1, 0}, 18e9, 8.5e9, 201},
+     false},
+    {{"WR-90 7 mm 4 - j0.1, short", kWr90, 0.007, {4.0, -0.1}, {1, 0}, 8.2e9, 4.2e9, 201}, true},
+    {{"coax 12 mm 9 - j1.2, short, wide", 0.0, 0.012, {9.0, -1.2}, {1, 0}, 0.5e9, 11.5e9, 601},
+     true},
+};
+
+TEST(SweepStartWalk, ReflectionOnlyFromTheDefaultEstimateFindsTheSampleNotAnotherRoot) {
+    for (const Backed& b : kBacked) {
+        const Family& w = b.w;
+        for (const double start : WalkedStarts(w)) {
+            const CFreqList f = Sweep(w, start);
+            CData sample, backing;
+            for (int i = 0; i < w.points; ++i) {
+                const layerref::Chain m = layerref::OfStack(f[i], w.fc, {{w.d, w.eps, 1.0}});
+                const cd load = b.shorted ? cd(-1.0, 0.0) : Termination(f[i]);
+                sample.Add(
+                    ToEngine(b.shorted ? layerref::ShortBacked(m) : layerref::Backed(m, load)));
+                backing.Add(ToEngine(load));
+            }
+            InitialEstimate estimate; // 1 + j0
+            const CData eps =
+                CalculateReflectionOnly(sample, backing, {w.d, w.fc, f, w.points}, estimate, {});
+            int wrong = -1;
+            for (int i = w.points - 1; i >= 0; --i) {
+                if (!Near(eps[i], w.eps, 1e-6)) {
+                    wrong = i;
+                }
+            }
+            EXPECT_EQ(wrong, -1) << Where(w, start);
+        }
+    }
+}
+
 } // namespace
