@@ -10,27 +10,6 @@ constexpr double kTurn = 2.0 * std::numbers::pi;
 constexpr double kQuarterTurn = 0.5 * std::numbers::pi;
 } // namespace
 
-void PhaseRise::Add(double phase) {
-    if (!std::isfinite(phase)) {
-        defined_ = false;
-    } else if (count_ > 0) {
-        // Principal phases step by less than two turns: one correction brings the step within
-        // half a turn; any other step stays large and is refused below.
-        double step = phase - previous_;
-        if (step > std::numbers::pi) {
-            step -= kTurn;
-        } else if (step <= -std::numbers::pi) {
-            step += kTurn;
-        }
-        if (std::fabs(step) > kQuarterTurn) {
-            defined_ = false;
-        }
-        rise_ += step;
-    }
-    previous_ = phase;
-    ++count_;
-}
-
 std::optional<double> GroupDelayProduct(const LineConstants& constants, double fc,
                                         double firstFrequency, double lastFrequency,
                                         double thickness, double rise) {

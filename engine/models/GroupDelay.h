@@ -6,6 +6,8 @@
 
 #include "engine/models/LineConstants.h"
 
+#include <cmath>
+#include <numbers>
 #include <optional>
 
 namespace velloran::engine {
@@ -15,7 +17,26 @@ namespace velloran::engine {
 // and the rise undefined, as it is for a phase that is not a number.
 class PhaseRise {
 public:
-    void Add(double phase);
+    void Add(double phase) {
+        if (!std::isfinite(phase)) {
+            defined_ = false;
+        } else if (count_ > 0) {
+            // Principal phases step by less than two turns: one correction brings the step
+            // within half a turn; any other step stays large and is refused below.
+            double step = phase - previous_;
+            if (step > std::numbers::pi) {
+                step -= 2.0 * std::numbers::pi;
+            } else if (step <= -std::numbers::pi) {
+                step += 2.0 * std::numbers::pi;
+            }
+            if (std::fabs(step) > 0.5 * std::numbers::pi) {
+                defined_ = false;
+            }
+            rise_ += step;
+        }
+        previous_ = phase;
+        ++count_;
+    }
     bool Defined() const { return defined_ && count_ >= 2; }
     bool Refused() const { return !defined_; } // no later phase can define it again
     double Rise() const { return rise_; }      // radians, last unwrapped phase minus the first

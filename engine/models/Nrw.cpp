@@ -21,6 +21,7 @@ constexpr double kFarDrop = 1e4; // radians, some 1600 turns
 // main lobe of a response is some 1/span either side of its delay, so a peak nearer than two
 // lobe widths may be the sidelobes' doing as much as the sample's.
 constexpr int kResolvedDelaySteps = 20;
+constexpr double kAfterOne = 1.0000000000000002; // 1 + 2^-52
 
 // The points all three inputs hold, at most count.
 int UsablePoints(int count, const CData& a, const CData& b, const CFreqList& f) {
@@ -79,7 +80,9 @@ inline PointTerms InvertPoint(CComplex a, CComplex b) {
     const CComplex x = Div(Add(Sub(Mul(a, a), Mul(b, b)), one), a * 2.0);
     const CComplex root = Sqrt(Sub(Mul(x, x), one));
     CComplex gamma = Add(x, root);
-    if (Abs(gamma) > 1.0) {
+    // |gamma| > 1 without its square root: the rounded root of a norm exceeds 1 exactly when
+    // the norm exceeds the double after 1.
+    if (gamma.re * gamma.re + gamma.im * gamma.im > kAfterOne) {
         gamma = Sub(x, root);
     }
     const CComplex sum = Add(a, b);
@@ -151,6 +154,41 @@ std::optional<double> ProductFromRise(int n, const PhaseAt& phaseAt, const SlabG
                              geometry.thickness, rise.Rise());
 }
 
+// The per-point arrays of the passes, kept per thread between calls: zeroing megabytes of
+// fresh pages cost a long sweep more than its arithmetic. A call takes them over while it runs,
+// so that a call nested in it (through the estimate's confirmation) makes its own.
+class PassArrays {
+public:
+    explicit PassArrays(int n)
+        : gammas_(std::move(Spare().gammas_)), logs_(std::move(Spare().logs_)) {
+        const auto size = static_cast<std::size_t>(n);
+        if (gammas_.size() < size) {
+            gammas_.resize(size);
+            logs_.resize(size);
+        }
+    }
+    PassArrays(const PassArrays&) = delete;
+    PassArrays& operator=(const PassArrays&) = delete;
+    ~PassArrays() {
+        PassArrays& spare = Spare();
+        if (gammas_.size() > spare.gammas_.size()) {
+            spare.gammas_ = std::move(gammas_);
+            spare.logs_ = std::move(logs_);
+        }
+    }
+    CComplex* Gammas() { return gammas_.data(); }
+    CComplex* Logs() { return logs_.data(); }
+
+private:
+    PassArrays() = default;
+    static PassArrays& Spare() {
+        thread_local PassArrays spare;
+        return spare;
+    }
+    std::vector<CComplex> gammas_;
+    std::vector<CComplex> logs_;
+};
+
 void StoreStartingEstimate(CComplex e, InitialEstimate& estimate) {
     estimate.estimateEpsReal = e.re;
     estimate.estimateEpsImag = e.im;
@@ -211,20 +249,21 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     // phase branch follows the sweep from point to point, and the material of each point is
     // independent again. The first and last run on several cores for long sweeps; the starting
     // estimate reads the first pass's phases.
-    std::vector<CComplex> gammas(static_cast<std::size_t>(n));
-    std::vector<CComplex> phases(static_cast<std::size_t>(n));
+    PassArrays arrays(n);
+    CComplex* const gammas = arrays.Gammas();
+    CComplex* const phases = arrays.Logs();
     ParallelFor(n, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const auto [gamma, t] = InvertPoint(s11[i], s21[i]);
-            gammas[static_cast<std::size_t>(i)] = gamma;
-            phases[static_cast<std::size_t>(i)] = Log(Div(one, t));
+            gammas[i] = gamma;
+            phases[i] = Log(Div(one, t));
         }
     });
     if (!estimate.estimateVerified) {
         SlabGeometry points = geometry;
         points.count = n;
         const std::optional<double> x = ProductFromRise(
-            n, [&](int i) { return phases[static_cast<std::size_t>(i)].im; }, points);
+            n, [&](int i) { return phases[i].im; }, points);
         StoreStartingEstimate(x ? Make(*x, 0.0)
                                 : DelayOrReflectionEstimate(reflection, transmission, points),
                               estimate);
@@ -243,7 +282,7 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     CComplex* mu = result.permeability.GetData();
     double previousPhase = 0.0;
     for (int i = 0; i < n; ++i) {
-        CComplex& p = phases[static_cast<std::size_t>(i)];
+        CComplex& p = phases[i];
         p = Add(p, Make(0.0, kTwoPi * m));
         const double drop = previousPhase - p.im;
         if (drop > kFarDrop && std::isfinite(drop)) {
@@ -261,8 +300,8 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     ParallelFor(n, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const double lambda0 = kLightCmPerS / f[i];
-            const CComplex gamma = gammas[static_cast<std::size_t>(i)];
-            CComplex q = phases[static_cast<std::size_t>(i)] / (kTwoPi * lengthCm);
+            const CComplex gamma = gammas[i];
+            CComplex q = phases[i] / (kTwoPi * lengthCm);
             const CComplex q2 = Mul(q, q);
             q = Sqrt(Make(-q2.re, -q2.im));
             if (q.re < 0.0) {
