@@ -369,22 +369,25 @@ const Backed kBacked[] = {
      true},
 };
 
+// The reflection-only model from the default estimate, 1 + j0, over the walked starts.
+CData FromDefaultEstimate(const Backed& b, const CFreqList& f) {
+    const Family& w = b.w;
+    CData sample, backing;
+    for (int i = 0; i < w.points; ++i) {
+        const layerref::Chain m = layerref::OfStack(f[i], w.fc, {{w.d, w.eps, 1.0}});
+        const cd load = b.shorted ? cd(-1.0, 0.0) : Termination(f[i]);
+        sample.Add(ToEngine(b.shorted ? layerref::ShortBacked(m) : layerref::Backed(m, load)));
+        backing.Add(ToEngine(load));
+    }
+    InitialEstimate estimate;
+    return CalculateReflectionOnly(sample, backing, {w.d, w.fc, f, w.points}, estimate, {});
+}
+
 TEST(SweepStartWalk, ReflectionOnlyFromTheDefaultEstimateFindsTheSampleNotAnotherRoot) {
     for (const Backed& b : kBacked) {
         const Family& w = b.w;
         for (const double start : WalkedStarts(w)) {
-            const CFreqList f = Sweep(w, start);
-            CData sample, backing;
-            for (int i = 0; i < w.points; ++i) {
-                const layerref::Chain m = layerref::OfStack(f[i], w.fc, {{w.d, w.eps, 1.0}});
-                const cd load = b.shorted ? cd(-1.0, 0.0) : Termination(f[i]);
-                sample.Add(
-                    ToEngine(b.shorted ? layerref::ShortBacked(m) : layerref::Backed(m, load)));
-                backing.Add(ToEngine(load));
-            }
-            InitialEstimate estimate; // 1 + j0
-            const CData eps =
-                CalculateReflectionOnly(sample, backing, {w.d, w.fc, f, w.points}, estimate, {});
+            const CData eps = FromDefaultEstimate(b, Sweep(w, start));
             int wrong = -1;
             for (int i = w.points - 1; i >= 0; --i) {
                 if (!Near(eps[i], w.eps, 1e-6)) {
@@ -392,6 +395,27 @@ TEST(SweepStartWalk, ReflectionOnlyFromTheDefaultEstimateFindsTheSampleNotAnothe
                 }
             }
             EXPECT_EQ(wrong, -1) << Where(w, start);
+        }
+    }
+}
+
+// Over half a gigahertz a root of another electrical length changes too little with frequency
+// to be told from a sample: the points are marked, never that root.
+TEST(SweepStartWalk, ReflectionOnlyMarksWhatANarrowSpanCannotDecide) {
+    const Backed b{{"free space 3 mm 40 - j0.5, short, 0.5 GHz",
+                    0.0,
+                    0.003,
+                    {40.0, -0.5},
+                    {1, 0},
+                    20e9,
+                    0.5e9,
+                    26},
+                   true};
+    for (const double start : WalkedStarts(b.w)) {
+        const CData eps = FromDefaultEstimate(b, Sweep(b.w, start));
+        for (int i = 0; i < b.w.points; ++i) {
+            EXPECT_TRUE(IsUnsolved(eps[i]) || Near(eps[i], b.w.eps, 1e-6))
+                << Where(b.w, start) << ", point " << i << ": " << eps[i].re << " - j" << eps[i].im;
         }
     }
 }
