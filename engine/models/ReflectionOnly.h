@@ -11,10 +11,10 @@ namespace velloran::engine {
 // backingReflection, from the sample-with-backing reflection; non-magnetic. confirm runs
 // first (no estimate of the model's own); the estimate's eps (losses positive) starts the
 // first point and every point after an unsolved one. Where the estimate is the default 1 + j0
-// and the sweep has two or more points on a backing reflecting at least half the wave, the
-// start is instead the constant material whose backed reflection best matches the sweep (it
-// lies on the sample's electrical length), and a point started from it whose solution lies a
-// quarter turn or more of electrical length away is kUnsolvedPoint.
+// and the sweep has two or more points, the start is instead the constant material whose
+// backed reflection best matches the sweep (it lies on the sample's electrical length); a point
+// started from it is kUnsolvedPoint when its solution lies a quarter turn or more of electrical
+// length away, or when the sweep matches another electrical length nearly as well.
 CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backingReflection,
                               const SlabGeometry& geometry, InitialEstimate& estimate,
                               const ConfirmEstimate& confirm);
