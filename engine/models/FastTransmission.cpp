@@ -3,6 +3,7 @@
 #include "engine/models/ComplexOps.h"
 #include "engine/models/LayerCache.h"
 #include "engine/models/LeastSquaresSlope.h"
+#include "engine/models/Nrw.h"
 #include "engine/models/SlabIteration.h"
 #include "engine/models/SlabKernels.h"
 #include "engine/models/ThreeLayer.h"
@@ -154,26 +155,37 @@ CComplex EstimateFastPermittivity(const CData& reflection, const CData& transmis
         return fromReflection(); // one frequency has no phase slope
     }
 
+    // The slope of S21's own phase carries the slab's ripple, which above the first resonance
+    // can start the iteration on another root: the group delay of T, where the sweep has one,
+    // gives eps*mu without it (mu is 1 here).
+    if (const std::optional<double> x = GroupDelayEstimate(reflection, transmission, geometry)) {
+        return Make(*x, 0.0);
+    }
+
     const double* f = frequencies.GetData();
     const double phase0 = transmission[0].PhaseMinusPi();
     int k = 1;
     while (transmission[k].PhaseMinusPi() - phase0 > kFitPhaseDrop && k < n - 2) {
         ++k;
     }
-    std::vector<double> phase(static_cast<size_t>(k) + 1);
-    phase[0] = phase0;
-    double offset = 0.0;
-    double previous = phase0;
-    for (int j = 1; j <= k; ++j) {
-        const double p = transmission[j].PhaseMinusPi();
-        if (p - previous > kUnwrapPi) {
-            offset -= kUnwrapTwoPi;
-        } else if (p - previous < -kUnwrapPi) {
-            offset += kUnwrapTwoPi;
+    // Unwrapping by the steps between neighbours, the same for the sample and for the air.
+    auto unwrap = [k](auto phaseAt, double* out) {
+        double offset = 0.0;
+        double previous = phaseAt(0);
+        out[0] = previous;
+        for (int j = 1; j <= k; ++j) {
+            const double p = phaseAt(j);
+            if (p - previous > kUnwrapPi) {
+                offset -= kUnwrapTwoPi;
+            } else if (p - previous < -kUnwrapPi) {
+                offset += kUnwrapTwoPi;
+            }
+            out[j] = p + offset;
+            previous = p;
         }
-        phase[static_cast<size_t>(j)] = p + offset;
-        previous = p;
-    }
+    };
+    std::vector<double> phase(static_cast<size_t>(k) + 1);
+    unwrap([&](int j) { return transmission[j].PhaseMinusPi(); }, phase.data());
     const double slope = LeastSquaresSlope(f, phase.data(), k + 1);
     const double e = -slope * f[0] / kDelayTwoPi;
     // A slope that is not a number (all frequencies equal) gives no delay either.
@@ -182,12 +194,21 @@ CComplex EstimateFastPermittivity(const CData& reflection, const CData& transmis
     }
     const CComplex one = Make(1.0, 0.0);
     const LineConstants& constants = geometry.constants;
-    const double a0 = ComputeSlabS21(constants, thickness, fc, f[0], one, one).PhaseMinusPi();
-    const double ak = ComputeSlabS21(constants, thickness, fc, f[k], one, one).PhaseMinusPi();
+    // The empty line's phase over the same points, unwrapped as the sample's: from the two
+    // wrapped end phases alone its delay can come out with any sign and size.
+    std::vector<double> airPhase(static_cast<size_t>(k) + 1);
+    unwrap(
+        [&](int j) {
+            return ComputeSlabS21(constants, thickness, fc, f[j], one, one).PhaseMinusPi();
+        },
+        airPhase.data());
+    const double a0 = airPhase[0];
+    const double ak = airPhase[static_cast<size_t>(k)];
     const double air = -(ak - a0) / (f[k] - f[0]) * f[0] / kDelayTwoPi;
     const double u = e / air;
-    if (!std::isfinite(u * u)) {
-        return fromReflection(); // no air delay to compare with (a sample of no thickness)
+    // A passive sample delays the wave by a positive time: anything else is no estimate.
+    if (!(u > 0.0) || !std::isfinite(u * u)) {
+        return fromReflection();
     }
     return Make(u * u, 0.0);
 }

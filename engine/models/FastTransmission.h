@@ -20,9 +20,10 @@ Material CalculateFastModelDeembedded(const CData& reflection, const CData& tran
                                       const SlabGeometry& geometry, const PortLayers& ports,
                                       InitialEstimate& estimate, const ConfirmEstimate& confirm);
 
-// Starting permittivity (real, kernel value) from the transmission's phase slope over the
-// first geometry.count points, or from the first reflection when the slope gives no usable
-// delay; 1 + j0 without points.
+// Starting permittivity (real, kernel value) over the first geometry.count points:
+// GroupDelayEstimate where it is defined; otherwise from the transmission's phase slope against
+// the empty line's (both unwrapped), or from the first reflection when the slope gives no
+// delay a passive sample can have; 1 + j0 without points.
 CComplex EstimateFastPermittivity(const CData& reflection, const CData& transmission,
                                   const SlabGeometry& geometry);
 

@@ -3,6 +3,7 @@
 #include "engine/models/ComplexOps.h"
 #include "engine/models/DelaySearch.h"
 #include "engine/models/FastTransmission.h"
+#include "engine/models/GroupDelay.h"
 #include "engine/models/KernelConstants.h"
 #include "engine/models/ParallelFor.h"
 
@@ -20,6 +21,7 @@ constexpr double kFarDrop = 1e4; // radians, some 1600 turns
 // main lobe of a response is some 1/span either side of its delay, so a peak nearer than two
 // lobe widths may be the sidelobes' doing as much as the sample's.
 constexpr int kResolvedDelaySteps = 20;
+constexpr double kAfterOne = 1.0000000000000002; // 1 + 2^-52
 
 // The points all three inputs hold, at most count.
 int UsablePoints(int count, const CData& a, const CData& b, const CFreqList& f) {
@@ -78,7 +80,9 @@ inline PointTerms InvertPoint(CComplex a, CComplex b) {
     const CComplex x = Div(Add(Sub(Mul(a, a), Mul(b, b)), one), a * 2.0);
     const CComplex root = Sqrt(Sub(Mul(x, x), one));
     CComplex gamma = Add(x, root);
-    if (Abs(gamma) > 1.0) {
+    // |gamma| > 1 without its square root: the rounded root of a norm exceeds 1 exactly when
+    // the norm exceeds the double after 1.
+    if (gamma.re * gamma.re + gamma.im * gamma.im > kAfterOne) {
         gamma = Sub(x, root);
     }
     const CComplex sum = Add(a, b);
@@ -107,8 +111,10 @@ double NearestStartingBranch(const LineConstants& constants, double fc, double f
     return IntRangeBranch(std::round(turns - principalPhase / kTwoPi));
 }
 
-CComplex StartingEstimate(const CData& reflection, const CData& transmission,
-                          const SlabGeometry& geometry) {
+namespace {
+// The Nicolson-Ross estimate where the group delay is not defined.
+CComplex DelayOrReflectionEstimate(const CData& reflection, const CData& transmission,
+                                   const SlabGeometry& geometry) {
     const CFreqList& frequencies = geometry.frequencies;
     const int n =
         std::max(0, std::min({geometry.count, frequencies.GetSize(), transmission.GetSize()}));
@@ -130,15 +136,93 @@ CComplex StartingEstimate(const CData& reflection, const CData& transmission,
     return Make(std::max(1.0, first[0].re), 0.0);
 }
 
+// eps*mu from the rise of arg 1/T, phaseAt(i), over the first n points.
+template <class PhaseAt>
+std::optional<double> ProductFromRise(int n, const PhaseAt& phaseAt, const SlabGeometry& geometry) {
+    if (n < 2) {
+        return std::nullopt;
+    }
+    PhaseRise rise;
+    for (int i = 0; i < n && !rise.Refused(); ++i) {
+        rise.Add(phaseAt(i));
+    }
+    if (!rise.Defined()) {
+        return std::nullopt;
+    }
+    const double* f = geometry.frequencies.GetData();
+    return GroupDelayProduct(geometry.constants, geometry.cutoff, f[0], f[n - 1],
+                             geometry.thickness, rise.Rise());
+}
+
+// The per-point arrays of the passes, kept per thread between calls: zeroing megabytes of
+// fresh pages cost a long sweep more than its arithmetic. A call takes them over while it runs,
+// so that a call nested in it (through the estimate's confirmation) makes its own.
+class PassArrays {
+public:
+    explicit PassArrays(int n)
+        : gammas_(std::move(Spare().gammas_)), logs_(std::move(Spare().logs_)) {
+        const auto size = static_cast<std::size_t>(n);
+        if (gammas_.size() < size) {
+            gammas_.resize(size);
+            logs_.resize(size);
+        }
+    }
+    PassArrays(const PassArrays&) = delete;
+    PassArrays& operator=(const PassArrays&) = delete;
+    ~PassArrays() {
+        PassArrays& spare = Spare();
+        if (gammas_.size() > spare.gammas_.size()) {
+            spare.gammas_ = std::move(gammas_);
+            spare.logs_ = std::move(logs_);
+        }
+    }
+    CComplex* Gammas() { return gammas_.data(); }
+    CComplex* Logs() { return logs_.data(); }
+
+private:
+    PassArrays() = default;
+    static PassArrays& Spare() {
+        thread_local PassArrays spare;
+        return spare;
+    }
+    std::vector<CComplex> gammas_;
+    std::vector<CComplex> logs_;
+};
+
+void StoreStartingEstimate(CComplex e, InitialEstimate& estimate) {
+    estimate.estimateEpsReal = e.re;
+    estimate.estimateEpsImag = e.im;
+    estimate.estimateMuReal = 1.0;
+    estimate.estimateMuImag = 0.0;
+}
+} // namespace
+
+std::optional<double> GroupDelayEstimate(const CData& reflection, const CData& transmission,
+                                         const SlabGeometry& geometry) {
+    const int n = UsablePoints(geometry.count, reflection, transmission, geometry.frequencies);
+    const CComplex one = Make(1.0, 0.0);
+    return ProductFromRise(
+        n,
+        [&](int i) { return Arg(Div(one, FirstTransmissionTerm(reflection[i], transmission[i]))); },
+        geometry);
+}
+
+CComplex StartingEstimate(const CData& reflection, const CData& transmission,
+                          const SlabGeometry& geometry) {
+    // The delay peak of S21 is quantised to a tenth of 1/span and pulled by the multiple
+    // reflections, and the reflection alone gives eps/mu rather than eps*mu: the group delay
+    // of T, where the sweep has one, has neither fault.
+    if (const std::optional<double> x = GroupDelayEstimate(reflection, transmission, geometry)) {
+        return Make(*x, 0.0);
+    }
+    return DelayOrReflectionEstimate(reflection, transmission, geometry);
+}
+
 void SettleStartingEstimate(const CData& reflection, const CData& transmission,
                             const SlabGeometry& geometry, InitialEstimate& estimate,
                             const ConfirmEstimate& confirm) {
     if (!estimate.estimateVerified) {
-        const CComplex e = StartingEstimate(reflection, transmission, geometry);
-        estimate.estimateEpsReal = e.re;
-        estimate.estimateEpsImag = e.im;
-        estimate.estimateMuReal = 1.0;
-        estimate.estimateMuImag = 0.0;
+        StoreStartingEstimate(StartingEstimate(reflection, transmission, geometry), estimate);
     }
     Confirm(confirm, estimate);
 }
@@ -163,24 +247,28 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     const CComplex one = Make(1.0, 0.0);
     // Three passes: the points' interface reflections and principal phases are independent, the
     // phase branch follows the sweep from point to point, and the material of each point is
-    // independent again. The first and last run on several cores for long sweeps; the first
-    // needs no estimate, so it runs while this thread settles one.
-    std::vector<CComplex> gammas(static_cast<std::size_t>(n));
-    std::vector<CComplex> phases(static_cast<std::size_t>(n));
-    auto firstPass = [&](int begin, int end) {
+    // independent again. The first and last run on several cores for long sweeps; the starting
+    // estimate reads the first pass's phases.
+    PassArrays arrays(n);
+    CComplex* const gammas = arrays.Gammas();
+    CComplex* const phases = arrays.Logs();
+    ParallelFor(n, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const auto [gamma, t] = InvertPoint(s11[i], s21[i]);
-            gammas[static_cast<std::size_t>(i)] = gamma;
-            phases[static_cast<std::size_t>(i)] = Log(Div(one, t));
+            gammas[i] = gamma;
+            phases[i] = Log(Div(one, t));
         }
-    };
-    {
-        BackgroundFor<decltype(firstPass)> running(n, firstPass);
+    });
+    if (!estimate.estimateVerified) {
         SlabGeometry points = geometry;
         points.count = n;
-        SettleStartingEstimate(reflection, transmission, points, estimate, confirm);
-        running.Wait();
+        const std::optional<double> x = ProductFromRise(
+            n, [&](int i) { return phases[i].im; }, points);
+        StoreStartingEstimate(x ? Make(*x, 0.0)
+                                : DelayOrReflectionEstimate(reflection, transmission, points),
+                              estimate);
     }
+    Confirm(confirm, estimate);
     // The branch is whole turns; kept as a double so that no input can overflow it.
     double m = NearestStartingBranch(
         geometry.constants, fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),
@@ -194,7 +282,7 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     CComplex* mu = result.permeability.GetData();
     double previousPhase = 0.0;
     for (int i = 0; i < n; ++i) {
-        CComplex& p = phases[static_cast<std::size_t>(i)];
+        CComplex& p = phases[i];
         p = Add(p, Make(0.0, kTwoPi * m));
         const double drop = previousPhase - p.im;
         if (drop > kFarDrop && std::isfinite(drop)) {
@@ -212,8 +300,8 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     ParallelFor(n, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const double lambda0 = kLightCmPerS / f[i];
-            const CComplex gamma = gammas[static_cast<std::size_t>(i)];
-            CComplex q = phases[static_cast<std::size_t>(i)] / (kTwoPi * lengthCm);
+            const CComplex gamma = gammas[i];
+            CComplex q = phases[i] / (kTwoPi * lengthCm);
             const CComplex q2 = Mul(q, q);
             q = Sqrt(Make(-q2.re, -q2.im));
             if (q.re < 0.0) {

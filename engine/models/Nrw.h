@@ -5,12 +5,15 @@
 #include "engine/models/InitialEstimate.h"
 #include "engine/models/SlabGeometry.h"
 
+#include <optional>
+
 namespace velloran::engine {
 
 // Material of the usable points of reflection and transmission (S11 and S21 at the sample
 // faces). Unless estimate is verified it is first reset to 1 + j0 for eps and mu and eps set
 // to StartingEstimate; then confirm runs; the estimate then gives the branch at the first
-// frequency (NearestStartingBranch).
+// frequency (NearestStartingBranch), so that an estimate from the group delay starts the sweep
+// on the whole turns the group delay stands for.
 Material CalculateNrwModel(const CData& reflection, const CData& transmission,
                            const SlabGeometry& geometry, InitialEstimate& estimate,
                            const ConfirmEstimate& confirm);
@@ -32,9 +35,16 @@ double NearestStartingBranch(const LineConstants& constants, double fc, double f
                              CComplex epsEstimate, CComplex muEstimate, double thickness,
                              double principalPhase);
 
-// EstimateFromTimeDelay where the span resolves the delay its peak stands for (the delay at
-// least 2/span); otherwise the permittivity of the first point's reflection, real part raised
-// to 1 and losses dropped (1 + j0 when that is not a number).
+// eps*mu (real) from the group delay of the transmission term T that the reflection and the
+// transmission give at each usable point (GroupDelayProduct of the rise of arg 1/T); none with
+// fewer than two points or where that rise is undefined.
+std::optional<double> GroupDelayEstimate(const CData& reflection, const CData& transmission,
+                                         const SlabGeometry& geometry);
+
+// GroupDelayEstimate + j0 where it is defined. Otherwise EstimateFromTimeDelay where the span
+// resolves the delay its peak stands for (the delay at least 2/span); otherwise the
+// permittivity of the first point's reflection, real part raised to 1 and losses dropped
+// (1 + j0 when that is not a number).
 CComplex StartingEstimate(const CData& reflection, const CData& transmission,
                           const SlabGeometry& geometry);
 

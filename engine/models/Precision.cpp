@@ -38,7 +38,10 @@ PointTerms Terms(const PrecisionSetup& setup, double f, CComplex s11, CComplex s
     t.materialK2 = omega * omega * k.mu0 * k.eps0;
     t.beta0 = CComplex::Sqrt(CComplex(omega * omega / (c * c) - kc * kc, 0.0));
     const double root = std::sqrt(k.mu0 * k.eps0);
-    const double b0 = std::sqrt(1.0 - std::pow(kc / (omega * root), 2.0)) * omega * root;
+    // The air around the sample: the phase constant the reference-plane rotations move planes
+    // by, so that this model and those rotated into the others agree on one measurement.
+    const double b0 =
+        std::sqrt(1.0 - std::pow(kc / (omega * root), 2.0)) * omega * root / k.airVelocityFactor;
     t.air = CComplex::Exp(CComplex(0.0, -2.0 * b0 * (setup.holderLength - setup.thickness)));
     t.measured = CComplex::Sub(CComplex::Mul(s21, s12), CComplex::Mul(s11, s22));
     t.d = setup.thickness;
@@ -185,10 +188,12 @@ PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, cons
     const double* f = frequencies.GetData();
     for (int i = 0; i < n; ++i) {
         const PointTerms t = Terms(setup, f[i], s11[i], s21[i], s12[i], s22[i]);
+        bool solved = false;
         bool failed = false;
         for (int pass = 0; pass < kPassLimit; ++pass) {
             const Residuals r = Evaluate(t, er, ei);
             if (std::fabs(r.f1) + std::fabs(r.f2) < kTarget) {
+                solved = true;
                 break;
             }
             if (std::isnan(r.f1) || std::isnan(r.f2)) {
@@ -210,19 +215,30 @@ PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, cons
             const double g[2] = {-r.f1, -r.f2};
             double delta[2];
             MultiplyMatrixVector2(inverse, g, delta);
+            // A full step from a start some way off can run to 1e5 and beyond, where no root
+            // lies: like the fast model, no step moves eps by more than a tenth of its size.
+            const double size = std::sqrt(er * er + ei * ei);
+            const double step = std::sqrt(delta[0] * delta[0] + delta[1] * delta[1]);
+            if (size / 10.0 < step) {
+                delta[0] *= 0.1 * size / step;
+                delta[1] *= 0.1 * size / step;
+            }
             er += delta[0];
             ei += delta[1];
             if (ei < 0.0) {
                 ei = -ei;
             }
         }
-        if (!failed && std::sqrt(er * er + ei * ei) < 9999.0) {
+        if (!solved && !failed) {
+            const Residuals r = Evaluate(t, er, ei); // the last step may have converged
+            solved = std::fabs(r.f1) + std::fabs(r.f2) < kTarget;
+        }
+        // The last iterate of a point that did not converge is no solution, nor is a negative
+        // e', which no passive sample has; the next point starts again from the estimate.
+        if (!failed && solved && er >= 0.0 && std::sqrt(er * er + ei * ei) < 9999.0) {
             result[i] = CComplex::Make(er, ei);
         } else {
             result[i] = kUnsolvedPoint;
-        }
-        if (!std::isfinite(er) || !std::isfinite(ei)) {
-            // Nothing follows from an iterate that is not a number: start afresh.
             er = startReal;
             ei = startImag;
         }

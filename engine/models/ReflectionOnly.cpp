@@ -7,7 +7,11 @@
 #include "engine/models/SlabIteration.h"
 #include "engine/models/SlabKernels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace velloran::engine {
 using namespace complex_ops;
@@ -36,6 +40,154 @@ CComplex SlabTransmissionTerm(CComplex a, CComplex b, CComplex gamma) {
 
 CComplex SlabTransmissionTerm(CComplex a, CComplex b) {
     return SlabTransmissionTerm(a, b, SlabInterfaceReflection(a, b));
+}
+
+// The start from the sweep as a whole. One reflection has many roots, whose electrical
+// lengths differ by some half a turn; all but one change with frequency as no sample does. The
+// constant material whose backed reflection best matches the sweep lies on the sample's
+// electrical length: it is searched over roots of e' from 1 to kLargestRoot^2 in steps that move
+// the round trip at the highest frequency by a sixteenth of a turn and over a few loss tangents,
+// at up to kFitPoints points spread over the sweep; the best few valleys of that search are
+// refined, and the best of them is the start. Where another valley, a quarter turn or more
+// away, matches the sweep nearly as well (a narrow span barely tells a root's dispersion), the
+// sweep does not decide between them.
+constexpr double kLargestRoot = 15.0;
+constexpr int kFitPoints = 64;
+constexpr int kMostRoots = 4000;
+constexpr int kValleys = 4;
+constexpr int kRefinePasses = 200;
+constexpr double kLossTangents[] = {0.0, 0.02, 0.06, 0.15, 0.3};
+constexpr double kQuarterTurn = 1.5707963267948966;
+constexpr double kDecidingRatio = 100.0; // misfit of the runner-up over that of the best
+
+struct ConstantMaterial {
+    CComplex eps;
+    bool decided;
+};
+
+double ElectricalLength(const SlabGeometry& geometry, double f, CComplex eps);
+
+std::optional<ConstantMaterial> BestConstantMaterial(const CData& sampleReflection,
+                                                     const CData& backingReflection,
+                                                     const SlabGeometry& geometry, int n) {
+    if (n < 2 || !(geometry.thickness > 0.0)) {
+        return std::nullopt;
+    }
+    const int used = std::min(n, kFitPoints);
+    std::vector<int> at(static_cast<std::size_t>(used));
+    double fMax = 0.0;
+    for (int k = 0; k < used; ++k) {
+        const int i = static_cast<int>((static_cast<long long>(k) * (n - 1)) / (used - 1));
+        at[static_cast<std::size_t>(k)] = i;
+        const double fi = geometry.frequencies[i];
+        if (!std::isfinite(fi) || !IsFinite(sampleReflection[i]) ||
+            !IsFinite(backingReflection[i])) {
+            return std::nullopt;
+        }
+        fMax = std::max(fMax, fi);
+    }
+    const double k0d = kTwoPi * fMax / geometry.constants.speedOfLight * geometry.thickness;
+    const double step = kTwoPi / (32.0 * k0d); // round trip 2 k0 d dn: 1/16 turn
+    if (!(step > 0.0) || !std::isfinite(step)) {
+        return std::nullopt;
+    }
+    const int roots = std::min(kMostRoots, 1 + static_cast<int>((kLargestRoot - 1.0) / step));
+    const double rootStep = (kLargestRoot - 1.0) / std::max(1, roots - 1);
+    const CComplex one = Make(1.0, 0.0);
+    auto misfitOf = [&](CComplex e) {
+        double misfit = 0.0;
+        for (const int i : at) {
+            const double fi = geometry.frequencies[i];
+            const CComplex model = BackedReflection(
+                backingReflection[i],
+                SlabOf(geometry.constants, geometry.thickness, geometry.cutoff, fi, e, one));
+            const CComplex miss = Sub(model, sampleReflection[i]);
+            misfit += miss.re * miss.re + miss.im * miss.im;
+        }
+        return misfit;
+    };
+    // The best loss tangent at each root of the grid.
+    struct Node {
+        double misfit;
+        CComplex eps;
+        double root;
+    };
+    std::vector<Node> grid(static_cast<std::size_t>(roots));
+    for (int r = 0; r < roots; ++r) {
+        const double root = 1.0 + r * rootStep;
+        Node best{std::numeric_limits<double>::infinity(), one, root};
+        for (const double tangent : kLossTangents) {
+            const CComplex e = Make(root * root, -root * root * tangent);
+            const double misfit = misfitOf(e);
+            if (misfit < best.misfit) {
+                best = {misfit, e, root};
+            }
+        }
+        grid[static_cast<std::size_t>(r)] = best;
+    }
+    // The valleys along the roots, best first.
+    std::vector<Node> valleys;
+    for (int r = 0; r < roots; ++r) {
+        const double here = grid[static_cast<std::size_t>(r)].misfit;
+        const bool low = (r == 0 || here <= grid[static_cast<std::size_t>(r - 1)].misfit) &&
+                         (r + 1 == roots || here < grid[static_cast<std::size_t>(r + 1)].misfit);
+        if (low && std::isfinite(here)) {
+            valleys.push_back(grid[static_cast<std::size_t>(r)]);
+        }
+    }
+    if (valleys.empty()) {
+        return std::nullopt;
+    }
+    std::sort(valleys.begin(), valleys.end(),
+              [](const Node& x, const Node& y) { return x.misfit < y.misfit; });
+    if (static_cast<int>(valleys.size()) > kValleys) {
+        valleys.resize(kValleys);
+    }
+    // Each valley refined by a pattern search, in loss as well as in length.
+    for (Node& v : valleys) {
+        double stepRe = rootStep * v.root;
+        double stepIm = 0.05 * v.eps.re;
+        for (int pass = 0; pass < kRefinePasses && stepRe > 1e-9 * v.eps.re; ++pass) {
+            bool moved = false;
+            const CComplex tries[] = {Make(v.eps.re + stepRe, v.eps.im),
+                                      Make(v.eps.re - stepRe, v.eps.im),
+                                      Make(v.eps.re, v.eps.im + stepIm),
+                                      Make(v.eps.re, std::min(0.0, v.eps.im - stepIm))};
+            for (const CComplex e : tries) {
+                const double misfit = misfitOf(e);
+                if (misfit < v.misfit) {
+                    v.misfit = misfit;
+                    v.eps = e;
+                    moved = true;
+                }
+            }
+            if (!moved) {
+                stepRe *= 0.5;
+                stepIm *= 0.5;
+            }
+        }
+    }
+    std::sort(valleys.begin(), valleys.end(),
+              [](const Node& x, const Node& y) { return x.misfit < y.misfit; });
+    const Node& best = valleys.front();
+    const double length = ElectricalLength(geometry, fMax, best.eps);
+    bool decided = true;
+    for (std::size_t k = 1; k < valleys.size(); ++k) {
+        const bool apart =
+            std::fabs(ElectricalLength(geometry, fMax, valleys[k].eps) - length) >= kQuarterTurn;
+        if (apart && !(valleys[k].misfit > kDecidingRatio * best.misfit)) {
+            decided = false;
+        }
+    }
+    return ConstantMaterial{best.eps, decided};
+}
+
+// beta * d of eps (kernel sign) at f: the phase of the sample's transmission term.
+double ElectricalLength(const SlabGeometry& geometry, double f, CComplex eps) {
+    const double k0 = kTwoPi * f / geometry.constants.speedOfLight;
+    const double kc = kTwoPi * geometry.cutoff / geometry.constants.speedOfLight;
+    const CComplex g = Sqrt(Make(k0 * k0 * eps.re - kc * kc, k0 * k0 * eps.im));
+    return std::fabs(g.re) * geometry.thickness;
 }
 } // namespace
 
@@ -66,11 +218,23 @@ CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backin
         return permittivity;
     }
     Confirm(confirm, estimate);
-    const CComplex start(estimate.estimateEpsReal, -estimate.estimateEpsImag);
+    CComplex start(estimate.estimateEpsReal, -estimate.estimateEpsImag);
+    // From the default estimate, air, the iteration finds whichever root of the reflection lies
+    // nearest, often not the sample's: the round trip's delay starts it on the sample's
+    // electrical length, and a solution a quarter turn or more away from that length is one the
+    // start cannot decide.
+    std::optional<ConstantMaterial> roundTrip;
+    if (estimate.estimateEpsReal == 1.0 && estimate.estimateEpsImag == 0.0) {
+        roundTrip = BestConstantMaterial(sampleReflection, backingReflection, geometry, n);
+        if (roundTrip) {
+            start = roundTrip->eps;
+        }
+    }
     const CComplex one = Make(1.0, 0.0);
     const double* f = frequencies.GetData();
     CComplex* eps = permittivity.GetData();
     CComplex e = start;
+    bool fromStart = roundTrip.has_value();
     for (int i = 0; i < n; ++i) {
         const int limit = i == 0 ? kFirstLimit : kLaterLimit;
         const CComplex target = sampleReflection[i];
@@ -109,11 +273,19 @@ CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backin
         }
         // A passive sample has no negative real permittivity: such a root is another solution
         // of the same reflection, not the sample.
-        if (solved && e.re >= 0.0) {
+        // Only a point started from the sweep's material is decided by it, where the sweep
+        // decides at all; the others follow the root of their neighbour.
+        const bool decided =
+            !fromStart || (roundTrip->decided &&
+                           std::fabs(ElectricalLength(geometry, f[i], e) -
+                                     ElectricalLength(geometry, f[i], start)) < kQuarterTurn);
+        if (solved && e.re >= 0.0 && decided) {
             eps[i] = Make(e.re, -e.im);
+            fromStart = false;
         } else {
             eps[i] = kUnsolvedPoint;
             e = start;
+            fromStart = roundTrip.has_value();
         }
     }
     return permittivity;

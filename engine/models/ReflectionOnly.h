@@ -10,7 +10,11 @@ namespace velloran::engine {
 // Permittivity (e', e'') per usable point of a sample on a backing of reflection
 // backingReflection, from the sample-with-backing reflection; non-magnetic. confirm runs
 // first (no estimate of the model's own); the estimate's eps (losses positive) starts the
-// first point and every point after an unsolved one.
+// first point and every point after an unsolved one. Where the estimate is the default 1 + j0
+// and the sweep has two or more points, the start is instead the constant material whose
+// backed reflection best matches the sweep (it lies on the sample's electrical length); a point
+// started from it is kUnsolvedPoint when its solution lies a quarter turn or more of electrical
+// length away, or when the sweep matches another electrical length nearly as well.
 CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backingReflection,
                               const SlabGeometry& geometry, InitialEstimate& estimate,
                               const ConfirmEstimate& confirm);
@@ -23,7 +27,7 @@ CComplex BackedSlabReflectionDerivEps(const LineConstants& constants, CComplex l
 
 // Permittivity and permeability of a slab from its S11 and S21 at the usable points, with
 // the phase branch tracked from point to point. Unless estimate is verified it is first reset
-// to 1 + j0 and its eps set to EstimateFromTimeDelay of s21; then confirm runs; the estimate
+// to 1 + j0 and its eps set to StartingEstimate of s11 and s21; then confirm runs; the estimate
 // gives the branch at the first frequency.
 Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeometry& geometry,
                                InitialEstimate& estimate, const ConfirmEstimate& confirm);

@@ -1,6 +1,7 @@
 #include "engine/models/WorkerPool.h"
 
 #include <algorithm>
+#include <sched.h>
 #include <unistd.h>
 
 namespace velloran::engine {
@@ -8,6 +9,20 @@ namespace velloran::engine {
 namespace {
 thread_local bool onWorker = false;
 constexpr unsigned kMaxThreads = 16;
+
+// The cores this process may run on: under an affinity mask (taskset, a container's cpuset)
+// fewer than the machine has, and threads beyond them only take turns on the same cores.
+unsigned UsableCores() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (::sched_getaffinity(0, sizeof(mask), &mask) == 0) {
+        const int count = CPU_COUNT(&mask);
+        if (count > 0) {
+            return static_cast<unsigned>(count);
+        }
+    }
+    return std::thread::hardware_concurrency();
+}
 } // namespace
 
 // Never destroyed: its workers sleep until the process ends, so neither the static
@@ -18,7 +33,7 @@ WorkerPool& WorkerPool::Shared() {
 }
 
 WorkerPool::WorkerPool() : owner_(static_cast<long>(::getpid())) {
-    const unsigned n = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    const unsigned n = std::clamp(UsableCores(), 1u, kMaxThreads);
     if (n < 2) {
         return; // one core: the caller's own thread does it all
     }

@@ -74,33 +74,42 @@ TEST(TwoThicknessBranch, EveryPartOfATurnAtTheFirstPointGivesTheMaterial) {
     }
 }
 
-// A 5 mm sample of 4 - j0.1 on a short in free space, started from 1 - j0: the Newton steps
-// reach another root of the same reflection, with a negative real part. Such points are
-// unsolved, never a result.
+// A 5 mm sample of 4 - j0.1 on a short in free space. Started from an operator's estimate
+// just beside air, the Newton steps reach another root of the same reflection, with a negative
+// real part: such points are unsolved, never a result. From the default estimate the start
+// comes from the sweep's round trip, and every point is the sample.
 TEST(ReflectionOnlyRoots, NegativeRealPermittivityIsUnsolved) {
     Scene s;
     s.name = "short-backed free space";
     s.holder = FREESPACE;
-    s.fStart = 17e9; // where the start from 1 - j0 reaches e' < 0
+    s.fStart = 17e9; // where a start beside 1 - j0 reaches e' < 0
     s.fStop = 20e9;
     s.points = 31;
     s.thickness = 0.005;
     s.holderLength = 0.05;
     s.eps = {4.0, -0.1};
-    Channel ch;
-    MeasureModel(ch, s, SHORT_BACKED);
-    ch.line.options.model = SHORT_BACKED;
-    ch.Mode(1);
-    ASSERT_TRUE(ch.line.Calculate());
-    const auto& slot = ch.host.slots[0];
-    ASSERT_EQ(slot.eArray.GetSize(), s.points);
-    for (int i = 0; i < s.points; ++i) {
-        const CComplex e = slot.eArray[i];
-        const bool unsolved = e.re == 9999.0 && e.im == 9999.0;
-        EXPECT_TRUE(unsolved || std::abs(Stored(cd(e.re, e.im)) - s.eps) < 1e-6)
-            << "point " << i << ": " << e.re << " - j" << e.im;
+    for (const double startReal : {1.0001, 1.0}) {
+        SCOPED_TRACE(startReal);
+        Channel ch;
+        MeasureModel(ch, s, SHORT_BACKED);
+        ch.line.options.model = SHORT_BACKED;
+        ch.line.estimate.estimateEpsReal = startReal;
+        ch.line.estimate.estimateEpsImag = 0.0;
+        ch.Mode(1);
+        ASSERT_TRUE(ch.line.Calculate());
+        const auto& slot = ch.host.slots[0];
+        ASSERT_EQ(slot.eArray.GetSize(), s.points);
+        for (int i = 0; i < s.points; ++i) {
+            const CComplex e = slot.eArray[i];
+            const bool unsolved = e.re == 9999.0 && e.im == 9999.0;
+            const bool sample = std::abs(Stored(cd(e.re, e.im)) - s.eps) < 1e-6;
+            EXPECT_TRUE(startReal == 1.0 ? sample : unsolved || sample)
+                << "point " << i << ": " << e.re << " - j" << e.im;
+        }
+        if (startReal != 1.0) {
+            EXPECT_EQ(slot.eArray[0].re, 9999.0);
+        }
     }
-    EXPECT_EQ(slot.eArray[0].re, 9999.0);
 }
 
 } // namespace

@@ -276,7 +276,10 @@ TEST(FastTransmission, TheOperatorsEstimateIsTheStartingValue) {
 }
 
 // Phase-slope estimate of a pure delay exp(-j 2 pi f tau): e = tau f0 against the air delay
-// d f0 / c of the same thickness, so the estimate is (tau c / d)^2.
+// d f0 / c of the same thickness, so the estimate is (tau c / d)^2. It stands where the group
+// delay of T is not defined: here a reflection that gives no transmission term. A delay that
+// is negative is no passive sample's: no estimate, and a reflection that is not a number gives
+// none either, so the estimate is 1 + j0.
 TEST(FastTransmission, EstimateIsTheSquaredRatioOfTheFittedDelayToTheAirDelay) {
     const double d = 0.02;
     struct Case {
@@ -284,14 +287,19 @@ TEST(FastTransmission, EstimateIsTheSquaredRatioOfTheFittedDelayToTheAirDelay) {
         double ratio; // tau c / d
         double fStart, fStop;
         int points;
+        double expected;
     };
     const Case cases[] = {
-        {"many points in the fit", 2.5, 1e9, 2e9, 101},
-        {"the fit stops once the phase fell pi/5", 3.5, 1e9, 20e9, 401},
-        {"the phase never falls pi/5: fit to the last point but one", 1.5, 1e9, 1.01e9, 50},
-        {"two points", 2.0, 1e9, 1.1e9, 2},
-        // e between -1 and 0 still uses the delay: u = e / air is negative, u^2 positive.
-        {"small negative delay", -0.1, 1e9, 1.5e9, 51},
+        {"many points in the fit", 2.5, 1e9, 2e9, 101, 2.5 * 2.5},
+        {"the fit stops once the phase fell pi/5", 3.5, 1e9, 20e9, 401, 3.5 * 3.5},
+        {"the phase never falls pi/5: fit to the last point but one", 1.5, 1e9, 1.01e9, 50,
+         1.5 * 1.5},
+        {"two points", 2.0, 1e9, 1.1e9, 2, 2.0 * 2.0},
+        // e between -1 and 0: u = e / air is negative, the wave would leave before it came.
+        {"small negative delay", -0.1, 1e9, 1.5e9, 51, 1.0},
+        // The empty line's phase passes half a turn at 7.49 GHz, inside the fit: wrapped, its
+        // end phases would give the air a negative delay.
+        {"air phase wrapping inside the fit", 1.5, 7e9, 8e9, 101, 1.5 * 1.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -301,8 +309,9 @@ TEST(FastTransmission, EstimateIsTheSquaredRatioOfTheFittedDelayToTheAirDelay) {
             f, [&](double fi) { return std::polar(0.9, -2.0 * std::numbers::pi * fi * tau); });
         modeltest::Models line;
         line.SetNumPoints(c.points);
-        const CComplex e = line.EstimateFastPermittivity(s21, s21, d, 0.0, f);
-        EXPECT_NEAR(e.re, c.ratio * c.ratio, 1e-9 * c.ratio * c.ratio);
+        const CData s11 = modeltest::Fill(f, [](double) { return cd(NAN, NAN); });
+        const CComplex e = line.EstimateFastPermittivity(s11, s21, d, 0.0, f);
+        EXPECT_NEAR(e.re, c.expected, 1e-9 * c.expected);
         EXPECT_EQ(e.im, 0.0);
     }
 }

@@ -15,6 +15,7 @@
 #include "engine/models/ThreeLayer.h"
 #include "engine/models/TwoPortKernels.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -70,9 +71,8 @@ inline void Overwrite(CData& to, const CData& from) {
     if (to.GetSize() < from.GetSize()) {
         to.SetSize(from.GetSize());
     }
-    for (int i = 0; i < from.GetSize(); ++i) {
-        to[i] = from[i];
-    }
+    // One block copy: the benchmarks time the model, not a checked copy point by point.
+    std::copy(from.GetData(), from.GetData() + from.GetSize(), to.GetData());
 }
 
 struct Models {

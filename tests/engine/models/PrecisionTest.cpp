@@ -41,10 +41,9 @@ struct Point {
     cd s11, s21, s22;
 };
 
+// The air beside the sample is the holder's air, slower than light in vacuum.
 Point InHolder(const Holder& h, double f, cd eps) {
-    const double k0 = 2.0 * std::numbers::pi * f / slabref::kC;
-    const double kc = 2.0 * std::numbers::pi * h.fc / slabref::kC;
-    const double beta0 = std::sqrt(k0 * k0 - kc * kc);
+    const double beta0 = slabref::AirPhaseConstant(f, h.fc);
     const cd p1 = std::exp(cd(0.0, -beta0 * h.distance));
     const cd p2 = std::exp(cd(0.0, -beta0 * (h.length - h.d - h.distance)));
     const slabref::Slab s = slabref::Compute(f, h.fc, h.d, eps, 1.0);

@@ -11,6 +11,8 @@ namespace slabref {
 
 using cd = std::complex<double>;
 constexpr double kC = 299792458.0;
+// The air of a holder or a free-space path: waves in it travel at this fraction of kC.
+constexpr double kAirVelocity = 0.9996756578651;
 
 struct Slab {
     cd gamma; // interface reflection
@@ -46,6 +48,13 @@ inline double ElectricalLength(double f, double fc, double d, cd epsStored, cd m
     const double kc = 2.0 * std::numbers::pi * fc / kC;
     const cd em = std::conj(epsStored) * std::conj(muStored);
     return std::sqrt(k0 * k0 * em - kc * kc).real() * d;
+}
+
+// Phase constant (rad/m) of the air-filled guide at f: the air's wave number less the cutoff's.
+inline double AirPhaseConstant(double f, double fc) {
+    const double k0 = 2.0 * std::numbers::pi * f / (kC * kAirVelocity);
+    const double kc = 2.0 * std::numbers::pi * fc / (kC * kAirVelocity);
+    return std::sqrt(k0 * k0 - kc * kc);
 }
 
 } // namespace slabref

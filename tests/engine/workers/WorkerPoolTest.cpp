@@ -4,10 +4,12 @@
 
 #include "engine/models/ParallelFor.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sched.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -136,4 +138,38 @@ TEST(WorkerPool, AForkedChildHasNoWorkersAndStillFinishes) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+} // namespace
+
+namespace {
+// The pool sizes itself once, on first use, from the cores the process may run on. A death
+// test in the threadsafe style runs in a freshly started copy of this program, where the pool
+// is not made yet: there the mask is narrowed to two cores first.
+TEST(WorkerPoolAffinity, ThreadsFollowTheAffinityMaskNotTheMachine) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    if (CPU_COUNT(&allowed) < 3) {
+        GTEST_SKIP() << "needs three cores to narrow the mask to two";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            cpu_set_t two;
+            CPU_ZERO(&two);
+            int kept = 0;
+            for (int c = 0; c < CPU_SETSIZE && kept < 2; ++c) {
+                if (CPU_ISSET(c, &allowed)) {
+                    CPU_SET(c, &two);
+                    ++kept;
+                }
+            }
+            if (sched_setaffinity(0, sizeof(two), &two) != 0) {
+                std::_Exit(2);
+            }
+            const int threads = velloran::engine::WorkerPool::Shared().Threads();
+            std::fprintf(stderr, "threads %d\n", threads);
+            std::_Exit(threads == 2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "threads 2");
+}
 } // namespace
