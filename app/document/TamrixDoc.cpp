@@ -193,8 +193,8 @@ void CTamrixDoc::ShowInstrumentRequired() {
 }
 
 bool CTamrixDoc::UploadsUnsupported() const {
-    const std::string clsid = instrumentClsid;
-    return !(CLine::ClsidIsModule5F6A(clsid) || CLine::ClsidIsModule6E(clsid));
+    return !velloran::instruments::ModuleIdentity::fromClsid(InstrumentClsid())
+                .has(CLine::ModuleCapability::ErrorTermTransfer);
 }
 
 bool CTamrixDoc::IsOperatorMode() const {

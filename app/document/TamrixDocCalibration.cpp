@@ -23,7 +23,7 @@ bool DocumentCalSetHost::CheckCalibration(bool skipSelection) {
 }
 
 bool DocumentCalSetHost::HasNamedCalSets() const {
-    return line_.IsModule5F6A();
+    return line_.InstrumentModule().has(CLine::ModuleCapability::NamedCalSets);
 }
 
 int DocumentCalSetHost::ReadInterpolation() const {

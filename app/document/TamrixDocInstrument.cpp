@@ -176,7 +176,7 @@ bool CTamrixDoc::ConnectInstrument() {
                 }
             }
             CLine* line = channels.GetActiveChannel();
-            if (line && (line->IsModule5F6A() || line->IsModule6E())) {
+            if (line && line->InstrumentModule().has(CLine::ModuleCapability::PortCountQuery)) {
                 int ports = 0;
                 if (instrument->GetPortCount(&ports) == 0) {
                     portCount = ports;

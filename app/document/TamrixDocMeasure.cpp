@@ -110,7 +110,7 @@ void CTamrixDoc::OnSelectCalSet() {
     if (!line) {
         return;
     }
-    if (!line->IsModule5F6A() && !line->IsDalqmodModule()) {
+    if (!line->InstrumentModule().has(CLine::ModuleCapability::CalSetSelection)) {
         ShowMessageBox("This menu item is not supported on your analyzer/card.  Manually select "
                        "the desired Cal Set.",
                        "Lumex", op::kOk);

@@ -30,6 +30,7 @@
 #include "engine/line/LineUnits.h"
 #include "engine/line/SampleHolder.h"
 #include "engine/line/TwoPortData.h"
+#include "instruments/core/ModuleIdentity.h"
 #include "model/data/Complex.h"
 #include "model/data/Data.h"
 #include "model/data/FreqList.h"
@@ -97,14 +98,18 @@ public:
     void SetStartFrequency(double hz);
     void SetStopFrequency(double hz);
 
-    // ---- Instrument modules, by class-identifier text ---------------------------------------
-    // Each test searches fixed identifier texts in the document's "INSTRUMENT CLSID" text.
+    // ---- Instrument module ------------------------------------------------------------------
+    // The identity of the module the host has selected (its "INSTRUMENT CLSID" text): ask it
+    // for the capability a behaviour depends on.
+    velloran::instruments::ModuleIdentity InstrumentModule() const;
+    using ModuleCapability = velloran::instruments::ModuleCapability;
+    // Its family, under the names the module tests always had.
     bool IsModule5F6A() const;
     bool IsModule6E() const;
     bool IsDalqmodModule() const;
     bool IsTrekmodModule() const;
     bool IsModule6F() const;
-    // The same tests on a given identifier text.
+    // The same on a given identifier text.
     static bool ClsidIsModule5F6A(const std::string& clsid);
     static bool ClsidIsModule6E(const std::string& clsid);
     static bool ClsidIsDalqmod(const std::string& clsid);

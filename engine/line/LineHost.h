@@ -23,7 +23,8 @@ public:
     // Result slot 0 ("Data") to 3 ("Memory 3") the calculation writes into; null: the host
     // keeps no slot of that number (the calculation then works on a scratch slot).
     virtual CMyTrace* ResultSlot(int slot) = 0;
-    // The selected module's "INSTRUMENT CLSID" text; the module tests search it.
+    // The selected module's "INSTRUMENT CLSID" text, which the channel's module identity
+    // (instruments/core/ModuleIdentity.h) is made from.
     virtual std::string InstrumentClsid() const = 0;
     // Ports of the connected analyzer; 0 when unknown.
     virtual int PortCount() const = 0;

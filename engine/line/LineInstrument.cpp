@@ -50,7 +50,7 @@ void CLine::ReadInstrumentLimits() {
 
 void CLine::ReadInstrumentErrorTerms(IMeas* meas) {
     IMeas* p = meas ? meas : static_cast<IMeas*>(instrument);
-    if (!p || !(IsModule5F6A() || IsModule6E())) {
+    if (!p || !InstrumentModule().has(ModuleCapability::ErrorTermTransfer)) {
         return;
     }
     if (p->TwoPortOn() != 0) {
@@ -149,7 +149,7 @@ void CLine::UploadCalSetDefault() {
 }
 
 void CLine::SelectModelParameter() {
-    if (!instrument || IsModule6F()) {
+    if (!instrument || !InstrumentModule().has(ModuleCapability::ParameterSelection)) {
         return;
     }
     switch (options.model) {

@@ -66,7 +66,7 @@ bool CLine::RetrieveArbitraryBacked() {
 }
 
 void CLine::UploadCalSet() {
-    const bool freeText = IsModule5F6A();
+    const bool freeText = InstrumentModule().has(ModuleCapability::NamedCalSets);
     std::string chosen;
     if (!Host().AskCalSetLocation(freeText, chosen)) {
         return;

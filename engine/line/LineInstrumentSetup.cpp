@@ -73,10 +73,12 @@ void CLine::ApplyFrequencyLimits() {
 }
 
 bool CLine::SupportsIfbwAndPower() const {
-    if (IsModule5F6A() || IsModule6E()) {
+    const auto module = InstrumentModule();
+    if (module.has(ModuleCapability::IfbwAndPower)) {
         return true;
     }
-    return IsTrekmodModule() && !std::strstr(analyzer.instrumentId, "T4417W") &&
+    return module.has(ModuleCapability::IfbwAndPowerByModel) &&
+           !std::strstr(analyzer.instrumentId, "T4417W") &&
            !std::strstr(analyzer.instrumentId, "T4428W");
 }
 
@@ -87,7 +89,7 @@ bool CLine::SetupInstrument() {
     }
     hasMeasurement = 0;
     options.measuredModel = -1;
-    if (sweep.sweepType == LOG_SWEEP && IsTrekmodModule()) {
+    if (sweep.sweepType == LOG_SWEEP && InstrumentModule().has(ModuleCapability::LinearSweepOnly)) {
         sweep.sweepType = LINEAR_SWEEP; // the handheld analyzers sweep linearly only
     }
     if (instrument && analyzer.analyzerMinPoints != 3) {
@@ -156,7 +158,7 @@ bool CLine::PresetInstrument() {
 }
 
 bool CLine::VerifyInstrumentSettings(const std::string& message, bool adopt, bool noResend) {
-    if (IsModule6F()) {
+    if (!InstrumentModule().has(ModuleCapability::SettingsVerification)) {
         return true;
     }
     op::WaitCursor wait;
@@ -208,7 +210,8 @@ bool CLine::RestoreInstrumentState() {
     options.measuredModel = keptModel;
     VerifyInstrumentSettings("The setup has been changed by the instrument.", true, false);
     const int kind = calibration.errorTermKind;
-    if (kind == ERROR_TERMS_NONE || !instrument || !(IsModule5F6A() || IsModule6E())) {
+    if (kind == ERROR_TERMS_NONE || !instrument ||
+        !InstrumentModule().has(ModuleCapability::ErrorTermTransfer)) {
         return true;
     }
     CData* terms = calibration.errorTerms;

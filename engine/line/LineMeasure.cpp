@@ -116,10 +116,11 @@ bool CLine::Measure() {
 }
 
 bool CLine::CheckCalibration(bool skipSelection) {
-    if (IsModule6F() || !options.checkCalibration) {
+    const auto module = InstrumentModule();
+    if (!module.has(ModuleCapability::CalibrationCheck) || !options.checkCalibration) {
         return true;
     }
-    if (IsModule5F6A() && !skipSelection) {
+    if (module.has(ModuleCapability::NamedCalSets) && !skipSelection) {
         return SelectCalSet();
     }
     if (!instrument) {

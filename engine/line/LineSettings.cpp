@@ -20,11 +20,10 @@ constexpr const char* kModelNames[kCalcModelCount] = {
     "Transmission Epsilon HT Model",
 };
 
-bool Contains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-}
-
 } // namespace
+
+using velloran::instruments::ModuleFamily;
+using velloran::instruments::ModuleIdentity;
 
 int CLine::ClampNumPoints() {
     sweep.numPoints = std::min(sweep.numPoints, analyzer.analyzerMaxPoints);
@@ -137,35 +136,38 @@ void CLine::SetStopFrequency(double hz) {
     sweep.stopFrequency = hz;
 }
 
+ModuleIdentity CLine::InstrumentModule() const {
+    return ModuleIdentity::fromClsid(Host().InstrumentClsid());
+}
+
 bool CLine::ClsidIsModule5F6A(const std::string& clsid) {
-    return Contains(clsid, "F6C91E5E-EFF4-11D2-9508-E759F1224F5F") ||
-           Contains(clsid, "F6C91E5E-EFF4-11D2-9508-E759F1224F6A");
+    return ModuleIdentity::fromClsid(clsid).is(ModuleFamily::NamedCalSets);
 }
 bool CLine::ClsidIsModule6E(const std::string& clsid) {
-    return Contains(clsid, "F6C91E5E-EFF4-11D2-9508-E759F1224F6E");
+    return ModuleIdentity::fromClsid(clsid).is(ModuleFamily::Module6E);
 }
 bool CLine::ClsidIsDalqmod(const std::string& clsid) {
-    return Contains(clsid, "F6C91E5E-EFF4-11D2-9508-E759F1224F5B");
+    return ModuleIdentity::fromClsid(clsid).is(ModuleFamily::Dalqmod);
 }
 bool CLine::ClsidIsTrekmod(const std::string& clsid) {
-    return Contains(clsid, "F6C91E5E-EFF4-11D2-9508-E759F1224F5D");
+    return ModuleIdentity::fromClsid(clsid).is(ModuleFamily::Trekmod);
 }
 bool CLine::ClsidIsModule6F(const std::string& clsid) {
-    return Contains(clsid, "F6C91E5E-EFF4-11D2-9508-E759F1224F6F");
+    return ModuleIdentity::fromClsid(clsid).is(ModuleFamily::Module6F);
 }
 
 bool CLine::IsModule5F6A() const {
-    return ClsidIsModule5F6A(Host().InstrumentClsid());
+    return InstrumentModule().is(ModuleFamily::NamedCalSets);
 }
 bool CLine::IsModule6E() const {
-    return ClsidIsModule6E(Host().InstrumentClsid());
+    return InstrumentModule().is(ModuleFamily::Module6E);
 }
 bool CLine::IsDalqmodModule() const {
-    return ClsidIsDalqmod(Host().InstrumentClsid());
+    return InstrumentModule().is(ModuleFamily::Dalqmod);
 }
 bool CLine::IsTrekmodModule() const {
-    return ClsidIsTrekmod(Host().InstrumentClsid());
+    return InstrumentModule().is(ModuleFamily::Trekmod);
 }
 bool CLine::IsModule6F() const {
-    return ClsidIsModule6F(Host().InstrumentClsid());
+    return InstrumentModule().is(ModuleFamily::Module6F);
 }

@@ -1,11 +1,13 @@
 #include "instruments/core/KnownModules.h"
 
+#include "instruments/core/ModuleClassIds.h"
+
 namespace velloran::instruments {
 
 MeasModuleInfo TrekmodModuleInfo() {
     MeasModuleInfo i;
     i.moduleName = "Trekmod";
-    i.clsid = com::makeGuid("{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}");
+    i.clsid = com::makeGuid(kTrekmodClsid);
     i.progIdDescription = "Trekla over LAN.";
     i.versionIndependentProgIdDescription = "Trekla over LAN";
     i.clsidDescription = "Trekla over LAN.";
@@ -21,7 +23,7 @@ MeasModuleInfo TrekmodModuleInfo() {
 MeasModuleInfo DalqmodModuleInfo() {
     MeasModuleInfo i;
     i.moduleName = "Dalqmod";
-    i.clsid = com::makeGuid("{F6C91E5E-EFF4-11D2-9508-E759F1224F5B}");
+    i.clsid = com::makeGuid(kDalqmodClsid);
     i.progIdDescription = "Dalqmod network analyzer.";
     i.versionIndependentProgIdDescription = "Dalqmod network analyzer.";
     i.clsidDescription = "Dalqmod network analyzer";
@@ -37,7 +39,7 @@ MeasModuleInfo DalqmodModuleInfo() {
 MeasModuleInfo OsselmodModuleInfo() {
     MeasModuleInfo i;
     i.moduleName = "Osselmod";
-    i.clsid = com::makeGuid("{F6C91E5E-EFF4-11D2-9508-E759F1224F5E}");
+    i.clsid = com::makeGuid(kOsselmodClsid);
     i.progIdDescription = "Q316, Q327, Q338, R604 or Q349 network analyzer.";
     i.versionIndependentProgIdDescription = i.progIdDescription;
     i.clsidDescription = i.progIdDescription;

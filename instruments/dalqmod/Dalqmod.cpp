@@ -7,27 +7,10 @@
 #include <cstring>
 
 namespace {
-
-std::string startCommand(double f) {
-    return "WAIT;STAR" + FormatMnemonicNumber(f) + ";";
-}
-std::string stopCommand(double f) {
-    return "WAIT;STOP" + FormatMnemonicNumber(f) + ";";
-}
-std::string pointsCommand(int n) {
-    return "WAIT;POIN" + std::to_string(n) + ";";
-}
-
-std::string twoDigits(int n) {
-    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
-}
-
 constexpr int kErrorNoSpace = 28;
-constexpr int kMaxIdealPoints = 20000;
-
 } // namespace
 
-CDalqmod::CDalqmod(velloran::clock::Clock& clock) : CMnemonicDriver(clock, false) {}
+CDalqmod::CDalqmod(velloran::clock::Clock& clock) : CMnemonicDriver(clock, DalqmodCommands()) {}
 
 int CDalqmod::Preset() {
     if (int e = Write("PRES;WAIT;"))
@@ -43,14 +26,10 @@ int CDalqmod::Setup_inst(double* list, int n, int mode) {
         return 1;
     m_mode = mode;
     const bool listed = list && n > 0;
-    const auto paced = [&](const std::string& command) {
-        const int e = Write(command);
-        Pause(100);
-        return e;
-    };
+    const auto paced = [&](const std::string& command) { return Paced(command, 100); };
     const auto oneSegment = [&] {
-        if (paced("EDITLIST;SADD;SEDI1;") || paced(startCommand(list[0])) ||
-            paced(stopCommand(list[n - 1])) || paced(pointsCommand(n)) ||
+        if (paced("EDITLIST;SADD;SEDI1;") || paced(StartCommand(list[0])) ||
+            paced(StopCommand(list[n - 1])) || paced(PointsCommand(n)) ||
             paced("WAIT;SDON;WAIT;EDITDONE;WAIT;"))
             return 1;
         return Write("LISFREQ;POWE;ENTO;");
@@ -59,22 +38,15 @@ int CDalqmod::Setup_inst(double* list, int n, int mode) {
     const std::vector<MnemonicSegment> ten = TenMnemonicSegments(list, n);
     if (listed && mode == 0 &&
         std::find(std::begin(kStepped), std::end(kStepped), n) != std::end(kStepped)) {
-        if (paced("STEP;") || paced(startCommand(list[0])) || paced(stopCommand(list[n - 1])) ||
-            paced(pointsCommand(n)) || paced("WAIT;SDON;WAIT;EDITDONE;WAIT;"))
+        if (paced("STEP;") || paced(StartCommand(list[0])) || paced(StopCommand(list[n - 1])) ||
+            paced(PointsCommand(n)) || paced("WAIT;SDON;WAIT;EDITDONE;WAIT;"))
             return 1;
     } else if (listed && (mode == 0 || (mode == 1 && ten.empty()))) {
         // A logarithmic sweep of ten points or fewer cannot be cut into ten segments.
         if (oneSegment())
             return 1;
     } else if (listed && mode == 1) {
-        for (int s = 1; s <= 10; ++s) {
-            const MnemonicSegment& seg = ten[static_cast<std::size_t>(s - 1)];
-            if (Write("EDITLIST;SADD;SEDI" + std::to_string(s) + ";") ||
-                Write(startCommand(seg.start)) || Write(stopCommand(seg.stop)) ||
-                Write(pointsCommand(seg.points)) || Write("SDON;"))
-                return 1;
-        }
-        if (Write("WAIT;EDITDONE;WAIT;") || Write("LISFREQ;POWE;ENTO;"))
+        if (WriteTenSegments(ten) || Write("WAIT;EDITDONE;WAIT;") || Write("LISFREQ;POWE;ENTO;"))
             return 1;
     }
     if (ErrorCheck() == 0 && Write("MENUFORM;WAIT;MENUOFF;ENTO;") == 0)
@@ -134,27 +106,19 @@ int CDalqmod::CheckSpace(const char* begin, bool deleteCalSet8) {
     return 1; // the operator kept asking to check again without making space
 }
 
-int CDalqmod::DownloadCoefficient(int number, const CData& data, int points) {
-    if (int e = Write("WAIT;FORM3;"))
-        return e;
-    if (int e = Write("INPUCALC" + twoDigits(number)))
-        return e;
-    Pause(100);
-    return m_session.WriteForm3Block(points, data.GetData());
-}
-
 int CDalqmod::DownloadCal(CData* dir, CData* sm, CData* resp) {
     const int n = dir ? dir->GetSize() : 0;
+    const bool transmission = m_parameter == 21;
     // Every array sent must hold the points of the first: a shorter one would be read past
     // its end.
-    CData* arrays[3] = {dir, sm, m_transmission ? dir : resp};
+    CData* arrays[3] = {dir, sm, transmission ? dir : resp};
     if (!SizesMatch(arrays, 3, n))
         return 1;
     if (int e = CheckSpace("CALIS111;", true))
         return e;
     if (int e = Write("WAIT;HOLD;"))
         return e;
-    if (m_transmission) {
+    if (transmission) {
         if (int e = Write("CALIRAI;"))
             return e;
         if (int e = DownloadCoefficient(1, *dir, n))
@@ -208,20 +172,8 @@ int CDalqmod::CheckOkCancel(int* result) {
     return 1;
 }
 
-int CDalqmod::CorrectionOff() {
-    return Write("CORROFF;");
-}
-
-int CDalqmod::Continous() {
-    return Write("CONT;WAIT;");
-}
-
 int CDalqmod::ContinuousSweep() {
     return Continous();
-}
-
-int CDalqmod::Hold() {
-    return Write("WAIT;HOLD;");
 }
 
 int CDalqmod::ReadActive(const char* command, double* value) {
@@ -249,50 +201,6 @@ int CDalqmod::ReadNumPoints(int* Points) {
     if (status == 0 && Points)
         *Points = static_cast<int>(v);
     return status;
-}
-
-int CDalqmod::Select(const char* command, int parameter) {
-    m_parameter = parameter;
-    m_transmission = parameter == 21;
-    return Write(command);
-}
-
-int CDalqmod::SetS11() {
-    return Select("S11;LINP;", 11);
-}
-int CDalqmod::SetS21() {
-    return Select("S21;LINP;", 21);
-}
-int CDalqmod::SetS12() {
-    return Select("S12;LINP;", 12);
-}
-int CDalqmod::SetS22() {
-    return Select("S22;LINP;", 22);
-}
-
-int CDalqmod::GetMinFreq(double* min) {
-    if (min)
-        *min = 0;
-    if (Write(startCommand(0)) != 0)
-        return 1;
-    ReadStartFrequency(min);
-    return 0;
-}
-
-int CDalqmod::GetMaxFreq(double* max) {
-    if (max)
-        *max = 1e20;
-    if (Write(stopCommand(1e20)) != 0)
-        return 1;
-    ReadStopFrequency(max);
-    return 0;
-}
-
-int CDalqmod::GetMaxPoints(int* num) {
-    if (!num)
-        return 1;
-    *num = kMaxPoints;
-    return 0;
 }
 
 int CDalqmod::CalibrationQuery(std::string& reply) {
@@ -395,79 +303,15 @@ int CDalqmod::SweepMode(char* Mode) {
     return 0;
 }
 
-int CDalqmod::GateOn() {
-    return Write("GATEON;");
-}
-int CDalqmod::GateOff() {
-    return Write("GATEOFF;");
-}
-int CDalqmod::TimeDomainOn() {
-    return Write("TIMB;WAIT;");
-}
-int CDalqmod::TimeDomainOff() {
-    return Write("FREQ;WAIT;");
-}
-
-int CDalqmod::FindTimeDomainPeak(double* time) {
-    const auto paced = [&](const std::string& command, int ms) {
-        Write(command);
-        Pause(ms);
-    };
-    paced("GATEOFF;", 20);
-    paced("TIMB;WAIT;", 20);
-    paced("LINM;", 20);
-    paced("STAR " + FormatMnemonicNumber(m_timeStart) + ";WAIT;", 50);
-    paced("STOP " + FormatMnemonicNumber(m_timeStop) + ";WAIT;", 50);
-    paced("AUTO;MARK1;", 20);
-    paced("MARKMAXI;WAIT;", 20);
-    paced("OUTPACTI;", 20);
-    double t = 0;
-    const int status = ReadDouble(&t, 50);
-    paced("MARKOFF;", 20);
-    if (status == 0 && time)
-        *time = t;
-    Write("FREQ;WAIT;");
-    return status;
-}
-
 int CDalqmod::SetGate(double centre, double span, int shape) {
-    static const std::pair<int, const char*> shapes[] = {{3, "GATEOFF;GATSMINI;"},
-                                                         {0, "GATEOFF;GATSMAXI;"},
-                                                         {1, "GATEOFF;GATSWIDE;"},
-                                                         {2, "GATEOFF;GATSNORM;"}};
-    for (const auto& [value, command] : shapes) {
-        if (shape == value)
-            Write(command);
-        Pause(20);
-    }
-    Write("GATECENT " + FormatMnemonicNumber(centre) + ";");
-    Write("GATESPAN " + FormatMnemonicNumber(span) + ";");
-    Write("FREQ;WAIT;ENTO;");
-    Pause(20);
-    Write("LINP;WAIT;ENTO;");
-    Pause(20);
+    SetGateShapeAndSpan(centre, span, shape);
+    Paced("FREQ;WAIT;ENTO;", 20);
+    Paced("LINP;WAIT;ENTO;", 20);
     return Write("GATEON;WAIT;");
 }
 
-int CDalqmod::MeasRaw(CData* data) {
-    const char* command = m_parameter == 11   ? "FORM3;OUTPRAW1;WAIT;"
-                          : m_parameter == 21 ? "FORM3;OUTPRAW2;WAIT;"
-                          : m_parameter == 12 ? "FORM3;OUTPRAW3;WAIT;"
-                          : m_parameter == 22 ? "FORM3;OUTPRAW4;WAIT;"
-                                              : nullptr;
-    if (!command)
-        return 1; // nothing selected: no block would come
-    if (int e = Write(command))
-        return e;
-    return ReadBlock(data);
-}
-
 int CDalqmod::DownloadData(CData* data) {
-    const char* command = m_parameter == 11   ? "FORM3;INPURAW1;"
-                          : m_parameter == 21 ? "FORM3;INPURAW2;"
-                          : m_parameter == 12 ? "FORM3;INPURAW3;"
-                          : m_parameter == 22 ? "FORM3;INPURAW4;"
-                                              : nullptr;
+    const char* command = RawInputCommand();
     if (!command || !data)
         return 1;
     int n = 0;
@@ -486,7 +330,7 @@ int CDalqmod::ReadCoefficients(CData* const* args, int points) {
     for (int number = 1; number <= 12; ++number) {
         int e = Write("WAIT;FORM3;");
         if (e == 0)
-            e = Write("OUTPCALC" + twoDigits(number));
+            e = Write("OUTPCALC" + TwoDigits(number));
         if (e == 0)
             e = ReadBlock(&temp);
         if (e == 0)
@@ -498,19 +342,12 @@ int CDalqmod::ReadCoefficients(CData* const* args, int points) {
     return result;
 }
 
-int CDalqmod::DownloadCoefficients(CData* const* args, int points) {
-    for (int number = 1; number <= 12; ++number)
-        if (int e = DownloadCoefficient(number, *args[kArrayArgument[number - 1]], points))
-            return e;
-    return 0;
-}
-
 int CDalqmod::UploadTwoPortCal(CData* ed1, CData* er1, CData* es1, CData* ex21, CData* et21,
                                CData* el21, CData* ex12, CData* et12, CData* el12, CData* ed2,
                                CData* er2, CData* es2) {
     CData* args[12] = {ed1, er1, es1, ex21, et21, el21, ex12, et12, el12, ed2, er2, es2};
     int n = 0;
-    if (ReadNumPoints(&n) != 0 || !SizesMatch(args, 12, n))
+    if (!PointsMatch(args, 12, &n))
         return 1;
     return ReadCoefficients(args, n);
 }
@@ -520,7 +357,7 @@ int CDalqmod::DownloadTwoPortCal(CData* ed1, CData* er1, CData* es1, CData* ex21
                                  CData* er2, CData* es2) {
     CData* args[12] = {ed1, er1, es1, ex21, et21, el21, ex12, et12, el12, ed2, er2, es2};
     int n = 0;
-    if (ReadNumPoints(&n) != 0 || !SizesMatch(args, 12, n))
+    if (!PointsMatch(args, 12, &n))
         return 1;
     Write("CALIFUL2;");
     DownloadCoefficients(args, n);
@@ -584,25 +421,14 @@ int CDalqmod::SaveCalSet(const char* name) {
 int CDalqmod::CreateTwoPortCalSet(const char* name) {
     m_calSetName = name ? name : "";
     int n = 0;
-    if (int e = ReadNumPoints(&n))
+    if (int e = IdealPoints(&n))
         return e;
-    n = std::min(n, kMaxIdealPoints);
-    if (n <= 0)
-        return 1;
-    CData ones, zeros;
-    ones.SetSize(n);
-    zeros.SetSize(n);
-    for (int i = 0; i < n; ++i) {
-        ones[i] = CComplex(1.0, 0.0);
-        zeros[i] = CComplex(0.0, 0.0);
-    }
     if (int e = Write("WAIT;HOLD;"))
         return e;
     if (int e = Write("CALIFUL2;"))
         return e;
-    for (int number = 1; number <= 12; ++number)
-        if (int e = DownloadCoefficient(number, IsTrackingArray(number) ? ones : zeros, n))
-            return e;
+    if (int e = DownloadIdealCoefficients(n))
+        return e;
     if (int e = Write("WAIT;SAVC;"))
         return e;
     if (int e = Write("WAIT;CALS" + m_calSetName + ";WAIT;ENTO;"))
@@ -641,8 +467,8 @@ int CDalqmod::SetIFBW(double bw) {
 }
 
 int CDalqmod::SetFrequencySweep(double start, double stop, int points) {
-    Write(startCommand(start));
-    Write(stopCommand(stop));
-    Write(pointsCommand(points));
+    Write(StartCommand(start));
+    Write(StopCommand(stop));
+    Write(PointsCommand(points));
     return Write("S21;STEP;");
 }

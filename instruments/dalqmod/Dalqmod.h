@@ -2,6 +2,9 @@
 
 #include "instruments/mnemonic/MnemonicDriver.h"
 
+// The Dalqmod family's commands (DalqmodCommands.cpp).
+const MnemonicCommandSet& DalqmodCommands();
+
 // The driver of the Dalqmod analyzers: the mnemonic command set, FORM3 transfers,
 // stepped or list sweeps, a response-and-isolation path for transmission, cal sets 1 to 8.
 class CDalqmod : public CMnemonicDriver {
@@ -15,20 +18,10 @@ public:
     int MeasStd(CData* s11) override;
     int DownloadCal(CData* dir, CData* sm, CData* resp) override;
     int CheckOkCancel(int* result) override;
-    int CorrectionOff() override;
-    int Continous() override;
     int ReadStartFrequency(double* Start) override;
     int ReadNumPoints(int* Points) override;
     int ReadStopFrequency(double* Stop) override;
-    int SetS11() override;
-    int SetS21() override;
-    int SetS12() override;
-    int SetS22() override;
     int RetMeas(CData* s11) override;
-    int GetMinFreq(double* min) override;
-    int GetMaxFreq(double* max) override;
-    int GetMaxPoints(int* num) override;
-    int Hold() override;
     int TwoPortOn() override;
     int OnePortOn() override;
     int GetLearnString(char* Ls) override;
@@ -41,13 +34,7 @@ public:
     int FwdTwoPortOn() override;
     int HasListMode() override { return 0; }
     int SweepMode(char* Mode) override;
-    int GateOn() override;
-    int GateOff() override;
-    int TimeDomainOn() override;
-    int TimeDomainOff() override;
-    int FindTimeDomainPeak(double* time) override;
     int SetGate(double centre, double span, int shape) override;
-    int MeasRaw(CData* data) override;
     int DownloadData(CData* data) override;
     int DownloadMemory(CData*) override { return 0; }
     int DownloadTwoPortCal(CData* ed1, CData* er1, CData* es1, CData* ex21, CData* et21,
@@ -73,17 +60,13 @@ protected:
     int ErrorCheck() override { return DrainErrors("OUTPERRO;", true); }
 
 private:
-    int Select(const char* command, int parameter);
     int ReadData(CData* data);
     int ReadActive(const char* command, double* value);
     int CalibrationQuery(std::string& reply);
     // Space for a new calibration begun with `begin` ("CALIS111;" or "CALIFUL2;"): 0 when
     // there is space (or the analyzer keeps none), 1 when the operator cancels.
     int CheckSpace(const char* begin, bool deleteCalSet8);
-    int DownloadCoefficient(int number, const CData& data, int points);
     int ReadCoefficients(CData* const* args, int points);
-    int DownloadCoefficients(CData* const* args, int points);
 
-    bool m_transmission = false;
     std::string m_calSetName;
 };

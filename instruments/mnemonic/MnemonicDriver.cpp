@@ -8,11 +8,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 using velloran::com::ansiFromBstr;
 
-CMnemonicDriver::CMnemonicDriver(velloran::clock::Clock& clock, bool pacedForm3)
-    : m_session(clock, pacedForm3) {}
+namespace {
+constexpr int kParameters[4] = {11, 21, 12, 22}; // the order of the command set's lists
+} // namespace
+
+CMnemonicDriver::CMnemonicDriver(velloran::clock::Clock& clock, const MnemonicCommandSet& commands)
+    : m_commands(commands), m_session(clock, commands.pacedForm3) {}
 
 void CMnemonicDriver::SetSessionAddress(const char* address) {
     m_session.SetAddress(address);
@@ -37,6 +42,32 @@ bool CMnemonicDriver::IdHas(const char* text) const {
 
 void CMnemonicDriver::Pause(int ms) {
     m_session.GetClock().sleep_for(std::chrono::milliseconds(ms));
+}
+
+int CMnemonicDriver::Paced(const std::string& command, int ms) {
+    const int e = Write(command);
+    if (ms > 0)
+        Pause(ms);
+    return e;
+}
+
+std::string CMnemonicDriver::StartCommand(double hz) const {
+    return m_commands.startPrefix + FormatMnemonicNumber(hz) + m_commands.frequencySuffix;
+}
+
+std::string CMnemonicDriver::StopCommand(double hz) const {
+    return m_commands.stopPrefix + FormatMnemonicNumber(hz) + m_commands.frequencySuffix;
+}
+
+std::string CMnemonicDriver::PointsCommand(int points) const {
+    return m_commands.pointsPrefix + std::to_string(points) + m_commands.pointsSuffix;
+}
+
+const char* CMnemonicDriver::RawInputCommand() const {
+    for (int i = 0; i < 4; ++i)
+        if (m_parameter == kParameters[i])
+            return m_commands.rawInput[i];
+    return nullptr;
 }
 
 int CMnemonicDriver::Read(std::string& reply, int size) {
@@ -157,6 +188,117 @@ int CMnemonicDriver::Local() {
     return 0;
 }
 
+int CMnemonicDriver::Hold() {
+    return Run(m_commands.hold);
+}
+
+int CMnemonicDriver::CorrectionOff() {
+    return Run(m_commands.correctionOff);
+}
+
+int CMnemonicDriver::Continous() {
+    return Run(m_commands.continuous);
+}
+
+int CMnemonicDriver::SetS11() {
+    m_parameter = kParameters[0];
+    return Run(m_commands.select[0]);
+}
+int CMnemonicDriver::SetS21() {
+    m_parameter = kParameters[1];
+    return Run(m_commands.select[1]);
+}
+int CMnemonicDriver::SetS12() {
+    m_parameter = kParameters[2];
+    return Run(m_commands.select[2]);
+}
+int CMnemonicDriver::SetS22() {
+    m_parameter = kParameters[3];
+    return Run(m_commands.select[3]);
+}
+
+int CMnemonicDriver::MeasRaw(CData* data) {
+    const char* command = nullptr;
+    for (int i = 0; i < 4; ++i)
+        if (m_parameter == kParameters[i])
+            command = m_commands.rawOutput[i];
+    if (!command)
+        return 1;
+    if (int e = Write(command))
+        return e;
+    return ReadBlock(data);
+}
+
+int CMnemonicDriver::GetMinFreq(double* min) {
+    if (min)
+        *min = 0;
+    if (Write(StartCommand(0)) != 0)
+        return 1;
+    ReadStartFrequency(min);
+    return 0;
+}
+
+int CMnemonicDriver::GetMaxFreq(double* max) {
+    if (max)
+        *max = 1e20;
+    if (Write(StopCommand(1e20)) != 0)
+        return 1;
+    ReadStopFrequency(max);
+    return 0;
+}
+
+int CMnemonicDriver::GetMaxPoints(int* num) {
+    if (!num)
+        return 1;
+    *num = m_commands.maxPoints;
+    return 0;
+}
+
+int CMnemonicDriver::GateOn() {
+    return Run(m_commands.gateOn);
+}
+int CMnemonicDriver::GateOff() {
+    return Run(m_commands.gateOff);
+}
+int CMnemonicDriver::TimeDomainOn() {
+    return Run(m_commands.timeDomainOn);
+}
+int CMnemonicDriver::TimeDomainOff() {
+    return Run(m_commands.timeDomainOff);
+}
+
+int CMnemonicDriver::FindTimeDomainPeak(double* time) {
+    Paced(m_commands.gateOff.command, 20);
+    Paced(m_commands.timeDomainOn.command, 20);
+    Paced("LINM;", 20);
+    Paced("STAR " + FormatMnemonicNumber(m_timeStart) + ";WAIT;", 50);
+    Paced("STOP " + FormatMnemonicNumber(m_timeStop) + ";WAIT;", 50);
+    Paced("AUTO;MARK1;", 20);
+    Paced("MARKMAXI;WAIT;", 20);
+    Paced("OUTPACTI;", 20);
+    double t = 0;
+    const int status = ReadDouble(&t, 50);
+    Paced("MARKOFF;", 20);
+    if (status == 0 && time)
+        *time = t;
+    TimeDomainOff();
+    return status;
+}
+
+void CMnemonicDriver::SetGateShapeAndSpan(double centre, double span, int shape) {
+    static const std::pair<int, const char*> shapes[] = {{3, "GATEOFF;GATSMINI;"},
+                                                         {0, "GATEOFF;GATSMAXI;"},
+                                                         {1, "GATEOFF;GATSWIDE;"},
+                                                         {2, "GATEOFF;GATSNORM;"}};
+    for (const auto& [value, command] : shapes) {
+        if (shape == value)
+            Write(command);
+        Pause(20);
+    }
+    Write("GATECENT " + FormatMnemonicNumber(centre) + ";");
+    Write("GATESPAN " + FormatMnemonicNumber(span) + ";");
+}
+
 int CMnemonicDriver::ReadLearnString() {
     if (Write("OUTPLEAS;") != 0)
         return 1;
@@ -191,6 +333,65 @@ bool CMnemonicDriver::SizesMatch(CData* const* args, int count, int points) {
         if (!args[i] || args[i]->GetSize() != points)
             return false;
     return true;
+}
+
+bool CMnemonicDriver::PointsMatch(CData* const* args, int count, int* points) {
+    return ReadNumPoints(points) == 0 && SizesMatch(args, count, *points);
+}
+
+std::string CMnemonicDriver::TwoDigits(int n) {
+    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
+}
+
+int CMnemonicDriver::DownloadCoefficient(int number, const CData& data, int points) {
+    if (m_commands.coefficientPauseBefore > 0)
+        Pause(m_commands.coefficientPauseBefore);
+    if (int e = Write("WAIT;FORM3;"))
+        return e;
+    if (int e = Write("INPUCALC" + TwoDigits(number)))
+        return e;
+    if (m_commands.coefficientPauseAfter > 0)
+        Pause(m_commands.coefficientPauseAfter);
+    return m_session.WriteForm3Block(points, data.GetData());
+}
+
+int CMnemonicDriver::DownloadCoefficients(CData* const* args, int points) {
+    for (int number = 1; number <= 12; ++number)
+        if (int e = DownloadCoefficient(number, *args[kArrayArgument[number - 1]], points))
+            return e;
+    return 0;
+}
+
+int CMnemonicDriver::IdealPoints(int* points) {
+    if (int e = ReadNumPoints(points))
+        return e;
+    *points = std::min(*points, kMaxIdealPoints);
+    return *points <= 0 ? 1 : 0;
+}
+
+int CMnemonicDriver::DownloadIdealCoefficients(int points) {
+    CData ones, zeros;
+    ones.SetSize(points);
+    zeros.SetSize(points);
+    for (int i = 0; i < points; ++i) {
+        ones[i] = CComplex(1.0, 0.0);
+        zeros[i] = CComplex(0.0, 0.0);
+    }
+    for (int number = 1; number <= 12; ++number)
+        if (int e = DownloadCoefficient(number, IsTrackingArray(number) ? ones : zeros, points))
+            return e;
+    return 0;
+}
+
+int CMnemonicDriver::WriteTenSegments(const std::vector<MnemonicSegment>& segments) {
+    for (std::size_t s = 0; s < segments.size(); ++s) {
+        const MnemonicSegment& seg = segments[s];
+        if (Write("EDITLIST;SADD;SEDI" + std::to_string(s + 1) + ";") ||
+            Write(StartCommand(seg.start)) || Write(StopCommand(seg.stop)) ||
+            Write(PointsCommand(seg.points)) || Paced("SDON;", m_commands.segmentDonePause))
+            return 1;
+    }
+    return 0;
 }
 
 std::vector<MnemonicSegment> TenMnemonicSegments(const double* list, int n) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instruments/core/MeasDriver.h"
+#include "instruments/mnemonic/MnemonicCommandSet.h"
 #include "instruments/mnemonic/MnemonicDriverSession.h"
 
 #include <functional>
@@ -10,9 +11,17 @@
 
 class CData;
 
+// One segment of a list sweep.
+struct MnemonicSegment {
+    double start = 0, stop = 0;
+    int points = 0;
+};
+
 // What the two mnemonic drivers (CDalqmod, COsselmod) share: the mnemonic session, the
-// display-title prompts, learn strings, the calibration-coefficient transfers and the
-// ten-segment list of a logarithmic sweep. Waits go through the session's clock.
+// display-title prompts, learn strings, the calibration-coefficient transfers, the
+// ten-segment list of a logarithmic sweep, and the operations whose steps are the same in
+// both families and only their commands differ, which the family's command set gives.
+// Waits go through the session's clock.
 class CMnemonicDriver : public CMeasDriver {
 public:
     // Shows the operator a message box and returns the button pressed (the op::Answer
@@ -24,8 +33,11 @@ public:
     static constexpr int kSweepPolls = 6000; // 100 ms status polls: 10 minutes
     static constexpr int kErrorReads = 100;  // error-queue reads of one drain
     static constexpr int kSpaceChecks = 20;  // cal-set space checks the operator repeats
+    // Points of the ideal calibration a new cal set starts from, at most.
+    static constexpr int kMaxIdealPoints = 20000;
 
-    CMnemonicDriver(velloran::clock::Clock& clock, bool pacedForm3);
+    // `commands` outlives the driver (a family's static table).
+    CMnemonicDriver(velloran::clock::Clock& clock, const MnemonicCommandSet& commands);
 
     void SetSessionAddress(const char* address) override;
     const char* GetIdentification() const override;
@@ -47,6 +59,24 @@ public:
     int SetPower(double power) override;
     int Local() override;
 
+    // From the family's command set.
+    int Hold() override;
+    int CorrectionOff() override;
+    int Continous() override;
+    int SetS11() override;
+    int SetS21() override;
+    int SetS12() override;
+    int SetS22() override;
+    int MeasRaw(CData* data) override; // 1 when nothing is selected: no block would come
+    int GetMinFreq(double* min) override;
+    int GetMaxFreq(double* max) override;
+    int GetMaxPoints(int* num) override;
+    int GateOn() override;
+    int GateOff() override;
+    int TimeDomainOn() override;
+    int TimeDomainOff() override;
+    int FindTimeDomainPeak(double* time) override;
+
     // Coefficient arrays "01" to "12" of a full two-port calibration: the IMeas argument
     // (0-based, in the order ED1, ER1, ES1, EX21, ET21, EL21, EX12, ET12, EL12, ED2, ER2,
     // ES2) that each array carries.
@@ -58,6 +88,17 @@ protected:
     bool IdHas(const char* text) const;
     int Write(const std::string& command) { return m_session.WriteCommand(command.c_str()); }
     void Pause(int ms);
+    // The command, then the pause (also after a failed write): the write's status.
+    int Paced(const std::string& command, int ms);
+    int Run(const MnemonicStep& step) { return Paced(step.command, step.pauseMs); }
+
+    // The family's sweep-value commands.
+    std::string StartCommand(double hz) const;
+    std::string StopCommand(double hz) const;
+    std::string PointsCommand(int points) const;
+    // The family's raw-data input command for the selected parameter; null before the first
+    // selection.
+    const char* RawInputCommand() const;
     // One reply cut to `size` characters (terminator included): 0, or 1 when none came.
     int Read(std::string& reply, int size);
     // A reply as a double or leading integer; the value stays when the reply holds none.
@@ -89,6 +130,29 @@ protected:
 
     // The twelve arrays of `args` (IMeas order) must all hold `points` points.
     static bool SizesMatch(CData* const* args, int count, int points);
+    // The analyzer's points read into `points`, and every one of the `count` arrays holds
+    // that many.
+    bool PointsMatch(CData* const* args, int count, int* points);
+    // "01" to "12".
+    static std::string TwoDigits(int number);
+    // Coefficient array `number` ("INPUCALCnn") with the family's pauses.
+    int DownloadCoefficient(int number, const CData& data, int points);
+    // The twelve arrays of a two-port calibration, from `args` in IMeas order: the first
+    // failure's status.
+    int DownloadCoefficients(CData* const* args, int points);
+    // The points of an ideal calibration: the analyzer's, at most kMaxIdealPoints; 1 when it
+    // has none or did not answer.
+    int IdealPoints(int* points);
+    // The twelve arrays of an ideal two-port calibration (tracking terms 1, the rest 0).
+    int DownloadIdealCoefficients(int points);
+    // The ten segments of a logarithmic list, each added and ended ("SDON;"): 1 on a failed
+    // write.
+    int WriteTenSegments(const std::vector<MnemonicSegment>& segments);
+    // The gate's shape (0 maximum, 1 wide, 2 normal, 3 minimum; nothing for another value),
+    // centre and span in seconds.
+    void SetGateShapeAndSpan(double centre, double span, int shape);
+
+    const MnemonicCommandSet& m_commands;
 
     CMnemonicDriverSession m_session;
     int m_parameter = 0; // 11, 21, 12, 22; 0 before the first selection
@@ -100,11 +164,6 @@ private:
     Prompt m_prompt;
 };
 
-// One segment of a list sweep.
-struct MnemonicSegment {
-    double start = 0, stop = 0;
-    int points = 0;
-};
 // The ten segments through `n` listed frequencies of a logarithmic sweep: k = (n - 1) / 10
 // points each, the last k + 1. Empty when fewer than 11 frequencies are given (k would be 0
 // and a segment would end before the list).

@@ -3,43 +3,20 @@
 #include "instruments/mnemonic/MnemonicNumber.h"
 #include "model/data/Data.h"
 
-#include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
-
-std::string startCommand(double f) {
-    return "STAR" + FormatMnemonicNumber(f) + "HZ;";
-}
-std::string stopCommand(double f) {
-    return "STOP" + FormatMnemonicNumber(f) + "HZ;";
-}
-std::string pointsCommand(int n) {
-    return "POIN" + std::to_string(n) + ";WAIT;";
-}
-
-std::string twoDigits(int n) {
-    return std::string(1, static_cast<char>('0' + n / 10)) + static_cast<char>('0' + n % 10);
-}
-
-constexpr int kMaxIdealPoints = 20000;
 constexpr const char* kExternalTriggerPrompt = "Waiting for an external trigger...";
-
 } // namespace
 
-COsselmod::COsselmod(velloran::clock::Clock& clock) : CMnemonicDriver(clock, true) {}
+COsselmod::COsselmod(velloran::clock::Clock& clock) : CMnemonicDriver(clock, OsselmodCommands()) {}
 
 bool COsselmod::IdIs(const char* model) const {
     std::string id = GetIdentification();
     while (!id.empty() && (id.back() == '\n' || id.back() == '\r'))
         id.pop_back();
     return id == model;
-}
-
-int COsselmod::Paced(const std::string& command, int ms) {
-    const int e = Write(command);
-    Pause(ms);
-    return e;
 }
 
 void COsselmod::OnModelRecognised() {
@@ -105,20 +82,12 @@ int COsselmod::Setup_inst(double* list, int n, int mode) {
         if (ten.empty()) {
             // One segment; also for a logarithmic sweep of ten points or fewer, which cannot
             // be cut into ten segments.
-            if (Write("EDITLIST;SADD;SEDI1;") || Write(startCommand(list[0])) ||
-                Write(stopCommand(list[n - 1])) || Write(pointsCommand(n)) || Write("SDON;") ||
+            if (Write("EDITLIST;SADD;SEDI1;") || Write(StartCommand(list[0])) ||
+                Write(StopCommand(list[n - 1])) || Write(PointsCommand(n)) || Write("SDON;") ||
                 Write("EDITDONE;WAIT;"))
                 return 1;
-        } else {
-            for (int s = 1; s <= 10; ++s) {
-                const MnemonicSegment& seg = ten[static_cast<std::size_t>(s - 1)];
-                if (Write("EDITLIST;SADD;SEDI" + std::to_string(s) + ";") ||
-                    Write(startCommand(seg.start)) || Write(stopCommand(seg.stop)) ||
-                    Write(pointsCommand(seg.points)) || Paced("SDON;", 100))
-                    return 1;
-            }
-            if (Write("EDITDONE;WAIT;"))
-                return 1;
+        } else if (WriteTenSegments(ten) || Write("EDITDONE;WAIT;")) {
+            return 1;
         }
         if (ActivateList())
             return 1;
@@ -166,36 +135,6 @@ int COsselmod::TriggerSweep() {
     return Paced("OPC?;SING;", 20);
 }
 
-int COsselmod::Continous() {
-    return Write("CONT;");
-}
-
-int COsselmod::Hold() {
-    return Paced("HOLD;WAIT;", 20);
-}
-
-int COsselmod::CorrectionOff() {
-    return Paced("CORROFF;", 50);
-}
-
-int COsselmod::Select(const char* command, int parameter) {
-    m_parameter = parameter;
-    return Paced(command, 20);
-}
-
-int COsselmod::SetS11() {
-    return Select("S11;POLA;", 11);
-}
-int COsselmod::SetS21() {
-    return Select("S21;POLA;", 21);
-}
-int COsselmod::SetS12() {
-    return Select("S12;POLA;", 12);
-}
-int COsselmod::SetS22() {
-    return Select("S22;POLA;", 22);
-}
-
 int COsselmod::ReadFrequency(const char* query, const char* dalqmodQuery, double* value) {
     if (int e = Write(IdHas("Dalqmod") ? dalqmodQuery : query))
         return e;
@@ -225,40 +164,6 @@ int COsselmod::ReadNumPoints(int* Points) {
     if (status == 0 && Points)
         *Points = static_cast<int>(v);
     return status;
-}
-
-int COsselmod::GetMinFreq(double* min) {
-    if (min)
-        *min = 0;
-    if (Write(startCommand(0)) != 0)
-        return 1;
-    ReadStartFrequency(min);
-    return 0;
-}
-
-int COsselmod::GetMaxFreq(double* max) {
-    if (max)
-        *max = 1e20;
-    if (Write(stopCommand(1e20)) != 0)
-        return 1;
-    ReadStopFrequency(max);
-    return 0;
-}
-
-int COsselmod::GetMaxPoints(int* num) {
-    if (!num)
-        return 1;
-    *num = kMaxPoints;
-    return 0;
-}
-
-int COsselmod::DownloadCoefficient(int number, const CData& data, int points) {
-    Pause(500);
-    if (int e = Write("WAIT;FORM3;"))
-        return e;
-    if (int e = Write("INPUCALC" + twoDigits(number)))
-        return e;
-    return m_session.WriteForm3Block(points, data.GetData());
 }
 
 int COsselmod::DownloadCal(CData* dir, CData* sm, CData* resp) {
@@ -447,74 +352,16 @@ int COsselmod::SweepMode(char* Mode) {
     return 0;
 }
 
-int COsselmod::GateOn() {
-    return Paced("GATEOON;", 20);
-}
-int COsselmod::GateOff() {
-    return Paced("GATEOOFF;", 20);
-}
-int COsselmod::TimeDomainOn() {
-    return Paced("TIMDTRANON;WAIT;", 20);
-}
-int COsselmod::TimeDomainOff() {
-    return Paced("TIMDTRANOFF;WAIT;", 20);
-}
-
-int COsselmod::FindTimeDomainPeak(double* time) {
-    Paced("GATEOOFF;", 20);
-    Paced("TIMDTRANON;WAIT;", 20);
-    Paced("LINM;", 20);
-    Paced("STAR " + FormatMnemonicNumber(m_timeStart) + ";WAIT;", 50);
-    Paced("STOP " + FormatMnemonicNumber(m_timeStop) + ";WAIT;", 50);
-    Paced("AUTO;MARK1;", 20);
-    Paced("MARKMAXI;WAIT;", 20);
-    Paced("OUTPACTI;", 20);
-    double t = 0;
-    const int status = ReadDouble(&t, 50);
-    Paced("MARKOFF;", 20);
-    if (status == 0 && time)
-        *time = t;
-    TimeDomainOff();
-    return status;
-}
-
 int COsselmod::SetGate(double centre, double span, int shape) {
-    static const std::pair<int, const char*> shapes[] = {{3, "GATEOFF;GATSMINI;"},
-                                                         {0, "GATEOFF;GATSMAXI;"},
-                                                         {1, "GATEOFF;GATSWIDE;"},
-                                                         {2, "GATEOFF;GATSNORM;"}};
-    for (const auto& [value, command] : shapes) {
-        if (shape == value)
-            Write(command);
-        Pause(20);
-    }
-    Write("GATECENT " + FormatMnemonicNumber(centre) + ";");
-    Write("GATESPAN " + FormatMnemonicNumber(span) + ";");
+    SetGateShapeAndSpan(centre, span, shape);
     TimeDomainOff();
     Paced("LINM;WAIT;ENTO;", 20);
     GateOn();
     return 0;
 }
 
-int COsselmod::MeasRaw(CData* data) {
-    const char* command = m_parameter == 11   ? "FORM3;OUTPRAW1;"
-                          : m_parameter == 21 ? "FORM3;OUTPRAW2;"
-                          : m_parameter == 12 ? "FORM3;OUTPRAW3;"
-                          : m_parameter == 22 ? "FORM3;OUTPRAW4;"
-                                              : nullptr;
-    if (!command)
-        return 1; // nothing selected: no block would come
-    if (int e = Write(command))
-        return e;
-    return ReadBlock(data);
-}
-
 int COsselmod::DownloadData(CData* data) {
-    const char* command = m_parameter == 11   ? "INPURAW1;"
-                          : m_parameter == 21 ? "INPURAW2;"
-                          : m_parameter == 12 ? "INPURAW3;"
-                          : m_parameter == 22 ? "INPURAW4;"
-                                              : nullptr;
+    const char* command = RawInputCommand();
     if (!command || !data)
         return 1;
     if (int e = Hold())
@@ -533,38 +380,26 @@ int COsselmod::DownloadTwoPortCal(CData* ed1, CData* er1, CData* es1, CData* ex2
                                   CData* er2, CData* es2) {
     CData* args[12] = {ed1, er1, es1, ex21, et21, el21, ex12, et12, el12, ed2, er2, es2};
     int n = 0;
-    if (ReadNumPoints(&n) != 0 || !SizesMatch(args, 12, n))
+    if (!PointsMatch(args, 12, &n))
         return 1;
     if (int e = Write("CALIFUL2;"))
         return e;
-    for (int number = 1; number <= 12; ++number)
-        if (int e = DownloadCoefficient(number, *args[kArrayArgument[number - 1]], n))
-            return e;
+    if (int e = DownloadCoefficients(args, n))
+        return e;
     return Write("WAIT;OPC?;SAVC;");
 }
 
 int COsselmod::CreateTwoPortCalSet(const char*) {
     int n = 0;
-    if (int e = ReadNumPoints(&n))
+    if (int e = IdealPoints(&n))
         return e;
-    n = std::min(n, kMaxIdealPoints);
-    if (n <= 0)
-        return 1;
-    CData ones, zeros;
-    ones.SetSize(n);
-    zeros.SetSize(n);
-    for (int i = 0; i < n; ++i) {
-        ones[i] = CComplex(1.0, 0.0);
-        zeros[i] = CComplex(0.0, 0.0);
-    }
     if (int e = Hold())
         return e;
     if (int e = Write("CALIFUL2;"))
         return e;
     Pause(250);
-    for (int number = 1; number <= 12; ++number)
-        if (int e = DownloadCoefficient(number, IsTrackingArray(number) ? ones : zeros, n))
-            return e;
+    if (int e = DownloadIdealCoefficients(n))
+        return e;
     Pause(250);
     if (int e = Write("WAIT;OPC?;SAVC;"))
         return e;
@@ -582,7 +417,7 @@ int COsselmod::SetIFBW(double bw) {
 
 int COsselmod::SetFrequencySweep(double start, double stop, int points) {
     SetS21();
-    Write(startCommand(start));
-    Write(stopCommand(stop));
-    return Write(pointsCommand(points));
+    Write(StartCommand(start));
+    Write(StopCommand(stop));
+    return Write(PointsCommand(points));
 }

@@ -4,6 +4,9 @@
 
 #include <string>
 
+// The Osselmod family's commands (OsselmodCommands.cpp).
+const MnemonicCommandSet& OsselmodCommands();
+
 // The driver of the Q316, Q327, Q338, R604 and Q349 analyzers: the mnemonic command
 // set with model-dependent set-up, polar data, an always-list sweep with an optional
 // dual-channel layout, calibration queries by type and an external trigger.
@@ -20,20 +23,10 @@ public:
     int Setup_inst(double* FrequencyList, int NumFrequency, int Mode) override;
     int MeasStd(CData* s11) override;
     int DownloadCal(CData* dir, CData* sm, CData* resp) override;
-    int CorrectionOff() override;
-    int Continous() override;
     int ReadStartFrequency(double* Start) override;
     int ReadNumPoints(int* Points) override;
     int ReadStopFrequency(double* Stop) override;
-    int SetS11() override;
-    int SetS21() override;
-    int SetS12() override;
-    int SetS22() override;
     int RetMeas(CData* s11) override;
-    int GetMinFreq(double* min) override;
-    int GetMaxFreq(double* max) override;
-    int GetMaxPoints(int* num) override;
-    int Hold() override;
     int TwoPortOn() override;
     int OnePortOn() override;
     int GetLearnString(char* Ls) override;
@@ -47,13 +40,7 @@ public:
     int ExternalTrigger() override;
     int CheckExternal() override;
     int SweepMode(char* Mode) override;
-    int GateOn() override;
-    int GateOff() override;
-    int TimeDomainOn() override;
-    int TimeDomainOff() override;
-    int FindTimeDomainPeak(double* time) override;
     int SetGate(double centre, double span, int shape) override;
-    int MeasRaw(CData* data) override;
     int DownloadData(CData* data) override;
     int DownloadTwoPortCal(CData* ed1, CData* er1, CData* es1, CData* ex21, CData* et21,
                            CData* el21, CData* ex12, CData* et12, CData* el12, CData* ed2,
@@ -77,14 +64,11 @@ private:
     bool DualChannel() const { return (m_mode & 2) != 0; }
     // The identification without its line end equals `model`.
     bool IdIs(const char* model) const;
-    int Paced(const std::string& command, int ms);
-    int Select(const char* command, int parameter);
     int ReadData(CData* data);
     int ReadFrequency(const char* query, const char* dalqmodQuery, double* value);
     int ActivateList();
     // A calibration-type query: 0 off, 1 on, 3 when the query failed.
     int CalibrationType(const char* query);
-    int DownloadCoefficient(int number, const CData& data, int points);
 
     std::string m_testSet;
 };

@@ -39,7 +39,7 @@ bool CalibrateCorrugatedWaveguide(CLine& line, WizardRunner& runner) {
     SizeAll(plate, n0);
     wiz::CSwissTo12MeasureStds standards(&m, runner.Sheet(), empty, plate);
     wiz::CSaveCalibration save(&m, runner.Sheet(), wiz::CSaveCalibration::kDialogResponseCal);
-    save.descriptionMode = line.IsModule5F6A();
+    save.descriptionMode = line.InstrumentModule().has(CLine::ModuleCapability::NamedCalSets);
     wiz::CalibrationSheet sheet{kCaption, {&standards, &save}};
     if (runner.Run(sheet) == wiz::kSheetCancel) {
         return false;

@@ -50,7 +50,7 @@ struct GrlWizard {
         td.testSetStart = c.testSetStart;
         plate.plateThickness = line.holder.holderLength;
         plate.lengthUnit = line.holder.lengthUnit;
-        save.descriptionMode = line.IsModule5F6A();
+        save.descriptionMode = line.InstrumentModule().has(CLine::ModuleCapability::NamedCalSets);
         sheet.caption = "Freespace Calibration";
         sheet.pages.insert(sheet.pages.end(), {&td, &plate, &empty, &save});
     }

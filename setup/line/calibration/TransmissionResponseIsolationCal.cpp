@@ -60,7 +60,7 @@ bool PerformTransmissionResponseIsolationCal(CLine& line, WizardRunner& runner) 
     std::optional<op::WaitCursor> wait;
     wait.emplace();
     wiz::CSaveCalibration save(&m, runner.Sheet());
-    save.descriptionMode = line.IsModule5F6A();
+    save.descriptionMode = line.InstrumentModule().has(CLine::ModuleCapability::NamedCalSets);
     wiz::CTimeDomainParameters td(runner.Sheet());
     td.searchStart = c.tdSearchStart;
     td.searchStop = c.tdSearchStop;
