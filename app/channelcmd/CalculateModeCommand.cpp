@@ -1,5 +1,6 @@
 #include "app/channelcmd/CalculateModeCommand.h"
 
+#include "chart/document/ChartDocument.h"
 #include "app/channel/ChannelMgr.h"
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/document/TamrixDoc.h"
@@ -8,8 +9,8 @@
 
 using namespace channelcmd;
 
-CCalculateModeCommand::CCalculateModeCommand(CNewView* v, CChannelMgr& channels, int number, int m)
-    : view(v), channelMgr(channels), channel(number), mode(m) {}
+CCalculateModeCommand::CCalculateModeCommand(IChartDocumentSource* v, CChannelMgr& channels, int number, int m)
+    : view(ChartDocumentOf(v)), channelMgr(channels), channel(number), mode(m) {}
 
 std::string CCalculateModeCommand::GetName() const {
     switch (mode) {

@@ -1,5 +1,6 @@
 #include "app/channelcmd/ImportSnPCommand.h"
 
+#include "chart/document/ChartDocument.h"
 #include "app/channelcmd/ChannelDescCommand.h"
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/channelcmd/ChartedMeasCommand.h"
@@ -16,9 +17,9 @@ namespace {
 constexpr const char* kNames[] = {"S11", "S21", "S12", "S22"};
 } // namespace
 
-CImportSnPCommand::CImportSnPCommand(CNewView* v, CTamrixDoc& doc, const std::string& text,
+CImportSnPCommand::CImportSnPCommand(IChartDocumentSource* v, CTamrixDoc& doc, const std::string& text,
                                      const CSnPData& data)
-    : view(v), document(doc), newText(text), dataSet(&data) {
+    : view(ChartDocumentOf(v)), document(doc), newText(text), dataSet(&data) {
     SetName("Import SNP");
 }
 

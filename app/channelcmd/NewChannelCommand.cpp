@@ -1,5 +1,6 @@
 #include "app/channelcmd/NewChannelCommand.h"
 
+#include "chart/document/ChartDocument.h"
 #include "app/channel/ActiveChannelCommand.h"
 #include "app/channel/ChannelMgr.h"
 #include "app/channelcmd/ChannelTraces.h"
@@ -13,9 +14,9 @@
 
 using namespace channelcmd;
 
-CNewChannelCommand::CNewChannelCommand(CNewView* v, CChannelMgr& channels, int source,
+CNewChannelCommand::CNewChannelCommand(IChartDocumentSource* v, CChannelMgr& channels, int source,
                                        bool activateIt, bool chart, bool traces)
-    : view(v), channelMgr(channels), sourceChannel(source), activate(activateIt), newChart(chart),
+    : view(ChartDocumentOf(v)), channelMgr(channels), sourceChannel(source), activate(activateIt), newChart(chart),
       createTraces(traces) {
     SetName("New Chan");
 }
