@@ -1,10 +1,10 @@
 #include "app/channelcmd/ChannelTraces.h"
 
 #include "app/channel/ChannelMgr.h"
+#include "chart/document/ChartDocument.h"
 #include "chart/math/MathOperand.h"
 #include "chart/math/TraceMathInfo.h"
 #include "chart/trace/NewTrace.h"
-#include "chart/document/ChartDocument.h"
 #include "model/containers/DataContainer.h"
 
 namespace channelcmd {

@@ -1,7 +1,7 @@
 #include "app/channelcmd/ChartedMeasCommand.h"
 
-#include "chart/document/ChartDocument.h"
 #include "app/channelcmd/ChannelTraces.h"
+#include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/TraceCommands.h"
 
 using namespace channelcmd;

@@ -4,8 +4,8 @@
 #include "app/channel/ChannelMgr.h"
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/channelcmd/ContainerList.h"
-#include "chart/trace/NewTrace.h"
 #include "chart/document/ChartDocument.h"
+#include "chart/trace/NewTrace.h"
 #include "chart/viewcmd/TraceCommands.h"
 
 #include <algorithm>
@@ -32,7 +32,8 @@ int Successor(CChannelMgr& channels, int deleted) {
 
 } // namespace
 
-CDeleteChannelCommand::CDeleteChannelCommand(IChartDocumentSource* v, CChannelMgr& channels, int number)
+CDeleteChannelCommand::CDeleteChannelCommand(IChartDocumentSource* v, CChannelMgr& channels,
+                                             int number)
     : view(ChartDocumentOf(v)), channelMgr(channels), channel(number) {
     SetName("Delete Chan");
 }

@@ -1,11 +1,11 @@
 #include "app/channelcmd/ImportSnPCommand.h"
 
-#include "chart/document/ChartDocument.h"
 #include "app/channelcmd/ChannelDescCommand.h"
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/channelcmd/ChartedMeasCommand.h"
 #include "app/channelcmd/NewChannelCommand.h"
 #include "app/document/TamrixDoc.h"
+#include "chart/document/ChartDocument.h"
 #include "model/touchstone/SParameter.h"
 #include "model/touchstone/SnPData.h"
 
@@ -17,8 +17,8 @@ namespace {
 constexpr const char* kNames[] = {"S11", "S21", "S12", "S22"};
 } // namespace
 
-CImportSnPCommand::CImportSnPCommand(IChartDocumentSource* v, CTamrixDoc& doc, const std::string& text,
-                                     const CSnPData& data)
+CImportSnPCommand::CImportSnPCommand(IChartDocumentSource* v, CTamrixDoc& doc,
+                                     const std::string& text, const CSnPData& data)
     : view(ChartDocumentOf(v)), document(doc), newText(text), dataSet(&data) {
     SetName("Import SNP");
 }

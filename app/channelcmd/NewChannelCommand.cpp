@@ -1,10 +1,10 @@
 #include "app/channelcmd/NewChannelCommand.h"
 
-#include "chart/document/ChartDocument.h"
 #include "app/channel/ActiveChannelCommand.h"
 #include "app/channel/ChannelMgr.h"
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/channelcmd/ContainerList.h"
+#include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/ChartCommands.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "model/containers/ActiveMeasMgr.h"
@@ -16,8 +16,8 @@ using namespace channelcmd;
 
 CNewChannelCommand::CNewChannelCommand(IChartDocumentSource* v, CChannelMgr& channels, int source,
                                        bool activateIt, bool chart, bool traces)
-    : view(ChartDocumentOf(v)), channelMgr(channels), sourceChannel(source), activate(activateIt), newChart(chart),
-      createTraces(traces) {
+    : view(ChartDocumentOf(v)), channelMgr(channels), sourceChannel(source), activate(activateIt),
+      newChart(chart), createTraces(traces) {
     SetName("New Chan");
 }
 

@@ -19,8 +19,8 @@ class CNewChannelCommand : public CQ7360RCommand {
 public:
     // sourceChannel: the channel copied; a number that names no channel (-1) makes a new
     // default channel.
-    CNewChannelCommand(IChartDocumentSource* view, CChannelMgr& channels, int sourceChannel, bool activate,
-                       bool newChart, bool createTraces);
+    CNewChannelCommand(IChartDocumentSource* view, CChannelMgr& channels, int sourceChannel,
+                       bool activate, bool newChart, bool createTraces);
     ~CNewChannelCommand() override;
     int DoExecute() override;
     int OnAfterExecute() override;

@@ -15,9 +15,9 @@
 
 using namespace channelcmd;
 
-COpenDataFileCommand::COpenDataFileCommand(IChartDocumentSource* v, CChannelMgr& channels, const CMyTrace& r,
-                                           bool withTitle, const std::string& t, bool withSubtitle,
-                                           const std::string& s, bool withLabel,
+COpenDataFileCommand::COpenDataFileCommand(IChartDocumentSource* v, CChannelMgr& channels,
+                                           const CMyTrace& r, bool withTitle, const std::string& t,
+                                           bool withSubtitle, const std::string& s, bool withLabel,
                                            const std::string& l)
     : view(ChartDocumentOf(v)), channelMgr(channels), record(r), useTitle(withTitle), title(t),
       useSubtitle(withSubtitle), subtitle(s), useLabel(withLabel), label(l) {

@@ -70,7 +70,8 @@ public:
     std::unique_ptr<CNewTrace> RemoveTrace(int chart, int traceId, int* position) {
         return document.RemoveTrace(chart, traceId, position);
     }
-    void TurnMarkerOn(int traceId, int marker, double position, bool delta, bool discrete) override {
+    void TurnMarkerOn(int traceId, int marker, double position, bool delta,
+                      bool discrete) override {
         document.TurnMarkerOn(traceId, marker, position, delta, discrete);
     }
     void TurnMarkerOff(int traceId, int marker, double* position, bool* delta,
@@ -133,7 +134,9 @@ public:
     }
 
     // IGuiEventListener: the document answers the charts' events.
-    void OnPlotActivated(std::int32_t a, std::intptr_t b) override { document.OnPlotActivated(a, b); }
+    void OnPlotActivated(std::int32_t a, std::intptr_t b) override {
+        document.OnPlotActivated(a, b);
+    }
     void OnScaleChanged(std::int32_t a, std::intptr_t b) override { document.OnScaleChanged(a, b); }
     void OnPlotTraceInserted(std::int32_t a, std::intptr_t b) override {
         document.OnPlotTraceInserted(a, b);

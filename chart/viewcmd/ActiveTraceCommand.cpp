@@ -1,7 +1,7 @@
+#include "chart/document/ChartDocument.h"
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/viewcmd/ChannelFrequencies.h"
-#include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
@@ -12,11 +12,12 @@ constexpr int kMaterialResults = 8;
 
 } // namespace
 
-CNewActiveTraceCommand::CNewActiveTraceCommand(const IChannelFrequencies* channels, IChartDocumentSource* charts,
+CNewActiveTraceCommand::CNewActiveTraceCommand(const IChannelFrequencies* channels,
+                                               IChartDocumentSource* charts,
                                                const std::string& traceName,
                                                const CMeasDataId& dataId, int dataType, int format)
-    : channels(channels), doc(ChartDocumentOf(charts)), traceName(traceName), dataId(dataId), dataType(dataType),
-      format(format) {}
+    : channels(channels), doc(ChartDocumentOf(charts)), traceName(traceName), dataId(dataId),
+      dataType(dataType), format(format) {}
 
 CNewActiveTraceCommand::~CNewActiveTraceCommand() = default;
 

@@ -1,8 +1,8 @@
 #include "chart/viewcmd/ChartCommands.h"
 
+#include "chart/document/ChartDocument.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/trace/TraceAttribute.h"
-#include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/TraceCommands.h"
 
 #include <vector>
@@ -27,7 +27,8 @@ int CNewChartCommand::DoUndo() {
     return 0;
 }
 
-CDeleteChartCommand::CDeleteChartCommand(IChartDocumentSource* charts, int chart) : doc(ChartDocumentOf(charts)), chart(chart) {}
+CDeleteChartCommand::CDeleteChartCommand(IChartDocumentSource* charts, int chart)
+    : doc(ChartDocumentOf(charts)), chart(chart) {}
 
 CDeleteChartCommand::~CDeleteChartCommand() = default;
 
@@ -53,7 +54,8 @@ int CDeleteChartCommand::DoUndo() {
     return 0;
 }
 
-CCopyChartCommand::CCopyChartCommand(IChartDocumentSource* charts, int chart) : doc(ChartDocumentOf(charts)), chart(chart) {}
+CCopyChartCommand::CCopyChartCommand(IChartDocumentSource* charts, int chart)
+    : doc(ChartDocumentOf(charts)), chart(chart) {}
 
 int CCopyChartCommand::OnBeforeExecute() {
     const CPlotModel* source = doc->GetPlot(chart);
@@ -77,8 +79,8 @@ int CCopyChartCommand::OnBeforeExecute() {
     return 0;
 }
 
-CChartTextCommand::CChartTextCommand(IChartDocumentSource* charts, int chart, const std::string& newText,
-                                     Setter set)
+CChartTextCommand::CChartTextCommand(IChartDocumentSource* charts, int chart,
+                                     const std::string& newText, Setter set)
     : doc(ChartDocumentOf(charts)), chart(chart), newText(newText), set(set) {}
 
 int CChartTextCommand::DoExecute() {
@@ -94,8 +96,10 @@ int CChartTextCommand::DoUndo() {
     return 0;
 }
 
-CChartTitleCommand::CChartTitleCommand(IChartDocumentSource* charts, int chart, const std::string& newText)
+CChartTitleCommand::CChartTitleCommand(IChartDocumentSource* charts, int chart,
+                                       const std::string& newText)
     : CChartTextCommand(charts, chart, newText, &CChartDocument::SetPlotTitle) {}
 
-CChartSubtitleCommand::CChartSubtitleCommand(IChartDocumentSource* charts, int chart, const std::string& newText)
+CChartSubtitleCommand::CChartSubtitleCommand(IChartDocumentSource* charts, int chart,
+                                             const std::string& newText)
     : CChartTextCommand(charts, chart, newText, &CChartDocument::SetPlotSubtitle) {}

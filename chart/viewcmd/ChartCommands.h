@@ -70,7 +70,8 @@ public:
 
 protected:
     using Setter = void (CChartDocument::*)(int chart, const std::string& text, std::string* old);
-    CChartTextCommand(IChartDocumentSource* charts, int chart, const std::string& newText, Setter set);
+    CChartTextCommand(IChartDocumentSource* charts, int chart, const std::string& newText,
+                      Setter set);
 
 private:
     CChartDocument* doc;

@@ -1,8 +1,8 @@
 #include "chart/viewcmd/MemoryCommands.h"
 
+#include "chart/document/ChartDocument.h"
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
-#include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "model/containers/DataContainer.h"
 #include "model/containers/DataMemoryMgr.h"
@@ -44,8 +44,8 @@ void GiveBack(int source, int index, CDataContainer*& held) {
 
 CNewMemoryCommand::CNewMemoryCommand(int memorySource, CDataContainer* sourceContainer, bool show,
                                      IChartDocumentSource* charts, const std::string& memoryName)
-    : memorySource(memorySource), sourceContainer(sourceContainer), show(show), doc(ChartDocumentOf(charts)),
-      memoryName(memoryName) {}
+    : memorySource(memorySource), sourceContainer(sourceContainer), show(show),
+      doc(ChartDocumentOf(charts)), memoryName(memoryName) {}
 
 CNewMemoryCommand::~CNewMemoryCommand() {
     ReleaseHeld(savedMemory);
@@ -80,7 +80,8 @@ int CNewMemoryCommand::DoRedo() {
     return 0;
 }
 
-CDeleteMemoryCommand::CDeleteMemoryCommand(IChartDocumentSource* charts, int memorySource, int memoryIndex)
+CDeleteMemoryCommand::CDeleteMemoryCommand(IChartDocumentSource* charts, int memorySource,
+                                           int memoryIndex)
     : doc(ChartDocumentOf(charts)), memorySource(memorySource), memoryIndex(memoryIndex) {}
 
 CDeleteMemoryCommand::~CDeleteMemoryCommand() {
@@ -120,8 +121,8 @@ int CDeleteMemoryCommand::DoUndo() {
     return 0;
 }
 
-COverwriteMemoryCommand::COverwriteMemoryCommand(IChartDocumentSource* charts, int memorySource, int memoryIndex,
-                                                 CDataContainer* sourceContainer)
+COverwriteMemoryCommand::COverwriteMemoryCommand(IChartDocumentSource* charts, int memorySource,
+                                                 int memoryIndex, CDataContainer* sourceContainer)
     : doc(ChartDocumentOf(charts)), memorySource(memorySource), memoryIndex(memoryIndex),
       sourceContainer(sourceContainer) {}
 

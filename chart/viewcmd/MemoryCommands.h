@@ -16,8 +16,8 @@ class IChartDocumentSource;
 class CNewMemoryCommand : public CQ7360RCommand {
 public:
     // The view may be null when show is false.
-    CNewMemoryCommand(int memorySource, CDataContainer* sourceContainer, bool show, IChartDocumentSource* charts,
-                      const std::string& memoryName);
+    CNewMemoryCommand(int memorySource, CDataContainer* sourceContainer, bool show,
+                      IChartDocumentSource* charts, const std::string& memoryName);
     ~CNewMemoryCommand() override;
     std::string GetName() const override { return "New Memory"; }
     int DoExecute() override;

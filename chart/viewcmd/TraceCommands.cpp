@@ -1,12 +1,12 @@
 #include "chart/viewcmd/TraceCommands.h"
 
-#include "chart/trace/NewTrace.h"
 #include "chart/document/ChartDocument.h"
+#include "chart/trace/NewTrace.h"
 
 #include <algorithm>
 
-CNewTraceCommand::CNewTraceCommand(IChartDocumentSource* charts, int chart, std::unique_ptr<CNewTrace> trace,
-                                   bool activate)
+CNewTraceCommand::CNewTraceCommand(IChartDocumentSource* charts, int chart,
+                                   std::unique_ptr<CNewTrace> trace, bool activate)
     : doc(ChartDocumentOf(charts)), trace(std::move(trace)), chart(chart), activate(activate) {}
 
 CNewTraceCommand::~CNewTraceCommand() = default;

@@ -20,7 +20,8 @@ class IChartDocumentSource;
 // the first execution and while undone). A bad chart index leaves the trace with the command.
 class CNewTraceCommand : public CQ7360RCommand {
 public:
-    CNewTraceCommand(IChartDocumentSource* charts, int chart, std::unique_ptr<CNewTrace> trace, bool activate);
+    CNewTraceCommand(IChartDocumentSource* charts, int chart, std::unique_ptr<CNewTrace> trace,
+                     bool activate);
     ~CNewTraceCommand() override;
     std::string GetName() const override { return "New Trace"; }
     int DoExecute() override;
@@ -41,11 +42,13 @@ private:
 
 // A new trace showing one current data set, made the active trace of the active chart. Data
 // type 8 (material results) is initialised over its channel's frequencies (asked of channels,
-// which may be null) while it holds no data. A data set of which no trace can be made leaves the view as it was.
+// which may be null) while it holds no data. A data set of which no trace can be made leaves the
+// view as it was.
 class CNewActiveTraceCommand : public CQ7360RCommand {
 public:
-    CNewActiveTraceCommand(const IChannelFrequencies* channels, IChartDocumentSource* charts, const std::string& traceName,
-                           const CMeasDataId& dataId, int dataType, int format);
+    CNewActiveTraceCommand(const IChannelFrequencies* channels, IChartDocumentSource* charts,
+                           const std::string& traceName, const CMeasDataId& dataId, int dataType,
+                           int format);
     ~CNewActiveTraceCommand() override;
     std::string GetName() const override { return "New Trace"; }
     int DoExecute() override;
@@ -87,7 +90,8 @@ private:
 
 class CTraceNameCommand : public CQ7360RCommand {
 public:
-    CTraceNameCommand(IChartDocumentSource* charts, int chart, int traceId, const std::string& newText);
+    CTraceNameCommand(IChartDocumentSource* charts, int chart, int traceId,
+                      const std::string& newText);
     std::string GetName() const override { return "Trace Name"; }
     int DoExecute() override;
     int DoRedo() override { return DoExecute(); }

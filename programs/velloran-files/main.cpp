@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
             std::cerr << "velloran-files: cannot open " << argv[1] << "\n";
             status = 1;
         } else {
-            datafiles::MeasurementFiles files = datafiles::WriteMeasurementFiles(doc, argv[2], "measurement", &view);
+            datafiles::MeasurementFiles files =
+                datafiles::WriteMeasurementFiles(doc, argv[2], "measurement", &view);
             for (const fs::path& p : {files.setup, files.csv, files.touchstone}) {
                 if (!p.empty()) {
                     std::cout << p.string() << "\n";

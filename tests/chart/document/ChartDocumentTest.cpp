@@ -4,6 +4,7 @@
 // what it holds is found where the chart view put it.
 
 #include "chart/document/ChartDocument.h"
+
 #include "chart/trace/NewTrace.h"
 #include "chart/viewcmd/ChartCommands.h"
 #include "model/archive/Archive.h"
@@ -20,8 +21,8 @@ namespace velloran::chart::test {
 namespace {
 
 std::vector<std::uint8_t> ReadData(const char* name) {
-    const std::string path = std::string(std::getenv("VELLORAN_SOURCE_DIR")) +
-                             "/tests/chart/document/data/" + name;
+    const std::string path =
+        std::string(std::getenv("VELLORAN_SOURCE_DIR")) + "/tests/chart/document/data/" + name;
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
