@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/channel/ChannelMgrOf.h"
+#include "chart/viewcmd/ChannelFrequencies.h"
 #include "engine/line/Line.h"
 #include "engine/line/LineArchive.h"
 
@@ -30,8 +31,16 @@ template <> struct ChannelTraits<CLine> : ChannelTraitsByMember<CLine> {
     }
 };
 
-// The channels of the transmission-line document.
-class CChannelMgr : public CChannelMgrOf<CLine> {
+// The channels of the transmission-line document; the trace commands ask them for a sweep.
+class CChannelMgr : public CChannelMgrOf<CLine>, public IChannelFrequencies {
 public:
     using CChannelMgrOf<CLine>::CChannelMgrOf;
+    bool GetChannelFrequencies(int channel, std::vector<double>& hertz) const override {
+        const CLine* line = GetChannel(channel);
+        if (line == nullptr)
+            return false;
+        const CFreqList& f = line->sweep.frequencyList;
+        hertz.assign(f.GetData(), f.GetData() + f.GetSize());
+        return true;
+    }
 };

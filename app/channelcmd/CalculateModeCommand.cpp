@@ -3,13 +3,15 @@
 #include "app/channel/ChannelMgr.h"
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/document/TamrixDoc.h"
+#include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "platform/operator/Operator.h"
 
 using namespace channelcmd;
 
-CCalculateModeCommand::CCalculateModeCommand(CNewView* v, CChannelMgr& channels, int number, int m)
-    : view(v), channelMgr(channels), channel(number), mode(m) {}
+CCalculateModeCommand::CCalculateModeCommand(IChartDocumentSource* v, CChannelMgr& channels,
+                                             int number, int m)
+    : view(ChartDocumentOf(v)), channelMgr(channels), channel(number), mode(m) {}
 
 std::string CCalculateModeCommand::GetName() const {
     switch (mode) {

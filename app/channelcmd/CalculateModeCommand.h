@@ -8,14 +8,15 @@
 #include <string>
 
 class CChannelMgr;
-class CNewView;
+class CChartDocument;
+class IChartDocumentSource;
 
 class CCalculateModeCommand : public CQ7360RCommand {
 public:
     static constexpr const char* kReverseRefused =
         "Reverse measurements (S12 &S22) cannot be made with the selected hardware.";
 
-    CCalculateModeCommand(CNewView* view, CChannelMgr& channels, int channel, int mode);
+    CCalculateModeCommand(IChartDocumentSource* view, CChannelMgr& channels, int channel, int mode);
     std::string GetName() const override;
     int DoExecute() override;
     int OnAfterExecute() override;
@@ -28,7 +29,7 @@ public:
 private:
     void ApplyMode(int m);
 
-    CNewView* view;
+    CChartDocument* view; // the charts the commands change (may be null)
     CChannelMgr& channelMgr;
     int channel;
     int mode;

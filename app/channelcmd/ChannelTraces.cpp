@@ -1,10 +1,10 @@
 #include "app/channelcmd/ChannelTraces.h"
 
 #include "app/channel/ChannelMgr.h"
+#include "chart/document/ChartDocument.h"
 #include "chart/math/MathOperand.h"
 #include "chart/math/TraceMathInfo.h"
 #include "chart/trace/NewTrace.h"
-#include "chart/view/NewView.h"
 #include "model/containers/DataContainer.h"
 
 namespace channelcmd {
@@ -50,11 +50,12 @@ bool TraceBelongsToChannel(const CNewTrace& trace, int channel) {
     return c != nullptr && c->id.setupId == channel;
 }
 
-bool ViewShowsChannel(const CNewView* view, int channel) {
+bool ViewShowsChannel(IChartDocumentSource* charts, int channel) {
+    const CChartDocument* view = ChartDocumentOf(charts);
     if (view == nullptr)
         return false;
     for (int i = 0; i < view->GetPlotCount(); ++i) {
-        const CNewPlot* chart = view->GetPlot(i);
+        const CPlotModel* chart = view->GetPlot(i);
         for (int t = 0; t < chart->GetTraceCount(); ++t) {
             if (chart->GetTrace(t)->GetChannel() == channel)
                 return true;
@@ -63,11 +64,12 @@ bool ViewShowsChannel(const CNewView* view, int channel) {
     return false;
 }
 
-void RefreshChannelTraces(CNewView* view, int channel) {
+void RefreshChannelTraces(IChartDocumentSource* charts, int channel) {
+    CChartDocument* view = ChartDocumentOf(charts);
     if (view == nullptr)
         return;
     for (int i = 0; i < view->GetPlotCount(); ++i) {
-        CNewPlot* chart = view->GetPlot(i);
+        CPlotModel* chart = view->GetPlot(i);
         for (int t = 0; t < chart->GetTraceCount(); ++t) {
             CNewTrace* trace = chart->GetTrace(t);
             const CDataContainer* c = trace->GetDataContainer();
@@ -78,7 +80,6 @@ void RefreshChannelTraces(CNewView* view, int channel) {
         }
     }
     view->InvalidateAllPlots();
-    view->update();
 }
 
 std::vector<double> ChannelFrequencies(const CChannelMgr& channels, int channel) {

@@ -7,7 +7,8 @@
 
 class CChannelMgr;
 class CNewTrace;
-class CNewView;
+class CChartDocument;
+class IChartDocumentSource;
 class CTraceMathInfo;
 
 namespace channelcmd {
@@ -22,10 +23,10 @@ bool MathRefersToChannel(int channel, const CTraceMathInfo* math);
 // The trace shows data of the channel: its container belongs to it, or its math refers to it.
 bool TraceBelongsToChannel(const CNewTrace& trace, int channel);
 // Some trace of some chart shows data of the channel.
-bool ViewShowsChannel(const CNewView* view, int channel);
+bool ViewShowsChannel(IChartDocumentSource* view, int channel);
 // The channel's data traces recompute their values and fit their x scales; then every chart
 // redraws its traces.
-void RefreshChannelTraces(CNewView* view, int channel);
+void RefreshChannelTraces(IChartDocumentSource* view, int channel);
 // The channel's frequency list (Hz).
 std::vector<double> ChannelFrequencies(const CChannelMgr& channels, int channel);
 

@@ -1,12 +1,13 @@
 #include "app/channelcmd/ChartedMeasCommand.h"
 
 #include "app/channelcmd/ChannelTraces.h"
+#include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/TraceCommands.h"
 
 using namespace channelcmd;
 
 CChartedMeasCommand::CChartedMeasCommand(const std::string& name, CTamrixDoc& document, int number,
-                                         CPortPair ports, CNewView* v,
+                                         CPortPair ports, IChartDocumentSource* v,
                                          std::function<void(int)> refresh)
     : CActiveMeasCommand(name, document, number, ports,
                          [v, refresh](int n) {
@@ -14,7 +15,7 @@ CChartedMeasCommand::CChartedMeasCommand(const std::string& name, CTamrixDoc& do
                                  refresh(n);
                              RefreshChannelTraces(v, n);
                          }),
-      view(v), channel(number) {}
+      view(ChartDocumentOf(v)), channel(number) {}
 
 int CChartedMeasCommand::DoExecute() {
     shownBefore = ViewShowsChannel(view, channel);

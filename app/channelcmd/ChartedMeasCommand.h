@@ -5,19 +5,20 @@
 
 #include "app/document/ActiveMeasCommand.h"
 
-class CNewView;
+class CChartDocument;
+class IChartDocumentSource;
 
 class CChartedMeasCommand : public CActiveMeasCommand {
 public:
     // After each step the view's traces of the channel redraw; before them, refresh (when
     // given) runs with the channel's number, for what the window keeps beside the charts.
     CChartedMeasCommand(const std::string& name, CTamrixDoc& document, int channel, CPortPair ports,
-                        CNewView* view, std::function<void(int)> refresh = {});
+                        IChartDocumentSource* view, std::function<void(int)> refresh = {});
     int DoExecute() override;
     int OnAfterExecute() override;
 
 private:
-    CNewView* view;
+    CChartDocument* view; // the charts the commands change (may be null)
     int channel;
     bool shownBefore = false;
 };

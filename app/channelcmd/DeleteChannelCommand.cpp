@@ -4,8 +4,8 @@
 #include "app/channel/ChannelMgr.h"
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/channelcmd/ContainerList.h"
+#include "chart/document/ChartDocument.h"
 #include "chart/trace/NewTrace.h"
-#include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
 
 #include <algorithm>
@@ -32,8 +32,9 @@ int Successor(CChannelMgr& channels, int deleted) {
 
 } // namespace
 
-CDeleteChannelCommand::CDeleteChannelCommand(CNewView* v, CChannelMgr& channels, int number)
-    : view(v), channelMgr(channels), channel(number) {
+CDeleteChannelCommand::CDeleteChannelCommand(IChartDocumentSource* v, CChannelMgr& channels,
+                                             int number)
+    : view(ChartDocumentOf(v)), channelMgr(channels), channel(number) {
     SetName("Delete Chan");
 }
 
@@ -53,7 +54,7 @@ int CDeleteChannelCommand::OnBeforeExecute() {
     // lowest free id, which is its own again.
     std::vector<std::pair<int, int>> doomed; // (trace id, chart)
     for (int i = 0; i < view->GetPlotCount(); ++i) {
-        const CNewPlot* chart = view->GetPlot(i);
+        const CPlotModel* chart = view->GetPlot(i);
         for (int t = 0; t < chart->GetTraceCount(); ++t) {
             if (TraceBelongsToChannel(*chart->GetTrace(t), channel))
                 doomed.emplace_back(chart->GetTrace(t)->GetId(), i);

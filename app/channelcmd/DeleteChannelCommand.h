@@ -12,11 +12,12 @@
 class CChannelMgr;
 class CDataContainer;
 class CLine;
-class CNewView;
+class CChartDocument;
+class IChartDocumentSource;
 
 class CDeleteChannelCommand : public CQ7360RCommand {
 public:
-    CDeleteChannelCommand(CNewView* view, CChannelMgr& channels, int channel);
+    CDeleteChannelCommand(IChartDocumentSource* view, CChannelMgr& channels, int channel);
     ~CDeleteChannelCommand() override;
     int OnBeforeExecute() override;
     int DoExecute() override;
@@ -24,7 +25,7 @@ public:
     int DoRedo() override { return DoExecute(); }
 
 private:
-    CNewView* view;
+    CChartDocument* view; // the charts the commands change (may be null)
     CChannelMgr& channelMgr;
     int channel;
     std::unique_ptr<CLine> detachedLine;

@@ -5,6 +5,7 @@
 #include "app/channelcmd/ChartedMeasCommand.h"
 #include "app/channelcmd/NewChannelCommand.h"
 #include "app/document/TamrixDoc.h"
+#include "chart/document/ChartDocument.h"
 #include "model/touchstone/SParameter.h"
 #include "model/touchstone/SnPData.h"
 
@@ -16,9 +17,9 @@ namespace {
 constexpr const char* kNames[] = {"S11", "S21", "S12", "S22"};
 } // namespace
 
-CImportSnPCommand::CImportSnPCommand(CNewView* v, CTamrixDoc& doc, const std::string& text,
-                                     const CSnPData& data)
-    : view(v), document(doc), newText(text), dataSet(&data) {
+CImportSnPCommand::CImportSnPCommand(IChartDocumentSource* v, CTamrixDoc& doc,
+                                     const std::string& text, const CSnPData& data)
+    : view(ChartDocumentOf(v)), document(doc), newText(text), dataSet(&data) {
     SetName("Import SNP");
 }
 

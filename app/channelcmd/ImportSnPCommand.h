@@ -10,7 +10,8 @@
 #include <array>
 #include <string>
 
-class CNewView;
+class CChartDocument;
+class IChartDocumentSource;
 class CSnPData;
 class CTamrixDoc;
 
@@ -18,7 +19,7 @@ class CImportSnPCommand : public CQ7360RCommand {
 public:
     // The data set is used during the first execution only. One without S11, S21, S12 and S22
     // at one value per frequency, or without frequencies, imports nothing.
-    CImportSnPCommand(CNewView* view, CTamrixDoc& document, const std::string& text,
+    CImportSnPCommand(IChartDocumentSource* view, CTamrixDoc& document, const std::string& text,
                       const CSnPData& dataSet);
     int OnBeforeExecute() override;
     int DoExecute() override;
@@ -32,7 +33,7 @@ public:
 private:
     void SwapSlots();
 
-    CNewView* view;
+    CChartDocument* view; // the charts the commands change (may be null)
     CTamrixDoc& document;
     int newChannel = -1;
     std::string newText;

@@ -4,6 +4,7 @@
 #include "app/channel/ChannelMgr.h"
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/channelcmd/ContainerList.h"
+#include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/ChartCommands.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "model/containers/ActiveMeasMgr.h"
@@ -13,10 +14,10 @@
 
 using namespace channelcmd;
 
-CNewChannelCommand::CNewChannelCommand(CNewView* v, CChannelMgr& channels, int source,
+CNewChannelCommand::CNewChannelCommand(IChartDocumentSource* v, CChannelMgr& channels, int source,
                                        bool activateIt, bool chart, bool traces)
-    : view(v), channelMgr(channels), sourceChannel(source), activate(activateIt), newChart(chart),
-      createTraces(traces) {
+    : view(ChartDocumentOf(v)), channelMgr(channels), sourceChannel(source), activate(activateIt),
+      newChart(chart), createTraces(traces) {
     SetName("New Chan");
 }
 

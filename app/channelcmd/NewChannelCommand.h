@@ -12,14 +12,15 @@
 class CChannelMgr;
 class CDataContainer;
 class CLine;
-class CNewView;
+class CChartDocument;
+class IChartDocumentSource;
 
 class CNewChannelCommand : public CQ7360RCommand {
 public:
     // sourceChannel: the channel copied; a number that names no channel (-1) makes a new
     // default channel.
-    CNewChannelCommand(CNewView* view, CChannelMgr& channels, int sourceChannel, bool activate,
-                       bool newChart, bool createTraces);
+    CNewChannelCommand(IChartDocumentSource* view, CChannelMgr& channels, int sourceChannel,
+                       bool activate, bool newChart, bool createTraces);
     ~CNewChannelCommand() override;
     int DoExecute() override;
     int OnAfterExecute() override;
@@ -30,7 +31,7 @@ public:
     int GetNewChannel() const { return newChannel; }
 
 private:
-    CNewView* view;
+    CChartDocument* view; // the charts the commands change (may be null)
     CChannelMgr& channelMgr;
     int sourceChannel;
     bool activate;

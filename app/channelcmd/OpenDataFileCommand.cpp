@@ -5,7 +5,7 @@
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/channelcmd/NewChannelCommand.h"
 #include "app/document/MeasurementResults.h"
-#include "chart/view/NewView.h"
+#include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/ChartCommands.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "model/containers/ActiveMeasMgr.h"
@@ -15,11 +15,11 @@
 
 using namespace channelcmd;
 
-COpenDataFileCommand::COpenDataFileCommand(CNewView* v, CChannelMgr& channels, const CMyTrace& r,
-                                           bool withTitle, const std::string& t, bool withSubtitle,
-                                           const std::string& s, bool withLabel,
+COpenDataFileCommand::COpenDataFileCommand(IChartDocumentSource* v, CChannelMgr& channels,
+                                           const CMyTrace& r, bool withTitle, const std::string& t,
+                                           bool withSubtitle, const std::string& s, bool withLabel,
                                            const std::string& l)
-    : view(v), channelMgr(channels), record(r), useTitle(withTitle), title(t),
+    : view(ChartDocumentOf(v)), channelMgr(channels), record(r), useTitle(withTitle), title(t),
       useSubtitle(withSubtitle), subtitle(s), useLabel(withLabel), label(l) {
     SetName("Open Data File");
 }

@@ -10,13 +10,14 @@
 #include <string>
 
 class CChannelMgr;
-class CNewView;
+class CChartDocument;
+class IChartDocumentSource;
 
 class COpenDataFileCommand : public CQ7360RCommand {
 public:
     // The record is copied: the caller may free it at once. An empty label leaves the new
     // channel without description.
-    COpenDataFileCommand(CNewView* view, CChannelMgr& channels, const CMyTrace& record,
+    COpenDataFileCommand(IChartDocumentSource* view, CChannelMgr& channels, const CMyTrace& record,
                          bool useTitle, const std::string& title, bool useSubtitle,
                          const std::string& subtitle, bool useLabel, const std::string& label);
     int OnBeforeExecute() override;
@@ -26,7 +27,7 @@ public:
     int GetNewChannel() const { return newChannel; }
 
 private:
-    CNewView* view;
+    CChartDocument* view; // the charts the commands change (may be null)
     CChannelMgr& channelMgr;
     CMyTrace record;
     bool useTitle;

@@ -1,6 +1,7 @@
 #include "app/channelui/ChannelsDialog.h"
 
 #include "app/channel/ChannelMgr.h"
+#include "chart/view/NewView.h"
 #include "platform/operator/Operator.h"
 
 #include <QCheckBox>

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <functional>
 
+class CNewView;
 class QCheckBox;
 class QPushButton;
 class QRadioButton;

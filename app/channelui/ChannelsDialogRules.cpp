@@ -5,6 +5,7 @@
 #include "app/channelcmd/ChannelDescCommand.h"
 #include "app/channelcmd/DeleteChannelCommand.h"
 #include "app/channelcmd/NewChannelCommand.h"
+#include "chart/document/ChartDocumentSource.h"
 #include "model/command/CommandHistory.h"
 
 #include <cstdio>
@@ -22,7 +23,7 @@ std::string Trim(const std::string& text) {
 
 } // namespace
 
-ChannelsDialogRules::ChannelsDialogRules(CChannelMgr& mgr, CNewView* v, bool operatorOnly)
+ChannelsDialogRules::ChannelsDialogRules(CChannelMgr& mgr, IChartDocumentSource* v, bool operatorOnly)
     : channels(mgr), view(v), operatorMode(operatorOnly) {}
 
 void ChannelsDialogRules::Open() {

@@ -8,7 +8,7 @@
 #include <vector>
 
 class CChannelMgr;
-class CNewView;
+class IChartDocumentSource;
 
 namespace channelui {
 
@@ -27,8 +27,8 @@ public:
         "continue?";
     static constexpr const char* kSelectOne = "Please select at least one channel !";
 
-    // view: the chart view the commands' traces and charts go to (may be null).
-    ChannelsDialogRules(CChannelMgr& channels, CNewView* view, bool operatorMode);
+    // view: the charts (the chart view or its document) the commands change (may be null).
+    ChannelsDialogRules(CChannelMgr& channels, IChartDocumentSource* view, bool operatorMode);
 
     // Opening: the rows, and the active channel's row selected.
     void Open();
@@ -62,7 +62,7 @@ private:
     void SelectActiveRow();
 
     CChannelMgr& channels;
-    CNewView* view;
+    IChartDocumentSource* view;
     bool operatorMode;
     std::vector<ChannelRow> rows;
     int selectedRow = 0;

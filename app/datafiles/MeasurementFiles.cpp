@@ -8,7 +8,7 @@
 namespace datafiles {
 
 MeasurementFiles WriteMeasurementFiles(CTamrixDoc& doc, const std::filesystem::path& folder,
-                                       const std::string& stem) {
+                                       const std::string& stem, SetupViewArchive* view) {
     MeasurementFiles files;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
@@ -21,7 +21,7 @@ MeasurementFiles WriteMeasurementFiles(CTamrixDoc& doc, const std::filesystem::p
         return true;
     };
     try {
-        if (write(folder / (stem + ".tst"), setupfile::SaveCompound(doc, nullptr)))
+        if (write(folder / (stem + ".tst"), setupfile::SaveCompound(doc, view)))
             files.setup = folder / (stem + ".tst");
     } catch (const std::exception& e) {
         files.errors.push_back(stem + ".tst: " + e.what());

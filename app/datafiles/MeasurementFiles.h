@@ -8,6 +8,7 @@
 #include <vector>
 
 class CTamrixDoc;
+class SetupViewArchive;
 
 namespace datafiles {
 
@@ -20,8 +21,9 @@ struct MeasurementFiles {
 };
 
 // Writes the three files into folder (created when missing); each replaces its old file in
-// one step.
+// one step. view (may be null) writes the setup file's view section.
 MeasurementFiles WriteMeasurementFiles(CTamrixDoc& document, const std::filesystem::path& folder,
-                                       const std::string& stem = "measurement");
+                                       const std::string& stem = "measurement",
+                                       SetupViewArchive* view = nullptr);
 
 } // namespace datafiles

@@ -2,6 +2,7 @@
 
 #include "app/document/TamrixDoc.h"
 #include "app/report/ChannelSettingsTable.h"
+#include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/JpegEncoder.h"
 #include "chart/view/NewPlot.h"
@@ -24,7 +25,7 @@ constexpr int kImageHeight = 768;
 
 std::unique_ptr<CNewTrace> ResultTrace(int channel) {
     return std::unique_ptr<CNewTrace>(
-        GetActiveMeasMgr()->CreateTrace(kMaterialResults, CMeasDataId(channel, 0)));
+        CreateTrace(*GetActiveMeasMgr(), kMaterialResults, CMeasDataId(channel, 0)));
 }
 } // namespace
 
@@ -62,14 +63,15 @@ void RenderReportImages(int channel, const std::vector<int>& formats,
     if (!trace || trace->GetFrequencyList().empty()) {
         return;
     }
-    CNewPlot chart; // not shown, no listeners
-    chart.InsertTrace(std::move(trace), -1, true);
-    chart.SetActive(true);
+    CPlotModel model; // not shown, no listeners
+    CNewPlot chart(model);
+    model.InsertTrace(std::move(trace), -1, true);
+    model.SetActive(true);
     for (int format : formats) {
-        chart.SetActiveTracePlotFormat(format);
-        chart.AutoscaleActiveTrace();
-        chart.SetTitle(PlotFormatShortName(format));
-        chart.SetSubtitle("");
+        model.SetActiveTracePlotFormat(format);
+        model.AutoscaleActiveTrace();
+        model.SetTitle(PlotFormatShortName(format));
+        model.SetSubtitle("");
         QImage image(kImageWidth, kImageHeight, QImage::Format_RGB32);
         image.fill(Qt::white);
         {
@@ -88,7 +90,7 @@ void FillPlotMarkerTable(CNewView& view, int chartIndex,
     for (auto& group : table) {
         group.clear();
     }
-    CNewPlot* chart = view.GetPlot(chartIndex);
+    CPlotModel* chart = view.GetPlot(chartIndex);
     if (chart == nullptr) {
         return;
     }
@@ -133,7 +135,7 @@ void FillPlotMarkerTable(CNewView& view, int chartIndex,
 void FillPlotLimitTestTable(CNewView& view, int chartIndex,
                             std::vector<std::vector<ReportLimitRow>>& table) {
     table.clear();
-    CNewPlot* chart = view.GetPlot(chartIndex);
+    CPlotModel* chart = view.GetPlot(chartIndex);
     if (chart == nullptr) {
         return;
     }
@@ -218,7 +220,7 @@ ReportOutcome GenerateReportByPlot(CNewView& view, const CReportSettings& settin
     }
     std::vector<std::unique_ptr<CChannelReportData>> made;
     for (int c = 0; c < view.GetPlotCount(); ++c) {
-        CNewPlot* chart = view.GetPlot(c);
+        CPlotModel* chart = view.GetPlot(c);
         int channel = -1;
         for (int t = 0; chart != nullptr && t < chart->GetTraceCount() && channel < 0; ++t) {
             if (CNewTrace* trace = chart->GetTrace(t)) {

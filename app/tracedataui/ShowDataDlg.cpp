@@ -130,7 +130,7 @@ void CShowDataDlg::UpdateTable(bool rebuild) {
     if (view_ == nullptr) {
         return;
     }
-    const CNewPlot* chart = view_->GetActivePlot();
+    const CPlotModel* chart = view_->GetActivePlot();
     if (chart == nullptr) {
         return;
     }

@@ -18,7 +18,7 @@ void CShowDataPane::UpdateFromActiveTrace(bool rebuild) {
     if (view_ == nullptr) {
         return;
     }
-    const CNewPlot* chart = view_->GetActivePlot();
+    const CPlotModel* chart = view_->GetActivePlot();
     if (chart == nullptr || chart->GetActiveTrace() == nullptr) {
         dialog_->Clear();
     }

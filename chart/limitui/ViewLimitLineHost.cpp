@@ -11,7 +11,7 @@ int CViewLimitLineHost::GetActiveChartIndex() const {
 
 CLimitTestMgr* CViewLimitLineHost::GetActiveChartLimits() {
     CNewView* view = View();
-    CNewPlot* chart = view != nullptr ? view->GetActivePlot() : nullptr;
+    CPlotModel* chart = view != nullptr ? view->GetActivePlot() : nullptr;
     return chart != nullptr ? chart->GetLimitTestSettings() : nullptr;
 }
 
@@ -22,7 +22,7 @@ ILimitTestTarget* CViewLimitLineHost::GetActiveChartTraces() {
 
 int CViewLimitLineHost::GetActiveTraceChannel() const {
     CNewView* view = View();
-    CNewPlot* chart = view != nullptr ? view->GetActivePlot() : nullptr;
+    CPlotModel* chart = view != nullptr ? view->GetActivePlot() : nullptr;
     CNewTrace* trace = chart != nullptr ? chart->GetActiveTrace() : nullptr;
     return trace != nullptr ? trace->GetChannel() : -1;
 }

@@ -1,6 +1,7 @@
 #include "chart/memoryui/MemoryDialogActions.h"
 
 #include "chart/math/TraceMathMgr.h"
+#include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/trace/ScreenTraceMgr.h"
 #include "chart/view/NewView.h"
@@ -64,7 +65,7 @@ bool DeleteMemory(CNewView& view, CCommandHistory& history, const TraceMathRow& 
 bool DisplayMemory(CNewView& view, CCommandHistory& history, const TraceMathRow& memory) {
     if (!IsMemory(memory) || view.GetActivePlotIndex() < 0)
         return false;
-    std::unique_ptr<CNewTrace> trace(GetDataMemoryMgr()->CreateTrace(
+    std::unique_ptr<CNewTrace> trace(CreateMemoryTrace(*GetDataMemoryMgr(), 
         static_cast<std::uint16_t>(memory.pair.traceNumber), memory.pair.memoryIndex));
     if (trace)
         trace->SetName(memory.text);
@@ -83,7 +84,7 @@ bool DisplayEquation(CNewView& view, CCommandHistory& history, const TraceMathRo
 int DisplayStatistics(CNewView& view, CCommandHistory& history, const std::vector<int>& codes) {
     int added = 0;
     for (int code : codes) {
-        CNewPlot* chart = view.GetActivePlot();
+        CPlotModel* chart = view.GetActivePlot();
         if (chart == nullptr)
             break;
         if (Insert(view, history, AddStatisticsTrace(*chart, code, *GetTraceMathMgr())))

@@ -62,7 +62,8 @@ int CPlotModel::InsertTrace(std::unique_ptr<CNewTrace> trace, int position, bool
     if (position < 0 || position >= GetTraceCount())
         position = GetTraceCount();
     m_traces.insert(m_traces.begin() + position, std::move(trace));
-    OnTraceInsertedAt(position);
+    if (m_observer != nullptr)
+        m_observer->OnTraceInsertedAt(position);
     t->SetPlot(this);
     t->SetShown(true);
     t->SetActive(activate);
@@ -81,7 +82,8 @@ std::unique_ptr<CNewTrace> CPlotModel::RemoveTrace(int position) {
         registry->Unregister(t);
     std::unique_ptr<CNewTrace> removed = std::move(m_traces[static_cast<std::size_t>(position)]);
     m_traces.erase(m_traces.begin() + position);
-    OnTraceRemovedAt(position);
+    if (m_observer != nullptr)
+        m_observer->OnTraceRemovedAt(position);
     for (const auto& other : m_traces)
         if (IsStatisticsTrace(*other))
             other->GetTraceMathInfo()->ForgetStatisticsTrace(t);
@@ -195,6 +197,16 @@ void CPlotModel::SetActive(bool active) {
     MarkDirty(kAllLayers);
     if (active)
         FireEvent(kOnPlotActivated);
+}
+
+void CPlotModel::SetTitle(const std::string& text) {
+    m_title = text;
+    MarkDirty(kLayer1);
+}
+
+void CPlotModel::SetSubtitle(const std::string& text) {
+    m_subtitle = text;
+    MarkDirty(kLayer1);
 }
 
 void CPlotModel::TurnMarkerOn(int id, int slot, double stimulus, bool delta, bool discrete) {

@@ -1,7 +1,8 @@
 #pragma once
-// The Qt-free half of a chart: its traces in display order, the active trace, the palette,
-// scale coupling and the scale operations, the event dispatcher and the limit-test settings.
-// The chart view's chart derives from it and adds layout, drawing, labels and the mouse.
+// One chart, Qt-free: its traces in display order, the active trace, the palette, scale
+// coupling and the scale operations, the event dispatcher, the limit-test settings, its title,
+// subtitle and maximized flag, and its record in the setup file. The chart view's CNewPlot
+// draws one and answers the mouse over it; the layers it must redraw are marked here.
 //
 // Traces inserted are owned by the chart until they are removed. Ids and numbers come from
 // the screen-trace registry given at construction (the process-wide one by default).
@@ -14,15 +15,29 @@
 #include "chart/trace/TraceChart.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
+class CArchive;
 class CDisplayFormat;
 class CNewTrace;
 class CScale;
 class CScreenTraceMgr;
 
+// What a drawing of the chart keeps in step with its trace list (the trace-name labels).
+class IPlotModelObserver {
+public:
+    virtual ~IPlotModelObserver() = default;
+    virtual void OnTraceInsertedAt(int position) = 0;
+    virtual void OnTraceRemovedAt(int position) = 0;
+    // The whole list was replaced (a record was loaded).
+    virtual void OnTracesReplaced() = 0;
+};
+
 class CPlotModel : public ITraceChart, public ILimitTestTarget {
 public:
+    static constexpr int kSchema = 2;
+
     enum Coupling { kCouplingOff = 0, kCouplingChart = 1, kCouplingAll = 2 };
     // Layers a change marks for redrawing.
     enum Layer : unsigned { kLayer1 = 1, kLayer2 = 2, kLayer3 = 4, kAllLayers = 7 };
@@ -57,6 +72,28 @@ public:
     void SetPlotFormatOfKind(int kind, int format);
     void SetActive(bool active);
     bool IsActive() const { return m_active; }
+
+    // --- texts and the maximized flag
+    void SetTitle(const std::string& text);
+    void SetSubtitle(const std::string& text);
+    std::string GetTitle() const { return m_title; }
+    std::string GetSubtitle() const { return m_subtitle; }
+    bool IsMaximized() const { return m_maximized; }
+    void SetMaximized(bool on) { m_maximized = on; }
+
+    // --- redrawing: layer 1 background and titles, 2 grid and traces, 3 markers
+    void InvalidateBackground() { MarkDirty(kLayer1); }
+    void InvalidateTraces() { MarkDirty(kLayer2); }
+    void InvalidateMarkers() { MarkDirty(kLayer3); }
+    // The one drawing of this chart; null when none (it must unset itself before it goes).
+    void SetObserver(IPlotModelObserver* observer) { m_observer = observer; }
+
+    // int32 schema 2, title, subtitle, the default display format, active and maximized
+    // bytes, the trace-name labels (int32 schema 1, count, then int32 1 and a trace id per
+    // trace in chart order), trace count and ids, palette count and entries, coupling mode,
+    // the limit-test settings. Loading accepts 1 (no limit-test settings) and 2 and takes the
+    // traces from the screen-trace registry, which must be loaded first.
+    void Serialize(CArchive& ar);
 
     // --- markers by trace id (nothing for an unknown id)
     void TurnMarkerOn(int id, int slot, double stimulus, bool delta, bool discrete);
@@ -106,16 +143,13 @@ public:
 
     // Layers marked since the last ClearDirty.
     unsigned GetDirtyLayers() const { return m_dirty; }
+    void MarkDirty(unsigned layers) { m_dirty |= layers; }
     void ClearDirty(unsigned layers = kAllLayers) { m_dirty &= ~layers; }
+    void FireEvent(const char* name) { m_dispatcher.Fire(name, 0, 0); }
 
     CScreenTraceMgr& GetScreenTraces() const { return *m_screenTraces; }
 
 protected:
-    // Hooks for the view's chart: a trace entered or left the list at that position.
-    virtual void OnTraceInsertedAt(int /*position*/) {}
-    virtual void OnTraceRemovedAt(int /*position*/) {}
-    void MarkDirty(unsigned layers) { m_dirty |= layers; }
-    void FireEvent(const char* name) { m_dispatcher.Fire(name, 0, 0); }
     void Recouple(int mode);
     void UnregisterAll(CScaleCouplingMgr& registry);
     void GroupAutoscale(int format, CScaleCouplingMgr& registry);
@@ -124,6 +158,11 @@ protected:
     void StoreCouplingMode(int mode) { m_coupling = mode; }
 
 private:
+    // The default display format, which the model hands out only while no trace is active.
+    CDisplayFormat* DefaultDisplayFormat();
+    void SerializeLabels(CArchive& ar);
+    void ReadLabels(CArchive& ar);
+
     CScreenTraceMgr* m_screenTraces;
     CScaleCouplingMgr* m_globalCoupling;
     std::vector<std::unique_ptr<CNewTrace>> m_traces;
@@ -135,4 +174,8 @@ private:
     CDisplayFormat* m_defaultFormat = nullptr;
     bool m_active = false;
     unsigned m_dirty = kAllLayers;
+    std::string m_title = "Title";
+    std::string m_subtitle = "SubTitle";
+    bool m_maximized = false;
+    IPlotModelObserver* m_observer = nullptr;
 };

@@ -1,5 +1,5 @@
-// The traces that the data managers make. They live with the chart traces so that the data
-// model below never depends on the chart.
+#include "chart/trace/ContainerTraces.h"
+
 #include "chart/trace/NewTrace.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
@@ -17,16 +17,16 @@ CNewTrace* MakeTrace(const char* name, int type, CDataContainer* container) {
 }
 } // namespace
 
-CNewTrace* CActiveMeasMgr::CreateTrace(int type, const CMeasDataId& id) {
-    if (!HasData(type, id))
+CNewTrace* CreateTrace(CActiveMeasMgr& current, int type, const CMeasDataId& id) {
+    if (!current.HasData(type, id))
         return nullptr;
-    return MakeTrace("Default", CNewTrace::kTypeData, GetContainer(type, id));
+    return MakeTrace("Default", CNewTrace::kTypeData, current.GetContainer(type, id));
 }
 
-CNewTrace* CDataMemoryMgr::CreateTrace(std::uint16_t source, int index) const {
+CNewTrace* CreateMemoryTrace(const CDataMemoryMgr& memories, std::uint16_t source, int index) {
     if (index < 1)
         return nullptr;
-    CDataContainer* memory = GetMemory(source, index);
+    CDataContainer* memory = memories.GetMemory(source, index);
     if (memory == nullptr)
         return nullptr;
     return MakeTrace("MEM", CNewTrace::kTypeMemory, memory);

@@ -5,30 +5,35 @@
 #include "chart/view/ChartFonts.h"
 #include "chart/view/LimitTestLabel.h"
 #include "chart/view/MarkerReadoutLabel.h"
-#include "model/archive/Archive.h"
-#include "model/archive/ArchiveException.h"
 #include "model/format/DisplayFormat.h"
 
-CNewPlot::CNewPlot(IPlotHost* h, CScreenTraceMgr* screenTraces, CScaleCouplingMgr* coupling)
-    : CPlotModel(screenTraces, coupling), host(h), traceNames(this), readouts(this, 0, 5, 0),
-      limitIndicators(this, 0, 5, 0) {
+CNewPlot::CNewPlot(CPlotModel& m, IPlotHost* h)
+    : model(m), host(h), traceNames(this), readouts(this, 0, 5, 0), limitIndicators(this, 0, 5, 0) {
     if (const ChartFontRecord* f = GetFontMgr().GetLimitIndicatorFont())
         limitIndicators.SetCustomFont(*f);
+    OnTracesReplaced();
+    model.SetObserver(this);
 }
 
 CNewPlot::~CNewPlot() {
     host = nullptr;
-    // The model's destructor removes the traces; their name labels go first so that no
-    // label outlives its trace.
+    model.SetObserver(nullptr);
+    // The labels point at the model's traces: none outlives this drawing.
     traceNames.RemoveAll();
 }
 
 void CNewPlot::OnTraceInsertedAt(int position) {
-    traceNames.Insert(std::make_unique<CTraceNameLabel>(GetTrace(position)), position);
+    traceNames.Insert(std::make_unique<CTraceNameLabel>(model.GetTrace(position)), position);
 }
 
 void CNewPlot::OnTraceRemovedAt(int position) {
     traceNames.RemoveAt(position);
+}
+
+void CNewPlot::OnTracesReplaced() {
+    traceNames.RemoveAll();
+    for (int i = 0; i < model.GetTraceCount(); ++i)
+        traceNames.Insert(std::make_unique<CTraceNameLabel>(model.GetTrace(i)), i);
 }
 
 void CNewPlot::SetChartRect(int left, int top, int right, int bottom) {
@@ -44,7 +49,7 @@ void CNewPlot::Relayout(const PixelRect& rect) {
     needs.readout = MarkerReadoutColumnWidth(ChartFont("MarkerReadoutFont"));
     needs.limitIndicator = LimitIndicatorColumnWidth(ChartFont("LimitIndicatorFont"));
     const CQtTextMetrics metrics;
-    layout = ComputeChartLayout(rect, title, subtitle, needs, metrics);
+    layout = ComputeChartLayout(rect, model.GetTitle(), model.GetSubtitle(), needs, metrics);
     if (layout.HasInner()) {
         traceNames.SetArea(GetTraceNameRect());
         readouts.SetArea(GetReadoutRect());
@@ -54,17 +59,7 @@ void CNewPlot::Relayout(const PixelRect& rect) {
         readouts.SetArea({0, 0, 0, 0});
         limitIndicators.SetArea({0, 0, 0, 0});
     }
-    MarkDirty(kAllLayers);
-}
-
-void CNewPlot::SetTitle(const std::string& text) {
-    title = text;
-    MarkDirty(kLayer1);
-}
-
-void CNewPlot::SetSubtitle(const std::string& text) {
-    subtitle = text;
-    MarkDirty(kLayer1);
+    model.MarkDirty(CPlotModel::kAllLayers);
 }
 
 void CNewPlot::DrawLayer(int layer, QPainter& p) {
@@ -73,12 +68,12 @@ void CNewPlot::DrawLayer(int layer, QPainter& p) {
         return;
     unsigned bit = 0;
     if (layer == 1)
-        bit = kLayer1;
+        bit = CPlotModel::kLayer1;
     else if (layer == 2)
-        bit = kLayer2;
+        bit = CPlotModel::kLayer2;
     else if (layer == 3)
-        bit = kLayer3;
-    if (bit == 0 || (GetDirtyLayers() & bit) == 0)
+        bit = CPlotModel::kLayer3;
+    if (bit == 0 || (model.GetDirtyLayers() & bit) == 0)
         return;
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Source);
@@ -93,7 +88,7 @@ void CNewPlot::DrawLayer(int layer, QPainter& p) {
     else
         DrawParts(p, kMarkers | kReadouts | kZoomBox);
     p.restore();
-    ClearDirty(bit);
+    model.ClearDirty(bit);
 }
 
 void CNewPlot::DrawParts(QPainter& p, unsigned parts) {
@@ -149,8 +144,8 @@ void CNewPlot::DrawForLimitReport(QPainter& p, const PixelRect& rect) {
 std::vector<CNewTrace*> CNewPlot::DrawingOrder() const {
     std::vector<CNewTrace*> order;
     CNewTrace* active = nullptr;
-    for (int i = 0; i < GetTraceCount(); ++i) {
-        CNewTrace* t = GetTrace(i);
+    for (int i = 0; i < model.GetTraceCount(); ++i) {
+        CNewTrace* t = model.GetTrace(i);
         if (!t->IsShown())
             continue;
         if (t->IsActive() && active == nullptr)
@@ -169,95 +164,4 @@ int TracePenWidth(int attributeWidth, bool activeInActiveChart, int pointCount) 
     if (activeInActiveChart)
         return attributeWidth >= 1 ? 2 * attributeWidth : 2;
     return attributeWidth > 0 ? attributeWidth : 0;
-}
-
-CDisplayFormat* CNewPlot::DefaultDisplayFormat() {
-    // The model hands out its default format only while no trace is active.
-    std::vector<CNewTrace*> active;
-    for (int i = 0; i < GetTraceCount(); ++i) {
-        if (GetTrace(i)->IsActive()) {
-            active.push_back(GetTrace(i));
-            GetTrace(i)->SetActive(false);
-        }
-    }
-    CDisplayFormat* format = GetDisplayFormat();
-    for (CNewTrace* t : active)
-        t->SetActive(true);
-    return format;
-}
-
-void CNewPlot::Serialize(CArchive& ar) {
-    if (ar.IsStoring()) {
-        ar.WriteInt32(kSchema);
-        ar.WriteString(title);
-        ar.WriteString(subtitle);
-        DefaultDisplayFormat()->Serialize(ar);
-        ar.WriteByte(IsActive() ? 1 : 0);
-        ar.WriteByte(maximized ? 1 : 0);
-        traceNames.Serialize(ar);
-        ar.WriteInt32(GetTraceCount());
-        for (int i = 0; i < GetTraceCount(); ++i)
-            ar.WriteInt32(GetTrace(i)->GetId());
-        ar.WriteInt32(static_cast<int>(GetPalette().size()));
-        for (CTraceAttribute& a : GetPalette())
-            a.Serialize(ar);
-        ar.WriteInt32(GetScaleCoupling());
-        GetLimitTestSettings()->Serialize(ar);
-        return;
-    }
-    const int schema = ar.ReadInt32();
-    if (schema != 1 && schema != 2)
-        CArchiveException::ThrowBadSchema(schema);
-    title = ar.ReadString();
-    subtitle = ar.ReadString();
-    DefaultDisplayFormat()->Serialize(ar);
-    const bool active = ar.ReadByte() != 0;
-    maximized = ar.ReadByte() != 0;
-    traceNames.Serialize(ar);
-    const int count = ar.ReadInt32();
-    if (count < 0)
-        throw CArchiveException(CArchiveException::badCount);
-    ar.RequireBytes(static_cast<std::uint64_t>(count) * 4);
-    std::vector<int> ids;
-    for (int i = 0; i < count; ++i)
-        ids.push_back(ar.ReadInt32());
-    const int paletteCount = ar.ReadInt32();
-    if (paletteCount < 0)
-        throw CArchiveException(CArchiveException::badCount);
-    CTraceAttributeArray palette = GetPalette();
-    for (int i = 0; i < paletteCount; ++i) {
-        CTraceAttribute a;
-        a.Serialize(ar);
-        // A stored palette longer than the chart's sixteen entries keeps only those.
-        if (i < static_cast<int>(palette.size()))
-            palette[i] = a;
-    }
-    const int coupling = ar.ReadInt32();
-    CLimitTestMgr limits;
-    if (schema >= 2)
-        limits.Serialize(ar);
-    // Everything is read: the chart takes the record over. A stored id the registry did not
-    // load names no trace and is skipped.
-    traceNames.RemoveAll();
-    // The screen-trace registry loaded the traces; the chart takes its own by id.
-    for (int id : ids) {
-        std::unique_ptr<CNewTrace> t = GetScreenTraces().TakeLoadedTrace(id);
-        if (!t)
-            continue;
-        CNewTrace* bound = t.get();
-        Traces().push_back(std::move(t));
-        bound->SetPlot(this);
-    }
-    for (int i = 0; i < GetTraceCount(); ++i)
-        traceNames.Insert(std::make_unique<CTraceNameLabel>(GetTrace(i)), i);
-    GetPalette() = palette;
-    SetScaleCoupling(0);
-    SetScaleCoupling(coupling);
-    if (schema >= 2) {
-        *GetLimitTestSettings() = limits;
-        GetLimitTestSettings()->ApplyToAllTraces(*this);
-    }
-    if (active != IsActive())
-        SetActive(active);
-    MarkDirty(kAllLayers);
 }

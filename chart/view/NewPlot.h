@@ -1,10 +1,10 @@
 #pragma once
-// CNewPlot: one chart of the chart view. On top of the chart model (traces, palette,
-// scales, events, limit test) it lays itself out in the rectangle the view gives it, draws
-// three layers (1 background and titles; 2 grid, axis texts, traces, trace names and limit
-// indicators; 3 markers, readouts and the zoom box), each only when dirty, and answers the
-// mouse events the view passes on. Device pixels throughout; the layers are the view's
-// images, shared by all charts.
+// CNewPlot: the drawing of one chart of the chart view. It draws the chart model it is given
+// (traces, palette, scales, events, limit test, titles), lays it out in the rectangle the view
+// gives it, draws three layers (1 background and titles; 2 grid, axis texts, traces, trace
+// names and limit indicators; 3 markers, readouts and the zoom box), each only when the model
+// marks it dirty, and answers the mouse events the view passes on. Device pixels throughout;
+// the layers are the view's images, shared by all charts. The model must outlive it.
 
 #include "chart/plot/PlotModel.h"
 #include "chart/view/Labels.h"
@@ -17,20 +17,21 @@
 #include <memory>
 #include <string>
 
-class CArchive;
 class CDisplayFormat;
 class CMarker;
 class CRectMapping;
 
-class CNewPlot : public CPlotModel, public ILabelHost {
+class CNewPlot : public ILabelHost, public IPlotModelObserver {
 public:
-    static constexpr int kSchema = 2;
     // Above this many points a trace is drawn one pixel wide.
     static constexpr int kWidePenPointLimit = 6401;
 
-    explicit CNewPlot(IPlotHost* host = nullptr, CScreenTraceMgr* screenTraces = nullptr,
-                      CScaleCouplingMgr* globalCoupling = nullptr);
+    explicit CNewPlot(CPlotModel& model, IPlotHost* host = nullptr);
     ~CNewPlot() override;
+    CNewPlot(const CNewPlot&) = delete;
+    CNewPlot& operator=(const CNewPlot&) = delete;
+
+    CPlotModel& GetModel() const { return model; }
 
     // --- layout
     void SetChartRect(int left, int top, int right, int bottom);
@@ -43,17 +44,12 @@ public:
     PixelRect GetInnerSize() const { return {0, 0, layout.InnerWidth(), layout.InnerHeight()}; }
     const ChartLayout& GetLayout() const { return layout; }
 
-    void InvalidateBackground() { MarkDirty(kLayer1); }
-    void InvalidateTraces() override { MarkDirty(kLayer2); }
-    void InvalidateMarkers() override { MarkDirty(kLayer3); }
-    bool IsActive() const override { return CPlotModel::IsActive(); }
-
-    void SetTitle(const std::string& text);
-    void SetSubtitle(const std::string& text);
-    std::string GetTitle() const { return title; }
-    std::string GetSubtitle() const { return subtitle; }
-    bool IsMaximized() const { return maximized; }
-    void SetMaximized(bool on) { maximized = on; }
+    void InvalidateBackground() { model.InvalidateBackground(); }
+    void InvalidateTraces() override { model.InvalidateTraces(); }
+    void InvalidateMarkers() override { model.InvalidateMarkers(); }
+    bool IsActive() const override { return model.IsActive(); }
+    bool IsMaximized() const { return model.IsMaximized(); }
+    void SetMaximized(bool on) { model.SetMaximized(on); }
     void SetHost(IPlotHost* h) { host = h; }
 
     // --- drawing
@@ -85,15 +81,10 @@ public:
     CLabels& GetReadoutLabels() { return readouts; }
     CLabels& GetLimitIndicatorLabels() { return limitIndicators; }
 
-    // int32 schema 2, title, subtitle, the default display format, active and maximized
-    // bytes, the trace-name labels, trace count and ids, palette count and entries, coupling
-    // mode, the limit-test settings. Loading accepts 1 (no limit-test settings) and 2 and
-    // takes the traces from the screen-trace registry, which must be loaded first.
-    void Serialize(CArchive& ar);
-
-protected:
+    // IPlotModelObserver: the name labels follow the model's trace list.
     void OnTraceInsertedAt(int position) override;
     void OnTraceRemovedAt(int position) override;
+    void OnTracesReplaced() override;
 
 private:
     enum Part : unsigned {
@@ -126,11 +117,9 @@ private:
     void DrawZoomBox(QPainter& p);
     bool PickMarker(int x, int y);
     std::vector<CNewTrace*> DrawingOrder() const;
-    CDisplayFormat* DefaultDisplayFormat();
 
+    CPlotModel& model;
     IPlotHost* host;
-    std::string title = "Title";
-    std::string subtitle = "SubTitle";
     ChartLayout layout;
     double xFactor = 1.0;
     double yFactor = 1.0;
@@ -138,7 +127,6 @@ private:
     int zoomStartX = 0, zoomStartY = 0, zoomEndX = 0, zoomEndY = 0;
     int lastDragX = 0, lastDragY = 0;
     double dragStart = 0.0;
-    bool maximized = false;
     CTraceNameLabels traceNames;
     CLabels readouts;
     CLabels limitIndicators;

@@ -150,12 +150,12 @@ void CNewPlot::DrawTitles(QPainter& p) {
         p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine,
                    m.elidedText(QString::fromStdString(text), Qt::ElideRight, r.width()));
     };
-    draw(layout.title, title, "TitleFont");
-    draw(layout.subtitle, subtitle, "SubtitleFont");
+    draw(layout.title, model.GetTitle(), "TitleFont");
+    draw(layout.subtitle, model.GetSubtitle(), "SubtitleFont");
 }
 
 void CNewPlot::DrawCornerMarks(QPainter& p) {
-    if (!IsActive() || maximized)
+    if (!IsActive() || model.IsMaximized())
         return;
     const PixelRect& in = layout.inner;
     const int dx = in.Width() * 15 / 100;
@@ -176,8 +176,8 @@ void CNewPlot::DrawGrid(QPainter& p) {
         return;
     bool circle = false;
     bool rect = false;
-    for (int i = 0; i < GetTraceCount(); ++i) {
-        CNewTrace* t = GetTrace(i);
+    for (int i = 0; i < model.GetTraceCount(); ++i) {
+        CNewTrace* t = model.GetTrace(i);
         if (!t->IsShown())
             continue;
         if (IsCircleFormat(t->GetPlotFormat()))
@@ -285,9 +285,9 @@ void CNewPlot::DrawGrid(QPainter& p) {
     };
 
     bool polarDone = false, xDone = false, yDone = false;
-    if (GetTraceCount() > 0) {
-        for (int i = 0; i < GetTraceCount(); ++i) {
-            CNewTrace* t = GetTrace(i);
+    if (model.GetTraceCount() > 0) {
+        for (int i = 0; i < model.GetTraceCount(); ++i) {
+            CNewTrace* t = model.GetTrace(i);
             if (!t->IsShown())
                 continue;
             const int format = t->GetPlotFormat();
@@ -307,7 +307,7 @@ void CNewPlot::DrawGrid(QPainter& p) {
             }
         }
     } else {
-        const CDisplayFormat& f = *GetDisplayFormat();
+        const CDisplayFormat& f = *model.GetDisplayFormat();
         f.IsLogX() ? logGrid(f, true) : linearX();
         f.IsLogY() ? logGrid(f, false) : linearY();
     }
@@ -318,7 +318,7 @@ void CNewPlot::DrawGrid(QPainter& p) {
 }
 
 void CNewPlot::DrawAxisTexts(QPainter& p) {
-    CNewTrace* active = GetActiveTrace();
+    CNewTrace* active = model.GetActiveTrace();
     if (active == nullptr)
         return;
     CDisplayFormat& f = *active->GetDisplayFormat();
@@ -437,7 +437,7 @@ void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
         for (const auto& [first, last] : gaps)
             polyline(xs, ys, first, last);
     }
-    CLimitTestMgr& limits = *GetLimitTestSettings();
+    CLimitTestMgr& limits = *model.GetLimitTestSettings();
     const int channel = t.GetChannel();
     if (limits.IsTestOn(channel)) {
         CNewTrace::IndexPairs runs;
@@ -505,9 +505,9 @@ void CNewPlot::DrawCircleTrace(QPainter& p, CNewTrace& t) {
 
 void CNewPlot::DrawLimitLabels(QPainter& p) {
     limitIndicators.RemoveAll();
-    CLimitTestMgr& limits = *GetLimitTestSettings();
-    for (int i = 0; i < GetTraceCount(); ++i) {
-        CNewTrace* t = GetTrace(i);
+    CLimitTestMgr& limits = *model.GetLimitTestSettings();
+    for (int i = 0; i < model.GetTraceCount(); ++i) {
+        CNewTrace* t = model.GetTrace(i);
         if (!limits.IsTestOn(t->GetChannel()))
             continue;
         if (t->IsShown())
@@ -587,8 +587,8 @@ void CNewPlot::DrawMarkers(QPainter& p) {
 void CNewPlot::DrawReadouts(QPainter& p) {
     readouts.RemoveAll();
     bool someHidden = false;
-    for (int i = 0; i < GetTraceCount(); ++i) {
-        CNewTrace* t = GetTrace(i);
+    for (int i = 0; i < model.GetTraceCount(); ++i) {
+        CNewTrace* t = model.GetTrace(i);
         if (!t->IsShown()) {
             someHidden = true;
             continue;

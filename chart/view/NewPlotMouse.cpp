@@ -32,8 +32,8 @@ bool IsColeCole(int format) {
 } // namespace
 
 bool CNewPlot::FindDraggedMarker(CMarker*& marker, CNewTrace*& trace) const {
-    for (int i = 0; i < GetTraceCount(); ++i) {
-        CNewTrace* t = GetTrace(i);
+    for (int i = 0; i < model.GetTraceCount(); ++i) {
+        CNewTrace* t = model.GetTrace(i);
         if (!t->IsActive())
             continue;
         for (int slot = 0; slot < CMarker::kSlotCount; ++slot) {
@@ -50,8 +50,8 @@ bool CNewPlot::FindDraggedMarker(CMarker*& marker, CNewTrace*& trace) const {
 
 bool CNewPlot::PickMarker(int x, int y) {
     const PixelRect g = GetGridRect();
-    for (int i = 0; i < GetTraceCount(); ++i) {
-        CNewTrace* t = GetTrace(i);
+    for (int i = 0; i < model.GetTraceCount(); ++i) {
+        CNewTrace* t = model.GetTrace(i);
         if (!t->IsShown())
             continue;
         CDisplayFormat& f = *t->GetDisplayFormat();
@@ -76,14 +76,14 @@ bool CNewPlot::PickMarker(int x, int y) {
                 continue;
             t->SetMarkerDragging(slot, true);
             t->ActivateMarker(slot);
-            if (CNewTrace* previous = GetActiveTrace(); previous != nullptr && previous != t)
+            if (CNewTrace* previous = model.GetActiveTrace(); previous != nullptr && previous != t)
                 previous->SetActive(false);
             if (!t->IsActive())
                 t->SetActive(true);
             dragStart = m->GetPosition();
             if (host != nullptr)
                 host->SetPointer(IPlotHost::kHand);
-            MarkDirty(kLayer2 | kLayer3);
+            model.MarkDirty(CPlotModel::kLayer2 | CPlotModel::kLayer3);
             return true;
         }
     }
@@ -93,8 +93,8 @@ bool CNewPlot::PickMarker(int x, int y) {
 void CNewPlot::OnLButtonDown(int, int x, int y, bool& handled, bool& redraw) {
     const bool inside = layout.chart.Contains(x, y);
     if (inside != IsActive()) {
-        SetActive(inside);
-        MarkDirty(kAllLayers);
+        model.SetActive(inside);
+        model.MarkDirty(CPlotModel::kAllLayers);
         redraw = true;
     }
     if (!inside || handled)
@@ -102,7 +102,7 @@ void CNewPlot::OnLButtonDown(int, int x, int y, bool& handled, bool& redraw) {
     bool labelRedraw = false;
     traceNames.OnButtonDown(x, y, handled, labelRedraw);
     if (labelRedraw) {
-        MarkDirty(kLayer2 | kLayer3);
+        model.MarkDirty(CPlotModel::kLayer2 | CPlotModel::kLayer3);
         redraw = true;
     }
     if (handled)
@@ -111,13 +111,13 @@ void CNewPlot::OnLButtonDown(int, int x, int y, bool& handled, bool& redraw) {
         handled = redraw = true;
         return;
     }
-    if (GetGridRect().Contains(x, y) && GetTraceCount() > 0) {
+    if (GetGridRect().Contains(x, y) && model.GetTraceCount() > 0) {
         zooming = true;
         zoomStartX = zoomEndX = x;
         zoomStartY = zoomEndY = y;
         if (host != nullptr)
             host->SetPointer(IPlotHost::kCross);
-        MarkDirty(kLayer3);
+        model.MarkDirty(CPlotModel::kLayer3);
         handled = redraw = true;
     }
 }
@@ -125,8 +125,8 @@ void CNewPlot::OnLButtonDown(int, int x, int y, bool& handled, bool& redraw) {
 void CNewPlot::OnRButtonDown(int, int x, int y, bool& handled, bool& redraw) {
     const bool inside = layout.chart.Contains(x, y);
     if (inside != IsActive()) {
-        SetActive(inside);
-        MarkDirty(kAllLayers);
+        model.SetActive(inside);
+        model.MarkDirty(CPlotModel::kAllLayers);
         redraw = true;
     }
     if (!inside || handled)
@@ -134,7 +134,7 @@ void CNewPlot::OnRButtonDown(int, int x, int y, bool& handled, bool& redraw) {
     bool labelRedraw = false;
     traceNames.OnButtonDown(x, y, handled, labelRedraw);
     if (labelRedraw) {
-        MarkDirty(kLayer2 | kLayer3);
+        model.MarkDirty(CPlotModel::kLayer2 | CPlotModel::kLayer3);
         redraw = true;
     }
 }
@@ -145,15 +145,15 @@ void CNewPlot::OnLButtonDblClk(int, int x, int y, bool& handled, bool& redraw) {
     bool labelRedraw = false;
     traceNames.OnDoubleClick(x, y, handled, labelRedraw);
     if (labelRedraw) {
-        MarkDirty(kLayer2 | kLayer3);
+        model.MarkDirty(CPlotModel::kLayer2 | CPlotModel::kLayer3);
         redraw = true;
     }
     if (handled)
         return;
-    maximized = !maximized;
+    model.SetMaximized(!model.IsMaximized());
     if (host != nullptr)
         host->LayoutCharts();
-    MarkDirty(kAllLayers);
+    model.MarkDirty(CPlotModel::kAllLayers);
     handled = redraw = true;
 }
 
@@ -163,7 +163,7 @@ void CNewPlot::OnMouseMove(int, int x, int y, bool& handled, bool& redraw) {
     bool labelRedraw = false;
     traceNames.OnMouseMove(x, y, handled, labelRedraw);
     if (labelRedraw) {
-        MarkDirty(kLayer2);
+        model.MarkDirty(CPlotModel::kLayer2);
         redraw = true;
     }
     if (!handled)
@@ -189,12 +189,12 @@ void CNewPlot::OnMouseMove(int, int x, int y, bool& handled, bool& redraw) {
             lastDragY = y;
         }
         redraw = true;
-        MarkDirty(kLayer3);
+        model.MarkDirty(CPlotModel::kLayer3);
         CMarkerMoveRecord move;
         move.traceId = trace->GetId();
         move.markerIndex = marker->GetIndex();
         move.newPosition = stimulus;
-        GetEventDispatcher()->FireMarkerMoving(move);
+        model.GetEventDispatcher()->FireMarkerMoving(move);
         return;
     }
     if (zooming) {
@@ -202,7 +202,7 @@ void CNewPlot::OnMouseMove(int, int x, int y, bool& handled, bool& redraw) {
             host->SetPointer(IPlotHost::kCross);
         zoomEndX = x;
         zoomEndY = y;
-        MarkDirty(kLayer3);
+        model.MarkDirty(CPlotModel::kLayer3);
         redraw = true;
     }
 }
@@ -216,14 +216,14 @@ void CNewPlot::OnLButtonUp(int, int x, int y, bool& handled, bool& redraw) {
         trace->SetMarkerDragging(marker->GetIndex(), false);
         if (host != nullptr)
             host->SetPointer(IPlotHost::kArrow);
-        MarkDirty(kLayer3);
+        model.MarkDirty(CPlotModel::kLayer3);
         CMarkerMoveRecord move;
         move.traceId = trace->GetId();
         move.markerIndex = marker->GetIndex();
         move.newPosition = marker->GetPosition();
         move.previousPosition = dragStart;
         handled = redraw = true;
-        GetEventDispatcher()->FireMarkerMoved(move);
+        model.GetEventDispatcher()->FireMarkerMoved(move);
         return;
     }
     if (!zooming)
@@ -238,8 +238,8 @@ void CNewPlot::OnLButtonUp(int, int x, int y, bool& handled, bool& redraw) {
         zoomEndY = y;
     }
     const PixelRect box = ZoomBox(zoomStartX, zoomStartY, zoomEndX, zoomEndY);
-    MarkDirty(kLayer3);
-    CNewTrace* active = GetActiveTrace();
+    model.MarkDirty(CPlotModel::kLayer3);
+    CNewTrace* active = model.GetActiveTrace();
     if (active == nullptr)
         return;
     CDisplayFormat& f = *active->GetDisplayFormat();
@@ -272,14 +272,14 @@ void CNewPlot::OnLButtonUp(int, int x, int y, bool& handled, bool& redraw) {
         scale.yMin -= 1;
         scale.yMax += 1;
     }
-    SetScale(scale);
-    MarkDirty(kLayer2 | kLayer3);
+    model.SetScale(scale);
+    model.MarkDirty(CPlotModel::kLayer2 | CPlotModel::kLayer3);
 }
 
 void CNewPlot::OnMouseWheel(int, int delta, int, int, bool& handled, bool& redraw) {
     if (!IsActive())
         return;
-    CNewTrace* t = GetActiveTrace();
+    CNewTrace* t = model.GetActiveTrace();
     if (t == nullptr)
         return;
     const int slot = t->GetActiveMarkerIndex();
@@ -291,13 +291,13 @@ void CNewPlot::OnMouseWheel(int, int delta, int, int, bool& handled, bool& redra
     const double after = delta < 0 ? NextFrequencyAbove(t->GetFrequencyList(), before)
                                    : NextFrequencyBelow(t->GetFrequencyList(), before);
     handled = redraw = true;
-    MarkDirty(kLayer3);
+    model.MarkDirty(CPlotModel::kLayer3);
     CMarkerMoveRecord move;
     move.traceId = t->GetId();
     move.markerIndex = slot;
     move.newPosition = after;
     move.previousPosition = before;
-    GetEventDispatcher()->FireMarkerMoved(move);
+    model.GetEventDispatcher()->FireMarkerMoved(move);
 }
 
 bool CNewPlot::OnLabelScroll(int x, int y) {
@@ -312,15 +312,15 @@ bool CNewPlot::OnLabelScroll(int x, int y) {
         }
     }
     if (hit) {
-        for (int i = 0; i < GetTraceCount(); ++i)
-            GetTrace(i)->SetShown(true);
-        MarkDirty(kLayer2 | kLayer3);
+        for (int i = 0; i < model.GetTraceCount(); ++i)
+            model.GetTrace(i)->SetShown(true);
+        model.MarkDirty(CPlotModel::kLayer2 | CPlotModel::kLayer3);
     }
     return hit;
 }
 
 double CNewPlot::StimulusAtPixel(int x) {
-    CDisplayFormat& f = *GetDisplayFormat();
+    CDisplayFormat& f = *model.GetDisplayFormat();
     const AxisSpace a = AxesOf(f);
     const double value = XPixelToValue(x, GetGridRect(), a.x0, a.x1);
     return f.IsLogX() ? std::pow(10.0, value) : value;

@@ -1,15 +1,16 @@
 #pragma once
-// CNewView: the chart view of the method application's document window. It owns the charts,
-// lays them out as a grid (or one maximized chart), composes their three layers over one
-// background image, routes the mouse to them, answers their events, and is the hub through
-// which the undoable commands change charts, traces, markers and titles. It also renders
-// the active chart for the printer, the clipboard and the report (1366 x 768), and stores the
-// view part of the setup file.
+// CNewView: the chart view of the method application's document window. It shows a chart
+// document (its own): one drawing per chart, laid out as a grid (or one maximized chart),
+// their three layers composed over one background image, the mouse routed to them. It also
+// renders the active chart for the printer, the clipboard and the report (1366 x 768). The
+// charts, markers, titles, report records and the view part of the setup file belong to the
+// document; the view's methods of the same names forward to it.
 
+#include "chart/document/ChartDocument.h"
+#include "chart/document/ChartDocumentView.h"
 #include "chart/event/GuiEventListener.h"
 #include "chart/markercmd/MarkerCommandTarget.h"
-#include "chart/report/ChannelReportData.h"
-#include "chart/report/ReportSettings.h"
+#include "chart/trace/NewTrace.h"
 #include "chart/view/ChartViewHost.h"
 #include "chart/view/NewPlot.h"
 #include "chart/view/PlotHost.h"
@@ -29,9 +30,11 @@ class QPrinter;
 class CNewView : public QWidget,
                  public IGuiEventListener,
                  public IPlotHost,
-                 public IMarkerCommandTarget {
+                 public IMarkerCommandTarget,
+                 public IChartDocumentSource,
+                 public IChartDocumentView {
 public:
-    static constexpr int kSchema = 3;
+    static constexpr int kSchema = CChartDocument::kSchema;
     static constexpr int kImageWidth = 1366;
     static constexpr int kImageHeight = 768;
     static inline const QColor kNoChartColour{171, 171, 171};
@@ -40,34 +43,63 @@ public:
     explicit CNewView(IChartViewHost* host = nullptr, QWidget* parent = nullptr);
     ~CNewView() override;
 
-    // --- charts (index = position in the display order)
-    int GetPlotCount() const { return static_cast<int>(charts.size()); }
-    CNewPlot* GetPlot(int index) const;
-    CNewPlot* GetActivePlot() const;
-    int GetActivePlotIndex() const;
-    // The first chart, made when the view has none.
-    void OnInitialUpdate();
+    CChartDocument& GetDocument() { return document; }
+    const CChartDocument& GetDocument() const { return document; }
+    CChartDocument& GetChartDocument() override { return document; }
 
-    // --- the commands' hub; each repaints the view after a change
-    int AddNewPlot();
-    void InsertPlot(int index, std::unique_ptr<CNewPlot> chart);
-    std::unique_ptr<CNewPlot> RemovePlot(int index);
-    // The trace's id, or -1 for a bad chart index (the trace is then given back).
-    int InsertTrace(int chart, int position, std::unique_ptr<CNewTrace>& trace, bool activate);
-    std::unique_ptr<CNewTrace> RemoveTrace(int chart, int traceId, int* position);
-    void TurnMarkerOn(int traceId, int marker, double position, bool delta, bool discrete) override;
+    // --- the document's charts (index = position in the display order)
+    int GetPlotCount() const { return document.GetPlotCount(); }
+    CPlotModel* GetPlot(int index) const { return document.GetPlot(index); }
+    CPlotModel* GetActivePlot() const { return document.GetActivePlot(); }
+    int GetActivePlotIndex() const { return document.GetActivePlotIndex(); }
+    // The drawing of a chart, laid out in this view; null for a bad index.
+    CNewPlot* GetPlotView(int index) const;
+    CNewPlot* GetActivePlotView() const { return GetPlotView(GetActivePlotIndex()); }
+    // The first chart, made when the document has none.
+    void OnInitialUpdate() { document.OnInitialUpdate(); }
+
+    // --- the commands' hub, in the document; the view repaints after each change
+    int AddNewPlot() { return document.AddNewPlot(); }
+    void InsertPlot(int index, std::unique_ptr<CPlotModel> chart) {
+        document.InsertPlot(index, std::move(chart));
+    }
+    std::unique_ptr<CPlotModel> RemovePlot(int index) { return document.RemovePlot(index); }
+    int InsertTrace(int chart, int position, std::unique_ptr<CNewTrace>& trace, bool activate) {
+        return document.InsertTrace(chart, position, trace, activate);
+    }
+    std::unique_ptr<CNewTrace> RemoveTrace(int chart, int traceId, int* position) {
+        return document.RemoveTrace(chart, traceId, position);
+    }
+    void TurnMarkerOn(int traceId, int marker, double position, bool delta,
+                      bool discrete) override {
+        document.TurnMarkerOn(traceId, marker, position, delta, discrete);
+    }
     void TurnMarkerOff(int traceId, int marker, double* position, bool* delta,
-                       bool* discrete) override;
-    void SetMarkerPosition(int traceId, int marker, double position) override;
-    void SetDeltaMarker(int traceId, int marker, bool on) override;
-    void SetDiscreteMarker(int traceId, int marker, bool on) override;
-    void ActivateMarker(int traceId, int marker);
-    void SetPlotTitle(int chart, const std::string& text, std::string* old);
-    void SetPlotSubtitle(int chart, const std::string& text, std::string* old);
-    void SetTraceName(int chart, int traceId, const std::string& name, std::string* old);
-    bool IsMarkerCouplingOn() const override { return coupledMarkers; }
-    void SetMarkerCoupling(bool on) override { coupledMarkers = on; }
-    CScreenTraceMgr& GetScreenTraces() override;
+                       bool* discrete) override {
+        document.TurnMarkerOff(traceId, marker, position, delta, discrete);
+    }
+    void SetMarkerPosition(int traceId, int marker, double position) override {
+        document.SetMarkerPosition(traceId, marker, position);
+    }
+    void SetDeltaMarker(int traceId, int marker, bool on) override {
+        document.SetDeltaMarker(traceId, marker, on);
+    }
+    void SetDiscreteMarker(int traceId, int marker, bool on) override {
+        document.SetDiscreteMarker(traceId, marker, on);
+    }
+    void ActivateMarker(int traceId, int marker) { document.ActivateMarker(traceId, marker); }
+    void SetPlotTitle(int chart, const std::string& text, std::string* old) {
+        document.SetPlotTitle(chart, text, old);
+    }
+    void SetPlotSubtitle(int chart, const std::string& text, std::string* old) {
+        document.SetPlotSubtitle(chart, text, old);
+    }
+    void SetTraceName(int chart, int traceId, const std::string& name, std::string* old) {
+        document.SetTraceName(chart, traceId, name, old);
+    }
+    bool IsMarkerCouplingOn() const override { return document.IsMarkerCouplingOn(); }
+    void SetMarkerCoupling(bool on) override { document.SetMarkerCoupling(on); }
+    CScreenTraceMgr& GetScreenTraces() override { return document.GetScreenTraces(); }
 
     // --- layout and drawing
     void LayoutCharts() override;
@@ -78,7 +110,7 @@ public:
     const QImage& GetComposedImage() const { return layers[0]; }
     // Redraws the dirty layers and composes them, as a paint does.
     void Compose();
-    void InvalidateAllPlots();
+    void InvalidateAllPlots() { document.InvalidateAllPlots(); }
 
     // The active chart drawn completely into a 1366 x 768 image; null without one.
     QImage RenderActiveChart();
@@ -91,31 +123,43 @@ public:
     // The active chart's picture on the clipboard; nothing without an active chart.
     void CopyToClipboard();
 
-    // --- persistence
-    // Schema 3: the five data registries, the charts, the coupled-markers flag, the global
-    // limit-test settings, the report records and settings. Loading accepts 1 to 3.
-    void Serialize(CArchive& ar);
-    // Deletes every chart and empties the registries, then makes one new chart.
-    void ResetView();
-    // Loads the view part; a damaged record resets the view (false) so that the rest of the
-    // setup file can still be read.
-    bool LoadOrReset(CArchive& ar);
+    // --- persistence: the document's view part of the setup file
+    void Serialize(CArchive& ar) { document.Serialize(ar); }
+    void ResetView() { document.ResetView(); }
+    bool LoadOrReset(CArchive& ar) { return document.LoadOrReset(ar); }
 
-    CReportSettings& GetReportSettings() { return reportSettings; }
-    std::map<int, std::unique_ptr<CChannelReportData>>& GetReportRecords() { return reports; }
+    CReportSettings& GetReportSettings() { return document.GetReportSettings(); }
+    std::map<int, std::unique_ptr<CChannelReportData>>& GetReportRecords() {
+        return document.GetReportRecords();
+    }
 
-    // IGuiEventListener
-    void OnPlotActivated(std::int32_t, std::intptr_t) override;
-    void OnScaleChanged(std::int32_t, std::intptr_t) override;
-    void OnPlotTraceInserted(std::int32_t, std::intptr_t) override;
-    void OnPlotTraceDeleted(std::int32_t, std::intptr_t) override;
-    void OnTraceActivated(std::int32_t, std::intptr_t) override;
-    void OnTracePlotFormatChanged(std::int32_t, std::intptr_t) override;
+    // IGuiEventListener: the document answers the charts' events.
+    void OnPlotActivated(std::int32_t a, std::intptr_t b) override {
+        document.OnPlotActivated(a, b);
+    }
+    void OnScaleChanged(std::int32_t a, std::intptr_t b) override { document.OnScaleChanged(a, b); }
+    void OnPlotTraceInserted(std::int32_t a, std::intptr_t b) override {
+        document.OnPlotTraceInserted(a, b);
+    }
+    void OnPlotTraceDeleted(std::int32_t a, std::intptr_t b) override {
+        document.OnPlotTraceDeleted(a, b);
+    }
+    void OnTraceActivated(std::int32_t a, std::intptr_t b) override {
+        document.OnTraceActivated(a, b);
+    }
+    void OnTracePlotFormatChanged(std::int32_t a, std::intptr_t b) override {
+        document.OnTracePlotFormatChanged(a, b);
+    }
     void OnMarkerActivated(std::int32_t, std::intptr_t) override {}
     void OnMarkerTurnedOn(std::int32_t, std::intptr_t) override {}
     void OnMarkerTurnedOff(std::int32_t, std::intptr_t) override {}
-    void OnMarkerMoved(std::int32_t, std::intptr_t move) override;
-    void OnMarkerMoving(std::int32_t, std::intptr_t move) override;
+    void OnMarkerMoved(std::int32_t a, std::intptr_t b) override { document.OnMarkerMoved(a, b); }
+    void OnMarkerMoving(std::int32_t a, std::intptr_t b) override { document.OnMarkerMoving(a, b); }
+
+    // IChartDocumentView
+    void ChartsChanged() override;
+    void ChartTextsChanged(int chart) override;
+    void Repaint() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -130,21 +174,13 @@ protected:
 
 private:
     void CreateLayerImages(int cx, int cy);
-    void DeleteAllCharts();
-    void RegisterListeners(CNewPlot& chart);
-    void ActiveTraceChanged();
-    void Repaint();
-    CNewPlot* ChartOfTrace(int traceId) const;
-    std::unique_ptr<CNewPlot> MakePlot();
     void DrawScrollButtons(QPainter& p);
+    IChartViewHost& Host() { return document.GetHost(); }
 
-    IChartViewHost* host;
-    IChartViewHost defaultHost;
+    CChartDocument document;
     PixelRect client{0, 0, 0, 0};
+    // One drawing per chart of the document, in its order.
     std::vector<std::unique_ptr<CNewPlot>> charts;
     PixelRect emptyCell = PixelRect::Hidden();
-    bool coupledMarkers = true;
-    std::map<int, std::unique_ptr<CChannelReportData>> reports;
-    CReportSettings reportSettings;
     std::array<QImage, 4> layers;
 };

@@ -33,14 +33,14 @@ void CNewView::mousePressEvent(QMouseEvent* event) {
             c->OnRButtonDown(FlagsOf(event), x, y, handled, redraw);
     }
     if (GetActivePlot() == nullptr && !charts.empty()) {
-        charts[0]->SetActive(true);
+        charts[0]->GetModel().SetActive(true);
         charts[0]->InvalidateBackground();
         redraw = true;
     }
     if (redraw)
         update();
     if (event->button() == Qt::RightButton)
-        host->ShowContextMenu(x, y, handled);
+        Host().ShowContextMenu(x, y, handled);
 }
 
 void CNewView::mouseReleaseEvent(QMouseEvent* event) {

@@ -85,7 +85,7 @@ void CNewView::paintEvent(QPaintEvent*) {
 }
 
 QImage CNewView::RenderActiveChart() {
-    CNewPlot* c = GetActivePlot();
+    CNewPlot* c = GetActivePlotView();
     if (c == nullptr)
         return {};
     QImage image(kImageWidth, kImageHeight, QImage::Format_RGB32);
@@ -99,7 +99,7 @@ void CNewView::GetPlotImage(int chart, std::vector<std::vector<std::uint8_t>>& i
                             std::vector<int>& sizes) {
     images.clear();
     sizes.clear();
-    CNewPlot* c = GetPlot(chart);
+    CNewPlot* c = GetPlotView(chart);
     if (c == nullptr)
         return;
     QImage image(kImageWidth, kImageHeight, QImage::Format_RGB32);
@@ -136,7 +136,7 @@ void CNewView::CopyToClipboard() {
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (clipboard == nullptr) {
-        host->ShowMessage("Copy to clipboard", "Cannot open the Clipboard");
+        Host().ShowMessage("Copy to clipboard", "Cannot open the Clipboard");
         return;
     }
     clipboard->setImage(image);

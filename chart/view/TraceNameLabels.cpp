@@ -1,12 +1,9 @@
 #include "chart/view/TraceNameLabels.h"
 
 #include "chart/trace/NewTrace.h"
-#include "chart/trace/ScreenTraceMgr.h"
 #include "chart/view/ChartFonts.h"
 #include "chart/view/NewPlot.h"
 #include "chart/view/geometry/LabelColumn.h"
-#include "model/archive/Archive.h"
-#include "model/archive/ArchiveException.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -64,7 +61,7 @@ void CTraceNameLabel::OnMouseMove(int x, int y, bool& handled, bool& redraw) {
     }
 }
 
-CTraceNameLabels::CTraceNameLabels(CNewPlot* c) : CLabels(c, 0, 1, 5), chart(c) {}
+CTraceNameLabels::CTraceNameLabels(CNewPlot* c) : CLabels(c, 0, 1, 5) {}
 
 QFont CTraceNameLabels::DrawingFont() const {
     return ChartFont("TraceNameFont");
@@ -174,34 +171,4 @@ int CTraceNameLabels::WideWidth(const QFont& font) {
 
 int CTraceNameLabels::NarrowWidth(const QFont& font) {
     return QFontMetrics(font).horizontalAdvance(QStringLiteral("DDDD")) + 10;
-}
-
-void CTraceNameLabels::Serialize(CArchive& ar) {
-    if (ar.IsStoring()) {
-        ar.WriteInt32(kSchema);
-        ar.WriteInt32(GetCount());
-        for (auto& l : labels) {
-            ar.WriteInt32(1);
-            CNewTrace* t = static_cast<CTraceNameLabel*>(l.get())->GetTrace();
-            ar.WriteInt32(t != nullptr ? t->GetId() : -1);
-        }
-        return;
-    }
-    const int schema = ar.ReadInt32();
-    if (schema != kSchema)
-        CArchiveException::ThrowBadSchema(schema);
-    const int count = ar.ReadInt32();
-    // Each label takes 8 bytes: a count the stream cannot hold is a damaged record.
-    if (count < 0)
-        throw CArchiveException(CArchiveException::badCount);
-    ar.RequireBytes(static_cast<std::uint64_t>(count) * 8);
-    std::vector<std::unique_ptr<CLabel>> loaded;
-    for (int i = 0; i < count; ++i) {
-        const int version = ar.ReadInt32();
-        if (version != 1)
-            CArchiveException::ThrowBadSchema(version);
-        const int id = ar.ReadInt32();
-        loaded.push_back(std::make_unique<CTraceNameLabel>(chart->GetScreenTraces().GetTrace(id)));
-    }
-    labels = std::move(loaded);
 }

@@ -5,7 +5,6 @@
 
 #include "chart/view/Labels.h"
 
-class CArchive;
 class CNewPlot;
 class CNewTrace;
 
@@ -32,8 +31,6 @@ private:
 
 class CTraceNameLabels : public CLabels {
 public:
-    static constexpr int kSchema = 1;
-
     explicit CTraceNameLabels(CNewPlot* chart);
 
     void Draw(QPainter& painter) override;
@@ -48,14 +45,9 @@ public:
     static int WideWidth(const QFont& font);
     static int NarrowWidth(const QFont& font);
 
-    // int32 schema 1, label count, then per label int32 version 1 and its trace's id.
-    // Loading binds each label to the trace of that id in the chart's screen-trace registry.
-    void Serialize(CArchive& ar);
-
 protected:
     QFont DrawingFont() const override;
 
 private:
     int ActiveIndex() const;
-    CNewPlot* chart;
 };

@@ -1,6 +1,7 @@
-#include "app/channel/ChannelMgr.h"
+#include "chart/document/ChartDocument.h"
+#include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
-#include "chart/view/NewView.h"
+#include "chart/viewcmd/ChannelFrequencies.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
@@ -11,11 +12,12 @@ constexpr int kMaterialResults = 8;
 
 } // namespace
 
-CNewActiveTraceCommand::CNewActiveTraceCommand(CChannelMgr* channelMgr, CNewView* view,
+CNewActiveTraceCommand::CNewActiveTraceCommand(const IChannelFrequencies* channels,
+                                               IChartDocumentSource* charts,
                                                const std::string& traceName,
                                                const CMeasDataId& dataId, int dataType, int format)
-    : channelMgr(channelMgr), view(view), traceName(traceName), dataId(dataId), dataType(dataType),
-      format(format) {}
+    : channels(channels), doc(ChartDocumentOf(charts)), traceName(traceName), dataId(dataId),
+      dataType(dataType), format(format) {}
 
 CNewActiveTraceCommand::~CNewActiveTraceCommand() = default;
 
@@ -23,15 +25,13 @@ int CNewActiveTraceCommand::DoExecute() {
     CActiveMeasMgr* current = GetActiveMeasMgr();
     if (dataType == kMaterialResults) {
         CDataContainer* results = current->GetContainer(dataType, dataId);
-        if (results->GetFrequencies().empty() && channelMgr != nullptr) {
-            if (const CLine* line = channelMgr->GetChannel(dataId.setupId)) {
-                const CFreqList& f = line->sweep.frequencyList;
-                results->InitMaterialData(
-                    std::vector<double>(f.GetData(), f.GetData() + f.GetSize()));
-            }
+        if (results->GetFrequencies().empty() && channels != nullptr) {
+            std::vector<double> f;
+            if (channels->GetChannelFrequencies(dataId.setupId, f))
+                results->InitMaterialData(f);
         }
     }
-    trace.reset(current->CreateTrace(dataType, dataId));
+    trace.reset(CreateTrace(*current, dataType, dataId));
     if (trace) {
         trace->SetName(traceName);
         trace->SetPlotFormat(format);
@@ -42,7 +42,7 @@ int CNewActiveTraceCommand::DoExecute() {
 int CNewActiveTraceCommand::OnAfterExecute() {
     if (!trace)
         return 0;
-    child = new CNewTraceCommand(view, view->GetActivePlotIndex(), std::move(trace), true);
+    child = new CNewTraceCommand(doc, doc->GetActivePlotIndex(), std::move(trace), true);
     return ExecuteChildAfter(child);
 }
 

@@ -1,101 +1,105 @@
 #include "chart/viewcmd/ChartCommands.h"
 
+#include "chart/document/ChartDocument.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/trace/TraceAttribute.h"
-#include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
 
 #include <vector>
 
-CNewChartCommand::CNewChartCommand(CNewView* view) : view(view) {}
+CNewChartCommand::CNewChartCommand(IChartDocumentSource* charts) : doc(ChartDocumentOf(charts)) {}
 
 CNewChartCommand::~CNewChartCommand() = default;
 
 int CNewChartCommand::DoExecute() {
-    chart = view->AddNewPlot();
+    chart = doc->AddNewPlot();
     return 0;
 }
 
 int CNewChartCommand::DoRedo() {
     if (savedChart)
-        view->InsertPlot(chart, std::move(savedChart));
+        doc->InsertPlot(chart, std::move(savedChart));
     return 0;
 }
 
 int CNewChartCommand::DoUndo() {
-    savedChart = view->RemovePlot(chart);
+    savedChart = doc->RemovePlot(chart);
     return 0;
 }
 
-CDeleteChartCommand::CDeleteChartCommand(CNewView* view, int chart) : view(view), chart(chart) {}
+CDeleteChartCommand::CDeleteChartCommand(IChartDocumentSource* charts, int chart)
+    : doc(ChartDocumentOf(charts)), chart(chart) {}
 
 CDeleteChartCommand::~CDeleteChartCommand() = default;
 
 int CDeleteChartCommand::OnBeforeExecute() {
-    const CNewPlot* plot = view->GetPlot(chart);
+    const CPlotModel* plot = doc->GetPlot(chart);
     if (plot == nullptr)
         return 0;
     std::vector<std::pair<int, int>> traces;
     for (int i = 0; i < plot->GetTraceCount(); ++i)
         traces.emplace_back(chart, plot->GetTrace(i)->GetId());
-    DeleteTracesAsChildren(*this, view, traces);
+    DeleteTracesAsChildren(*this, doc, traces);
     return 0;
 }
 
 int CDeleteChartCommand::DoExecute() {
-    savedChart = view->RemovePlot(chart);
+    savedChart = doc->RemovePlot(chart);
     return 0;
 }
 
 int CDeleteChartCommand::DoUndo() {
     if (savedChart)
-        view->InsertPlot(chart, std::move(savedChart));
+        doc->InsertPlot(chart, std::move(savedChart));
     return 0;
 }
 
-CCopyChartCommand::CCopyChartCommand(CNewView* view, int chart) : view(view), chart(chart) {}
+CCopyChartCommand::CCopyChartCommand(IChartDocumentSource* charts, int chart)
+    : doc(ChartDocumentOf(charts)), chart(chart) {}
 
 int CCopyChartCommand::OnBeforeExecute() {
-    const CNewPlot* source = view->GetPlot(chart);
+    const CPlotModel* source = doc->GetPlot(chart);
     if (source == nullptr)
         return 0;
-    ExecuteChildBefore(new CNewChartCommand(view));
-    const int copy = view->GetPlotCount() - 1;
+    ExecuteChildBefore(new CNewChartCommand(doc));
+    const int copy = doc->GetPlotCount() - 1;
     // The source's index stays valid: the copy is appended behind it.
-    source = view->GetPlot(chart);
-    CNewPlot* target = view->GetPlot(copy);
-    // Through the view, so that the copy's layout follows the texts.
-    view->SetPlotTitle(copy, source->GetTitle(), nullptr);
-    view->SetPlotSubtitle(copy, source->GetSubtitle(), nullptr);
+    source = doc->GetPlot(chart);
+    CPlotModel* target = doc->GetPlot(copy);
+    // Through the doc, so that the copy's layout follows the texts.
+    doc->SetPlotTitle(copy, source->GetTitle(), nullptr);
+    doc->SetPlotSubtitle(copy, source->GetSubtitle(), nullptr);
     target->SetScaleCoupling(source->GetScaleCoupling());
     for (int i = 0; i < source->GetTraceCount(); ++i)
-        ExecuteChildBefore(new CNewTraceCommand(view, copy, source->GetTrace(i)->Clone(), true));
+        ExecuteChildBefore(new CNewTraceCommand(doc, copy, source->GetTrace(i)->Clone(), true));
     CTraceAttributeArray palette;
     source->GetTraceAttributes(palette);
     target->SetTraceAttributes(palette);
-    view->InvalidateAllPlots();
+    doc->InvalidateAllPlots();
     return 0;
 }
 
-CChartTextCommand::CChartTextCommand(CNewView* view, int chart, const std::string& newText,
-                                     Setter set)
-    : view(view), chart(chart), newText(newText), set(set) {}
+CChartTextCommand::CChartTextCommand(IChartDocumentSource* charts, int chart,
+                                     const std::string& newText, Setter set)
+    : doc(ChartDocumentOf(charts)), chart(chart), newText(newText), set(set) {}
 
 int CChartTextCommand::DoExecute() {
-    done = view->GetPlot(chart) != nullptr;
+    done = doc->GetPlot(chart) != nullptr;
     if (done)
-        (view->*set)(chart, newText, &oldText);
+        (doc->*set)(chart, newText, &oldText);
     return 0;
 }
 
 int CChartTextCommand::DoUndo() {
     if (done)
-        (view->*set)(chart, oldText, nullptr);
+        (doc->*set)(chart, oldText, nullptr);
     return 0;
 }
 
-CChartTitleCommand::CChartTitleCommand(CNewView* view, int chart, const std::string& newText)
-    : CChartTextCommand(view, chart, newText, &CNewView::SetPlotTitle) {}
+CChartTitleCommand::CChartTitleCommand(IChartDocumentSource* charts, int chart,
+                                       const std::string& newText)
+    : CChartTextCommand(charts, chart, newText, &CChartDocument::SetPlotTitle) {}
 
-CChartSubtitleCommand::CChartSubtitleCommand(CNewView* view, int chart, const std::string& newText)
-    : CChartTextCommand(view, chart, newText, &CNewView::SetPlotSubtitle) {}
+CChartSubtitleCommand::CChartSubtitleCommand(IChartDocumentSource* charts, int chart,
+                                             const std::string& newText)
+    : CChartTextCommand(charts, chart, newText, &CChartDocument::SetPlotSubtitle) {}

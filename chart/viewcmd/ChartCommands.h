@@ -7,13 +7,14 @@
 #include <memory>
 #include <string>
 
-class CNewPlot;
-class CNewView;
+class CPlotModel;
+class CChartDocument;
+class IChartDocumentSource;
 
 // Appends a new chart; undo takes that chart object out and redo puts it back at its index.
 class CNewChartCommand : public CQ7360RCommand {
 public:
-    explicit CNewChartCommand(CNewView* view);
+    explicit CNewChartCommand(IChartDocumentSource* charts);
     ~CNewChartCommand() override;
     std::string GetName() const override { return "New Chart"; }
     int DoExecute() override;
@@ -24,16 +25,16 @@ public:
     int GetChart() const { return chart; }
 
 private:
-    CNewView* view;
+    CChartDocument* doc;
     int chart = -1;
-    std::unique_ptr<CNewPlot> savedChart;
+    std::unique_ptr<CPlotModel> savedChart;
 };
 
 // Deletes the chart's traces (each as a child, so undo gives them back in their order with
 // their markers), then takes the empty chart out.
 class CDeleteChartCommand : public CQ7360RCommand {
 public:
-    CDeleteChartCommand(CNewView* view, int chart);
+    CDeleteChartCommand(IChartDocumentSource* charts, int chart);
     ~CDeleteChartCommand() override;
     std::string GetName() const override { return "Delete Chart"; }
     int OnBeforeExecute() override;
@@ -42,21 +43,21 @@ public:
     int DoUndo() override;
 
 private:
-    CNewView* view;
+    CChartDocument* doc;
     int chart;
-    std::unique_ptr<CNewPlot> savedChart;
+    std::unique_ptr<CPlotModel> savedChart;
 };
 
 // A new last chart with the copied chart's title, subtitle, scale coupling, palette and a
 // clone of each of its traces. Everything is done by children, so one undo removes the copy.
 class CCopyChartCommand : public CQ7360RCommand {
 public:
-    CCopyChartCommand(CNewView* view, int chart);
+    CCopyChartCommand(IChartDocumentSource* charts, int chart);
     std::string GetName() const override { return "Copy Chart"; }
     int OnBeforeExecute() override;
 
 private:
-    CNewView* view;
+    CChartDocument* doc;
     int chart;
 };
 
@@ -68,11 +69,12 @@ public:
     int DoUndo() override;
 
 protected:
-    using Setter = void (CNewView::*)(int chart, const std::string& text, std::string* old);
-    CChartTextCommand(CNewView* view, int chart, const std::string& newText, Setter set);
+    using Setter = void (CChartDocument::*)(int chart, const std::string& text, std::string* old);
+    CChartTextCommand(IChartDocumentSource* charts, int chart, const std::string& newText,
+                      Setter set);
 
 private:
-    CNewView* view;
+    CChartDocument* doc;
     int chart;
     std::string newText;
     std::string oldText;
@@ -82,12 +84,12 @@ private:
 
 class CChartTitleCommand : public CChartTextCommand {
 public:
-    CChartTitleCommand(CNewView* view, int chart, const std::string& newText);
+    CChartTitleCommand(IChartDocumentSource* charts, int chart, const std::string& newText);
     std::string GetName() const override { return "Change Title"; }
 };
 
 class CChartSubtitleCommand : public CChartTextCommand {
 public:
-    CChartSubtitleCommand(CNewView* view, int chart, const std::string& newText);
+    CChartSubtitleCommand(IChartDocumentSource* charts, int chart, const std::string& newText);
     std::string GetName() const override { return "Change Subtitle"; }
 };

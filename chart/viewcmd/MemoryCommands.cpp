@@ -1,7 +1,8 @@
 #include "chart/viewcmd/MemoryCommands.h"
 
+#include "chart/document/ChartDocument.h"
+#include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
-#include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "model/containers/DataContainer.h"
 #include "model/containers/DataMemoryMgr.h"
@@ -42,9 +43,9 @@ void GiveBack(int source, int index, CDataContainer*& held) {
 } // namespace
 
 CNewMemoryCommand::CNewMemoryCommand(int memorySource, CDataContainer* sourceContainer, bool show,
-                                     CNewView* view, const std::string& memoryName)
-    : memorySource(memorySource), sourceContainer(sourceContainer), show(show), view(view),
-      memoryName(memoryName) {}
+                                     IChartDocumentSource* charts, const std::string& memoryName)
+    : memorySource(memorySource), sourceContainer(sourceContainer), show(show),
+      doc(ChartDocumentOf(charts)), memoryName(memoryName) {}
 
 CNewMemoryCommand::~CNewMemoryCommand() {
     ReleaseHeld(savedMemory);
@@ -57,15 +58,15 @@ int CNewMemoryCommand::DoExecute() {
 }
 
 int CNewMemoryCommand::OnAfterExecute() {
-    if (!show || view == nullptr || memoryIndex < 1)
+    if (!show || doc == nullptr || memoryIndex < 1)
         return 0;
     std::unique_ptr<CNewTrace> trace(
-        GetDataMemoryMgr()->CreateTrace(Source(memorySource), memoryIndex));
+        CreateMemoryTrace(*GetDataMemoryMgr(), Source(memorySource), memoryIndex));
     if (!trace)
         return 0;
     trace->SetName(memoryName);
     return ExecuteChildAfter(
-        new CNewTraceCommand(view, view->GetActivePlotIndex(), std::move(trace), false));
+        new CNewTraceCommand(doc, doc->GetActivePlotIndex(), std::move(trace), false));
 }
 
 int CNewMemoryCommand::DoUndo() {
@@ -79,8 +80,9 @@ int CNewMemoryCommand::DoRedo() {
     return 0;
 }
 
-CDeleteMemoryCommand::CDeleteMemoryCommand(CNewView* view, int memorySource, int memoryIndex)
-    : view(view), memorySource(memorySource), memoryIndex(memoryIndex) {}
+CDeleteMemoryCommand::CDeleteMemoryCommand(IChartDocumentSource* charts, int memorySource,
+                                           int memoryIndex)
+    : doc(ChartDocumentOf(charts)), memorySource(memorySource), memoryIndex(memoryIndex) {}
 
 CDeleteMemoryCommand::~CDeleteMemoryCommand() {
     ReleaseHeld(savedMemory);
@@ -90,12 +92,12 @@ int CDeleteMemoryCommand::OnBeforeExecute() {
     if (!IsSource(memorySource))
         return 0;
     const CDataContainer* memory = GetDataMemoryMgr()->GetMemory(Source(memorySource), memoryIndex);
-    if (memory == nullptr || view == nullptr)
+    if (memory == nullptr || doc == nullptr)
         return 0;
     const int registryId = memory->registryId;
     std::vector<std::pair<int, int>> shown;
-    for (int c = 0; c < view->GetPlotCount(); ++c) {
-        const CNewPlot* plot = view->GetPlot(c);
+    for (int c = 0; c < doc->GetPlotCount(); ++c) {
+        const CPlotModel* plot = doc->GetPlot(c);
         for (int t = 0; t < plot->GetTraceCount(); ++t) {
             const CNewTrace* trace = plot->GetTrace(t);
             if (trace->GetType() == CNewTrace::kTypeMemory &&
@@ -104,7 +106,7 @@ int CDeleteMemoryCommand::OnBeforeExecute() {
                 shown.emplace_back(c, trace->GetId());
         }
     }
-    DeleteTracesAsChildren(*this, view, shown);
+    DeleteTracesAsChildren(*this, doc, shown);
     return 0;
 }
 
@@ -119,9 +121,9 @@ int CDeleteMemoryCommand::DoUndo() {
     return 0;
 }
 
-COverwriteMemoryCommand::COverwriteMemoryCommand(CNewView* view, int memorySource, int memoryIndex,
-                                                 CDataContainer* sourceContainer)
-    : view(view), memorySource(memorySource), memoryIndex(memoryIndex),
+COverwriteMemoryCommand::COverwriteMemoryCommand(IChartDocumentSource* charts, int memorySource,
+                                                 int memoryIndex, CDataContainer* sourceContainer)
+    : doc(ChartDocumentOf(charts)), memorySource(memorySource), memoryIndex(memoryIndex),
       sourceContainer(sourceContainer) {}
 
 COverwriteMemoryCommand::~COverwriteMemoryCommand() {
@@ -149,17 +151,16 @@ int COverwriteMemoryCommand::DoUndo() {
 }
 
 void COverwriteMemoryCommand::RefreshView() {
-    if (view == nullptr)
+    if (doc == nullptr)
         return;
     // The memory traces hold their values, not the memory: they read it again.
-    for (int c = 0; c < view->GetPlotCount(); ++c) {
-        const CNewPlot* plot = view->GetPlot(c);
+    for (int c = 0; c < doc->GetPlotCount(); ++c) {
+        const CPlotModel* plot = doc->GetPlot(c);
         for (int t = 0; t < plot->GetTraceCount(); ++t) {
             CNewTrace* trace = plot->GetTrace(t);
             if (trace->GetType() == CNewTrace::kTypeMemory)
                 trace->UpdateData();
         }
     }
-    view->InvalidateAllPlots();
-    view->update();
+    doc->InvalidateAllPlots();
 }

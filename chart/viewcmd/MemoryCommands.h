@@ -10,13 +10,14 @@
 #include <string>
 
 class CDataContainer;
-class CNewView;
+class CChartDocument;
+class IChartDocumentSource;
 
 class CNewMemoryCommand : public CQ7360RCommand {
 public:
     // The view may be null when show is false.
-    CNewMemoryCommand(int memorySource, CDataContainer* sourceContainer, bool show, CNewView* view,
-                      const std::string& memoryName);
+    CNewMemoryCommand(int memorySource, CDataContainer* sourceContainer, bool show,
+                      IChartDocumentSource* charts, const std::string& memoryName);
     ~CNewMemoryCommand() override;
     std::string GetName() const override { return "New Memory"; }
     int DoExecute() override;
@@ -33,13 +34,13 @@ private:
     int memoryIndex = -1;
     CDataContainer* savedMemory = nullptr;
     bool show;
-    CNewView* view;
+    CChartDocument* doc;
     std::string memoryName;
 };
 
 class CDeleteMemoryCommand : public CQ7360RCommand {
 public:
-    CDeleteMemoryCommand(CNewView* view, int memorySource, int memoryIndex);
+    CDeleteMemoryCommand(IChartDocumentSource* charts, int memorySource, int memoryIndex);
     ~CDeleteMemoryCommand() override;
     std::string GetName() const override { return "Delete Memory"; }
     int OnBeforeExecute() override;
@@ -48,7 +49,7 @@ public:
     int DoUndo() override;
 
 private:
-    CNewView* view;
+    CChartDocument* doc;
     int memorySource;
     int memoryIndex;
     CDataContainer* savedMemory = nullptr;
@@ -56,7 +57,7 @@ private:
 
 class COverwriteMemoryCommand : public CQ7360RCommand {
 public:
-    COverwriteMemoryCommand(CNewView* view, int memorySource, int memoryIndex,
+    COverwriteMemoryCommand(IChartDocumentSource* charts, int memorySource, int memoryIndex,
                             CDataContainer* sourceContainer);
     ~COverwriteMemoryCommand() override;
     std::string GetName() const override { return "Overwrite Memory"; }
@@ -67,7 +68,7 @@ public:
 private:
     void RefreshView();
 
-    CNewView* view;
+    CChartDocument* doc;
     int memorySource;
     int memoryIndex;
     CDataContainer* sourceContainer;

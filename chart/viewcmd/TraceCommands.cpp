@@ -1,38 +1,38 @@
 #include "chart/viewcmd/TraceCommands.h"
 
+#include "chart/document/ChartDocument.h"
 #include "chart/trace/NewTrace.h"
-#include "chart/view/NewView.h"
 
 #include <algorithm>
 
-CNewTraceCommand::CNewTraceCommand(CNewView* view, int chart, std::unique_ptr<CNewTrace> trace,
-                                   bool activate)
-    : view(view), trace(std::move(trace)), chart(chart), activate(activate) {}
+CNewTraceCommand::CNewTraceCommand(IChartDocumentSource* charts, int chart,
+                                   std::unique_ptr<CNewTrace> trace, bool activate)
+    : doc(ChartDocumentOf(charts)), trace(std::move(trace)), chart(chart), activate(activate) {}
 
 CNewTraceCommand::~CNewTraceCommand() = default;
 
 int CNewTraceCommand::DoExecute() {
     if (trace)
-        traceId = view->InsertTrace(chart, -1, trace, activate);
+        traceId = doc->InsertTrace(chart, -1, trace, activate);
     return 0;
 }
 
 int CNewTraceCommand::DoUndo() {
     if (traceId < 0)
         return 0;
-    trace = view->RemoveTrace(chart, traceId, nullptr);
+    trace = doc->RemoveTrace(chart, traceId, nullptr);
     traceId = -1;
     return 0;
 }
 
-CDeleteTraceCommand::CDeleteTraceCommand(CNewView* view, int chart, int traceId)
-    : view(view), chart(chart), traceId(traceId) {}
+CDeleteTraceCommand::CDeleteTraceCommand(IChartDocumentSource* charts, int chart, int traceId)
+    : doc(ChartDocumentOf(charts)), chart(chart), traceId(traceId) {}
 
 CDeleteTraceCommand::~CDeleteTraceCommand() = default;
 
 int CDeleteTraceCommand::DoExecute() {
     int position = -1;
-    savedTrace = view->RemoveTrace(chart, traceId, &position);
+    savedTrace = doc->RemoveTrace(chart, traceId, &position);
     savedPosition = savedTrace ? position : -1;
     return 0;
 }
@@ -40,7 +40,7 @@ int CDeleteTraceCommand::DoExecute() {
 int CDeleteTraceCommand::DoUndo() {
     if (!savedTrace)
         return 0;
-    const int id = view->InsertTrace(chart, savedPosition, savedTrace, true);
+    const int id = doc->InsertTrace(chart, savedPosition, savedTrace, true);
     // A chart that has gone leaves the trace with the command and the old id standing.
     if (id >= 0) {
         traceId = id;
@@ -49,28 +49,28 @@ int CDeleteTraceCommand::DoUndo() {
     return 0;
 }
 
-CTraceNameCommand::CTraceNameCommand(CNewView* view, int chart, int traceId,
+CTraceNameCommand::CTraceNameCommand(IChartDocumentSource* charts, int chart, int traceId,
                                      const std::string& newText)
-    : view(view), chart(chart), traceId(traceId), newText(newText) {}
+    : doc(ChartDocumentOf(charts)), chart(chart), traceId(traceId), newText(newText) {}
 
 int CTraceNameCommand::DoExecute() {
-    CNewPlot* plot = view->GetPlot(chart);
+    CPlotModel* plot = doc->GetPlot(chart);
     done = plot != nullptr && plot->FindTraceById(traceId) != nullptr;
     if (done)
-        view->SetTraceName(chart, traceId, newText, &oldText);
+        doc->SetTraceName(chart, traceId, newText, &oldText);
     return 0;
 }
 
 int CTraceNameCommand::DoUndo() {
     if (done)
-        view->SetTraceName(chart, traceId, oldText, nullptr);
+        doc->SetTraceName(chart, traceId, oldText, nullptr);
     return 0;
 }
 
-void DeleteTracesAsChildren(CQ7360RCommand& owner, CNewView* view,
+void DeleteTracesAsChildren(CQ7360RCommand& owner, IChartDocumentSource* charts,
                             std::vector<std::pair<int, int>> traces) {
     std::sort(traces.begin(), traces.end(),
               [](const auto& a, const auto& b) { return a.second > b.second; });
     for (const auto& [chart, id] : traces)
-        owner.ExecuteChildBefore(new CDeleteTraceCommand(view, chart, id));
+        owner.ExecuteChildBefore(new CDeleteTraceCommand(charts, chart, id));
 }

@@ -11,15 +11,17 @@
 #include <utility>
 #include <vector>
 
-class CChannelMgr;
+class IChannelFrequencies;
 class CNewTrace;
-class CNewView;
+class CChartDocument;
+class IChartDocumentSource;
 
 // Puts a trace into a chart. The command owns the trace while it is out of the chart (before
 // the first execution and while undone). A bad chart index leaves the trace with the command.
 class CNewTraceCommand : public CQ7360RCommand {
 public:
-    CNewTraceCommand(CNewView* view, int chart, std::unique_ptr<CNewTrace> trace, bool activate);
+    CNewTraceCommand(IChartDocumentSource* charts, int chart, std::unique_ptr<CNewTrace> trace,
+                     bool activate);
     ~CNewTraceCommand() override;
     std::string GetName() const override { return "New Trace"; }
     int DoExecute() override;
@@ -31,7 +33,7 @@ public:
     int GetChart() const { return chart; }
 
 private:
-    CNewView* view;
+    CChartDocument* doc;
     std::unique_ptr<CNewTrace> trace;
     int chart;
     bool activate;
@@ -39,12 +41,14 @@ private:
 };
 
 // A new trace showing one current data set, made the active trace of the active chart. Data
-// type 8 (material results) is initialised over its channel's frequencies while it holds no
-// data. A data set of which no trace can be made leaves the view as it was.
+// type 8 (material results) is initialised over its channel's frequencies (asked of channels,
+// which may be null) while it holds no data. A data set of which no trace can be made leaves the
+// view as it was.
 class CNewActiveTraceCommand : public CQ7360RCommand {
 public:
-    CNewActiveTraceCommand(CChannelMgr* channelMgr, CNewView* view, const std::string& traceName,
-                           const CMeasDataId& dataId, int dataType, int format);
+    CNewActiveTraceCommand(const IChannelFrequencies* channels, IChartDocumentSource* charts,
+                           const std::string& traceName, const CMeasDataId& dataId, int dataType,
+                           int format);
     ~CNewActiveTraceCommand() override;
     std::string GetName() const override { return "New Trace"; }
     int DoExecute() override;
@@ -54,8 +58,8 @@ public:
     int GetTraceId() const;
 
 private:
-    CChannelMgr* channelMgr;
-    CNewView* view;
+    const IChannelFrequencies* channels;
+    CChartDocument* doc;
     std::string traceName;
     CMeasDataId dataId;
     int dataType;
@@ -67,7 +71,7 @@ private:
 // Takes a trace out of its chart; undo puts the same object back at its position, activated.
 class CDeleteTraceCommand : public CQ7360RCommand {
 public:
-    CDeleteTraceCommand(CNewView* view, int chart, int traceId);
+    CDeleteTraceCommand(IChartDocumentSource* charts, int chart, int traceId);
     ~CDeleteTraceCommand() override;
     std::string GetName() const override { return "Delete Trace"; }
     int DoExecute() override;
@@ -77,7 +81,7 @@ public:
     int GetTraceId() const { return traceId; }
 
 private:
-    CNewView* view;
+    CChartDocument* doc;
     int chart;
     int traceId;
     std::unique_ptr<CNewTrace> savedTrace;
@@ -86,14 +90,15 @@ private:
 
 class CTraceNameCommand : public CQ7360RCommand {
 public:
-    CTraceNameCommand(CNewView* view, int chart, int traceId, const std::string& newText);
+    CTraceNameCommand(IChartDocumentSource* charts, int chart, int traceId,
+                      const std::string& newText);
     std::string GetName() const override { return "Trace Name"; }
     int DoExecute() override;
     int DoRedo() override { return DoExecute(); }
     int DoUndo() override;
 
 private:
-    CNewView* view;
+    CChartDocument* doc;
     int chart;
     int traceId;
     std::string newText;
@@ -104,5 +109,5 @@ private:
 // Deletes the traces (chart index, trace id) as before-children of owner, highest id first.
 // Undo puts them back lowest id first, and a trace put back takes the lowest free id, so each
 // gets its old id again: the commands that name traces by id still find theirs.
-void DeleteTracesAsChildren(CQ7360RCommand& owner, CNewView* view,
+void DeleteTracesAsChildren(CQ7360RCommand& owner, IChartDocumentSource* charts,
                             std::vector<std::pair<int, int>> traces);

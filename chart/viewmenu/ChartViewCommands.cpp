@@ -121,14 +121,14 @@ void CChartViewCommands::Repaint() {
 }
 
 CNewTrace* CChartViewCommands::ActiveTrace() const {
-    CNewPlot* chart = view.GetActivePlot();
+    CPlotModel* chart = view.GetActivePlot();
     return chart != nullptr ? chart->GetActiveTrace() : nullptr;
 }
 
 // --- formats
 
 void CChartViewCommands::SetActiveTraceFormat(int format) {
-    CNewPlot* chart = view.GetActivePlot();
+    CPlotModel* chart = view.GetActivePlot();
     if (chart == nullptr)
         return;
     chart->SetActiveTracePlotFormat(format);
@@ -147,7 +147,7 @@ void CChartViewCommands::OnTraceFormat(CommandId id) {
 
 void CChartViewCommands::OnFormatAll(CommandId id) {
     const FormatRow* row = FindByFormatAllId(id);
-    CNewPlot* chart = view.GetActivePlot();
+    CPlotModel* chart = view.GetActivePlot();
     if (row == nullptr || chart == nullptr)
         return;
     chart->SetPlotFormatOfKind(row->kind, row->format);
@@ -160,7 +160,7 @@ void CChartViewCommands::UpdateFormat(CommandUi& ui) {
         return;
     ActiveTraceState state;
     state.operatorMode = host.IsOperatorMode();
-    CNewPlot* chart = view.GetActivePlot();
+    CPlotModel* chart = view.GetActivePlot();
     state.hasChart = chart != nullptr;
     state.hasTrace =
         chart != nullptr && chart->GetActiveTraceKindAndFormat(state.kind, state.format);
@@ -215,7 +215,7 @@ void CChartViewCommands::OnReport() {
 }
 
 void CChartViewCommands::UpdateMarker(CommandUi& ui) {
-    CNewPlot* chart = view.GetActivePlot();
+    CPlotModel* chart = view.GetActivePlot();
     ui.Enable(chart != nullptr && chart->GetTraceCount() > 0);
 }
 
@@ -233,7 +233,7 @@ void CChartViewCommands::OnCoupling(CommandId id) {
 }
 
 void CChartViewCommands::UpdateCoupling(CommandUi& ui) {
-    CNewPlot* chart = view.GetActivePlot();
+    CPlotModel* chart = view.GetActivePlot();
     const int mode = ui.Id() >= kCouplingOff ? static_cast<int>(ui.Id() - kCouplingOff)
                                              : static_cast<int>(ui.Id() - kCtxCouplingOff) / 2;
     ui.Enable(chart != nullptr);
@@ -241,28 +241,28 @@ void CChartViewCommands::UpdateCoupling(CommandUi& ui) {
 }
 
 void CChartViewCommands::OnAutoscaleTrace() {
-    if (CNewPlot* chart = view.GetActivePlot()) {
+    if (CPlotModel* chart = view.GetActivePlot()) {
         chart->AutoscaleActiveTrace();
         Repaint();
     }
 }
 
 void CChartViewCommands::OnResetScaleTrace() {
-    if (CNewPlot* chart = view.GetActivePlot()) {
+    if (CPlotModel* chart = view.GetActivePlot()) {
         chart->SetDefaultScaleActiveTrace();
         Repaint();
     }
 }
 
 void CChartViewCommands::OnAutoscaleAll() {
-    if (CNewPlot* chart = view.GetActivePlot()) {
+    if (CPlotModel* chart = view.GetActivePlot()) {
         chart->Autoscale();
         Repaint();
     }
 }
 
 void CChartViewCommands::OnResetScaleAll() {
-    if (CNewPlot* chart = view.GetActivePlot()) {
+    if (CPlotModel* chart = view.GetActivePlot()) {
         chart->SetDefaultScales();
         Repaint();
     }
@@ -280,7 +280,7 @@ void CChartViewCommands::OnDeleteChart() {
 }
 
 void CChartViewCommands::OnTitle() {
-    CNewPlot* chart = view.GetActivePlot();
+    CPlotModel* chart = view.GetActivePlot();
     if (chart == nullptr)
         return;
     std::string text = chart->GetTitle();
@@ -289,7 +289,7 @@ void CChartViewCommands::OnTitle() {
 }
 
 void CChartViewCommands::OnSubtitle() {
-    CNewPlot* chart = view.GetActivePlot();
+    CPlotModel* chart = view.GetActivePlot();
     if (chart == nullptr)
         return;
     std::string text = chart->GetSubtitle();
@@ -350,7 +350,7 @@ void CChartViewCommands::UpdateRedo(CommandUi& ui) {
 // --- markers
 
 void CChartViewCommands::InsertMarkerAt(int x) {
-    CNewPlot* chart = view.GetActivePlot();
+    CNewPlot* chart = view.GetActivePlotView();
     CNewTrace* trace = ActiveTrace();
     if (chart == nullptr || trace == nullptr)
         return;
@@ -372,7 +372,7 @@ void CChartViewCommands::OnInsertMarker() {
 }
 
 void CChartViewCommands::SetMarkerAt() {
-    CNewPlot* chart = view.GetActivePlot();
+    CPlotModel* chart = view.GetActivePlot();
     CNewTrace* trace = ActiveTrace();
     if (chart == nullptr || chart->GetTraceCount() == 0 || trace == nullptr)
         return;
@@ -411,7 +411,7 @@ void CChartViewCommands::OnShowErrors() {
     if (trace == nullptr || trace->GetDataKind() != kMaterialKind)
         return;
     host.ToggleShowErrors(*trace);
-    if (CNewPlot* chart = view.GetActivePlot())
+    if (CPlotModel* chart = view.GetActivePlot())
         chart->InvalidateTraces();
     Repaint();
 }
@@ -428,7 +428,7 @@ void CChartViewCommands::OnTraceAttributes() {
         return;
     SetDefaultPalette(dialog.Attributes());
     for (int k = 0; k < view.GetPlotCount(); ++k) {
-        CNewPlot& chart = *view.GetPlot(k);
+        CPlotModel& chart = *view.GetPlot(k);
         CopyDefaultPalette(chart.GetPalette());
         for (int t = 0; t < chart.GetTraceCount(); ++t)
             chart.GetTrace(t)->SetAttribute(chart.TakePaletteColour());

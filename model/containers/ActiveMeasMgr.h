@@ -9,7 +9,6 @@
 class CArchive;
 class CDataContainer;
 class CDataContainerMgr;
-class CNewTrace;
 
 class CActiveMeasMgr {
 public:
@@ -27,11 +26,6 @@ public:
     // The first listed container with the type and an equal identifier (no new reference),
     // else a new one with the type and the whole identifier, listed with one reference.
     CDataContainer* GetContainer(int type, const CMeasDataId& id);
-    // A new trace named "Default" (data trace, kind of the type's family, default plot
-    // format of that family) bound to GetContainer's container; null when HasData is false.
-    // The caller owns it. Defined with the chart traces (velloran_chart_trace), which
-    // callers link.
-    CNewTrace* CreateTrace(int type, const CMeasDataId& id);
     // Moves every container of that setup into `out`, in list order, without releasing.
     void RemoveSetup(int setupId, std::vector<CDataContainer*>& out);
     // Lists each container again with one reference.

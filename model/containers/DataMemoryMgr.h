@@ -10,7 +10,6 @@
 class CArchive;
 class CDataContainer;
 class CDataContainerMgr;
-class CNewTrace;
 
 class CDataMemoryMgr {
 public:
@@ -39,10 +38,6 @@ public:
     // Empties the slot; its reference goes to the caller through `out`, or is released when
     // `out` is null. Nothing for a bad index or an empty slot (`out` then gets null).
     void TakeMemory(std::uint16_t source, int index, CDataContainer** out);
-    // A new memory trace named "MEM" (kind of the stored container's type family, default
-    // plot format of that family) bound to the memory; null for index 0, a bad index or a
-    // free slot. The caller owns it. Defined with the chart traces (velloran_chart_trace).
-    CNewTrace* CreateTrace(std::uint16_t source, int index) const;
     // The stored container, or null.
     CDataContainer* GetMemory(std::uint16_t source, int index) const;
     // The used indexes from 1 upwards.

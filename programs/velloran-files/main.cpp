@@ -1,19 +1,13 @@
 // velloran-files <setup file> <folder>: opens a transmission-line setup file without a window
-// and writes what a finished measurement leaves: the setup file again, the CSV of every
-// channel's results, the active channel's S-parameters as Touchstone and the PDF report of
-// every channel, into the folder.
+// and writes what a finished measurement leaves: the whole setup file again (its charts read
+// into and written from the chart document), the CSV of every channel's results, the active
+// channel's S-parameters as Touchstone and the PDF report of every channel, into the folder.
 #include "app/datafiles/MeasurementFiles.h"
 #include "app/document/TamrixDoc.h"
 #include "app/reportview/ReportContent.h"
+#include "app/setupfile/ChartDocumentArchive.h"
 #include "app/setupfile/SetupFiles.h"
-#include "app/setupfile/SetupViewArchive.h"
-#include "chart/math/TraceMathMgr.h"
-#include "chart/trace/ScreenTraceMgr.h"
-#include "model/archive/Archive.h"
-#include "model/archive/ArchiveException.h"
-#include "model/containers/ActiveMeasMgr.h"
-#include "model/containers/DataContainerMgr.h"
-#include "model/containers/DataMemoryMgr.h"
+#include "chart/document/ChartDocument.h"
 #include "platform/registry/Profile.h"
 #include "platform/registry/Store.h"
 #include "platform/ui/core/RegistryProfile.h"
@@ -24,31 +18,6 @@
 #include <iostream>
 #include <memory>
 #include <unistd.h>
-
-namespace {
-// The view's section read as far as the data managers, which hold the measured and computed
-// arrays the files are made of; the charts after them are not needed without a window.
-class DataManagersOnly : public SetupViewArchive {
-public:
-    bool HasView() const override { return true; }
-    void Serialize(CArchive& ar) override {
-        if (ar.IsStoring()) {
-            throw CArchiveException(CArchiveException::readOnly);
-        }
-        const int schema = ar.ReadInt32();
-        if (schema < 1 || schema > 3) {
-            CArchiveException::ThrowBadSchema(schema);
-        }
-        GetDataContainerArray()->Serialize(ar);
-        GetActiveMeasMgr()->Serialize(ar);
-        GetDataMemoryMgr()->Serialize(ar);
-        GetTraceMathMgr()->Serialize(ar);
-        GetScreenTraceMgr()->Serialize(ar);
-    }
-    void ResetView() override {}
-    void ConvertLegacyTraces(CTamrixDoc&) override {}
-};
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -70,13 +39,15 @@ int main(int argc, char** argv) {
         reg::Store store(storeFile);
         velloran::ui::RegistryProfile profile(reg::Profile("Corvane\\Velloran", "Vudo", store));
         CTamrixDoc doc(profile, store);
-        DataManagersOnly view;
+        CChartDocument charts;
+        setupfile::ChartDocumentArchive view(charts);
         setupfile::Install(doc, &view);
         if (!doc.OnOpenDocument(argv[1])) {
             std::cerr << "velloran-files: cannot open " << argv[1] << "\n";
             status = 1;
         } else {
-            datafiles::MeasurementFiles files = datafiles::WriteMeasurementFiles(doc, argv[2]);
+            datafiles::MeasurementFiles files =
+                datafiles::WriteMeasurementFiles(doc, argv[2], "measurement", &view);
             for (const fs::path& p : {files.setup, files.csv, files.touchstone}) {
                 if (!p.empty()) {
                     std::cout << p.string() << "\n";

@@ -2,6 +2,7 @@
 
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
 #include "app/document/TamrixDoc.h"
+#include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "model/containers/ActiveMeasMgr.h"
@@ -171,7 +172,7 @@ void MeasurementsTreeDialog::ApplyTicks() {
 
 void MeasurementsTreeDialog::ShowOnActiveChart(const tree::Node& leaf) {
     std::unique_ptr<CNewTrace> trace(
-        GetActiveMeasMgr()->CreateTrace(leaf.type, CMeasDataId(leaf.channel, leaf.kind)));
+        CreateTrace(*GetActiveMeasMgr(), leaf.type, CMeasDataId(leaf.channel, leaf.kind)));
     if (!trace) {
         return;
     }

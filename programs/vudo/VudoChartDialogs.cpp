@@ -53,7 +53,7 @@ std::filesystem::path ReportTemplate() {
 } // namespace
 
 bool AutoscaleActiveChart(CNewView& view) {
-    CNewPlot* chart = view.GetActivePlot();
+    CPlotModel* chart = view.GetActivePlot();
     if (chart == nullptr)
         return false;
     chart->Autoscale();
@@ -62,7 +62,7 @@ bool AutoscaleActiveChart(CNewView& view) {
 }
 
 bool DefaultScaleActiveChart(CNewView& view) {
-    CNewPlot* chart = view.GetActivePlot();
+    CPlotModel* chart = view.GetActivePlot();
     if (chart == nullptr)
         return false;
     chart->SetDefaultScales();
@@ -71,7 +71,7 @@ bool DefaultScaleActiveChart(CNewView& view) {
 }
 
 bool RunScaleSheet(CNewView& view, CTamrixDoc& document, QWidget* parent) {
-    CNewPlot* chart = view.GetActivePlot();
+    CPlotModel* chart = view.GetActivePlot();
     if (chart == nullptr)
         return false;
     const bool ok = CScaleSheet::Run(*chart, document.scaleSheetPage, parent);

@@ -3,6 +3,7 @@
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
 #include "app/document/MeasurementResults.h"
 #include "app/document/TamrixDoc.h"
+#include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
@@ -173,7 +174,7 @@ void AddDefaultDataTrace(CNewView& view, const VudoChartHost& host) {
     if (channel <= 0)
         return;
     std::unique_ptr<CNewTrace> trace(
-        GetActiveMeasMgr()->CreateTrace(kMaterialResults, CMeasDataId(channel, 0)));
+        CreateTrace(*GetActiveMeasMgr(), kMaterialResults, CMeasDataId(channel, 0)));
     if (!trace)
         return;
     trace->SetShown(true);

@@ -3,6 +3,7 @@
 #include "app/channelcmd/ImportSnPCommand.h"
 #include "app/channelcmd/OpenDataFileCommand.h"
 #include "app/document/TamrixDoc.h"
+#include "chart/view/NewView.h"
 #include "model/command/CommandHistory.h"
 
 namespace vudo {

@@ -37,7 +37,7 @@ datafiles::CsvTrace Exported(const CNewTrace& trace) {
 } // namespace
 
 std::optional<std::pair<std::string, std::string>> VudoDataFileView::ActiveChartTitles() {
-    CNewPlot* chart = view_ != nullptr ? view_->GetActivePlot() : nullptr;
+    CPlotModel* chart = view_ != nullptr ? view_->GetActivePlot() : nullptr;
     if (chart == nullptr) {
         return std::nullopt;
     }
@@ -50,7 +50,7 @@ std::vector<datafiles::CsvChart> VudoDataFileView::Charts(bool activeTraceOnly) 
         return charts;
     }
     if (activeTraceOnly) {
-        CNewPlot* chart = view_->GetActivePlot();
+        CPlotModel* chart = view_->GetActivePlot();
         CNewTrace* trace = chart != nullptr ? chart->GetActiveTrace() : nullptr;
         if (trace != nullptr) {
             charts.push_back({view_->GetActivePlotIndex(), {Exported(*trace)}, false});
@@ -58,7 +58,7 @@ std::vector<datafiles::CsvChart> VudoDataFileView::Charts(bool activeTraceOnly) 
         return charts;
     }
     for (int c = 0; c < view_->GetPlotCount(); ++c) {
-        CNewPlot* chart = view_->GetPlot(c);
+        CPlotModel* chart = view_->GetPlot(c);
         if (chart == nullptr) {
             continue;
         }
@@ -75,7 +75,7 @@ std::vector<datafiles::CsvChart> VudoDataFileView::Charts(bool activeTraceOnly) 
 }
 
 std::optional<std::int64_t> VudoDataFileView::ActiveTraceDate() {
-    CNewPlot* chart = view_ != nullptr ? view_->GetActivePlot() : nullptr;
+    CPlotModel* chart = view_ != nullptr ? view_->GetActivePlot() : nullptr;
     CNewTrace* trace = chart != nullptr ? chart->GetActiveTrace() : nullptr;
     if (trace == nullptr || trace->GetDataContainer() == nullptr) {
         return std::nullopt;

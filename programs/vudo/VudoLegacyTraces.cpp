@@ -3,6 +3,7 @@
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/document/MeasurementResults.h"
 #include "app/document/TamrixDoc.h"
+#include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
@@ -67,7 +68,7 @@ void BuildDataTrace(CNewView& view, CTamrixDoc& doc, const CLine& line, const CP
     CNewActiveTraceCommand make(&doc.channels, &view, "Data", CMeasDataId(n, 0), kMaterialResults,
                                 kFormatEps1);
     make.Execute();
-    CNewPlot* plot = view.GetPlot(chart);
+    CPlotModel* plot = view.GetPlot(chart);
     if (plot == nullptr || plot->GetTraceCount() == 0)
         return;
     CNewTrace* trace = plot->GetTrace(plot->GetTraceCount() - 1);
@@ -96,7 +97,7 @@ void BuildDataTrace(CNewView& view, CTamrixDoc& doc, const CLine& line, const CP
     for (int k = 1; k <= 3; ++k) {
         if (!doc.IsTraceSlotShown(k))
             continue;
-        std::unique_ptr<CNewTrace> memory(memories.CreateTrace(source, k));
+        std::unique_ptr<CNewTrace> memory(CreateMemoryTrace(memories, source, k));
         if (!memory)
             continue;
         std::string name = SlotName(doc.legacyTraces[k].label);

@@ -69,7 +69,7 @@ void TraceLayer100k(benchmark::State& state) {
     view.OnInitialUpdate();
     auto t = MakeTrace(s);
     view.InsertTrace(0, -1, t, true);
-    CNewPlot* chart = view.GetPlot(0);
+    CNewPlot* chart = view.GetPlotView(0);
     QImage layer(1366, 768, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         chart->InvalidateTraces();

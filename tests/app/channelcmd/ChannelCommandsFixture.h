@@ -1,11 +1,11 @@
 #pragma once
-// A document with its channels and an offscreen chart view, and the state the channel
+// A document with its channels and a chart document (no window), and the state the channel
 // commands change, written as one line so that a table can give it by hand.
 
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/document/TamrixDoc.h"
 #include "chart/trace/NewTrace.h"
-#include "chart/view/NewView.h"
+#include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
@@ -13,7 +13,6 @@
 #include "model/containers/DataContainerMgr.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/RegistryProfile.h"
-#include "tests/platform/ui/QtTestSupport.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -41,14 +40,12 @@ public:
     ChannelCommandsTest()
         : dir(MakeDir()), store(dir / "registry.txt"),
           profile(reg::Profile("Corvane\\Velloran", "Vudo", store)), useOp(oper) {
-        velloran::ui::test::QtApp();
         GetCommandHistory().Clear();
         // The current measurements are process-wide: each case starts without any.
         GetActiveMeasMgr()->RemoveAll();
         GetDataContainerArray()->DeleteAll();
         doc = std::make_unique<CTamrixDoc>(profile, store);
-        view = std::make_unique<CNewView>();
-        view->resize(800, 600);
+        view = std::make_unique<CChartDocument>();
         view->OnInitialUpdate();
         ShowData(1, "Data");
     }
@@ -87,7 +84,7 @@ public:
         s << "; active " << Channels().GetActiveChannelNumber() << ';';
         for (int i = 0; i < view->GetPlotCount(); ++i) {
             s << " [";
-            const CNewPlot* chart = view->GetPlot(i);
+            const CPlotModel* chart = view->GetPlot(i);
             for (int t = 0; t < chart->GetTraceCount(); ++t)
                 s << (t ? " " : "") << chart->GetTrace(t)->GetName() << '@'
                   << chart->GetTrace(t)->GetChannel();
@@ -113,7 +110,7 @@ public:
     op::ScriptedOperator oper;
     op::ScopedOperator useOp;
     std::unique_ptr<CTamrixDoc> doc;
-    std::unique_ptr<CNewView> view;
+    std::unique_ptr<CChartDocument> view;
 };
 
 } // namespace channelcmd::test

@@ -182,7 +182,7 @@ TEST_F(ChannelCommandsTest, StartsWithOneChannelShownInOneChart) {
 }
 
 TEST_F(ChannelCommandsTest, DisplayNames) {
-    CNewView* v = view.get();
+    CChartDocument* v = view.get();
     EXPECT_EQ(CNewChannelCommand(v, Channels(), -1, false, false, false).GetName(), "New Chan");
     EXPECT_EQ(CDeleteChannelCommand(v, Channels(), 1).GetName(), "Delete Chan");
     EXPECT_EQ(CChannelDescCommand(Channels(), 1, "").GetName(), "Chan Desc");

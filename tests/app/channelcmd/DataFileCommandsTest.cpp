@@ -8,7 +8,7 @@ namespace channelcmd::test {
 namespace {
 
 // What undo must give back beyond the channel state: the chart titles and the result slots.
-std::string Titles(const CNewView& view) {
+std::string Titles(const CChartDocument& view) {
     std::string s;
     for (int i = 0; i < view.GetPlotCount(); ++i)
         s += view.GetPlot(i)->GetTitle() + "|" + view.GetPlot(i)->GetSubtitle() + ";";

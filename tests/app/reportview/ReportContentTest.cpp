@@ -3,6 +3,7 @@
 
 #include "app/reportview/ReportContent.h"
 
+#include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "model/containers/ActiveMeasMgr.h"
@@ -72,7 +73,7 @@ TEST_F(ReportContent, MarkersByNumberWithTenLastAndAReportByChannel) {
     StoreResults(2);
     CNewView view;
     view.OnInitialUpdate();
-    std::unique_ptr<CNewTrace> trace(GetActiveMeasMgr()->CreateTrace(8, CMeasDataId(2, 0)));
+    std::unique_ptr<CNewTrace> trace(CreateTrace(*GetActiveMeasMgr(), 8, CMeasDataId(2, 0)));
     ASSERT_TRUE(trace);
     const int id = view.InsertTrace(0, -1, trace, true);
     view.TurnMarkerOn(id, 0, 1.5e9, false, false); // slot 0 is marker 10

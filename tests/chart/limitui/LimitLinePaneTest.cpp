@@ -99,7 +99,7 @@ protected:
     void ExpectLabel(const char* word, const QColor& colour) {
         view->Compose();
         const QImage image = view->GetComposedImage();
-        CNewPlot* chart = view->GetPlot(0);
+        CNewPlot* chart = view->GetPlotView(0);
         const PixelRect r = chart->GetLimitIndicatorRect();
         const QRect column(r.left, r.top, r.Width(), r.Height());
         const QRect ink = InkOf(image, column, colour);
@@ -107,7 +107,7 @@ protected:
         const QFontMetrics metrics(ChartFont("LimitIndicatorFont"));
         EXPECT_NEAR(ink.width(), metrics.tightBoundingRect(word).width(), 3) << word;
         // The trace's number stands left of it in the trace's colour.
-        const QColor traceColour = ToQColor(chart->GetTrace(0)->GetAttribute().colour);
+        const QColor traceColour = ToQColor(chart->GetModel().GetTrace(0)->GetAttribute().colour);
         const QRect name = InkOf(
             image, QRect(column.left(), column.top(), ink.left() - column.left(), column.height()),
             traceColour);

@@ -59,7 +59,7 @@ protected:
                 act(*dialog);
         });
     }
-    CNewPlot& Chart() { return *app->View().GetActivePlot(); }
+    CPlotModel& Chart() { return *app->View().GetActivePlot(); }
     CNewTrace& Trace() { return *Chart().GetActiveTrace(); }
 };
 

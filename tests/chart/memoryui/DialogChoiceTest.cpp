@@ -4,6 +4,7 @@
 #include "chart/math/TraceMathInfo.h"
 #include "chart/memoryui/MemoryTraceChoice.h"
 #include "chart/memoryui/TraceMathChoice.h"
+#include "chart/trace/ContainerTraces.h"
 #include "model/containers/DataMemoryMgr.h"
 #include "tests/chart/plot/PlotFixture.h"
 
@@ -44,7 +45,7 @@ protected:
     }
     void ShowMemory(int number, int index) {
         std::unique_ptr<CNewTrace> t(
-            memories.CreateTrace(static_cast<std::uint16_t>(number), index));
+            CreateMemoryTrace(memories, static_cast<std::uint16_t>(number), index));
         chart->InsertTrace(std::move(t), -1, false);
     }
 };

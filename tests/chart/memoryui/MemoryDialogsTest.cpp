@@ -5,6 +5,7 @@
 #include "chart/math/TraceMathInfo.h"
 #include "chart/memoryui/MemoryTraceDialog.h"
 #include "chart/memoryui/TraceMathDialog.h"
+#include "chart/trace/ContainerTraces.h"
 #include "chart/view/NewView.h"
 #include "model/containers/DataContainer.h"
 #include "platform/operator/ScriptedOperator.h"
@@ -52,7 +53,7 @@ protected:
         CDataContainer* c = GetActiveMeasMgr()->GetContainer(8, id);
         c->SetFrequencies(f);
         SetValues(*c, re);
-        std::unique_ptr<CNewTrace> t(GetActiveMeasMgr()->CreateTrace(8, id));
+        std::unique_ptr<CNewTrace> t(CreateTrace(*GetActiveMeasMgr(), 8, id));
         t->SetName("Data");
         view->InsertTrace(view->GetActivePlotIndex(), -1, t, true);
         return c;
@@ -64,7 +65,7 @@ protected:
         c.SetData(CDataContainer::kPermittivityKey, z);
         c.valid = true;
     }
-    CNewPlot& Chart() { return *view->GetActivePlot(); }
+    CPlotModel& Chart() { return *view->GetActivePlot(); }
     std::vector<std::string> TraceNames() {
         std::vector<std::string> out;
         for (int i = 0; i < Chart().GetTraceCount(); ++i)

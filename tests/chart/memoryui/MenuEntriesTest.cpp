@@ -42,7 +42,7 @@ protected:
                 act(*dialog);
         });
     }
-    CNewPlot& Chart() { return *app->View().GetActivePlot(); }
+    CPlotModel& Chart() { return *app->View().GetActivePlot(); }
 };
 
 TEST_F(MenuEntries, MemoryAndTraceMathChangeTheChartUndoably) {

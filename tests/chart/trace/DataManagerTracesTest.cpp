@@ -1,4 +1,5 @@
 // The traces that the current-measurement list and the memory store make.
+#include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
@@ -14,7 +15,7 @@ TEST(DataManagerTraces, ActiveMeasurementTraceIsBoundToItsContainer) {
     CDataContainerMgr registry;
     CActiveMeasMgr active(&registry);
     // Kinds 0 to 2 always make a trace.
-    std::unique_ptr<CNewTrace> t(active.CreateTrace(22, CMeasDataId(1, 0)));
+    std::unique_ptr<CNewTrace> t(CreateTrace(active, 22, CMeasDataId(1, 0)));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetName(), "Default");
     EXPECT_EQ(t->GetType(), CNewTrace::kTypeData);
@@ -25,16 +26,16 @@ TEST(DataManagerTraces, ActiveMeasurementTraceIsBoundToItsContainer) {
     EXPECT_EQ(c->refCount, 2); // the list and the trace
     EXPECT_EQ(t->GetChannel(), 1);
 
-    std::unique_ptr<CNewTrace> e(active.CreateTrace(8, CMeasDataId(2, 1)));
+    std::unique_ptr<CNewTrace> e(CreateTrace(active, 8, CMeasDataId(2, 1)));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->GetDataKind(), 1);
     EXPECT_EQ(e->GetPlotFormat(), 1);
 
     // Another kind needs data.
-    EXPECT_EQ(active.CreateTrace(22, CMeasDataId(1, 7)), nullptr);
+    EXPECT_EQ(CreateTrace(active, 22, CMeasDataId(1, 7)), nullptr);
     CDataContainer* other = active.GetContainer(22, CMeasDataId(1, 7));
     other->SetFrequencies(std::vector<double>{1e9});
-    std::unique_ptr<CNewTrace> o(active.CreateTrace(22, CMeasDataId(1, 7)));
+    std::unique_ptr<CNewTrace> o(CreateTrace(active, 22, CMeasDataId(1, 7)));
     EXPECT_NE(o, nullptr);
 }
 
@@ -49,7 +50,7 @@ TEST(DataManagerTraces, MemoryTraceIsBoundToTheStoredCopy) {
     source.valid = true;
     const int index = memories.AddMemory(3, &source);
     ASSERT_EQ(index, 1);
-    std::unique_ptr<CNewTrace> t(memories.CreateTrace(3, index));
+    std::unique_ptr<CNewTrace> t(CreateMemoryTrace(memories, 3, index));
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetName(), "MEM");
     EXPECT_EQ(t->GetType(), CNewTrace::kTypeMemory);
@@ -57,10 +58,10 @@ TEST(DataManagerTraces, MemoryTraceIsBoundToTheStoredCopy) {
     EXPECT_EQ(t->GetPlotFormat(), 9);
     EXPECT_EQ(t->GetDataContainer(), memories.GetMemory(3, index));
     EXPECT_DOUBLE_EQ(t->GetYValues()[1], 20.0 * std::log10(0.2));
-    EXPECT_EQ(memories.CreateTrace(3, 0), nullptr);
-    EXPECT_EQ(memories.CreateTrace(3, 2), nullptr);
-    EXPECT_EQ(memories.CreateTrace(4, 1), nullptr);
-    EXPECT_EQ(memories.CreateTrace(3, -1), nullptr);
+    EXPECT_EQ(CreateMemoryTrace(memories, 3, 0), nullptr);
+    EXPECT_EQ(CreateMemoryTrace(memories, 3, 2), nullptr);
+    EXPECT_EQ(CreateMemoryTrace(memories, 4, 1), nullptr);
+    EXPECT_EQ(CreateMemoryTrace(memories, 3, -1), nullptr);
 }
 
 } // namespace

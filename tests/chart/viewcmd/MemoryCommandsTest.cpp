@@ -4,6 +4,7 @@
 
 #include "chart/viewcmd/MemoryCommands.h"
 
+#include "chart/trace/ContainerTraces.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
 #include "model/containers/DataContainerMgr.h"
@@ -50,7 +51,7 @@ protected:
         source->valid = true;
     }
     void ShowMemory(int index, int chart, const char* name) {
-        std::unique_ptr<CNewTrace> t(GetDataMemoryMgr()->CreateTrace(Source(), index));
+        std::unique_ptr<CNewTrace> t(CreateMemoryTrace(*GetDataMemoryMgr(), Source(), index));
         ASSERT_NE(t, nullptr);
         t->SetName(name);
         view->InsertTrace(chart, -1, t, false);
@@ -95,7 +96,7 @@ protected:
 
 struct Case {
     const char* what;
-    std::function<CQ7360RCommand*(CNewView&, int, CDataContainer*)> make;
+    std::function<CQ7360RCommand*(CChartDocument&, int, CDataContainer*)> make;
     const char* name;
     const char* view;
     const char* memories;
@@ -103,24 +104,24 @@ struct Case {
 
 const Case kCases[] = {
     {"new memory with its trace",
-     [](CNewView& v, int id, CDataContainer* s) {
+     [](CChartDocument& v, int id, CDataContainer* s) {
          return new CNewMemoryCommand(id, s, true, &v, "Mem 3");
      },
      "New Memory", "C0/S0[1 A*,3 M1,5 M2] C1/S1[2 B*,4 M1,6 Mem 3]",
      "1:2 2:5 3:5 | 3=2 5=5 4=2 6=5"},
     {"new memory without a trace and without a view",
-     [](CNewView&, int id, CDataContainer* s) {
+     [](CChartDocument&, int id, CDataContainer* s) {
          return new CNewMemoryCommand(id, s, false, nullptr, "Mem 3");
      },
      "New Memory", "C0/S0[1 A*,3 M1,5 M2] C1/S1[2 B*,4 M1]", "1:2 2:5 3:5 | 3=2 5=5 4=2"},
     {"delete a memory shown in both charts",
-     [](CNewView& v, int id, CDataContainer*) { return new CDeleteMemoryCommand(&v, id, 1); },
+     [](CChartDocument& v, int id, CDataContainer*) { return new CDeleteMemoryCommand(&v, id, 1); },
      "Delete Memory", "C0/S0[1 A*,5 M2] C1/S1[2 B*]", "2:5 | 5=5"},
     {"delete a memory shown once",
-     [](CNewView& v, int id, CDataContainer*) { return new CDeleteMemoryCommand(&v, id, 2); },
+     [](CChartDocument& v, int id, CDataContainer*) { return new CDeleteMemoryCommand(&v, id, 2); },
      "Delete Memory", "C0/S0[1 A*,3 M1] C1/S1[2 B*,4 M1]", "1:2 | 3=2 4=2"},
     {"overwrite a memory with the current data",
-     [](CNewView& v, int id, CDataContainer* s) {
+     [](CChartDocument& v, int id, CDataContainer* s) {
          return new COverwriteMemoryCommand(&v, id, 1, s);
      },
      "Overwrite Memory", "C0/S0[1 A*,3 M1,5 M2] C1/S1[2 B*,4 M1]", "1:5 2:5 | 3=5 5=5 4=5"},
@@ -172,12 +173,12 @@ TEST_F(MemoryCommands, NewMemoryTakesTheFirstFreeIndex) {
 // Whatever a command still holds when the history lets it go is freed with it, and nothing
 // it gave back is freed twice.
 TEST_F(MemoryCommands, ContainersHeldByCommandsAreFreedWithThem) {
-    const std::function<CQ7360RCommand*(CNewView&, int, CDataContainer*)> cases[] = {
-        [](CNewView& v, int id, CDataContainer* s) {
+    const std::function<CQ7360RCommand*(CChartDocument&, int, CDataContainer*)> cases[] = {
+        [](CChartDocument& v, int id, CDataContainer* s) {
             return new CNewMemoryCommand(id, s, true, &v, "Mem");
         },
-        [](CNewView& v, int id, CDataContainer*) { return new CDeleteMemoryCommand(&v, id, 1); },
-        [](CNewView& v, int id, CDataContainer* s) {
+        [](CChartDocument& v, int id, CDataContainer*) { return new CDeleteMemoryCommand(&v, id, 1); },
+        [](CChartDocument& v, int id, CDataContainer* s) {
             return new COverwriteMemoryCommand(&v, id, 2, s);
         },
     };
@@ -208,27 +209,27 @@ TEST_F(MemoryCommands, ContainersHeldByCommandsAreFreedWithThem) {
 // A memory that is not there (a free slot, another source, a number beyond the 16-bit source
 // ids that would wrap onto this one) is left alone, and so is everything else.
 TEST_F(MemoryCommands, MissingMemoriesLeaveEverythingAlone) {
-    const std::function<CQ7360RCommand*(CNewView&, int, CDataContainer*)> cases[] = {
-        [](CNewView& v, int id, CDataContainer*) { return new CDeleteMemoryCommand(&v, id, 9); },
-        [](CNewView& v, int id, CDataContainer*) {
+    const std::function<CQ7360RCommand*(CChartDocument&, int, CDataContainer*)> cases[] = {
+        [](CChartDocument& v, int id, CDataContainer*) { return new CDeleteMemoryCommand(&v, id, 9); },
+        [](CChartDocument& v, int id, CDataContainer*) {
             return new CDeleteMemoryCommand(&v, id + 1, 1);
         },
-        [](CNewView& v, int id, CDataContainer*) {
+        [](CChartDocument& v, int id, CDataContainer*) {
             return new CDeleteMemoryCommand(&v, id + 0x10000, 1);
         },
-        [](CNewView& v, int id, CDataContainer* s) {
+        [](CChartDocument& v, int id, CDataContainer* s) {
             return new COverwriteMemoryCommand(&v, id, 3, s);
         },
-        [](CNewView& v, int id, CDataContainer* s) {
+        [](CChartDocument& v, int id, CDataContainer* s) {
             return new COverwriteMemoryCommand(&v, id + 0x10000, 1, s);
         },
-        [](CNewView& v, int id, CDataContainer*) {
+        [](CChartDocument& v, int id, CDataContainer*) {
             return new COverwriteMemoryCommand(&v, id, 1, nullptr);
         },
-        [](CNewView& v, int id, CDataContainer*) {
+        [](CChartDocument& v, int id, CDataContainer*) {
             return new CNewMemoryCommand(id, nullptr, true, &v, "M");
         },
-        [](CNewView& v, int id, CDataContainer* s) {
+        [](CChartDocument& v, int id, CDataContainer* s) {
             return new CNewMemoryCommand(id - 0x10000, s, true, &v, "M");
         },
     };

@@ -17,7 +17,7 @@ namespace {
 
 struct Case {
     const char* what;
-    std::function<CQ7360RCommand*(CNewView&)> make;
+    std::function<CQ7360RCommand*(CChartDocument&)> make;
     const char* name;
     const char* after;
 };
@@ -25,36 +25,36 @@ struct Case {
 // Before every case: "C0/S0[1 A,2 B,3 C*] C1/S1[4 D*]", chart 1 active.
 const Case kCases[] = {
     {"new trace, activated",
-     [](CNewView& v) { return new CNewTraceCommand(&v, 1, NamedTrace("N"), true); }, "New Trace",
+     [](CChartDocument& v) { return new CNewTraceCommand(&v, 1, NamedTrace("N"), true); }, "New Trace",
      "C0/S0[1 A,2 B,3 C*] C1/S1[4 D,5 N*]"},
     {"new trace, not activated",
-     [](CNewView& v) { return new CNewTraceCommand(&v, 0, NamedTrace("N"), false); }, "New Trace",
+     [](CChartDocument& v) { return new CNewTraceCommand(&v, 0, NamedTrace("N"), false); }, "New Trace",
      "C0/S0[1 A,2 B,3 C*,5 N] C1/S1[4 D*]"},
     {"new trace of a data set into the active chart",
-     [](CNewView& v) {
+     [](CChartDocument& v) {
          return new CNewActiveTraceCommand(nullptr, &v, "Fwd", CMeasDataId(1, 1), 8, 3);
      },
      "New Trace", "C0/S0[1 A,2 B,3 C*] C1/S1[4 D,5 Fwd*]"},
-    {"delete the first trace", [](CNewView& v) { return new CDeleteTraceCommand(&v, 0, 1); },
+    {"delete the first trace", [](CChartDocument& v) { return new CDeleteTraceCommand(&v, 0, 1); },
      "Delete Trace", "C0/S0[2 B,3 C*] C1/S1[4 D*]"},
-    {"delete a middle trace", [](CNewView& v) { return new CDeleteTraceCommand(&v, 0, 2); },
+    {"delete a middle trace", [](CChartDocument& v) { return new CDeleteTraceCommand(&v, 0, 2); },
      "Delete Trace", "C0/S0[1 A,3 C*] C1/S1[4 D*]"},
     {"delete the only trace of a chart",
-     [](CNewView& v) { return new CDeleteTraceCommand(&v, 1, 4); }, "Delete Trace",
+     [](CChartDocument& v) { return new CDeleteTraceCommand(&v, 1, 4); }, "Delete Trace",
      "C0/S0[1 A,2 B,3 C*] C1/S1[]"},
-    {"rename a trace", [](CNewView& v) { return new CTraceNameCommand(&v, 0, 2, "Z"); },
+    {"rename a trace", [](CChartDocument& v) { return new CTraceNameCommand(&v, 0, 2, "Z"); },
      "Trace Name", "C0/S0[1 A,2 Z,3 C*] C1/S1[4 D*]"},
-    {"new chart", [](CNewView& v) { return new CNewChartCommand(&v); }, "New Chart",
+    {"new chart", [](CChartDocument& v) { return new CNewChartCommand(&v); }, "New Chart",
      "C0/S0[1 A,2 B,3 C*] C1/S1[4 D*] /[]"},
-    {"delete a chart of three traces", [](CNewView& v) { return new CDeleteChartCommand(&v, 0); },
+    {"delete a chart of three traces", [](CChartDocument& v) { return new CDeleteChartCommand(&v, 0); },
      "Delete Chart", "C1/S1[4 D*]"},
-    {"delete the last chart", [](CNewView& v) { return new CDeleteChartCommand(&v, 1); },
+    {"delete the last chart", [](CChartDocument& v) { return new CDeleteChartCommand(&v, 1); },
      "Delete Chart", "C0/S0[1 A,2 B,3 C*]"},
-    {"copy a chart", [](CNewView& v) { return new CCopyChartCommand(&v, 0); }, "Copy Chart",
+    {"copy a chart", [](CChartDocument& v) { return new CCopyChartCommand(&v, 0); }, "Copy Chart",
      "C0/S0[1 A,2 B,3 C*] C1/S1[4 D*] C0/S0[5 A,6 B,7 C*]"},
-    {"change a title", [](CNewView& v) { return new CChartTitleCommand(&v, 1, "Epsilon"); },
+    {"change a title", [](CChartDocument& v) { return new CChartTitleCommand(&v, 1, "Epsilon"); },
      "Change Title", "C0/S0[1 A,2 B,3 C*] Epsilon/S1[4 D*]"},
-    {"change a subtitle", [](CNewView& v) { return new CChartSubtitleCommand(&v, 0, "2 mm slab"); },
+    {"change a subtitle", [](CChartDocument& v) { return new CChartSubtitleCommand(&v, 0, "2 mm slab"); },
      "Change Subtitle", "C0/2 mm slab[1 A,2 B,3 C*] C1/S1[4 D*]"},
 };
 
@@ -88,7 +88,7 @@ TEST_F(ViewCommands, ExecuteUndoAndRedoOfEachCommand) {
 
 TEST_F(ViewCommands, DeletedChartComesBackWithItsTracesAndMarkers) {
     Make({{"A"}, {"B", "C", "D"}, {"E"}});
-    CNewPlot* chart = view->GetPlot(1);
+    CPlotModel* chart = view->GetPlot(1);
     chart->GetTrace(0)->TurnMarkerOn(0, 1.5e9, false, false);
     chart->GetTrace(2)->TurnMarkerOn(3, 2.5e9, true, true);
     const ViewState before = StateOf(*view);
@@ -97,7 +97,7 @@ TEST_F(ViewCommands, DeletedChartComesBackWithItsTracesAndMarkers) {
     EXPECT_EQ(TextOf(*view), "C0/S0[1 A*] C2/S2[5 E*]");
     GetCommandHistory().Undo();
     ASSERT_EQ(StateOf(*view), before);
-    const CNewPlot* back = view->GetPlot(1);
+    const CPlotModel* back = view->GetPlot(1);
     const CMarker* first = back->GetTrace(0)->PeekMarker(0);
     const CMarker* third = back->GetTrace(2)->PeekMarker(3);
     ASSERT_NE(first, nullptr);
@@ -112,7 +112,7 @@ TEST_F(ViewCommands, DeletedChartComesBackWithItsTracesAndMarkers) {
 
 TEST_F(ViewCommands, CopiedChartCarriesTextsCouplingPaletteAndClones) {
     Make({{"A", "B"}, {"D"}});
-    CNewPlot* source = view->GetPlot(0);
+    CPlotModel* source = view->GetPlot(0);
     source->SetScaleCoupling(CPlotModel::kCouplingOff);
     source->GetTrace(1)->SetPlotFormat(3);
     source->GetTrace(1)->TurnMarkerOn(2, 2e9, false, false);
@@ -124,7 +124,7 @@ TEST_F(ViewCommands, CopiedChartCarriesTextsCouplingPaletteAndClones) {
 
     GetCommandHistory().Execute(new CCopyChartCommand(view.get(), 0));
     ASSERT_EQ(view->GetPlotCount(), 3);
-    const CNewPlot* copy = view->GetPlot(2);
+    const CPlotModel* copy = view->GetPlot(2);
     EXPECT_EQ(copy->GetTitle(), "C0");
     EXPECT_EQ(copy->GetSubtitle(), "S0");
     EXPECT_EQ(copy->GetScaleCoupling(), CPlotModel::kCouplingOff);
@@ -198,16 +198,16 @@ TEST_F(ViewCommands, TracesPutBackTakeTheLowestFreeId) {
 
 // A command whose trace or chart has gone outside the history touches nothing.
 TEST_F(ViewCommands, MissingTargetsLeaveTheViewAlone) {
-    const std::function<CQ7360RCommand*(CNewView&)> cases[] = {
-        [](CNewView& v) { return new CDeleteTraceCommand(&v, 0, 9); },
-        [](CNewView& v) { return new CDeleteTraceCommand(&v, 4, 1); },
-        [](CNewView& v) { return new CTraceNameCommand(&v, 0, 9, "Z"); },
-        [](CNewView& v) { return new CTraceNameCommand(&v, 5, 1, "Z"); },
-        [](CNewView& v) { return new CNewTraceCommand(&v, 6, NamedTrace("N"), true); },
-        [](CNewView& v) { return new CDeleteChartCommand(&v, 3); },
-        [](CNewView& v) { return new CCopyChartCommand(&v, 3); },
-        [](CNewView& v) { return new CChartTitleCommand(&v, 3, "T"); },
-        [](CNewView& v) { return new CChartSubtitleCommand(&v, -1, "T"); },
+    const std::function<CQ7360RCommand*(CChartDocument&)> cases[] = {
+        [](CChartDocument& v) { return new CDeleteTraceCommand(&v, 0, 9); },
+        [](CChartDocument& v) { return new CDeleteTraceCommand(&v, 4, 1); },
+        [](CChartDocument& v) { return new CTraceNameCommand(&v, 0, 9, "Z"); },
+        [](CChartDocument& v) { return new CTraceNameCommand(&v, 5, 1, "Z"); },
+        [](CChartDocument& v) { return new CNewTraceCommand(&v, 6, NamedTrace("N"), true); },
+        [](CChartDocument& v) { return new CDeleteChartCommand(&v, 3); },
+        [](CChartDocument& v) { return new CCopyChartCommand(&v, 3); },
+        [](CChartDocument& v) { return new CChartTitleCommand(&v, 3, "T"); },
+        [](CChartDocument& v) { return new CChartSubtitleCommand(&v, -1, "T"); },
     };
     Make({{"A", "B"}});
     const ViewState before = StateOf(*view);

@@ -1,13 +1,14 @@
 #pragma once
-// What the command tests compare: the view's charts in order, each with its texts and its
+// What the command tests compare: the chart document's charts in order, each with its texts and its
 // traces in order (id, name, the object itself), and a short text of the same for readable
 // expectations ("C0/S0[1 A,2 B*]": title/subtitle, then id and name, * for the active trace).
 
+#include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
-#include "chart/view/NewView.h"
+#include "chart/document/ChartDocument.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
-#include "tests/chart/view/widget/ChartTestSupport.h"
+#include "tests/chart/support/ChartRegistries.h"
 
 #include <memory>
 #include <ostream>
@@ -25,7 +26,7 @@ struct TraceState {
 };
 
 struct ChartState {
-    const CNewPlot* object;
+    const CPlotModel* object;
     std::string title;
     std::string subtitle;
     std::vector<TraceState> traces;
@@ -34,10 +35,10 @@ struct ChartState {
 
 using ViewState = std::vector<ChartState>;
 
-inline ViewState StateOf(const CNewView& view) {
+inline ViewState StateOf(const CChartDocument& view) {
     ViewState out;
     for (int c = 0; c < view.GetPlotCount(); ++c) {
-        const CNewPlot* plot = view.GetPlot(c);
+        const CPlotModel* plot = view.GetPlot(c);
         ChartState chart{plot, plot->GetTitle(), plot->GetSubtitle(), {}};
         for (int t = 0; t < plot->GetTraceCount(); ++t) {
             const CNewTrace* trace = plot->GetTrace(t);
@@ -48,10 +49,10 @@ inline ViewState StateOf(const CNewView& view) {
     return out;
 }
 
-inline std::string TextOf(const CNewView& view) {
+inline std::string TextOf(const CChartDocument& view) {
     std::ostringstream s;
     for (int c = 0; c < view.GetPlotCount(); ++c) {
-        const CNewPlot* plot = view.GetPlot(c);
+        const CPlotModel* plot = view.GetPlot(c);
         s << (c > 0 ? " " : "") << plot->GetTitle() << "/" << plot->GetSubtitle() << "[";
         for (int t = 0; t < plot->GetTraceCount(); ++t) {
             const CNewTrace* trace = plot->GetTrace(t);
@@ -86,20 +87,17 @@ inline std::unique_ptr<CNewTrace> NamedTrace(const std::string& name) {
                          CDataContainer::Array{{2, -0.1}, {3, -0.2}, {4, -0.3}});
         results->valid = true;
     }
-    std::unique_ptr<CNewTrace> t(GetActiveMeasMgr()->CreateTrace(8, id));
+    std::unique_ptr<CNewTrace> t(CreateTrace(*GetActiveMeasMgr(), 8, id));
     t->SetName(name);
     return t;
 }
 
-// A shown view whose charts are titled C0, C1 ... with subtitles S0, S1 ... and hold the
+// A document (no window) whose charts are titled C0, C1 ... with subtitles S0, S1 ... and hold the
 // named traces in order (ids from 1 in that order); the last chart is the active one.
-class ViewCommands : public ChartRegistries {
+class ViewCommands : public HeadlessChartRegistries {
 protected:
     void Make(const std::vector<std::vector<std::string>>& charts) {
-        view = std::make_unique<CNewView>();
-        view->resize(900, 600);
-        view->show();
-        QApplication::processEvents();
+        view = std::make_unique<CChartDocument>();
         view->OnInitialUpdate();
         for (std::size_t c = 0; c < charts.size(); ++c) {
             if (c > 0)
@@ -116,9 +114,9 @@ protected:
     void TearDown() override {
         GetCommandHistory().Clear();
         view.reset();
-        ChartRegistries::TearDown();
+        HeadlessChartRegistries::TearDown();
     }
-    std::unique_ptr<CNewView> view;
+    std::unique_ptr<CChartDocument> view;
 };
 
 } // namespace velloran::chart::test

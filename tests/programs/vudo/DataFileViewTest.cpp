@@ -1,5 +1,6 @@
 // The chart view as the CSV export reads it.
 
+#include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "model/containers/ActiveMeasMgr.h"
@@ -28,7 +29,7 @@ TEST(DataFileView, ChartsTracesInTheirPairFormatTitlesAndDate) {
     CNewView shown;
     view = &shown;
     shown.OnInitialUpdate();
-    std::unique_ptr<CNewTrace> trace(GetActiveMeasMgr()->CreateTrace(8, CMeasDataId(3, 0)));
+    std::unique_ptr<CNewTrace> trace(CreateTrace(*GetActiveMeasMgr(), 8, CMeasDataId(3, 0)));
     ASSERT_TRUE(trace);
     trace->SetPlotFormat(1); // e'
     shown.InsertTrace(0, -1, trace, true);

@@ -8,6 +8,7 @@
 #include "app/tracedataui/ShowDataPane.h"
 #include "chart/limitui/LimitLineDlg.h"
 #include "chart/limitui/LimitLinePane.h"
+#include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "model/command/CommandHistory.h"
@@ -74,7 +75,7 @@ protected:
     // A material trace of channel 1 made active on the active chart, as "New Trace" does.
     CNewTrace* ShowResults(int points) {
         FillChannelResults(points);
-        std::unique_ptr<CNewTrace> trace(GetActiveMeasMgr()->CreateTrace(8, CMeasDataId(1, 0)));
+        std::unique_ptr<CNewTrace> trace(CreateTrace(*GetActiveMeasMgr(), 8, CMeasDataId(1, 0)));
         trace->SetName("Results");
         trace->SetShown(true);
         CNewView& view = app->View();
@@ -331,7 +332,7 @@ TEST_F(VudoMainFrameTest, SParameterTraceShowsRealAndImaginaryWithoutChoices) {
     c->SetFrequencies(std::vector<double>{1e9, 2e9});
     c->SetData(21, std::vector<CComplex>{{0.25, -0.5}, {-0.75, 0.125}});
     c->valid = true;
-    std::unique_ptr<CNewTrace> trace(GetActiveMeasMgr()->CreateTrace(21, CMeasDataId(1, 5)));
+    std::unique_ptr<CNewTrace> trace(CreateTrace(*GetActiveMeasMgr(), 21, CMeasDataId(1, 5)));
     ASSERT_NE(trace, nullptr);
     trace->SetShown(true);
     app->View().InsertTrace(0, -1, trace, true);
@@ -504,7 +505,7 @@ TEST_F(VudoMainFrameTest, MeasurementsWindowOpensFromItsCommandAndShowsTickedSet
     EXPECT_EQ(errors->checkState(0), Qt::Unchecked);
     EXPECT_EQ(tree->Item({2, 0})->checkState(0), Qt::Unchecked);
 
-    CNewPlot* chart = app->View().GetActivePlot();
+    CPlotModel* chart = app->View().GetActivePlot();
     const int before = chart->GetTraceCount();
     tree->Item({0})->setCheckState(0, Qt::Checked);
     EXPECT_EQ(tree->Item({0})->checkState(0), Qt::Checked);

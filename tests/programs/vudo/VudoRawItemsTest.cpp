@@ -40,7 +40,7 @@ TEST_F(VudoRawItems, TheItemsTraceIsAddedActiveAndUndoneAndRedone) {
     term->SetFrequencies(std::vector<double>{1e9, 2e9, 3e9});
     ASSERT_TRUE(GetActiveMeasMgr()->HasData(19, CMeasDataId(channel, 3)));
 
-    CNewPlot* chart = app->View().GetActivePlot();
+    CPlotModel* chart = app->View().GetActivePlot();
     ASSERT_NE(chart, nullptr);
     const int before = chart->GetTraceCount();
     const RawItem* item = FindRawItem(3, 19);

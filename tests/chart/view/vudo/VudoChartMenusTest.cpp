@@ -118,7 +118,7 @@ TEST_F(VudoChartMenus, NewTraceAndNewChartAreUndoneFromTheChartMenu) {
     GetCommandHistory().Clear();
     app->Frame().UpdateAll();
     ASSERT_TRUE(Menu(32963)->isEnabled());
-    CNewPlot* chart = view.GetActivePlot();
+    CPlotModel* chart = view.GetActivePlot();
     ASSERT_EQ(chart->GetTraceCount(), 1);
     Menu(32963)->trigger(); // New Trace: loss tangent
     ASSERT_EQ(chart->GetTraceCount(), 2);
@@ -156,7 +156,7 @@ TEST_F(VudoChartMenus, ShowErrorsWithoutResultsOnlySwitchesADisplayOff) {
 }
 
 TEST_F(VudoChartMenus, SetScaleOpensTheSheetOfTheActiveChartAndApplies) {
-    CNewPlot* chart = app->View().GetActivePlot();
+    CPlotModel* chart = app->View().GetActivePlot();
     ASSERT_NE(chart, nullptr);
     WhenModal<CScaleSheet>([](CScaleSheet& sheet) {
         EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Scale"));

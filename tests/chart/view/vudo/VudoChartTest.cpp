@@ -41,10 +41,10 @@ TEST(VudoChartView, DefaultDataTraceOfTheActiveChannelAfterTheFirstIdleStep) {
 
         CNewView& view = app.View();
         ASSERT_EQ(view.GetPlotCount(), 1);
-        CNewPlot* chart = view.GetActivePlot();
+        CNewPlot* chart = view.GetActivePlotView();
         ASSERT_NE(chart, nullptr);
-        ASSERT_EQ(chart->GetTraceCount(), 1);
-        CNewTrace* trace = chart->GetActiveTrace();
+        ASSERT_EQ(chart->GetModel().GetTraceCount(), 1);
+        CNewTrace* trace = chart->GetModel().GetActiveTrace();
         ASSERT_NE(trace, nullptr);
         EXPECT_EQ(trace->GetType(), CNewTrace::kTypeData);
         ASSERT_NE(trace->GetDataContainer(), nullptr);

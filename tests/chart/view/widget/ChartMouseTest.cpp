@@ -37,7 +37,7 @@ protected:
                             kF0, kF1, -50, 50);
         a = ta.get();
         view->InsertTrace(0, -1, ta, true);
-        chart = view->GetPlot(0);
+        chart = view->GetPlotView(0);
         ASSERT_TRUE(a->IsActive());
         ASSERT_FALSE(b->IsActive());
     }
@@ -88,7 +88,7 @@ TEST_F(ChartMouse, DraggingAMarkerLeavesOneUndoEntry) {
 }
 
 TEST_F(ChartMouse, ColeColeMarkersDoNotFollowTheDrag) {
-    chart->SetTracePlotFormat(b, kPlotEpsColeCole);
+    chart->GetModel().SetTracePlotFormat(b, kPlotEpsColeCole);
     b->SetValues(Linspace(kF0, kF1, 11), Linspace(kF0, kF1, 11), std::vector<double>(11, 10.0));
     SetScale(*b, kF0, kF1, -50, 50);
     chart->InvalidateTraces();
@@ -128,7 +128,7 @@ class ChartZoom : public ChartMouse, public ::testing::WithParamInterface<ZoomCa
 TEST_P(ChartZoom, BoxSetsTheScaleOnlyWhenLargeEnough) {
     const ZoomCase& c = GetParam();
     if (c.smith) {
-        chart->SetTracePlotFormat(a, kPlotSmith);
+        chart->GetModel().SetTracePlotFormat(a, kPlotSmith);
         SetScale(*a, kF0, kF1, -50, 50);
     }
     const QPoint start = Pixel(1.2e9, 30);
@@ -177,18 +177,18 @@ TEST_F(ChartMouse, WheelStepsTheActiveMarkerThroughTheFrequencies) {
 TEST_F(ChartMouse, DoubleClickMaximizesAndTheOthersHide) {
     view->AddNewPlot();
     ASSERT_EQ(view->GetPlotCount(), 2);
-    CNewPlot* first = view->GetPlot(0);
+    CNewPlot* first = view->GetPlotView(0);
     const PixelRect g = first->GetGridRect();
     const QPoint inside(g.left + g.Width() / 2, g.top + g.Height() / 2);
     QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier, inside);
     EXPECT_TRUE(first->IsMaximized());
     EXPECT_EQ(first->GetChartRect(), (PixelRect{0, 0, 1000, 700}));
-    EXPECT_EQ(view->GetPlot(1)->GetChartRect(), PixelRect::Hidden());
-    EXPECT_FALSE(view->GetPlot(1)->GetLayout().HasInner());
+    EXPECT_EQ(view->GetPlotView(1)->GetChartRect(), PixelRect::Hidden());
+    EXPECT_FALSE(view->GetPlotView(1)->GetLayout().HasInner());
     // A new chart shows the grid again.
     view->AddNewPlot();
     EXPECT_FALSE(first->IsMaximized());
-    EXPECT_EQ(view->GetPlot(1)->GetChartRect().Width(), 500);
+    EXPECT_EQ(view->GetPlotView(1)->GetChartRect().Width(), 500);
 }
 
 TEST_F(ChartMouse, DeleteKeyDeletesTheActiveChartButNotTheLastOne) {

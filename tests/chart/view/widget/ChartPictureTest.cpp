@@ -36,7 +36,7 @@ protected:
     }
     // The chart's grid where its 1366 x 768 picture puts it.
     PixelRect ImageGrid() {
-        CNewPlot* c = view->GetPlot(0);
+        CNewPlot* c = view->GetPlotView(0);
         const PixelRect saved = c->GetChartRect();
         c->SetChartRect(0, 0, CNewView::kImageWidth, CNewView::kImageHeight);
         const PixelRect g = c->GetGridRect();
@@ -174,8 +174,8 @@ TEST_F(ChartPicture, SmithAndLogMagTracesShowTheCircleAndTheRectangle) {
 }
 
 TEST_F(ChartPicture, EmptyChartDrawsTheLogGridOfItsDefaultFormat) {
-    CNewPlot* c = view->GetPlot(0);
-    CDisplayFormat* f = c->GetDisplayFormat();
+    CNewPlot* c = view->GetPlotView(0);
+    CDisplayFormat* f = c->GetModel().GetDisplayFormat();
     f->SetLogX(true);
     f->GetScale()->xMin = 1e6;
     f->GetScale()->xMax = 1e9;
@@ -208,7 +208,7 @@ TEST_F(ChartPicture, EmptyChartDrawsTheLogGridOfItsDefaultFormat) {
 TEST_F(ChartPicture, OnlyDirtyLayersAreRedrawn) {
     CNewTrace* t = Insert(MakeTrace(kPlotLogMag, {1e9, 2e9}, {0, 0}, 1e9, 2e9, -50, 50));
     view->Compose();
-    CNewPlot* c = view->GetPlot(0);
+    CPlotModel* c = view->GetPlot(0);
     EXPECT_EQ(c->GetDirtyLayers(), 0u);
     c->TurnMarkerOn(t->GetId(), 1, 1.5e9, false, false);
     EXPECT_EQ(c->GetDirtyLayers(), static_cast<unsigned>(CPlotModel::kLayer3));

@@ -44,7 +44,7 @@ protected:
     // Chart 0: two traces, titles, chart coupling off, a limit test on channel -1; a second
     // chart maximized; report settings and one report record.
     void Fill() {
-        CNewPlot* c = view->GetPlot(0);
+        CPlotModel* c = view->GetPlot(0);
         c->SetTitle("Permittivity");
         c->SetSubtitle("Sample 7");
         for (const char* name : {"first", "second"}) {
@@ -82,19 +82,19 @@ TEST_F(ChartRecords, ViewOfSchema3KeepsChartsTracesAndReports) {
     CArchive in(bytes.data(), bytes.size());
     ASSERT_NO_THROW(view->Serialize(in));
     ASSERT_EQ(view->GetPlotCount(), 2);
-    CNewPlot* c = view->GetPlot(0);
-    EXPECT_EQ(c->GetTitle(), "Permittivity");
-    EXPECT_EQ(c->GetSubtitle(), "Sample 7");
-    ASSERT_EQ(c->GetTraceCount(), 2);
-    EXPECT_EQ(c->GetTrace(0)->GetName(), "first");
-    EXPECT_EQ(c->GetTrace(1)->GetName(), "second");
-    EXPECT_TRUE(c->GetTrace(1)->IsActive());
+    CNewPlot* c = view->GetPlotView(0);
+    EXPECT_EQ(c->GetModel().GetTitle(), "Permittivity");
+    EXPECT_EQ(c->GetModel().GetSubtitle(), "Sample 7");
+    ASSERT_EQ(c->GetModel().GetTraceCount(), 2);
+    EXPECT_EQ(c->GetModel().GetTrace(0)->GetName(), "first");
+    EXPECT_EQ(c->GetModel().GetTrace(1)->GetName(), "second");
+    EXPECT_TRUE(c->GetModel().GetTrace(1)->IsActive());
     EXPECT_EQ(c->GetTraceNameLabels().GetCount(), 2);
-    EXPECT_EQ(c->GetScaleCoupling(), 0);
-    EXPECT_EQ(c->GetPalette()[0].useCount, 1);
-    EXPECT_EQ(c->GetPalette()[1].useCount, 1);
-    EXPECT_EQ(c->GetPalette()[2].useCount, 0);
-    EXPECT_TRUE(c->GetLimitTestSettings()->IsTestOn(-1));
+    EXPECT_EQ(c->GetModel().GetScaleCoupling(), 0);
+    EXPECT_EQ(c->GetModel().GetPalette()[0].useCount, 1);
+    EXPECT_EQ(c->GetModel().GetPalette()[1].useCount, 1);
+    EXPECT_EQ(c->GetModel().GetPalette()[2].useCount, 0);
+    EXPECT_TRUE(c->GetModel().GetLimitTestSettings()->IsTestOn(-1));
     EXPECT_TRUE(view->GetPlot(1)->IsMaximized());
     EXPECT_TRUE(view->GetPlot(1)->IsActive());
     EXPECT_FALSE(c->IsActive());
@@ -140,14 +140,14 @@ TEST_F(ChartRecords, OlderViewSchemasStopWhereTheirRecordEnded) {
 }
 
 TEST_F(ChartRecords, ChartSchema1HasNoLimitTestSettingsAndOthersAreRefused) {
-    CNewPlot* c = view->GetPlot(0);
+    CPlotModel* c = view->GetPlot(0);
     c->SetTitle("Old");
     const std::vector<std::uint8_t> two = Store([&](CArchive& ar) { c->Serialize(ar); });
     const std::size_t limits =
         Store([&](CArchive& ar) { c->GetLimitTestSettings()->Serialize(ar); }).size();
     std::vector<std::uint8_t> one(two.begin(), two.end() - static_cast<long>(limits));
     PatchInt32(one, 0, 1);
-    CNewPlot loaded;
+    CPlotModel loaded;
     loaded.GetLimitTestSettings()->SetTestOn(5, true);
     CArchive in1(one.data(), one.size());
     ASSERT_NO_THROW(loaded.Serialize(in1));

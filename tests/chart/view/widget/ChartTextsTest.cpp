@@ -108,7 +108,7 @@ protected:
     std::vector<CMarkerReadoutLabel*> Readouts() {
         view->Compose();
         std::vector<CMarkerReadoutLabel*> out;
-        CLabels& r = view->GetPlot(0)->GetReadoutLabels();
+        CLabels& r = view->GetPlotView(0)->GetReadoutLabels();
         for (int i = 0; i < r.GetCount(); ++i)
             out.push_back(static_cast<CMarkerReadoutLabel*>(r.GetAt(i)));
         return out;
@@ -149,7 +149,7 @@ TEST_F(ChartTexts, DoubleClickOnATraceNameHidesTheTrace) {
     CNewTrace* raw = t.get();
     view->InsertTrace(0, -1, t, true);
     view->Compose();
-    CNewPlot* chart = view->GetPlot(0);
+    CNewPlot* chart = view->GetPlotView(0);
     CLabel* name = chart->GetTraceNameLabels().GetAt(0);
     ASSERT_TRUE(name->IsPlaced());
     const PixelRect r = name->GetRect();

@@ -39,7 +39,7 @@ TEST_F(ChartViewHub, RemovingTheActiveChartActivatesItsNeighbour) {
             view->AddNewPlot();
         for (int i = 0; i < view->GetPlotCount(); ++i)
             view->GetPlot(i)->SetActive(i == c.activate);
-        CNewPlot* expected = view->GetPlot(
+        CPlotModel* expected = view->GetPlot(
             c.remove == c.activate ? (c.remove + 1 < 4 ? c.remove + 1 : c.remove - 1) : c.activate);
         auto removed = view->RemovePlot(c.remove);
         ASSERT_NE(removed, nullptr);
@@ -71,7 +71,7 @@ TEST_F(ChartViewHub, ScrollButtonsMoveTheActiveTraceThroughTheNames) {
         view->InsertTrace(0, -1, t, true);
     }
     view->Compose();
-    CNewPlot* chart = view->GetPlot(0);
+    CNewPlot* chart = view->GetPlotView(0);
     CTraceNameLabels& names = chart->GetTraceNameLabels();
     ASSERT_LT(names.GetVisibleCount(), 24);
     // The last trace is active, so the column shows the end of the list.
@@ -89,7 +89,7 @@ TEST_F(ChartViewHub, ScrollButtonsMoveTheActiveTraceThroughTheNames) {
         QTest::mouseMove(view.get(), onUp);
         QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, onUp);
         QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, onUp);
-        EXPECT_EQ(chart->GetActiveTracePosition(), 23 - k);
+        EXPECT_EQ(chart->GetModel().GetActiveTracePosition(), 23 - k);
     }
     view->Compose();
     // The window follows the active trace once it moves above the first visible name.

@@ -70,7 +70,7 @@ TEST_F(ChartDialogs, TraceSettingsGiveEveryChartTheNewPalette) {
     EXPECT_EQ(trace->GetAttribute().colour, MakeColour(255, 0, 255));
     EXPECT_EQ(view->GetPlot(0)->GetPalette()[0].useCount, 1);
     // The trace is drawn in the new colour, four pixels wide along the grid's width.
-    EXPECT_GT(CountNear(magenta), 4 * view->GetActivePlot()->GetGridRect().Width() / 2);
+    EXPECT_GT(CountNear(magenta), 4 * view->GetActivePlotView()->GetGridRect().Width() / 2);
 }
 
 TEST_F(ChartDialogs, TraceSettingsCancelChangesNothing) {
@@ -135,7 +135,7 @@ TEST_F(ChartDialogs, SetAtMovesTheActiveMarkerClampedAndSnapped) {
 
 TEST_F(ChartDialogs, ScaleSheetAppliesBothPagesAndKeepsABadPageOpen) {
     CNewTrace* trace = Material();
-    CNewPlot& chart = *view->GetActivePlot();
+    CPlotModel& chart = *view->GetActivePlot();
     trace->GetDisplayFormat()->SetXUnit("Hz");
     CScaleSheet sheet(chart, 0, view.get());
     sheet.show();

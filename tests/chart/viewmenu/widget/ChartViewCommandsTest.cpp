@@ -218,7 +218,7 @@ TEST_F(ChartViewCommandsTest, EnableRulesOfTheDocumentSideCommands) {
 TEST_F(ChartViewCommandsTest, InsertPutsTheFirstFreeMarkerUnderTheClick) {
     CNewTrace* trace = Material();
     view->Compose();
-    CNewPlot* chart = view->GetActivePlot();
+    CNewPlot* chart = view->GetActivePlotView();
     const PixelRect g = chart->GetGridRect();
     const int x = (g.left + g.right) / 2;
     commands->InsertMarkerAt(x);
@@ -251,7 +251,7 @@ TEST_F(ChartViewCommandsTest, MarkerDeleteTurnsTheActiveMarkerOff) {
 TEST_F(ChartViewCommandsTest, ContextMenuRunsTheChosenEntry) {
     Material();
     view->Compose();
-    const PixelRect g = view->GetActivePlot()->GetGridRect();
+    const PixelRect g = view->GetActivePlotView()->GetGridRect();
     auto choose = [](const QString& text) {
         QTimer::singleShot(50, [text] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -273,16 +273,16 @@ TEST_F(ChartViewCommandsTest, ContextMenuRunsTheChosenEntry) {
     EXPECT_EQ(view->GetPlotCount(), 2);
 
     // A click on a trace-name label opens the trace menu of that trace.
-    CNewPlot* chart = view->GetPlot(0);
+    CNewPlot* chart = view->GetPlotView(0);
     view->GetPlot(1)->SetActive(false);
-    chart->SetActive(true);
+    chart->GetModel().SetActive(true);
     view->LayoutCharts();
     view->Compose();
-    ASSERT_EQ(chart->GetTraceCount(), 1);
+    ASSERT_EQ(chart->GetModel().GetTraceCount(), 1);
     const PixelRect names = chart->GetTraceNameRect();
     choose(QStringLiteral("Delete"));
     QTest::mouseClick(view.get(), Qt::RightButton, {}, QPoint(names.left + 8, names.top + 6));
-    EXPECT_EQ(chart->GetTraceCount(), 0);
+    EXPECT_EQ(chart->GetModel().GetTraceCount(), 0);
 }
 
 } // namespace

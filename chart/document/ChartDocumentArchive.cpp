@@ -1,18 +1,18 @@
-// The view's part of the setup file, and the reset that precedes every load.
+// The document's part of the setup file, and the reset that precedes every load.
+
+#include "chart/document/ChartDocument.h"
 
 #include "chart/limit/LimitTestMgr.h"
 #include "chart/math/TraceMathMgr.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/trace/ScreenTraceMgr.h"
-#include "chart/view/NewView.h"
-#include "chart/viewcmd/ChartCommands.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainerMgr.h"
 #include "model/containers/DataMemoryMgr.h"
 
-void CNewView::Serialize(CArchive& ar) {
+void CChartDocument::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar.WriteInt32(kSchema);
         GetDataContainerArray()->Serialize(ar);
@@ -50,12 +50,12 @@ void CNewView::Serialize(CArchive& ar) {
     ar.RequireBytes(static_cast<std::uint64_t>(count) * 32);
     for (int i = 0; i < count; ++i) {
         auto chart = MakePlot();
-        CNewPlot* c = chart.get();
+        CPlotModel* c = chart.get();
         charts.push_back(std::move(chart));
         c->Serialize(ar);
     }
     ActiveTraceChanged();
-    LayoutCharts();
+    ChartsChanged();
     coupledMarkers = ar.ReadByte() != 0;
     if (schema >= 2)
         GetLimitTestMgr()->Serialize(ar);
@@ -73,21 +73,21 @@ void CNewView::Serialize(CArchive& ar) {
         }
         reportSettings.Serialize(ar);
     }
-    update();
+    Repaint();
 }
 
-void CNewView::ResetView() {
+void CChartDocument::ResetView() {
     DeleteAllCharts();
     GetDataContainerArray()->DeleteAll();
     GetActiveMeasMgr()->RemoveAll();
     GetDataMemoryMgr()->RemoveAll();
     GetTraceMathMgr()->RemoveAll();
     GetScreenTraceMgr()->RemoveAll();
-    CNewChartCommand first(this);
-    first.Execute();
+    // What "New Chart" does, outside the history.
+    AddNewPlot();
 }
 
-bool CNewView::LoadOrReset(CArchive& ar) {
+bool CChartDocument::LoadOrReset(CArchive& ar) {
     try {
         Serialize(ar);
         return true;
