@@ -1,5 +1,7 @@
 #include "programs/vudo/VudoResources.h"
 
+#include "app/document/DocumentAutomation.h"
+#include "app/document/TamrixDoc.h"
 #include "chart/viewmenu/ChartMenuLayout.h"
 #include "platform/ui/core/Application.h"
 #include "programs/vudo/VudoCommandIds.h"
@@ -251,33 +253,58 @@ StringTable Strings() {
 }
 
 std::string FrameTitle() {
-    return std::string("Corvane Velloran (") + kAppTitle + ")";
+    return frame::FrameTitle(Identity());
 }
 
-std::string PortPaneText(bool hasChannel, int port1, int port2) {
-    if (!hasChannel) {
-        port1 = 1;
-        port2 = 2;
-    }
-    return " Port " + std::to_string(port1) + "," + std::to_string(port2) + " ";
+const frame::FrameIdentity& Identity() {
+    static const frame::FrameIdentity identity{
+        kAppTitle,
+        kDocTemplate,
+        dadu::kClsid,
+        dadu::kProgId,
+        dadu::kDispatchIid,
+        dadu::kShow,
+        dadu::kOpenSetupFile,
+        CTamrixDoc::kDefaultSetupFile,
+        CTamrixDoc::kVersionText,
+    };
+    return identity;
 }
 
-std::string InstrumentPaneText(bool hasInstrument, const std::string& identification) {
-    if (!hasInstrument) {
-        return " Offline ";
-    }
-    std::string text = identification;
-    if (const auto comma = text.find(','); comma != std::string::npos) {
-        text = text.substr(comma + 1);
-        if (const auto next = text.find(','); next != std::string::npos) {
-            text = text.substr(0, next);
-        }
-    }
-    return " " + text + " ";
-}
+namespace {
 
-std::string ChannelPaneText(int channel) {
-    return " Ch " + std::to_string(channel) + " Active ";
+class VudoResources : public frame::FrameResources {
+public:
+    VudoResources() {
+        commands_.traceDataPane = kTraceDataPane;
+        commands_.limitTestPane = kLimitTestPane;
+        commands_.measurements = chartmenu::kMeasurements;
+        commands_.measurementsContext = chartmenu::kCtxMeasurements;
+        commands_.about = kAppAbout;
+        commands_.checkForUpdates = kCheckForUpdates;
+        commands_.measurementMethods = kMeasurementMethods;
+    }
+    const frame::FrameIdentity& Identity() const override { return vudo::Identity(); }
+    const frame::FrameCommandIds& Commands() const override { return commands_; }
+    MenuTable MainMenu() const override { return vudo::MainMenu(); }
+    ToolBarTable MainToolBar() const override { return vudo::MainToolBar(); }
+    AcceleratorTable MainAccelerators() const override { return vudo::MainAccelerators(); }
+    StringTable Strings() const override { return vudo::Strings(); }
+    std::vector<frame::StatusPaneRow> StatusPanes() const override {
+        return {{kStringChannelPane, "Ch %d"},
+                {kStringPortPane, " Port x,x "},
+                {kStringInstrumentPane, " R7730B "}};
+    }
+
+private:
+    frame::FrameCommandIds commands_;
+};
+
+} // namespace
+
+const frame::FrameResources& Resources() {
+    static const VudoResources resources;
+    return resources;
 }
 
 } // namespace vudo
