@@ -1,10 +1,12 @@
 #pragma once
-// What the document asks of its main window and its chart view. The document core is Qt-free:
+// What the document asks of its main window and its chart view beyond what every method
+// application's document asks (frame::FrameDocumentHost). The document core is Qt-free:
 // the application gives it a host that forwards these to the main frame and the chart view;
 // tests give it a recording one. Every operation may be called without a window (the host
 // then does nothing), as in a process started for automation before its window exists.
 
 #include "app/document/TamrixDocRawItems.h"
+#include "app/frame/FrameDocumentHost.h"
 #include "engine/line/LineHost.h"
 #include "platform/ui/core/CommandUi.h"
 
@@ -24,22 +26,9 @@ enum class DocumentDialog {
     SetScale,        // the "Scale" sheet, opened on scaleSheetPage
 };
 
-class DocumentHost {
+class DocumentHost : public frame::FrameDocumentHost {
 public:
-    virtual ~DocumentHost() = default;
-
-    // Main window.
-    virtual bool HasMainWindow() const = 0;
-    virtual void SetTopmost(bool on) = 0;
-    virtual void RemoveMenuItem(velloran::ui::CommandId id) = 0;
-    // The trace-data pane (WM_USER+4) and the limit-test pane (WM_USER+5) refreshes.
-    virtual void RefreshTraceData(bool rebuild) = 0;
-    virtual void RefreshLimitTest(bool force, bool reload) = 0;
-    virtual void UpdateInstrumentPane() = 0;
-
     // Chart view; false when the document has no view or no active chart.
-    virtual bool HasView() const = 0;
-    virtual void ResetView() = 0;           // one default chart, empty data managers
     virtual void AddDefaultDataTrace() = 0; // the "Data" trace of the reset document
     virtual bool AutoscaleActiveChart() = 0;
     virtual bool DefaultScaleActiveChart() = 0;
@@ -58,14 +47,7 @@ public:
     virtual void ExecuteNewActiveTrace(const RawItemTrace& /*trace*/) {}
     // The chart view takes the active channel's new sweep.
     virtual void RefreshActiveChannel() {}
-    virtual void BringMainWindowToTop() {}
 
-    // What automation asks of the window side; a program without windows answers false.
-    // Shows the main window (restored when minimised, else maximised) in front.
-    virtual bool ShowMainWindow() { return false; }
-    virtual bool HideMainWindow() { return false; }
-    // Ends the message loop with exit code 0 without asking to save.
-    virtual void PostQuit() {}
     // Opens path as the document's file, as the Open command does; by default the document
     // reads it itself.
     virtual bool OpenDocumentFile(CTamrixDoc& document, const std::string& path);

@@ -4,14 +4,10 @@
 #include "app/document/TamrixDocUpload.h"
 #include "instruments/core/IMeas.h"
 #include "model/command/CommandHistory.h"
-#include "platform/file/AtomicFile.h"
 #include "platform/operator/Operator.h"
 #include "platform/registry/InstrumentKey.h"
-#include "platform/ui/core/FileDialog.h"
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -24,21 +20,20 @@ namespace op = velloran::op;
 
 const CommandMap<CTamrixDoc>& Map() {
     using D = CTamrixDoc;
+    // The framework's rule, as this map's rows take it.
+    constexpr void (D::*kLocked)(CommandUi&) = &D::OnUpdateOperatorLocked;
     static const CommandMap<D> map{
-        OnCommand(kOpenDataFile, &D::OnOpenDataFile),
-        OnCommand(kAutoscale, &D::OnAutoscale, &D::OnUpdateOperatorLocked),
+        OnCommand(kAutoscale, &D::OnAutoscale, kLocked),
         OnCommand(kSetScale, &D::OnSetScale),
         OnCommand(kDefaultScale, &D::OnDefaultScale),
-        OnCommand(kDataToMemory, &D::OnDataToMemory, &D::OnUpdateOperatorLocked),
-        OnCommand(kTraceMath, &D::OnTraceMath, &D::OnUpdateOperatorLocked),
-        OnCommand(kSetVerticalScale, &D::OnSetVerticalScale, &D::OnUpdateOperatorLocked),
-        OnCommand(kSetHorizontalScale, &D::OnSetHorizontalScale, &D::OnUpdateOperatorLocked),
+        OnCommand(kDataToMemory, &D::OnDataToMemory, kLocked),
+        OnCommand(kTraceMath, &D::OnTraceMath, kLocked),
+        OnCommand(kSetVerticalScale, &D::OnSetVerticalScale, kLocked),
+        OnCommand(kSetHorizontalScale, &D::OnSetHorizontalScale, kLocked),
         OnCommand(kMarker, &D::OnMarker),
         OnCommand(kForwardOnly, &D::OnForwardOnly, &D::OnUpdateForwardOnly),
         OnCommand(kDefineMeasurement, &D::OnDefineMeasurement),
         OnCommand(kSelectInstrument, &D::OnSelectInstrument),
-        OnCommand(kSaveAsDefault, &D::OnSaveAsDefault),
-        OnCommand(kResetDefault, &D::OnResetDefault),
         OnCommand(kToggleSensitivity1, &D::OnToggleSensitivity, &D::OnUpdateToggleSensitivity),
         OnCommand(kToggleSensitivity2, &D::OnToggleSensitivity, &D::OnUpdateToggleSensitivity),
         OnCommand(kOmitCalibrationCheck, &D::OnOmitCalibrationCheck,
@@ -52,11 +47,8 @@ const CommandMap<CTamrixDoc>& Map() {
         OnCommand(kWorkOffline, &D::OnWorkOffline, &D::OnUpdateWorkOffline),
         OnCommand(kAlwaysPresetInstrument, &D::OnAlwaysPresetInstrument,
                   &D::OnUpdateAlwaysPresetInstrument),
-        OnCommand(kAlwaysOnTop, &D::OnAlwaysOnTop, &D::OnUpdateAlwaysOnTop),
         OnCommand(kSingleSweep, &D::OnSingleSweep, &D::OnUpdateSingleSweep),
         OnCommand(kGoToLocal, &D::OnGoToLocal),
-        OnCommand(kOperator, &D::OnOperator, &D::OnUpdateOperator),
-        OnCommand(kAdministrator, &D::OnAdministrator, &D::OnUpdateAdministrator),
         OnCommand(kTriggerMeasurement, &D::OnTriggerMeasurement),
         OnCommand(kRetrieve, &D::OnRetrieve),
         OnCommand(kRetrieveWithPause, &D::OnRetrieveWithPause),
@@ -82,6 +74,18 @@ void CopyText(char (&target)[260], const std::string& text) {
     target[n] = '\0';
 }
 
+// The framework's commands by this application's numbers.
+frame::FrameDocumentCommandIds FrameCommands() {
+    frame::FrameDocumentCommandIds ids;
+    ids.openDataFile = kOpenDataFile;
+    ids.saveAsDefault = kSaveAsDefault;
+    ids.resetDefault = kResetDefault;
+    ids.alwaysOnTop = kAlwaysOnTop;
+    ids.operatorMode = kOperator;
+    ids.administrator = kAdministrator;
+    return ids;
+}
+
 constexpr int kSlotCaptionIds[4] = {CMyTrace::kDataCaptionId, CMyTrace::kMemory1CaptionId,
                                     CMyTrace::kMemory2CaptionId, CMyTrace::kMemory3CaptionId};
 
@@ -93,8 +97,10 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
 
 CTamrixDoc::CTamrixDoc(velloran::ui::Profile& profile, velloran::registry::Store store,
                        DocumentHost* host)
-    : velloran::ui::Document("Untitled"), channels(this), profile_(profile),
-      store_(std::move(store)), host_(host ? host : &noHost_) {
+    : frame::CFrameDocumentOf<CChannelMgr>(this, profile, std::move(store), kDefaultSetupFile,
+                                           FrameCommands()),
+      host_(host ? host : &noHost_) {
+    SetWindowHost(host_);
     std::memcpy(versionText, kVersionText, std::strlen(kVersionText) + 1);
     ReadInstrumentSettings();
     ResetDocument();
@@ -102,10 +108,48 @@ CTamrixDoc::CTamrixDoc(velloran::ui::Profile& profile, velloran::registry::Store
 
 CTamrixDoc::~CTamrixDoc() {
     ReleaseInstrument();
+    channels.DeleteAll(); // while the document they know is whole
 }
 
 void CTamrixDoc::SetHost(DocumentHost* host) {
     host_ = host ? host : &noHost_;
+    SetWindowHost(host_);
+}
+
+void CTamrixDoc::SetSetupArchiveIo(SetupArchiveIo io) {
+    ArchiveIo bound;
+    if (io.load) {
+        bound.load = [this, load = std::move(io.load)](std::istream& in) { load(*this, in); };
+    }
+    if (io.save) {
+        bound.save = [this, save = std::move(io.save)](std::ostream& out) { save(*this, out); };
+    }
+    SetArchiveIo(std::move(bound));
+}
+
+void CTamrixDoc::SetSetupFileHooks(SetupFileHooks hooks) {
+    FileHooks bound;
+    if (hooks.saveFile) {
+        bound.saveFile = [this, save = std::move(hooks.saveFile)](const std::string& path) {
+            return save(*this, path);
+        };
+    }
+    if (hooks.report) {
+        bound.report = [this, report = std::move(hooks.report)](std::exception_ptr error) {
+            report(*this, error);
+        };
+    }
+    SetFileHooks(std::move(bound));
+}
+
+void CTamrixDoc::SetPrnReader(std::function<bool(CTamrixDoc&, const std::string&)> reader) {
+    if (!reader) {
+        SetPrnFileReader(nullptr);
+        return;
+    }
+    SetPrnFileReader([this, reader = std::move(reader)](const std::string& path) {
+        return reader(*this, path);
+    });
 }
 
 // ---- Operations ---------------------------------------------------------------------------
@@ -197,10 +241,6 @@ bool CTamrixDoc::UploadsUnsupported() const {
                 .has(CLine::ModuleCapability::ErrorTermTransfer);
 }
 
-bool CTamrixDoc::IsOperatorMode() const {
-    return profile_.GetInt(kPreferences, "OperatorMode", 0) == 1;
-}
-
 // ---- Instrument settings ---------------------------------------------------------------
 
 void CTamrixDoc::ReadInstrumentSettings() {
@@ -251,44 +291,6 @@ void CTamrixDoc::ToggleInstrumentDword(const char* name) {
 
 // ---- Default setup and reset -----------------------------------------------------------
 
-std::filesystem::path CTamrixDoc::DefaultSetupPath() const {
-    std::filesystem::path documents = documentsFolder_;
-    if (documents.empty()) {
-        if (const char* home = std::getenv("HOME"); home && *home) {
-            documents = std::filesystem::path(home) / "Documents";
-        }
-    }
-    if (documents.empty()) {
-        return "zovo.dev";
-    }
-    const std::filesystem::path folder = documents /
-                                         (std::string(velloran::registry::kCompanyName) + " " +
-                                          std::string(velloran::registry::kSuiteName)) /
-                                         "Data and Setup";
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
-    return folder / "zovo.dev";
-}
-
-void CTamrixDoc::LoadDefaultSetup() {
-    std::ifstream file(DefaultSetupPath(), std::ios::binary);
-    if (!file) {
-        setupLoaded = false;
-    } else if (!archiveIo_.load) {
-        setupLoaded = false; // nothing here reads setup archives
-    } else {
-        try {
-            archiveIo_.load(*this, file);
-            setupLoaded = showLoadMessages;
-        } catch (...) {
-            setupLoaded = false;
-        }
-    }
-    if (!setupLoaded) {
-        ResetDocument();
-    }
-}
-
 void CTamrixDoc::ResetDocument() {
     GetCommandHistory().Clear();
     legacySettings.keptFlag2 = true;
@@ -320,54 +322,6 @@ void CTamrixDoc::ResetDocument() {
 
 bool CTamrixDoc::OnNewDocument() {
     return velloran::ui::Document::OnNewDocument();
-}
-
-bool CTamrixDoc::ReadPrnDataFile(const std::string& path) {
-    return prnReader_ ? prnReader_(*this, path) : false;
-}
-
-bool CTamrixDoc::OnOpenDocument(const std::string& path) {
-    if (path.find(".prn") != std::string::npos || path.find(".PRN") != std::string::npos) {
-        ReadPrnDataFile(path);
-        return false; // a data file never becomes the document's file
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file || !archiveIo_.load) {
-        return false;
-    }
-    try {
-        archiveIo_.load(*this, file);
-    } catch (...) {
-        if (fileHooks_.report) {
-            fileHooks_.report(*this, std::current_exception());
-        }
-        return false;
-    }
-    SetModifiedFlag(false);
-    return true;
-}
-
-bool CTamrixDoc::OnSaveDocument(const std::string& path) {
-    if (!fileHooks_.saveFile || !fileHooks_.saveFile(*this, path)) {
-        return false;
-    }
-    SetModifiedFlag(false);
-    return true;
-}
-
-bool CTamrixDoc::OnIdle(long) {
-    static bool done = false; // once per process
-    if (!done) {
-        done = true;
-        RunFirstIdleStep();
-    }
-    return false;
-}
-
-void CTamrixDoc::SetTopmost(bool on) {
-    if (host_->HasMainWindow()) {
-        host_->SetTopmost(on);
-    }
 }
 
 void CTamrixDoc::RunFirstIdleStep() {
@@ -404,23 +358,17 @@ void CTamrixDoc::RunFirstIdleStep() {
 // ---- Commands ------------------------------------------------------------------------------
 
 bool CTamrixDoc::ExecuteCommand(velloran::ui::CommandId id) {
-    return Map().Execute(*this, id) || UploadCommandMap().Execute(*this, id);
+    return Map().Execute(*this, id) || UploadCommandMap().Execute(*this, id) ||
+           CFrameDocument::ExecuteCommand(id);
 }
 
 velloran::ui::UpdateResult CTamrixDoc::UpdateCommand(CommandUi& ui) {
-    const velloran::ui::UpdateResult result = Map().Update(*this, ui);
-    return result != velloran::ui::UpdateResult::NoHandler ? result
-                                                           : UploadCommandMap().Update(*this, ui);
-}
-
-void CTamrixDoc::OnOpenDataFile() {
-    velloran::ui::FileRequest request;
-    request.open = true;
-    request.defaultExt = "prn";
-    request.filter = "PRN Files (*.prn)|*.prn|All Files (*.*)|*.*||";
-    if (const auto path = velloran::ui::CurrentFileChooser().Choose(request)) {
-        ReadPrnDataFile(*path);
+    velloran::ui::UpdateResult result = Map().Update(*this, ui);
+    if (result == velloran::ui::UpdateResult::NoHandler) {
+        result = UploadCommandMap().Update(*this, ui);
     }
+    return result != velloran::ui::UpdateResult::NoHandler ? result
+                                                           : CFrameDocument::UpdateCommand(ui);
 }
 
 void CTamrixDoc::OnAutoscale() {
@@ -524,44 +472,6 @@ void CTamrixDoc::OnTurnCalibrationOff() {
     line->instrument->CorrectionOff();
 }
 
-void CTamrixDoc::OnSaveAsDefault() {
-    const std::filesystem::path path = DefaultSetupPath();
-    if (!archiveIo_.save) {
-        return; // nothing here writes setup archives
-    }
-    // The archive is made in memory and then replaces the old file whole, so a failed save
-    // keeps the old defaults.
-    std::ostringstream archive(std::ios::binary);
-    std::string error;
-    try {
-        archiveIo_.save(*this, archive);
-    } catch (const std::exception& e) {
-        error = e.what();
-    } catch (...) {
-        error = "Unknown error.";
-    }
-    if (error.empty()) {
-        const velloran::file::WriteResult written =
-            velloran::file::writeFileAtomically(path, archive.view());
-        if (!written.ok() && !written.replaced) {
-            if (written.what.rfind("cannot create", 0) == 0) {
-                ShowMessageBox("Could not open default file.", "Save defaults",
-                               op::kOk | op::kIconStop);
-                return;
-            }
-            error = written.what;
-        }
-    }
-    if (!error.empty()) {
-        ShowMessageBox("Could not save defaults.\r\n\r\nAdditional information: \r\n" + error,
-                       "Save defaults", op::kOk | op::kIconStop);
-    }
-}
-
-void CTamrixDoc::OnResetDefault() {
-    LoadDefaultSetup();
-}
-
 void CTamrixDoc::OnToggleSensitivity() {
     includeSensitivity = includeSensitivity ? 0 : 1;
 }
@@ -611,27 +521,7 @@ void CTamrixDoc::OnGoToLocal() {
     }
 }
 
-void CTamrixDoc::OnAlwaysOnTop() {
-    alwaysOnTop = !alwaysOnTop;
-    profile_.WriteInt(kPreferences, "AlwaysOnTop", alwaysOnTop ? 1 : 0);
-    SetTopmost(alwaysOnTop);
-}
-
-void CTamrixDoc::OnOperator() {
-    profile_.WriteInt(kPreferences, "OperatorMode", 1);
-    UpdateAllViews(nullptr); // the Define Measurement sheet follows the mode
-}
-
-void CTamrixDoc::OnAdministrator() {
-    profile_.WriteInt(kPreferences, "OperatorMode", 0);
-    UpdateAllViews(nullptr);
-}
-
 // ---- Update rules ----------------------------------------------------------------------
-
-void CTamrixDoc::OnUpdateOperatorLocked(CommandUi& ui) {
-    ui.Enable(!IsOperatorMode());
-}
 
 void CTamrixDoc::OnUpdateForwardOnly(CommandUi& ui) {
     if (const CLine* line = channels.GetActiveChannel()) {
@@ -649,16 +539,6 @@ void CTamrixDoc::OnUpdateCalculateFwdRevAvg(CommandUi& ui) {
     if (const CLine* line = channels.GetActiveChannel()) {
         ui.SetCheck(line->options.averageOnly == 0);
     }
-}
-
-void CTamrixDoc::OnUpdateAlwaysOnTop(CommandUi& ui) {
-    ui.SetCheck(alwaysOnTop);
-}
-void CTamrixDoc::OnUpdateOperator(CommandUi& ui) {
-    ui.SetCheck(IsOperatorMode());
-}
-void CTamrixDoc::OnUpdateAdministrator(CommandUi& ui) {
-    ui.SetCheck(!IsOperatorMode());
 }
 
 void CTamrixDoc::OnUpdateWorkOffline(CommandUi& ui) {

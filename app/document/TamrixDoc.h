@@ -1,8 +1,9 @@
 #pragma once
 // CTamrixDoc: the one document of the transmission-line application, the command hub of its
-// main menu. It owns the channels (CChannelMgr with one CLine per channel), lends the
-// connected analyzer's instrument interface to the active channel, keeps the preferences
-// and the values the setup file carries, and runs the application's first idle step.
+// main menu. On the method applications' document framework (setup file, default setup,
+// preferences, first idle step) it owns the channels (CChannelMgr with one CLine per
+// channel), lends the connected analyzer's instrument interface to the active channel, keeps
+// the values the setup file carries and the result slots, and runs its first idle step.
 //
 // Qt-free: it reaches the operator through the operator seam and the file-dialog seam, its
 // main window and chart view through a DocumentHost, the instrument module through the
@@ -10,6 +11,7 @@
 
 #include "app/channel/ChannelMgr.h"
 #include "app/document/DocumentHost.h"
+#include "app/frame/FrameDocument.h"
 #include "chart/results/MyTrace.h"
 #include "engine/line/LineHost.h"
 #include "model/data/Data.h"
@@ -70,10 +72,10 @@ struct SetupFileHooks {
     std::function<void(CTamrixDoc&, std::exception_ptr)> report;
 };
 
-class CTamrixDoc : public velloran::ui::Document, public LineHost {
+class CTamrixDoc : public frame::CFrameDocumentOf<CChannelMgr>, public LineHost {
 public:
-    static constexpr const char* kPreferences = "Preferences";
     static constexpr const char* kVersionText = "QRVLumexE7.0106";
+    static constexpr const char* kDefaultSetupFile = "zovo.dev";
     static constexpr const char* kSetupChangedMessage =
         "The setup has been changed by the instrument.";
 
@@ -83,10 +85,8 @@ public:
                DocumentHost* host = nullptr);
     ~CTamrixDoc() override;
 
-    // ---- Fields, in declaration order ----------------------------------------------------
-    bool showLoadMessages = true;
-    bool setupLoaded = false;
-    CChannelMgr channels;
+    // ---- Fields, in declaration order (showLoadMessages, setupLoaded, channels and
+    // alwaysOnTop are the framework's) -----------------------------------------------------
     IMeas* instrument = nullptr; // one reference held while connected
     char cardAddress[260] = {};
     char instrumentAddress[260] = {};
@@ -102,7 +102,6 @@ public:
     std::string chartTitle;
     std::string chartSubtitle;
     CMyTrace legacyTraces[4]; // the result slots "< Data", "< Memory 1" .. "< Memory 3"
-    bool alwaysOnTop = false;
     bool instrumentReady = false;
     int portCount = 0;
     std::uint32_t rotCookie = 0;
@@ -110,14 +109,10 @@ public:
     // ---- Wiring ----------------------------------------------------------------------------
     void SetHost(DocumentHost* host);
     DocumentHost& Host() const { return *host_; }
-    velloran::ui::Profile& GetProfile() const { return profile_; }
-    const velloran::registry::Store& InstrumentStore() const { return store_; }
     void SetInstrumentChooser(InstrumentChooser chooser) { chooser_ = std::move(chooser); }
     void SetInstrumentFactory(InstrumentFactory factory) { factory_ = std::move(factory); }
-    void SetSetupArchiveIo(SetupArchiveIo io) { archiveIo_ = std::move(io); }
-    void SetSetupFileHooks(SetupFileHooks hooks) { fileHooks_ = std::move(hooks); }
-    // The documents folder the default setup lives under; empty: $HOME/Documents.
-    void SetDocumentsFolder(std::filesystem::path folder) { documentsFolder_ = std::move(folder); }
+    void SetSetupArchiveIo(SetupArchiveIo io);
+    void SetSetupFileHooks(SetupFileHooks hooks);
 
     // ---- What its channels ask of it ----------------------------------------------------------
     CMyTrace* ResultSlot(int slot) override;
@@ -159,7 +154,6 @@ public:
     void VerifyActiveInstrument(const std::string& message);
     void ShowInstrumentRequired();
     bool UploadsUnsupported() const;
-    bool IsOperatorMode() const;
 
     // ---- Instrument connection --------------------------------------------------------------
     void ReadInstrumentSettings();
@@ -186,31 +180,20 @@ public:
     std::int32_t AutomationSaveSetupFile(const std::string& file);
     void AutomationActivate(int channel);
 
-    // ---- Default setup ------------------------------------------------------------------------
-    // "<documents>/Corvane Velloran/Data and Setup/zovo.dev", creating the folders; "zovo.dev"
-    // alone when no documents folder is known.
-    std::filesystem::path DefaultSetupPath() const;
-    void LoadDefaultSetup();
-    void ResetDocument();
+    // ---- Default setup ("zovo.dev", DefaultSetupPath) ------------------------------------------
+    void ResetDocument() override;
 
     // ---- Framework hooks ----------------------------------------------------------------------
     bool OnNewDocument() override;
-    bool OnOpenDocument(const std::string& path) override;
-    bool OnSaveDocument(const std::string& path) override;
-    bool OnIdle(long count) override;
     // The first idle step, once per process (tests call it directly).
-    void RunFirstIdleStep();
+    void RunFirstIdleStep() override;
     // Loads a PRN data file; the data-file module installs the reader.
-    void SetPrnReader(std::function<bool(CTamrixDoc&, const std::string&)> reader) {
-        prnReader_ = std::move(reader);
-    }
-    bool ReadPrnDataFile(const std::string& path);
+    void SetPrnReader(std::function<bool(CTamrixDoc&, const std::string&)> reader);
 
     // ---- Commands ---------------------------------------------------------------------------
     bool ExecuteCommand(velloran::ui::CommandId id) override;
     velloran::ui::UpdateResult UpdateCommand(velloran::ui::CommandUi& ui) override;
 
-    void OnOpenDataFile();
     void OnAutoscale();
     void OnSetScale();
     void OnDefaultScale();
@@ -222,8 +205,6 @@ public:
     void OnForwardOnly();
     void OnDefineMeasurement();
     void OnSelectInstrument();
-    void OnSaveAsDefault();
-    void OnResetDefault();
     void OnToggleSensitivity();
     void OnOmitCalibrationCheck();
     void OnCalculateFwdRevAvg();
@@ -234,11 +215,8 @@ public:
     void OnSampleThickness();
     void OnWorkOffline();
     void OnAlwaysPresetInstrument();
-    void OnAlwaysOnTop();
     void OnSingleSweep();
     void OnGoToLocal();
-    void OnOperator();
-    void OnAdministrator();
     void OnTriggerMeasurement();
     void OnRetrieve();
     void OnRetrieveWithPause();
@@ -253,13 +231,9 @@ public:
     void OnCorrugatedResponseCal();
     void OnApplyGatedResponseIsolation();
 
-    void OnUpdateOperatorLocked(velloran::ui::CommandUi& ui);
     void OnUpdateForwardOnly(velloran::ui::CommandUi& ui);
     void OnUpdateOmitCalibrationCheck(velloran::ui::CommandUi& ui);
     void OnUpdateCalculateFwdRevAvg(velloran::ui::CommandUi& ui);
-    void OnUpdateAlwaysOnTop(velloran::ui::CommandUi& ui);
-    void OnUpdateOperator(velloran::ui::CommandUi& ui);
-    void OnUpdateAdministrator(velloran::ui::CommandUi& ui);
     void OnUpdateWorkOffline(velloran::ui::CommandUi& ui);
     void OnUpdateAlwaysPresetInstrument(velloran::ui::CommandUi& ui);
     void OnUpdateSingleSweep(velloran::ui::CommandUi& ui);
@@ -306,22 +280,15 @@ private:
     bool RunCalibrationEntry(const CalibrationCheck* checks, int count, const char* name,
                              CalibrationSequence sequence);
     void ReleaseInstrument();
-    void SetTopmost(bool on);
     void ToggleInstrumentDword(const char* name);
     void SetupInstrumentAfterConnect(); // status, preset, restore, close; ready; views
     bool OpenOnWorker(IMeas* meas, bool& cancelled);
     IMeas* CreateInstrument(const std::string& clsid);
 
-    velloran::ui::Profile& profile_;
-    velloran::registry::Store store_;
     NoDocumentHost noHost_;
     DocumentHost* host_;
     InstrumentChooser chooser_;
     InstrumentFactory factory_;
-    SetupArchiveIo archiveIo_;
-    SetupFileHooks fileHooks_;
-    std::function<bool(CTamrixDoc&, const std::string&)> prnReader_;
-    std::filesystem::path documentsFolder_;
 };
 
 // The message box of the document's parts, owned by the main window: the operator seam.

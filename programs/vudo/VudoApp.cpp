@@ -5,22 +5,28 @@
 #include "app/datafiles/DataFiles.h"
 #include "app/datafiles/ui/QtDataFileDialogs.h"
 #include "app/discontinuity/DiscontinuityHook.h"
+#include "app/frame/StatusPaneTexts.h"
+#include "app/frame/ui/FramePanes.h"
+#include "app/frame/ui/FrameWindowHost.h"
+#include "app/frame/ui/MeasurementsTreeDialog.h"
+#include "app/frame/ui/SuiteCommands.h"
 #include "app/setupfile/SetupFiles.h"
 #include "chart/view/NewView.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
+#include "model/format/PlotFormat.h"
 #include "platform/registry/InstrumentKey.h"
 #include "programs/vudo/BackingStepWindow.h"
 #include "programs/vudo/InstrumentChooserDialog.h"
-#include "programs/vudo/SuiteCommands.h"
+#include "programs/vudo/MeasurementsTree.h"
 #include "programs/vudo/VudoCalibration.h"
 #include "programs/vudo/VudoChannelsDialog.h"
 #include "programs/vudo/VudoDataFileActions.h"
 #include "programs/vudo/VudoDataFileView.h"
 #include "programs/vudo/VudoLimitPane.h"
-#include "programs/vudo/VudoMainFrame.h"
 #include "programs/vudo/VudoMarkerDialog.h"
 #include "programs/vudo/VudoMemoryDialogs.h"
+#include "programs/vudo/VudoProductPicture.h"
 #include "programs/vudo/VudoRawItems.h"
 #include "programs/vudo/VudoResources.h"
 #include "setup/line/sheetui/DiscontinuityDialog.h"
@@ -34,170 +40,143 @@
 
 namespace vudo {
 
-// The document's window side: the main frame and its chart view.
-class FrameHost : public DocumentHost {
+// The document's window side: the frame's, and this application's dialogs and undoable
+// commands over its chart view.
+class FrameHost : public frame::FrameWindowHost<DocumentHost> {
 public:
-    explicit FrameHost(VudoApp& app) : app_(app) {}
-    bool HasMainWindow() const override { return true; }
-    void SetTopmost(bool on) override { app_.Frame().SetTopmost(on); }
-    void RemoveMenuItem(velloran::ui::CommandId id) override { app_.Frame().RemoveMenuItem(id); }
-    void RefreshTraceData(bool rebuild) override {
-        if (VudoMainFrame* panes = VudoMainFrame::Of(app_.Frame()))
-            panes->RefreshTraceData(rebuild);
-    }
-    void RefreshLimitTest(bool force, bool reload) override {
-        if (VudoMainFrame* panes = VudoMainFrame::Of(app_.Frame()))
-            panes->RefreshLimitTest(force, reload);
-    }
-    void UpdateInstrumentPane() override { app_.UpdateStatusPanes(); }
-    bool HasView() const override { return true; }
-    void ResetView() override { app_.View().ResetView(); }
+    explicit FrameHost(VudoApp& app) : FrameWindowHost(app), vudo_(app) {}
     void AddDefaultDataTrace() override {
-        vudo::AddDefaultDataTrace(app_.View(), app_.ChartHost());
+        vudo::AddDefaultDataTrace(vudo_.View(), vudo_.ChartHost());
     }
-    bool AutoscaleActiveChart() override { return vudo::AutoscaleActiveChart(app_.View()); }
-    bool DefaultScaleActiveChart() override { return vudo::DefaultScaleActiveChart(app_.View()); }
+    bool AutoscaleActiveChart() override { return vudo::AutoscaleActiveChart(vudo_.View()); }
+    bool DefaultScaleActiveChart() override { return vudo::DefaultScaleActiveChart(vudo_.View()); }
     bool RunDialog(DocumentDialog dialog, CTamrixDoc& document) override {
         if (dialog == DocumentDialog::DataToMemory)
-            return RunDataToMemoryDialog(&app_.Frame(), app_.View());
+            return RunDataToMemoryDialog(&vudo_.Frame(), vudo_.View());
         if (dialog == DocumentDialog::Marker)
-            return RunMarkerDialog(&app_.Frame(), app_.View());
+            return RunMarkerDialog(&vudo_.Frame(), vudo_.View());
         if (dialog == DocumentDialog::TraceMath)
-            return RunTraceMathDialog(&app_.Frame(), app_.View());
+            return RunTraceMathDialog(&vudo_.Frame(), vudo_.View());
         if (dialog == DocumentDialog::SetScale)
-            return RunScaleSheet(app_.View(), document, &app_.Frame());
+            return RunScaleSheet(vudo_.View(), document, &vudo_.Frame());
         if (dialog == DocumentDialog::Channels)
-            return RunChannelsDialog(app_);
+            return RunChannelsDialog(vudo_);
         return dialog == DocumentDialog::SampleThickness &&
-               RunSampleLengthCalculator(&app_.Frame(), document.channels.GetActiveChannel());
+               RunSampleLengthCalculator(&vudo_.Frame(), document.channels.GetActiveChannel());
     }
     void ExecuteCalculateMode(int channel, int mode) override {
         GetCommandHistory().Execute(
-            new CCalculateModeCommand(&app_.View(), app_.Document().channels, channel, mode));
+            new CCalculateModeCommand(&vudo_.View(), vudo_.Document().channels, channel, mode));
     }
     void ExecuteActiveMeasurement(const std::string& name, int channel) override {
-        app_.RecordMeasurement(name, channel);
+        vudo_.RecordMeasurement(name, channel);
     }
     void ExecuteNewActiveTrace(const RawItemTrace& trace) override {
-        ExecuteRawItemTrace(app_.View(), app_.Document().channels, trace);
-    }
-    void BringMainWindowToTop() override { app_.Frame().raise(); }
-    bool ShowMainWindow() override {
-        velloran::ui::MainFrame& frame = app_.Frame();
-        if (frame.isMinimized()) {
-            frame.showNormal();
-        } else {
-            frame.showMaximized();
-        }
-        frame.raise();
-        frame.activateWindow();
-        return true;
-    }
-    bool HideMainWindow() override {
-        app_.Frame().hide();
-        return true;
+        ExecuteRawItemTrace(vudo_.View(), vudo_.Document().channels, trace);
     }
     std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() override {
-        return std::make_unique<BackingStepWindow>(&app_.Frame(), app_.Operator());
+        return std::make_unique<BackingStepWindow>(&vudo_.Frame(), vudo_.Operator());
     }
     bool OpenDocumentFile(CTamrixDoc&, const std::string& path) override {
-        return app_.App().OpenDocumentFile(path);
-    }
-    void PostQuit() override {
-        // After the reply of the call that asked for it has gone out.
-        QMetaObject::invokeMethod(
-            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        return vudo_.App().OpenDocumentFile(path);
     }
     void ShowSetupSheet(CLine& line, int page) override {
-        ShowLineSetupSheet(&app_.Frame(), line, page, app_.Document().IsOperatorMode());
+        ShowLineSetupSheet(&vudo_.Frame(), line, page, vudo_.Document().IsOperatorMode());
     }
     void ShowFitStatistics(CLine&, const std::string& report, int) override {
-        ShowFitReport(&app_.Frame(), report);
+        ShowFitReport(&vudo_.Frame(), report);
     }
 
 private:
-    VudoApp& app_;
+    VudoApp& vudo_;
+};
+
+// The "Measurements" window's channels and the tree of each, for its present ports.
+class VudoMeasurements : public frame::tree::MeasurementsSource {
+public:
+    explicit VudoMeasurements(CTamrixDoc& document) : doc_(document) {}
+    std::vector<int> ChannelNumbers() const override {
+        std::vector<int> numbers;
+        doc_.channels.ResetIterator();
+        while (doc_.channels.MoveNext()) {
+            numbers.push_back(doc_.channels.GetCurrentNumber());
+        }
+        return numbers;
+    }
+    int ActiveChannel() const override { return doc_.channels.GetActiveChannelNumber(); }
+    std::vector<frame::tree::Node> Fill(int channel) const override {
+        int p1 = 1, p2 = 2;
+        if (const CLine* line = doc_.channels.GetChannel(channel)) {
+            p1 = line->sweep.port1;
+            p2 = line->sweep.port2;
+        }
+        return tree::BuildTree(channel, p1, p2, *GetActiveMeasMgr());
+    }
+
+private:
+    CTamrixDoc& doc_;
 };
 
 VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store)
-    : strings_(Strings()) {
-    previousOperator_ = velloran::op::Install(&operator_);
-    previousChooser_ = velloran::ui::InstallFileChooser(&files_);
-    app_ = std::make_unique<velloran::ui::Application>(
-        velloran::ui::DocTemplate::Parse(kDocTemplate), profile);
-    app_->LoadStdProfileSettings(8);
-    frame_ = std::make_unique<velloran::ui::MainFrame>(router_, strings_);
-    frame_->setWindowTitle(QString::fromStdString(FrameTitle()));
-    frame_->SetMenu(MainMenu());
-    frame_->SetToolBar(MainToolBar());
-    frame_->SetAccelerators(MainAccelerators());
-    frame_->AddStatusPane(kChannelPane, QStringLiteral("Ch %d"));
-    frame_->AddStatusPane(kPortPane, QStringLiteral(" Port x,x "));
-    frame_->AddStatusPane(kInstrumentPane, QStringLiteral(" R7730B "));
-    view_ = new CNewView(&chartHost_);
-    frame_->setCentralWidget(view_);
-    // The panes listen to every chart, also those the document's first reset makes.
-    auto* panes = new VudoMainFrame(*frame_, *view_);
-    chartHost_.SetFrame(panes, [panes](bool rebuild) { panes->RefreshTraceData(rebuild); });
-    InstallLimitTestPane(*panes);
+    : frame::FrameApp(vudo::Resources(), profile) {
+    CreateView(chartHost_);
+    view_ = &View();
+    InstallLimitTestPane(Panes());
     chartHost_.SetNrwDiscontinuity([this] { ShowNrwDiscontinuity(); });
-    operator_.SetMainWindow(frame_.get());
-    files_.SetParent(frame_.get());
     host_ = std::make_unique<FrameHost>(*this);
     document_ = std::make_unique<CTamrixDoc>(profile, std::move(store), host_.get());
-    InstallCalibrationSheet(*document_, *frame_);
+    InstallCalibrationSheet(*document_, Frame());
     setupfile::Install(*document_, &viewArchive_);
     dataFileActions_ = std::make_unique<VudoDataFileActions>(*document_, view_);
     dataFiles_ = std::make_unique<datafiles::DataFileCommands>(
         datafiles::DataFileContext{document_.get(), nullptr, &dataFileView_,
                                    dataFileActions_.get()},
-        std::make_unique<datafiles::QtDataFileDialogs>(frame_.get()));
+        std::make_unique<datafiles::QtDataFileDialogs>(&Frame()));
     document_->SetInstrumentChooser([this](const std::string& address) {
-        return ChooseInstrument(frame_.get(), document_->InstrumentStore(),
+        return ChooseInstrument(&Frame(), document_->InstrumentStore(),
                                 document_->InstrumentClsid(), address);
     });
     chartHost_.SetDocument(document_.get());
-    view_->OnInitialUpdate();
-    app_->SetDocument(document_.get());
-    app_->SetQuitHandler([this] { frame_->close(); });
+    AttachDocument(*document_);
     automation_ = std::make_unique<DocumentAutomation>(*document_);
-    bus_ = std::make_unique<velloran::automation::BusServer>(*automation_,
-                                                             QString::fromLatin1(dadu::kProgId));
-    panes->SetDocument(document_.get());
-    router_.AddTarget(panes);
-    router_.AddTarget(chartHost_.Commands(*view_, *frame_));
-    router_.AddTarget(document_.get());
-    router_.AddTarget(dataFiles_.get());
-    router_.AddTarget(app_.get());
-    suite_ = std::make_unique<SuiteCommands>(*this);
-    router_.AddTarget(suite_.get());
-    idle_ = std::make_unique<velloran::ui::IdleDriver>();
-    idle_->OnEachIdle([this] {
-        UpdateStatusPanes();
-        frame_->UpdateToolBar();
-    });
+    ServeAutomation(*automation_);
+    Panes().SetMeasurements([this] { ShowMeasurements(); });
+    Router().AddTarget(&Panes());
+    Router().AddTarget(chartHost_.Commands(*view_, Frame()));
+    Router().AddTarget(document_.get());
+    Router().AddTarget(dataFiles_.get());
+    Router().AddTarget(&App());
+    Router().AddTarget(&Suite());
+    StartIdle();
 }
 
 VudoApp::~VudoApp() {
-    bus_.reset();
-    app_->SaveStdProfileSettings();
-    idle_.reset();
-    router_.Clear();
+    StopServing();
     document_.reset();
-    frame_.reset();
-    velloran::ui::InstallFileChooser(previousChooser_);
-    velloran::op::Install(previousOperator_);
+    CloseFrame();
 }
 
-velloran::automation::BusServer::Registration VudoApp::RegisterAutomation() {
-    return bus_->Register(dadu::kClsid);
+QPixmap VudoApp::ProductPicture() const {
+    return vudo::ProductPicture();
 }
 
-void VudoApp::Show(bool hidden) {
-    if (!hidden) {
-        frame_->showMaximized();
+void VudoApp::ShowMeasurements() {
+    if (tree_ == nullptr) {
+        measurements_ = std::make_unique<VudoMeasurements>(*document_);
+        tree_ = new frame::MeasurementsTreeDialog(*measurements_, *view_, &Frame());
+        // A ticked set becomes the raw item's trace through the undoable "New Trace".
+        CTamrixDoc* document = document_.get();
+        tree_->SetShowOperation([document](const frame::tree::Node& leaf) {
+            const int format =
+                leaf.type == 8 ? (leaf.label == "u" ? kPlotMuReal : kPlotEpsReal) : kPlotLogMag;
+            if (const RawItem* item = FindRawItem(leaf.kind, leaf.type, format)) {
+                document->ShowRawItem(*item, leaf.channel);
+            }
+        });
     }
-    idle_->RunWhenIdle([this] { document_->OnIdle(0); });
+    tree_->Initialise();
+    tree_->show();
+    tree_->raise();
 }
 
 void VudoApp::RecordMeasurement(const std::string& name, int channel) {
@@ -231,7 +210,7 @@ void VudoApp::ShowNrwDiscontinuity() {
     // The channel's result container is made first, so the dialog's refreshes have one.
     GetActiveMeasMgr()->GetContainer(8, CMeasDataId(channel, 0));
     DiscontinuityDialog dialog(
-        channel, nrw_, [this](int number) { RefreshDiscontinuities(number); }, frame_.get());
+        channel, nrw_, [this](int number) { RefreshDiscontinuities(number); }, &Frame());
     dialog.exec();
 }
 
@@ -249,7 +228,7 @@ bool VudoApp::AskNrwDetection() {
                                    "like to turn the NRW discontinuity detection on?\n\nYou can "
                                    "also turn on the NRW discontinuity detection in the "
                                    "Preferences menu."),
-                    QMessageBox::Yes | QMessageBox::No, frame_.get());
+                    QMessageBox::Yes | QMessageBox::No, &Frame());
     box.setDefaultButton(QMessageBox::No);
     auto* again = new QCheckBox(QStringLiteral("Do not show this message again"), &box);
     box.setCheckBox(again);
@@ -263,16 +242,18 @@ bool VudoApp::AskNrwDetection() {
 
 void VudoApp::UpdateStatusPanes() {
     CTamrixDoc& doc = *document_;
+    velloran::ui::MainFrame& frame = Frame();
     int port1 = 1, port2 = 2;
     const bool hasChannel = doc.GetActivePorts(port1, port2);
-    frame_->SetStatusPaneText(kPortPane,
-                              QString::fromStdString(PortPaneText(hasChannel, port1, port2)));
-    frame_->SetStatusPaneText(kInstrumentPane,
-                              QString::fromStdString(InstrumentPaneText(doc.instrument != nullptr,
-                                                                        doc.GetInstrumentId())));
+    frame.SetStatusPaneText(kPortPane,
+                            QString::fromStdString(frame::PortPaneText(hasChannel, port1, port2)));
+    frame.SetStatusPaneText(
+        kInstrumentPane, QString::fromStdString(frame::InstrumentPaneText(doc.instrument != nullptr,
+                                                                          doc.GetInstrumentId())));
     const int channel = doc.channels.GetActiveChannelNumber();
     if (channel > 0) {
-        frame_->SetStatusPaneText(kChannelPane, QString::fromStdString(ChannelPaneText(channel)));
+        frame.SetStatusPaneText(kChannelPane,
+                                QString::fromStdString(frame::ChannelPaneText(channel)));
     }
 }
 

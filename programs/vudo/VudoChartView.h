@@ -2,8 +2,8 @@
 // The chart view of the transmission-line window: the document's side of it (sweep range,
 // chart titles) and the default data trace of a reset document.
 
+#include "app/frame/ui/FrameChartHost.h"
 #include "app/setupfile/SetupViewArchive.h"
-#include "chart/view/ChartViewHost.h"
 #include "chart/viewmenu/ChartCommandHost.h"
 
 #include <functional>
@@ -21,8 +21,9 @@ class MainFrame;
 
 namespace vudo {
 
-// The document's and the main window's side of the chart view and of its commands.
-class VudoChartHost : public IChartViewHost, public IChartCommandHost {
+// The document's side of the chart view and of its commands (the main window's side is the
+// frame's).
+class VudoChartHost : public frame::FrameChartHost, public IChartCommandHost {
 public:
     VudoChartHost();
     ~VudoChartHost() override;
@@ -36,16 +37,6 @@ public:
     bool GetActiveFrequencyRange(double& start, double& stop) override;
     std::string GetDefaultTitle() override;
     std::string GetDefaultSubtitle() override;
-    // The main frame's listener of every chart's events and its trace-data refresh.
-    void SetFrame(IGuiEventListener* listener, std::function<void(bool)> refreshTraceData) {
-        listener_ = listener;
-        refreshTraceData_ = std::move(refreshTraceData);
-    }
-    IGuiEventListener* GetFrameListener() override { return listener_; }
-    void RefreshTraceData(bool reload) override {
-        if (refreshTraceData_)
-            refreshTraceData_(reload);
-    }
     void ActiveTraceChanged(int dataKind) override;
     void ShowContextMenu(int x, int y, bool onTraceName) override;
 
@@ -73,8 +64,6 @@ private:
     CNewView* view_ = nullptr;
     velloran::ui::MainFrame* frame_ = nullptr;
     std::unique_ptr<CChartViewCommands> commands_;
-    IGuiEventListener* listener_ = nullptr;
-    std::function<void(bool)> refreshTraceData_;
     std::function<void()> showNrwDiscontinuity_;
 };
 

@@ -1,9 +1,9 @@
 #include "programs/vudo/VudoLimitPane.h"
 
 #include "app/datafiles/LimitLineFile.h"
+#include "app/frame/ui/FramePanes.h"
 #include "chart/limitui/LimitLinePane.h"
 #include "chart/limitui/ViewLimitLineHost.h"
-#include "programs/vudo/VudoMainFrame.h"
 
 #include <QDockWidget>
 #include <memory>
@@ -70,7 +70,7 @@ public:
 
 } // namespace
 
-void InstallLimitTestPane(VudoMainFrame& panes) {
+void InstallLimitTestPane(frame::FramePanes& panes) {
     QDockWidget& dock = panes.LimitTestPane();
     auto* holder = new HostHolder(panes.View());
     QWidget* pane = CreateLimitLinePane(&dock, holder->host);

@@ -1,13 +1,16 @@
 #include "programs/vudo/VudoResources.h"
 
-#include "app/document/DocumentCommands.h"
+#include "app/document/DocumentAutomation.h"
+#include "app/document/TamrixDoc.h"
 #include "chart/viewmenu/ChartMenuLayout.h"
 #include "platform/ui/core/Application.h"
+#include "programs/vudo/VudoCommandIds.h"
 
 namespace vudo {
 
 using namespace velloran::ui;
 using namespace vudo_cmd;
+using namespace vudo::id;
 
 MenuTable MainMenu() {
     const CommandId mru = kFileMruFirst;
@@ -21,9 +24,9 @@ MenuTable MainMenu() {
                         Item(kSaveSParameters, "Save S-Parameters..."),
                         Item(kSaveUserDefinedFile, "Save User Defined File"),
                         Separator(),
-                        Item(33180, "Measurement Report..."),
-                        Item(57607, "Print Chart\tCtrl+P"),
-                        Item(57609, "Print Chart Preview"),
+                        Item(kMeasurementReport, "Measurement Report..."),
+                        Item(kFilePrint, "Print Chart\tCtrl+P"),
+                        Item(kFilePrintPreview, "Print Chart Preview"),
                         Item(kFilePrintSetup, "Printer Setup..."),
                         Separator(),
                         Item(mru, "Recent File"),
@@ -36,8 +39,8 @@ MenuTable MainMenu() {
                         Item(mru + 7, ""),
                         Separator(),
                         Item(kAppExit, "E&xit")}),
-        Popup("&Edit", {Item(57643, "Undo\tCtrl+Z"), Item(57644, "Redo"), Separator(),
-                        Item(57634, "&Copy\tCtrl+C")}),
+        Popup("&Edit", {Item(kEditUndo, "Undo\tCtrl+Z"), Item(kEditRedo, "Redo"), Separator(),
+                        Item(kEditCopy, "&Copy\tCtrl+C")}),
         Popup("&View",
               {Item(kTraceDataPane, "Trace Data Pane"), Item(kLimitTestPane, "Limit Test Pane")}),
         Popup("Measure",
@@ -49,7 +52,8 @@ MenuTable MainMenu() {
                Item(kForwardOnly, "Forward Only"),
                Item(kCalculateFwdRevAvg, "Calculate Fwd, Rev and Avg"),
                Item(kOmitCalibrationCheck, "Omit Calibration Check"), Separator(),
-               Item(kSampleThickness, "Sample Thickness..."), Item(33189, "NRW Discontinuity...")}),
+               Item(kSampleThickness, "Sample Thickness..."),
+               Item(kNrwDiscontinuity, "NRW Discontinuity...")}),
         Popup("Calibration",
               {Popup("Free-space calibration",
                      {Item(kGrlFromCalSet,
@@ -73,57 +77,68 @@ MenuTable MainMenu() {
                Item(kMeasurementMethods, "Measurement Methods...")}),
         Popup(
             "&Help",
-            {Item(57667, "&Help Topics"), Separator(),
-             Popup("Upload to Analyzer",
-                   {Item(kTurnCalibrationOn, "Turn Calibration On..."),
-                    Item(kTurnCalibrationOff, "Turn Calibration Off..."), Separator(),
-                    Popup("Error Terms...",
-                          {Item(33058, "CrossTalk (1,2)"),
-                           Item(33059, "Crosstalk (2,1)"),
-                           Item(33060, "Directivity (1,1)"),
-                           Item(33061, "Directivity (2,2)"),
-                           Item(33062, "Loadmatch (1,2)"),
-                           Item(33063, "Loadmatch (2,1)"),
-                           Item(33064, "ReflTracking (1,1)"),
-                           Item(33065, "ReflTracking (2,2)"),
-                           Item(33066, "SourceMatch (1,1)"),
-                           Item(33067, "SourceMatch (2,2)"),
-                           Item(33068, "TransTracking (1,2)"),
-                           Item(33069, "TransTracking (2.,1)"),
-                           Separator(),
-                           Item(33099, "GRL TransTracking (1,2)"),
-                           Item(33100, "GRL TransTracking (2,1)"),
-                           Item(33098, "GRL ReflTracking (1,1)"),
-                           Item(33097, "GRL ReflTracking (2,2)"),
-                           Item(33096, "GRL CrossTalk (1,2)"),
-                           Item(33101, "GRL CrossTalk (2,1)"),
-                           Item(33094, "GRL Directivity(1,1)"),
-                           Item(33095, "GRL Directivity (2,2)"),
-                           Popup("GRL Plate...", {Item(33116, "S11..."), Item(33117, "S21..."),
-                                                  Item(33118, "S12..."), Item(33119, "S22...")}),
-                           Popup("GRL Empty...", {Item(33120, "S11..."), Item(33121, "S21..."),
-                                                  Item(33122, "S12..."), Item(33123, "S22...")})}),
-                    Popup("Two-Port Measurements...",
-                          {Popup("Measured S-Parameters",
-                                 {Item(33071, "S11..."), Item(33072, "S21..."),
-                                  Item(33073, "S12..."), Item(33074, "S22...")}),
-                           Popup("Rotated S-Parameters",
-                                 {Item(33076, "S11..."), Item(33077, "S21..."),
-                                  Item(33078, "S12..."), Item(33079, "S22...")}),
-                           Popup("De-embedded S-Parameters",
-                                 {Item(33081, "S11..."), Item(33082, "S21..."),
-                                  Item(33083, "S12..."), Item(33084, "S22...")})}),
-                    Popup("One-Port Measurements...",
-                          {Item(33105, "Short Backed Measurements..."),
-                           Popup("Arb. Backed Measurements...",
-                                 {Item(33110, "Sample and Backing Measurement..."),
-                                  Item(33111, "Backing Measurement...")}),
-                           Popup("Refl u&&e 2 Pos/2 Thk Measurements ...",
-                                 {Item(33112, "Single Thickness Measurement..."),
-                                  Item(33113, "Double Thickness Measurement...")})}),
-                    Popup("Stack Tran u&&e Measurements...",
-                          {Item(33108, "Sample/Backing Measurement..."),
-                           Item(33109, "Sample/Backing/Dielectric Measurement...")})}),
+            {Item(kHelpTopics, "&Help Topics"), Separator(),
+             Popup(
+                 "Upload to Analyzer",
+                 {Item(kTurnCalibrationOn, "Turn Calibration On..."),
+                  Item(kTurnCalibrationOff, "Turn Calibration Off..."), Separator(),
+                  Popup("Error Terms...",
+                        {Item(kUploadCrosstalk12, "CrossTalk (1,2)"),
+                         Item(kUploadCrosstalk21, "Crosstalk (2,1)"),
+                         Item(kUploadDirectivity11, "Directivity (1,1)"),
+                         Item(kUploadDirectivity22, "Directivity (2,2)"),
+                         Item(kUploadLoadMatch12, "Loadmatch (1,2)"),
+                         Item(kUploadLoadMatch21, "Loadmatch (2,1)"),
+                         Item(kUploadReflTracking11, "ReflTracking (1,1)"),
+                         Item(kUploadReflTracking22, "ReflTracking (2,2)"),
+                         Item(kUploadSourceMatch11, "SourceMatch (1,1)"),
+                         Item(kUploadSourceMatch22, "SourceMatch (2,2)"),
+                         Item(kUploadTransTracking12, "TransTracking (1,2)"),
+                         Item(kUploadTransTracking21, "TransTracking (2.,1)"),
+                         Separator(),
+                         Item(kUploadGrlTransTracking12, "GRL TransTracking (1,2)"),
+                         Item(kUploadGrlTransTracking21, "GRL TransTracking (2,1)"),
+                         Item(kUploadGrlReflTracking11, "GRL ReflTracking (1,1)"),
+                         Item(kUploadGrlReflTracking22, "GRL ReflTracking (2,2)"),
+                         Item(kUploadGrlCrosstalk12, "GRL CrossTalk (1,2)"),
+                         Item(kUploadGrlCrosstalk21, "GRL CrossTalk (2,1)"),
+                         Item(kUploadGrlDirectivity11, "GRL Directivity(1,1)"),
+                         Item(kUploadGrlDirectivity22, "GRL Directivity (2,2)"),
+                         Popup("GRL Plate...", {Item(kUploadGrlPlateS11, "S11..."),
+                                                Item(kUploadGrlPlateS21, "S21..."),
+                                                Item(kUploadGrlPlateS12, "S12..."),
+                                                Item(kUploadGrlPlateS22, "S22...")}),
+                         Popup("GRL Empty...", {Item(kUploadGrlEmptyS11, "S11..."),
+                                                Item(kUploadGrlEmptyS21, "S21..."),
+                                                Item(kUploadGrlEmptyS12, "S12..."),
+                                                Item(kUploadGrlEmptyS22, "S22...")})}),
+                  Popup(
+                      "Two-Port Measurements...",
+                      {Popup("Measured S-Parameters", {Item(kUploadMeasuredS11, "S11..."),
+                                                       Item(kUploadMeasuredS21, "S21..."),
+                                                       Item(kUploadMeasuredS12, "S12..."),
+                                                       Item(kUploadMeasuredS22, "S22...")}),
+                       Popup("Rotated S-Parameters",
+                             {Item(kUploadRotatedS11, "S11..."), Item(kUploadRotatedS21, "S21..."),
+                              Item(kUploadRotatedS12, "S12..."),
+                              Item(kUploadRotatedS22, "S22...")}),
+                       Popup("De-embedded S-Parameters", {Item(kUploadDeembeddedS11, "S11..."),
+                                                          Item(kUploadDeembeddedS21, "S21..."),
+                                                          Item(kUploadDeembeddedS12, "S12..."),
+                                                          Item(kUploadDeembeddedS22, "S22...")})}),
+                  Popup(
+                      "One-Port Measurements...",
+                      {Item(kUploadShortBacked, "Short Backed Measurements..."),
+                       Popup("Arb. Backed Measurements...",
+                             {Item(kUploadArbSampleAndBacking, "Sample and Backing Measurement..."),
+                              Item(kUploadArbBacking, "Backing Measurement...")}),
+                       Popup("Refl u&&e 2 Pos/2 Thk Measurements ...",
+                             {Item(kUploadSingleThickness, "Single Thickness Measurement..."),
+                              Item(kUploadDoubleThickness, "Double Thickness Measurement...")})}),
+                  Popup("Stack Tran u&&e Measurements...",
+                        {Item(kUploadStackSampleBacking, "Sample/Backing Measurement..."),
+                         Item(kUploadStackSampleBackingDielectric,
+                              "Sample/Backing/Dielectric Measurement...")})}),
              Separator(), Item(kCheckForUpdates, "Check for Updates..."),
              Item(kAppAbout, "&About...")}),
     };
@@ -136,34 +151,34 @@ ToolBarTable MainToolBar() {
             kFileSave,
             kSaveDataFile,
             0,
-            57634,
+            kEditCopy,
             0,
-            57607,
+            kFilePrint,
             0,
             kChannels,
             kDefineMeasurement,
             kTriggerMeasurement,
             kRecalculate,
             0,
-            32952,
-            32953,
-            32954,
-            32955,
+            kFormatEpsReal,
+            kFormatEpsImag,
+            kFormatEpsLossTangent,
+            kFormatEpsColeCole,
             0,
-            32956,
-            32957,
-            32968,
-            32959,
-            33143,
-            33144,
-            33145,
-            33146,
-            33147,
-            33148,
-            33149,
-            33153,
-            33151,
-            33152,
+            kFormatMuReal,
+            kFormatMuImag,
+            kFormatMuLossTangent,
+            kFormatMuColeCole,
+            kFormatLogMag,
+            kFormatLinearMag,
+            kFormatPhase,
+            kFormatPhaseUnwrapped,
+            kFormatGroupDelay,
+            kFormatSmith,
+            kFormatPolar,
+            kFormatReal,
+            kFormatImaginary,
+            kFormatSwr,
             0,
             kAutoscale,
             kSetVerticalScale,
@@ -176,56 +191,58 @@ ToolBarTable MainToolBar() {
 }
 
 AcceleratorTable MainAccelerators() {
-    return {{"Ctrl+N", kFileNew}, {"Ctrl+O", kFileOpen},    {"Ctrl+S", kFileSave},
-            {"Ctrl+P", 57607},    {"Ctrl+C", 57634},        {"Ctrl+Ins", 57634},
-            {"Ctrl+Z", 57643},    {"Alt+Backspace", 57643}, {"Ctrl+X", 57635},
-            {"Shift+Del", 57635}, {"Ctrl+V", 57637},        {"Shift+Ins", 57637},
-            {"F6", 57680},        {"Shift+F6", 57681},      {"Shift+F1", 57669},
-            {"F1", 57670}};
+    return {{"Ctrl+N", kFileNew},       {"Ctrl+O", kFileOpen},
+            {"Ctrl+S", kFileSave},      {"Ctrl+P", kFilePrint},
+            {"Ctrl+C", kEditCopy},      {"Ctrl+Ins", kEditCopy},
+            {"Ctrl+Z", kEditUndo},      {"Alt+Backspace", kEditUndo},
+            {"Ctrl+X", kEditCut},       {"Shift+Del", kEditCut},
+            {"Ctrl+V", kEditPaste},     {"Shift+Ins", kEditPaste},
+            {"F6", kNextPane},          {"Shift+F6", kPrevPane},
+            {"Shift+F1", kContextHelp}, {"F1", kHelp}};
 }
 
 StringTable Strings() {
     // Tool-bar commands carry their tool tip after the line feed.
     return StringTable{
-        {57601, "\nOpen Setup File"},
-        {32774, "\nOpen Data File"},
-        {57603, "\nSave Setup File"},
-        {32775, "\nSave Data File"},
-        {57634, "\nCopy"},
-        {57607, "\nPrint Chart"},
-        {33181, "\nChannels"},
-        {32858, "\nDefine Measurement"},
-        {32856, "\nTrigger Measurement"},
-        {32855, "\nRecalculate"},
-        {32952, "\ne'"},
-        {32953, "\ne''"},
-        {32954, "\nLoss Tangent e"},
-        {32955, "\nCole - Cole e"},
-        {32956, "\nu'"},
-        {32957, "\nu''"},
-        {32968, "\nLoss Tangent u"},
-        {32959, "\nCole - Cole u"},
-        {33143, "\nLog Mag"},
-        {33144, "\nLinear Mag"},
-        {33145, "\nPhase"},
-        {33146, "\nPhase Unwrapped"},
-        {33147, "\nGroup Delay"},
-        {33148, "\nSmith Chart"},
-        {33149, "\nPolar"},
-        {33153, "\nReal"},
-        {33151, "\nImaginary"},
-        {33152, "\nSWR"},
-        {32784, "\nAutoscale"},
-        {32787, "\nData->Memory"},
-        {32791, "\nTrace Math"},
-        {57664, "\nAbout"},
+        {kFileOpen, "\nOpen Setup File"},
+        {kOpenDataFile, "\nOpen Data File"},
+        {kFileSave, "\nSave Setup File"},
+        {kSaveDataFile, "\nSave Data File"},
+        {kEditCopy, "\nCopy"},
+        {kFilePrint, "\nPrint Chart"},
+        {kChannels, "\nChannels"},
+        {kDefineMeasurement, "\nDefine Measurement"},
+        {kTriggerMeasurement, "\nTrigger Measurement"},
+        {kRecalculate, "\nRecalculate"},
+        {kFormatEpsReal, "\ne'"},
+        {kFormatEpsImag, "\ne''"},
+        {kFormatEpsLossTangent, "\nLoss Tangent e"},
+        {kFormatEpsColeCole, "\nCole - Cole e"},
+        {kFormatMuReal, "\nu'"},
+        {kFormatMuImag, "\nu''"},
+        {kFormatMuLossTangent, "\nLoss Tangent u"},
+        {kFormatMuColeCole, "\nCole - Cole u"},
+        {kFormatLogMag, "\nLog Mag"},
+        {kFormatLinearMag, "\nLinear Mag"},
+        {kFormatPhase, "\nPhase"},
+        {kFormatPhaseUnwrapped, "\nPhase Unwrapped"},
+        {kFormatGroupDelay, "\nGroup Delay"},
+        {kFormatSmith, "\nSmith Chart"},
+        {kFormatPolar, "\nPolar"},
+        {kFormatReal, "\nReal"},
+        {kFormatImaginary, "\nImaginary"},
+        {kFormatSwr, "\nSWR"},
+        {kAutoscale, "\nAutoscale"},
+        {kDataToMemory, "\nData->Memory"},
+        {kTraceMath, "\nTrace Math"},
+        {kAppAbout, "\nAbout"},
 
-        {101, "Velloran"},
-        {102, "Corvane"},
-        {103, " Port x,x "},
-        {104, " R7730B "},
-        {105, "Ch %d"},
-        {57344, kAppTitle},
+        {kStringProduct, "Velloran"},
+        {kStringCompany, "Corvane"},
+        {kStringPortPane, " Port x,x "},
+        {kStringInstrumentPane, " R7730B "},
+        {kStringChannelPane, "Ch %d"},
+        {kStringAppTitle, kAppTitle},
         {kSetVerticalScale, "Set verticle axis\nvertical axis"},
         {kSetHorizontalScale, "Set horizonal axis\nhorizontal axis"},
         {kToggleSensitivity1, "Includes the sensitivity numbers with the data (see 'Advanced "
@@ -236,33 +253,58 @@ StringTable Strings() {
 }
 
 std::string FrameTitle() {
-    return std::string("Corvane Velloran (") + kAppTitle + ")";
+    return frame::FrameTitle(Identity());
 }
 
-std::string PortPaneText(bool hasChannel, int port1, int port2) {
-    if (!hasChannel) {
-        port1 = 1;
-        port2 = 2;
-    }
-    return " Port " + std::to_string(port1) + "," + std::to_string(port2) + " ";
+const frame::FrameIdentity& Identity() {
+    static const frame::FrameIdentity identity{
+        kAppTitle,
+        kDocTemplate,
+        dadu::kClsid,
+        dadu::kProgId,
+        dadu::kDispatchIid,
+        dadu::kShow,
+        dadu::kOpenSetupFile,
+        CTamrixDoc::kDefaultSetupFile,
+        CTamrixDoc::kVersionText,
+    };
+    return identity;
 }
 
-std::string InstrumentPaneText(bool hasInstrument, const std::string& identification) {
-    if (!hasInstrument) {
-        return " Offline ";
-    }
-    std::string text = identification;
-    if (const auto comma = text.find(','); comma != std::string::npos) {
-        text = text.substr(comma + 1);
-        if (const auto next = text.find(','); next != std::string::npos) {
-            text = text.substr(0, next);
-        }
-    }
-    return " " + text + " ";
-}
+namespace {
 
-std::string ChannelPaneText(int channel) {
-    return " Ch " + std::to_string(channel) + " Active ";
+class VudoResources : public frame::FrameResources {
+public:
+    VudoResources() {
+        commands_.traceDataPane = kTraceDataPane;
+        commands_.limitTestPane = kLimitTestPane;
+        commands_.measurements = chartmenu::kMeasurements;
+        commands_.measurementsContext = chartmenu::kCtxMeasurements;
+        commands_.about = kAppAbout;
+        commands_.checkForUpdates = kCheckForUpdates;
+        commands_.measurementMethods = kMeasurementMethods;
+    }
+    const frame::FrameIdentity& Identity() const override { return vudo::Identity(); }
+    const frame::FrameCommandIds& Commands() const override { return commands_; }
+    MenuTable MainMenu() const override { return vudo::MainMenu(); }
+    ToolBarTable MainToolBar() const override { return vudo::MainToolBar(); }
+    AcceleratorTable MainAccelerators() const override { return vudo::MainAccelerators(); }
+    StringTable Strings() const override { return vudo::Strings(); }
+    std::vector<frame::StatusPaneRow> StatusPanes() const override {
+        return {{kStringChannelPane, "Ch %d"},
+                {kStringPortPane, " Port x,x "},
+                {kStringInstrumentPane, " R7730B "}};
+    }
+
+private:
+    frame::FrameCommandIds commands_;
+};
+
+} // namespace
+
+const frame::FrameResources& Resources() {
+    static const VudoResources resources;
+    return resources;
 }
 
 } // namespace vudo

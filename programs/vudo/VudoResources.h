@@ -1,7 +1,9 @@
 #pragma once
-// The transmission-line application's resources: main menu, tool bar, accelerators and
-// string table, as tables for the application platform.
+// The transmission-line application's resources: its identity, the commands the frame serves
+// by this application's numbers, main menu, tool bar, accelerators, string table and status
+// panes, as the frame reads them.
 
+#include "app/frame/FrameResources.h"
 #include "platform/ui/core/MenuTable.h"
 #include "platform/ui/core/StringTable.h"
 
@@ -14,6 +16,11 @@ inline constexpr const char* kDocTemplate =
     "Transmission Vudo\n\nTransmission Vudo Setup\nTransmission Vudo Setup Files "
     "(*.tst)\n.tst\nDadu.Dadavivu\nDadu.Dadavivu";
 
+// The application's identity values.
+const frame::FrameIdentity& Identity();
+// Everything above as the frame's interface; lives as long as the process.
+const frame::FrameResources& Resources();
+
 velloran::ui::MenuTable MainMenu();
 velloran::ui::ToolBarTable MainToolBar();
 velloran::ui::AcceleratorTable MainAccelerators();
@@ -21,12 +28,5 @@ velloran::ui::StringTable Strings();
 
 // The main window's title: "Corvane Velloran (<application title>)".
 std::string FrameTitle();
-
-// Status-bar pane texts, each padded with one blank on both sides.
-std::string PortPaneText(bool hasChannel, int port1, int port2);
-// No instrument: "Offline"; otherwise the identification, of which a comma-separated reply
-// (maker, model, serial number, firmware) shows only the model.
-std::string InstrumentPaneText(bool hasInstrument, const std::string& identification);
-std::string ChannelPaneText(int channel);
 
 } // namespace vudo

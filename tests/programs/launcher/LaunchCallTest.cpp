@@ -1,7 +1,7 @@
 #include "StubReport.h"
 #include "app/document/DocumentCommands.h"
+#include "app/frame/ui/SuiteCommands.h"
 #include "platform/ui/core/RegistryProfile.h"
-#include "programs/vudo/SuiteCommands.h"
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
 #include "tests/platform/ui/QtTestSupport.h"
@@ -44,7 +44,7 @@ protected:
 } // namespace
 
 TEST_F(LaunchCall, TheLauncherIsBesideTheProgram) {
-    EXPECT_EQ(vudo::SuiteCommands::LauncherPath(),
+    EXPECT_EQ(frame::SuiteCommands::LauncherPath(),
               std::filesystem::path(STUB_PROGRAM).parent_path().string() + "/hubrane");
 }
 

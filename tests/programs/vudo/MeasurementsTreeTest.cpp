@@ -8,7 +8,7 @@
 
 namespace {
 
-using vudo::tree::Node;
+using frame::tree::Node;
 
 void Measure(CActiveMeasMgr& registry, int type, int channel, int kind, int p1, int p2) {
     CDataContainer* c = registry.GetContainer(type, CMeasDataId(channel, kind));
@@ -62,7 +62,7 @@ TEST(MeasurementsTree, LabelsCarryTheChannelsPortsInTheirOrder) {
           Case{{2, 21, 3}, 24, 8}, Case{{3, 2, 2}, 23, 7}, Case{{3, 3, 1, 0}, 21, 34},
           Case{{4, 1, 1}, 24, 12}, Case{{5, 1}, 23, 16}}) {
         std::vector<Node> copy = tree;
-        const Node* n = vudo::tree::Find(copy, k.path);
+        const Node* n = frame::tree::Find(copy, k.path);
         ASSERT_NE(n, nullptr);
         EXPECT_EQ(n->type, k.type) << n->label;
         EXPECT_EQ(n->kind, k.kind) << n->label;
@@ -95,34 +95,34 @@ TEST(MeasurementsTree, TickingAGroupTicksItsAvailableLeavesAndApplyShowsThemFirs
     Measure(registry, 21, 1, 5, 1, 2);
     Measure(registry, 24, 1, 5, 1, 2);
     std::vector<Node> tree = vudo::tree::BuildTree(1, 1, 2, registry);
-    Node& measured = *vudo::tree::Find(tree, {3, 0});
-    vudo::tree::Tick(*vudo::tree::Find(tree, {3}), true);
+    Node& measured = *frame::tree::Find(tree, {3, 0});
+    frame::tree::Tick(*frame::tree::Find(tree, {3}), true);
     EXPECT_TRUE(measured.checked);
     EXPECT_TRUE(measured.children[0].checked);
     EXPECT_FALSE(measured.children[1].checked);
     EXPECT_FALSE(measured.children[2].checked);
     EXPECT_TRUE(measured.children[3].checked);
-    EXPECT_FALSE(vudo::tree::Find(tree, {3, 1})->checked);   // rotated: nothing measured
-    vudo::tree::Tick(*vudo::tree::Find(tree, {2, 0}), true); // grey leaf stays clear
-    EXPECT_FALSE(vudo::tree::Find(tree, {2, 0})->checked);
-    vudo::tree::Tick(*vudo::tree::Find(tree, {1}), true);
+    EXPECT_FALSE(frame::tree::Find(tree, {3, 1})->checked);    // rotated: nothing measured
+    frame::tree::Tick(*frame::tree::Find(tree, {2, 0}), true); // grey leaf stays clear
+    EXPECT_FALSE(frame::tree::Find(tree, {2, 0})->checked);
+    frame::tree::Tick(*frame::tree::Find(tree, {1}), true);
     std::vector<std::string> shown;
-    vudo::tree::Apply(tree, [&](const Node& n) {
+    frame::tree::Apply(tree, [&](const Node& n) {
         shown.push_back(n.label + " " + std::to_string(n.type) + "/" + std::to_string(n.kind));
     });
     EXPECT_EQ(shown, (std::vector<std::string>{"u 8/0", "S11 21/5", "S22 24/5"}));
-    vudo::tree::Tick(*vudo::tree::Find(tree, {3}), false);
+    frame::tree::Tick(*frame::tree::Find(tree, {3}), false);
     EXPECT_FALSE(measured.children[0].checked);
 }
 
 TEST(MeasurementsTree, ChannelEntries) {
-    EXPECT_EQ(vudo::tree::ChannelEntry(7), "Ch 7");
+    EXPECT_EQ(frame::tree::ChannelEntry(7), "Ch 7");
     struct Case {
         const char* text;
         int channel;
     };
     for (const Case& k : {Case{"Ch 1", 1}, Case{"Ch 12", 12}, Case{"Channel", 0}, Case{"", 0}})
-        EXPECT_EQ(vudo::tree::ChannelOfEntry(k.text), k.channel) << k.text;
+        EXPECT_EQ(frame::tree::ChannelOfEntry(k.text), k.channel) << k.text;
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // The main window's panes, tool bar, accelerators, About and the "Measurements" window, on
 // the assembled application with its real chart view (offscreen).
-#include "programs/vudo/VudoMainFrame.h"
-
 #include "app/datafiles/LimitLineFile.h"
 #include "app/document/DocumentCommands.h"
+#include "app/frame/ui/AboutDialog.h"
+#include "app/frame/ui/FramePanes.h"
+#include "app/frame/ui/MeasurementsTreeDialog.h"
 #include "app/tracedataui/ShowDataDlg.h"
 #include "app/tracedataui/ShowDataPane.h"
 #include "chart/limitui/LimitLineDlg.h"
@@ -16,9 +17,8 @@
 #include "model/containers/DataContainer.h"
 #include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
-#include "programs/vudo/MeasurementsTreeDialog.h"
-#include "programs/vudo/VudoAboutDialog.h"
 #include "programs/vudo/VudoApp.h"
+#include "programs/vudo/VudoProductPicture.h"
 #include "programs/vudo/VudoResources.h"
 #include "setup/line/sheetui/DiscontinuityDialog.h"
 #include "tests/platform/ui/QtTestSupport.h"
@@ -64,7 +64,7 @@ class VudoMainFrameTest : public vudotest::OfflineWindow {
 protected:
     void SetUp() override {
         Open("velloran-frame-");
-        panes = vudo::VudoMainFrame::Of(app->Frame());
+        panes = frame::FramePanes::Of(app->Frame());
         ASSERT_NE(panes, nullptr);
     }
     void TearDown() override {
@@ -83,7 +83,7 @@ protected:
         return view.GetActivePlot()->FindTraceById(id);
     }
 
-    vudo::VudoMainFrame* panes = nullptr;
+    frame::FramePanes* panes = nullptr;
 };
 
 TEST_F(VudoMainFrameTest, BothPanesDockAtTheRightAsTabsWithTheTraceDataInFront) {
@@ -425,7 +425,7 @@ TEST_F(VudoMainFrameTest, AboutOpensFromItsMenuEntry) {
     QSize size;
     QString close;
     WhenModal([&](QWidget* modal) {
-        auto* about = dynamic_cast<vudo::VudoAboutDialog*>(modal);
+        auto* about = dynamic_cast<frame::AboutDialog*>(modal);
         seen = about != nullptr;
         if (about != nullptr) {
             size = about->size();
@@ -469,7 +469,7 @@ TEST_F(VudoMainFrameTest, ReportAndNrwDiscontinuityEntriesReachTheChartView) {
 }
 
 TEST_F(VudoMainFrameTest, AboutLaysOutItsTextsByThePicture) {
-    vudo::VudoAboutDialog about;
+    frame::AboutDialog about(QString::fromLatin1(vudo::kAppTitle), vudo::ProductPicture());
     EXPECT_EQ(about.Picture()->pos(), QPoint(12, 18));
     EXPECT_EQ(about.Title()->pos(), QPoint(12 + about.Picture()->width() + 12, 18));
     EXPECT_EQ(about.SecondLine()->pos(),
@@ -479,8 +479,8 @@ TEST_F(VudoMainFrameTest, AboutLaysOutItsTextsByThePicture) {
     EXPECT_EQ(close.right() + 1, 676 - 12);
     EXPECT_EQ(close.bottom() + 1, 353 - 12);
     // 24 points at 96 and at 120 pixels per inch.
-    EXPECT_EQ(vudo::VudoAboutDialog::PixelHeight(24, 96), 32);
-    EXPECT_EQ(vudo::VudoAboutDialog::PixelHeight(10, 120), 17);
+    EXPECT_EQ(frame::AboutDialog::PixelHeight(24, 96), 32);
+    EXPECT_EQ(frame::AboutDialog::PixelHeight(10, 120), 17);
     EXPECT_EQ(about.Title()->font().family(), QStringLiteral("Arial"));
     EXPECT_EQ(about.Title()->font().weight(), QFont::Bold);
 }
@@ -488,7 +488,7 @@ TEST_F(VudoMainFrameTest, AboutLaysOutItsTextsByThePicture) {
 TEST_F(VudoMainFrameTest, MeasurementsWindowOpensFromItsCommandAndShowsTickedSets) {
     auto& frame = app->Frame();
     ASSERT_TRUE(frame.RunCommand(33174));
-    vudo::MeasurementsTreeDialog* tree = panes->MeasurementsTree();
+    frame::MeasurementsTreeDialog* tree = app->MeasurementsTree();
     ASSERT_NE(tree, nullptr);
     EXPECT_TRUE(tree->isVisible());
     EXPECT_EQ(tree->Channels()->currentText(), QStringLiteral("Ch 1"));

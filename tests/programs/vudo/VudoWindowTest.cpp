@@ -1,3 +1,4 @@
+#include "app/frame/StatusPaneTexts.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
@@ -146,11 +147,11 @@ TEST(VudoPanes, TextsOfThePortInstrumentAndChannelPanes) {
                  {true, "NoCommaModel", " NoCommaModel "},
                  {true, "", "  "}};
     for (const Case& c : cases) {
-        EXPECT_EQ(vudo::InstrumentPaneText(c.instrument, c.id), c.shown) << c.id;
+        EXPECT_EQ(frame::InstrumentPaneText(c.instrument, c.id), c.shown) << c.id;
     }
-    EXPECT_EQ(vudo::PortPaneText(false, 3, 4), " Port 1,2 ");
-    EXPECT_EQ(vudo::PortPaneText(true, 3, 4), " Port 3,4 ");
-    EXPECT_EQ(vudo::ChannelPaneText(2), " Ch 2 Active ");
+    EXPECT_EQ(frame::PortPaneText(false, 3, 4), " Port 1,2 ");
+    EXPECT_EQ(frame::PortPaneText(true, 3, 4), " Port 3,4 ");
+    EXPECT_EQ(frame::ChannelPaneText(2), " Ch 2 Active ");
 }
 
 } // namespace

@@ -1,22 +1,25 @@
 #pragma once
-// The About window (dialog 100): the product picture and texts with the version over the
-// painted bands, and "Close". Shown modally by About.
+// The About window (dialog 100): the application's product picture and title with the suite's
+// name and version over the painted bands, and "Close". Shown modally by About.
 
 #include <QDialog>
+#include <QPixmap>
+#include <QString>
 
 class QLabel;
 class QPushButton;
 
-namespace vudo {
+namespace frame {
 
-class VudoAboutDialog : public QDialog {
+class AboutDialog : public QDialog {
 public:
     static constexpr int kWidth = 676;
     static constexpr int kHeight = 420;
     static constexpr int kTopBand = 125;    // the top band's height
     static constexpr int kBottomBand = 353; // the bottom band's top edge
 
-    explicit VudoAboutDialog(QWidget* parent = nullptr);
+    // appTitle: the second line; picture: the application's product picture (96 x 96).
+    AboutDialog(const QString& appTitle, const QPixmap& picture, QWidget* parent = nullptr);
 
     QLabel* Picture() const { return picture_; }
     QLabel* Title() const { return title_; }
@@ -38,4 +41,4 @@ private:
     QPushButton* close_;
 };
 
-} // namespace vudo
+} // namespace frame

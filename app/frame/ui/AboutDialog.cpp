@@ -1,44 +1,24 @@
-#include "programs/vudo/VudoAboutDialog.h"
+#include "app/frame/ui/AboutDialog.h"
 
 #include "app/update/UpdateSettings.h"
-#include "programs/vudo/VudoResources.h"
 
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <cmath>
 
-namespace vudo {
+namespace frame {
 
 namespace {
 
 constexpr int kMargin = 12;
-constexpr int kPictureSize = 96;
 
 QFont ArialFont(int points, int weight, double dpiY) {
     QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(VudoAboutDialog::PixelHeight(points, dpiY));
+    font.setPixelSize(AboutDialog::PixelHeight(points, dpiY));
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
-}
-
-// The product picture, drawn here: a transmission line with a sample in it.
-QPixmap ProductPicture() {
-    QPixmap picture(kPictureSize, kPictureSize);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(30, 50, 90), 3));
-    p.setBrush(QColor(200, 210, 225));
-    p.drawRoundedRect(6, 30, kPictureSize - 12, 36, 8, 8);
-    p.setBrush(QColor(190, 120, 40));
-    p.drawRect(kPictureSize / 2 - 8, 30, 16, 36);
-    p.setPen(QPen(QColor(30, 50, 90), 2));
-    p.drawLine(0, 48, 6, 48);
-    p.drawLine(kPictureSize - 6, 48, kPictureSize, 48);
-    return picture;
 }
 
 QLabel* TransparentLabel(const QString& text, QWidget* parent) {
@@ -50,20 +30,21 @@ QLabel* TransparentLabel(const QString& text, QWidget* parent) {
 
 } // namespace
 
-int VudoAboutDialog::PixelHeight(int points, double dpiY) {
+int AboutDialog::PixelHeight(int points, double dpiY) {
     return static_cast<int>(std::lround(points * dpiY / 72.0));
 }
 
-VudoAboutDialog::VudoAboutDialog(QWidget* parent) : QDialog(parent) {
+AboutDialog::AboutDialog(const QString& appTitle, const QPixmap& picture, QWidget* parent)
+    : QDialog(parent) {
     setWindowTitle(QStringLiteral("About"));
     setModal(true);
     const double dpiY = logicalDpiY();
     picture_ = new QLabel(this);
-    picture_->setPixmap(ProductPicture());
+    picture_->setPixmap(picture);
     picture_->setAttribute(Qt::WA_TranslucentBackground);
     title_ = TransparentLabel(QStringLiteral("Corvane Velloran"), this);
     title_->setFont(ArialFont(24, 700, dpiY));
-    second_ = TransparentLabel(QString::fromLatin1(kAppTitle), this);
+    second_ = TransparentLabel(appTitle, this);
     second_->setFont(ArialFont(10, 400, dpiY));
     version_ = TransparentLabel(QStringLiteral("Version ") +
                                     QString::fromStdString(velloran::update::OwnProductVersion()),
@@ -93,7 +74,7 @@ VudoAboutDialog::VudoAboutDialog(QWidget* parent) : QDialog(parent) {
     close_->move(kWidth - kMargin - close_->width(), kBottomBand - kMargin - close_->height());
 }
 
-void VudoAboutDialog::paintEvent(QPaintEvent*) {
+void AboutDialog::paintEvent(QPaintEvent*) {
     // Painted bands in place of the background pictures: the whole area, then the top
     // band and the bottom band over it.
     QPainter p(this);
@@ -111,4 +92,4 @@ void VudoAboutDialog::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(0, kBottomBand, kWidth, kHeight - kBottomBand), bottom);
 }
 
-} // namespace vudo
+} // namespace frame

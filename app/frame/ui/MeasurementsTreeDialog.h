@@ -2,28 +2,28 @@
 // The "Measurements" window (dialog 113): the tree of one channel's data sets with check
 // boxes, the channel chooser after "Please Select", OK, Cancel and Apply. Modeless; made
 // once and kept, its tree rebuilt each time it is shown. Grey items hold no data for the
-// channel's present ports and cannot be ticked.
+// channel's present ports and cannot be ticked. The application fills the tree.
 
-#include "programs/vudo/MeasurementsTree.h"
+#include "app/frame/MeasurementsTree.h"
 
 #include <QDialog>
 #include <functional>
 
 class CNewView;
-class CTamrixDoc;
 class QComboBox;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace vudo {
+namespace frame {
 
 class MeasurementsTreeDialog : public QDialog {
 public:
     using ShowOperation = std::function<void(const tree::Node& leaf)>;
 
     // The default show operation puts the leaf's data set on the view's active chart as a
-    // new active trace.
-    MeasurementsTreeDialog(CTamrixDoc& document, CNewView& view, QWidget* parent = nullptr);
+    // new active trace. source outlives the window.
+    MeasurementsTreeDialog(const tree::MeasurementsSource& source, CNewView& view,
+                           QWidget* parent = nullptr);
 
     void SetShowOperation(ShowOperation show) { show_ = std::move(show); }
     // The active channel's tree and the channel list with its entry selected.
@@ -45,7 +45,7 @@ private:
     void ItemChanged(QTreeWidgetItem* item);
     void ShowOnActiveChart(const tree::Node& leaf);
 
-    CTamrixDoc& document_;
+    const tree::MeasurementsSource& source_;
     CNewView& view_;
     ShowOperation show_;
     std::vector<tree::Node> nodes_;
@@ -54,4 +54,4 @@ private:
     bool syncing_ = false;
 };
 
-} // namespace vudo
+} // namespace frame

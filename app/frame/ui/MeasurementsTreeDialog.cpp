@@ -1,7 +1,5 @@
-#include "programs/vudo/MeasurementsTreeDialog.h"
+#include "app/frame/ui/MeasurementsTreeDialog.h"
 
-// The document's header comes before any Qt header: it has a member named like a Qt macro.
-#include "app/document/TamrixDoc.h"
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
@@ -15,7 +13,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace vudo {
+namespace frame {
 
 namespace {
 constexpr int kPathRole = Qt::UserRole + 1;
@@ -38,9 +36,9 @@ std::vector<int> PathOf(const QTreeWidgetItem* item) {
 }
 } // namespace
 
-MeasurementsTreeDialog::MeasurementsTreeDialog(CTamrixDoc& document, CNewView& view,
-                                               QWidget* parent)
-    : QDialog(parent), document_(document), view_(view) {
+MeasurementsTreeDialog::MeasurementsTreeDialog(const tree::MeasurementsSource& source,
+                                               CNewView& view, QWidget* parent)
+    : QDialog(parent), source_(source), view_(view) {
     setWindowTitle(QStringLiteral("Measurements"));
     setModal(false);
     show_ = [this](const tree::Node& leaf) { ShowOnActiveChart(leaf); };
@@ -79,13 +77,11 @@ MeasurementsTreeDialog::MeasurementsTreeDialog(CTamrixDoc& document, CNewView& v
 }
 
 void MeasurementsTreeDialog::Initialise() {
-    const int active = document_.channels.GetActiveChannelNumber();
+    const int active = source_.ActiveChannel();
     syncing_ = true;
     channels_->clear();
-    document_.channels.ResetIterator();
-    while (document_.channels.MoveNext()) {
-        channels_->addItem(
-            QString::fromStdString(tree::ChannelEntry(document_.channels.GetCurrentNumber())));
+    for (const int channel : source_.ChannelNumbers()) {
+        channels_->addItem(QString::fromStdString(tree::ChannelEntry(channel)));
     }
     channels_->setCurrentText(QString::fromStdString(tree::ChannelEntry(active)));
     syncing_ = false;
@@ -93,12 +89,7 @@ void MeasurementsTreeDialog::Initialise() {
 }
 
 void MeasurementsTreeDialog::FillTree(int channel) {
-    int p1 = 1, p2 = 2;
-    if (const CLine* line = document_.channels.GetChannel(channel)) {
-        p1 = line->sweep.port1;
-        p2 = line->sweep.port2;
-    }
-    nodes_ = tree::BuildTree(channel, p1, p2, *GetActiveMeasMgr());
+    nodes_ = source_.Fill(channel);
     syncing_ = true;
     tree_->clear();
     std::vector<int> path;
@@ -185,4 +176,4 @@ void MeasurementsTreeDialog::ShowOnActiveChart(const tree::Node& leaf) {
     view_.InsertTrace(chart, -1, trace, true);
 }
 
-} // namespace vudo
+} // namespace frame

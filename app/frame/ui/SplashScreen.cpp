@@ -1,13 +1,12 @@
-#include "programs/vudo/SplashScreen.h"
-
-#include "programs/vudo/VudoResources.h"
+#include "app/frame/ui/SplashScreen.h"
 
 #include <QPainter>
 #include <QTimer>
 
-namespace vudo {
+namespace frame {
 
-SplashScreen::SplashScreen(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint) {
+SplashScreen::SplashScreen(QString title, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint), title_(std::move(title)) {
     resize(kSize, kSize);
     QTimer::singleShot(kMilliseconds, this, &QDialog::accept);
 }
@@ -19,8 +18,7 @@ void SplashScreen::paintEvent(QPaintEvent*) {
     QFont font = painter.font();
     font.setPointSize(16);
     painter.setFont(font);
-    painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap,
-                     QString::fromStdString(FrameTitle()));
+    painter.drawText(rect().adjusted(20, 20, -20, -20), Qt::AlignCenter | Qt::TextWordWrap, title_);
 }
 
-} // namespace vudo
+} // namespace frame

@@ -1,9 +1,12 @@
 #pragma once
 // The main window's own part beside its menu, tool bar and status bar: the two docking panes
 // at the right edge, "Trace Data" and "Limit Test" (one tabbed container, the trace data in
-// front), their View-menu toggles, About, and the reactions to every chart's events, which
-// refresh the two panes before the event's notification returns.
+// front), their View-menu toggles, About and "Measurements...", and the reactions to every
+// chart's events, which refresh the two panes before the event's notification returns. The
+// commands come by the application's numbers; About and the Measurements window are the
+// application's to show.
 
+#include "app/frame/FrameCommandIds.h"
 #include "chart/event/GuiEventListener.h"
 #include "platform/ui/core/CommandTarget.h"
 
@@ -11,7 +14,6 @@
 #include <functional>
 
 class CNewView;
-class CTamrixDoc;
 class QDockWidget;
 class QWidget;
 
@@ -22,23 +24,23 @@ namespace tracedata {
 class CShowDataPane;
 }
 
-namespace vudo {
+namespace frame {
 
-class MeasurementsTreeDialog;
-
-class VudoMainFrame : public QObject, public IGuiEventListener, public velloran::ui::CommandTarget {
+class FramePanes : public QObject, public IGuiEventListener, public velloran::ui::CommandTarget {
 public:
     static constexpr int kLimitTestPaneId = 1000002;
     static constexpr const char* kLimitTestCaption = "Limit Test";
 
     // Docks both panes in frame, which owns this object as its child.
-    VudoMainFrame(velloran::ui::MainFrame& frame, CNewView& view);
-    // The document the "Measurements" window shows; made after the frame.
-    void SetDocument(CTamrixDoc* document) { document_ = document; }
-    ~VudoMainFrame() override;
+    FramePanes(velloran::ui::MainFrame& frame, CNewView& view, const FrameCommandIds& commands);
+    ~FramePanes() override;
 
     // The frame's part, or null when the frame has none.
-    static VudoMainFrame* Of(velloran::ui::MainFrame& frame);
+    static FramePanes* Of(velloran::ui::MainFrame& frame);
+
+    // What About and "Measurements..." open.
+    void SetAbout(std::function<void()> show) { about_ = std::move(show); }
+    void SetMeasurements(std::function<void()> show) { measurements_ = std::move(show); }
 
     // The trace-data pane follows the active trace (rebuild: columns and rows anew).
     void RefreshTraceData(bool rebuild);
@@ -54,8 +56,6 @@ public:
     tracedata::CShowDataPane& TraceDataPane() const { return *tracePane_; }
     QDockWidget& LimitTestPane() const { return *limitPane_; }
     CNewView& View() const { return view_; }
-    // The "Measurements" window, made on first use and kept; null before.
-    MeasurementsTreeDialog* MeasurementsTree() const { return tree_; }
 
     // IGuiEventListener: the refreshes of each event.
     void OnPlotActivated(std::int32_t, std::intptr_t) override;
@@ -83,11 +83,12 @@ public:
 private:
     velloran::ui::MainFrame& frame_;
     CNewView& view_;
-    CTamrixDoc* document_ = nullptr;
+    velloran::ui::CommandMap<FramePanes> map_;
     tracedata::CShowDataPane* tracePane_ = nullptr;
     QDockWidget* limitPane_ = nullptr;
-    MeasurementsTreeDialog* tree_ = nullptr;
     std::function<void(bool, bool)> limitRefresh_;
+    std::function<void()> about_;
+    std::function<void()> measurements_;
 };
 
-} // namespace vudo
+} // namespace frame

@@ -1,33 +1,24 @@
-#include "programs/vudo/SuiteCommands.h"
+#include "app/frame/ui/SuiteCommands.h"
 
-#include "app/document/DocumentCommands.h"
+#include "app/frame/FrameDocument.h"
+#include "app/frame/ui/FrameApp.h"
 #include "app/update/UpdateFlow.h"
 #include "app/update/UpdateSettings.h"
 #include "app/update/ui/QtUpdateDialogs.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/process/ProgramFolder.h"
-#include "programs/vudo/VudoApp.h"
-#include "programs/vudo/VudoResources.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <cstdlib>
 
-namespace vudo {
+namespace frame {
 
 namespace {
-const velloran::ui::CommandMap<SuiteCommands>& Map() {
-    static const velloran::ui::CommandMap<SuiteCommands> map{
-        velloran::ui::OnCommand(vudo_cmd::kCheckForUpdates, &SuiteCommands::OnCheckForUpdates),
-        velloran::ui::OnCommand(vudo_cmd::kMeasurementMethods,
-                                &SuiteCommands::OnMeasurementMethods),
-    };
-    return map;
-}
 
 class AppInstallHost : public velloran::update::InstallHost {
 public:
-    explicit AppInstallHost(VudoApp& app) : app_(app) {}
+    explicit AppInstallHost(FrameApp& app) : app_(app) {}
     bool SaveModified() override { return app_.App().SaveModified(); }
     bool StartInstaller(const std::string& path) override {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -42,9 +33,17 @@ public:
     }
 
 private:
-    VudoApp& app_;
+    FrameApp& app_;
 };
 } // namespace
+
+SuiteCommands::SuiteCommands(FrameApp& app)
+    : app_(app), map_{
+                     velloran::ui::OnCommand(app.Resources().Commands().checkForUpdates,
+                                             &SuiteCommands::OnCheckForUpdates),
+                     velloran::ui::OnCommand(app.Resources().Commands().measurementMethods,
+                                             &SuiteCommands::OnMeasurementMethods),
+                 } {}
 
 std::string SuiteCommands::LauncherPath() {
     return velloran::process::ProgramFolder() + "hubrane";
@@ -61,11 +60,11 @@ void SuiteCommands::OnCheckForUpdates() {
 }
 
 void SuiteCommands::OnMeasurementMethods() {
-    const bool topmost = app_.Document().alwaysOnTop;
+    const bool topmost = app_.FrameDocument() != nullptr && app_.FrameDocument()->alwaysOnTop;
     if (topmost) {
         app_.Frame().SetTopmost(false);
     }
-    setenv("TamrixOptionRunning", kAppTitle, 1);
+    setenv("TamrixOptionRunning", app_.Resources().Identity().appTitle, 1);
     setenv("TamrixIgnoreDefault", "YES", 1);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const velloran::process::Started launcher = velloran::process::Start(LauncherPath(), {});
@@ -86,11 +85,11 @@ void SuiteCommands::OnMeasurementMethods() {
 }
 
 bool SuiteCommands::ExecuteCommand(velloran::ui::CommandId id) {
-    return Map().Execute(*this, id);
+    return id != 0 && map_.Execute(*this, id);
 }
 
 velloran::ui::UpdateResult SuiteCommands::UpdateCommand(velloran::ui::CommandUi& ui) {
-    return Map().Update(*this, ui);
+    return ui.Id() == 0 ? velloran::ui::UpdateResult::NoHandler : map_.Update(*this, ui);
 }
 
-} // namespace vudo
+} // namespace frame

@@ -1,0 +1,49 @@
+#pragma once
+// What a method application's document asks of its main window and chart view, whatever its
+// channels are. The application's document host derives from it and adds its own; every
+// operation may be called without a window (the host then does nothing).
+
+#include "platform/ui/core/CommandUi.h"
+
+namespace frame {
+
+class FrameDocumentHost {
+public:
+    virtual ~FrameDocumentHost() = default;
+
+    // Main window.
+    virtual bool HasMainWindow() const = 0;
+    virtual void SetTopmost(bool on) = 0;
+    virtual void RemoveMenuItem(velloran::ui::CommandId id) = 0;
+    // The trace-data pane (WM_USER+4) and the limit-test pane (WM_USER+5) refreshes.
+    virtual void RefreshTraceData(bool rebuild) = 0;
+    virtual void RefreshLimitTest(bool force, bool reload) = 0;
+    virtual void UpdateInstrumentPane() = 0;
+
+    // Chart view; false when the document has no view.
+    virtual bool HasView() const = 0;
+    virtual void ResetView() = 0; // one default chart, empty data managers
+
+    virtual void BringMainWindowToTop() {}
+    // What automation asks of the window side; a program without windows answers false.
+    // Shows the main window (restored when minimised, else maximised) in front.
+    virtual bool ShowMainWindow() { return false; }
+    virtual bool HideMainWindow() { return false; }
+    // Ends the message loop with exit code 0 without asking to save.
+    virtual void PostQuit() {}
+};
+
+// The host of a document without windows.
+class NoFrameDocumentHost : public FrameDocumentHost {
+public:
+    bool HasMainWindow() const override { return false; }
+    void SetTopmost(bool) override {}
+    void RemoveMenuItem(velloran::ui::CommandId) override {}
+    void RefreshTraceData(bool) override {}
+    void RefreshLimitTest(bool, bool) override {}
+    void UpdateInstrumentPane() override {}
+    bool HasView() const override { return false; }
+    void ResetView() override {}
+};
+
+} // namespace frame

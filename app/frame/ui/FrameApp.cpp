@@ -1,0 +1,110 @@
+#include "app/frame/ui/FrameApp.h"
+
+#include "app/frame/FrameDocument.h"
+#include "app/frame/ui/AboutDialog.h"
+#include "app/frame/ui/FrameChartHost.h"
+#include "app/frame/ui/FramePanes.h"
+#include "app/frame/ui/SuiteCommands.h"
+#include "chart/view/NewView.h"
+
+namespace frame {
+
+FrameApp::FrameApp(const FrameResources& resources, velloran::ui::Profile& profile)
+    : resources_(resources), strings_(resources.Strings()) {
+    const FrameIdentity& identity = resources_.Identity();
+    previousOperator_ = velloran::op::Install(&operator_);
+    previousChooser_ = velloran::ui::InstallFileChooser(&files_);
+    app_ = std::make_unique<velloran::ui::Application>(
+        velloran::ui::DocTemplate::Parse(identity.docTemplate), profile);
+    app_->LoadStdProfileSettings(8);
+    frame_ = std::make_unique<velloran::ui::MainFrame>(router_, strings_);
+    frame_->setWindowTitle(QString::fromStdString(FrameTitle(identity)));
+    frame_->SetMenu(resources_.MainMenu());
+    frame_->SetToolBar(resources_.MainToolBar());
+    frame_->SetAccelerators(resources_.MainAccelerators());
+    for (const StatusPaneRow& pane : resources_.StatusPanes()) {
+        frame_->AddStatusPane(pane.id, QString::fromStdString(pane.sizingText));
+    }
+    operator_.SetMainWindow(frame_.get());
+    files_.SetParent(frame_.get());
+}
+
+FrameApp::~FrameApp() {
+    if (!stopped_) {
+        StopServing();
+    }
+    frame_.reset();
+    velloran::ui::InstallFileChooser(previousChooser_);
+    velloran::op::Install(previousOperator_);
+}
+
+QPixmap FrameApp::ProductPicture() const {
+    return {};
+}
+
+void FrameApp::CreateView(FrameChartHost& host) {
+    view_ = new CNewView(&host);
+    frame_->setCentralWidget(view_);
+    // The panes listen to every chart, also those the document's first reset makes.
+    FramePanes* panes = new FramePanes(*frame_, *view_, resources_.Commands());
+    panes_ = panes;
+    host.SetFrame(panes, [panes](bool rebuild) { panes->RefreshTraceData(rebuild); });
+    panes->SetAbout([this] {
+        AboutDialog about(QString::fromLatin1(resources_.Identity().appTitle), ProductPicture(),
+                          frame_.get());
+        about.exec();
+    });
+}
+
+void FrameApp::AttachDocument(CFrameDocument& document) {
+    document_ = &document;
+    view_->OnInitialUpdate();
+    app_->SetDocument(&document);
+    app_->SetQuitHandler([this] { frame_->close(); });
+    suite_ = std::make_unique<SuiteCommands>(*this);
+}
+
+void FrameApp::ServeAutomation(velloran::automation::Dispatch& object) {
+    bus_ = std::make_unique<velloran::automation::BusServer>(
+        object, QString::fromLatin1(resources_.Identity().progId));
+}
+
+void FrameApp::StartIdle() {
+    idle_ = std::make_unique<velloran::ui::IdleDriver>();
+    idle_->OnEachIdle([this] {
+        UpdateStatusPanes();
+        frame_->UpdateToolBar();
+    });
+}
+
+void FrameApp::StopServing() {
+    stopped_ = true;
+    bus_.reset();
+    app_->SaveStdProfileSettings();
+    idle_.reset();
+    router_.Clear();
+}
+
+void FrameApp::CloseFrame() {
+    frame_.reset();
+}
+
+velloran::automation::BusServer::Registration FrameApp::RegisterAutomation() {
+    if (!bus_) {
+        return velloran::automation::BusServer::Registration::NoBus;
+    }
+    return bus_->Register(resources_.Identity().clsid);
+}
+
+void FrameApp::Show(bool hidden) {
+    if (!hidden) {
+        frame_->showMaximized();
+    }
+    idle_->RunWhenIdle([this] {
+        if (document_ != nullptr) {
+            document_->OnIdle(0);
+        }
+    });
+}
+
+} // namespace frame

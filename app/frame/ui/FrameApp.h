@@ -1,0 +1,99 @@
+#pragma once
+// A method application's window assembled on the Qt platform: the application base with its
+// document template, the main frame with the application's menu, tool bar, accelerators and
+// status panes, the chart view and the frame's panes, the operator and file-dialog seams, the
+// idle steps, the commands that reach outside (updates, the launcher) and the document served
+// on the session bus under its class's name. The application derives from it, adds its
+// document and its own command targets, and gives its status panes' texts.
+//
+// Assembly order, as the derived constructor calls it: CreateView (with the view's host),
+// then the document, AttachDocument, ServeAutomation, the router's targets, StartIdle. The
+// derived destructor calls StopServing, releases its document, then CloseFrame.
+
+#include "app/frame/FrameResources.h"
+#include "platform/automation/BusServer.h"
+#include "platform/ui/IdleDriver.h"
+#include "platform/ui/MainFrame.h"
+#include "platform/ui/QtFileChooser.h"
+#include "platform/ui/QtOperator.h"
+#include "platform/ui/core/Application.h"
+#include "platform/ui/core/CommandRouter.h"
+#include "platform/ui/core/StringTable.h"
+
+#include <QPixmap>
+#include <memory>
+
+class CNewView;
+
+namespace frame {
+
+class CFrameDocument;
+class FrameChartHost;
+class FramePanes;
+class SuiteCommands;
+
+class FrameApp {
+public:
+    // resources outlive the application; profile: the application profile.
+    FrameApp(const FrameResources& resources, velloran::ui::Profile& profile);
+    virtual ~FrameApp();
+    FrameApp(const FrameApp&) = delete;
+    FrameApp& operator=(const FrameApp&) = delete;
+
+    const FrameResources& Resources() const { return resources_; }
+    velloran::ui::MainFrame& Frame() { return *frame_; }
+    velloran::ui::Application& App() { return *app_; }
+    velloran::ui::CommandRouter& Router() { return router_; }
+    velloran::ui::IdleDriver& Idle() { return *idle_; }
+    velloran::ui::QtOperator& Operator() { return operator_; }
+    velloran::ui::QtFileChooser& Files() { return files_; }
+    CNewView& View() { return *view_; }
+    FramePanes& Panes() { return *panes_; }
+    SuiteCommands& Suite() { return *suite_; }
+    // The document once attached; null before.
+    CFrameDocument* FrameDocument() const { return document_; }
+
+    // Serves the document on the session bus under its class's name; NameTaken when another
+    // process does (this one then hands over and ends).
+    velloran::automation::BusServer::Registration RegisterAutomation();
+    // Shows the main window maximised (hidden: not at all, as for automation) and schedules
+    // the document's first idle step.
+    void Show(bool hidden = false);
+    // The status panes follow the document; each idle step runs it.
+    virtual void UpdateStatusPanes() {}
+    // The product picture of About; by default none.
+    virtual QPixmap ProductPicture() const;
+
+protected:
+    // The chart view as the frame's central widget, with the panes listening to every chart.
+    void CreateView(FrameChartHost& host);
+    // The document's first update of the view, the application's document and its quit.
+    void AttachDocument(CFrameDocument& document);
+    // The dispatch object served on the bus in the interface of the application's ProgID.
+    void ServeAutomation(velloran::automation::Dispatch& object);
+    // The idle steps: status panes and tool bar.
+    void StartIdle();
+    // Before the document goes: the bus, the recent files, the idle steps and the router.
+    void StopServing();
+    void CloseFrame();
+
+private:
+    const FrameResources& resources_;
+    velloran::ui::StringTable strings_;
+    velloran::ui::CommandRouter router_;
+    velloran::ui::QtOperator operator_;
+    velloran::ui::QtFileChooser files_;
+    std::unique_ptr<velloran::ui::Application> app_;
+    std::unique_ptr<velloran::ui::MainFrame> frame_;
+    CNewView* view_ = nullptr;    // owned by the frame as its central widget
+    FramePanes* panes_ = nullptr; // owned by the frame
+    CFrameDocument* document_ = nullptr;
+    std::unique_ptr<SuiteCommands> suite_;
+    std::unique_ptr<velloran::ui::IdleDriver> idle_;
+    std::unique_ptr<velloran::automation::BusServer> bus_;
+    bool stopped_ = false;
+    velloran::op::Operator* previousOperator_ = nullptr;
+    velloran::ui::FileChooser* previousChooser_ = nullptr;
+};
+
+} // namespace frame

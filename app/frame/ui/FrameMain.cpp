@@ -1,0 +1,74 @@
+#include "app/frame/ui/FrameMain.h"
+
+#include "app/frame/ui/FrameApp.h"
+#include "app/frame/ui/SplashScreen.h"
+#include "platform/automation/BusClient.h"
+#include "platform/registry/InstrumentKey.h"
+#include "platform/ui/core/RegistryProfile.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QStringList>
+
+namespace frame {
+
+namespace {
+
+namespace au = velloran::automation;
+
+// Show, then OpenSetupFile with the file when one is named. The file's opening is not waited
+// for: a message the running instance shows about it must not hold this process.
+void HandOver(const FrameIdentity& identity, const std::string& file) {
+    const au::BusClient running(identity.clsid, QString::fromLatin1(identity.progId));
+    std::vector<au::Value> none;
+    std::int32_t result = 0;
+    running.Invoke(identity.showDispId, none, result);
+    if (!file.empty()) {
+        running.Post(identity.openSetupFileDispId, {au::Value::String(file)});
+        // A round trip to the bus delivers the call before this process ends.
+        QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")));
+    }
+}
+
+} // namespace
+
+int RunFrameMain(int argc, char** argv, const FrameIdentity& identity, const MakeFrameApp& make) {
+    QApplication qt(argc, argv);
+    bool automated = false;
+    std::string file;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString a = arguments[i].trimmed();
+        const QString option = a.mid(1).toLower();
+        if ((a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('/'))) &&
+            (option == QStringLiteral("embedding") || option == QStringLiteral("automation"))) {
+            automated = true;
+        } else if (!a.isEmpty() && !a.startsWith(QLatin1Char('-')) && file.empty()) {
+            file = a.toStdString();
+        }
+    }
+    velloran::registry::Store store = velloran::registry::Store::user();
+    velloran::ui::RegistryProfile profile(velloran::registry::Profile(
+        std::string(velloran::registry::kSuiteRoot), identity.appTitle, store));
+    std::unique_ptr<FrameApp> app = make(profile, store);
+    if (app->RegisterAutomation() == au::BusServer::Registration::NameTaken) {
+        HandOver(identity, file);
+        return 0;
+    }
+    if (!automated) {
+        SplashScreen splash(QString::fromStdString(FrameTitle(identity)));
+        splash.exec();
+    }
+    app->Show(automated);
+    if (!file.empty()) {
+        app->App().OpenDocumentFile(file);
+    }
+    const int code = QApplication::exec();
+    app.reset(); // before the profile and the Qt application it uses
+    return code;
+}
+
+} // namespace frame
