@@ -1,6 +1,6 @@
 #include "methods/probe/channel/Probe.h"
 
-#include "methods/probe/channel/ProbeUnits.h"
+#include "model/format/FrequencyUnits.h"
 #include "platform/text/Printf.h"
 
 #include <algorithm>
@@ -46,20 +46,20 @@ ProbeAnalyzerLimits& CProbe::Limits() {
 
 void CProbe::SetStartFrequency(double hz) {
     m_dStart = hz;
-    m_strStartUnit = ProbeScaleFrequency(m_dStart);
+    m_strStartUnit = ScaleFrequency(m_dStart);
 }
 
 void CProbe::SetStopFrequency(double hz) {
     m_dStop = hz;
-    m_strStopUnit = ProbeScaleFrequency(m_dStop);
+    m_strStopUnit = ScaleFrequency(m_dStop);
 }
 
 double CProbe::GetStartFrequency() const {
-    return m_dStart * ProbeFrequencyFactor(m_strStartUnit);
+    return m_dStart * GetFrequencyFactor(m_strStartUnit);
 }
 
 double CProbe::GetStopFrequency() const {
-    return m_dStop * ProbeFrequencyFactor(m_strStopUnit);
+    return m_dStop * GetFrequencyFactor(m_strStopUnit);
 }
 
 double CProbe::ClampStartFrequency() {

@@ -1,16 +1,19 @@
-#include "methods/probe/channel/ProbeUnits.h"
+#include "model/format/FrequencyUnits.h"
 
-double ProbeFrequencyFactor(std::string_view unit) {
-    if (unit == "GHz")
+double GetFrequencyFactor(std::string_view unit) {
+    if (unit == "GHz") {
         return 1e9;
-    if (unit == "MHz")
+    }
+    if (unit == "MHz") {
         return 1e6;
-    if (unit == "KHz")
+    }
+    if (unit == "KHz") {
         return 1e3;
+    }
     return 1.0;
 }
 
-std::string ProbeScaleFrequency(double& value) {
+std::string ScaleFrequency(double& value) {
     if (value >= 1e9) {
         value /= 1e9;
         return "GHz";
