@@ -78,11 +78,12 @@ void CChartDocument::Serialize(CArchive& ar) {
 
 void CChartDocument::ResetView() {
     DeleteAllCharts();
-    GetDataContainerArray()->DeleteAll();
-    GetActiveMeasMgr()->RemoveAll();
-    GetDataMemoryMgr()->RemoveAll();
-    GetTraceMathMgr()->RemoveAll();
+    // Holders before what they hold: a trace releases its container when it goes.
     GetScreenTraceMgr()->RemoveAll();
+    GetTraceMathMgr()->RemoveAll();
+    GetDataMemoryMgr()->RemoveAll();
+    GetActiveMeasMgr()->RemoveAll();
+    GetDataContainerArray()->DeleteAll();
     // What "New Chart" does, outside the history.
     AddNewPlot();
 }
