@@ -1,5 +1,5 @@
 #pragma once
-// A settings store of the test's own, seeded with the build tree's module registrations (the
+// A settings store of the test's own, filled with the build tree's module registrations (the
 // instrument modules and the cavity engine), so that the "Instrument" key a test writes
 // touches no other test. Set up before anything reads the user's store.
 

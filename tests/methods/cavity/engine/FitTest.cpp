@@ -15,8 +15,8 @@ using cplx = std::complex<double>;
 
 // S21 of a series resonator with cables: p e^{-j w tau} / (1 + j Q (f/f0 - f0/f)).
 std::vector<cplx> Curve(const std::vector<double>& f, double f0, double q, double peak,
-                        double delay, double noise, unsigned seed) {
-    std::mt19937 random(seed);
+                        double delay, double noise, unsigned stream) {
+    std::mt19937 random(stream);
     std::normal_distribution<double> n(0.0, noise);
     std::vector<cplx> s(f.size());
     for (std::size_t i = 0; i < f.size(); ++i) {
@@ -54,12 +54,12 @@ TEST(ResonanceFit, ACoarseSweepGivesQToAFractionOfAPerCent) {
 TEST(ResonanceFit, NoiseOfHalfAPerCentOfThePeakStillGivesQWithinOnePerCent) {
     const double f0 = 5.2e9, q = 8000, bw = f0 / q;
     const auto f = Sweep(f0, 10 * bw, 401);
-    for (unsigned seed = 1; seed <= 5; ++seed) {
-        const auto s21 = Curve(f, f0, q, 0.1, 5e-9, 0.0005, seed);
+    for (unsigned stream = 1; stream <= 5; ++stream) {
+        const auto s21 = Curve(f, f0, q, 0.1, 5e-9, 0.0005, stream);
         const cavity::FitResult fit = cavity::FitResonance(f, s21);
         ASSERT_TRUE(fit.ok) << fit.error;
-        EXPECT_NEAR(fit.frequency, f0, 1e-6 * f0) << seed;
-        EXPECT_NEAR(fit.q, q, 0.01 * q) << seed;
+        EXPECT_NEAR(fit.frequency, f0, 1e-6 * f0) << stream;
+        EXPECT_NEAR(fit.q, q, 0.01 * q) << stream;
     }
 }
 
