@@ -7,7 +7,6 @@ namespace velloran::engine {
 
 namespace {
 constexpr double kTurn = 2.0 * std::numbers::pi;
-constexpr double kQuarterTurn = 0.5 * std::numbers::pi;
 } // namespace
 
 std::optional<double> GroupDelayProduct(const LineConstants& constants, double fc,
