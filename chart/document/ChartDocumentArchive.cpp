@@ -12,6 +12,8 @@
 #include "model/containers/DataContainerMgr.h"
 #include "model/containers/DataMemoryMgr.h"
 
+#include <stdexcept>
+
 void CChartDocument::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar.WriteInt32(kSchema);
@@ -93,6 +95,11 @@ bool CChartDocument::LoadOrReset(CArchive& ar) {
         Serialize(ar);
         return true;
     } catch (const CArchiveException&) {
+        ResetView();
+        return false;
+    } catch (const std::invalid_argument&) {
+        // The registries refuse a record that contradicts another (one id twice, a
+        // reference to no container) this way: damaged all the same.
         ResetView();
         return false;
     }

@@ -70,7 +70,12 @@ void CPlotModel::Serialize(CArchive& ar) {
         CArchiveException::ThrowBadSchema(schema);
     std::string title = ar.ReadString();
     std::string subtitle = ar.ReadString();
-    DefaultDisplayFormat()->Serialize(ar);
+    CDisplayFormat* format = DefaultDisplayFormat();
+    const int held = format->GetRefCount();
+    format->Serialize(ar);
+    // The count in the record is the writer's; here the chart alone holds its format, and a
+    // damaged count would leak it or free it under the chart.
+    format->ResetRefCount(held);
     const bool active = ar.ReadByte() != 0;
     const bool maximized = ar.ReadByte() != 0;
     ReadLabels(ar);

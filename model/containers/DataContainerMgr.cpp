@@ -7,6 +7,13 @@
 #include <stdexcept>
 #include <string>
 
+namespace {
+// Slots only grow when every one is taken, so the count is the most containers a document
+// ever held at once; a million is far beyond any measurement and bounds what a damaged
+// count can make us allocate.
+constexpr int kMaxSlots = 1 << 20;
+} // namespace
+
 CDataContainerMgr::~CDataContainerMgr() {
     DeleteAll();
 }
@@ -66,7 +73,7 @@ void CDataContainerMgr::Serialize(CArchive& ar) {
     ar.ReadSchema({1});
     const int slotCount = ar.ReadInt32();
     const int used = ar.ReadInt32();
-    if (slotCount < 0 || used < 0 || used > slotCount)
+    if (slotCount < 0 || slotCount > kMaxSlots || used < 0 || used > slotCount)
         throw std::invalid_argument("container registry: " + std::to_string(used) + " used of " +
                                     std::to_string(slotCount) + " slots");
     // Every record takes some bytes, so a count far beyond the archive is refused before

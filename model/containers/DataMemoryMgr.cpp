@@ -131,10 +131,18 @@ void CDataMemoryMgr::Serialize(CArchive& ar) {
         const int sources = ar.ReadInt32();
         if (sources < 0 || sources > 0x10000)
             throw std::invalid_argument("memory source count " + std::to_string(sources));
+        // Each source's slots are allocated whole, so a damaged file naming many large
+        // sources is refused before their sum is.
+        constexpr long long kMaxTotalSlots = 1 << 20;
+        long long totalSlots = 0;
         for (int s = 0; s < sources; ++s) {
             const std::uint16_t source = ar.ReadWord();
             const int slotCount = ar.ReadInt32();
             const int used = ar.ReadInt32();
+            totalSlots += slotCount;
+            if (totalSlots > kMaxTotalSlots)
+                throw std::invalid_argument("memory slots beyond " +
+                                            std::to_string(kMaxTotalSlots));
             if (memories.count(source))
                 throw std::invalid_argument("memory source " + std::to_string(source) +
                                             " stored twice");

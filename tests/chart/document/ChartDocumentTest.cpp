@@ -9,6 +9,7 @@
 #include "chart/viewcmd/ChartCommands.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"
+#include "model/containers/DataContainer.h"
 #include "tests/chart/support/ChartRegistries.h"
 
 #include <cstdlib>
@@ -85,6 +86,25 @@ TEST_F(ChartDocumentTest, DamagedSectionResetsToOneEmptyChart) {
     ASSERT_EQ(doc.GetPlotCount(), 1);
     EXPECT_EQ(doc.GetPlot(0)->GetTraceCount(), 0);
     EXPECT_EQ(doc.GetActivePlotIndex(), 0);
+}
+
+TEST_F(ChartDocumentTest, SectionNamingOneContainerTwiceResetsToOneEmptyChart) {
+    // Each record is well formed; only together do they contradict each other.
+    std::vector<std::uint8_t> bytes;
+    CArchive out(bytes);
+    out.WriteInt32(CChartDocument::kSchema);
+    out.WriteInt32(1); // the container registry's schema
+    out.WriteInt32(2); // slots
+    out.WriteInt32(2); // used
+    CDataContainer container;
+    container.registryId = 0;
+    container.Serialize(out);
+    container.Serialize(out);
+    CChartDocument doc;
+    CArchive in(bytes.data(), bytes.size());
+    EXPECT_FALSE(doc.LoadOrReset(in));
+    ASSERT_EQ(doc.GetPlotCount(), 1);
+    EXPECT_EQ(doc.GetPlot(0)->GetTraceCount(), 0);
 }
 
 TEST_F(ChartDocumentTest, CommandsChangeTheChartsWithoutAWindow) {

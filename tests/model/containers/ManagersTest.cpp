@@ -306,6 +306,19 @@ TEST(DataManagers, LoadingRefusesWhatWouldLeaveDanglingOrDoublyOwnedContainers) 
     add("negative registry id", [](Records& r) { r.Registry(2, {{-1, 1}}); });
     add("two records for one slot", [](Records& r) { r.Registry(3, {{1, 1}, {1, 1}}); });
     add("more used than slots", [](Records& r) { r.Registry(1, {{0, 1}, {1, 1}}); });
+    // Counts no document reaches, which would otherwise be allocated before anything is read.
+    add("registry slots beyond any document", [](Records& r) { r.Registry(1 << 30, {{0, 1}}); });
+    add("memory slots beyond any document", [](Records& r) {
+        r.Registry(1, {{0, 1}});
+        r.Active({0});
+        r.I32(1);
+        r.I32(40);
+        for (std::uint16_t source = 0; source < 40; ++source) {
+            r.W(source);
+            r.I32(0x10000);
+            r.I32(0);
+        }
+    });
     add("current measurement names a free slot", [](Records& r) {
         r.Registry(3, {{0, 1}});
         r.Active({2});
