@@ -6,8 +6,10 @@
 // A second start hands its file over to the instance that runs (Cavity.Document's ShowDialog
 // and OpenSetupFile) and ends.
 
+#include "app/frame/ui/SplashScreen.h"
 #include "methods/cavity/shell/CavityShellIds.h"
 #include "methods/cavity/shellui/CavityApp.h"
+#include "methods/cavity/shellui/CavityResources.h"
 #include "methods/cavity/shellui/ServerRegistration.h"
 #include "methods/cavity/shellui/StartupLock.h"
 #include "platform/automation/ActiveObject.h"
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
         cavity::RegisterServer(store, velloran::com::ServerModule::libraryPath());
         if (command == Command::Register)
             return 0;
+        frame::SplashScreen splash(QString::fromStdString(cavity::FrameTitle()));
+        splash.exec();
     }
     velloran::ui::RegistryProfile profile(
         velloran::registry::Profile(std::string(velloran::registry::kSuiteRoot), "Cavity", store));
