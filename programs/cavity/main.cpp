@@ -14,6 +14,7 @@
 #include "methods/cavity/shellui/StartupLock.h"
 #include "platform/automation/ActiveObject.h"
 #include "platform/automation/BusClient.h"
+#include "platform/process/Usage.h"
 #include "platform/com/ServerModule.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/RegistryProfile.h"
@@ -23,6 +24,7 @@
 #include <QDBusMessage>
 #include <QStringList>
 #include <filesystem>
+#include <iostream>
 
 namespace {
 
@@ -65,8 +67,13 @@ int main(int argc, char** argv) {
         else if (isSwitch &&
                  (option == QStringLiteral("unregserver") || option == QStringLiteral("unregister")))
             command = Command::Unregister;
-        else if (!isSwitch && file.empty())
+        // A switch is one of the names above; anything else after a slash is a path.
+        else if (!a.startsWith(QLatin1Char('-')) && file.empty())
             file = a.trimmed().toStdString(); // blanks only count as no file
+        else if (!a.trimmed().isEmpty())
+            return velloran::process::RefuseArgument(
+                std::cerr, "cavity", a.toStdString(),
+                "usage: cavity [-Embedding | -Automation | -Regserver | -Unregserver] [file.cav]");
     }
     cavity::StartupLock lock(cavity::kStartupMutex);
     lock.Acquire();

@@ -3,6 +3,7 @@
 #include "app/frame/ui/FrameApp.h"
 #include "app/frame/ui/SplashScreen.h"
 #include "platform/automation/BusClient.h"
+#include "platform/process/Usage.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/RegistryProfile.h"
 
@@ -10,6 +11,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
+#include <iostream>
 
 namespace frame {
 
@@ -48,6 +50,12 @@ int RunFrameMain(int argc, char** argv, const FrameIdentity& identity, const Mak
             automated = true;
         } else if (!a.isEmpty() && !a.startsWith(QLatin1Char('-')) && file.empty()) {
             file = a.toStdString();
+        } else if (!a.isEmpty()) {
+            // Neither a switch of ours nor the one setup file: never taken for a file name.
+            const std::string program = QCoreApplication::applicationName().toStdString();
+            return velloran::process::RefuseArgument(
+                std::cerr, program, arguments[i].toStdString(),
+                "usage: " + program + " [-Embedding | -Automation] [setup file]");
         }
     }
     velloran::registry::Store store = velloran::registry::Store::user();
