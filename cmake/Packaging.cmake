@@ -18,11 +18,12 @@ set(CPACK_PACKAGE_VERSION ${VELLORAN_PACKAGE_VERSION})
 set(CPACK_PACKAGE_FILE_NAME Corvane_Q7360R_${VELLORAN_PACKAGE_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Material properties from vector network analyzer measurements")
+# Debian shows the long description as written: lines of at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Velloran drives vector network analyzers and computes permittivity and permeability of \
-materials from S-parameters: the transmission-line application, the resonant-cavity \
-application with its measurement engine, the suite launcher, the instrument modules and the \
-split-cylinder resonator solvers.")
+    "Velloran drives vector network analyzers and computes permittivity and\n\
+permeability of materials from S-parameters: the transmission-line application,\n\
+the resonant-cavity application with its measurement engine, the suite\n\
+launcher, the instrument modules and the split-cylinder resonator solvers.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Corvane <support@corvane.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
