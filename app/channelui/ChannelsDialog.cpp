@@ -11,6 +11,7 @@
 #include <QInputDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -29,6 +30,9 @@ ChannelsDialog::ChannelsDialog(CChannelMgr& channels, CNewView* view, bool opera
     list->header()->setDefaultAlignment(Qt::AlignCenter);
     list->setColumnWidth(0, 105);
     list->setColumnWidth(1, 360);
+    // The list as wide as its two columns, so that no description is cut at the default size.
+    list->setMinimumWidth(105 + 360 + 2 * list->frameWidth() +
+                          list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
     list->setRootIsDecorated(false);
     list->setAllColumnsShowFocus(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);

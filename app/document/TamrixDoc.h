@@ -162,6 +162,13 @@ public:
     bool ConnectInstrument();
     bool EnsureInstrumentConnected();
     void DisconnectInstrument();
+    // After a command that talked to the analyzer failed: when the analyzer no longer
+    // answers, the operator is told (the command and the address), the document goes
+    // offline and the next command that needs the analyzer offers to connect again.
+    // True when the analyzer was found lost.
+    bool CheckInstrumentLost(const char* activity);
+    // One harmless query the connected analyzer must answer (true when it cannot be asked).
+    bool InstrumentStillAnswers();
     bool IsSingleSweep() const;
 
     // ---- Measurement ------------------------------------------------------------------------
@@ -222,7 +229,7 @@ public:
     void OnRetrieveWithPause();
     void OnRecalculate();
     // Runs step on the active channel and records a success under name.
-    void RunActiveChannelStep(const char* name, bool (CLine::*step)());
+    bool RunActiveChannelStep(const char* name, bool (CLine::*step)()); // true when done
     void OnSelectCalSet();
     void OnGatedResponseIsolationCal();
     void OnGrlFromCalSet();
@@ -282,7 +289,8 @@ private:
     void ReleaseInstrument();
     void ToggleInstrumentDword(const char* name);
     void SetupInstrumentAfterConnect(); // status, preset, restore, close; ready; views
-    bool OpenOnWorker(IMeas* meas, bool& cancelled);
+    // Opens on the worker behind the wait window; `cause` says why it did not open.
+    bool OpenOnWorker(IMeas* meas, bool& cancelled, std::string& cause);
     IMeas* CreateInstrument(const std::string& clsid);
 
     NoDocumentHost noHost_;

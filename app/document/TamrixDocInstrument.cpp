@@ -3,20 +3,28 @@
 // binding it to the active channel.
 
 #include "app/document/TamrixDoc.h"
+
+#include "app/document/ConnectionDiagnosis.h"
 #include "instruments/core/IMeas.h"
+#include "instruments/core/ModuleIdentity.h"
 #include "platform/com/BStr.h"
 #include "platform/com/Creation.h"
 #include "platform/com/Guid.h"
 #include "platform/operator/Operator.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 
 namespace op = velloran::op;
+
+// How often the wait for the worker looks at the wait window.
+constexpr std::chrono::milliseconds kConnectPoll{100};
 
 namespace {
 
@@ -24,22 +32,36 @@ namespace {
 // ownership replaces "the worker deletes it last": whoever finishes last frees it.
 struct InstrumentOpenJob {
     IMeas* instrument = nullptr;
-    std::atomic<bool> done{false};
-    std::atomic<bool> cancel{false};
-    std::atomic<int> state{0}; // 0 running, 1 taken, 2 abandoned
-    std::atomic<int> result{0};
+    std::string address; // what the module opens, for the cause of a failure
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Guarded by mutex:
+    bool done = false;
+    bool cancel = false;
+    int state = 0; // 0 running, 1 taken, 2 abandoned
+    int result = 0;
+    std::string cause; // why the open failed, when it did
 };
 
 void InstrumentOpenThread(std::shared_ptr<InstrumentOpenJob> job) {
     const int result = job->instrument->OpenCardInst();
-    if (!job->cancel.load()) {
+    std::string cause;
+    if (result != 0) {
+        // Still the worker's object: the UI thread touches it only after done.
+        char reply[260] = {};
+        job->instrument->GetInstrumentId(reply);
+        cause = velloran::document::DiagnoseOpenFailure(job->address, reply);
+    }
+    std::unique_lock lock(job->mutex);
+    if (!job->cancel) {
         job->result = result;
+        job->cause = std::move(cause);
         job->done = true;
+        job->changed.notify_all();
     }
-    while (job->state.load() == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (job->state.load() == 2) {
+    job->changed.wait(lock, [&] { return job->state != 0; });
+    if (job->state == 2) {
+        lock.unlock();
         job->instrument->Release(); // the UI thread gave it up
     }
 }
@@ -90,9 +112,10 @@ bool CTamrixDoc::ChooseInstrument() {
     return true;
 }
 
-bool CTamrixDoc::OpenOnWorker(IMeas* meas, bool& cancelled) {
+bool CTamrixDoc::OpenOnWorker(IMeas* meas, bool& cancelled, std::string& cause) {
     auto job = std::make_shared<InstrumentOpenJob>();
     job->instrument = meas;
+    job->address = instrumentAddress;
     auto wait = op::Current().CreateStatusWindow(117);
     wait->SetTitle("Instrument");
     wait->SetText("Connecting to instrument....");
@@ -100,25 +123,31 @@ bool CTamrixDoc::OpenOnWorker(IMeas* meas, bool& cancelled) {
     wait->Show();
     wait->Center();
     std::thread(InstrumentOpenThread, job).detach();
-    for (;;) {
+    // Only the wait window is served; a pressed Cancel is seen at the next poll.
+    std::unique_lock lock(job->mutex);
+    while (!job->done && !job->cancel) {
+        lock.unlock();
         op::Current().PumpMessages();
-        if (wait->CancelPressed()) {
+        const bool cancelPressed = wait->CancelPressed();
+        lock.lock();
+        if (cancelPressed) {
             job->cancel = true;
-        }
-        if (job->cancel.load() || job->done.load()) {
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        job->changed.wait_for(lock, kConnectPoll, [&] { return job->done; });
     }
     wait.reset();
-    if (job->done.load() && !job->cancel.load()) {
-        const int result = job->result.load();
+    if (job->done && !job->cancel) {
         job->state = 1;
+        job->changed.notify_all();
         cancelled = false;
-        return result == 0;
+        cause = job->cause;
+        return job->result == 0;
     }
     job->state = 2; // the worker releases the object
+    job->changed.notify_all();
     cancelled = true;
+    cause = "the wait was cancelled";
     return false;
 }
 
@@ -139,20 +168,24 @@ bool CTamrixDoc::ConnectInstrument() {
         }
         ReleaseInstrument();
         instrument = CreateInstrument(instrumentClsid);
+        const std::string tried = instrumentAddress;
+        std::string cause = "the instrument module could not be loaded";
         bool ok = false;
         if (instrument) {
             velloran::com::BSTR card = velloran::com::bstrFromAnsi(cardClsid);
             const int cardResult = instrument->SetCardBSTR(card);
             velloran::com::SysFreeString(card);
+            cause = "the instrument module refused the address";
             if (cardResult == 0 && instrument->SetCardInst(cardAddress, instrumentAddress) == 0) {
                 bool cancelled = false;
-                const bool opened = OpenOnWorker(instrument, cancelled);
+                const bool opened = OpenOnWorker(instrument, cancelled, cause);
                 if (cancelled) {
                     instrument = nullptr; // the worker owns it now
                     answer = op::kAnswerCancel;
                 } else if (opened) {
                     char card260[260] = {};
                     char inst260[260] = {};
+                    cause = "the instrument module did not give its addresses back";
                     if (instrument->GetCardInst(card260, inst260) == 0) {
                         Copy259(cardAddress, card260);
                         Copy259(instrumentAddress, inst260);
@@ -193,8 +226,8 @@ bool CTamrixDoc::ConnectInstrument() {
         }
         if (chosenNow) {
             // After a cancelled wait too: the operator may retry the selection.
-            answer = ShowMessageBox("The selected instrument could not be initialized.", "Warning",
-                                    op::kRetryCancel | op::kIconExclamation);
+            answer = ShowMessageBox(velloran::document::OpenFailureMessage(tried, cause),
+                                    "Warning", op::kRetryCancel | op::kIconExclamation);
         }
     }
     return false;
@@ -243,4 +276,48 @@ void CTamrixDoc::DisconnectInstrument() {
         line->SetInstrument(nullptr);
         line->ApplyFrequencyLimits();
     }
+}
+
+bool CTamrixDoc::InstrumentStillAnswers() {
+    // A query that changes nothing and whose failure the family's module reports (the
+    // sweep read-backs answer 0 whatever happens, and some families answer others from
+    // their tables without asking).
+    const auto family = velloran::instruments::ModuleIdentity::fromClsid(instrumentClsid).family();
+    switch (family) {
+    case velloran::instruments::ModuleFamily::Trekmod: {
+        int points = 0;
+        return instrument->GetMaxPoints(&points) == 0;
+    }
+    case velloran::instruments::ModuleFamily::Dalqmod:
+    case velloran::instruments::ModuleFamily::Osselmod: {
+        char mode[32] = {};
+        return instrument->SweepMode(mode) == 0;
+    }
+    default:
+        return true; // no way to tell: take the failure for a refusal
+    }
+}
+
+bool CTamrixDoc::CheckInstrumentLost(const char* activity) {
+    if (!instrument) {
+        return false;
+    }
+    // A failed step of a command may have been a refusal; one plain query tells a refusing
+    // analyzer from one that is gone.
+    if (InstrumentStillAnswers()) {
+        return false;
+    }
+    // The analyzer cannot hand over its calibration any more: release without asking it.
+    ReleaseInstrument();
+    instrumentReady = false;
+    if (CLine* line = channels.GetActiveChannel()) {
+        line->CloseStatusDialog();
+        line->SetInstrument(nullptr);
+        line->ApplyFrequencyLimits();
+    }
+    host_->UpdateInstrumentPane();
+    UpdateAllViews(nullptr);
+    ShowMessageBox(velloran::document::LostAnalyzerMessage(instrumentAddress, activity),
+                   "Instrument", op::kOk | op::kIconExclamation);
+    return true;
 }

@@ -36,7 +36,11 @@ long CTamrixDoc::TriggerMeasurement() {
     op::WaitCursor wait;
     if (channels.GetTriggerScope() == 0) {
         CLine* line = channels.GetActiveChannel();
-        return line && MeasureChannel(*line) ? 0 : 1;
+        if (line && MeasureChannel(*line)) {
+            return 0;
+        }
+        CheckInstrumentLost("Trigger Measurement");
+        return 1;
     }
     // Every selected channel in turn; the switches are not undoable on their own.
     const int active = channels.GetActiveChannelNumber();
@@ -59,6 +63,9 @@ long CTamrixDoc::TriggerMeasurement() {
             break;
         }
     }
+    if (failed && CheckInstrumentLost("Trigger Measurement")) {
+        return 1; // offline now: the channels stay as they are
+    }
     if (active != channels.GetActiveChannelNumber()) {
         channels.SetActiveChannel(active);
     }
@@ -73,7 +80,9 @@ void CTamrixDoc::OnRetrieve() {
     if (!EnsureInstrumentConnected()) {
         return;
     }
-    RunActiveChannelStep("Retrieve Measurement", &CLine::Retrieve);
+    if (!RunActiveChannelStep("Retrieve Measurement", &CLine::Retrieve)) {
+        CheckInstrumentLost("Retrieve Measurement");
+    }
 }
 
 void CTamrixDoc::OnRetrieveWithPause() {
@@ -86,11 +95,11 @@ void CTamrixDoc::OnRecalculate() {
     RunActiveChannelStep("Recalculate", &CLine::Recalculate);
 }
 
-void CTamrixDoc::RunActiveChannelStep(const char* name, bool (CLine::*step)()) {
+bool CTamrixDoc::RunActiveChannelStep(const char* name, bool (CLine::*step)()) {
     SetModifiedFlag(true);
     CLine* line = channels.GetActiveChannel();
     if (!line) {
-        return;
+        return false;
     }
     const bool done = (line->*step)();
     UpdateAllViews(nullptr);
@@ -99,6 +108,7 @@ void CTamrixDoc::RunActiveChannelStep(const char* name, bool (CLine::*step)()) {
     if (done) {
         host_->ExecuteActiveMeasurement(name, line->GetChannelNumber());
     }
+    return done;
 }
 
 void CTamrixDoc::OnSelectCalSet() {
@@ -178,6 +188,7 @@ bool CTamrixDoc::RunCalibrationEntry(const CalibrationCheck* checks, int count, 
     }
     DocumentCalSetHost calSetHost(*this, *line);
     if (!sequence(*line, calSetHost, *calibrationRunner_)) {
+        CheckInstrumentLost(name);
         return false;
     }
     if (host_->HasView()) {

@@ -11,6 +11,8 @@ namespace velloran::setup {
 inline constexpr const char* kIoLibrary = "libtirpc.so.3";
 // The suite's package on the installation medium, relative to the current folder.
 inline constexpr const char* kPackage = "./Install/Q7360R.deb";
+inline constexpr const char* kPackageFolder = "Install";
+inline constexpr const char* kPackageName = "Q7360R.deb";
 inline constexpr const char* kAptGet = "/usr/bin/apt-get";
 inline constexpr const char* kPkexec = "/usr/bin/pkexec";
 
@@ -23,11 +25,22 @@ inline constexpr const char* kIoMissingText =
 inline constexpr const char* kRightsTitle = "Administrator Privilege Required";
 inline constexpr const char* kRightsText =
     "You need to run this application using the \"Run as administrator\" option.";
+inline constexpr const char* kPackageMissingTitle = "Installation Package Not Found";
+inline constexpr const char* kInstallTitle = "Install Velloran";
+
+// Where the package is looked for: the folder's Install subfolder.
+std::string PackagePath(const std::string& folder);
+// The message when the package is missing, naming where it was looked for.
+std::string PackageMissingText(const std::string& path);
+// The question before anything is installed.
+std::string InstallQuestion(const std::string& path);
 
 // The front end's run: the I/O library (asking whether to cancel when it is missing), the
-// rights to install (root, or pkexec to ask for them), then apt-get on the package, waited
-// for. Returns the program's exit code: the installer's, 0 when nothing was installed by
-// the operator's choice, 1 when it lacked the rights or could not start the installer.
+// package (nothing is run when it is not there), the rights to install (root, or pkexec to
+// ask for them), the operator's go-ahead, then apt-get on the package, waited for. Returns
+// the program's exit code: the installer's, 0 when nothing was installed by the operator's
+// choice, 1 when the package is missing, it lacked the rights or could not start the
+// installer.
 int RunSetup(SetupSystem& system);
 
 } // namespace velloran::setup

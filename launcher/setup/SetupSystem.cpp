@@ -17,6 +17,12 @@ bool RealSetupSystem::FileExists(const std::string& path) const {
     return std::filesystem::exists(path, error);
 }
 
+std::string RealSetupSystem::CurrentFolder() const {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    return error ? std::string(".") : here.string();
+}
+
 bool RealSetupSystem::IsRoot() const {
     return geteuid() == 0;
 }

@@ -13,6 +13,8 @@ public:
     // The folder the instrument I/O library is looked for in, without a trailing slash.
     virtual std::string LibraryFolder() const = 0;
     virtual bool FileExists(const std::string& path) const = 0;
+    // The current folder, absolute, without a trailing slash: the installer inherits it.
+    virtual std::string CurrentFolder() const = 0;
     virtual bool IsRoot() const = 0;
     // True when programs can be started with rights through pkexec.
     virtual bool HasPkexec() const = 0;
@@ -26,6 +28,7 @@ class RealSetupSystem : public SetupSystem {
 public:
     std::string LibraryFolder() const override;
     bool FileExists(const std::string& path) const override;
+    std::string CurrentFolder() const override;
     bool IsRoot() const override;
     bool HasPkexec() const override;
     std::optional<int> Run(const std::string& program,

@@ -2,7 +2,10 @@
 
 #include "platform/ui/QtOperator.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,12 +13,55 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 namespace velloran::ui {
 
 namespace {
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), text.size());
+}
+
+// Widest a status text may make its window before it wraps, in pixels.
+constexpr int kMaxTextWidth = 640;
+// Room the window manager's frame takes from the title bar: buttons, icon, margins.
+constexpr int kTitleBarExtra = 120;
+
+// Sizes a status or progress window to its texts: the label as wide as its longest line
+// (within the bounds), the window wide enough for its title, then tall enough for the
+// wrapped text.
+void FitToText(QDialog* dialog, QLabel* label, int minTextWidth) {
+    const QFontMetrics metrics(label->font());
+    int longest = 0;
+    for (const QString& line : label->text().split(QLatin1Char('\n'))) {
+        longest = std::max(longest, metrics.horizontalAdvance(line));
+    }
+    label->setMinimumWidth(std::clamp(longest + 2, minTextWidth, kMaxTextWidth));
+    const QFontMetrics titleMetrics(QApplication::font("QMdiSubWindowTitleBar"));
+    dialog->setMinimumWidth(titleMetrics.horizontalAdvance(dialog->windowTitle()) +
+                            kTitleBarExtra);
+    // The wrapped label's height depends on its width: let the layout settle it.
+    if (QLayout* layout = dialog->layout()) {
+        layout->activate();
+    }
+    dialog->adjustSize();
+    dialog->resize(dialog->size().expandedTo(dialog->minimumSizeHint()));
+}
+
+// A window the work that follows will keep the event loop from serving must carry its text
+// now: wait (briefly) until the platform has mapped it, then paint it at once.
+void PaintNow(QDialog* dialog) {
+    if (!dialog->isVisible()) {
+        return;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while ((!dialog->windowHandle() || !dialog->windowHandle()->isExposed()) &&
+           waited.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    }
+    dialog->repaint();
 }
 } // namespace
 
@@ -55,7 +101,7 @@ QtStatusDialog::QtStatusDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     text = new QLabel(this);
     text->setObjectName(QStringLiteral("statusText"));
-    text->setMinimumWidth(280);
+    text->setMinimumWidth(kStatusTextWidth);
     text->setWordWrap(true);
     layout->addWidget(text);
     cancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -93,12 +139,15 @@ QtStatusWindow::~QtStatusWindow() {
 void QtStatusWindow::SetTitle(std::string_view title) {
     if (dialog_) {
         dialog_->setWindowTitle(Text(title));
+        FitToText(dialog_, dialog_->text, kStatusTextWidth);
     }
 }
 
 void QtStatusWindow::SetText(std::string_view text) {
     if (dialog_) {
         dialog_->text->setText(Text(text));
+        FitToText(dialog_, dialog_->text, kStatusTextWidth);
+        PaintNow(dialog_);
     }
 }
 
@@ -108,7 +157,9 @@ void QtStatusWindow::Center() {
 
 void QtStatusWindow::Show() {
     if (dialog_) {
+        FitToText(dialog_, dialog_->text, kStatusTextWidth);
         dialog_->show();
+        PaintNow(dialog_);
     }
 }
 
@@ -126,6 +177,8 @@ void QtStatusWindow::SetCancelVisible(bool visible) {
     if (dialog_) {
         dialog_->cancel->setVisible(visible);
         dialog_->cancel->setEnabled(visible);
+        FitToText(dialog_, dialog_->text, kStatusTextWidth);
+        PaintNow(dialog_);
     }
 }
 
@@ -140,7 +193,7 @@ QtProgressDialog::QtProgressDialog(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     text = new QLabel(this);
     text->setObjectName(QStringLiteral("statusText"));
-    text->setMinimumWidth(300);
+    text->setMinimumWidth(kProgressTextWidth);
     text->setWordWrap(true);
     layout->addWidget(text);
     bar = new QProgressBar(this);
@@ -163,6 +216,7 @@ QtProgressDialog::QtProgressDialog(QWidget* parent) : QDialog(parent) {
         ok->setEnabled(false);
         abort->setEnabled(true);
         text->setText(continueText);
+        FitToText(this, text, kProgressTextWidth);
         okPressed = true;
     });
     connect(abort, &QPushButton::clicked, this, [this] { abortPressed = true; });
@@ -193,12 +247,15 @@ QtProgressWindow::~QtProgressWindow() {
 void QtProgressWindow::SetTitle(std::string_view title) {
     if (dialog_) {
         dialog_->setWindowTitle(Text(title));
+        FitToText(dialog_, dialog_->text, kProgressTextWidth);
     }
 }
 
 void QtProgressWindow::SetText(std::string_view text) {
     if (dialog_) {
         dialog_->text->setText(Text(text));
+        FitToText(dialog_, dialog_->text, kProgressTextWidth);
+        PaintNow(dialog_);
     }
 }
 
@@ -215,6 +272,8 @@ void QtProgressWindow::StartProgress(int range, int step) {
         dialog_->bar->setRange(0, std::max(0, range));
         dialog_->step = step;
         dialog_->bar->setVisible(true);
+        FitToText(dialog_, dialog_->text, kProgressTextWidth);
+        PaintNow(dialog_);
     }
 }
 
@@ -237,7 +296,9 @@ void QtProgressWindow::Center() {
 
 void QtProgressWindow::Show() {
     if (dialog_) {
+        FitToText(dialog_, dialog_->text, kProgressTextWidth);
         dialog_->showNormal();
+        PaintNow(dialog_);
     }
 }
 

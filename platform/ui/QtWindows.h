@@ -14,6 +14,10 @@ namespace velloran::ui {
 
 class QtOperator;
 
+// The narrowest the status texts are laid out, in pixels; longer texts widen their window.
+inline constexpr int kStatusTextWidth = 280;
+inline constexpr int kProgressTextWidth = 300;
+
 // The status window (dialog 173): a status text and a Cancel button that is normally hidden.
 class QtStatusDialog : public QDialog {
 public:

@@ -1,13 +1,32 @@
-// The installer front end: checks the instrument I/O library and the rights to install, then
-// installs the suite's package from the medium's Install folder and waits for it. It shows
-// no window of its own, only its questions and messages.
+// The installer front end: checks the instrument I/O library, the package and the rights to
+// install, asks, then installs the suite's package from the medium's Install folder and waits
+// for it. It shows no window of its own, only its questions and messages.
 
 #include "launcher/setup/SetupRun.h"
 #include "platform/ui/QtOperator.h"
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool Set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // Qt ends the process with an abort when it finds no display; its questions need one.
+    if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr,
+                     "velloran-setup: there is no display to ask its questions on (neither "
+                     "DISPLAY nor WAYLAND_DISPLAY is set). Start it from a desktop session. "
+                     "Nothing was installed.\n");
+        return 1;
+    }
     QApplication qt(argc, argv);
     velloran::ui::QtOperator questions;
     velloran::op::ScopedOperator use(questions);

@@ -1,14 +1,25 @@
 #include "programs/vudo/InstrumentChooserDialog.h"
 
+#include "platform/ui/TextFit.h"
+
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vudo {
+
+namespace {
+// The longest address form an operator is likely to type, for the edit's width.
+constexpr const char* kLongAddress = "TCPIP0::192.168.100.200::hislip0,4880::INSTR";
+// Room an edit takes besides its text: frame and text margins.
+constexpr int kEditPadding = 16;
+} // namespace
 
 InstrumentChooserDialog::InstrumentChooserDialog(std::vector<InstrumentModule> modules,
                                                  const std::string& clsid,
@@ -42,6 +53,14 @@ InstrumentChooserDialog::InstrumentChooserDialog(std::vector<InstrumentModule> m
     }
     list_->setCurrentRow(row);
     UpdateOk();
+    // Room for the address given and for a long one of each kind, whole.
+    const QFontMetrics metrics(address_->font());
+    const int longest = std::max(
+        {metrics.horizontalAdvance(address_->text()),
+         metrics.horizontalAdvance(QString::fromLatin1(kLongAddress)),
+         metrics.horizontalAdvance(address_->placeholderText())});
+    address_->setMinimumWidth(longest + kEditPadding);
+    velloran::ui::FitToText(this);
 }
 
 void InstrumentChooserDialog::UpdateOk() {

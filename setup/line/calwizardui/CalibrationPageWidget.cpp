@@ -10,9 +10,12 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 #include <type_traits>
 
@@ -20,6 +23,9 @@ namespace velloran::calwizardui {
 namespace wiz = velloran::calwizard;
 
 namespace {
+// The unit buttons left to right, in the order of the length-unit index.
+constexpr const char* kUnitNames[4] = {"inch", "mil", "cm", "mm"};
+
 template <class T> T* As(const wiz::CalibrationPage& page) {
     T* const* p = std::get_if<T*>(&page);
     return p != nullptr ? *p : nullptr;
@@ -48,27 +54,50 @@ void CalibrationPageWidget::Build() {
         });
     } else if (As<wiz::CTimeDomainParameters>(page_) != nullptr) {
         setTitle("Set time domain parameters");
-        auto* form = new QFormLayout;
+        form_ = new QFormLayout;
         const char* labels[] = {"Search Start Time", "Search Stop Time", "Gate Span",
                                 "Test Set Start Time"};
         for (int i = 0; i < 4; ++i) {
+            // Each time is typed in nanoseconds, as its unit beside it says.
+            auto* row = new QHBoxLayout;
             edits_[i] = new QLineEdit(this);
-            form->addRow(labels[i], edits_[i]);
+            auto* unit = new QLabel("n sec", this);
+            unit->setObjectName(QStringLiteral("unit%1").arg(i));
+            row->addWidget(edits_[i]);
+            row->addWidget(unit);
+            form_->addRow(labels[i], row);
         }
         list_ = new QComboBox(this);
         for (const char* name : wiz::CTimeDomainParameters::GateShapeNames()) {
             list_->addItem(name);
         }
-        form->addRow("Gate Shape", list_);
-        layout->addLayout(form);
+        form_->addRow("Gate Shape", list_);
+        layout->addLayout(form_);
     } else if (auto* p = As<wiz::CMeasurePlate>(page_)) {
         setTitle(" Measure Plate");
         edits_[0] = new QLineEdit(this);
         measure_ = new QPushButton("Measure", this);
         second_ = new QPushButton("Omit Isolation", this);
         layout->addWidget(
-            new QLabel("The plate thickness becomes the sample holder length.", this));
-        layout->addWidget(edits_[0]);
+            new QLabel("Place the metal plate in the fixture and press the button below.", this));
+        auto* thickness = new QHBoxLayout;
+        thickness->addWidget(new QLabel("Metal plate thickness", this));
+        thickness->addWidget(edits_[0]);
+        // The unit is the sample holder's: shown, not chosen here.
+        auto* units = new QGroupBox("units", this);
+        auto* unitRow = new QHBoxLayout(units);
+        for (int i = 0; i < 4; ++i) {
+            units_[i] = new QRadioButton(QString::fromLatin1(kUnitNames[i]), units);
+            units_[i]->setEnabled(false);
+            unitRow->addWidget(units_[i]);
+        }
+        thickness->addWidget(units);
+        layout->addLayout(thickness);
+        auto* note = new QLabel("Note: the plate thickness becomes the sample holder length; its "
+                                "unit is the one selected for the sample holder.",
+                                this);
+        note->setWordWrap(true);
+        layout->addWidget(note);
         layout->addWidget(measure_);
         layout->addWidget(second_);
         connect(measure_, &QPushButton::clicked, this, [this, p] {
@@ -80,6 +109,7 @@ void CalibrationPageWidget::Build() {
         connect(second_, &QPushButton::clicked, this, [p] { p->OnOmitIsolation(); });
     } else if (auto* p = As<wiz::CMeasureEmpty>(page_)) {
         setTitle("Measure Empty Fixture");
+        layout->addWidget(new QLabel("Close the empty fixture and press the button below.", this));
         measure_ = new QPushButton("Measure", this);
         layout->addWidget(measure_);
         connect(measure_, &QPushButton::clicked, this, [this, p] {
@@ -160,11 +190,21 @@ void CalibrationPageWidget::Refresh() {
         edits_[1]->setText(QString::fromStdString(p->edits.searchStop));
         edits_[2]->setText(QString::fromStdString(p->edits.gateSpan));
         edits_[3]->setText(QString::fromStdString(p->edits.testSetStart));
-        edits_[3]->setVisible(p->edits.testSetStartVisible);
+        // The test-set start row (label, edit and unit) shows only where the caller asks.
+        form_->setRowVisible(3, p->edits.testSetStartVisible);
         list_->setCurrentIndex(p->edits.shapeIndex);
     } else if (auto* p = As<wiz::CMeasurePlate>(page_)) {
         edits_[0]->setText(QString::number(p->plateThickness, 'g', 10));
         second_->setVisible(p->omitShown);
+        // Exclusive radio buttons cannot all be cleared while exclusive.
+        for (QRadioButton* unit : units_) {
+            unit->setAutoExclusive(false);
+            unit->setChecked(false);
+        }
+        for (int i = 0; i < 4; ++i) {
+            units_[i]->setChecked(i == p->lengthUnit);
+            units_[i]->setAutoExclusive(true);
+        }
     } else if (auto* p = As<wiz::CSaveCalibration>(page_)) {
         label_->setText(QString::fromStdString(p->label));
         edits_[0]->setText(QString::fromStdString(p->editText));

@@ -7,9 +7,11 @@
 #include <QWizardPage>
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 
 namespace velloran::calwizardui {
 
@@ -31,6 +33,8 @@ public:
     QPushButton* SecondButton() const { return second_; }
     QLineEdit* Edit(int index) const { return edits_[index]; }
     QComboBox* List() const { return list_; }
+    // The plate page's length-unit buttons: "inch", "mil", "cm", "mm".
+    QRadioButton* UnitButton(int index) const { return units_[index]; }
 
 private:
     void Build();
@@ -45,6 +49,8 @@ private:
     QLabel* label_ = nullptr;
     QPushButton* measure_ = nullptr;
     QPushButton* second_ = nullptr;
+    QRadioButton* units_[4] = {nullptr, nullptr, nullptr, nullptr};
+    QFormLayout* form_ = nullptr; // the time-domain page's rows
 };
 
 } // namespace velloran::calwizardui

@@ -4,7 +4,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+// Room a cell takes besides its text: the item margins on both sides and a little air.
+constexpr int kCellPadding = 16;
+} // namespace
 
 void FillBandList(QTreeWidget* list, bool waveguidesOnly) {
     list->clear();
@@ -39,10 +46,24 @@ void FillBandList(QTreeWidget* list, bool waveguidesOnly) {
             item->setTextAlignment(c, Qt::AlignCenter);
         }
     }
+    // Each column at least as wide as its longest entry or heading, so no name is cut; the
+    // list as wide as its columns.
+    int total = 0;
     for (size_t c = 0; c < widths.size(); ++c) {
-        list->setColumnWidth(static_cast<int>(c), widths[c]);
-        list->headerItem()->setTextAlignment(static_cast<int>(c), Qt::AlignCenter);
+        const int column = static_cast<int>(c);
+        // Measured over every row: the view's own measure sees only the rows on screen.
+        int widest = list->header()->fontMetrics().horizontalAdvance(headers[column]) + 24;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            widest = std::max(
+                widest, list->fontMetrics().horizontalAdvance(list->topLevelItem(i)->text(column)) +
+                            kCellPadding);
+        }
+        list->setColumnWidth(column, std::max(widths[c], widest));
+        list->headerItem()->setTextAlignment(column, Qt::AlignCenter);
+        total += list->columnWidth(column);
     }
+    list->setMinimumWidth(total + 2 * list->frameWidth() +
+                          list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
 }
 
 BandPageWidget::BandPageWidget(CLineSetup& sheet, QWidget* parent)

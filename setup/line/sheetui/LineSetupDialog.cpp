@@ -6,6 +6,8 @@
 #include "setup/line/sheetui/ModelPageWidget.h"
 #include "setup/line/sheetui/SweepPageWidget.h"
 
+#include "platform/ui/TextFit.h"
+
 #include <QPointer>
 #include <QVBoxLayout>
 #include <memory>
@@ -173,6 +175,8 @@ void LineSetupDialog::SyncTabs() {
     }
     shown_ = tabs_->currentIndex();
     switching_ = false;
+    // Every tab caption and every page's texts whole at the sheet's size.
+    velloran::ui::FitToText(this);
 }
 
 bool LineSetupDialog::ShowPage(int index) {

@@ -6,6 +6,7 @@
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
 #include "tests/platform/ui/QtTestSupport.h"
+#include "tests/platform/ui/TextFits.h"
 #include "tests/programs/vudo/OfflineWindow.h"
 
 #include <QAction>
@@ -62,6 +63,21 @@ TEST_F(ChannelsWindowTest, NewFromTheMenuEntryAddsAnActiveChannelWithItsChart) {
     GetCommandHistory().Undo();
     EXPECT_EQ(doc.channels.GetChannelCount(), 1);
     EXPECT_EQ(app->View().GetPlotCount(), chartsBefore);
+}
+
+// At its default size every label, button and channel row shows whole.
+TEST_F(ChannelsWindowTest, EveryTextFitsAtTheDefaultSize) {
+    CTamrixDoc& doc = app->Document();
+    doc.channels.GetActiveChannel()->SetDescription("Coaxial line 7 mm, PTFE sample, 10 mm");
+    std::vector<std::string> cut{"(the dialog did not open)"};
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        cut = velloran::ui::test::CutTexts(dialog);
+        dialog->findChild<QPushButton*>("closeButton")->click();
+    });
+    app->Frame().MenuAction(kChannelsCommand)->trigger();
+    EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
 }
 
 } // namespace

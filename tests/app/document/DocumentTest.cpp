@@ -409,7 +409,12 @@ TEST_F(DocumentTest, AFailedSelectionOffersRetryAndAForwardOnlyAnalyzerSwitchesT
     op.AnswerMessage(op::kAnswerRetry);
     EXPECT_TRUE(d.ConnectInstrument());
     ASSERT_EQ(op.Messages().size(), 1u);
-    EXPECT_EQ(op.Messages()[0].text, "The selected instrument could not be initialized.");
+    // The established sentence, then the address tried and why it did not open.
+    EXPECT_EQ(op.Messages()[0].text.rfind("The selected instrument could not be initialized.\n\n"
+                                          "Address: TCPIP0::127.0.0.1::5025::SOCKET\nCause: ",
+                                          0),
+              0u)
+        << op.Messages()[0].text;
     EXPECT_EQ(op.Messages()[0].caption, "Warning");
     EXPECT_EQ(op.Messages()[0].style, op::kRetryCancel | op::kIconExclamation);
     EXPECT_EQ(chooserAsked.size(), 2u);

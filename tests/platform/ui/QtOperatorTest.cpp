@@ -6,6 +6,11 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -174,6 +179,93 @@ TEST_F(QtOperatorTest, StatusWindowShowsTextsAndReportsCancel) {
     QPointer<QDialog> dialog = qt->Dialog();
     window.reset();
     EXPECT_TRUE(dialog.isNull());
+}
+
+// What the window's backing store holds right after the call that showed or changed it,
+// before the event loop has run again: the work it announces starts at once.
+struct Painted {
+    int background = 0; // pixels of the window's background colour
+    int ink = 0;        // pixels at least as dark as half the text colour's contrast
+};
+
+Painted ReadBack(QWidget* window, QWidget* area) {
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(window->winId());
+    const QImage image = shot.toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor back = window->palette().color(QPalette::Window);
+    const QRect rect(area->mapTo(window, QPoint(0, 0)), area->size());
+    Painted p;
+    for (int y = rect.top(); y <= rect.bottom() && y < image.height(); ++y) {
+        for (int x = rect.left(); x <= rect.right() && x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c == back) {
+                ++p.background;
+            } else if (qGray(c.rgb()) < qGray(back.rgb()) / 2) {
+                ++p.ink;
+            }
+        }
+    }
+    return p;
+}
+
+// The label shows every line of its text at its present size.
+void ExpectTextFits(QLabel* label) {
+    ASSERT_TRUE(label->wordWrap());
+    EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    const QFontMetrics metrics(label->font());
+    for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("\\s+")))) {
+        EXPECT_LE(metrics.horizontalAdvance(word), label->width()) << word.toStdString();
+    }
+}
+
+TEST_F(QtOperatorTest, StatusAndProgressWindowsArePaintedWithTheirTextAndFitIt) {
+    const std::string title = "Free-space calibration - Channel 1 - Measuring the metal plate";
+    const std::string text = "Calculating calibration coefficients... This takes a while: every "
+                             "one of the sweeps is averaged before the next position is measured.";
+    auto status = op.CreateStatusWindow(173);
+    auto* statusQt = static_cast<ui::QtStatusWindow*>(status.get());
+    status->SetTitle(title);
+    status->SetText(text);
+    status->Show();
+    status->Center();
+    QDialog* dialog = statusQt->Dialog();
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("statusText"));
+    ASSERT_NE(label, nullptr);
+    ExpectTextFits(label);
+    const QFontMetrics titleMetrics(QApplication::font("QMdiSubWindowTitleBar"));
+    EXPECT_GT(dialog->width(), titleMetrics.horizontalAdvance(QString::fromStdString(title)));
+    Painted p = ReadBack(dialog, label);
+    EXPECT_GT(p.background, label->width() * label->height() / 2);
+    EXPECT_GT(p.ink, 100);
+
+    // A new text is on screen before the next step starts, and a longer one grows the window.
+    const QSize before = dialog->size();
+    status->SetText(text + "\n" + text + "\n" + text);
+    ExpectTextFits(label);
+    EXPECT_GT(dialog->height(), before.height());
+    const Painted again = ReadBack(dialog, label);
+    EXPECT_GT(again.ink, 2 * p.ink);
+
+    // A window shown before its text is given still ends up fitting and painted.
+    auto late = op.CreateStatusWindow(173);
+    late->Show();
+    late->SetTitle("Measure - Channel 1");
+    late->SetText("Measuring S11.");
+    auto* lateLabel =
+        static_cast<ui::QtStatusWindow*>(late.get())->Dialog()->findChild<QLabel*>(
+            QStringLiteral("statusText"));
+    ExpectTextFits(lateLabel);
+    EXPECT_GT(ReadBack(static_cast<ui::QtStatusWindow*>(late.get())->Dialog(), lateLabel).ink, 20);
+
+    auto progress = op.CreateProgressWindow(141);
+    auto* progressQt = static_cast<ui::QtProgressWindow*>(progress.get());
+    progress->SetText(text);
+    progress->Show();
+    progress->StartProgress(10, 1);
+    auto* progressLabel = progressQt->Dialog()->findChild<QLabel*>(QStringLiteral("statusText"));
+    ExpectTextFits(progressLabel);
+    p = ReadBack(progressQt->Dialog(), progressLabel);
+    EXPECT_GT(p.background, progressLabel->width() * progressLabel->height() / 2);
+    EXPECT_GT(p.ink, 100);
 }
 
 TEST_F(QtOperatorTest, ProgressWindowButtonsAndBar) {

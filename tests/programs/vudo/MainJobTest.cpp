@@ -34,6 +34,38 @@ TEST(MainJob, PrintsTheMeasuredMaterialNextToTheSimulatedSample) {
     const QString output = QString::fromUtf8(job.readAll());
     ASSERT_EQ(job.exitCode(), 0) << output.toStdString();
 
+    // The solvers' numbers come with their names and units: the example resonator's three
+    // resonances and the sample's permittivity and loss tangent with their uncertainties.
+    const QRegularExpression resonance(
+        QStringLiteral(R"(^resonant frequency ([1-3]) of 3: ([0-9.]+) GHz$)"),
+        QRegularExpression::MultilineOption);
+    std::vector<double> resonances;
+    for (auto r = resonance.globalMatch(output); r.hasNext();) {
+        resonances.push_back(r.next().captured(2).toDouble());
+    }
+    ASSERT_EQ(resonances.size(), 3u) << output.toStdString();
+    // Lowest first, and the first one the resonator's measured frequency with its sample
+    // (9.944305 GHz in ModerunInput.dat, the same resonator and permittivity 3.45).
+    EXPECT_NEAR(resonances[0], 9.944305, 5e-3);
+    EXPECT_LT(resonances[0], resonances[1]);
+    EXPECT_LT(resonances[1], resonances[2]);
+    const QRegularExpression permittivity(
+        QStringLiteral(R"(^relative permittivity e' \(no unit\): ([0-9.]+), uncertainty ([0-9.]+)$)"),
+        QRegularExpression::MultilineOption);
+    const auto eps = permittivity.match(output);
+    ASSERT_TRUE(eps.hasMatch()) << output.toStdString();
+    EXPECT_NEAR(eps.captured(1).toDouble(), 3.45, 0.01); // the permittivity Freqseek was given
+    EXPECT_GT(eps.captured(2).toDouble(), 0.0);
+    const QRegularExpression loss(
+        QStringLiteral(R"(^loss tangent tan d \(no unit\): ([0-9.]+), uncertainty ([0-9.]+)$)"),
+        QRegularExpression::MultilineOption);
+    const auto tand = loss.match(output);
+    ASSERT_TRUE(tand.hasMatch()) << output.toStdString();
+    // A low-loss dielectric: positive, well below 0.1, known better than its own size.
+    EXPECT_GT(tand.captured(1).toDouble(), 0.0);
+    EXPECT_LT(tand.captured(1).toDouble(), 0.1);
+    EXPECT_LT(tand.captured(2).toDouble(), tand.captured(1).toDouble());
+
     // Rows: f/GHz e' e'' u' u'' and the true e' e'' u' u''.
     const QRegularExpression row(
         QStringLiteral(

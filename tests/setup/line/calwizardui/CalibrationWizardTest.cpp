@@ -14,8 +14,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -143,6 +145,78 @@ TEST(CalibrationWizard, TheCalSetDescriptionFieldHoldsWhatTheAnalyzerKeeps) {
     field->clear();
     QTest::keyClicks(field, QString(250, QLatin1Char('x')));
     EXPECT_EQ(field->text(), QString(199, QLatin1Char('x')));
+}
+
+// What the pages show besides their fields: the time units, the plate's unit buttons and
+// the instructions above the measure buttons.
+TEST(CalibrationWizard, PagesShowTheirUnitsAndInstructions) {
+    velloran::ui::test::QtApp();
+    op::ScriptedOperator ops;
+    op::ScopedOperator use(ops);
+    auto meas = FakeMeas::create();
+    CCalibrationPropertySheet sheet;
+    TwoPortData plate;
+    TwoPortData empty;
+    wiz::CTimeDomainParameters td(sheet.Sheet());
+    wiz::CMeasurePlate platePage(meas.get(), sheet.Sheet(), plate);
+    platePage.plateThickness = 3.0;
+    platePage.lengthUnit = 2; // cm
+    wiz::CMeasureEmpty emptyPage(meas.get(), sheet.Sheet(), empty);
+    emptyPage.lastPage = true;
+    wiz::CalibrationSheet composed{"Gated Calibration", {&td, &platePage, &emptyPage}};
+    sheet.Compose(composed);
+    sheet.show();
+    sheet.restart();
+
+    // Search start, search stop and gate span are each followed by "n sec"; the test-set
+    // start row stays hidden with its unit unless asked for.
+    auto* tdPage = sheet.PageWidget(0);
+    for (int i = 0; i < 4; ++i) {
+        auto* unit = tdPage->findChild<QLabel*>(QStringLiteral("unit%1").arg(i));
+        ASSERT_NE(unit, nullptr) << i;
+        EXPECT_EQ(unit->text(), "n sec");
+        EXPECT_EQ(unit->isVisible(), i < 3) << i;
+        EXPECT_EQ(tdPage->Edit(i)->isVisible(), i < 3) << i;
+        // The unit sits right of its edit, on its row.
+        if (i < 3) {
+            EXPECT_GT(unit->mapTo(tdPage, QPoint(0, 0)).x(),
+                      tdPage->Edit(i)->mapTo(tdPage, QPoint(0, 0)).x());
+        }
+    }
+
+    sheet.next();
+    auto* platePageWidget = sheet.PageWidget(1);
+    const char* names[] = {"inch", "mil", "cm", "mm"};
+    for (int i = 0; i < 4; ++i) {
+        QRadioButton* unit = platePageWidget->UnitButton(i);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(unit->text(), names[i]);
+        EXPECT_TRUE(unit->isVisible());
+        EXPECT_FALSE(unit->isEnabled()); // the sample holder's unit, shown only
+        EXPECT_EQ(unit->isChecked(), i == 2) << names[i];
+    }
+    QStringList texts;
+    for (QLabel* label : platePageWidget->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    EXPECT_TRUE(texts.contains("Place the metal plate in the fixture and press the button below."))
+        << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.join(" ").contains("sample holder length")) << texts.join(" | ").toStdString();
+
+    QTest::mouseClick(platePageWidget->MeasureButton(), Qt::LeftButton);
+    ASSERT_EQ(sheet.currentId(), 2);
+    auto* emptyWidget = sheet.PageWidget(2);
+    QLabel* instruction = nullptr;
+    for (QLabel* label : emptyWidget->findChildren<QLabel*>()) {
+        if (label->text() == "Close the empty fixture and press the button below.") {
+            instruction = label;
+        }
+    }
+    ASSERT_NE(instruction, nullptr);
+    EXPECT_TRUE(instruction->isVisible());
+    // Above its button.
+    EXPECT_LT(instruction->mapTo(emptyWidget, QPoint(0, 0)).y(),
+              emptyWidget->MeasureButton()->mapTo(emptyWidget, QPoint(0, 0)).y());
 }
 
 } // namespace

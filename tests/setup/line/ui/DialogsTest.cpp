@@ -8,6 +8,7 @@
 #include "setup/line/sheetui/WaveguideChooserDialog.h"
 #include "tests/platform/text/DecimalCommaLocale.h"
 #include "tests/platform/ui/QtTestSupport.h"
+#include "tests/platform/ui/TextFits.h"
 
 #include <QLabel>
 #include <QTest>
@@ -75,6 +76,25 @@ TEST_F(Dialogs, FitReportShowsTheEnginesText) {
     FitReportDialog dialog(report);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Measurement Statistics"));
     EXPECT_EQ(dialog.Text()->text().toStdString(), report);
+}
+
+// Each dialog at its default size shows every label, button and list entry whole.
+TEST_F(Dialogs, EveryTextFitsAtTheDefaultSize) {
+    DiscontinuitySettings settings;
+    std::vector<std::pair<const char*, std::unique_ptr<QDialog>>> dialogs;
+    dialogs.emplace_back("NRW Discontinuity",
+                         std::make_unique<DiscontinuityDialog>(3, settings, [](int) {}));
+    dialogs.emplace_back("Fit report", std::make_unique<FitReportDialog>(
+                                           "Fit statistics\nresidual 1.2e-3\niterations 7"));
+    dialogs.emplace_back("Waveguide chooser", std::make_unique<WaveguideChooserDialog>());
+    dialogs.emplace_back("Sample length", std::make_unique<SampleLengthDialog>(200e6, 20e9, 51));
+    for (auto& [name, dialog] : dialogs) {
+        SCOPED_TRACE(name);
+        dialog->show();
+        QApplication::processEvents();
+        const auto cut = velloran::ui::test::CutTexts(dialog.get());
+        EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+    }
 }
 
 TEST_F(Dialogs, WaveguideChooserNeedsASelection) {

@@ -12,6 +12,7 @@
 #include "setup/line/sheetui/SampleLengthDialog.h"
 #include "setup/line/sheetui/SweepPageWidget.h"
 #include "tests/platform/ui/QtTestSupport.h"
+#include "tests/platform/ui/TextFits.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -104,6 +105,36 @@ TEST_F(SheetWindow, MenuOpensTheSheetOnTheActiveChannel) {
     EXPECT_FALSE(sheet->ApplyButton()->isEnabled());
     // Opening it again while it is shown changes nothing.
     EXPECT_EQ(Open(), sheet);
+}
+
+// At its default size every tab caption, label, button and list entry of every page shows
+// whole, for each kind of sample holder (they bring other pages and names).
+TEST_F(SheetWindow, EveryTextOfEveryPageFitsAtTheDefaultSize) {
+    // A page may have something to say about the holder (a free-space sweep, say): OK.
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box->accept();
+        }
+    });
+    boxes.start(20);
+    for (int holder : {0, 1, 2, 3}) {
+        SCOPED_TRACE(holder);
+        Active().holder.holderType = holder;
+        LineSetupDialog* sheet = Open();
+        ASSERT_NE(sheet, nullptr);
+        Wait(20);
+        for (int i = 0; i < sheet->Tabs()->count(); ++i) {
+            SCOPED_TRACE(sheet->Tabs()->tabText(i).toStdString());
+            sheet->ShowPage(i);
+            Wait(10);
+            const auto cut = velloran::ui::test::CutTexts(sheet);
+            EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+        }
+        sheet->reject();
+        Wait(20);
+        DestroyLineSetup();
+    }
 }
 
 TEST_F(SheetWindow, ChangedSweepIsAppliedToTheChannel) {
