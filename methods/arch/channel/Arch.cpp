@@ -118,6 +118,15 @@ std::string CArch::InstrumentId() const {
     return std::string(begin, std::find(begin, begin + kInstrumentIdSize, '\0'));
 }
 
+void CArch::SwitchTeAndTm() {
+    if (m_teAndTm) {
+        m_teAndTm = false;
+        return;
+    }
+    m_teAndTm = true;
+    m_archCalibrated = false;
+}
+
 void CArch::SetFrequencyList(const std::vector<double>& frequencies) {
     m_frequencies.SetSize(static_cast<int>(frequencies.size()));
     for (int i = 0; i < m_frequencies.GetSize(); ++i)

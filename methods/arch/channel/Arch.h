@@ -65,6 +65,9 @@ public:
     void DetachInstrument() { m_instrument = nullptr; }
     // The analyzer identification text up to its terminator.
     std::string InstrumentId() const;
+    // The "TE and TM" command: set, it is cleared (the calibration stays valid for TE); clear,
+    // it is set and the channel needs a calibration that includes the TM position.
+    void SwitchTeAndTm();
     // The list exactly as given (an imported sweep).
     void SetFrequencyList(const std::vector<double>& frequencies);
 

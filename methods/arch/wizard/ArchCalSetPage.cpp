@@ -5,6 +5,8 @@
 #include "platform/com/BStr.h"
 #include "platform/operator/Operator.h"
 
+#include <algorithm>
+
 namespace velloran::arch {
 namespace {
 

@@ -208,6 +208,17 @@ TEST(ArchChannel, CopySettingsKeepsTheTargetsDescriptionAndNumber) {
     EXPECT_EQ(target.m_tePlate[CArch::kS21][2].re, 0.5);
 }
 
+TEST(ArchChannel, TeAndTmOffKeepsTheCalibrationOnNeedsANewOne) {
+    CArch a;
+    a.m_archCalibrated = true;
+    a.SwitchTeAndTm();
+    EXPECT_FALSE(a.m_teAndTm);
+    EXPECT_TRUE(a.m_archCalibrated);
+    a.SwitchTeAndTm();
+    EXPECT_TRUE(a.m_teAndTm);
+    EXPECT_FALSE(a.m_archCalibrated);
+}
+
 TEST(ArchChannel, ANullDescriptionIsEmpty) {
     CArch a;
     a.SetDescription("x");
