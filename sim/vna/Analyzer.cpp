@@ -1,6 +1,7 @@
 #include "sim/vna/Analyzer.h"
 
 #include "sim/vna/TimeDomain.h"
+#include "sim/vna/WindowedGate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +88,8 @@ SParameters Analyzer::actual(double frequency) const {
     case IS::None:
         break;
     }
+    if (config_.arch.fitted)
+        return archSParameters(config_.arch, config_.slab, frequency);
     if (config_.resonator.kind != Resonator::Kind::None)
         return resonatorSParameters(config_.resonator, config_.slab.epsilon, frequency);
     if (config_.fixture.fitted)
@@ -184,7 +187,9 @@ Analyzer::Trace Analyzer::correctedData() const {
     Trace d = downloadedView().value_or(state_.data);
     const double df = pointSpacing();
     if (state_.gate && df > 0.0)
-        d = applyGate(d, df, state_.gateCenter, state_.gateSpan, state_.gateShape);
+        d = config_.arch.fitted
+                ? applyWindowedGate(d, df, state_.gateCenter, state_.gateSpan, state_.gateShape)
+                : applyGate(d, df, state_.gateCenter, state_.gateSpan, state_.gateShape);
     if (state_.transform && df > 0.0)
         d = impulseResponse(d, df, stimulus());
     return d;

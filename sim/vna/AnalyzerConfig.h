@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/vna/ArchFixture.h"
 #include "sim/vna/ErrorTerms.h"
 #include "sim/vna/Fixture.h"
 #include "sim/vna/Resonator.h"
@@ -40,6 +41,8 @@ struct AnalyzerConfig {
     // When it is a cavity or a split post, it replaces the slab and the fixture; the slab's
     // epsilon is its sample.
     Resonator resonator;
+    // When fitted, the arch replaces the slab and the fixture; the slab is its sample.
+    ArchFixture arch;
     ErrorModel raw;
     std::vector<StateFile> stateFiles;
 };

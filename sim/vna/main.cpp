@@ -11,6 +11,11 @@
 //   --fixture cavity|spdr --resonance HZ --q Q [--volume M3 --sample-volume M3]
 //       [--sample-thickness M --spdr-k K0,K1]   a resonator in place of the slab, the sample
 //                                           in it of --epsilon (see ResonatorOptions.h)
+//   --fixture arch --incidence DEG ...      the arch (see ArchOptions.h); control lines on
+//                                           standard input move it (ArchControl.h)
+//   --help                                  these options and the control lines
+#include "sim/vna/ArchControl.h"
+#include "sim/vna/ArchOptions.h"
 #include "sim/vna/ResonatorOptions.h"
 #include "sim/vna/ScpiPersonality.h"
 #include "sim/vna/Server.h"
@@ -41,6 +46,18 @@ cplx complexNumber(const std::string& text) {
     return {number(text.substr(0, comma)), number(text.substr(comma + 1))};
 }
 
+std::string helpText() {
+    return "vna-sim: the analyzer simulator. Prints SOCKET, HISLIP and VXI11 with their ports\n"
+           "and serves until its standard input closes.\n"
+           "  --socket-port N --hislip-port N --vxi11-port N   fixed ports\n"
+           "  --identification TEXT --options TEXT             *IDN? and *OPT?\n"
+           "  --medium coax|waveguide|freespace --epsilon RE,IM --mu RE,IM --thickness M\n"
+           "  --broad-wall M --state-file NAME\n"
+           "  --fixture cavity|spdr --resonance HZ --q Q [--volume M3 --sample-volume M3]\n"
+           "      [--sample-thickness M --spdr-k K0,K1]\n" +
+           velloran::sim::archHelp();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +70,10 @@ int main(int argc, char** argv) {
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string option = argv[i];
+            if (option == "--help") {
+                std::printf("%s", helpText().c_str());
+                return 0;
+            }
             if (i + 1 >= argc)
                 throw std::invalid_argument("missing value for " + option);
             const std::string value = argv[++i];
@@ -82,12 +103,15 @@ int main(int argc, char** argv) {
                 config.slab.broadWall = number(value);
             else if (option == "--state-file")
                 config.stateFiles.push_back({value, true});
+            else if (applyArchOption(config, option, value))
+                continue;
             else if (applyResonatorOption(config, option, value))
                 continue;
             else
                 throw std::invalid_argument("unknown option " + option + " " + value);
         }
         checkResonator(config);
+        checkArch(config);
         Server server(config, std::make_unique<ScpiPersonality>(), velloran::clock::realClock(),
                       socketPort, hislipPort, vxi11Port);
         std::printf("SOCKET %u\nHISLIP %u\nVXI11 %u\n", server.socketPort(), server.hislipPort(),
@@ -95,6 +119,12 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         std::string line;
         while (std::getline(std::cin, line)) {
+            if (line.empty())
+                continue;
+            const std::string answer =
+                server.withAnalyzer([&line](Analyzer& a) { return archControl(a, line); });
+            std::printf("%s\n", answer.c_str());
+            std::fflush(stdout);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vna-sim: %s\n", e.what());

@@ -1,0 +1,151 @@
+// The simulator's arch fixture: its closed form against the Airy sum of the arch tests, what
+// the analyzer sees between the horns, the options and control lines, and the windowed gate.
+
+#include "tests/methods/arch/channel/SlabReflection.h"
+
+#include "platform/clock/VirtualClock.h"
+#include "sim/vna/Analyzer.h"
+#include "sim/vna/ArchControl.h"
+#include "sim/vna/ArchFixture.h"
+#include "sim/vna/ArchOptions.h"
+#include "sim/vna/TimeDomain.h"
+#include "sim/vna/WindowedGate.h"
+
+#include <gtest/gtest.h>
+#include <numbers>
+#include <stdexcept>
+
+namespace {
+
+using namespace velloran::sim;
+
+Slab Sample(cplx eps, cplx mu, double d) {
+    Slab s;
+    s.epsilon = eps;
+    s.mu = mu;
+    s.thickness = d;
+    return s;
+}
+
+TEST(ArchFixture, TheImpedanceFormAgreesWithTheAirySum) {
+    const struct {
+        cplx eps, mu;
+        double d, angle;
+    } samples[] = {{{4.2, -0.6}, {1.0, 0.0}, 0.004, 0.0},
+                   {{4.2, -0.6}, {1.3, -0.2}, 0.0035, 30.0},
+                   {{2.6, -0.05}, {1.0, 0.0}, 0.006, 45.0},
+                   {{12.0, -3.0}, {2.0, -1.0}, 0.002, 60.0}};
+    for (const auto& s : samples) {
+        for (double f : {2e9, 7.3e9, 18e9}) {
+            const Slab slab = Sample(s.eps, s.mu, s.d);
+            const cplx te = metalBackedSlabReflection(ArchFixture::Position::TE, slab, s.angle, f);
+            const cplx tm = metalBackedSlabReflection(ArchFixture::Position::TM, slab, s.angle, f);
+            const cplx airyTe =
+                archtest::MetalBackedSlab(archtest::Polarisation::TE, s.eps, s.mu, s.d, s.angle, f);
+            const cplx airyTm =
+                archtest::MetalBackedSlab(archtest::Polarisation::TM, s.eps, s.mu, s.d, s.angle, f);
+            EXPECT_NEAR(std::abs(te - airyTe), 0.0, 1e-12) << s.angle << " " << f;
+            // The Airy sum gives TM's magnetic-field coefficient: minus the electric one.
+            EXPECT_NEAR(std::abs(tm + airyTm), 0.0, 1e-12) << s.angle << " " << f;
+            EXPECT_LE(std::abs(te), 1.0 + 1e-12);
+        }
+    }
+}
+
+TEST(ArchFixture, BetweenTheHornsLeakageAndThePlatesReflection) {
+    ArchFixture arch;
+    arch.fitted = true;
+    const Slab slab = Sample({4.0, -0.4}, {1.0, 0.0}, 0.004);
+    const double f = 9e9, w = 2.0 * std::numbers::pi * f;
+    const cplx leak = arch.leakage * std::polar(1.0, -w * arch.leakageDelay);
+    const cplx path = arch.pathGain * std::polar(1.0, -w * arch.plateDelay);
+    arch.load = ArchFixture::Load::Nothing;
+    EXPECT_NEAR(std::abs(archSParameters(arch, slab, f).s21 - leak), 0.0, 1e-15);
+    arch.load = ArchFixture::Load::Plate;
+    EXPECT_NEAR(std::abs(archSParameters(arch, slab, f).s12 - (leak - path)), 0.0, 1e-15);
+    arch.load = ArchFixture::Load::Sample;
+    for (auto position : {ArchFixture::Position::TE, ArchFixture::Position::TM}) {
+        arch.position = position;
+        const SParameters s = archSParameters(arch, slab, f);
+        const cplx r = metalBackedSlabReflection(position, slab, 0.0, f);
+        EXPECT_NEAR(std::abs(s.s21 - leak), std::abs(path * r), 1e-15);
+        EXPECT_EQ(s.s11, s.s22);
+    }
+}
+
+TEST(ArchOptions, TheLastFlagWinsAndBadValuesAreRefused) {
+    AnalyzerConfig c;
+    EXPECT_TRUE(applyArchOption(c, "--fixture", "arch"));
+    EXPECT_TRUE(applyArchOption(c, "--incidence", "20"));
+    EXPECT_TRUE(applyArchOption(c, "--incidence", "35"));
+    EXPECT_TRUE(c.arch.fitted);
+    EXPECT_EQ(c.arch.incidence, 35.0);
+    EXPECT_EQ(c.maxFrequency, 20e9);
+    EXPECT_EQ(c.stateFiles.size(), 1u);
+    EXPECT_TRUE(applyArchOption(c, "--fixture", "arch"));
+    EXPECT_EQ(c.stateFiles.size(), 1u);
+    EXPECT_FALSE(applyArchOption(c, "--fixture", "cavity"));
+    EXPECT_FALSE(c.arch.fitted);
+    EXPECT_FALSE(applyArchOption(c, "--thickness", "0.01"));
+    EXPECT_THROW(applyArchOption(c, "--incidence", "abc"), std::invalid_argument);
+
+    for (const char* angle : {"-1", "90", "120"}) {
+        AnalyzerConfig bad;
+        applyArchOption(bad, "--fixture", "arch");
+        applyArchOption(bad, "--incidence", angle);
+        EXPECT_THROW(checkArch(bad), std::invalid_argument) << angle;
+    }
+    AnalyzerConfig thin;
+    applyArchOption(thin, "--fixture", "arch");
+    thin.slab.thickness = 0.0;
+    EXPECT_THROW(checkArch(thin), std::invalid_argument);
+    EXPECT_NE(archHelp().find("arch position te|tm"), std::string::npos);
+}
+
+TEST(ArchControl, LinesMoveTheArchOrAreRefused) {
+    velloran::clock::VirtualClock clock;
+    AnalyzerConfig c;
+    Analyzer plain(c, clock);
+    EXPECT_EQ(archControl(plain, "arch position tm").rfind("ERROR", 0), 0u);
+    fitArch(c);
+    Analyzer a(c, clock);
+    const std::pair<const char*, const char*> lines[] = {
+        {"arch state?", "te sample"},       {"arch position tm", "OK"},
+        {"ARCH  LOAD   plate", "OK"},       {"arch state?", "tm plate"},
+        {"arch load empty", "OK"},          {"arch state?", "tm empty"},
+        {"arch position sideways", "ERROR position is te or tm"},
+        {"arch load water", "ERROR load is empty, plate or sample"},
+        {"probe press", "ERROR unknown control line"},
+        {"arch state?", "tm empty"}};
+    for (const auto& [line, answer] : lines)
+        EXPECT_EQ(archControl(a, line), answer) << line;
+}
+
+TEST(WindowedGate, KeepsTheGatedResponseAndDropsTheLeakage) {
+    const std::size_t n = 401;
+    const double f0 = 2e9, df = 40e6;
+    std::vector<std::complex<double>> reflection(n), both(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = 2.0 * std::numbers::pi * (f0 + df * double(i));
+        reflection[i] = 0.35 * std::polar(1.0, -w * 6e-9);
+        both[i] = reflection[i] + 0.05 * std::polar(1.0, -w * 1.2e-9);
+    }
+    const auto gated = applyWindowedGate(both, df, 6e-9, 0.7e-9, AnalyzerState::GateShape::Minimum);
+    double worstMiddle = 0.0, worstEdge = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double e = std::abs(gated[i] - reflection[i]) / 0.35;
+        (i > n / 8 && i < n - n / 8 ? worstMiddle : worstEdge) =
+            std::max(i > n / 8 && i < n - n / 8 ? worstMiddle : worstEdge, e);
+    }
+    EXPECT_LT(worstMiddle, 0.01);
+    // Without the window the leakage's side lobes reach into the gate.
+    const auto plain = applyGate(both, df, 6e-9, 0.7e-9, AnalyzerState::GateShape::Minimum);
+    double plainMiddle = 0.0;
+    for (std::size_t i = n / 8; i < n - n / 8; ++i)
+        plainMiddle = std::max(plainMiddle, std::abs(plain[i] - reflection[i]) / 0.35);
+    EXPECT_GT(plainMiddle, worstMiddle);
+    EXPECT_EQ(kaiserWeight(n / 2, n), 1.0);
+    EXPECT_NEAR(kaiserWeight(0, n), 1.0 / std::cyl_bessel_i(0.0, 6.0), 1e-15);
+}
+
+} // namespace
