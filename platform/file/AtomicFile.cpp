@@ -173,6 +173,35 @@ WriteResult writeFileAtomically(const std::filesystem::path& target, std::string
     return result;
 }
 
+WriteResult probeReplacement(const std::filesystem::path& target, std::size_t bytes) {
+    const std::filesystem::path folder = folderOf(target);
+    std::filesystem::path temp;
+    int err = 0;
+    const bool unnamed = ::access("/proc/self/fd", X_OK) == 0;
+    int fd = unnamed ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
+    if (fd < 0) {
+        err = unnamed ? errno : EOPNOTSUPP;
+        if (!noUnnamedFiles(err))
+            return failure(err, "cannot create the temporary file in " + folder.string(), target);
+        fd = createNamed(target, temp, err);
+        if (fd < 0)
+            return failure(err, "cannot create the temporary file", target);
+    }
+    const std::string zeros(65536, '\0');
+    err = 0;
+    for (std::size_t left = bytes; err == 0 && left > 0;) {
+        const std::size_t piece = left < zeros.size() ? left : zeros.size();
+        err = writeAll(fd, std::string_view(zeros).substr(0, piece));
+        left -= piece;
+    }
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    ::close(fd);
+    if (!temp.empty())
+        ::unlink(temp.c_str());
+    return err == 0 ? WriteResult{} : failure(err, "cannot write", target);
+}
+
 std::string describeFailure(const std::filesystem::path& target, const WriteResult& result) {
     return target.string() + ": " + (result.cause.empty() ? result.what : result.cause);
 }

@@ -29,6 +29,12 @@ struct WriteResult {
 // folder must exist.
 WriteResult writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+// Whether a replacement of `target` holding `bytes` bytes could be written now: the write
+// runs as writeFileAtomically's does up to the flush, into a file that is never linked in
+// (or a named temporary, removed). Tells why a write elsewhere failed (another copy of
+// this library, in a module, does not share its answer).
+WriteResult probeReplacement(const std::filesystem::path& target, std::size_t bytes);
+
 // One line for a message box: the file and why it could not be written,
 // "/data/x/a.tst: the folder /data/x does not exist".
 std::string describeFailure(const std::filesystem::path& target, const WriteResult& result);
