@@ -77,7 +77,7 @@ void CFrameDocument::LoadDefaultSetup() {
     if (velloran::file::isRegularFile(path, why, missing)) {
         file.open(path, std::ios::binary);
     }
-    if (!file) {
+    if (!file.is_open() || !file) {
         setupLoaded = false;
     } else if (!archiveIo_.load) {
         setupLoaded = false; // nothing here reads setup archives
@@ -119,7 +119,7 @@ void CFrameDocument::OnSaveAsDefault() {
                                          op::kOk | op::kIconStop);
                 return;
             }
-            error = written.what;
+            error = velloran::file::describeFailure(path, written);
         }
     }
     if (!error.empty()) {
