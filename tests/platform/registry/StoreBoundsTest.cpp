@@ -88,7 +88,7 @@ TEST(StoreBounds, TheDeepestKeyIsWrittenInOneLineAndReadBack) {
 }
 
 // Reading and writing cost memory in proportion to the file: the hostile store (one key
-// 10,000 deep) and the deepest legal one (130 kB of key) each stay within a few MB of what an
+// 10,000 deep) and the deepest legal one (130 kB of key) each stay within some MB of what an
 // empty store costs, where they once took hundreds of MB.
 TEST(StoreBounds, DeepKeysCostMemoryInProportionToTheFile) {
     TempDir dir;
@@ -117,7 +117,9 @@ TEST(StoreBounds, DeepKeysCostMemoryInProportionToTheFile) {
                                                                                         : 1;
         });
         ASSERT_GT(peak, 0);
-        EXPECT_LT(peak - empty, 8 * 1024) << "kB above an empty store's run";
+        // A store that keeps every parent's whole path needs the sum of the prefixes, over
+        // 60 MB for the second case; the allowance covers a sanitizer build's own overhead.
+        EXPECT_LT(peak - empty, 32 * 1024) << "kB above an empty store's run";
         EXPECT_LT(slurp(file).size(), c.text.size() + 200);
         std::filesystem::remove(file);
         for (const auto& name : namesIn(dir.path(), "registry.txt.corrupt-"))
