@@ -37,6 +37,6 @@ void checkFreqseekInput(const FreqseekInput& in) {
         reject(3, "cavity length", in.L, "must be greater than 0");
     if (!(in.d >= 0.0))
         reject(4, "sample thickness", in.d, "must not be negative");
-    if (!(in.eps > 0.0))
-        reject(5, "sample permittivity", in.eps, "must be greater than 0");
+    if (!(in.eps > 0.0 && in.eps <= kMaxFreqseekPermittivity))
+        reject(5, "sample permittivity", in.eps, "must lie above 0 and at most at 10000");
 }

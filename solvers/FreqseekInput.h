@@ -14,5 +14,11 @@ struct FreqseekInput {
 // Reads the file; throws SolverError naming the record at fault.
 FreqseekInput readFreqseekInput(const std::string& path);
 
-// Throws SolverError when a value lies outside what the model can take.
+// Above this permittivity the lowest resonances of a resonator of usual size fall below the
+// scan's start at 0.1 GHz, and the scan reports the cut-off and higher modes in their place.
+inline constexpr double kMaxFreqseekPermittivity = 10000.0;
+
+// Throws SolverError when a value lies outside what the model can take: NF from 1 to 1000;
+// a and L above 0; d not negative (0 is the empty resonator); ε above 0 and at most
+// kMaxFreqseekPermittivity.
 void checkFreqseekInput(const FreqseekInput& input);

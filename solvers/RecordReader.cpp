@@ -1,5 +1,6 @@
 #include "solvers/RecordReader.h"
 
+#include "platform/file/RegularFile.h"
 #include "solvers/FixedFormat.h"
 #include "solvers/SolverError.h"
 
@@ -9,6 +10,11 @@
 #include <limits>
 
 std::vector<std::string> readRecords(const std::string& path, std::size_t count) {
+    // A named pipe that no one writes would hold the program for ever at the open.
+    std::string why;
+    bool missing = false;
+    if (!velloran::file::isRegularFile(path, why, missing) && !missing)
+        throw SolverError(why);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw SolverError("cannot open \"" + path + "\": " + std::strerror(errno));

@@ -105,6 +105,9 @@ public:
     bool instrumentReady = false;
     int portCount = 0;
     std::uint32_t rotCookie = 0;
+    // Set by a save that failed and told the operator why, so the caller adds no second
+    // message; cleared by whoever asks.
+    bool saveFailureTold = false;
 
     // ---- Wiring ----------------------------------------------------------------------------
     void SetHost(DocumentHost* host);

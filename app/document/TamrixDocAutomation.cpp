@@ -93,11 +93,16 @@ std::int32_t CTamrixDoc::AutomationSaveSetupFile(const std::string& file) {
     // The document keeps its own path and title.
     const std::string path = GetPathName();
     const std::string title = GetTitle();
+    saveFailureTold = false;
     const bool saved = OnSaveDocument(AutomationPath(file));
     Document::SetPathName(path);
     Document::SetTitle(title);
     if (!saved) {
-        ShowMessageBox("Could not save the setup file.", "Save Automation", op::kOk);
+        // The save's own message names the file and the cause; a second one would only
+        // repeat that it failed.
+        if (!saveFailureTold)
+            ShowMessageBox("Could not save the setup file.", "Save Automation", op::kOk);
+        saveFailureTold = false;
         return 1;
     }
     UpdateAllViews(nullptr);

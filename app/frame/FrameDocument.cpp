@@ -2,12 +2,14 @@
 
 #include "model/command/CommandHistory.h"
 #include "platform/file/AtomicFile.h"
+#include "platform/file/RegularFile.h"
 #include "platform/operator/Operator.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/FileDialog.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 #include <sstream>
 
 namespace frame {
@@ -67,8 +69,15 @@ std::filesystem::path CFrameDocument::DefaultSetupPath() const {
 }
 
 void CFrameDocument::LoadDefaultSetup() {
-    std::ifstream file(DefaultSetupPath(), std::ios::binary);
-    if (!file) {
+    const std::filesystem::path path = DefaultSetupPath();
+    std::string why;
+    bool missing = false;
+    // A named pipe in its place would hold the start for ever.
+    std::ifstream file;
+    if (velloran::file::isRegularFile(path, why, missing)) {
+        file.open(path, std::ios::binary);
+    }
+    if (!file.is_open() || !file) {
         setupLoaded = false;
     } else if (!archiveIo_.load) {
         setupLoaded = false; // nothing here reads setup archives
@@ -110,7 +119,7 @@ void CFrameDocument::OnSaveAsDefault() {
                                          op::kOk | op::kIconStop);
                 return;
             }
-            error = written.what;
+            error = velloran::file::describeFailure(path, written);
         }
     }
     if (!error.empty()) {
@@ -134,6 +143,15 @@ bool CFrameDocument::OnOpenDocument(const std::string& path) {
     if (path.find(".prn") != std::string::npos || path.find(".PRN") != std::string::npos) {
         ReadPrnDataFile(path);
         return false; // a data file never becomes the document's file
+    }
+    // A named pipe or a device is refused before it is opened: opening one blocks for ever.
+    std::string why;
+    bool missing = false;
+    if (!velloran::file::isRegularFile(path, why, missing)) {
+        if (!missing && fileHooks_.report) {
+            fileHooks_.report(std::make_exception_ptr(std::runtime_error(why)));
+        }
+        return false;
     }
     std::ifstream file(path, std::ios::binary);
     if (!file || !archiveIo_.load) {

@@ -132,12 +132,14 @@ bool SaveFile(CTamrixDoc& doc, const std::string& path, SetupViewArchive* view) 
             });
         if (written.ok() || written.replaced)
             return true;
-        error = written.what;
+        error = velloran::file::describeFailure(path, written);
     } catch (const std::exception& e) {
-        error = e.what();
+        error = path + ": " + e.what();
     }
+    // One message: the file the operator chose and why it could not be written.
     op::Current().MessageBox("Failed to save document.\n\n" + error, kFrameworkCaption,
                              op::kOk | op::kIconExclamation);
+    doc.saveFailureTold = true;
     return false;
 }
 

@@ -1,15 +1,65 @@
 #include "app/update/SignatureCheck.h"
 
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <optional>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velloran::update {
 
 namespace {
+
+// A file's bytes mapped read-only: a package of gigabytes is paged in from the disk as
+// the check reads it, not copied into memory first.
+class MappedFile {
+public:
+    explicit MappedFile(const std::filesystem::path& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) {
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            size_ = static_cast<std::size_t>(st.st_size);
+            // An empty file has no mapping; its bytes are the empty range.
+            void* map = size_ == 0 ? nullptr : ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
+            if (size_ == 0 || map != MAP_FAILED) {
+                data_ = map;
+                ok_ = true;
+            }
+            if (ok_ && size_ > 0) {
+                ::madvise(data_, size_, MADV_SEQUENTIAL);
+            }
+        }
+        ::close(fd);
+    }
+    ~MappedFile() {
+        if (data_ != nullptr) {
+            ::munmap(data_, size_);
+        }
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    bool ok() const { return ok_; }
+    const unsigned char* data() const {
+        static const unsigned char kEmpty = 0;
+        return data_ != nullptr ? static_cast<const unsigned char*>(data_) : &kEmpty;
+    }
+    std::size_t size() const { return size_; }
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool ok_ = false;
+};
+
 std::optional<std::string> ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -47,9 +97,9 @@ Signature CheckSignature(const std::filesystem::path& file, const std::filesyste
     if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) {
         return Signature::BadKey;
     }
-    const std::optional<std::string> data = ReadAll(file);
+    const MappedFile data(file);
     const std::optional<std::string> sig = ReadAll(signature);
-    if (!data || !sig || sig->size() != kSignatureSize) {
+    if (!data.ok() || !sig || sig->size() != kSignatureSize) {
         return Signature::Unreadable;
     }
     std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
@@ -59,7 +109,7 @@ Signature CheckSignature(const std::filesystem::path& file, const std::filesyste
     }
     const int verdict = EVP_DigestVerify(
         context.get(), reinterpret_cast<const unsigned char*>(sig->data()), sig->size(),
-        reinterpret_cast<const unsigned char*>(data->data()), data->size());
+        data.data(), data.size());
     return verdict == 1 ? Signature::Valid : Signature::Invalid;
 }
 

@@ -1,10 +1,14 @@
 #include "app/update/SoftwareUpdater.h"
 
 #include "app/update/ListingScan.h"
+#include "app/update/PrivateFolder.h"
 #include "platform/http/HttpGet.h"
 
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <filesystem>
+#include <sys/statvfs.h>
 #include <system_error>
 
 namespace velloran::update {
@@ -18,14 +22,26 @@ http::Request RequestFor(const UpdateSettings& settings, const std::string& url)
     return request;
 }
 
+// The bytes the folder's file system still gives this user; nothing when it cannot say.
+std::optional<std::uint64_t> FreeBytes(const std::string& folder) {
+    struct statvfs fs {};
+    if (::statvfs(folder.c_str(), &fs) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(fs.f_bavail) * static_cast<std::uint64_t>(fs.f_frsize);
+}
+
 // Writes the body to "<path>.part" and only a whole, verified-length body reaches the path:
-// a refused, cut or stopped transfer leaves no file behind.
+// a refused, cut or stopped transfer leaves no file behind. A body longer than it was
+// announced, or than `limit`, is refused at the read that passes it, and an announced body
+// that the disk cannot hold before its first byte.
 class FileSink : public http::Sink {
 public:
-    FileSink(std::string path, std::atomic<std::uint64_t>* done, std::atomic<std::uint64_t>* total,
-             const std::atomic<bool>& keepGoing, const std::atomic<bool>& alive)
-        : path_(std::move(path)), part_(path_ + ".part"), done_(done), total_(total),
-          keepGoing_(keepGoing), alive_(alive) {}
+    FileSink(std::string path, std::uint64_t limit, std::atomic<std::uint64_t>* done,
+             std::atomic<std::uint64_t>* total, const std::atomic<bool>& keepGoing,
+             const std::atomic<bool>& alive)
+        : path_(std::move(path)), part_(path_ + ".part"), limit_(limit), done_(done),
+          total_(total), keepGoing_(keepGoing), alive_(alive) {}
     ~FileSink() override {
         if (file_ != nullptr) {
             std::fclose(file_);
@@ -40,13 +56,28 @@ public:
         if (total_ != nullptr) {
             *total_ = contentLength > 0 ? static_cast<std::uint64_t>(contentLength) : 0;
         }
+        if (contentLength >= 0) {
+            const auto announced = static_cast<std::uint64_t>(contentLength);
+            if (announced > limit_) {
+                return false;
+            }
+            limit_ = announced;
+            const auto free = FreeBytes(std::filesystem::path(path_).parent_path().string());
+            if (free && *free < announced) {
+                return false;
+            }
+        }
         file_ = std::fopen(part_.c_str(), "wb");
         return file_ != nullptr;
     }
     bool Take(std::string_view bytes) override {
+        if (bytes.size() > limit_ - written_) {
+            return false;
+        }
         if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
             return false;
         }
+        written_ += bytes.size();
         if (done_ != nullptr) {
             *done_ += bytes.size();
         }
@@ -73,6 +104,8 @@ public:
 private:
     std::string path_;
     std::string part_;
+    std::uint64_t limit_;
+    std::uint64_t written_ = 0;
     std::FILE* file_ = nullptr;
     std::atomic<std::uint64_t>* done_;
     std::atomic<std::uint64_t>* total_;
@@ -81,20 +114,31 @@ private:
     bool kept_ = false;
 };
 
+// A listing page, refused beyond kMaxListingBytes (announced or received).
 class PageSink : public http::Sink {
 public:
-    PageSink(std::string& text, const std::atomic<bool>& alive) : text_(text), alive_(alive) {}
-    bool Begin(std::int64_t) override { return true; }
+    PageSink(std::string& text, const std::atomic<bool>& keepGoing, const std::atomic<bool>& alive)
+        : text_(text), keepGoing_(keepGoing), alive_(alive) {}
+    bool Begin(std::int64_t contentLength) override {
+        return contentLength < 0 || static_cast<std::uint64_t>(contentLength) <= kMaxListingBytes;
+    }
     bool Take(std::string_view bytes) override {
+        if (bytes.size() > kMaxListingBytes - text_.size()) {
+            return false;
+        }
         text_.append(bytes);
         return true;
     }
-    bool KeepGoing() override { return alive_; }
+    bool KeepGoing() override { return keepGoing_ && alive_; }
 
 private:
     std::string& text_;
+    const std::atomic<bool>& keepGoing_;
     const std::atomic<bool>& alive_;
 };
+
+// A signature is 64 bytes; a few kB leave room for a server's padding and no more.
+constexpr std::uint64_t kMaxSignatureBytes = 4096;
 
 void RemoveQuietly(const std::string& path) {
     std::error_code ignored;
@@ -119,6 +163,7 @@ CSoftwareUpdater::~CSoftwareUpdater() {
 
 void CSoftwareUpdater::StartCheck() {
     if (!checkThread_.joinable()) {
+        keepGoing_ = true;
         checkThread_ = std::thread([this] { checkExit_ = CheckThreadProc(); });
     }
 }
@@ -157,8 +202,15 @@ void CSoftwareUpdater::Stop() {
 
 int CSoftwareUpdater::FetchPage(const std::string& url, std::string& text) {
     text.clear();
-    PageSink sink(text, alive_);
-    if (!http::Get(RequestFor(settings_, url), sink).ok()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        checkDeadline_ - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        return kFailed;
+    }
+    PageSink sink(text, keepGoing_, alive_);
+    http::Request request = RequestFor(settings_, url);
+    request.totalTimeoutMilliseconds = static_cast<long>(left.count());
+    if (!http::Get(request, sink).ok() || !keepGoing_) {
         text.clear();
         return kFailed;
     }
@@ -166,6 +218,7 @@ int CSoftwareUpdater::FetchPage(const std::string& url, std::string& text) {
 }
 
 int CSoftwareUpdater::CheckThreadProc() {
+    checkDeadline_ = std::chrono::steady_clock::now() + settings_.checkTimeLimit;
     url_ = baseUrl_;
     remoteVersion_.clear();
     installerName_.clear();
@@ -200,13 +253,15 @@ int CSoftwareUpdater::DownloadThreadProc() {
     if (installerPath_.empty()) {
         return kFailed;
     }
-    std::error_code error;
-    std::filesystem::create_directories(downloadFolder_, error);
+    std::string why;
+    if (!MakePrivateFolder(downloadFolder_, why)) {
+        return kFailed;
+    }
     // An older copy must never pass for this download, nor its signature for the new file.
     RemoveQuietly(installerPath_);
     RemoveQuietly(SignaturePath());
-    if (!DownloadFile(url_, installerPath_, true) ||
-        !DownloadFile(url_ + ".sig", SignaturePath(), false)) {
+    if (!DownloadFile(url_, installerPath_, settings_.maxPackageBytes, true) ||
+        !DownloadFile(url_ + ".sig", SignaturePath(), kMaxSignatureBytes, false)) {
         RemoveQuietly(installerPath_);
         RemoveQuietly(SignaturePath());
         return kFailed;
@@ -214,8 +269,9 @@ int CSoftwareUpdater::DownloadThreadProc() {
     return 0;
 }
 
-bool CSoftwareUpdater::DownloadFile(const std::string& url, const std::string& path, bool counted) {
-    FileSink sink(path, counted ? &bytesDone_ : nullptr, counted ? &bytesTotal_ : nullptr,
+bool CSoftwareUpdater::DownloadFile(const std::string& url, const std::string& path,
+                                    std::uint64_t limit, bool counted) {
+    FileSink sink(path, limit, counted ? &bytesDone_ : nullptr, counted ? &bytesTotal_ : nullptr,
                   keepGoing_, alive_);
     const http::Result result = http::Get(RequestFor(settings_, url), sink);
     return result.ok() && keepGoing_ && sink.Keep();

@@ -3,6 +3,7 @@
 #include "app/update/UpdateSettings.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -11,6 +12,10 @@ namespace velloran::update {
 
 // One software update check: finds the newest package on the support server, downloads it
 // with its signature, on two worker threads that the caller polls. Made for one menu command.
+// The check ends within the settings' time limit; each page is at most kMaxListingBytes;
+// the package is at most its announced length and the settings' bound, and is refused
+// before its first byte when the disk cannot hold what was announced. Packages are kept only
+// in a folder of this user's alone (PrivateFolder.h).
 //
 // The check thread's results (RemoteVersion, InstallerPath, the URL) may be read only after
 // GetCheckResult has stopped answering -2, the download's files only after
@@ -35,7 +40,8 @@ public:
     // The bytes so far and the Content-Length (0 when unknown); -2 while the download
     // runs, -1 when it failed or was stopped, else 0.
     int GetDownloadProgress(std::uint64_t& done, std::uint64_t& total) const;
-    // The download ends after the read in progress and counts as failed.
+    // The check or the download ends after the read in progress (or the wait for the
+    // server) and counts as failed.
     void Stop();
 
     const UpdateSettings& Settings() const { return settings_; }
@@ -51,7 +57,8 @@ private:
     int CheckThreadProc();
     int DownloadThreadProc();
     int FetchPage(const std::string& url, std::string& text);
-    bool DownloadFile(const std::string& url, const std::string& path, bool counted);
+    bool DownloadFile(const std::string& url, const std::string& path, std::uint64_t limit,
+                      bool counted);
 
     UpdateSettings settings_;
     std::string baseUrl_;
@@ -67,6 +74,7 @@ private:
     std::atomic<int> checkExit_{kStillActive};
     std::atomic<int> downloadExit_{kStillActive};
     std::atomic<bool> keepGoing_{true};
+    std::chrono::steady_clock::time_point checkDeadline_;
     std::atomic<bool> alive_{true};
 };
 

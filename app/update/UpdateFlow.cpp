@@ -1,5 +1,6 @@
 #include "app/update/UpdateFlow.h"
 
+#include "app/update/PrivateFolder.h"
 #include "app/update/SignatureCheck.h"
 #include "app/update/VersionOrder.h"
 #include "platform/process/ChildProcess.h"
@@ -56,7 +57,8 @@ void RunSoftwareUpdate(CSoftwareUpdater& updater, const std::string& own, Update
 void Install(const CSoftwareUpdater& updater, UpdateDialogs& dialogs, InstallHost& host) {
     const std::string package = updater.InstallerPath();
     const std::string signature = updater.SignaturePath();
-    if (package.empty() ||
+    std::string why;
+    if (package.empty() || !IsPrivateFile(package, why) || !IsPrivateFile(signature, why) ||
         CheckSignature(package, signature, updater.Settings().publicKeyPem) != Signature::Valid) {
         std::error_code ignored;
         if (!package.empty()) {
@@ -67,6 +69,12 @@ void Install(const CSoftwareUpdater& updater, UpdateDialogs& dialogs, InstallHos
         return;
     }
     if (!host.SaveModified()) {
+        return;
+    }
+    // The save question may have waited long: the folder is checked again at the start, so
+    // what the installer takes is what was verified.
+    if (!IsPrivateFile(package, why)) {
+        dialogs.RunMessage(kCommFailure, updater.RemoteVersion());
         return;
     }
     if (!host.StartInstaller(package)) {

@@ -46,9 +46,11 @@ public:
 void RunSoftwareUpdate(CSoftwareUpdater& updater, const std::string& own, UpdateDialogs& dialogs,
                        InstallHost& host);
 
-// Installing a downloaded package: nothing unsigned or mismatched is started (both files are
-// deleted and code 3 shown), a cancelled save question starts nothing, a failed start leaves
-// the application running; a started installer ends the application.
+// Installing a downloaded package: nothing unsigned or mismatched, and nothing in a folder
+// that others could change (PrivateFolder.h), is started (both files are deleted and code 3
+// shown); the folder is checked again right before the start. A cancelled save question
+// starts nothing, a failed start leaves the application running; a started installer ends
+// the application.
 void Install(const CSoftwareUpdater& updater, UpdateDialogs& dialogs, InstallHost& host);
 
 // Starts "pkexec apt-get install" on the package in a session of its own, so it outlives

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
 
 #ifndef VELLORAN_PRODUCT_VERSION
 #error "VELLORAN_PRODUCT_VERSION is set by the build"
@@ -28,6 +30,17 @@ UpdateSettings ReadUpdateSettings(const ui::Profile& profile) {
     }
     settings.certificateFile = profile.GetString(kUpdateSection, kAuthoritiesEntry, "");
     settings.downloadFolder = DefaultDownloadFolder();
+    // Out-of-range entries fall back to the shipped bound rather than to no bound.
+    int megabytes = profile.GetInt(kUpdateSection, kMaxPackageEntry, kDefaultMaxPackageMegabytes);
+    if (megabytes < 1 || megabytes > 65535) {
+        megabytes = kDefaultMaxPackageMegabytes;
+    }
+    settings.maxPackageBytes = static_cast<std::uint64_t>(megabytes) << 20;
+    int seconds = profile.GetInt(kUpdateSection, kCheckTimeEntry, kDefaultCheckTimeLimitSeconds);
+    if (seconds < 1 || seconds > 3600) {
+        seconds = kDefaultCheckTimeLimitSeconds;
+    }
+    settings.checkTimeLimit = std::chrono::seconds(seconds);
     return settings;
 }
 
@@ -38,7 +51,14 @@ std::string DefaultDownloadFolder() {
         base = cache;
     } else {
         const char* home = std::getenv("HOME");
-        base = std::filesystem::path(home != nullptr && home[0] != '\0' ? home : "/tmp") / ".cache";
+        if (home == nullptr || home[0] != '/') {
+            const passwd* account = ::getpwuid(::getuid());
+            home = account != nullptr ? account->pw_dir : nullptr;
+        }
+        if (home == nullptr || home[0] != '/') {
+            return std::string();
+        }
+        base = std::filesystem::path(home) / ".cache";
     }
     return (base / "Corvane" / "Velloran" / "Updates").string();
 }

@@ -4,6 +4,7 @@
 // entry point. -s prints nothing on success.
 #include "platform/com/Creation.h"
 #include "platform/com/HResult.h"
+#include "platform/file/AtomicFile.h"
 #include "platform/registry/Store.h"
 
 #include <climits>
@@ -11,10 +12,33 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 using namespace velloran::com;
+
+namespace {
+
+// Why the store could not be written. The module wrote it with its own copy of the store's
+// code, whose last error this program cannot see: the cause is found again here, by reading
+// the store and by writing what a replacement of it would take, and never written.
+std::string storeFailureCause() {
+    const velloran::registry::Store store = velloran::registry::Store::user();
+    velloran::registry::Hive hive;
+    if (store.read(hive) != velloran::registry::Status::Ok)
+        return velloran::registry::Store::lastError();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(store.path(), ec);
+    // The store grows by a registration's few keys: room for the file and a little more.
+    const std::size_t bytes = (ec ? 0 : static_cast<std::size_t>(size)) + 16384;
+    const velloran::file::WriteResult probe = velloran::file::probeReplacement(store.path(), bytes);
+    if (!probe.ok())
+        return probe.cause;
+    return "no cause found (the store can be read and written now)";
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     bool unregister = false, silent = false;
@@ -51,8 +75,11 @@ int main(int argc, char** argv) {
         }
         HRESULT hr = fn();
         if (failed(hr)) {
-            std::fprintf(stderr, "velloran-regsvr: %s of %s failed: %s (%s)\n", entry, path.c_str(),
-                         name(hr), velloran::registry::Store::user().path().c_str());
+            const std::string cause =
+                hr == REGDB_E_WRITEREGDB ? ": " + storeFailureCause() : std::string();
+            std::fprintf(stderr, "velloran-regsvr: %s of %s failed: %s (%s)%s\n", entry,
+                         path.c_str(), name(hr), velloran::registry::Store::user().path().c_str(),
+                         cause.c_str());
             status = 1;
         } else if (!silent) {
             std::printf("%s of %s succeeded in %s\n", entry, path.c_str(),

@@ -144,6 +144,9 @@ Result Get(const Request& request, Sink& sink) {
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, request.connectTimeoutSeconds);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, request.stallTimeoutSeconds);
+    if (request.totalTimeoutMilliseconds > 0) {
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, request.totalTimeoutMilliseconds);
+    }
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);

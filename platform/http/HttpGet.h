@@ -16,12 +16,16 @@ struct Request {
     long connectTimeoutSeconds = 30;
     // A transfer that moves no byte for this long fails, so a stalled server never hangs it.
     long stallTimeoutSeconds = 60;
+    // The whole transfer, connection included, fails after this long; 0: no such limit. A
+    // server that drips a byte now and then passes the stall limit, not this one.
+    long totalTimeoutMilliseconds = 0;
 };
 
 enum class Outcome {
     Ok,
     BadUrl,    // the URL cannot be split or names another scheme than https
-    Transport, // no connection, name not found, certificate refused, cut short, stalled
+    Transport, // no connection, name not found, certificate refused, cut short, stalled,
+               // over the total time limit
     Status,    // the server answered, with another status than 200
     Stopped,   // the sink asked to stop
     Sink,      // the sink refused the body (a file that cannot be written)

@@ -1,6 +1,8 @@
 #include "platform/registry/StoreFormat.h"
 
 #include <cstdint>
+#include <set>
+#include <vector>
 
 namespace velloran::registry {
 namespace {
@@ -216,6 +218,26 @@ std::string_view firstLine(std::string_view text) {
     return {};
 }
 
+// The longest key line's path: every name at its longest, each byte escaped as %XX.
+constexpr std::size_t kMaxEscapedKeyPath = Hive::kMaxDepth * (3 * Hive::kMaxNameLength + 1);
+
+std::string keyPathFault(std::string_view path) {
+    std::size_t depth = 1, longest = 0, name = 0;
+    for (char c : path) {
+        if (c == '\\') {
+            ++depth;
+            name = 0;
+        } else if (++name > longest) {
+            longest = name;
+        }
+    }
+    if (depth > Hive::kMaxDepth)
+        return "key path deeper than " + std::to_string(Hive::kMaxDepth) + " levels";
+    if (longest > Hive::kMaxNameLength)
+        return "key name longer than " + std::to_string(Hive::kMaxNameLength) + " bytes";
+    return "invalid key path";
+}
+
 } // namespace
 
 bool isNewerStoreFormat(std::string_view text) {
@@ -229,12 +251,29 @@ Status parseStore(std::string_view text, Hive& out, std::string& error) {
     bool ended = false;
     std::size_t keys = 0, values = 0;
     std::string currentKey;
+    // The current key's values, added to the hive in one walk of its path when the next
+    // key or the end comes: a deep key with many values costs its path once, not per value.
+    std::vector<Hive::NamedValue> pending;
+    std::set<std::string> pendingNames; // folded
     std::size_t lineNo = 0;
     std::size_t start = 0;
     auto fail = [&](const std::string& why) {
         error = "line " + std::to_string(lineNo) + ": " + why;
         out = Hive{};
         return Status::Corrupt;
+    };
+    auto flush = [&](std::string& why) {
+        pendingNames.clear();
+        if (pending.empty())
+            return true;
+        std::string duplicate;
+        const Status s = out.addValues(currentKey, std::move(pending), duplicate);
+        pending.clear();
+        if (s == Status::Ok)
+            return true;
+        why = duplicate.empty() ? "value cannot be stored"
+                                : "value \"" + duplicate + "\" appears twice";
+        return false;
     };
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -260,6 +299,8 @@ Status parseStore(std::string_view text, Hive& out, std::string& error) {
         if (ended)
             return fail("text after the end record");
         if (version > kVersionWithoutEnd && line.substr(0, kEnd.size()) == kEnd) {
+            if (std::string why; !flush(why))
+                return fail(why);
             if (line != endRecord(keys, values))
                 return fail("end record \"" + std::string(line) + "\" does not match the " +
                             std::to_string(keys) + " keys and " + std::to_string(values) +
@@ -268,13 +309,19 @@ Status parseStore(std::string_view text, Hive& out, std::string& error) {
             continue;
         }
         if (line.front() == '[') {
+            if (std::string why; !flush(why))
+                return fail(why);
             if (line.back() != ']' || line.size() < 3)
                 return fail("malformed key line");
+            // Checked before unescaping: the escaped form is never shorter.
+            if (line.size() - 2 > kMaxEscapedKeyPath)
+                return fail("key path longer than " + std::to_string(kMaxEscapedKeyPath) +
+                            " bytes");
             std::string why;
             if (!unescapeKey(line.substr(1, line.size() - 2), currentKey, why))
                 return fail(why);
             if (out.createKey(currentKey) != Status::Ok)
-                return fail("invalid key path");
+                return fail(keyPathFault(currentKey));
             ++keys;
             continue;
         }
@@ -291,16 +338,16 @@ Status parseStore(std::string_view text, Hive& out, std::string& error) {
         Value value;
         if (!parseValue(line.substr(pos + 1), value, why))
             return fail(why);
-        Value existing;
-        if (out.get(currentKey, name, existing) == Status::Ok)
+        if (!pendingNames.insert(foldCase(name)).second)
             return fail("value \"" + name + "\" appears twice");
-        if (out.set(currentKey, name, std::move(value)) != Status::Ok)
-            return fail("value cannot be stored");
+        pending.push_back({std::move(name), std::move(value)});
         ++values;
     }
+    ++lineNo;
+    if (std::string why; !flush(why))
+        return fail(why);
     // Every complete write ends with its header and end record: without them the file was
     // cut short (an empty file included), and reading it as it stands would lose the rest.
-    ++lineNo;
     if (version == 0)
         return fail("no header line: the file is empty, not a settings store");
     if (version > kVersionWithoutEnd && !ended)
@@ -313,13 +360,16 @@ std::string formatStore(const Hive& hive) {
     out += std::to_string(kVersion);
     out += '\n';
     std::size_t keys = 0, values = 0;
-    std::vector<Hive::NamedValue> items;
-    for (const std::string& path : hive.allKeys()) {
+    // A key without values above other keys needs no line: reading its sub-keys makes it.
+    // So a deep key is written once, not once more for every level above it.
+    hive.forEachKey([&](std::string_view path, const std::vector<Hive::NamedValue>& items,
+                        bool hasSubkeys) {
+        if (items.empty() && hasSubkeys)
+            return;
         out += '[';
         out += escapeKey(path);
         out += "]\n";
         ++keys;
-        hive.values(path, items);
         for (const auto& item : items) {
             out += quote(item.name);
             out += '=';
@@ -342,7 +392,7 @@ std::string formatStore(const Hive& hive) {
             out += '\n';
             ++values;
         }
-    }
+    });
     out += endRecord(keys, values);
     out += '\n';
     return out;

@@ -20,8 +20,10 @@
 // written as %XX. Value names and texts stand between double quotes with '\\',
 // '"' and control bytes written as \\, \" and \xHH; other bytes pass unchanged.
 // A DWORD is eight hexadecimal digits, binary data two digits per byte. The
-// empty name "" is a key's default value. Every key has its own line, so empty
-// keys survive a round trip. Blank lines are ignored.
+// empty name "" is a key's default value. A key with values, or without sub-keys, has its
+// own line, so empty keys survive a round trip; a key without values above others is made
+// by their lines and has none. Key paths are bounded as Hive.h says: a deeper or longer
+// one makes the file unreadable, as any other fault does. Blank lines are ignored.
 //
 // A file cut short before the end of its end record lacks it or has one that does not
 // match, and is refused, as is an empty file. Files of version 1 ("VelloranStore 1",

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <iterator>
 #include <numbers>
 #include <sstream>
@@ -252,6 +253,21 @@ TEST(Freqseek, EmptyResonatorGivesTheClosedCylinderModes) {
     EXPECT_EQ(folder.read("FreqseekOutput.dat"), out[0] + "\n");
 }
 
+// A named pipe in the input's place once held the program at the open for ever.
+TEST(Freqseek, AnInputThatIsNoFileIsRefusedAtOnce) {
+    ScratchFolder folder;
+    ASSERT_EQ(::mkfifo((folder.path() / "FreqseekInput.dat").c_str(), 0600), 0);
+    const ProgramRun run = runProgram(kFreqseek, folder.path());
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("FreqseekInput.dat is a named pipe, not a file"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(folder.exists("FreqseekOutput.dat"));
+    std::filesystem::remove(folder.path() / "FreqseekInput.dat");
+    std::filesystem::create_directory(folder.path() / "FreqseekInput.dat");
+    EXPECT_NE(runProgram(kFreqseek, folder.path()).err.find("is a folder, not a file"),
+              std::string::npos);
+}
+
 TEST(Freqseek, BadInputIsReportedAndWritesNothing) {
     const std::string base = readExample("FreqseekInput.dat");
     const struct {
@@ -263,6 +279,12 @@ TEST(Freqseek, BadInputIsReportedAndWritesNothing) {
         {withRecord(base, 1, "   0"), "record 1 (number of resonant frequencies)"},
         {withRecord(base, 2, "-0.019"), "record 2 (cavity radius)"},
         {withRecord(base, 5, "three"), "record 5 (sample permittivity)"},
+        // Once taken, and answered with the cut-off and higher modes as its resonances.
+        {withRecord(base, 5, "1.0E30"),
+         "record 5 (sample permittivity): 1e+30 must lie above 0 and at most at 10000"},
+        {withRecord(base, 5, "10000.1"), "record 5 (sample permittivity)"},
+        {withRecord(base, 5, "0.0"), "record 5 (sample permittivity)"},
+        {withRecord(base, 4, "-0.0005"), "record 4 (sample thickness)"},
         {withRecord(base, 1, "1000000000"),
          "record 1 (number of resonant frequencies): \"1000000000\" runs past columns 1-4"},
     };

@@ -22,10 +22,11 @@ CUpdateProgressDlg::CUpdateProgressDlg(int mode, CSoftwareUpdater& updater, QWid
     layout->addWidget(stop, 0, Qt::AlignHCenter);
     connect(stop, &QPushButton::clicked, this, [this] { OnStop(); });
     if (mode_ == 0) {
+        // Stop stays: a server that drips would otherwise hold the operator until the
+        // check's time limit.
         text->setText(QStringLiteral("Checking for Updates..."));
         text->setAlignment(Qt::AlignCenter);
         progress->hide();
-        stop->hide();
     } else {
         text->setText(QStringLiteral("Downloading Updates..."));
         progress->setRange(0, 1000);
@@ -79,7 +80,8 @@ void CUpdateProgressDlg::Tick() {
 }
 
 void CUpdateProgressDlg::OnStop() {
-    text->setText(QStringLiteral("Cancelling Download..."));
+    text->setText(mode_ == 0 ? QStringLiteral("Cancelling Check...")
+                             : QStringLiteral("Cancelling Download..."));
     updater_.Stop();
 }
 

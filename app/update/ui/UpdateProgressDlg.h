@@ -13,7 +13,8 @@ namespace velloran::update {
 
 // "Software Update" progress (dialog 127): mode 0 checking, 1 downloading. It polls the
 // updater once a second and closes only when the mode's thread has ended; neither Escape
-// nor the close box end it earlier, so the updater outlives its threads.
+// nor the close box end it earlier, so the updater outlives its threads. "Stop" ends the
+// check as it ends the download.
 class CUpdateProgressDlg : public QDialog {
 public:
     CUpdateProgressDlg(int mode, CSoftwareUpdater& updater, QWidget* parent = nullptr);

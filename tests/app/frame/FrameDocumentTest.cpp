@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/stat.h>
 
 namespace {
 
@@ -103,3 +104,42 @@ TEST_F(FrameDocumentTest, PreferencesAnswerTheApplicationsOwnNumbers) {
 }
 
 } // namespace
+
+namespace {
+// The trivial document with the hook an application sets for what the operator is told.
+class ToldDocument : public trivial::Document {
+public:
+    using trivial::Document::Document;
+    using frame::CFrameDocument::FileHooks;
+    using frame::CFrameDocument::SetFileHooks;
+};
+} // namespace
+
+// A named pipe opened as a setup file once blocked the program for ever: it is refused at
+// once, as the default setup and as a file the operator opens, and the refusal is told.
+TEST_F(FrameDocumentTest, ANamedPipeIsNoSetupFile) {
+    std::filesystem::create_directories(doc->DefaultSetupPath().parent_path());
+    ASSERT_EQ(::mkfifo(doc->DefaultSetupPath().c_str(), 0600), 0);
+    doc->LoadDefaultSetup();
+    EXPECT_FALSE(doc->setupLoaded);
+
+    ToldDocument told_doc(profile, velloran::registry::Store(dir / "r.txt"), &window);
+    std::vector<std::string> told;
+    ToldDocument::FileHooks hooks;
+    hooks.report = [&](std::exception_ptr error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            told.push_back(e.what());
+        }
+    };
+    told_doc.SetFileHooks(hooks);
+    const std::filesystem::path pipe = dir / "setup.tst";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(told_doc.OnOpenDocument(pipe.string()));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], pipe.string() + " is a named pipe, not a file");
+    // A file that is not there is no refusal to tell: the open simply fails.
+    EXPECT_FALSE(told_doc.OnOpenDocument((dir / "none.tst").string()));
+    EXPECT_EQ(told.size(), 1u);
+}

@@ -1,8 +1,12 @@
 #include "platform/compound/CompoundFile.h"
 #include "tests/app/setupfile/DocFixture.h"
 #include "tests/app/setupfile/Fixture.h"
+#include "tests/platform/file/SmallDisk.h"
 
 #include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +49,69 @@ TEST_F(SetupFileTest, SaveWritesTheArchiveAsTheContentsStream) {
     EXPECT_TRUE(oper.Messages().empty());
 }
 
+// A save that cannot be made is told once, by the file the operator chose and the cause in
+// plain words, from the menu and from the bus alike.
+TEST_F(SetupFileTest, AFailedSaveIsOneMessageNamingTheFileAndTheCause) {
+    const std::filesystem::path missing = dir / "no-such-folder" / "x.tst";
+    std::filesystem::create_directories(dir / "locked");
+    ::chmod((dir / "locked").c_str(), 0500);
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        std::string text;
+        bool asRoot; // whether the case holds for a process that ignores permissions
+    } cases[] = {
+        {"missing folder", missing,
+         "Failed to save document.\n\n" + missing.string() + ": the folder " +
+             (dir / "no-such-folder").string() + " does not exist",
+         true},
+        {"no permission", dir / "locked" / "x.tst",
+         "Failed to save document.\n\n" + (dir / "locked" / "x.tst").string() +
+             ": no permission to write in the folder " + (dir / "locked").string(),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.asRoot && ::geteuid() == 0)
+            continue;
+        for (const bool bus : {false, true}) {
+            CTamrixDoc& doc = MakeDoc();
+            const std::size_t before = oper.Messages().size();
+            if (bus) {
+                EXPECT_EQ(doc.AutomationSaveSetupFile(c.path.string()), 1);
+            } else {
+                EXPECT_FALSE(doc.OnSaveDocument(c.path.string()));
+            }
+            ASSERT_EQ(oper.Messages().size(), before + 1) << (bus ? "from the bus" : "Save");
+            EXPECT_EQ(oper.Messages().back().text, c.text);
+        }
+    }
+    ::chmod((dir / "locked").c_str(), 0700);
+}
+
+TEST_F(SetupFileTest, ASaveOnAFullDiskSaysTheDiskIsFull) {
+    const std::filesystem::path disk = dir / "disk";
+    std::filesystem::create_directories(disk);
+    CTamrixDoc& doc = MakeDoc();
+    const std::filesystem::path path = disk / "x.tst";
+    const int code = velloran::testing::onSmallDisk(disk, 32 * 1024, [&] {
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        for (int i = 0; i < 32 && filler.write(block.data(), block.size()); ++i) {
+        }
+        filler.close();
+        if (doc.OnSaveDocument(path.string()) || oper.Messages().size() != 1)
+            return 3;
+        return oper.Messages()[0].text ==
+                       "Failed to save document.\n\n" + path.string() + ": the disk is full"
+                   ? 0
+                   : 4;
+    });
+    if (code == velloran::testing::kNoSmallDisk)
+        GTEST_SKIP() << "no mount namespace for a small tmpfs";
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(SetupFileTest, BareArchiveOpensToo) {
     CTamrixDoc& doc = MakeDoc();
     doc.chartTitle = "Bare";
@@ -63,7 +130,7 @@ TEST_F(SetupFileTest, FailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(doc.OnSaveDocument(path.string()));
     EXPECT_EQ(ReadFile(path), "old contents");
     ASSERT_EQ(oper.Messages().size(), 1u);
-    EXPECT_EQ(oper.Messages()[0].text, "Failed to save document.\n\ndisk full");
+    EXPECT_EQ(oper.Messages()[0].text, "Failed to save document.\n\n" + path.string() + ": disk full");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
                             std::filesystem::directory_iterator()),
               1); // no temporary left behind

@@ -49,7 +49,7 @@ TEST(UpdateProgressDlg, ChecksWithADotPerTickAndCannotBeClosedWhileTheThreadRuns
     dialog.show();
     EXPECT_EQ(dialog.text->text(), QStringLiteral("Checking for Updates..."));
     EXPECT_FALSE(dialog.progress->isVisible());
-    EXPECT_FALSE(dialog.stop->isVisible());
+    EXPECT_TRUE(dialog.stop->isVisible()) << "the check can be stopped as the download can";
     // The check has not started: the thread counts as running.
     dialog.Tick();
     dialog.Tick();
@@ -120,6 +120,29 @@ TEST(UpdateProgressDlg, StopSaysSoAndTheDownloadFails) {
     }
     EXPECT_EQ(updater.GetDownloadProgress(done, total), CSoftwareUpdater::kFailed);
     EXPECT_LT(done, 300000u);
+    dialog.Tick();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+// A server that never answers: Stop ends the check within a second or two, not at the
+// check's time limit.
+TEST(UpdateProgressDlg, StopEndsACheckTheServerNeverAnswers) {
+    App();
+    velloran::testing::HttpsPeer peer;
+    peer.Serve("/materials/Q7360R/index.html", "v2018");
+    peer.Mark("/materials/Q7360R/index.html", "mute");
+    CSoftwareUpdater updater(SettingsFor(peer));
+    CUpdateProgressDlg dialog(0, updater);
+    dialog.show();
+    updater.StartCheck();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto pressed = std::chrono::steady_clock::now();
+    dialog.stop->click();
+    EXPECT_EQ(dialog.text->text(), QStringLiteral("Cancelling Check..."));
+    WaitForCheck(updater);
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(2500));
+    std::string version;
+    EXPECT_EQ(updater.GetCheckResult(version), CSoftwareUpdater::kFailed);
     dialog.Tick();
     EXPECT_FALSE(dialog.isVisible());
 }

@@ -16,6 +16,8 @@ TEST(UpdateSettings, ShippedValuesAndTheProfilesOwn) {
     EXPECT_EQ(shipped.downloadsPageUrl, "https://support.corvane.example/materials/downloads.html");
     EXPECT_EQ(shipped.publicKeyPem, kDefaultPublicKey);
     EXPECT_EQ(shipped.certificateFile, "");
+    EXPECT_EQ(shipped.maxPackageBytes, std::uint64_t{1024} << 20);
+    EXPECT_EQ(shipped.checkTimeLimit, std::chrono::seconds(60));
 
     profile.WriteString(kUpdateSection, kServerEntry, "127.0.0.1:4443");
     profile.WriteString(kUpdateSection, kPublicKeyEntry, "KEY");
@@ -24,6 +26,20 @@ TEST(UpdateSettings, ShippedValuesAndTheProfilesOwn) {
     EXPECT_EQ(own.baseUrl, "https://127.0.0.1:4443/materials/Q7360R");
     EXPECT_EQ(own.publicKeyPem, "KEY");
     EXPECT_EQ(own.certificateFile, "/tmp/ca.pem");
+
+    profile.WriteInt(kUpdateSection, kMaxPackageEntry, 3);
+    profile.WriteInt(kUpdateSection, kCheckTimeEntry, 5);
+    EXPECT_EQ(ReadUpdateSettings(profile).maxPackageBytes, std::uint64_t{3} << 20);
+    EXPECT_EQ(ReadUpdateSettings(profile).checkTimeLimit, std::chrono::seconds(5));
+    // A bound of nothing or of a lifetime is no bound: the shipped one holds.
+    for (const int bad : {0, -1, 65536}) {
+        profile.WriteInt(kUpdateSection, kMaxPackageEntry, bad);
+        EXPECT_EQ(ReadUpdateSettings(profile).maxPackageBytes, shipped.maxPackageBytes) << bad;
+    }
+    for (const int bad : {0, -5, 3601}) {
+        profile.WriteInt(kUpdateSection, kCheckTimeEntry, bad);
+        EXPECT_EQ(ReadUpdateSettings(profile).checkTimeLimit, shipped.checkTimeLimit) << bad;
+    }
 
     // Emptied entries fall back to what is shipped.
     profile.WriteString(kUpdateSection, kServerEntry, "");

@@ -3,13 +3,17 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ComPtr.h"
 #include "tests/platform/com/Counter.h"
+#include "tests/platform/file/SmallDisk.h"
 #include "tests/platform/registry/TempDir.h"
 
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -33,8 +37,10 @@ std::string canonical(const char* path) {
     return ::realpath(path, resolved) ? resolved : path;
 }
 
-// Runs velloran-regsvr with its own XDG_CONFIG_HOME; returns its exit code.
-int regsvr(const std::filesystem::path& configHome, std::vector<std::string> args) {
+// Runs velloran-regsvr with its own XDG_CONFIG_HOME; returns its exit code. Its standard
+// error goes to `errors` when one is named.
+int regsvr(const std::filesystem::path& configHome, std::vector<std::string> args,
+           const std::filesystem::path& errors = {}) {
     args.insert(args.begin(), REGSVR);
     std::vector<char*> argv;
     for (auto& a : args)
@@ -48,8 +54,15 @@ int regsvr(const std::filesystem::path& configHome, std::vector<std::string> arg
     for (auto& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (!errors.empty())
+        ::posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(),
+                                           O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    if (::posix_spawn(&pid, REGSVR, nullptr, nullptr, argv.data(), envp.data()) != 0)
+    const int spawned = ::posix_spawn(&pid, REGSVR, &actions, nullptr, argv.data(), envp.data());
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -191,4 +204,46 @@ TEST(Creation, RegistrationToolWritesAndRemovesTheEntriesInAnotherProcess) {
     EXPECT_EQ(regsvr(home.path(), {"-s", "libm.so.6"}), 1);
     EXPECT_EQ(regsvr(home.path(), {"-s", "/nonexistent/Module.so"}), 1);
     EXPECT_EQ(regsvr(home.path(), {}), 2);
+}
+
+// A store the operator narrowed to mode 600 stays so through registration and removal.
+TEST(Creation, RegistrationKeepsTheStoresPermissions) {
+    TempDir home;
+    Store store(home.path() / "Corvane" / "Velloran" / "registry.txt");
+    ASSERT_EQ(store.setDword("Software\\Corvane", "x", 1), velloran::registry::Status::Ok);
+    ASSERT_EQ(::chmod(store.path().c_str(), 0600), 0);
+    for (const bool remove : {false, true}) {
+        std::vector<std::string> args{"-s", COUNTER_MODULE};
+        if (remove)
+            args.insert(args.begin(), "-u");
+        ASSERT_EQ(regsvr(home.path(), args), 0);
+        struct stat st {};
+        ASSERT_EQ(::stat(store.path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << (remove ? "after -u" : "after registering");
+    }
+}
+
+// On a full disk the tool says why the store could not be written, not only that.
+TEST(Creation, RegistrationOnAFullDiskSaysTheDiskIsFull) {
+    TempDir home;
+    const std::filesystem::path errors = home.path() / "errors.txt";
+    const std::filesystem::path config = home.path() / "config";
+    std::filesystem::create_directories(config);
+    const int code = velloran::testing::onSmallDisk(config, 64 * 1024, [&] {
+        std::filesystem::create_directories(config / "Corvane" / "Velloran");
+        // Every block taken: nothing more can be written.
+        std::ofstream filler(config / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) {
+        }
+        filler.close();
+        return regsvr(config, {COUNTER_MODULE}, errors);
+    });
+    if (code == velloran::testing::kNoSmallDisk)
+        GTEST_SKIP() << "no mount namespace for a small tmpfs";
+    EXPECT_EQ(code, 1);
+    std::ifstream in(errors);
+    const std::string told((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(told.find("REGDB_E_WRITEREGDB ("), std::string::npos) << told;
+    EXPECT_NE(told.find("registry.txt): the disk is full"), std::string::npos) << told;
 }

@@ -1,6 +1,7 @@
 #include "platform/file/AtomicFile.h"
 
 #include "tests/platform/file/FileTestFolder.h"
+#include "tests/platform/file/SmallDisk.h"
 
 #include <atomic>
 #include <cerrno>
@@ -69,6 +70,8 @@ TEST(AtomicFile, NewFileIsAsReadableAsTheUmaskAllows) {
         mode_t mode;
     } cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
     for (const auto& c : cases) {
+        // A file that exists keeps its own mode; this is about new ones.
+        std::filesystem::remove(dir / "result.dat");
         const mode_t saved = ::umask(c.umask);
         const WriteResult r = writeFileAtomically(dir / "result.dat", "x");
         ::umask(saved);
@@ -152,4 +155,113 @@ TEST(AtomicFile, ReadersSeeTheOldOrTheNewFileWhole) {
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"shared.txt"});
+}
+
+TEST(AtomicFile, AReplacedFileKeepsItsPermissions) {
+    FileTestFolder dir;
+    const auto target = dir / "registry.txt";
+    const mode_t saved = ::umask(022);
+    for (const mode_t mode : {0600, 0640, 0660, 0755, 0444}) {
+        FileTestFolder::write(target, "old");
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        const WriteResult r = writeFileAtomically(target, "new");
+        ASSERT_TRUE(r.ok()) << r.what;
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(FileTestFolder::read(target), "new");
+    }
+    ::umask(saved);
+}
+
+// What the operator is told names the file and says why in plain words.
+TEST(AtomicFile, AFailureSaysItsCauseInPlainWords) {
+    FileTestFolder dir;
+    const auto missing = dir / "no-such-folder" / "x.tst";
+    const WriteResult r = writeFileAtomically(missing, "bytes");
+    EXPECT_EQ(r.error, ENOENT);
+    EXPECT_EQ(velloran::file::describeFailure(missing, r),
+              missing.string() + ": the folder " + (dir / "no-such-folder").string() +
+                  " does not exist");
+
+    std::filesystem::create_directories(dir / "locked");
+    ::chmod((dir / "locked").c_str(), 0500);
+    const auto locked = dir / "locked" / "x.tst";
+    const WriteResult refused = writeFileAtomically(locked, "bytes");
+    ::chmod((dir / "locked").c_str(), 0700);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(refused.error, EACCES);
+        EXPECT_EQ(refused.cause, "no permission to write in the folder " + (dir / "locked").string());
+    }
+}
+
+TEST(AtomicFile, OnAFullDiskTheOldFileStaysAndNothingIsLeft) {
+    FileTestFolder dir;
+    std::filesystem::create_directories(dir / "disk");
+    const auto target = dir / "disk" / "setup.tst";
+    const int code = velloran::testing::onSmallDisk(dir / "disk", 64 * 1024, [&] {
+        FileTestFolder::write(target, "old content");
+        const WriteResult r = writeFileAtomically(target, std::string(1 << 20, 'n'));
+        if (r.ok() || r.replaced || r.error != ENOSPC || r.cause != "the disk is full")
+            return 3;
+        if (FileTestFolder::read(target) != "old content")
+            return 4;
+        std::size_t entries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "disk")) {
+            (void)e;
+            ++entries;
+        }
+        return entries == 1 ? 0 : 5;
+    });
+    if (code == velloran::testing::kNoSmallDisk)
+        GTEST_SKIP() << "no mount namespace for a small tmpfs";
+    EXPECT_EQ(code, 0);
+}
+
+namespace {
+// Whether the process has a file open in the folder (an unnamed one shows as "#<n> (deleted)").
+bool writesInto(pid_t pid, const std::filesystem::path& folder) {
+    std::error_code ec;
+    const std::string prefix = folder.string() + "/";
+    for (const auto& fd : std::filesystem::directory_iterator(
+             "/proc/" + std::to_string(pid) + "/fd", ec)) {
+        const auto target = std::filesystem::read_symlink(fd.path(), ec);
+        if (!ec && target.string().rfind(prefix, 0) == 0)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+// SIGKILL while the new bytes are being written or flushed: the old file stays whole and no
+// temporary is left in the folder.
+TEST(AtomicFile, AWriterKilledMidWriteLeavesNoTemporary) {
+    FileTestFolder dir;
+    const auto target = dir / "data.prn";
+    FileTestFolder::write(target, "old");
+    const std::string bytes(96 << 20, 'b');
+    int caught = 0;
+    for (int round = 0; round < 5; ++round) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            writeFileAtomically(target, bytes);
+            ::_exit(0);
+        }
+        bool open = false;
+        for (int poll = 0; poll < 20000 && !open; ++poll) {
+            open = writesInto(pid, dir.path());
+            if (!open)
+                ::usleep(50);
+        }
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status))
+            ++caught;
+        const std::string now = FileTestFolder::read(target);
+        EXPECT_TRUE(now == "old" || now == bytes) << "torn file of " << now.size() << " bytes";
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"data.prn"}) << "round " << round;
+        FileTestFolder::write(target, "old");
+    }
+    EXPECT_GT(caught, 0) << "no writer was caught mid-write";
 }

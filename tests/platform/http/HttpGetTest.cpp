@@ -3,6 +3,7 @@
 #include "HttpsPeer.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -158,4 +159,26 @@ TEST(HttpGet, AsksForAFreshCopy) {
     ASSERT_TRUE(http::GetText(Trusting(Peer().Url("/fresh.html")), text).ok());
     EXPECT_NE(Peer().Requests().find("/fresh.html no-cache"), std::string::npos)
         << Peer().Requests();
+}
+
+// A byte every half second passes the stall limit; the total limit ends it, whether the
+// server drips or says nothing at all.
+TEST(HttpGet, TheTotalTimeLimitEndsADripOrASilence) {
+    Peer().Serve("/drip.bin", Pattern(100));
+    Peer().Mark("/drip.bin", "drip");
+    Peer().Serve("/mute.bin", Pattern(100));
+    Peer().Mark("/mute.bin", "mute");
+    for (const char* path : {"/drip.bin", "/mute.bin"}) {
+        SCOPED_TRACE(path);
+        CountingSink sink;
+        http::Request request = Trusting(Peer().Url(path));
+        request.totalTimeoutMilliseconds = 1500;
+        const auto start = std::chrono::steady_clock::now();
+        const http::Result result = http::Get(request, sink);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result.outcome, http::Outcome::Transport) << result.what;
+        EXPECT_GE(took, std::chrono::milliseconds(1400));
+        EXPECT_LT(took, std::chrono::milliseconds(4000));
+        EXPECT_LT(sink.body.size(), 100u);
+    }
 }

@@ -6,6 +6,10 @@ usage: https_peer.py ROOT CERT KEY  -- prints the port on the first line of stdo
 A folder is served as its index.html. Beside a file F, a marker file changes how F is sent:
   F.truncate  the full Content-Length, then half the bytes, then the connection closes
   F.slow      pieces of 2048 bytes, 50 ms apart
+  F.endless   no Content-Length: the bytes of F, then zeros for as long as the client reads
+  F.huge      a Content-Length of 1 TiB, then the bytes of F and zeros, as endless
+  F.drip      the full Content-Length, then one byte every 0.5 s
+  F.mute      the request is read and never answered
 Every request's path and Cache-Control header are appended to ROOT/../requests.log.
 """
 import http.server
@@ -24,6 +28,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def endless(self, body):
+        try:
+            self.wfile.write(body)
+            zeros = bytes(65536)
+            while True:
+                self.wfile.write(zeros)
+        except OSError:
+            pass  # the client hung up, as it should
+        self.close_connection = True
+
     def do_GET(self):
         with open(log_path, "a") as log:
             log.write("%s %s\n" % (self.path, self.headers.get("Cache-Control", "")))
@@ -41,6 +55,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with open(path, "rb") as f:
             body = f.read()
+        if os.path.exists(path + ".mute"):
+            time.sleep(3600)
+            return
+        if os.path.exists(path + ".endless"):
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.endless(body)
+            return
+        if os.path.exists(path + ".huge"):
+            self.send_response(200)
+            self.send_header("Content-Length", str(1 << 40))
+            self.end_headers()
+            self.endless(body)
+            return
         self.send_response(200)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
@@ -55,10 +84,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.wfile.flush()
                 time.sleep(0.05)
             return
+        if os.path.exists(path + ".drip"):
+            try:
+                for i in range(len(body)):
+                    self.wfile.write(body[i : i + 1])
+                    self.wfile.flush()
+                    time.sleep(0.5)
+            except OSError:
+                pass
+            return
         self.wfile.write(body)
 
 
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        pass  # a client that hangs up mid-body is what several tests make happen
+
+
+server = Server(("127.0.0.1", 0), Handler)
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(cert, key)
 server.socket = context.wrap_socket(server.socket, server_side=True)

@@ -43,8 +43,9 @@ TEST(StoreFormat, WritesEachValueAsItsLineAndReadsItBack) {
         ASSERT_EQ(hive.set(l.key, l.name, l.value), Status::Ok) << l.name;
     std::string text = formatStore(hive);
     EXPECT_EQ(text.rfind("VelloranStore 2\n", 0), 0u);
-    // Six keys: the three of the table and the parents of the instrument key; ten values.
-    const std::string end = "\nEnd keys=6 values=10\n";
+    // Three key lines, those of the table (their parents are made by reading them); ten
+    // values.
+    const std::string end = "\nEnd keys=3 values=10\n";
     EXPECT_EQ(text.compare(text.size() - end.size(), end.size(), end), 0) << text;
     for (const auto& l : lines())
         EXPECT_NE(text.find(std::string("\n") + l.expectedLine + "\n"), std::string::npos)

@@ -119,7 +119,8 @@ TEST(StoreIntegrity, FileOfThePreviousFormatIsReadAndRewrittenWhole) {
     ASSERT_EQ(store.setDword(kInstrument, instrument::kSingleSweep, 0), Status::Ok);
     const std::string now = slurp(store.path());
     EXPECT_EQ(now.rfind("VelloranStore 2\n", 0), 0u) << now;
-    const std::string end = "\nEnd keys=4 values=4\n";
+    // The instrument key's parents hold no values: its line makes them.
+    const std::string end = "\nEnd keys=1 values=4\n";
     ASSERT_GE(now.size(), end.size());
     EXPECT_EQ(now.substr(now.size() - end.size()), end) << now;
     EXPECT_EQ(dwordOr(store, kInstrument, instrument::kAlwaysPresetInstrument, 0), 1u);
