@@ -80,7 +80,9 @@ endfunction()
 
 # velloran_fuzz(<name> SOURCES ... [LIBS ...] CORPUS <dir> [SECONDS n] [MAX_LEN bytes])
 # Built only in a VELLORAN_FUZZ tree; CTest runs each target for a few seconds on its
-# fixed corpus (label fuzz), copied so that new finds never touch the source tree.
+# fixed corpus (label fuzz), copied so that new finds never touch the source tree. MAX_LEN
+# lets inputs grow past libFuzzer's default (the largest seed), to reach depth and length
+# faults.
 function(velloran_fuzz name)
   cmake_parse_arguments(F "" "CORPUS;SECONDS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT VELLORAN_FUZZ)
@@ -89,18 +91,18 @@ function(velloran_fuzz name)
   if(NOT F_SECONDS)
     set(F_SECONDS 5)
   endif()
-  set(max_len "")
-  if(F_MAX_LEN)
-    set(max_len "-max_len=${F_MAX_LEN} ")
-  endif()
   add_executable(${name} ${F_SOURCES})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(max_len "")
+  if(F_MAX_LEN)
+    set(max_len "-max_len=${F_MAX_LEN}")
+  endif()
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=${VELLORAN_ASAN_OPTIONS}
       UBSAN_OPTIONS=${VELLORAN_UBSAN_OPTIONS}
-      sh -c "rm -rf '${work}' && cp -r '${F_CORPUS}' '${work}' && '$<TARGET_FILE:${name}>' -seed=1 ${max_len}-max_total_time=${F_SECONDS} -timeout=10 -rss_limit_mb=2048 '${work}'")
+      sh -c "rm -rf '${work}' && cp -r '${F_CORPUS}' '${work}' && '$<TARGET_FILE:${name}>' -seed=1 -max_total_time=${F_SECONDS} ${max_len} -timeout=10 -rss_limit_mb=2048 '${work}'")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120)
   set_property(GLOBAL APPEND PROPERTY VELLORAN_FUZZ_TARGETS ${name})
 endfunction()

@@ -23,6 +23,18 @@ std::string Trimmed(std::string_view s) {
 
 } // namespace
 
+std::string CsvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
 std::string ModelName(int model) {
     if (const char* name = CalcModelName(model))
         return name;
@@ -132,20 +144,22 @@ CsvChannelInfo ChannelInfoOf(const CLine& line, std::optional<std::int64_t> date
 }
 
 std::string CsvFileHeader(std::string_view productLine, std::string_view instrumentId) {
-    return Trimmed(productLine) + kEol + Trimmed(instrumentId) + kEol + kEol;
+    return CsvField(Trimmed(productLine)) + kEol + CsvField(Trimmed(instrumentId)) + kEol + kEol;
 }
 
 std::string CsvChannelHeader(const CsvChannelInfo& c) {
     std::string out;
     const std::string description = Trimmed(c.description);
+    // The second cell keeps its leading blank; a quoted one holds it inside the quotes.
     out += description.empty() ? Sprintf("Ch %d", c.number)
-                               : Sprintf("Ch %d:, %s", c.number, description);
+                               : Sprintf("Ch %d:,", c.number) + CsvField(" " + description);
     out += kEol;
     out += Sprintf("Ports:, %d & %d", c.port1, c.port2) + kEol;
-    out += "Measurement Model:, " + ModelName(c.model) + kEol;
-    out += "Sample Holder Type:, " + c.holderTypeName + kEol;
+    out += "Measurement Model:," + CsvField(" " + ModelName(c.model)) + kEol;
+    out += "Sample Holder Type:," + CsvField(" " + c.holderTypeName) + kEol;
     if (c.holderType == 1)
-        out += Sprintf("Cutoff Frequency:, %f %s", c.cutoffFrequency, c.cutoffUnit) + kEol;
+        out += "Cutoff Frequency:," + CsvField(Sprintf(" %f %s", c.cutoffFrequency, c.cutoffUnit)) +
+               kEol;
     const std::string unit = LengthUnitText(c.lengthUnit);
     const auto length = [&](const char* name, double value) {
         out += Sprintf("%s:, %f %s", name, value, unit) + kEol;
@@ -177,8 +191,14 @@ std::string CsvTraceTable(std::string_view unit, int dataFormat, int channelFilt
         return {};
     const double divisor = GetFrequencyUnitFactor(std::string(unit));
     std::string out = "frequency(" + std::string(unit) + ")";
-    for (const CsvTrace* t : passing)
-        out += "," + t->label + ColumnNames(dataFormat, t->plotFormat);
+    for (const CsvTrace* t : passing) {
+        // A pair's names span two cells: the label goes with the first.
+        const std::string names = ColumnNames(dataFormat, t->plotFormat);
+        const std::size_t comma = names.find(',');
+        out += "," + CsvField(t->label + names.substr(0, comma));
+        if (comma != std::string::npos)
+            out += "," + names.substr(comma + 1);
+    }
     out += kEol;
     const std::vector<double>& f = passing.front()->frequencies;
     for (std::size_t i = 0; i < f.size(); ++i) {

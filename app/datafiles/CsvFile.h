@@ -50,6 +50,9 @@ struct CsvTrace {
     std::function<std::pair<double, double>(double)> displayAt;
 };
 
+// One cell as RFC 4180 writes it: in double quotes, its quotes doubled, when it holds a
+// comma, a quote or a line end; otherwise as it stands.
+std::string CsvField(std::string_view text);
 // "e' ... " names: the model by index; "Unknown model <n>" outside 0-9.
 std::string ModelName(int model);
 // "inch", "mil", "cm", "mm"; "m" for the metre and every other index.

@@ -61,8 +61,10 @@ void WriteMeasuredSet(const std::string& path, const MeasuredSet& set, const CLi
 void SaveSParameters(DataFileContext& context, SaveSnPOptions& options);
 // The Touchstone import of the chart view's "Import..." command.
 void ImportTouchstone(DataFileContext& context);
-// The file a Touchstone import reads into a checked two-port set, or the message that
-// refuses it (the set is then left empty).
+// The file a Touchstone import reads into a checked two-port set renormalised to 50 ohms, or
+// the message that refuses it (the set is then left empty). The reader is chosen by the
+// file's content ("[Version]" or an option line), by its extension only when the content
+// does not tell; extensions other than s2p and ts are refused.
 std::string ReadTouchstoneForImport(const std::string& path, CSnPData& data);
 
 // The commands as a target of the application's command routing, and the document's PRN

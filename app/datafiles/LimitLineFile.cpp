@@ -26,6 +26,62 @@ bool IsMarkup(const std::string& name) {
     return name == "<xmlattr>" || name == "<xmlcomment>" || name == "<xmltext>";
 }
 
+// A limit-line file nests three deep (LimitTest, Vudo, Point). The XML parser recurses once
+// per element, so a hand-made file nested tens of thousands deep would overflow the stack:
+// the depth is measured without recursion first and such a file refused.
+constexpr int kMaxElementDepth = 64;
+
+// The deepest element nesting of `xml`, counted up to `limit + 1`. Comments, CDATA sections,
+// declarations and processing instructions nest nothing; a '>' inside a quoted attribute
+// value ends no tag.
+int ElementDepth(std::string_view xml, int limit) {
+    int depth = 0;
+    int deepest = 0;
+    std::size_t at = 0;
+    auto skipPast = [&](std::string_view end) {
+        const std::size_t found = xml.find(end, at);
+        at = found == std::string_view::npos ? xml.size() : found + end.size();
+    };
+    while ((at = xml.find('<', at)) != std::string_view::npos) {
+        const std::string_view rest = xml.substr(at);
+        if (rest.substr(0, 4) == "<!--") {
+            skipPast("-->");
+        } else if (rest.substr(0, 9) == "<![CDATA[") {
+            skipPast("]]>");
+        } else if (rest.substr(0, 2) == "<?") {
+            skipPast("?>");
+        } else if (rest.substr(0, 2) == "<!") {
+            skipPast(">");
+        } else if (rest.substr(0, 2) == "</") {
+            skipPast(">");
+            if (depth > 0)
+                --depth;
+        } else {
+            char quote = 0;
+            std::size_t end = at + 1;
+            for (; end < xml.size(); ++end) {
+                const char c = xml[end];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            const bool empty = end < xml.size() && xml[end - 1] == '/';
+            at = end < xml.size() ? end + 1 : xml.size();
+            if (!empty && ++depth > deepest) {
+                deepest = depth;
+                if (deepest > limit)
+                    return deepest;
+            }
+        }
+    }
+    return deepest;
+}
+
 } // namespace
 
 std::string FormatLimitLineXml(const std::vector<LimitLineRecord>& lines) {
@@ -52,6 +108,11 @@ std::string FormatLimitLineXml(const std::vector<LimitLineRecord>& lines) {
 
 LimitLineRead ParseLimitLineXml(std::string_view xml) {
     LimitLineRead read;
+    if (ElementDepth(xml, kMaxElementDepth) > kMaxElementDepth) {
+        read.error = "The file's elements are nested more than " +
+                     std::to_string(kMaxElementDepth) + " deep; it is no limit-line file.";
+        return read;
+    }
     try {
         std::istringstream in{std::string(xml)};
         in.imbue(std::locale::classic());

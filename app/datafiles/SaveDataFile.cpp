@@ -94,8 +94,11 @@ void TraceBlocks(CTamrixDoc& doc, DataFileView* view, const SaveDataOptions& o, 
     }
     for (const auto& [index, traces] : unbound) {
         out += Sprintf("Chart%d statistics", index + 1) + kEol;
-        const auto chart = std::find_if(charts.begin(), charts.end(),
-                                        [&](const CsvChart& c) { return c.index == index; });
+        // Clang 14 cannot capture a structured binding in a lambda.
+        const int chartIndex = index;
+        const auto chart =
+            std::find_if(charts.begin(), charts.end(),
+                         [chartIndex](const CsvChart& c) { return c.index == chartIndex; });
         std::vector<const CsvTrace*> table;
         if (chart != charts.end() && chart->statisticsComputed)
             for (const CsvTrace& t : chart->traces)

@@ -4,15 +4,18 @@
 #include "engine/line/LineUnits.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
+#include "model/touchstone/Renormalize.h"
 #include "model/touchstone/TS2Parser.h"
 #include "model/touchstone/TSParser.h"
 #include "model/touchstone/TSParserException.h"
 #include "model/touchstone/TouchstoneValues.h"
+#include "model/touchstone/TouchstoneVersion.h"
 #include "platform/operator/Operator.h"
 #include "platform/text/Printf.h"
 #include "platform/text/Strings.h"
 #include "platform/ui/core/FileDialog.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -22,6 +25,7 @@ namespace {
 namespace op = velloran::op;
 
 constexpr int kMeasuredKind = 5;
+constexpr double kChannelReference = 50.0; // ohms
 constexpr std::array<const char*, 4> kNames = {"S11", "S21", "S12", "S22"};
 
 void Error(const std::string& text) {
@@ -124,16 +128,27 @@ void SaveSParameters(DataFileContext& c, SaveSnPOptions& options) {
 std::string ReadTouchstoneForImport(const std::string& path, CSnPData& data) {
     const std::string ext =
         velloran::text::ToUpperAscii(std::filesystem::path(path).extension().string());
+    if (ext != ".S2P" && ext != ".TS")
+        return "Unsupported file format";
     try {
+        // The content picks the reader; the name only when the content does not tell.
+        TouchstoneVersion version = TouchstoneVersion::kUnknown;
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec))
+            version = DetectTouchstoneVersion(std::filesystem::path(path));
+        if (version == TouchstoneVersion::kUnknown)
+            version = ext == ".TS" ? TouchstoneVersion::kTwo : TouchstoneVersion::kOne;
         CSnPData read;
-        if (ext == ".S2P")
-            TSParser(2).Read(path, read);
-        else if (ext == ".TS")
+        if (version == TouchstoneVersion::kTwo)
             TS2Parser().Read(path, read);
         else
-            return "Unsupported file format";
-        // The new channel takes S11, S21, S12 and S22 point for point.
+            TSParser(2).Read(path, read);
+        // The new channel takes S11, S21, S12 and S22 point for point, against the 50 ohms
+        // the analyzer measures with.
+        // A file of more ports is renormalised whole before its first two are taken.
         read.Require({"S11", "S21", "S12", "S22"});
+        const int ports = std::max(2, static_cast<int>(read.references.size()));
+        RenormalizeTo(read, ports, kChannelReference);
         data.TakeFrom(read);
         return {};
     } catch (const std::exception& e) {

@@ -2,7 +2,9 @@
 
 #include "engine/line/CalcModelNames.h"
 #include "engine/line/Line.h"
+#include "instruments/core/IMeas.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -20,8 +22,23 @@ template <typename... Args> std::string Printf(const char* format, Args... args)
 
 } // namespace
 
+AnalyzerReadback ReadAnalyzerBack(const CLine& line) {
+    AnalyzerReadback r;
+    IMeas* instrument = line.instrument;
+    if (!instrument)
+        return r;
+    double value = 0;
+    if (instrument->ReadPower(&value) == 0 && std::isfinite(value))
+        r.sourcePower = value;
+    value = 0;
+    if (instrument->ReadIFBW(&value) == 0 && std::isfinite(value) && value > 0)
+        r.ifBandwidth = value;
+    return r;
+}
+
 ChannelReportTables FillChannelSettingsTable(const CLine& line, const std::string& instrumentId,
-                                             const std::string& productNameAndVersion) {
+                                             const std::string& productNameAndVersion,
+                                             const AnalyzerReadback& readback) {
     ChannelReportTables t;
     auto setting = [&t](std::string label, std::string value) {
         t.settingsLabels.push_back(std::move(label));
@@ -37,8 +54,17 @@ ChannelReportTables FillChannelSettingsTable(const CLine& line, const std::strin
     setting("Frequency", Printf("%.2f %s ~ %.2f %s", s.startFrequency, s.startUnit.c_str(),
                                 s.stopFrequency, s.stopUnit.c_str()));
     setting("Number of Points", Printf("%d", s.numPoints));
-    setting("Power", Printf("%.2f dBm", s.sourcePower));
-    setting("IFBW", Printf("%d Hz", static_cast<int>(s.ifBandwidth)));
+    // -100 dBm and 0 Hz and below are the channel's "keep the analyzer's value", no reading.
+    std::optional<double> power = readback.sourcePower;
+    if (!power && s.sourcePower > -100.0)
+        power = s.sourcePower;
+    if (power)
+        setting("Power", Printf("%.2f dBm", *power));
+    std::optional<double> ifbw = readback.ifBandwidth;
+    if (!ifbw && s.ifBandwidth > 0.0)
+        ifbw = s.ifBandwidth;
+    if (ifbw && *ifbw < 2147483647.0)
+        setting("IFBW", Printf("%d Hz", static_cast<int>(*ifbw)));
     setting("Corvane Q7360R Software", productNameAndVersion);
     const int model = line.options.model;
     const char* modelName = CalcModelName(model);

@@ -1,6 +1,7 @@
 #pragma once
 // The settings and sample tables of a channel's report record.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,19 @@ struct ChannelReportTables {
     std::vector<std::string> sampleLabels, sampleValues;
 };
 
+// What the analyzer itself reported of its source power (dBm) and IF bandwidth (Hz); none
+// for a value it was not asked for or did not give.
+struct AnalyzerReadback {
+    std::optional<double> sourcePower;
+    std::optional<double> ifBandwidth;
+};
+
 // The rows for the channel, as label and value pairs: the analyzer, the sweep, the software,
-// the model and holder, and the geometry the model reads.
+// the model and holder, and the geometry the model reads. Power and IFBW show what the
+// analyzer reported, else the channel's own value once it holds one (above -100 dBm, above
+// 0 Hz); a row with neither is left out rather than showing the placeholder.
 ChannelReportTables FillChannelSettingsTable(const CLine& line, const std::string& instrumentId,
-                                             const std::string& productNameAndVersion);
+                                             const std::string& productNameAndVersion,
+                                             const AnalyzerReadback& readback = {});
+// Asks the channel's lent instrument, if it has one, for its source power and IF bandwidth.
+AnalyzerReadback ReadAnalyzerBack(const CLine& line);

@@ -175,8 +175,9 @@ void FillChannelTables(const CTamrixDoc& doc, std::vector<CChannelReportData*>& 
         if (line == nullptr) {
             continue;
         }
-        ChannelReportTables t =
-            FillChannelSettingsTable(*line, doc.GetInstrumentId(), "Velloran 0.1");
+        // The analyzer says what it runs with; the channel's settings may be placeholders.
+        ChannelReportTables t = FillChannelSettingsTable(*line, doc.GetInstrumentId(),
+                                                         "Velloran 0.1", ReadAnalyzerBack(*line));
         r->settingsLabels = std::move(t.settingsLabels);
         r->settingsValues = std::move(t.settingsValues);
         r->sampleLabels = std::move(t.sampleLabels);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <unistd.h>
 
 namespace velloran::report {
 
@@ -16,6 +17,7 @@ namespace {
 constexpr const char* kRegular = "Times-Roman";
 constexpr const char* kBold = "Times-Bold";
 constexpr double kBottom = 0.08; // rows stop above this fraction of the page height
+constexpr double kFrame = 20;    // pt from the page's edges to its frame
 
 std::string Format(const char* format, double value) {
     char buffer[64];
@@ -38,8 +40,12 @@ public:
             return;
         }
         HPDF_SetCompressionMode(pdf_, HPDF_COMP_ALL);
-        regular_ = HPDF_GetFont(pdf_, kRegular, nullptr);
-        bold_ = HPDF_GetFont(pdf_, kBold, nullptr);
+        regular_ = EmbeddedFont("LiberationSerif-Regular.ttf");
+        bold_ = EmbeddedFont("LiberationSerif-Bold.ttf");
+        if (regular_ == nullptr || bold_ == nullptr) {
+            regular_ = HPDF_GetFont(pdf_, kRegular, nullptr);
+            bold_ = HPDF_GetFont(pdf_, kBold, nullptr);
+        }
     }
     ~Writer() {
         if (pdf_ != nullptr) {
@@ -48,6 +54,21 @@ public:
     }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
+
+    // The TrueType font of that file in the font folder, embedded; null when it cannot be
+    // loaded.
+    HPDF_Font EmbeddedFont(const std::string& file) {
+        const std::string path = options_.fontFolder + "/" + file;
+        if (options_.fontFolder.empty() || access(path.c_str(), R_OK) != 0) {
+            return nullptr;
+        }
+        const char* name = HPDF_LoadTTFontFromFile(pdf_, path.c_str(), HPDF_TRUE);
+        HPDF_Font font = name != nullptr ? HPDF_GetFont(pdf_, name, nullptr) : nullptr;
+        if (font == nullptr) {
+            HPDF_ResetError(pdf_);
+        }
+        return font;
+    }
 
     bool Ready() const { return pdf_ != nullptr && regular_ != nullptr && bold_ != nullptr; }
 
@@ -193,8 +214,8 @@ public:
         for (int k = 0; k < count; ++k) {
             page_ = pages_[static_cast<std::size_t>(k)];
             Dashed(false);
-            HPDF_Page_Rectangle(page_, 20, 20, static_cast<HPDF_REAL>(w_ - 40),
-                                static_cast<HPDF_REAL>(h_ - 20 - 0.06 * h_));
+            HPDF_Page_Rectangle(page_, kFrame, kFrame, static_cast<HPDF_REAL>(w_ - 2 * kFrame),
+                                static_cast<HPDF_REAL>(h_ - kFrame - 0.06 * h_));
             HPDF_Page_Stroke(page_);
             Font(true, 14);
             Text(w_ / 2 - 0.6 * Width(s.title), 0.97 * h_ - 0.5 * WO(), s.title);
@@ -307,8 +328,11 @@ void ImagePagesByChannel(Writer& w, const CReportSettings& s, const CChannelRepo
         int placed = 0;
         while (i < r.images.size() && placed < 2) {
             if (i < 4 && columns[i]) {
-                w.f -= 320 / w.H() + 0.02;
-                w.Image(r.images[i], 0, w.f * w.H(), 600, 320);
+                // Inside the page frame (20 pt from the edges) with a margin of its own.
+                const double width = w.W() - 2 * (kFrame + 10);
+                const double height = width * 320 / 600;
+                w.f -= height / w.H() + 0.02;
+                w.Image(r.images[i], (w.W() - width) / 2, w.f * w.H(), width, height);
                 ++placed;
             }
             ++i;

@@ -1,7 +1,8 @@
 #pragma once
 // The measurement report as a PDF file (libharu): one page model for the report by channel
 // (settings, result pictures, data table) and by chart (settings, the chart's picture, marker
-// and limit-test tables), A4 portrait in the standard Times fonts.
+// and limit-test tables), A4 portrait in Liberation Serif (the metrics of Times), embedded
+// so that the report looks the same wherever it is opened.
 
 #include "chart/report/ChannelReportData.h"
 #include "chart/report/ReportSettings.h"
@@ -34,6 +35,10 @@ public:
 struct PdfReportOptions {
     LogoSource* logo = nullptr; // null: no logo
     std::time_t now = 0;        // the report's date; 0: the current time
+    // Where LiberationSerif-Regular.ttf and LiberationSerif-Bold.ttf are (Debian's
+    // fonts-liberation). Without them the report falls back to the reader's own Times, not
+    // embedded.
+    std::string fontFolder = "/usr/share/fonts/truetype/liberation";
 };
 
 struct PdfReportResult {

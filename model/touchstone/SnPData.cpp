@@ -60,5 +60,7 @@ void CSnPData::TakeFrom(CSnPData& source) {
     std::copy(source.begin(), source.end(), begin());
     m_parameters = std::move(source.m_parameters);
     source.m_parameters.clear();
+    references = std::move(source.references);
+    source.references.clear();
     source.SetSize(0);
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CSnPData : public CFreqList {
 public:
@@ -28,6 +29,9 @@ public:
     // Replaces the destination's values by the source's unless both have the same name.
     static void CopyValues(const CSParameter& source, CSParameter& destination);
 
+    // Drops the parameter of that name, if the set holds one.
+    void Remove(const std::string& name) { m_parameters.erase(name); }
+
     const std::map<std::string, std::unique_ptr<CSParameter>>& GetParameters() const {
         return m_parameters;
     }
@@ -39,8 +43,12 @@ public:
     // Require for the single-ended matrix S11 .. SNN.
     void RequireSingleEnded(int portCount) const;
 
-    // Replaces this set's frequencies and parameters by those of `source`, which is left
-    // empty. Readers fill a set of their own and hand it over only once the read succeeded.
+    // The reference impedance of every port in ohms, as the file gave them (real, positive);
+    // empty when every port is at 50 ohms.
+    std::vector<double> references;
+
+    // Replaces this set's frequencies, parameters and references by those of `source`, which
+    // is left empty. Readers fill a set of their own and hand it over only once the read succeeded.
     void TakeFrom(CSnPData& source);
 
 private:

@@ -1,6 +1,7 @@
 #include "model/touchstone/TS2Parser.h"
 
 #include "model/touchstone/TSParserException.h"
+#include "model/touchstone/TouchstoneLines.h"
 #include "model/touchstone/TouchstoneNumbers.h"
 #include "model/touchstone/TouchstoneValues.h"
 #include "platform/text/Numbers.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 using velloran::text::SplitWhiteSpace;
@@ -19,7 +21,6 @@ using velloran::text::Trim;
 namespace {
 
 const char kIncomplete2[] = "Unable to read touchstone 2.0 file. Data may be incomplete.";
-const char kNoOption[] = "Unable to read SnP file.Unable to detect a valid option line.";
 constexpr int kMaxPorts = 1000;
 
 // A reader's own error inside a keyword section; reported with the section message.
@@ -64,44 +65,43 @@ bool Has(std::string_view upper, std::string_view text) {
 
 } // namespace
 
+// The contents (see Content) of the file's lines, with the number of the line just read.
 struct TS2Parser::Lines {
-    std::string_view text;
-    std::size_t pos = 0;
-    // The next line's content (see Content); false at the end of the text.
-    long long number = 0; // 1-based, of the line just read
+    TouchstoneLines& source;
+    long long number = 0;
     bool Next(std::string_view& content) {
-        if (pos >= text.size())
+        std::string_view line;
+        if (!source.Next(line))
             return false;
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        content = Content(text.substr(pos, end - pos));
-        previous = pos;
-        pos = end + 1;
-        ++number;
+        content = Content(line);
+        number = source.Number();
         return true;
     }
     // Hands the line just read back to the keyword loop.
     void Unread() {
-        pos = previous;
-        --number;
+        source.Unread();
+        number = source.Number();
     }
-    std::size_t previous = 0;
 };
 
 void TS2Parser::Read(const std::filesystem::path& path, CSnPData& data) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         throw TSParserException("File does not exist.");
-    const std::string text = velloran::text::ReadFileBytes(path); // "\r" counts as a blank
-    ReadText(text, data);
+    TouchstoneLines lines(path); // "\r" counts as a blank
+    ReadLines(lines, data);
+}
+
+void TS2Parser::ReadText(std::string_view text, CSnPData& data) {
+    TouchstoneLines lines(text);
+    ReadLines(lines, data);
 }
 
 void TS2Parser::ParseOptionLine(std::string_view line) {
     // Tabs separate the fields as blanks do.
     std::string u = velloran::text::ToUpperAscii(line) + " ";
     std::replace_if(u.begin(), u.end(), velloran::text::IsBlank, ' ');
-    double factor = 0;
+    double factor = 1e9;
     static const std::pair<const char*, double> kUnits[] = {
         {"KHZ", 1e3}, {"MHZ", 1e6}, {"GHZ", 1e9}, {"HZ", 1.0}};
     for (const auto& [name, f] : kUnits) {
@@ -110,7 +110,8 @@ void TS2Parser::ParseOptionLine(std::string_view line) {
             break;
         }
     }
-    int kind = -1;
+    // What the line leaves out is the Touchstone default: GHz, S, MA, R 50.
+    int kind = 0;
     static const char* const kKinds[] = {" S ", " Y ", " Z ", " H ", " G "};
     for (int k = 0; k < 5; ++k) {
         if (u.find(kKinds[k]) != std::string::npos) {
@@ -118,7 +119,7 @@ void TS2Parser::ParseOptionLine(std::string_view line) {
             break;
         }
     }
-    int fmt = -1;
+    int fmt = 0;
     static const std::pair<const char*, int> kFormats[] = {{"DB", 1}, {"MA", 0}, {"RI", 2}};
     for (const auto& [name, f] : kFormats) {
         if (u.find(name) != std::string::npos) {
@@ -126,20 +127,29 @@ void TS2Parser::ParseOptionLine(std::string_view line) {
             break;
         }
     }
-    if (factor == 0 || kind < 0 || fmt < 0)
-        throw TSParserException(kNoOption);
     if (kind != 0)
         throw TSParserException("Only S parameters supported", TSParserException::kNotSParameters);
     frequencyFactor = factor;
     parameterKind = kind;
     format = fmt;
+    optionReference = ReadOptionReference(u);
 }
 
-void TS2Parser::ReadText(std::string_view text, CSnPData& data) {
+void TS2Parser::ReadLines(TouchstoneLines& source, CSnPData& data) {
     if (data.GetSize() != 0 || !data.GetParameters().empty())
         throw std::invalid_argument("Touchstone data must be read into an empty set");
+    try {
+        ReadKeywords(source, data);
+    } catch (const std::bad_alloc&) {
+        throw TSParserException(TSParserException::kTooLarge);
+    } catch (const std::length_error&) {
+        throw TSParserException(TSParserException::kTooLarge);
+    }
+}
+
+void TS2Parser::ReadKeywords(TouchstoneLines& source, CSnPData& data) {
     CSnPData result; // handed to the caller only once the whole file has been read
-    Lines lines{text};
+    Lines lines{source};
     std::string_view line;
     while (lines.Next(line)) {
         if (line.empty())
@@ -170,8 +180,10 @@ void TS2Parser::ReadText(std::string_view text, CSnPData& data) {
                     velloran::text::ParseIntPrefix(After(line, upper, "[NUMBER OF FREQUENCIES]"));
                 if (frequencyCount < 0)
                     throw SectionError("frequency count");
-            } else if (Has(upper, "[NUMBER OF NOISE FREQUENCIES]") || Has(upper, "[REFERENCE]")) {
-                // noise data and reference impedances are not read
+            } else if (Has(upper, "[NUMBER OF NOISE FREQUENCIES]")) {
+                // noise data are not read
+            } else if (Has(upper, "[REFERENCE]")) {
+                ReadReference(After(line, upper, "[REFERENCE]"), lines);
             } else if (Has(upper, "[MATRIX FORMAT]")) {
                 if (Has(upper, "FULL"))
                     matrixFormat = 0;
@@ -191,11 +203,19 @@ void TS2Parser::ReadText(std::string_view text, CSnPData& data) {
                     BuildMixedModeParameters(result);
                 else
                     BuildParameters(result);
+                numbers = std::vector<double>(); // in the parameters now
+
             } else if (Has(upper, "[END]")) {
                 break;
             }
         } catch (const LineError& e) {
             throw TSParserException(std::string(kIncomplete2) + "\n" + e.what());
+        } catch (const velloran::text::FileError&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::length_error&) {
+            throw;
         } catch (const std::exception&) {
             throw TSParserException(kIncomplete2);
         }
@@ -203,6 +223,10 @@ void TS2Parser::ReadText(std::string_view text, CSnPData& data) {
     // An empty result is an error, never a quiet success.
     if (result.GetSize() == 0)
         throw TSParserException("There is no valid data in this file");
+    if (!references.empty())
+        result.references = references;
+    else
+        result.references.assign(static_cast<std::size_t>(portCount), optionReference);
     data.TakeFrom(result);
 }
 
@@ -320,6 +344,37 @@ void TS2Parser::AssignLogicalPorts() {
                       : std::pair{a.port, 0};
         a.logicalPort = groups[key];
     }
+}
+
+// One positive resistance per port, after the keyword and on the lines that follow it.
+void TS2Parser::ReadReference(std::string_view rest, Lines& lines) {
+    if (portCount < 1)
+        throw SectionError("reference before the number of ports");
+    references.clear();
+    auto take = [&](std::string_view content) {
+        for (std::string_view token : SplitWhiteSpace(content)) {
+            double ohms = 0;
+            if (!ReadTouchstoneNumber(token, ohms))
+                throw LineError(NotANumberText(lines.number, token));
+            if (!std::isfinite(ohms) || ohms <= 0 ||
+                static_cast<int>(references.size()) == portCount)
+                throw SectionError("reference impedance");
+            references.push_back(ohms);
+        }
+    };
+    take(rest);
+    std::string_view line;
+    while (static_cast<int>(references.size()) < portCount && lines.Next(line)) {
+        if (line.empty())
+            continue;
+        if (line.front() == '[' || line.front() == '#') {
+            lines.Unread();
+            break;
+        }
+        take(line);
+    }
+    if (static_cast<int>(references.size()) != portCount)
+        throw SectionError("one reference impedance per port");
 }
 
 long long TS2Parser::ValuesPerRecord() const {

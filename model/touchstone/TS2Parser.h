@@ -1,13 +1,15 @@
 #pragma once
 // Touchstone 2.0 files, keyword by keyword: "[Version]", the option line, "[Number of
 // Ports]", "[Two-Port Data Order]", "[Number of Frequencies]", "[Matrix Format]" (Full,
-// Upper, Lower), "[Mixed-Mode Order]", "[Network Data]" and "[End]". Only S-parameters are
-// read; noise data and reference impedances are skipped. Triangular matrices are completed
-// by reciprocity; a mixed-mode two-port also gets its single-ended S11, S12, S21 and S22.
-// Keywords and their arguments are read in any case; tabs separate like blanks. A token of
-// the network data that is no number refuses the file, naming its line.
-// Errors throw TSParserException and leave the set as it was; a file that exists but cannot
-// be read throws velloran::text::FileError.
+// Upper, Lower), "[Mixed-Mode Order]", "[Reference]", "[Network Data]" and "[End]". Only
+// S-parameters are read; noise data are skipped. The set's references are those of
+// "[Reference]", one per port, or else the option line's "R" (50 when it gives none); what
+// the option line leaves out takes the Touchstone default (GHz, S, MA, R 50). Triangular matrices
+// are completed by reciprocity; a mixed-mode two-port also gets its single-ended S11, S12, S21 and
+// S22. Keywords and their arguments are read in any case; tabs separate like blanks. A token of the
+// network data that is no number refuses the file, naming its line. Errors throw TSParserException
+// and leave the set as it was; a file that exists but cannot be read throws
+// velloran::text::FileError.
 
 #include "model/touchstone/SnPData.h"
 
@@ -16,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+class TouchstoneLines;
 
 struct SEPortAttribute {
     std::uint8_t mode = 0; // 'S', 'D' or 'C' of the entry that named the port first
@@ -38,6 +42,10 @@ public:
 
 private:
     struct Lines;
+
+    void ReadLines(TouchstoneLines& source, CSnPData& data);
+    void ReadKeywords(TouchstoneLines& source, CSnPData& data);
+    void ReadReference(std::string_view rest, Lines& lines);
 
     void ParseOptionLine(std::string_view line);
     void ReadMixedModeOrder(std::string_view rest, Lines& lines);
@@ -65,4 +73,6 @@ private:
     std::vector<std::string> modeLabels;
     std::vector<double> numbers;
     bool dataComplete = false;
+    double optionReference = 50.0;  // ohms, the option line's "R"
+    std::vector<double> references; // ohms per port, of "[Reference]"
 };

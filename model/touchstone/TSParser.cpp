@@ -2,6 +2,7 @@
 
 #include "model/format/PlotFormat.h"
 #include "model/touchstone/TSParserException.h"
+#include "model/touchstone/TouchstoneLines.h"
 #include "model/touchstone/TouchstoneNumbers.h"
 #include "model/touchstone/TouchstoneValues.h"
 #include "platform/text/Cp1252.h"
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -26,21 +28,7 @@ const char kNoHeader[] = "Unable to read SnP file.Unable to detect a valid heade
 const char kIncomplete[] = "Unable to read SnP file. Data may be incomplete.";
 const char kNoData[] = "There is no valid data in this file";
 const char kInvalid[] = "Invalid Touchstone file.\n";
-
-// Next line of `text` from `pos` (without its "\n"); false at the end.
-bool NextLine(std::string_view text, std::size_t& pos, std::string_view& line) {
-    if (pos >= text.size())
-        return false;
-    const std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) {
-        line = text.substr(pos);
-        pos = text.size();
-    } else {
-        line = text.substr(pos, end - pos);
-        pos = end + 1;
-    }
-    return true;
-}
+const char* const kTooLarge = TSParserException::kTooLarge;
 
 // The line without a trailing comment, trimmed.
 std::string_view Uncommented(std::string_view line) {
@@ -51,9 +39,10 @@ std::string_view Uncommented(std::string_view line) {
 }
 
 struct Option {
-    double factor = 0;
-    int format = -1;
+    double factor = 1e9; // what the line leaves out is the Touchstone default: GHz, S, MA, R 50
+    int format = 0;
     bool sParameters = true;
+    double reference = 50.0; // NaN when the line's "R" is no positive number
 };
 
 Option ParseOptionLine(std::string_view line) {
@@ -79,6 +68,7 @@ Option ParseOptionLine(std::string_view line) {
     for (std::string_view token : velloran::text::SplitWhiteSpace(after))
         if (token == "Y" || token == "Z" || token == "H" || token == "G")
             o.sParameters = false;
+    o.reference = ReadOptionReference(u);
     return o;
 }
 
@@ -97,8 +87,13 @@ void TSParser::Read(const std::filesystem::path& path, CSnPData& data) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         throw TSParserException("File does not exist.");
-    const std::string text = velloran::text::ReadFileBytes(path); // "\r" counts as a blank
-    ReadText(text, data);
+    TouchstoneLines lines(path); // "\r" counts as a blank
+    ReadLines(lines, data);
+}
+
+void TSParser::ReadText(std::string_view text, CSnPData& data) {
+    TouchstoneLines lines(text);
+    ReadLines(lines, data);
 }
 
 namespace {
@@ -153,44 +148,56 @@ int CountNumbers(std::string_view content, long long lineNumber) {
 
 } // namespace
 
-void TSParser::ReadText(std::string_view text, CSnPData& data) {
+void TSParser::ReadLines(TouchstoneLines& lines, CSnPData& data) {
     if (data.GetSize() != 0 || !data.GetParameters().empty())
         throw std::invalid_argument("Touchstone data must be read into an empty set");
     const long long n2 = static_cast<long long>(portCount) * portCount;
-    std::vector<double> frequencies; // Hz
-    std::vector<double> raw;         // the two numbers of every pair, record after record
-    raw.reserve(text.size() / 16);   // a guess from the usual width of a number
-    std::size_t pos = 0;
+    CSnPData result; // handed to the caller only once everything is in
+    // The values go straight into their parameters, record by record: no list of raw
+    // numbers is held beside them.
+    std::vector<std::unique_ptr<CSParameter>> parameters;
+    std::vector<CData*> columns;
     std::string_view line;
-    long long lineNumber = 0; // 1-based, of the line just read
+    double reference = 50.0;
     try {
         bool found = false;
-        while (NextLine(text, pos, line)) {
-            ++lineNumber;
+        while (lines.Next(line)) {
             const std::string_view content = Uncommented(line);
             if (content.find('#') == std::string_view::npos)
                 continue;
             const Option o = ParseOptionLine(content);
-            if (o.factor == 0 || o.format < 0)
-                throw TSParserException(kNoHeader);
             if (!o.sParameters)
                 throw TSParserException("Only S parameters supported",
                                         TSParserException::kNotSParameters);
             frequencyFactor = o.factor;
             format = o.format;
+            reference = o.reference;
             found = true;
             break;
         }
         if (!found)
             throw TSParserException(kNoHeader);
 
+        for (long long position = 0; position < n2; ++position) {
+            const int row = static_cast<int>(position / portCount) + 1;
+            const int column = static_cast<int>(position % portCount) + 1;
+            parameters.push_back(std::make_unique<CSParameter>(ParameterName(row, column)));
+            columns.push_back(&parameters.back()->values);
+        }
+        auto pairValue = [this](double a, double b) {
+            return format == kMagnitudeAngle ? ComplexFromMagDeg(a, b)
+                   : format == kDbAngle      ? ComplexFromDbDeg(a, b)
+                                             : CComplex(a, b);
+        };
+
         long long r = 0; // position within the record: 0 frequency, 1..N*N pairs
         bool pending = false;
         double first = 0;
         double lastFrequency = 0;
         bool noise = false;
-        while (NextLine(text, pos, line)) {
-            ++lineNumber;
+        long long pairs = 0; // pairs read in all
+        while (lines.Next(line)) {
+            const long long lineNumber = lines.Number();
             const std::string_view content = Uncommented(line);
             if (content.empty() || content.front() == '#')
                 continue;
@@ -221,21 +228,25 @@ void TSParser::ReadText(std::string_view text, CSnPData& data) {
                     const double f = value * frequencyFactor;
                     // A two-port's noise parameters start with a frequency below the one
                     // before, on a line of their own; a full record is network data.
-                    if (portCount == 2 && !frequencies.empty() && f < lastFrequency &&
+                    if (portCount == 2 && result.GetSize() > 0 && f < lastFrequency &&
                         token == lineStart &&
                         CountNumbers(content, lineNumber) == kNoiseRecordNumbers) {
                         noise = true;
                         break;
                     }
-                    frequencies.push_back(f);
+                    if (result.GetSize() == std::numeric_limits<int>::max())
+                        throw TSParserException(kTooLarge);
+                    result.Add(f);
                     lastFrequency = f;
                     r = 1;
                 } else if (!pending) {
                     first = value;
                     pending = true;
                 } else {
-                    raw.push_back(first);
-                    raw.push_back(value);
+                    // A record that falls short leaves fewer pairs than N*N per frequency,
+                    // and the file is refused below.
+                    columns[static_cast<std::size_t>(r - 1)]->Add(pairValue(first, value));
+                    ++pairs;
                     pending = false;
                     if (++r > n2)
                         r = 0; // the record is complete: the next number starts another
@@ -247,36 +258,27 @@ void TSParser::ReadText(std::string_view text, CSnPData& data) {
                     r = 0;
             }
         }
+        if (result.GetSize() == 0)
+            throw TSParserException(kNoData);
+        if (pairs != n2 * result.GetSize())
+            throw TSParserException(kIncomplete);
+        for (CData* column : columns)
+            if (column->GetSize() != result.GetSize())
+                throw TSParserException(kIncomplete);
+        for (auto& p : parameters)
+            result.Add(std::move(p));
     } catch (const TSParserException&) {
         throw;
+    } catch (const velloran::text::FileError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw TSParserException(kTooLarge);
+    } catch (const std::length_error&) {
+        throw TSParserException(kTooLarge);
     } catch (const std::exception&) {
         throw TSParserException(kInvalid);
     }
-
-    if (frequencies.empty())
-        throw TSParserException(kNoData);
-    const std::size_t step = 2 * static_cast<std::size_t>(n2); // numbers per record
-    if (frequencies.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
-        raw.size() != step * frequencies.size())
-        throw TSParserException(kIncomplete);
-
-    CSnPData result; // handed to the caller only once everything is in
-    const int count = static_cast<int>(frequencies.size());
-    result.SetSize(count);
-    std::copy(frequencies.begin(), frequencies.end(), result.begin());
-    for (long long position = 0; position < n2; ++position) {
-        const int row = static_cast<int>(position / portCount) + 1;
-        const int column = static_cast<int>(position % portCount) + 1;
-        auto p = std::make_unique<CSParameter>(ParameterName(row, column));
-        p->values.SetSize(count);
-        CComplex* out = p->values.GetData();
-        const double* pair = raw.data() + 2 * position;
-        for (int k = 0; k < count; ++k, pair += step)
-            out[k] = format == kMagnitudeAngle ? ComplexFromMagDeg(pair[0], pair[1])
-                     : format == kDbAngle      ? ComplexFromDbDeg(pair[0], pair[1])
-                                               : CComplex(pair[0], pair[1]);
-        result.Add(std::move(p));
-    }
+    result.references.assign(static_cast<std::size_t>(portCount), reference);
     data.TakeFrom(result);
 }
 

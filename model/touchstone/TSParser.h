@@ -2,17 +2,18 @@
 // Touchstone 1.x files: the reader of N-port files into a CSnPData and the writer of one.
 //
 // Reading, in short: the first line holding the option marker "#" (outside a comment)
-// gives the frequency unit and the number format (MA, DB or RI); every following line that
-// is not a comment holds numbers, records of one frequency and N*N pairs that may span
-// lines or share one. Two-port records hold S11, S21, S12, S22; all others the matrix row
-// by row. For two ports a line of five numbers whose frequency is below the one before
-// starts the noise parameters, which are not read; every line after it must be one too.
-// A token that is no number refuses the file, naming its line. Keyword lines ("[Number of
-// Ports]" ...) belong to version 2 files, which TS2Parser reads; here they end the read
-// with an error rather than being taken for numbers. A failed read leaves the set as it
-// was.
-// Errors throw TSParserException; a file that exists but cannot be read throws
-// velloran::text::FileError.
+// gives the frequency unit, the number format (MA, DB or RI) and the reference resistance
+// ("R 75"; NaN when it is no positive number); what it leaves out takes the Touchstone default
+// (GHz, S, MA, R 50), and the set's references hold that resistance for every port. The file is
+// read a piece at a time and a file whose values do not fit in memory is refused as too large.
+// Every following line that is not a comment holds numbers, records of one frequency and N*N pairs
+// that may span lines or share one. Two-port records hold S11, S21, S12, S22; all others the matrix
+// row by row. For two ports a line of five numbers whose frequency is below the one before starts
+// the noise parameters, which are not read; every line after it must be one too. A token that is no
+// number refuses the file, naming its line. Keyword lines ("[Number of Ports]" ...) belong to
+// version 2 files, which TS2Parser reads; here they end the read with an error rather than being
+// taken for numbers. A failed read leaves the set as it was. Errors throw TSParserException; a file
+// that exists but cannot be read throws velloran::text::FileError.
 
 #include "model/touchstone/SnPData.h"
 #include "model/touchstone/TSFileHeader.h"
@@ -20,6 +21,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+class TouchstoneLines;
 
 class TSParser {
 public:
@@ -46,6 +49,7 @@ public:
     int GetFormat() const { return format; }
 
 private:
+    void ReadLines(TouchstoneLines& lines, CSnPData& data);
     std::string ParameterName(int a, int b) const; // data position (a-1)*N + (b-1)
     void WriteHeader(std::string& out, const TSFileHeader& header) const;
 

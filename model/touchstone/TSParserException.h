@@ -8,6 +8,9 @@
 class TSParserException : public std::exception {
 public:
     static constexpr int kNotSParameters = 3;
+    // A file whose values do not fit in memory: no fault of its format.
+    static constexpr const char* kTooLarge =
+        "The Touchstone file is too large: there is not enough memory to read it.";
 
     explicit TSParserException(std::string msg, int errorCode = 0)
         : message(std::move(msg)), code(errorCode) {}

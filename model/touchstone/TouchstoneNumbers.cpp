@@ -2,6 +2,9 @@
 
 #include "platform/text/Numbers.h"
 
+#include <cmath>
+#include <limits>
+
 double SaturatedNumber(std::string_view token) {
     return velloran::text::ParseDoublePrefix(token);
 }
@@ -19,4 +22,20 @@ std::string NotANumberText(long long line, std::string_view token) {
     if (token.size() > kShown)
         shown += "...";
     return "Line " + std::to_string(line) + ": \"" + shown + "\" is not a number.";
+}
+
+double ReadOptionReference(std::string_view optionLine) {
+    const std::size_t hash = optionLine.find('#');
+    const auto tokens = velloran::text::SplitWhiteSpace(
+        hash == std::string_view::npos ? optionLine : optionLine.substr(hash + 1));
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        if (tokens[k] != "R" && tokens[k] != "r")
+            continue;
+        double value = 0;
+        if (k + 1 >= tokens.size() || !ReadTouchstoneNumber(tokens[k + 1], value) ||
+            !std::isfinite(value) || value <= 0)
+            return std::numeric_limits<double>::quiet_NaN();
+        return value;
+    }
+    return 50.0;
 }

@@ -44,3 +44,9 @@ std::string_view TokenAt(const char* first, const char* last);
 
 // "Line <line>: "<token>" is not a number." with a long token shortened.
 std::string NotANumberText(long long line, std::string_view token);
+
+// The reference resistance of an option line: the number after its "R" token when it is
+// positive and finite, 50 when the line has no "R" (the Touchstone default), NaN for any
+// other value ("R (50+50j)", "R -5", a missing number): the file's numbers can still be
+// read, but not renormalised.
+double ReadOptionReference(std::string_view optionLine);

@@ -97,6 +97,37 @@ TEST(CsvChannelHeader, LinesByModelHolderAndUnit) {
     EXPECT_EQ(freeSpace.find("Cutoff"), std::string::npos);
 }
 
+TEST(CsvField, QuotesOnlyWhatHoldsTheSeparatorAQuoteOrALineEnd) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"Trekla", "Trekla"},
+        {"", ""},
+        {" 2.000000 mm", " 2.000000 mm"},
+        {"Trekla,T4428W,SIM0001,1.0", "\"Trekla,T4428W,SIM0001,1.0\""},
+        {"5\" holder", "\"5\"\" holder\""},
+        {"\"", "\"\"\"\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+    };
+    for (const auto& [text, field] : rows)
+        EXPECT_EQ(CsvField(text), field) << text;
+}
+
+TEST(CsvChannelHeader, TextsWithTheSeparatorStayOneCell) {
+    EXPECT_EQ(CsvFileHeader(" Vudo ", "Trekla,T4428W,SIM0001,1.0\n"),
+              "Vudo\r\n\"Trekla,T4428W,SIM0001,1.0\"\r\n\r\n");
+    CsvChannelInfo c = Channel();
+    c.description = "PTFE, \"dry\"";
+    c.holderTypeName = "Coax, 7 mm";
+    const std::string header = CsvChannelHeader(c);
+    EXPECT_EQ(header.substr(0, header.find("Ports")), "Ch 2:,\" PTFE, \"\"dry\"\"\"\r\n");
+    EXPECT_NE(header.find("Sample Holder Type:,\" Coax, 7 mm\"\r\n"), std::string::npos);
+    CsvTrace t;
+    t.channel = 1;
+    t.label = "Tr1  e', \"wet\"";
+    t.plotFormat = 1;
+    EXPECT_EQ(CsvTraceTable("GHz", 0, 1, {&t}),
+              "frequency(GHz),\"Tr1  e', \"\"wet\"\"(e')\",(e'')\r\n\r\n");
+}
+
 // Every length unit a channel can hold has a text, and an unknown model still exports.
 TEST(CsvChannelHeader, EveryUnitAndModelExports) {
     const char* units[] = {"inch", "mil", "cm", "mm", "m", "m"};

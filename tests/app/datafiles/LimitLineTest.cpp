@@ -80,6 +80,48 @@ TEST_F(LimitLineFileTest, BrokenFilesNameTheFileAndKeepTheLines) {
     EXPECT_EQ(oper.Messages().size(), 3u); // another extension: silently nothing
 }
 
+// A limit-line file inside `depth - 3` further elements below its point.
+std::string Nested(int depth, const std::string& extra = "") {
+    std::string xml = "<?xml version=\"1.0\"?><LimitTest><Vudo Type=\"MAX\" Format=\"1\">"
+                      "<Point Stimulus=\"1e9\" Response=\"2\" Connect=\"true\">" +
+                      extra;
+    for (int k = 3; k < depth; ++k)
+        xml += "<x a=\"/>\">";
+    for (int k = 3; k < depth; ++k)
+        xml += "</x>";
+    return xml + "</Point></Vudo></LimitTest>";
+}
+
+// The parser recurses per element: depth is refused before it runs, and what a file may
+// hold besides elements (comments, CDATA, a quoted '>') counts for nothing.
+TEST(LimitLineXml, NestingBeyondTheBoundIsRefusedBeforeParsing) {
+    const LimitLineRead atBound =
+        ParseLimitLineXml(Nested(64, "<!-- <a><a><a> --><![CDATA[<b><b>]]><?pi <c><c>?><empty/>"));
+    EXPECT_EQ(atBound.error, "");
+    ASSERT_EQ(atBound.lines.size(), 1u);
+    ASSERT_EQ(atBound.lines[0].points.size(), 1u);
+    EXPECT_EQ(atBound.lines[0].points[0].stimulus, 1e9);
+    for (int depth : {65, 30000}) {
+        SCOPED_TRACE(depth);
+        const LimitLineRead read = ParseLimitLineXml(Nested(depth));
+        EXPECT_TRUE(read.lines.empty());
+        EXPECT_EQ(read.error, "The file's elements are nested more than 64 deep; it is no "
+                              "limit-line file.");
+    }
+}
+
+// 30,000 opened elements, never closed: the file that overflowed the editor's stack.
+TEST_F(LimitLineFileTest, DeeplyNestedFileIsRefusedWithAMessage) {
+    std::string xml = "<LimitTest>";
+    for (int k = 0; k < 30000; ++k)
+        xml += "<Vudo>";
+    WriteFile(dir / "deep.xml", xml);
+    EXPECT_FALSE(LoadLimitLineFile((dir / "deep.xml").string()).has_value());
+    ASSERT_EQ(oper.Messages().size(), 1u);
+    EXPECT_NE(oper.Messages()[0].text.find("nested more than 64 deep"), std::string::npos)
+        << oper.Messages()[0].text;
+}
+
 TEST_F(LimitLineFileTest, SaveThenLoad) {
     ASSERT_TRUE(SaveLimitLineFile((dir / "lines").string(), Lines()));
     const auto loaded = LoadLimitLineFile((dir / "lines.xml").string());

@@ -2,6 +2,7 @@
 #include "tests/app/datafiles/DataFixture.h"
 
 #include <cmath>
+#include <complex>
 
 namespace {
 
@@ -150,6 +151,73 @@ TEST_F(ImportTest, IncompleteSetsAreRefused) {
         EXPECT_EQ(oper.Messages().back().caption, "Error");
     }
     EXPECT_TRUE(actions.imported.empty());
+}
+
+// The content picks the reader: a version 2 file named .s2p and a version 1 file named .ts
+// are both read; only a file whose content does not tell goes by its name.
+TEST_F(ImportTest, ReaderIsChosenByContent) {
+    const std::string one = "! version 1\n# GHz S RI R 50\n1 0.1 0 0.9 0 0.9 0 0.1 0\n";
+    const std::string two = "! version 2\n[Version] 2.0\n# GHz S RI R 50\n[Number of Ports] 2\n"
+                            "[Two-Port Data Order] 21_12\n[Number of Frequencies] 1\n"
+                            "[Network Data]\n1 0.1 0 0.9 0 0.9 0 0.1 0\n[End]\n";
+    for (const auto& [name, text] : {std::pair{"two.s2p", two}, std::pair{"one.ts", one},
+                                     std::pair{"two.TS", two}, std::pair{"one.S2P", one}}) {
+        SCOPED_TRACE(name);
+        WriteFile(dir / name, text);
+        CSnPData data;
+        EXPECT_EQ(ReadTouchstoneForImport((dir / name).string(), data), "");
+        ASSERT_EQ(data.GetSize(), 1);
+        EXPECT_EQ(data.Lookup("S21")->values[0].re, 0.9);
+    }
+    // Nothing but comments: each name's own reader says what is missing.
+    WriteFile(dir / "empty.ts", "! nothing\n");
+    WriteFile(dir / "empty.s2p", "! nothing\n");
+    CSnPData data;
+    EXPECT_EQ(ReadTouchstoneForImport((dir / "empty.ts").string(), data),
+              "There is no valid data in this file");
+    EXPECT_EQ(ReadTouchstoneForImport((dir / "empty.s2p").string(), data),
+              "Unable to read SnP file.Unable to detect a valid header line.");
+    EXPECT_EQ(ReadTouchstoneForImport((dir / "none.s2p").string(), data), "File does not exist.");
+}
+
+// A 75 ohm matched line of 60 degrees, written against 75 ohms (S11 = 0, S21 = e^-j60), reaches
+// the channel as the 50 ohm analyzer measures it: with z = 1.5 and
+// den = 2 cos 60 + j (z + 1/z) sin 60, S11 = j (z - 1/z) sin 60 / den and S21 = 2 / den.
+TEST_F(ImportTest, ImportRenormalisesToFiftyOhms) {
+    const double pi = 3.14159265358979323846;
+    const double theta = pi / 3;
+    const double z = 1.5;
+    const std::complex<double> den =
+        2 * std::cos(theta) + std::complex<double>(0, 1) * (z + 1 / z) * std::sin(theta);
+    const std::complex<double> s11 =
+        std::complex<double>(0, 1) * (z - 1 / z) * std::sin(theta) / den;
+    const std::complex<double> s21 = 2.0 / den;
+    const std::string record = "1 0 0 1 -60 1 -60 0 0\n";
+    const std::pair<const char*, std::string> files[] = {
+        {"line75.s2p", "# GHz S MA R 75\n" + record},
+        {"line75.ts", "[Version] 2.0\n# GHz S MA\n[Number of Ports] 2\n[Two-Port Data Order] "
+                      "21_12\n[Number of Frequencies] 1\n[Reference] 75 75\n[Network Data]\n" +
+                          record + "[End]\n"},
+    };
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        WriteFile(dir / name, text);
+        CSnPData data;
+        ASSERT_EQ(ReadTouchstoneForImport((dir / name).string(), data), "");
+        EXPECT_EQ(data.references, (std::vector<double>{50, 50}));
+        for (const auto& [parameter, want] : {std::pair{"S11", s11}, std::pair{"S22", s11},
+                                              std::pair{"S21", s21}, std::pair{"S12", s21}}) {
+            const CComplex got = data.Lookup(parameter)->values[0];
+            EXPECT_NEAR(got.re, want.real(), 1e-12) << parameter;
+            EXPECT_NEAR(got.im, want.imag(), 1e-12) << parameter;
+        }
+    }
+    // A reference that is no positive real number is not guessed at.
+    WriteFile(dir / "complex.s2p", "# GHz S MA R (50+5j)\n" + record);
+    CSnPData data;
+    EXPECT_NE(ReadTouchstoneForImport((dir / "complex.s2p").string(), data).find("reference"),
+              std::string::npos);
+    EXPECT_EQ(data.GetSize(), 0);
 }
 
 TEST_F(ImportTest, ChannelChecksComeFirst) {

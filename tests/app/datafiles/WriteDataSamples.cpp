@@ -3,7 +3,9 @@
 // sample.csv (scope 0, real and imaginary, MHz) from two channels. The values are
 //   S11 = 0.3 e^(-j 2 pi f / 10 GHz), S21 = S12 = 0.8 e^(-j 2 pi f / 5 GHz), S22 = 0.2 e^(j 2 pi f
 //   / 7 GHz) channel n: e' = n + f / 1e10, e'' = 0.01 k, u' = 1, u'' = 0.001 k   (k = point index)
-// on f = 1 .. 5 GHz; the checking script computes them again on its own.
+// on f = 1 .. 5 GHz; the checking script computes them again on its own. The analyzer's
+// identification is "Trekla,T4428W,SIM0001,1.0" and channel 1's description
+// 'PTFE, "dry" 2 mm'.
 #include "app/datafiles/DataFiles.h"
 #include "app/document/TamrixDoc.h"
 #include "model/containers/ActiveMeasMgr.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/core/RegistryProfile.h"
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -27,6 +30,10 @@ int main(int argc, char** argv) {
         velloran::registry::Profile("Corvane\\Velloran", "Vudo", store));
     CTamrixDoc doc(profile, store);
     doc.channels.AddChannel();
+    // Texts that hold the separator and quotes, as analyzers and operators write them.
+    std::strcpy(doc.channels.GetActiveChannel()->analyzer.instrumentId,
+                "Trekla,T4428W,SIM0001,1.0");
+    doc.channels.GetActiveChannel()->description = "PTFE, \"dry\" 2 mm";
     datafiles::DataFileCommands commands(datafiles::DataFileContext{&doc});
 
     std::vector<double> f;

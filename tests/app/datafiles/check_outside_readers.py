@@ -27,6 +27,16 @@ with open(os.path.join(folder, "sample.csv"), newline="") as f:
     rows = list(csv.reader(f))
 blocks = [i for i, r in enumerate(rows) if r and r[0].startswith("frequency(")]
 assert len(blocks) == 2, rows
+# Every header line comes back as written: the texts holding commas and quotes stay one cell.
+assert rows[0] == ["Vudo"], rows[0]
+assert rows[1] == ["Trekla,T4428W,SIM0001,1.0"], rows[1]
+assert rows[2] == [], rows[2]
+channel_one = rows[3:blocks[0]]
+assert channel_one[0] == ["Ch 1:", ' PTFE, "dry" 2 mm'], channel_one[0]
+for row in channel_one[1:]:
+    assert len(row) == 2 and row[0].endswith(":"), row
+dates = [r for r in rows if r and r[0] == "Date:"]
+assert len(dates) == 2 and all(len(r) == 2 for r in dates), dates
 for n, start in enumerate(blocks, 1):
     assert rows[start] == ["frequency(MHz)", "e'", "e''", "u'", "u''"], rows[start]
     for k in range(5):

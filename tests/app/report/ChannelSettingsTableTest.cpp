@@ -4,6 +4,7 @@
 
 #include "engine/line/Line.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -59,6 +60,33 @@ TEST(ChannelSettingsTable, RowsByModelAndHolder) {
     EXPECT_EQ(ht.settingsLabels.back(), "Sample Holder Type");
     EXPECT_TRUE(ht.sampleLabels.empty());
     EXPECT_EQ(ht.settingsValues[6], "Transmission Epsilon HT");
+}
+
+// The placeholders (-100 dBm, -1 Hz: "keep the analyzer's value") are never printed: the
+// analyzer's reading is, else the row is left out.
+TEST(ChannelSettingsTable, PowerAndIfbwAreTheAnalyzersOrLeftOut) {
+    CLine line = Channel(NRW, COAX);
+    line.sweep.sourcePower = -100;
+    line.sweep.ifBandwidth = -1;
+    const auto unknown = FillChannelSettingsTable(line, "", "");
+    EXPECT_EQ(std::count(unknown.settingsLabels.begin(), unknown.settingsLabels.end(), "Power"), 0);
+    EXPECT_EQ(std::count(unknown.settingsLabels.begin(), unknown.settingsLabels.end(), "IFBW"), 0);
+    EXPECT_EQ(unknown.settingsLabels[3], "Corvane Q7360R Software");
+
+    AnalyzerReadback readback;
+    readback.sourcePower = -10;
+    readback.ifBandwidth = 3000;
+    const auto reported = FillChannelSettingsTable(line, "", "", readback);
+    EXPECT_EQ(reported.settingsLabels[3], "Power");
+    EXPECT_EQ(reported.settingsValues[3], "-10.00 dBm");
+    EXPECT_EQ(reported.settingsLabels[4], "IFBW");
+    EXPECT_EQ(reported.settingsValues[4], "3000 Hz");
+
+    // The analyzer's reading wins over the channel's setting.
+    const auto both = FillChannelSettingsTable(Channel(NRW, COAX), "", "", readback);
+    EXPECT_EQ(both.settingsValues[3], "-10.00 dBm");
+    // Without an instrument nothing is asked.
+    EXPECT_FALSE(ReadAnalyzerBack(line).sourcePower.has_value());
 }
 
 } // namespace

@@ -46,11 +46,11 @@ protected:
 
 TEST_F(SetupArchiveTest, WrittenFileStartsWithTheTaggedHeaderAndTheIdentification) {
     CTamrixDoc& doc = MakeDoc();
-    std::strcpy(doc.channels.GetActiveChannel()->analyzer.instrumentId, "HP,8720D");
+    std::strcpy(doc.channels.GetActiveChannel()->analyzer.instrumentId, "Trekla,T4428W");
     const std::string bytes = setupfile::SaveArchive(doc, nullptr);
     ASSERT_GE(bytes.size(), 400u);
     EXPECT_EQ(bytes.substr(0, 200), (Bytes().Block("QRVLumexE7.0106", 200).data));
-    EXPECT_EQ(bytes.substr(200, 200), (Bytes().Block("HP,8720D", 200).data));
+    EXPECT_EQ(bytes.substr(200, 200), (Bytes().Block("Trekla,T4428W", 200).data));
 }
 
 // A hand-built current file loads and saves back to the same bytes, but for the fifth
@@ -300,7 +300,7 @@ protected:
 };
 
 TEST_F(InstrumentQuestionTest, OtherInstrumentAsksAndCancelKeepsTheDocument) {
-    CTamrixDoc& doc = DocWithAnalyzer("HP8720");
+    CTamrixDoc& doc = DocWithAnalyzer("T4428W");
     oper.AnswerMessage(op::kAnswerCancel);
     try {
         Load(doc, fixture::Archive(Header("7.0106"), "Other analyzer", Bytes()).data);
@@ -312,22 +312,22 @@ TEST_F(InstrumentQuestionTest, OtherInstrumentAsksAndCancelKeepsTheDocument) {
     ASSERT_EQ(oper.Messages().size(), 1u);
     EXPECT_EQ(oper.Messages()[0].text,
               "This setup file was not created by the currently selected instrument, "
-              "'HP8720'. It was created by 'Other analyzer'.");
+              "'T4428W'. It was created by 'Other analyzer'.");
     EXPECT_EQ(oper.Messages()[0].caption, "Reading Setup file");
     EXPECT_EQ(oper.Messages()[0].style, op::kOkCancel);
     ExpectBusy(doc);
 }
 
 TEST_F(InstrumentQuestionTest, OkLoadsAndContainedIdentificationDoesNotAsk) {
-    CTamrixDoc& doc = DocWithAnalyzer("HP8720");
+    CTamrixDoc& doc = DocWithAnalyzer("T4428W");
     oper.AnswerMessage(op::kAnswerOk);
     Load(doc, CurrentFile().data); // "ANALYZER,53"
     EXPECT_EQ(oper.Messages().size(), 1u);
     EXPECT_EQ(doc.chartTitle, "Loaded title");
 
-    CTamrixDoc& other = DocWithAnalyzer("8720");
+    CTamrixDoc& other = DocWithAnalyzer("T4417W");
     const Bytes channels = fixture::ManagerRecord({{0, fixture::CurrentRecord(2, "", 1)}}, 1, 0);
-    Load(other, fixture::Archive(Header("7.0106"), "HEWLETT PACKARD,8720D,0,7.74", channels).data);
+    Load(other, fixture::Archive(Header("7.0106"), "Trekla,T4417W,SIM0002,2.0", channels).data);
     EXPECT_EQ(oper.Messages().size(), 1u);
     EXPECT_EQ(other.chartTitle, "Loaded title");
 }

@@ -151,6 +151,78 @@ TEST_F(PdfReport, ByChannelPagesTablesAndImagesAsTheReadersSeeThem) {
     EXPECT_EQ(Count(text, "u''"), 0);
 }
 
+// The fonts travel with the report: pdffonts lists every font embedded, and they are the
+// Liberation Serif faces the set-up installs. Without them the report is still made.
+TEST_F(PdfReport, FontsAreEmbedded) {
+    first.settingsLabels.push_back("Power");
+    first.settingsValues.push_back("-10.00 dBm");
+    ASSERT_TRUE(WritePdfReportByChannel(settings, {&first}, options).written);
+    const std::string fonts = Shell("pdffonts '" + first.reportPath + "' | tail -n +3");
+    ASSERT_FALSE(fonts.empty());
+    std::istringstream rows(fonts);
+    std::string row;
+    int faces = 0;
+    while (std::getline(rows, row)) {
+        SCOPED_TRACE(row);
+        std::istringstream cells(row);
+        std::string name, cell;
+        std::vector<std::string> rest;
+        cells >> name;
+        while (cells >> cell) {
+            rest.push_back(cell);
+        }
+        ASSERT_GE(rest.size(), 5u);
+        // name type [encoding words] emb sub uni object generation
+        EXPECT_EQ(rest[rest.size() - 5], "yes") << "embedded";
+        EXPECT_NE(name.find("LiberationSerif"), std::string::npos);
+        ++faces;
+    }
+    EXPECT_EQ(faces, 2) << fonts; // regular and bold
+    EXPECT_NE(Text().find("-10.00 dBm"), std::string::npos);
+
+    options.fontFolder = (dir / "no fonts here").string();
+    ASSERT_TRUE(WritePdfReportByChannel(settings, {&first}, options).written);
+    EXPECT_NE(Shell("pdffonts '" + first.reportPath + "'").find("Times-Roman"), std::string::npos);
+}
+
+// The result pictures lie inside the page frame, 20 pt from every edge: rendered at 72 dpi,
+// the columns outside the frame stay white while the picture fills the middle.
+TEST_F(PdfReport, PicturesLieInsideThePageFrame) {
+    first.frequencies = {1e9, 2e9};
+    first.epsReal = first.epsImag = first.muReal = first.muImag = {1, 1};
+    for (int k = 0; k < 4; ++k) {
+        first.images.push_back(Jpeg(1366, 768, Qt::red));
+    }
+    ASSERT_TRUE(WritePdfReportByChannel(settings, {&first}, options).written);
+    const fs::path png = dir / "page";
+    Shell("pdftoppm -r 72 -f 2 -l 2 -png '" + first.reportPath + "' '" + png.string() + "'");
+    QImage page;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() == ".png") {
+            page.load(QString::fromStdString(e.path().string()));
+        }
+    }
+    ASSERT_FALSE(page.isNull()) << "pdftoppm gave no page";
+    const double pixelsPerPoint = page.width() / 595.276;
+    ASSERT_NEAR(pixelsPerPoint, 1.0, 0.01);
+    auto red = [&](double xPoints, int y) {
+        const QColor c = page.pixelColor(static_cast<int>(xPoints * pixelsPerPoint), y);
+        return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+    };
+    int redRows = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        if (!red(297, y)) {
+            continue;
+        }
+        ++redRows;
+        for (double x : {0.0, 10.0, 19.0, 576.5, 585.0, 594.5}) {
+            EXPECT_FALSE(red(x, y)) << x << ", " << y;
+        }
+        EXPECT_TRUE(red(40, y) && red(555, y)) << "row " << y << " spans the frame's width";
+    }
+    EXPECT_GT(redRows, 400) << "two pictures of about 285 pt each";
+}
+
 TEST_F(PdfReport, ByChartMarkerAndLimitTables) {
     first.images.push_back(Jpeg(1366, 768, Qt::white));
     first.frequencyUnit = "MHz";

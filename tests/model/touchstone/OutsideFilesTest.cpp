@@ -2,15 +2,18 @@
 // python3-scikit-rf installs them, read by our reader and compared with scikit-rf's own
 // reading of the same files.
 
+#include "model/touchstone/Renormalize.h"
 #include "model/touchstone/TS2Parser.h"
 #include "model/touchstone/TSParser.h"
 #include "model/touchstone/TSParserException.h"
 #include "model/touchstone/TouchstoneValues.h"
+#include "model/touchstone/TouchstoneVersion.h"
 #include "platform/text/TextFile.h"
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -50,11 +53,15 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-std::map<std::string, Oracle> AskScikitRf(const std::vector<fs::path>& files) {
+// scikit-rf's reading of the files; with `renormalizeTo` above 0, renormalised to it.
+std::map<std::string, Oracle> AskScikitRf(const std::vector<fs::path>& files,
+                                          double renormalizeTo = 0) {
     std::map<std::string, Oracle> out;
     const char* src = std::getenv("VELLORAN_SOURCE_DIR");
     const fs::path script = fs::path(src ? src : ".") / "tests/model/touchstone/skrf_dump.py";
     std::string cmd = std::string(kPython) + " " + Quote(script.string());
+    if (renormalizeTo > 0)
+        cmd += " --renormalize " + std::to_string(renormalizeTo);
     for (const auto& f : files)
         cmd += " " + Quote(f.string());
     cmd += " 2>/dev/null";
@@ -223,6 +230,112 @@ TEST(OutsideFiles, WriteAndReadBackKeepNineDigits) {
     }
     fs::remove_all(dir);
     EXPECT_EQ(written, static_cast<int>(files.size()));
+}
+
+} // namespace
+
+namespace {
+
+// One file per way of giving references: R on a 1.x option line (two and four ports, three
+// number formats) and "[Reference]" per port in a 2.0 file. Each is read with the reader its
+// content asks for, renormalised to 50 ohms and compared with scikit-rf's renormalisation of
+// the same file.
+TEST(OutsideFiles, RenormalisationAgreesWithScikitRf) {
+    if (!fs::exists(kPython) || !fs::is_directory(kPackage))
+        GTEST_SKIP() << "python3-scikit-rf is not installed";
+    const fs::path dir =
+        fs::temp_directory_path() / ("velloran-ts-renorm-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    // A value for every parameter and point, well inside the unit circle and unlike its
+    // reciprocal, so that every term of the renormalisation shows.
+    auto magnitude = [](int i, int j, int k) { return 0.15 + 0.1 * i + 0.04 * j + 0.03 * k; };
+    auto degrees = [](int i, int j, int k) { return 35.0 * i - 50.0 * j + 12.5 * k + 7; };
+    struct File {
+        const char* name;
+        int ports;
+        std::string head; // up to the data
+        const char* format;
+        std::vector<double> references;
+    };
+    const File files[] = {
+        {"two_75.s2p", 2, "! 75 ohm fixture\n# MHz S MA R 75\n", "MA", {75, 75}},
+        {"two_25.s2p", 2, "# GHz S DB R 25\n", "DB", {25, 25}},
+        // scikit-rf reads the option line's fields in their usual order only.
+        {"four_100.s4p", 4, "# GHz S RI R 100\n", "RI", {100, 100, 100, 100}},
+        {"three_refs.ts",
+         3,
+         "[Version] 2.0\n# GHz S RI R 50\n[Number of Ports] 3\n[Number of Frequencies] 3\n"
+         "[Reference]\n75 60 100\n[Network Data]\n",
+         "RI",
+         {75, 60, 100}},
+    };
+    std::vector<fs::path> paths;
+    for (const File& f : files) {
+        std::ostringstream text;
+        text.precision(17);
+        text << f.head;
+        for (int k = 0; k < 3; ++k) {
+            text << (k + 1);
+            for (int a = 1; a <= f.ports; ++a) {
+                for (int b = 1; b <= f.ports; ++b) {
+                    // Two-port records hold S11 S21 S12 S22; all others row by row.
+                    const int i = f.ports == 2 ? b : a, j = f.ports == 2 ? a : b;
+                    const double m = magnitude(i, j, k), d = degrees(i, j, k);
+                    const double rad = d * 3.14159265358979 / 180;
+                    if (std::string(f.format) == "MA")
+                        text << ' ' << m << ' ' << d;
+                    else if (std::string(f.format) == "DB")
+                        text << ' ' << 20 * std::log10(m) << ' ' << d;
+                    else
+                        text << ' ' << m * std::cos(rad) << ' ' << m * std::sin(rad);
+                }
+                if (f.ports > 2)
+                    text << '\n'; // a matrix row a line
+            }
+            text << '\n';
+        }
+        if (f.head.find("[Version]") != std::string::npos)
+            text << "[End]\n";
+        paths.push_back(dir / f.name);
+        std::ofstream(paths.back(), std::ios::binary) << text.str();
+    }
+    const auto oracle = AskScikitRf(paths, 50);
+    for (std::size_t n = 0; n < paths.size(); ++n) {
+        const File& f = files[n];
+        SCOPED_TRACE(f.name);
+        CSnPData set;
+        if (DetectTouchstoneVersion(paths[n]) == TouchstoneVersion::kTwo)
+            TS2Parser().Read(paths[n], set);
+        else
+            TSParser(f.ports).Read(paths[n], set);
+        EXPECT_EQ(set.references, f.references);
+        RenormalizeTo(set, f.ports, 50);
+        EXPECT_EQ(set.references, std::vector<double>(static_cast<std::size_t>(f.ports), 50.0));
+        const auto it = oracle.find(paths[n].string());
+        ASSERT_NE(it, oracle.end()) << "scikit-rf could not be run";
+        ASSERT_EQ(it->second.error, "");
+        const Oracle& o = it->second;
+        ASSERT_EQ(o.ports, f.ports);
+        ASSERT_EQ(static_cast<int>(o.rows.size()), set.GetSize());
+        double largestChange = 0;
+        for (int k = 0; k < set.GetSize(); ++k) {
+            const auto& row = o.rows[static_cast<std::size_t>(k)];
+            for (int i = 1; i <= f.ports; ++i) {
+                for (int j = 1; j <= f.ports; ++j) {
+                    const CComplex z = set.Lookup(CSParameter::MakeName(i, j, ""))->values[k];
+                    const std::size_t at = 1 + 2 * ((i - 1) * f.ports + (j - 1));
+                    EXPECT_NEAR(z.re, row[at], 1e-9) << "S" << i << j << " at " << k;
+                    EXPECT_NEAR(z.im, row[at + 1], 1e-9) << "S" << i << j << " at " << k;
+                    const double rad = degrees(i, j, k) * 3.14159265358979 / 180;
+                    largestChange = std::max(largestChange,
+                                             std::hypot(z.re - magnitude(i, j, k) * std::cos(rad),
+                                                        z.im - magnitude(i, j, k) * std::sin(rad)));
+                }
+            }
+        }
+        EXPECT_GT(largestChange, 0.05) << "the references must have changed the numbers";
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace

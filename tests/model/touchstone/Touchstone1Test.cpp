@@ -159,11 +159,54 @@ TEST(Touchstone1, MultiPortMatricesAreReadRowByRow) {
     EXPECT_NEAR(Value(s1, "S11", 0).im, 0.5, 1e-15);
 }
 
+// What the option line leaves out is the Touchstone default: GHz, S, MA, R 50; "R" sets
+// every port's reference.
+TEST(Touchstone1, OptionLineDefaultsAndReference) {
+    const std::string record = "2 0.5 90 0.25 -90 0.25 -90 0.5 180\n";
+    struct Row {
+        const char* option;
+        double hz;    // of the record's frequency 2
+        CComplex s11; // 0.5, 90 read in the format taken
+        double ohms;
+    } rows[] = {
+        {"#", 2e9, {0.0, 0.5}, 50},
+        {"# MHz", 2e6, {0.0, 0.5}, 50},
+        {"# S MA R 50", 2e9, {0.0, 0.5}, 50},
+        {"# GHz S R 50", 2e9, {0.0, 0.5}, 50},
+        {"# S RI", 2e9, {0.5, 90}, 50},
+        {"# kHz DB", 2e3, {0.0, std::pow(10.0, 0.5 / 20)}, 50},
+        {"# Hz S RI R 75", 2, {0.5, 90}, 75},
+        {"# R 75.5 RI MHz", 2e6, {0.5, 90}, 75.5},
+        {"#ghz s ri r 1e2", 2e9, {0.5, 90}, 100},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.option);
+        TSParser p(2);
+        CSnPData set;
+        p.ReadText(std::string(row.option) + "\n" + record, set);
+        ASSERT_EQ(set.GetSize(), 1);
+        EXPECT_EQ(set[0], row.hz);
+        EXPECT_NEAR(Value(set, "S11", 0).re, row.s11.re, 1e-14);
+        EXPECT_NEAR(Value(set, "S11", 0).im, row.s11.im, 1e-14);
+        EXPECT_EQ(set.references, (std::vector<double>{row.ohms, row.ohms}));
+    }
+    // An "R" without a positive real number after it (scikit-rf writes complex ones): the
+    // numbers are read, the reference is unknown.
+    for (const char* option : {"# GHz S RI R", "# GHz S RI R (50+50j)", "# GHz S RI R -50",
+                               "# GHz S RI R 0", "# R inf GHz S RI", "# R nan"}) {
+        SCOPED_TRACE(option);
+        TSParser p(2);
+        CSnPData set;
+        p.ReadText(std::string(option) + "\n" + record, set);
+        ASSERT_EQ(set.GetSize(), 1);
+        ASSERT_EQ(set.references.size(), 2u);
+        EXPECT_TRUE(std::isnan(set.references[0]) && std::isnan(set.references[1]));
+    }
+}
+
 TEST(Touchstone1, Refusals) {
     const std::string header = "Unable to read SnP file.Unable to detect a valid header line.";
     const std::string incomplete = "Unable to read SnP file. Data may be incomplete.";
-    ExpectRefused(2, "# GHz S R 50\n1 1 2 3 4 5 6 7 8\n", header);
-    ExpectRefused(2, "# S RI R 50\n1 1 2 3 4 5 6 7 8\n", header);
     ExpectRefused(2, "1 1 2 3 4 5 6 7 8\n", header);
     ExpectRefused(2, "", header);
     ExpectRefused(2, "! # GHz S RI R 50\n1 1 2 3 4 5 6 7 8\n", header);

@@ -178,16 +178,22 @@ TEST(Touchstone2, Refusals) {
 TEST(Touchstone2, RefusalsOfInlineFiles) {
     const std::string head = "[Version] 2.0\n# GHz S RI R 50\n";
     const char* incomplete = "Unable to read touchstone 2.0 file. Data may be incomplete.";
-    const char* noOption = "Unable to read SnP file.Unable to detect a valid option line.";
     struct Case {
         std::string text;
         const char* message;
         int code;
     };
     const Case cases[] = {
-        {"[Version] 2.0\n# S RI R 50\n", noOption, 0},
-        {"[Version] 2.0\n# GHz RI R 50\n", noOption, 0},
-        {"[Version] 2.0\n# GHz S R 50\n", noOption, 0},
+        {head + "[Reference] 50 75\n", incomplete, 0}, // before the number of ports
+        {head + "[Number of Ports] 2\n[Reference] 50\n[Number of Frequencies] 1\n"
+                "[Network Data]\n1 1 2 3 4 5 6 7 8\n",
+         incomplete, 0},
+        {head + "[Number of Ports] 2\n[Reference] 50 75 60\n", incomplete, 0},
+        {head + "[Number of Ports] 2\n[Reference] 50 0\n", incomplete, 0},
+        {head + "[Number of Ports] 2\n[Reference] 50 x\n",
+         "Unable to read touchstone 2.0 file. Data may be incomplete.\nLine 4: \"x\" is not a "
+         "number.",
+         0},
         {"[Version] 2.0\n# GHz Z MA R 50\n", "Only S parameters supported", 3},
         {"[Version] 2.0\n# GHz H MA R 50\n", "Only S parameters supported", 3},
         {"[Version] 2.0\n# GHz G MA R 50\n", "Only S parameters supported", 3},
@@ -224,6 +230,33 @@ TEST(Touchstone2, RefusalsOfInlineFiles) {
             EXPECT_EQ(e.message, c.message) << c.text;
             EXPECT_EQ(e.code, c.code) << c.text;
         }
+    }
+}
+
+// The option line's defaults (GHz, S, MA, R 50), its "R" for every port, and "[Reference]"
+// with one resistance per port, on its own line or spread over the following ones.
+TEST(Touchstone2, OptionDefaultsAndReferences) {
+    const std::string data = "[Number of Frequencies] 1\n[Network Data]\n2 0.5 0 0 0 0 0 0.5 0\n";
+    struct Row {
+        std::string head;
+        double hz;
+        std::vector<double> ohms;
+    } rows[] = {
+        {"#\n[Number of Ports] 2\n", 2e9, {50, 50}},
+        {"# MHz R 75\n[Number of Ports] 2\n", 2e6, {75, 75}},
+        {"# MHz R 75\n[Number of Ports] 2\n[Reference] 60 40.5\n", 2e6, {60, 40.5}},
+        {"# Hz\n[Number of Ports] 2\n[Reference]\n! ports 1 and 2\n25\n\n100\n", 2, {25, 100}},
+        {"# S MA\n[Number of Ports] 2\n[reference] 75 75 ! both\n", 2e9, {75, 75}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.head);
+        CSnPData set;
+        TS2Parser().ReadText("[Version] 2.0\n" + row.head + data, set);
+        ASSERT_EQ(set.GetSize(), 1);
+        EXPECT_EQ(set[0], row.hz);
+        ASSERT_NE(set.Lookup("S11"), nullptr);
+        EXPECT_NEAR(set.Lookup("S11")->values[0].re, 0.5, 1e-15); // MA: magnitude 0.5 at 0
+        EXPECT_EQ(set.references, row.ohms);
     }
 }
 

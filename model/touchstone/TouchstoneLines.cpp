@@ -1,0 +1,74 @@
+#include "model/touchstone/TouchstoneLines.h"
+
+#include "platform/text/TextFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+constexpr std::size_t kPiece = 1 << 16;
+}
+
+TouchstoneLines::TouchstoneLines(std::string_view text) : text_(text) {}
+
+TouchstoneLines::TouchstoneLines(const std::filesystem::path& path)
+    : path_(path), file_(std::fopen(path.c_str(), "rb"), std::fclose) {
+    if (!file_)
+        throw velloran::text::FileError(path, std::strerror(errno));
+    struct stat st {};
+    if (fstat(fileno(file_.get()), &st) == 0 && S_ISDIR(st.st_mode))
+        throw velloran::text::FileError(path, std::strerror(EISDIR));
+}
+
+bool TouchstoneLines::Fill() {
+    if (!file_ || std::feof(file_.get()))
+        return false;
+    buffer_.erase(0, start_); // the lines handed out are done with
+    start_ = 0;
+    const std::size_t held = buffer_.size();
+    buffer_.resize(held + kPiece);
+    const std::size_t n = std::fread(buffer_.data() + held, 1, kPiece, file_.get());
+    buffer_.resize(held + n);
+    if (std::ferror(file_.get()))
+        throw velloran::text::FileError(path_, "read error");
+    return n > 0 || !std::feof(file_.get());
+}
+
+bool TouchstoneLines::Next(std::string_view& line) {
+    if (repeat_) {
+        repeat_ = false;
+        line = last_;
+        ++number_;
+        return true;
+    }
+    if (!file_) {
+        if (text_.empty())
+            return false;
+        const std::size_t end = text_.find('\n');
+        last_ = text_.substr(0, end);
+        text_ = end == std::string_view::npos ? std::string_view() : text_.substr(end + 1);
+    } else {
+        std::size_t searched = start_;
+        std::size_t end;
+        while ((end = buffer_.find('\n', searched)) == std::string::npos) {
+            searched = buffer_.size() - start_; // offsets move when Fill drops the done lines
+            if (!Fill()) {
+                end = buffer_.size();
+                break;
+            }
+        }
+        if (start_ >= buffer_.size() && end >= buffer_.size())
+            return false;
+        last_ = std::string_view(buffer_).substr(start_, end - start_);
+        start_ = end + 1;
+    }
+    line = last_;
+    ++number_;
+    return true;
+}
+
+void TouchstoneLines::Unread() {
+    repeat_ = true;
+    --number_;
+}

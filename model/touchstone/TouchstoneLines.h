@@ -1,0 +1,36 @@
+#pragma once
+// The lines of a Touchstone file, from memory or read from the file a piece at a time, so
+// that a reader holds one line of the text beside the values it has parsed, never the whole
+// text. A line is handed out without its "\n" and stays valid until the next call.
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TouchstoneLines {
+public:
+    explicit TouchstoneLines(std::string_view text);
+    // Throws velloran::text::FileError when the file cannot be opened.
+    explicit TouchstoneLines(const std::filesystem::path& path);
+
+    // False at the end. Throws velloran::text::FileError on a read error.
+    bool Next(std::string_view& line);
+    // The next call of Next hands out the line just read once more.
+    void Unread();
+    // 1-based number of the line last handed out.
+    long long Number() const { return number_; }
+
+private:
+    bool Fill(); // reads another piece; false at the end of the file
+
+    std::string_view text_; // what is left to hand out of the text in memory
+    std::filesystem::path path_;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, std::fclose};
+    std::string buffer_;    // the file's bytes from the current line on
+    std::size_t start_ = 0; // where the next line starts in buffer_
+    std::string_view last_;
+    bool repeat_ = false;
+    long long number_ = 0;
+};
