@@ -106,6 +106,9 @@ public:
 
 private:
     void DeleteAllCharts();
+    // Empties the lists that hold containers and definitions (traces no chart took, trace
+    // math, memories, current measurements); the containers stay.
+    void RemoveHolders();
     void RegisterListeners(CPlotModel& chart);
     void ActiveTraceChanged();
     void Repaint();

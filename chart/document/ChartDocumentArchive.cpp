@@ -8,6 +8,7 @@
 #include "chart/trace/ScreenTraceMgr.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"
+#include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainerMgr.h"
 #include "model/containers/DataMemoryMgr.h"
@@ -38,7 +39,12 @@ void CChartDocument::Serialize(CArchive& ar) {
     const int schema = ar.ReadInt32();
     if (schema < 1 || schema > 3)
         CArchiveException::ThrowBadSchema(schema);
+    // The undo steps of the last setup hold its traces and containers, which are replaced.
+    GetCommandHistory().Clear();
     DeleteAllCharts();
+    // The last setup's holders go before the containers they point into are replaced: a
+    // trace or operand left over would otherwise release a deleted container.
+    RemoveHolders();
     GetDataContainerArray()->Serialize(ar);
     GetActiveMeasMgr()->Serialize(ar);
     GetDataMemoryMgr()->Serialize(ar);
@@ -78,13 +84,17 @@ void CChartDocument::Serialize(CArchive& ar) {
     Repaint();
 }
 
-void CChartDocument::ResetView() {
-    DeleteAllCharts();
+void CChartDocument::RemoveHolders() {
     // Holders before what they hold: a trace releases its container when it goes.
     GetScreenTraceMgr()->RemoveAll();
     GetTraceMathMgr()->RemoveAll();
     GetDataMemoryMgr()->RemoveAll();
     GetActiveMeasMgr()->RemoveAll();
+}
+
+void CChartDocument::ResetView() {
+    DeleteAllCharts();
+    RemoveHolders();
     GetDataContainerArray()->DeleteAll();
     // What "New Chart" does, outside the history.
     AddNewPlot();

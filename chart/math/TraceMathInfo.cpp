@@ -60,6 +60,12 @@ int CTraceMathInfo::Release() {
     return count;
 }
 
+void CTraceMathInfo::RaiseCountToHolders() {
+    const int holders = m_loadedHolders[kOperands] + m_loadedHolders[kTraces];
+    if (m_refCount < holders)
+        m_refCount = holders;
+}
+
 void CTraceMathInfo::ForgetStatisticsTrace(const CNewTrace* trace) {
     std::erase(m_traces, trace);
 }

@@ -6,6 +6,7 @@
 
 #include "chart/math/MathOperand.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,16 @@ public:
                     const IStatisticsSource& source, std::vector<double>& f, std::vector<double>& x,
                     std::vector<double>& y);
 
+    // A loaded setup's operands and traces refer to the definition without new references:
+    // its record restored the count. Each list's load puts the number of its holders here
+    // and raises the count to the sum, so that a damaged count cannot let one holder's
+    // release delete the definition under another.
+    enum LoadedHolders { kOperands, kTraces, kLoadedHolderLists };
+    int GetLoadedHolders(LoadedHolders list) const { return m_loadedHolders[list]; }
+    void SetLoadedHolders(LoadedHolders list, int count) { m_loadedHolders[list] = count; }
+    // Never lowers the count: a saved one may include holders that are not saved.
+    void RaiseCountToHolders();
+
     // int32 schema 1, valid (byte), name, int32 operation, left and right operand records,
     // int32 id, int32 reference count. Only a fresh definition is loaded; it keeps the
     // stored count, and its operands are bound by CTraceMathMgr once all definitions are
@@ -84,5 +95,6 @@ private:
     int m_id = -1;
     CTraceMathMgr* m_owner = nullptr;
     int m_refCount = 0;
+    std::array<int, kLoadedHolderLists> m_loadedHolders{};
     bool m_evaluating = false; // guards against a definition that reaches itself
 };

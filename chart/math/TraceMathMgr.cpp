@@ -2,6 +2,7 @@
 
 #include "chart/math/TraceMathInfo.h"
 #include "model/archive/Archive.h"
+#include "model/containers/DataContainer.h"
 #include "model/containers/DataContainerMgr.h"
 
 #include <memory>
@@ -68,6 +69,40 @@ void DeleteDefinitions(std::vector<CTraceMathInfo*>& slots) {
     }
     slots.clear();
 }
+
+// Loaded operands hold their containers and definitions without new references; the counts
+// are raised to them.
+void RaiseCountsToOperands(CDataContainerMgr& containers,
+                           const std::vector<CTraceMathInfo*>& slots) {
+    for (int id = 0; id < containers.GetSize(); ++id)
+        if (CDataContainer* c = containers.GetAt(id))
+            c->SetLoadedHolders(CDataContainer::kOperands, 0);
+    for (CTraceMathInfo* info : slots)
+        if (info != nullptr)
+            info->SetLoadedHolders(CTraceMathInfo::kOperands, 0);
+    std::vector<CDataContainer*> heldContainers;
+    std::vector<CTraceMathInfo*> heldInfos;
+    for (CTraceMathInfo* info : slots) {
+        if (info == nullptr)
+            continue;
+        for (const CMathOperand* operand : {&info->GetLeftOperand(), &info->GetRightOperand()}) {
+            if (CDataContainer* c = operand->GetDataContainer()) {
+                c->SetLoadedHolders(CDataContainer::kOperands,
+                                    c->GetLoadedHolders(CDataContainer::kOperands) + 1);
+                heldContainers.push_back(c);
+            }
+            if (CTraceMathInfo* held = operand->GetTraceMathInfo()) {
+                held->SetLoadedHolders(CTraceMathInfo::kOperands,
+                                       held->GetLoadedHolders(CTraceMathInfo::kOperands) + 1);
+                heldInfos.push_back(held);
+            }
+        }
+    }
+    for (CDataContainer* c : heldContainers)
+        c->RaiseCountToHolders();
+    for (CTraceMathInfo* info : heldInfos)
+        info->RaiseCountToHolders();
+}
 } // namespace
 
 void CTraceMathMgr::RemoveAll() {
@@ -127,6 +162,7 @@ void CTraceMathMgr::Serialize(CArchive& ar) {
     for (CTraceMathInfo* info : m_slots)
         if (info != nullptr)
             info->m_owner = this;
+    RaiseCountsToOperands(GetContainerRegistry(), m_slots);
 }
 
 CTraceMathMgr* GetTraceMathMgr() {

@@ -34,7 +34,9 @@ public:
     // int32 schema 1, int32 slot count, int32 definition count, then each definition in
     // slot order. Loading replaces everything only once the whole record was read; an id
     // outside the slot count, a slot stored twice, or a count that is negative or beyond the
-    // stream throws the archive error and leaves the registry as it was.
+    // stream throws the archive error and leaves the registry as it was. The operands bind
+    // without new references; a container's or definition's restored count below its
+    // holders is raised to them.
     void Serialize(CArchive& ar);
 
 private:

@@ -1,8 +1,10 @@
 #include "chart/trace/ScreenTraceMgr.h"
 
+#include "chart/math/TraceMathInfo.h"
 #include "chart/math/TraceMathMgr.h"
 #include "chart/trace/NewTrace.h"
 #include "model/archive/Archive.h"
+#include "model/containers/DataContainer.h"
 #include "model/containers/DataContainerMgr.h"
 
 #include <string>
@@ -100,6 +102,31 @@ std::int32_t ReadCount(CArchive& ar, const char* what, std::uint64_t minBytesEac
 CArchiveException BadIndex(const std::string& what) {
     return CArchiveException(CArchiveException::badIndex, CArchiveException::kArchiveName, what);
 }
+
+// Loaded traces hold their sources without new references; the counts are raised to them.
+void RaiseCountsToTraces(CDataContainerMgr& containers, CTraceMathMgr& maths,
+                         const std::map<int, std::unique_ptr<CNewTrace>>& traces) {
+    for (int id = 0; id < containers.GetSize(); ++id)
+        if (CDataContainer* c = containers.GetAt(id))
+            c->SetLoadedHolders(CDataContainer::kTraces, 0);
+    for (int id = 0; id < maths.GetSize(); ++id)
+        if (CTraceMathInfo* info = maths.Get(id))
+            info->SetLoadedHolders(CTraceMathInfo::kTraces, 0);
+    for (const auto& [id, trace] : traces) {
+        if (CDataContainer* c = trace->GetDataContainer())
+            c->SetLoadedHolders(CDataContainer::kTraces,
+                                c->GetLoadedHolders(CDataContainer::kTraces) + 1);
+        if (CTraceMathInfo* info = trace->GetTraceMathInfo())
+            info->SetLoadedHolders(CTraceMathInfo::kTraces,
+                                   info->GetLoadedHolders(CTraceMathInfo::kTraces) + 1);
+    }
+    for (const auto& [id, trace] : traces) {
+        if (CDataContainer* c = trace->GetDataContainer())
+            c->RaiseCountToHolders();
+        if (CTraceMathInfo* info = trace->GetTraceMathInfo())
+            info->RaiseCountToHolders();
+    }
+}
 } // namespace
 
 void CScreenTraceMgr::Serialize(CArchive& ar, CDataContainerMgr& containers, CTraceMathMgr& maths) {
@@ -189,6 +216,7 @@ void CScreenTraceMgr::Serialize(CArchive& ar, CDataContainerMgr& containers, CTr
         else
             t->SetNumber(static_cast<int>(n));
     }
+    RaiseCountsToTraces(containers, maths, loaded);
     m_ids = std::move(ids);
     m_numbers = std::move(numbers);
     m_loaded = std::move(loaded);

@@ -39,7 +39,8 @@ public:
     // keeps them until the charts that are loaded next take them (TakeLoadedTrace). An id
     // or number outside the stored table size, a slot stored twice, an entry naming an empty
     // id, or a count beyond the stream throws the archive error and leaves the registry as
-    // it was.
+    // it was. The loaded traces bind their sources without new references; a source's
+    // restored count below its holders is raised to them.
     void Serialize(CArchive& ar);
     void Serialize(CArchive& ar, CDataContainerMgr& containers, CTraceMathMgr& maths);
     // Hands a trace made by the last load to its chart; null when it was taken or is not

@@ -71,7 +71,7 @@ void CActiveMeasMgr::Serialize(CArchive& ar) {
     CDataContainerMgr* registry = Registry();
     for (int id = 0; id < registry->GetSize(); ++id)
         if (CDataContainer* c = registry->GetAt(id))
-            c->m_heldByActiveList = false;
+            c->SetLoadedHolders(CDataContainer::kActiveList, 0);
     std::vector<CDataContainer*> list;
     try {
         for (int i = 0; i < count; ++i) {
@@ -80,14 +80,15 @@ void CActiveMeasMgr::Serialize(CArchive& ar) {
             if (!c)
                 throw std::invalid_argument("current measurement names no container: id " +
                                             std::to_string(id));
-            if (c->m_heldByActiveList || c->m_heldByMemory)
+            if (c->GetLoadedHolders(CDataContainer::kActiveList) != 0 ||
+                c->GetLoadedHolders(CDataContainer::kMemories) != 0)
                 throw std::invalid_argument("container " + std::to_string(id) + " held twice");
-            c->m_heldByActiveList = true;
+            c->SetLoadedHolders(CDataContainer::kActiveList, 1);
             list.push_back(c);
         }
     } catch (...) {
         for (CDataContainer* c : list)
-            c->m_heldByActiveList = false;
+            c->SetLoadedHolders(CDataContainer::kActiveList, 0);
         throw;
     }
     for (CDataContainer* c : list)

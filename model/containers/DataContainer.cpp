@@ -23,6 +23,14 @@ int CDataContainer::Release() {
     return 0;
 }
 
+void CDataContainer::RaiseCountToHolders() {
+    int holders = 0;
+    for (int count : m_loadedHolders)
+        holders += count;
+    if (refCount < holders)
+        refCount = holders;
+}
+
 void CDataContainer::SetData(std::uint16_t key, const CComplex* values, int count) {
     auto& slot = m_arrays[key];
     if (!slot)

@@ -13,6 +13,7 @@
 #include "model/data/FreqList.h"
 #include "model/data/MeasDataId.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -90,6 +91,18 @@ public:
     bool GetPlotData(int format, std::vector<double>& frequencies, std::vector<double>& x,
                      std::vector<double>& y) const;
 
+    // The lists of a loaded setup (current measurements, memories, trace-math operands,
+    // traces) bind the container without new references: its record restored the count.
+    // Each list's load puts the number of its holders here and raises the count to the sum
+    // of all lists, so that a damaged count below its holders cannot let one holder's
+    // release free the container under another.
+    enum LoadedHolders { kActiveList, kMemories, kOperands, kTraces, kLoadedHolderLists };
+    int GetLoadedHolders(LoadedHolders list) const { return m_loadedHolders[list]; }
+    void SetLoadedHolders(LoadedHolders list, int count) { m_loadedHolders[list] = count; }
+    // Never lowers the count: a saved one may include holders that are not saved (undo
+    // steps).
+    void RaiseCountToHolders();
+
     // Schema 2 (1 and 2 are read): id, type, time, registryId, refCount, the keyed arrays,
     // the frequencies, valid (a schema-1 record loads as valid). Loading replaces the data
     // only once the whole record was read.
@@ -97,22 +110,12 @@ public:
 
 private:
     friend class CDataContainerMgr;
-    friend class CActiveMeasMgr;
-    friend class CDataMemoryMgr;
 
     std::map<std::uint16_t, std::unique_ptr<Array>> m_arrays;
     std::vector<double> m_frequencies;
     std::vector<Gap> m_gaps;
     bool m_interpolateGaps = true;
-    // Which loaded lists hold this container; checked while a setup is loaded so that no
-    // container is held twice and no stored count is below its holders.
-    bool m_heldByActiveList = false;
-    bool m_heldByMemory = false;
-    void RaiseCountToHolders() {
-        const int holders = int(m_heldByActiveList) + int(m_heldByMemory);
-        if (refCount < holders)
-            refCount = holders;
-    }
+    std::array<int, kLoadedHolderLists> m_loadedHolders{};
 };
 
 // 1 material data (types 2, 4, 8), 2 network data (9-24), 0 otherwise.

@@ -124,7 +124,7 @@ void CDataMemoryMgr::Serialize(CArchive& ar) {
     CDataContainerMgr* registry = Registry();
     for (int id = 0; id < registry->GetSize(); ++id)
         if (CDataContainer* c = registry->GetAt(id))
-            c->m_heldByMemory = false;
+            c->SetLoadedHolders(CDataContainer::kMemories, 0);
     std::map<std::uint16_t, Slots> memories;
     std::vector<CDataContainer*> held;
     try {
@@ -162,9 +162,10 @@ void CDataMemoryMgr::Serialize(CArchive& ar) {
                 if (!c)
                     throw std::invalid_argument("memory names no container: id " +
                                                 std::to_string(id));
-                if (c->m_heldByMemory || c->m_heldByActiveList)
+                if (c->GetLoadedHolders(CDataContainer::kMemories) != 0 ||
+                    c->GetLoadedHolders(CDataContainer::kActiveList) != 0)
                     throw std::invalid_argument("container " + std::to_string(id) + " held twice");
-                c->m_heldByMemory = true;
+                c->SetLoadedHolders(CDataContainer::kMemories, 1);
                 held.push_back(c);
                 slots[static_cast<std::size_t>(index)] = c;
             }
@@ -172,7 +173,7 @@ void CDataMemoryMgr::Serialize(CArchive& ar) {
         }
     } catch (...) {
         for (CDataContainer* c : held)
-            c->m_heldByMemory = false;
+            c->SetLoadedHolders(CDataContainer::kMemories, 0);
         throw;
     }
     for (CDataContainer* c : held)

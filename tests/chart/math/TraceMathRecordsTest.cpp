@@ -123,4 +123,35 @@ TEST_F(MathRecords, DamagedRecordsLeaveTheRegistryAsItWas) {
     }
 }
 
+TEST_F(MathRecords, LoadedOperandsRaiseDamagedCountsToTheirHolders) {
+    // Definition 0 takes the container twice (as a data trace's and as a memory's); 1 and 2
+    // both take definition 0, whose stored count is 0; the container's count is the test's 1.
+    auto definition = [](RecordBytes& r, int id, int count, int leftType, int leftContainer,
+                         int leftMath, int rightType, int rightContainer, int rightMath) {
+        r.I32(1).B(0).S("").I32(1);
+        r.I32(1).I32(leftType).I32(leftContainer).I32(leftMath);
+        r.I32(1).I32(rightType).I32(rightContainer).I32(rightMath);
+        r.I32(id).I32(count);
+    };
+    const int c = container->registryId;
+    RecordBytes r;
+    r.I32(1).I32(3).I32(3);
+    definition(r, 0, 0, CMathOperand::kDataTrace, c, -1, CMathOperand::kMemory, c, -1);
+    definition(r, 1, 1, CMathOperand::kMath, -1, 0, CMathOperand::kNone, -1, -1);
+    definition(r, 2, 1, CMathOperand::kMath, -1, 0, CMathOperand::kNone, -1, -1);
+    CTraceMathMgr back(&registry);
+    Load(back, r.b);
+    EXPECT_EQ(container->refCount, 2);
+    ASSERT_NE(back.Get(0), nullptr);
+    EXPECT_EQ(back.Get(0)->GetRefCount(), 2);
+    // Both holders of definition 0 let go: it goes with the second, and so do its operands'
+    // references.
+    container->refCount = 3; // the test's own reference, kept through the releases below
+    back.Get(1)->Release();
+    ASSERT_NE(back.Get(0), nullptr);
+    back.Get(2)->Release();
+    EXPECT_EQ(back.Get(0), nullptr);
+    EXPECT_EQ(container->refCount, 1);
+}
+
 } // namespace

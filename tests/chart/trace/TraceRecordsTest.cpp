@@ -276,4 +276,36 @@ TEST_F(RegistryRecords, DamagedRegistryRecordsLeaveTheRegistryAsItWas) {
     }
 }
 
+TEST_F(RegistryRecords, LoadedTracesRaiseDamagedCountsOfTheirSourcesToTheirHolders) {
+    // The sources' stored counts are below the traces that name them.
+    CDataContainer* shared = registry.Create();
+    shared->refCount = 1;
+    CTraceMathInfo* equation = maths.Create(); // count 0
+    auto sourced = [](RecordBytes& r, int id, int type, int sourceId) {
+        r.I32(1).S("").I32(2).I32(type).I32(id).I32(id).I32(sourceId);
+        r.I32(1).I32(-1).I32(0).I32(0).I32(0).I32(0).I32(0).I32(0).B(0).B(0).I32(10).I32(0);
+    };
+    RecordBytes r;
+    r.I32(1).I32(4).I32(3);
+    r.I32(1);
+    sourced(r, 1, CNewTrace::kTypeData, shared->registryId);
+    r.I32(2);
+    sourced(r, 2, CNewTrace::kTypeMemory, shared->registryId);
+    r.I32(3);
+    sourced(r, 3, CNewTrace::kTypeMath, equation->GetId());
+    r.I32(4).I32(3).I32(1).I32(1).I32(2).I32(2).I32(3).I32(3);
+    Read(r.b);
+    EXPECT_EQ(shared->refCount, 2);
+    EXPECT_EQ(equation->GetRefCount(), 1);
+    // Each trace that goes releases once; the last one frees the source, never an earlier one.
+    const int sharedId = shared->registryId;
+    const int equationId = equation->GetId();
+    for (int id : {1, 2, 3}) {
+        traces.Unregister(id);
+        traces.TakeLoadedTrace(id).reset();
+        EXPECT_EQ(registry.GetAt(sharedId) != nullptr, id == 1) << "after trace " << id;
+    }
+    EXPECT_EQ(maths.Get(equationId), nullptr);
+}
+
 } // namespace
