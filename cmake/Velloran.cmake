@@ -78,11 +78,13 @@ function(velloran_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# velloran_fuzz(<name> SOURCES ... [LIBS ...] CORPUS <dir> [SECONDS n])
+# velloran_fuzz(<name> SOURCES ... [LIBS ...] CORPUS <dir> [SECONDS n] [MAX_LEN bytes])
 # Built only in a VELLORAN_FUZZ tree; CTest runs each target for a few seconds on its
-# fixed corpus (label fuzz), copied so that new finds never touch the source tree.
+# fixed corpus (label fuzz), copied so that new finds never touch the source tree. MAX_LEN
+# lets inputs grow to the sizes where length and depth faults live (libFuzzer's default is
+# the largest seed).
 function(velloran_fuzz name)
-  cmake_parse_arguments(F "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "CORPUS;SECONDS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT VELLORAN_FUZZ)
     return()
   endif()
@@ -93,10 +95,14 @@ function(velloran_fuzz name)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
+  set(max_len "")
+  if(F_MAX_LEN)
+    set(max_len "-max_len=${F_MAX_LEN}")
+  endif()
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=${VELLORAN_ASAN_OPTIONS}
       UBSAN_OPTIONS=${VELLORAN_UBSAN_OPTIONS}
-      sh -c "rm -rf '${work}' && cp -r '${F_CORPUS}' '${work}' && '$<TARGET_FILE:${name}>' -seed=1 -max_total_time=${F_SECONDS} -timeout=10 -rss_limit_mb=2048 '${work}'")
+      sh -c "rm -rf '${work}' && cp -r '${F_CORPUS}' '${work}' && '$<TARGET_FILE:${name}>' -seed=1 -max_total_time=${F_SECONDS} -timeout=10 -rss_limit_mb=2048 ${max_len} '${work}'")
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 120)
   set_property(GLOBAL APPEND PROPERTY VELLORAN_FUZZ_TARGETS ${name})
 endfunction()

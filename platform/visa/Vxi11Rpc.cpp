@@ -29,6 +29,14 @@ bool_t decodeResults(XDR* x, ...) {
     return coding->run(x, coding->self);
 }
 
+// An enum's bytes as the integer a peer put there, which may be no enumerator of it.
+template <class E> std::int32_t enumValue(const E& e) {
+    static_assert(sizeof(E) == sizeof(std::int32_t));
+    std::int32_t v = 0;
+    std::memcpy(&v, &e, sizeof v);
+    return v;
+}
+
 bool encodeCall(std::vector<char>& out, rpc_msg& header, const RpcChannel::Coding& encode,
                 std::size_t payloadBytes) {
     for (std::size_t size = payloadBytes + 4096;; size *= 2) {
@@ -101,8 +109,10 @@ ReplyDecode decodeRpcReply(std::vector<char>& record, std::uint32_t xid,
     xdrmem_create(&x, record.data(), static_cast<u_int>(record.size()), XDR_DECODE);
     const bool decoded = xdr_replymsg(&x, &reply);
     xdr_destroy(&x);
-    if (!decoded || reply.rm_direction != REPLY || reply.rm_reply.rp_stat != MSG_ACCEPTED ||
-        reply.acpted_rply.ar_stat != SUCCESS)
+    // XDR stores any 32-bit value into these enums: they are read as the integers they hold.
+    if (!decoded || enumValue(reply.rm_direction) != REPLY ||
+        enumValue(reply.rm_reply.rp_stat) != MSG_ACCEPTED ||
+        enumValue(reply.acpted_rply.ar_stat) != SUCCESS)
         return ReplyDecode::Broken;
     return ReplyDecode::Decoded;
 }
