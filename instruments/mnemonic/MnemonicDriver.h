@@ -46,8 +46,10 @@ public:
 
     void SetPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
     CMnemonicDriverSession& Session() { return m_session; }
-    // What the last failed wait or refused reply was, naming its command.
-    const std::string& LastFailure() const { return m_session.LastFailure(); }
+    void SetWaitObserver(std::function<bool()> cancelled) override {
+        m_session.SetWaitObserver(std::move(cancelled));
+    }
+    const char* LastFailure() const override { return m_session.LastFailure().c_str(); }
     int SelectedParameter() const { return m_parameter; }
 
     int LabelOkCancel(BSTR* title) override;

@@ -26,8 +26,10 @@ public:
     ~CQ36x() override; // "DIAG:SPM ON", then the session closes
 
     CScpiSession& Session() { return m_session; }
-    // What the last failed wait or refused reply was, naming its command.
-    const std::string& LastFailure() const { return m_session.LastFailure(); }
+    void SetWaitObserver(std::function<bool()> cancelled) override {
+        m_session.SetWaitObserver(std::move(cancelled));
+    }
+    const char* LastFailure() const override { return m_session.LastFailure().c_str(); }
     int Port1() const { return m_port1; }
     int Port2() const { return m_port2; }
 

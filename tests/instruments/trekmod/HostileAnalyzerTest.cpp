@@ -3,6 +3,8 @@
 // blocks holding NaN, replies that drip, completions that never come. Every lie fails the
 // operation, leaves the caller's value as it was and names the command in the failure; a reply
 // that drips arrives whole or not at all; a wait ends at its bound or at the operator's Cancel.
+#include "instruments/core/KnownModules.h"
+#include "instruments/core/Meas.h"
 #include "instruments/trekmod/Q36x.h"
 #include "model/data/Data.h"
 #include "tests/platform/registry/TempDir.h"
@@ -121,11 +123,11 @@ TEST(HostileAnalyzer, NumbersThatAreNoValuesFailNamingTheCommand) {
         double value = kUntouched;
         EXPECT_EQ(lie.operation(a.driver, value), 1);
         EXPECT_EQ(value, kUntouched);
-        EXPECT_NE(a.driver.LastFailure().find(std::string("\"") + lie.query + "\""),
+        EXPECT_NE(std::string(a.driver.LastFailure()).find(std::string("\"") + lie.query + "\""),
                   std::string::npos)
-            << a.driver.LastFailure();
-        EXPECT_NE(a.driver.LastFailure().find(lie.failure), std::string::npos)
-            << a.driver.LastFailure();
+            << std::string(a.driver.LastFailure());
+        EXPECT_NE(std::string(a.driver.LastFailure()).find(lie.failure), std::string::npos)
+            << std::string(a.driver.LastFailure());
     }
 }
 
@@ -143,8 +145,8 @@ TEST(HostileAnalyzer, ABlockHoldingNaNOrInfinityIsNoMeasurement) {
         EXPECT_EQ(a.driver.RetMeas(&data), 1);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(data[i].re, -99.0) << "point " << i << " untouched";
-        EXPECT_NE(a.driver.LastFailure().find("\"TRAC:DATA? SDATA\""), std::string::npos)
-            << a.driver.LastFailure();
+        EXPECT_NE(std::string(a.driver.LastFailure()).find("\"TRAC:DATA? SDATA\""), std::string::npos)
+            << std::string(a.driver.LastFailure());
     }
     // The same block of finite values is taken.
     LyingAnalyzer a({{"TRAC:DATA? SDATA", block({0.5, 0.1, 0.25, 0.2, 0.3, 0.4})}});
@@ -170,7 +172,7 @@ TEST(HostileAnalyzer, ADrippingReplyArrivesWholeOrNotAtAll) {
     start = kUntouched;
     EXPECT_EQ(a.driver.ReadStartFrequency(&start), 1);
     EXPECT_EQ(start, kUntouched);
-    EXPECT_NE(a.driver.LastFailure().find("\"SENS:FREQ:STAR?\""), std::string::npos);
+    EXPECT_NE(std::string(a.driver.LastFailure()).find("\"SENS:FREQ:STAR?\""), std::string::npos);
 }
 
 // Waits that would last hours end at the bound of the settings, or within a second of the
@@ -218,12 +220,58 @@ TEST(HostileAnalyzer, WaitsEndAtTheirBoundOrAtCancel) {
         // The bound or the Cancel, then at most a second: one read's time-out (2 s) is not
         // waited out.
         EXPECT_LT(took, milliseconds(c.cancel ? 1500 : 2500));
-        EXPECT_NE(a.driver.LastFailure().find(std::string("\"") + c.command + "\""),
+        EXPECT_NE(std::string(a.driver.LastFailure()).find(std::string("\"") + c.command + "\""),
                   std::string::npos)
-            << a.driver.LastFailure();
-        EXPECT_NE(a.driver.LastFailure().find(c.failure), std::string::npos)
-            << a.driver.LastFailure();
+            << std::string(a.driver.LastFailure());
+        EXPECT_NE(std::string(a.driver.LastFailure()).find(c.failure), std::string::npos)
+            << std::string(a.driver.LastFailure());
     }
+}
+
+// The same through the Meas object, as an application reaches it: the observer it sets on
+// IMeasWait is asked during the wait, and the failure comes back through GetLastFailure.
+TEST(HostileAnalyzer, TheMeasObjectTakesAnObserverAndTellsTheFailure) {
+    struct Cancel final : IInstrumentWaitObserver {
+        std::chrono::steady_clock::time_point at;
+        int asked = 0;
+        bool WaitCancelled() override {
+            ++asked;
+            return std::chrono::steady_clock::now() >= at;
+        }
+    } cancel;
+    LyingAnalyzer a({{"SENS:BWID?", silent()}});
+    auto driver = std::make_unique<CQ36x>(
+        velloran::clock::realClock(),
+        velloran::trekmod::TrekmodSettings(
+            a.store, velloran::registry::Profile("Brisdel", "Brisdel Lumex", a.store)));
+    CMeas* meas = new CMeas(velloran::instruments::TrekmodModuleInfo(), std::move(driver));
+    std::string address = a.peer.socketResource();
+    char card[] = "";
+    meas->SetCardInst(card, address.data());
+    ASSERT_EQ(meas->OpenCardInst(), 0);
+    void* object = nullptr;
+    ASSERT_EQ(meas->QueryInterface(IMeasWait::iid, &object), velloran::com::S_OK);
+    auto* wait = static_cast<IMeasWait*>(object);
+    char text[300] = "untouched";
+    EXPECT_EQ(wait->GetLastFailure(text, sizeof text), 1) << "nothing failed yet";
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(wait->SetWaitObserver(&cancel), 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    cancel.at = t0 + milliseconds(400);
+    double bw = kUntouched;
+    EXPECT_EQ(meas->ReadIFBW(&bw), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, milliseconds(1400));
+    EXPECT_EQ(bw, kUntouched);
+    EXPECT_GE(cancel.asked, 3) << "asked while it waited, not only before";
+    ASSERT_EQ(wait->GetLastFailure(text, sizeof text), 0);
+    EXPECT_NE(std::string(text).find("\"SENS:BWID?\""), std::string::npos) << text;
+    EXPECT_NE(std::string(text).find("cancelled"), std::string::npos) << text;
+    char small[8];
+    EXPECT_EQ(wait->GetLastFailure(small, sizeof small), 0);
+    EXPECT_EQ(std::string(small).size(), 7u) << "cut to the caller's buffer";
+    EXPECT_EQ(wait->SetWaitObserver(nullptr), 0);
+    wait->Release();
+    meas->Release();
 }
 
 } // namespace
