@@ -89,11 +89,17 @@ namespace {
 // The status window shown last, whose Cancel ends the instrument's waits.
 CDoing* shownStatus = nullptr;
 
+// Waits shorter than this are the analyzer's ordinary pace: the window is served only in
+// longer ones (its Cancel is then heard within a slice), so an ordinary conversation never
+// serves other events, a bus call among them, in the middle of a command.
+constexpr int kServeAfterMs = 2000;
+
 class StatusWaitObserver final : public IInstrumentWaitObserver {
 public:
-    bool WaitCancelled() override {
+    bool WaitCancelled(int waitedMs) override {
         // Windows are served on the UI thread only; a wait elsewhere is not the window's.
-        if (std::this_thread::get_id() != uiThread_ || !shownStatus) {
+        if (waitedMs < kServeAfterMs || std::this_thread::get_id() != uiThread_ ||
+            !shownStatus) {
             return false;
         }
         velloran::op::Current().PumpMessages();

@@ -13,8 +13,9 @@
 // The caller's side: asked on the waiting thread at least every 100 ms while a wait lasts.
 class IInstrumentWaitObserver {
 public:
-    // True ends the wait at once (the operator cancelled); the operation then fails.
-    virtual bool WaitCancelled() = 0;
+    // `waitedMs`: how long this wait has lasted. True ends it at once (the operator
+    // cancelled); the operation then fails.
+    virtual bool WaitCancelled(int waitedMs) = 0;
 
 protected:
     ~IInstrumentWaitObserver() = default;

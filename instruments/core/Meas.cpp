@@ -134,7 +134,9 @@ HRESULT CMeas::Invoke(std::int32_t dispId, const IID&, std::uint32_t, std::uint1
 int CMeas::SetWaitObserver(IInstrumentWaitObserver* observer) {
     try {
         if (observer)
-            m_driver->SetWaitObserver([observer] { return observer->WaitCancelled(); });
+            m_driver->SetWaitObserver([observer](std::chrono::milliseconds waited) {
+                return observer->WaitCancelled(static_cast<int>(waited.count()));
+            });
         else
             m_driver->SetWaitObserver({});
     } catch (...) {

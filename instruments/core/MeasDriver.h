@@ -2,6 +2,7 @@
 
 #include "platform/com/BStr.h"
 
+#include <chrono>
 #include <functional>
 
 class CData;
@@ -46,7 +47,7 @@ public:
     virtual void OnModelRecognised() {}
     // The observer every wait on the analyzer asks (IMeasWait.h); a driver without waits
     // ignores it.
-    virtual void SetWaitObserver(std::function<bool()>) {}
+    virtual void SetWaitObserver(std::function<bool(std::chrono::milliseconds waited)>) {}
     // What the last failed wait or refused reply was, naming its command; "" when none.
     virtual const char* LastFailure() const { return ""; }
     // The learn-string length SetLearnStr sets before sending (mnemonic modules).

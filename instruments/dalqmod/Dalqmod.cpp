@@ -377,8 +377,9 @@ int CDalqmod::TriggerSweep() {
     bool done = false;
     const CDriverSession::WaitBudget budget(m_session);
     for (int poll = 0; poll < kSweepPolls && !done; ++poll) {
-        if (m_session.WaitCancelled() || budget.Expired()) {
-            m_session.Fail(m_session.WaitFailure("SING;", m_session.WaitCancelled()
+        const bool cancelled = m_session.WaitCancelled(budget.Elapsed());
+        if (cancelled || budget.Expired()) {
+            m_session.Fail(m_session.WaitFailure("SING;", cancelled
                                                               ? velloran::visa::Status::ErrorAbort
                                                               : velloran::visa::Status::ErrorTimeout));
             break;

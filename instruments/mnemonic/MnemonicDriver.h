@@ -46,7 +46,7 @@ public:
 
     void SetPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
     CMnemonicDriverSession& Session() { return m_session; }
-    void SetWaitObserver(std::function<bool()> cancelled) override {
+    void SetWaitObserver(std::function<bool(std::chrono::milliseconds)> cancelled) override {
         m_session.SetWaitObserver(std::move(cancelled));
     }
     const char* LastFailure() const override { return m_session.LastFailure().c_str(); }

@@ -23,9 +23,10 @@ int CMnemonicDriverSession::WaitForCompletion() {
     const WaitBudget budget(*this);
     int silent = 0;
     for (int poll = 0; poll < kCompletionPolls; ++poll) {
-        if (WaitCancelled() || budget.Expired()) {
-            Fail(WaitFailure(command, WaitCancelled() ? velloran::visa::Status::ErrorAbort
-                                                      : velloran::visa::Status::ErrorTimeout));
+        const bool cancelled = WaitCancelled(budget.Elapsed());
+        if (cancelled || budget.Expired()) {
+            Fail(WaitFailure(command, cancelled ? velloran::visa::Status::ErrorAbort
+                                                : velloran::visa::Status::ErrorTimeout));
             return 1;
         }
         m_clock.sleep_for(milliseconds(100));

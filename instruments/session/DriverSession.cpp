@@ -2,6 +2,7 @@
 
 #include "instruments/session/ReplyNumber.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -25,12 +26,12 @@ void CDriverSession::SetWaitLimit(std::chrono::milliseconds limit) {
     m_waitLimit = limit.count() > 0 ? limit : kDefaultWaitLimit;
 }
 
-void CDriverSession::SetWaitObserver(std::function<bool()> cancelled) {
+void CDriverSession::SetWaitObserver(WaitObserver cancelled) {
     m_cancelled = std::move(cancelled);
 }
 
-bool CDriverSession::WaitCancelled() {
-    return m_cancelled && m_cancelled();
+bool CDriverSession::WaitCancelled(std::chrono::milliseconds waited) {
+    return m_cancelled && m_cancelled(waited);
 }
 
 CDriverSession::WaitBudget::WaitBudget(CDriverSession& session)
@@ -38,9 +39,14 @@ CDriverSession::WaitBudget::WaitBudget(CDriverSession& session)
       m_realStart(std::chrono::steady_clock::now()) {}
 
 bool CDriverSession::WaitBudget::Expired() const {
-    const auto limit = m_owner.m_waitLimit;
-    return m_owner.m_clock.now() - m_clockStart >= limit ||
-           std::chrono::steady_clock::now() - m_realStart >= limit;
+    return Elapsed() >= m_owner.m_waitLimit;
+}
+
+std::chrono::milliseconds CDriverSession::WaitBudget::Elapsed() const {
+    using std::chrono::duration_cast;
+    return std::max(duration_cast<std::chrono::milliseconds>(m_owner.m_clock.now() - m_clockStart),
+                    duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                             m_realStart));
 }
 
 std::string CDriverSession::WaitFailure(const std::string& command, Status status) {
@@ -79,7 +85,9 @@ int CDriverSession::OpenVisa() {
         m_resourceManager.reset();
         return 1;
     }
-    m_session->setInterrupt([this] { return WaitCancelled(); });
+    m_session->setInterrupt([this](std::chrono::milliseconds waited) {
+        return WaitCancelled(waited);
+    });
     return 0;
 }
 
@@ -104,7 +112,7 @@ int CDriverSession::ReadResponse(char* reply, int size) {
     const WaitBudget budget(*this);
     Status s = ReadReply();
     for (int retry = 0; s == Status::ErrorTimeout && retry < TimeoutRetries(); ++retry) {
-        if (WaitCancelled()) {
+        if (WaitCancelled(budget.Elapsed())) {
             s = Status::ErrorAbort;
             break;
         }
@@ -161,7 +169,7 @@ int CDriverSession::PollCompletion(int maxPolls, std::chrono::milliseconds inter
     int result = 1;
     Status last = Status::ErrorTimeout;
     while (poll < maxPolls) {
-        if (WaitCancelled()) {
+        if (WaitCancelled(budget.Elapsed())) {
             last = Status::ErrorAbort;
             break;
         }

@@ -42,10 +42,12 @@ public:
     void SetWaitLimit(std::chrono::milliseconds limit);
     std::chrono::milliseconds GetWaitLimit() const { return m_waitLimit; }
     // Asked on the waiting thread at least every 100 ms while a wait lasts (between polls and
-    // inside every read or write that waits); true gives the wait up at once. Empty: none.
-    void SetWaitObserver(std::function<bool()> cancelled);
-    // True when the observer asks to give up.
-    bool WaitCancelled();
+    // inside every read or write that waits), with how long it has lasted; true gives the wait
+    // up at once. Empty: none.
+    using WaitObserver = std::function<bool(std::chrono::milliseconds waited)>;
+    void SetWaitObserver(WaitObserver cancelled);
+    // True when the observer asks to give up a wait that has lasted `waited`.
+    bool WaitCancelled(std::chrono::milliseconds waited);
     // What the last failed wait or refused reply was, naming its command ("" when none).
     const std::string& LastFailure() const { return m_failure; }
     void Fail(std::string text) { m_failure = std::move(text); }
@@ -58,6 +60,7 @@ public:
     public:
         explicit WaitBudget(CDriverSession& session);
         bool Expired() const;
+        std::chrono::milliseconds Elapsed() const;
 
     private:
         CDriverSession& m_owner;
@@ -119,5 +122,5 @@ protected:
     std::string m_lastCommand;
     std::string m_failure;
     std::chrono::milliseconds m_waitLimit = kDefaultWaitLimit;
-    std::function<bool()> m_cancelled;
+    WaitObserver m_cancelled;
 };

@@ -63,14 +63,13 @@ int CQ36x::QueryDouble(const std::string& query, double* value, const Limits* li
 }
 
 int CQ36x::QueryInteger(const std::string& query, int* value) {
-    std::string reply;
-    if (Query(query, reply) != 0)
-        return 1;
-    const auto v = ReplyLeadingInteger(reply.c_str());
-    if (!v)
+    // Limits come as any number form ("+1.00000000E+003"); the whole reply is the value.
+    double v = 0;
+    const Limits anInt{true, -2147483648.0, 2147483647.0};
+    if (QueryDouble(query, &v, &anInt) != 0)
         return 1;
     if (value)
-        *value = *v;
+        *value = static_cast<int>(v);
     return 0;
 }
 

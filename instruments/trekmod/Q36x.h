@@ -26,7 +26,7 @@ public:
     ~CQ36x() override; // "DIAG:SPM ON", then the session closes
 
     CScpiSession& Session() { return m_session; }
-    void SetWaitObserver(std::function<bool()> cancelled) override {
+    void SetWaitObserver(std::function<bool(std::chrono::milliseconds)> cancelled) override {
         m_session.SetWaitObserver(std::move(cancelled));
     }
     const char* LastFailure() const override { return m_session.LastFailure().c_str(); }

@@ -80,8 +80,9 @@ int CQ36x::TriggerSweep() {
         const int previous = m_session.OverrideTimeout(kLongTransferTimeoutMs);
         bool done = false;
         Status last = Status::ErrorTimeout;
+        const CDriverSession::WaitBudget polling(m_session); // this sweep's wait alone
         while (!done && polls < kTriggerPollBudget) {
-            if (m_session.WaitCancelled()) {
+            if (m_session.WaitCancelled(polling.Elapsed())) {
                 last = Status::ErrorAbort;
                 break;
             }

@@ -28,6 +28,7 @@ enum class Wait { Ready, Timeout, Interrupted };
 
 // Waits for `events` in slices, so that the thread's interrupt check is asked while it waits.
 Wait waitFor(int fd, short events, TcpSocket::Deadline deadline) {
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
         const int left = remainingMs(deadline);
         const int slice = std::min(left, static_cast<int>(kInterruptSlice.count()));
@@ -37,7 +38,8 @@ Wait waitFor(int fd, short events, TcpSocket::Deadline deadline) {
             return Wait::Ready;
         if (r < 0 && errno != EINTR)
             return Wait::Ready; // let the following call report the error
-        if (interrupted())
+        if (interrupted(std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() -
+                                                                  start)))
             return Wait::Interrupted;
         if (r == 0 && slice == left)
             return Wait::Timeout;

@@ -14,8 +14,8 @@ ScopedInterrupt::~ScopedInterrupt() {
     current = previous_;
 }
 
-bool interrupted() {
-    return current && (*current)();
+bool interrupted(Milliseconds waited) {
+    return current && (*current)(waited);
 }
 
 } // namespace velloran::visa

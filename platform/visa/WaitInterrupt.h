@@ -7,11 +7,11 @@
 namespace velloran::visa {
 
 // A check that every wait on an instrument asks while it waits, at least every
-// kInterruptSlice: when it answers true the wait ends at once with ErrorAbort (the operator
-// gave the operation up). The check is installed for the calling thread for the length of
+// kInterruptSlice and with how long the wait has lasted: when it answers true the wait ends
+// at once with ErrorAbort (the operator gave the operation up). The check is installed for the calling thread for the length of
 // one session call (Session::setInterrupt), so a transport needs no reference to it; waits
 // on another thread are not affected.
-using Interrupt = std::function<bool()>;
+using Interrupt = std::function<bool(Milliseconds waited)>;
 
 inline constexpr Milliseconds kInterruptSlice{100};
 
@@ -27,6 +27,6 @@ private:
 };
 
 // Asks the check in force on this thread; false when there is none.
-bool interrupted();
+bool interrupted(Milliseconds waited);
 
 } // namespace velloran::visa

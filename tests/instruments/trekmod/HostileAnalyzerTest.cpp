@@ -103,6 +103,13 @@ TEST(HostileAnalyzer, NumbersThatAreNoValuesFailNamingTheCommand) {
             v = n;
         return r;
     };
+    const auto maxPoints = [](CQ36x& d, double& v) {
+        int n = 0;
+        const int r = d.GetMaxPoints(&n);
+        if (r == 0)
+            v = n;
+        return r;
+    };
     const Lie lies[] = {
         {"NaN", "SENS:BWID?", says("NaN\n"), ifbw, "not a finite number"},
         {"infinity", "SENS:BWID?", says("INF\n"), ifbw, "not a finite number"},
@@ -114,6 +121,8 @@ TEST(HostileAnalyzer, NumbersThatAreNoValuesFailNamingTheCommand) {
          "outside its limits"},
         {"a zero bandwidth", "SENS:BWID?", says("0\n"), ifbw, "outside its limits"},
         {"points beyond an int", "SENS:SWE:POIN?", says("1e12\n"), points, "outside its limits"},
+        {"a point limit with garbage", "SENS:SWE:POIN? MAX", says("801junk\n"), maxPoints,
+         "not a finite number"},
     };
     for (const Lie& lie : lies) {
         SCOPED_TRACE(lie.name);
@@ -129,6 +138,12 @@ TEST(HostileAnalyzer, NumbersThatAreNoValuesFailNamingTheCommand) {
         EXPECT_NE(std::string(a.driver.LastFailure()).find(lie.failure), std::string::npos)
             << std::string(a.driver.LastFailure());
     }
+    // An honest limit in exponent form is read whole, not as its leading "8".
+    LyingAnalyzer honest({{"SENS:SWE:POIN? MAX", says("+8.01000000E+002\n")}});
+    ASSERT_EQ(honest.driver.Init(), 0);
+    int n = 0;
+    EXPECT_EQ(honest.driver.GetMaxPoints(&n), 0);
+    EXPECT_EQ(n, 801);
 }
 
 TEST(HostileAnalyzer, ABlockHoldingNaNOrInfinityIsNoMeasurement) {
@@ -213,8 +228,9 @@ TEST(HostileAnalyzer, WaitsEndAtTheirBoundOrAtCancel) {
         a.driver.Session().SetWaitLimit(std::chrono::seconds(c.cancel ? 3600 : 1));
         const auto t0 = std::chrono::steady_clock::now();
         if (c.cancel)
-            a.driver.Session().SetWaitObserver(
-                [&] { return std::chrono::steady_clock::now() - t0 > milliseconds(500); });
+            a.driver.Session().SetWaitObserver([&](milliseconds) {
+                return std::chrono::steady_clock::now() - t0 > milliseconds(500);
+            });
         EXPECT_EQ(c.operation(a.driver), 1);
         const auto took = std::chrono::steady_clock::now() - t0;
         // The bound or the Cancel, then at most a second: one read's time-out (2 s) is not
@@ -234,7 +250,7 @@ TEST(HostileAnalyzer, TheMeasObjectTakesAnObserverAndTellsTheFailure) {
     struct Cancel final : IInstrumentWaitObserver {
         std::chrono::steady_clock::time_point at;
         int asked = 0;
-        bool WaitCancelled() override {
+        bool WaitCancelled(int) override {
             ++asked;
             return std::chrono::steady_clock::now() >= at;
         }

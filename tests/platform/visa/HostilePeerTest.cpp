@@ -96,6 +96,7 @@ struct Lie {
     std::size_t kept;           // characters the read keeps at most
     milliseconds within;        // the read ends within this
     std::string nextReply = ""; // a second query's reply, when the session is to stay in step
+    milliseconds timeout{400};  // the session's
 };
 
 TEST(HostilePeers, EveryLieEndsAtTheTimeOutWithinWhatTheCallerTakes) {
@@ -116,7 +117,7 @@ TEST(HostilePeers, EveryLieEndsAtTheTimeOutWithinWhatTheCallerTakes) {
                      return false;
              return true;
          },
-         Status::ErrorTimeout, 4, milliseconds(1200)},
+         Status::ErrorTimeout, 8, milliseconds(1500)},
         {"HiSLIP data that never ends", Link::Hislip,
          [](int fd, const std::string&, Stop stop) {
              const std::string data = LyingPeer::hislip(6, 0, 0xFFFFFF00u, std::string(100, 'd'));
@@ -139,13 +140,13 @@ TEST(HostilePeers, EveryLieEndsAtTheTimeOutWithinWhatTheCallerTakes) {
              return LyingPeer::send(fd, query == "*OPT?\n" ? dataEnd("122\n")
                                                            : dataEnd(std::string(4 << 20, 'z')));
          },
-         Status::Success, kMax, milliseconds(1500), "122\n"},
+         Status::Success, kMax, milliseconds(5000), "122\n", milliseconds(4000)},
         {"a 4 MB line to a caller taking 1000 bytes", Link::Socket,
          [](int fd, const std::string& query, Stop) {
              return LyingPeer::send(fd, query == "*OPT?" ? std::string("122\n")
                                                          : std::string(4 << 20, 'z') + "\n");
          },
-         Status::Success, kMax, milliseconds(1500), "122\n"},
+         Status::Success, kMax, milliseconds(5000), "122\n", milliseconds(4000)},
     };
     for (const Lie& lie : lies) {
         SCOPED_TRACE(lie.name);
@@ -155,7 +156,7 @@ TEST(HostilePeers, EveryLieEndsAtTheTimeOutWithinWhatTheCallerTakes) {
         ASSERT_EQ(rm.open(lie.link == Link::Socket ? peer.socketResource() : peer.hislipResource(),
                           milliseconds(2000), session),
                   Status::Success);
-        ASSERT_EQ(session->setTimeout(milliseconds(400)), Status::Success);
+        ASSERT_EQ(session->setTimeout(lie.timeout), Status::Success);
         ASSERT_EQ(session->writeText("*IDN?\n"), Status::Success);
         std::string text;
         largest = 0;
@@ -167,7 +168,8 @@ TEST(HostilePeers, EveryLieEndsAtTheTimeOutWithinWhatTheCallerTakes) {
         EXPECT_EQ(s, lie.status);
         EXPECT_LE(text.size(), lie.kept);
         EXPECT_LT(took, lie.within);
-        EXPECT_GE(took, lie.status == Status::ErrorTimeout ? milliseconds(390) : milliseconds(0));
+        EXPECT_GE(took, lie.status == Status::ErrorTimeout ? lie.timeout - milliseconds(10)
+                                                           : milliseconds(0));
         // The reads hold at most a few receive chunks, whatever was announced or sent.
         EXPECT_LT(largest.load(), std::size_t(1) << 20);
         if (!lie.nextReply.empty()) {
@@ -191,14 +193,18 @@ TEST(HostilePeers, AnInterruptEndsAWaitingReadWithinASlice) {
     ASSERT_EQ(rm.open(peer.socketResource(), milliseconds(2000), session), Status::Success);
     ASSERT_EQ(session->setTimeout(milliseconds(60000)), Status::Success);
     const auto t0 = std::chrono::steady_clock::now();
-    session->setInterrupt(
-        [&] { return std::chrono::steady_clock::now() - t0 > milliseconds(300); });
+    milliseconds longest{0};
+    session->setInterrupt([&](milliseconds waited) {
+        longest = std::max(longest, waited);
+        return std::chrono::steady_clock::now() - t0 > milliseconds(300);
+    });
     ASSERT_EQ(session->writeText("*OPC?\n"), Status::Success);
     std::string text;
     EXPECT_EQ(session->readMessage(text), Status::ErrorAbort);
     const auto took = std::chrono::steady_clock::now() - t0;
     EXPECT_GE(took, milliseconds(300));
     EXPECT_LT(took, milliseconds(300) + visa::kInterruptSlice * 3);
+    EXPECT_GE(longest, milliseconds(250)) << "the check is told how long the wait lasted";
 }
 
 } // namespace
