@@ -4,6 +4,7 @@
 // retrieve.
 
 #include "engine/line/Line.h"
+#include "engine/line/LineWaitCancel.h"
 #include "instruments/core/IMeas.h"
 
 #include <algorithm>
@@ -21,6 +22,12 @@ void CLine::SetInstrument(IMeas* meas) {
     instrument = meas;
     if (!meas) {
         return; // the identification stays as it was
+    }
+    // A module that serves IMeasWait lets the status window's Cancel end its waits.
+    void* wait = nullptr;
+    if (meas->QueryInterface(IMeasWait::iid, &wait) == velloran::com::S_OK && wait) {
+        static_cast<IMeasWait*>(wait)->SetWaitObserver(&LineStatusWaitObserver());
+        static_cast<IMeasWait*>(wait)->Release();
     }
     meas->Init();
     // The module writes at most 199 characters and the NUL; a terminator of our own guards

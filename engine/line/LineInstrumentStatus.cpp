@@ -1,9 +1,11 @@
 // The channel's status window and message pump, on the operator seam.
 
 #include "engine/line/Line.h"
+#include "engine/line/LineWaitCancel.h"
 #include "platform/operator/Operator.h"
 
 #include <memory>
+#include <thread>
 
 namespace {
 std::string Trim(const std::string& text) {
@@ -29,6 +31,8 @@ public:
     void Show();
     void Hide();
     bool IsVisible() const;
+    void SetCancelVisible(bool visible);
+    bool CancelPressed() const;
 
 private:
     std::unique_ptr<velloran::op::StatusWindow> window_;
@@ -71,6 +75,47 @@ void CDoing::Hide() {
 bool CDoing::IsVisible() const {
     return window_ && window_->IsVisible();
 }
+void CDoing::SetCancelVisible(bool visible) {
+    if (window_) {
+        window_->SetCancelVisible(visible);
+    }
+}
+bool CDoing::CancelPressed() const {
+    return window_ && window_->CancelPressed();
+}
+
+namespace {
+
+// The status window shown last, whose Cancel ends the instrument's waits.
+CDoing* shownStatus = nullptr;
+
+// Waits shorter than this are the analyzer's ordinary pace: the window is served only in
+// longer ones (its Cancel is then heard within a slice), so an ordinary conversation never
+// serves other events, a bus call among them, in the middle of a command.
+constexpr int kServeAfterMs = 2000;
+
+class StatusWaitObserver final : public IInstrumentWaitObserver {
+public:
+    bool WaitCancelled(int waitedMs) override {
+        // Windows are served on the UI thread only; a wait elsewhere is not the window's.
+        if (waitedMs < kServeAfterMs || std::this_thread::get_id() != uiThread_ ||
+            !shownStatus) {
+            return false;
+        }
+        velloran::op::Current().PumpMessages();
+        return shownStatus && shownStatus->CancelPressed();
+    }
+
+private:
+    std::thread::id uiThread_ = std::this_thread::get_id(); // made on first use, by the UI
+};
+
+} // namespace
+
+IInstrumentWaitObserver& LineStatusWaitObserver() {
+    static StatusWaitObserver observer;
+    return observer;
+}
 
 void CLine::ShowStatus(const std::string& message, const std::string& caption) {
     const bool created = statusDialog == nullptr;
@@ -81,14 +126,20 @@ void CLine::ShowStatus(const std::string& message, const std::string& caption) {
     statusDialog->SetCaption(caption + " - Channel " + std::to_string(channelNumber));
     if (created) {
         statusDialog->Create();
+        // Cancel gives up a wait on the analyzer that does not end.
+        statusDialog->SetCancelVisible(true);
     }
     statusDialog->UpdateTexts();
     statusDialog->Center();
     statusDialog->Show();
+    shownStatus = statusDialog;
     PumpMessages();
 }
 
 void CLine::CloseStatusDialog() {
+    if (shownStatus == statusDialog) {
+        shownStatus = nullptr;
+    }
     delete statusDialog;
     statusDialog = nullptr;
 }

@@ -74,6 +74,11 @@ HRESULT CMeas::QueryInterface(const IID& iid, void** object) {
         AddRef();
         return S_OK;
     }
+    if (iid == IMeasWait::iid) {
+        *object = static_cast<IMeasWait*>(this);
+        AddRef();
+        return S_OK;
+    }
     *object = nullptr;
     return E_NOINTERFACE;
 }
@@ -122,6 +127,32 @@ HRESULT CMeas::Invoke(std::int32_t dispId, const IID&, std::uint32_t, std::uint1
     if (dispId < 1 || dispId > kLastDispId)
         return DISP_E_MEMBERNOTFOUND;
     return E_NOTIMPL;
+}
+
+// --- IMeasWait ------------------------------------------------------------------
+
+int CMeas::SetWaitObserver(IInstrumentWaitObserver* observer) {
+    try {
+        if (observer)
+            m_driver->SetWaitObserver([observer](std::chrono::milliseconds waited) {
+                return observer->WaitCancelled(static_cast<int>(waited.count()));
+            });
+        else
+            m_driver->SetWaitObserver({});
+    } catch (...) {
+        return 1;
+    }
+    return 0;
+}
+
+int CMeas::GetLastFailure(char* text, int size) {
+    if (!text || size <= 0)
+        return 1;
+    const char* failure = m_driver->LastFailure();
+    const std::size_t n = ::strnlen(failure, static_cast<std::size_t>(size - 1));
+    std::memcpy(text, failure, n);
+    text[n] = '\0';
+    return n > 0 ? 0 : 1;
 }
 
 // --- operations decided here ---------------------------------------------------

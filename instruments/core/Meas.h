@@ -1,6 +1,7 @@
 #pragma once
 
 #include "instruments/core/IMeas.h"
+#include "instruments/core/IMeasWait.h"
 #include "instruments/core/MeasDriver.h"
 #include "instruments/core/MeasModuleInfo.h"
 #include "platform/com/ServerModule.h"
@@ -14,7 +15,7 @@
 // instrument addresses and the card identifier, answers the operations whose
 // result is the same for every module, and forwards the rest to the driver.
 // No operation throws: a failure inside the driver answers 1.
-class CMeas : public IMeas {
+class CMeas : public IMeas, public IMeasWait {
 public:
     static constexpr int kAddressSize = 100; // addresses kept: 99 characters and the zero
 
@@ -40,6 +41,10 @@ public:
     velloran::com::HRESULT Invoke(std::int32_t dispId, const velloran::com::IID& reserved,
                                   std::uint32_t locale, std::uint16_t flags, void* params,
                                   void* result, void* exception, std::uint32_t* argError) override;
+
+    // IMeasWait
+    int SetWaitObserver(IInstrumentWaitObserver* observer) override;
+    int GetLastFailure(char* text, int size) override;
 
     // IMeas
 #define MEAS_OPERATION(slot, name, params, args, answer) int name params override;

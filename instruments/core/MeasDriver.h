@@ -2,6 +2,9 @@
 
 #include "platform/com/BStr.h"
 
+#include <chrono>
+#include <functional>
+
 class CData;
 
 // The analyzer family's half of a Meas object: CMeas (Meas.h) owns one driver
@@ -42,6 +45,11 @@ public:
     virtual int Init() = 0;
     // Called by OpenCardInst when the identification names a served model.
     virtual void OnModelRecognised() {}
+    // The observer every wait on the analyzer asks (IMeasWait.h); a driver without waits
+    // ignores it.
+    virtual void SetWaitObserver(std::function<bool(std::chrono::milliseconds waited)>) {}
+    // What the last failed wait or refused reply was, naming its command; "" when none.
+    virtual const char* LastFailure() const { return ""; }
     // The learn-string length SetLearnStr sets before sending (mnemonic modules).
     virtual void SetLearnStringLength(short) {}
 

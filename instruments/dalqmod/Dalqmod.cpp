@@ -375,7 +375,15 @@ int CDalqmod::TriggerSweep() {
     if (int e = Write("SING;"))
         return e;
     bool done = false;
+    const CDriverSession::WaitBudget budget(m_session);
     for (int poll = 0; poll < kSweepPolls && !done; ++poll) {
+        const bool cancelled = m_session.WaitCancelled(budget.Elapsed());
+        if (cancelled || budget.Expired()) {
+            m_session.Fail(m_session.WaitFailure("SING;", cancelled
+                                                              ? velloran::visa::Status::ErrorAbort
+                                                              : velloran::visa::Status::ErrorTimeout));
+            break;
+        }
         Pause(100);
         status = 0;
         if (int e = m_session.ReadStatusByte(&status))

@@ -1,5 +1,6 @@
 #include "instruments/mnemonic/MnemonicDriver.h"
 
+#include "instruments/core/WaitLimit.h"
 #include "instruments/mnemonic/MnemonicNumber.h"
 #include "instruments/session/ReplyNumber.h"
 #include "model/data/Data.h"
@@ -28,6 +29,8 @@ const char* CMnemonicDriver::GetIdentification() const {
 }
 
 int CMnemonicDriver::Init() {
+    m_session.SetWaitLimit(
+        velloran::instruments::WaitLimitSetting(velloran::registry::Store::user()));
     return m_session.OpenSession();
 }
 
@@ -82,10 +85,14 @@ int CMnemonicDriver::ReadDouble(double* value, int size) {
     const int status = Read(reply, size);
     if (status != 0)
         return status;
-    // A reply without a number reads as 0.
-    const auto v = ReplyLeadingDouble(reply.c_str());
+    // A reply that is no finite number is no value (and never a 0 to go on with).
+    const auto v = ReplyDouble(reply.c_str());
+    if (!v) {
+        m_session.Fail(RefusedReply(m_session.LastCommand(), reply.c_str()));
+        return 1;
+    }
     if (value)
-        *value = v ? *v : 0.0;
+        *value = *v;
     return 0;
 }
 

@@ -46,6 +46,10 @@ public:
 
     void SetPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
     CMnemonicDriverSession& Session() { return m_session; }
+    void SetWaitObserver(std::function<bool(std::chrono::milliseconds)> cancelled) override {
+        m_session.SetWaitObserver(std::move(cancelled));
+    }
+    const char* LastFailure() const override { return m_session.LastFailure().c_str(); }
     int SelectedParameter() const { return m_parameter; }
 
     int LabelOkCancel(BSTR* title) override;
@@ -101,7 +105,8 @@ protected:
     const char* RawInputCommand() const;
     // One reply cut to `size` characters (terminator included): 0, or 1 when none came.
     int Read(std::string& reply, int size);
-    // A reply as a double or leading integer; the value stays when the reply holds none.
+    // A reply as one finite number (1 and the value untouched otherwise, LastFailure naming
+    // the command) or a leading integer; the value stays when the reply holds none.
     int ReadDouble(double* value, int size);
     int ReadErrorNumber(int* number);
 

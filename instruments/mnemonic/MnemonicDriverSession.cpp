@@ -11,6 +11,7 @@ int CMnemonicDriverSession::WriteCommand(const char* command) {
     if (!command || !std::strstr(command, "OPC"))
         return CMnemonicSession::WriteCommand(command);
     m_clock.sleep_for(milliseconds(1));
+    Sent(command);
     if (!m_session || failed(m_session->writeText(command)))
         return 1;
     m_clock.sleep_for(milliseconds(5));
@@ -18,13 +19,23 @@ int CMnemonicDriverSession::WriteCommand(const char* command) {
 }
 
 int CMnemonicDriverSession::WaitForCompletion() {
+    const std::string command = m_lastCommand;
+    const WaitBudget budget(*this);
     int silent = 0;
     for (int poll = 0; poll < kCompletionPolls; ++poll) {
+        const bool cancelled = WaitCancelled(budget.Elapsed());
+        if (cancelled || budget.Expired()) {
+            Fail(WaitFailure(command, cancelled ? velloran::visa::Status::ErrorAbort
+                                                : velloran::visa::Status::ErrorTimeout));
+            return 1;
+        }
         m_clock.sleep_for(milliseconds(100));
         char reply[300];
         if (ReadResponse(reply, sizeof reply) != 0) {
-            if (++silent == kSilentPolls)
+            if (++silent == kSilentPolls) {
+                Fail(WaitFailure(command, velloran::visa::Status::ErrorTimeout));
                 return 1;
+            }
             continue;
         }
         silent = 0;

@@ -2,7 +2,9 @@
 
 #include "instruments/session/ReplyNumber.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 using velloran::visa::Status;
@@ -20,6 +22,60 @@ void CDriverSession::SetAddress(const char* address) {
         std::strncpy(m_address, address, kAddressSize - 1);
 }
 
+void CDriverSession::SetWaitLimit(std::chrono::milliseconds limit) {
+    m_waitLimit = limit.count() > 0 ? limit : kDefaultWaitLimit;
+}
+
+void CDriverSession::SetWaitObserver(WaitObserver cancelled) {
+    m_cancelled = std::move(cancelled);
+}
+
+bool CDriverSession::WaitCancelled(std::chrono::milliseconds waited) {
+    return m_cancelled && m_cancelled(waited);
+}
+
+CDriverSession::WaitBudget::WaitBudget(CDriverSession& session)
+    : m_owner(session), m_clockStart(session.m_clock.now()),
+      m_realStart(std::chrono::steady_clock::now()) {}
+
+bool CDriverSession::WaitBudget::Expired() const {
+    return Elapsed() >= m_owner.m_waitLimit;
+}
+
+std::chrono::milliseconds CDriverSession::WaitBudget::Elapsed() const {
+    using std::chrono::duration_cast;
+    return std::max(duration_cast<std::chrono::milliseconds>(m_owner.m_clock.now() - m_clockStart),
+                    duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                             m_realStart));
+}
+
+std::string CDriverSession::WaitFailure(const std::string& command, Status status) {
+    std::string what = command;
+    while (!what.empty() && (what.back() == '\n' || what.back() == '\r'))
+        what.pop_back();
+    what = "\"" + what + "\"";
+    if (status == Status::ErrorAbort)
+        return "The wait for " + what + " was cancelled.";
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_waitLimit).count();
+    if (status == Status::ErrorTimeout)
+        return "The analyzer did not answer " + what + " within " + std::to_string(seconds) +
+               " s.";
+    return "The analyzer did not answer " + what + " (" + velloran::visa::describe(status) + ").";
+}
+
+void CDriverSession::Sent(const char* command) {
+    m_lastCommand = command ? command : "";
+    while (!m_lastCommand.empty() &&
+           (m_lastCommand.back() == '\n' || m_lastCommand.back() == '\r'))
+        m_lastCommand.pop_back();
+}
+
+void CDriverSession::TrimEnd(char* text) {
+    std::size_t n = std::strlen(text);
+    while (n > 0 && std::strchr(" \t\r\n", text[n - 1]))
+        text[--n] = '\0';
+}
+
 int CDriverSession::OpenVisa() {
     m_resourceManager = std::make_unique<velloran::visa::ResourceManager>();
     const Status s =
@@ -29,6 +85,9 @@ int CDriverSession::OpenVisa() {
         m_resourceManager.reset();
         return 1;
     }
+    m_session->setInterrupt([this](std::chrono::milliseconds waited) {
+        return WaitCancelled(waited);
+    });
     return 0;
 }
 
@@ -39,12 +98,32 @@ Status CDriverSession::ReadReply() {
     return m_session->readMessage(m_reply, kReplySize - 1);
 }
 
+Status CDriverSession::ContinueReply() {
+    if (!m_session)
+        return Status::ErrorInvalidObject;
+    std::string more;
+    const std::size_t room = kReplySize - 1 - std::min<std::size_t>(m_reply.size(), kReplySize - 1);
+    const Status s = m_session->readMessage(more, room);
+    m_reply += more;
+    return s;
+}
+
 int CDriverSession::ReadResponse(char* reply, int size) {
+    const WaitBudget budget(*this);
     Status s = ReadReply();
-    for (int retry = 0; s == Status::ErrorTimeout && retry < TimeoutRetries(); ++retry)
-        s = ReadReply();
-    if (failed(s))
+    for (int retry = 0; s == Status::ErrorTimeout && retry < TimeoutRetries(); ++retry) {
+        if (WaitCancelled(budget.Elapsed())) {
+            s = Status::ErrorAbort;
+            break;
+        }
+        if (budget.Expired())
+            break;
+        s = ContinueReply();
+    }
+    if (failed(s)) {
         m_reply.clear();
+        Fail(WaitFailure(m_lastCommand, s));
+    }
     if (m_reply.find("Nightly") != std::string::npos && m_reply.size() > 100)
         m_reply.resize(100);
     if (reply && size > 0) {
@@ -59,9 +138,11 @@ int CDriverSession::ReadDouble(double* value) {
     char reply[kReplySize];
     if (ReadResponse(reply, sizeof reply) != 0)
         return 1;
-    const auto v = ReplyLeadingDouble(reply);
-    if (!v)
+    const auto v = ReplyDouble(reply);
+    if (!v) {
+        Fail(RefusedReply(m_lastCommand, reply));
         return 1;
+    }
     if (value)
         *value = *v;
     return 0;
@@ -82,14 +163,25 @@ int CDriverSession::ReadInteger(int* value) {
 int CDriverSession::PollCompletion(int maxPolls, std::chrono::milliseconds interval, int replySize,
                                    int* pollsUsed) {
     const std::size_t keep = replySize > 1 ? static_cast<std::size_t>(replySize - 1) : 0;
+    const std::string command = m_lastCommand;
+    const WaitBudget budget(*this);
     int poll = 0;
     int result = 1;
+    Status last = Status::ErrorTimeout;
     while (poll < maxPolls) {
+        if (WaitCancelled(budget.Elapsed())) {
+            last = Status::ErrorAbort;
+            break;
+        }
+        if (budget.Expired())
+            break;
         ++poll;
         m_clock.sleep_for(interval);
         const Status s = ReadReply();
-        if (s == Status::ErrorConnectionLost || s == Status::ErrorInvalidObject)
-            break; // nothing will ever answer
+        last = s;
+        if (s == Status::ErrorConnectionLost || s == Status::ErrorInvalidObject ||
+            s == Status::ErrorAbort)
+            break; // nothing will ever answer, or the operator gave up
         if (m_reply.size() > keep)
             m_reply.resize(keep);
         if (succeeded(s) && ReplyLeadingInteger(m_reply.c_str()) == 1) {
@@ -97,6 +189,8 @@ int CDriverSession::PollCompletion(int maxPolls, std::chrono::milliseconds inter
             break;
         }
     }
+    if (result != 0)
+        Fail(WaitFailure(command, failed(last) ? last : Status::ErrorTimeout));
     if (pollsUsed)
         *pollsUsed = poll;
     return result;

@@ -5,6 +5,7 @@
 #include "platform/visa/Session.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,9 @@ public:
     static constexpr int kReplySize = 10000;        // reply buffer of every text read
     static constexpr int kCompletionPolls = 100000;
     static constexpr int kOpenTimeoutMs = 30000;
+    // The bound of one wait on the analyzer (a completion poll, a reply with its retries)
+    // when none is set: minutes, not the hours the poll counts alone would allow.
+    static constexpr std::chrono::milliseconds kDefaultWaitLimit{std::chrono::minutes(10)};
 
     explicit CDriverSession(velloran::clock::Clock& clock = velloran::clock::realClock());
     virtual ~CDriverSession(); // closes the session, then the resource manager
@@ -34,6 +38,39 @@ public:
     velloran::visa::Session* GetSession() { return m_session.get(); }
     velloran::clock::Clock& GetClock() { return m_clock; }
 
+    // The bound of each wait on the analyzer as a whole; zero or less: the default.
+    void SetWaitLimit(std::chrono::milliseconds limit);
+    std::chrono::milliseconds GetWaitLimit() const { return m_waitLimit; }
+    // Asked on the waiting thread at least every 100 ms while a wait lasts (between polls and
+    // inside every read or write that waits), with how long it has lasted; true gives the wait
+    // up at once. Empty: none.
+    using WaitObserver = std::function<bool(std::chrono::milliseconds waited)>;
+    void SetWaitObserver(WaitObserver cancelled);
+    // True when the observer asks to give up a wait that has lasted `waited`.
+    bool WaitCancelled(std::chrono::milliseconds waited);
+    // What the last failed wait or refused reply was, naming its command ("" when none).
+    const std::string& LastFailure() const { return m_failure; }
+    void Fail(std::string text) { m_failure = std::move(text); }
+    // The last command written ("" before any).
+    const std::string& LastCommand() const { return m_lastCommand; }
+
+    // The elapsed time of one wait, on both the session's clock (its pauses) and the real one
+    // (its reads), so a virtual clock in tests does not stretch the bound.
+    class WaitBudget {
+    public:
+        explicit WaitBudget(CDriverSession& session);
+        bool Expired() const;
+        std::chrono::milliseconds Elapsed() const;
+
+    private:
+        CDriverSession& m_owner;
+        velloran::clock::Duration m_clockStart;
+        std::chrono::steady_clock::time_point m_realStart;
+    };
+    // The failure text of a wait for `command` that ended without its answer: cancelled,
+    // past the bound, or `status`.
+    std::string WaitFailure(const std::string& command, velloran::visa::Status status);
+
     // Writes `command` as it is (no format interpretation) in the variant's framing, with
     // its pacing, and waits for completion when the command holds "OPC": 0 written (and
     // completed), 1 not written or not completed.
@@ -42,10 +79,13 @@ public:
     // Reads one whole reply into `reply` (cut to `size` characters, terminator included).
     // A reply holding "Nightly" keeps only its first 100 characters. 0 when a reply
     // arrived; 1 when none did (time-out, lost connection, no session), `reply` then empty.
+    // A read retried after a time-out carries on with what arrived: the reply is whole or
+    // the read fails, within the wait bound and until the observer cancels.
     int ReadResponse(char* reply, int size);
 
-    // A reply read as a number; 1 and `*value` left as it was when no reply came or it does
-    // not start with a number. ReadInteger takes the reply's leading integer.
+    // A reply read as a number; 1 and `*value` left as it was when no reply came or it is
+    // not one finite number (LastFailure names the command). ReadInteger takes the reply's
+    // leading integer.
     int ReadDouble(double* value);
     int ReadInteger(int* value);
 
@@ -64,6 +104,12 @@ protected:
     int OpenVisa();
     // One formatted read of a whole message into m_reply; the VISA status.
     velloran::visa::Status ReadReply();
+    // The same read continuing the reply in m_reply (after a time-out).
+    velloran::visa::Status ContinueReply();
+    // Remembers `command` as the one the next reply answers.
+    void Sent(const char* command);
+    // Trailing blanks and line ends cut off a text read into a buffer.
+    static void TrimEnd(char* text);
     // Extra attempts ReadResponse makes while the read times out.
     virtual int TimeoutRetries() const { return 0; }
 
@@ -73,4 +119,8 @@ protected:
     char m_address[kAddressSize] = {};
     char m_identification[kIdentificationSize] = {};
     std::string m_reply; // text of the last read
+    std::string m_lastCommand;
+    std::string m_failure;
+    std::chrono::milliseconds m_waitLimit = kDefaultWaitLimit;
+    WaitObserver m_cancelled;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -33,6 +34,7 @@ int CMnemonicSession::OpenSession() {
     std::memset(m_identification, 0, sizeof m_identification);
     const int written = WriteCommand("OUTPIDEN;");
     ReadResponse(m_identification, kIdentificationSize);
+    TrimEnd(m_identification); // it is shown inside message texts
     return written;
 }
 
@@ -40,6 +42,7 @@ int CMnemonicSession::WriteCommand(const char* command) {
     if (!command)
         return 1;
     m_clock.sleep_for(milliseconds(1));
+    Sent(command);
     if (!m_session || failed(m_session->writeText(command)))
         return 1;
     m_clock.sleep_for(milliseconds(5));
@@ -118,6 +121,16 @@ int CMnemonicSession::ReadForm3Block(CData* data) {
     if (!data || bytes != points * 16 || got != bytes)
         return 1; // the block was read whole (as far as it came), the array is untouched
     toFromNetworkOrder(buffer.data(), static_cast<int>(bytes), 8);
+    // NaN and infinity are no measurement: the whole block is refused.
+    for (std::size_t i = 0; i < bytes; i += 8) {
+        double v = 0;
+        std::memcpy(&v, buffer.data() + i, 8);
+        if (!std::isfinite(v)) {
+            Fail("The analyzer answered \"" + m_lastCommand + "\" with a value that is not a "
+                 "finite number at point " + std::to_string(i / 16 + 1) + ".");
+            return 1;
+        }
+    }
     if (bytes > 0)
         std::memcpy(data->GetData(), buffer.data(), bytes);
     return 0;

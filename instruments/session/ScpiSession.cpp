@@ -3,6 +3,7 @@
 #include "model/data/Data.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ int CScpiSession::OpenSession() {
     std::memset(m_identification, 0, sizeof m_identification);
     const int idn = WriteCommand("*IDN?");
     ReadResponse(m_identification, kIdentificationSize);
+    TrimEnd(m_identification); // it is shown inside message texts
     const int opt = WriteCommand("*OPT?");
     ReadResponse(m_options, kOptionsSize);
     return idn == 0 && opt == 0 ? 0 : 1;
@@ -34,6 +36,7 @@ int CScpiSession::WriteCommand(const char* command) {
     const std::string text = std::string(command) + "\n";
     if (text.find("INIT:") != std::string::npos)
         m_clock.sleep_for(std::chrono::milliseconds(500));
+    Sent(command);
     if (!m_session || failed(m_session->writeText(text)))
         return 1;
     if (std::strstr(command, "OPC"))
@@ -62,8 +65,25 @@ int CScpiSession::ReadDefiniteBlock(CData* data) {
     const std::size_t bytes = data ? static_cast<std::size_t>(data->GetSize()) * 16 : 0;
     std::vector<std::byte> block;
     // A block of another size is read off whole, so the session stays in step.
-    if (failed(m_session->readBlock(block, bytes)) || !data || block.size() != bytes)
+    const Status s = m_session->readBlock(block, bytes);
+    if (failed(s) || !data || block.size() != bytes) {
+        Fail(failed(s) && s != Status::ErrorInvalidFormat
+                 ? WaitFailure(m_lastCommand, s)
+                 : "The analyzer answered \"" + m_lastCommand + "\" with a block of " +
+                       std::to_string(block.size() / 16) + " points instead of " +
+                       std::to_string(bytes / 16) + ".");
         return 1;
+    }
+    // NaN and infinity are no measurement: the whole block is refused.
+    for (std::size_t i = 0; i < bytes; i += 8) {
+        double v = 0;
+        std::memcpy(&v, block.data() + i, 8);
+        if (!std::isfinite(v)) {
+            Fail("The analyzer answered \"" + m_lastCommand + "\" with a value that is not a "
+                 "finite number at point " + std::to_string(i / 16 + 1) + ".");
+            return 1;
+        }
+    }
     if (bytes > 0)
         std::memcpy(data->GetData(), block.data(), bytes);
     return 0;

@@ -27,6 +27,7 @@ const char* CQ36x::GetIdentification() const {
 }
 
 int CQ36x::Init() {
+    m_session.SetWaitLimit(m_settings.WaitLimit());
     return m_session.OpenSession();
 }
 
@@ -43,27 +44,32 @@ int CQ36x::Query(const std::string& query, std::string& reply, int size) {
     return 0;
 }
 
-int CQ36x::QueryDouble(const std::string& query, double* value) {
+int CQ36x::QueryDouble(const std::string& query, double* value, const Limits* limits) {
     std::string reply;
     if (Query(query, reply) != 0)
         return 1;
-    const auto v = ReplyLeadingDouble(reply.c_str());
-    if (!v)
+    const auto v = ReplyDouble(reply.c_str());
+    if (!v) {
+        m_session.Fail(RefusedReply(query, reply.c_str()));
         return 1;
+    }
+    if (limits && limits->known && (*v < limits->low || *v > limits->high)) {
+        m_session.Fail(OutOfRangeReply(query, *v, limits->low, limits->high));
+        return 1;
+    }
     if (value)
         *value = *v;
     return 0;
 }
 
 int CQ36x::QueryInteger(const std::string& query, int* value) {
-    std::string reply;
-    if (Query(query, reply) != 0)
-        return 1;
-    const auto v = ReplyLeadingInteger(reply.c_str());
-    if (!v)
+    // Limits come as any number form ("+1.00000000E+003"); the whole reply is the value.
+    double v = 0;
+    const Limits anInt{true, -2147483648.0, 2147483647.0};
+    if (QueryDouble(query, &v, &anInt) != 0)
         return 1;
     if (value)
-        *value = *v;
+        *value = static_cast<int>(v);
     return 0;
 }
 
@@ -133,32 +139,57 @@ int CQ36x::Hold() {
 }
 
 int CQ36x::ReadStartFrequency(double* start) {
-    return QueryDouble("SENS:FREQ:STAR?", start);
+    return QueryDouble("SENS:FREQ:STAR?", start, &m_frequencyLimits);
 }
 
 int CQ36x::ReadStopFrequency(double* stop) {
-    return QueryDouble("SENS:FREQ:STOP?", stop);
+    return QueryDouble("SENS:FREQ:STOP?", stop, &m_frequencyLimits);
 }
 
 int CQ36x::ReadNumPoints(int* points) {
     double v = 0;
-    if (QueryDouble("SENS:SWE:POIN?", &v) != 0 || !(v > -2147483648.0 && v < 2147483648.0))
+    const Limits any{true, 0, 2147483647.0};
+    const Limits& limits = m_pointLimits.known ? m_pointLimits : any;
+    if (QueryDouble("SENS:SWE:POIN?", &v, &limits) != 0)
         return 1;
     if (points)
         *points = static_cast<int>(v);
     return 0;
 }
 
+// The analyzer's own limits are kept, so that a later reply outside them is refused.
 int CQ36x::GetMinFreq(double* min) {
-    return QueryDouble("SENS:FREQ:STAR? MIN", min);
+    double v = 0;
+    if (QueryDouble("SENS:FREQ:STAR? MIN", &v) != 0)
+        return 1;
+    m_frequencyLimits.low = v;
+    m_lowFrequencyKnown = true;
+    m_frequencyLimits.known = m_lowFrequencyKnown && m_highFrequencyKnown;
+    if (min)
+        *min = v;
+    return 0;
 }
 
 int CQ36x::GetMaxFreq(double* max) {
-    return QueryDouble("SENS:FREQ:STOP? MAX", max);
+    double v = 0;
+    if (QueryDouble("SENS:FREQ:STOP? MAX", &v) != 0)
+        return 1;
+    m_frequencyLimits.high = v;
+    m_highFrequencyKnown = true;
+    m_frequencyLimits.known = m_lowFrequencyKnown && m_highFrequencyKnown;
+    if (max)
+        *max = v;
+    return 0;
 }
 
 int CQ36x::GetMaxPoints(int* num) {
-    return QueryInteger("SENS:SWE:POIN? MAX", num);
+    int v = 0;
+    if (QueryInteger("SENS:SWE:POIN? MAX", &v) != 0)
+        return 1;
+    m_pointLimits = {v > 0, 1, static_cast<double>(v)};
+    if (num)
+        *num = v;
+    return 0;
 }
 
 int CQ36x::IsRT() {
@@ -275,7 +306,18 @@ int CQ36x::ReadPower(double* power) {
 }
 
 int CQ36x::ReadIFBW(double* bw) {
-    return QueryDouble("SENS:BWID?", bw);
+    // No bandwidth is zero or negative, whatever limits the analyzer reported.
+    const Limits any{true, 0, 1e300};
+    double v = 0;
+    if (QueryDouble("SENS:BWID?", &v, m_bandwidthLimits.known ? &m_bandwidthLimits : &any) != 0)
+        return 1;
+    if (v <= 0) {
+        m_session.Fail(OutOfRangeReply("SENS:BWID?", v, 0, 1e300));
+        return 1;
+    }
+    if (bw)
+        *bw = v;
+    return 0;
 }
 
 int CQ36x::GetMarkerMax(double* value, double* position) {

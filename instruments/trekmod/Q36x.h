@@ -26,6 +26,10 @@ public:
     ~CQ36x() override; // "DIAG:SPM ON", then the session closes
 
     CScpiSession& Session() { return m_session; }
+    void SetWaitObserver(std::function<bool(std::chrono::milliseconds)> cancelled) override {
+        m_session.SetWaitObserver(std::move(cancelled));
+    }
+    const char* LastFailure() const override { return m_session.LastFailure().c_str(); }
     int Port1() const { return m_port1; }
     int Port2() const { return m_port2; }
 
@@ -108,7 +112,13 @@ private:
     int Write(const std::string& command) { return m_session.WriteCommand(command.c_str()); }
     // Writes `query` and reads its reply (cut to `size` characters); 1 when either failed.
     int Query(const std::string& query, std::string& reply, int size = CDriverSession::kReplySize);
-    int QueryDouble(const std::string& query, double* value);
+    // A value range the analyzer reported; `known` once it did.
+    struct Limits {
+        bool known = false;
+        double low = 0, high = 0;
+    };
+    // The reply must be one finite number, and within `limits` when they are known.
+    int QueryDouble(const std::string& query, double* value, const Limits* limits = nullptr);
     int QueryInteger(const std::string& query, int* value);
     // The analyzer's identification names a model whose source power has a level control.
     bool HasLevelControl() const;
@@ -127,6 +137,10 @@ private:
     CScpiSession m_session;
     int m_port1 = 1;
     int m_port2 = 2;
+    Limits m_frequencyLimits; // hertz
+    bool m_lowFrequencyKnown = false, m_highFrequencyKnown = false;
+    Limits m_pointLimits;
+    Limits m_bandwidthLimits; // hertz
     int m_calSetKind = 0;
     bool m_calSetKindSet = false;
     // MeasStd divides its single sweep by this; nothing changes it.

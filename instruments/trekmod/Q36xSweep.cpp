@@ -69,6 +69,8 @@ int CQ36x::TriggerSweep() {
         sweeps = count;
     }
     int polls = 0; // shared by all sweeps of one call
+    using velloran::visa::Status;
+    const CDriverSession::WaitBudget budget(m_session);
     for (int sweep = 0; sweep < sweeps; ++sweep) {
         if (Write("INIT:IMM") != 0)
             return 1;
@@ -77,19 +79,33 @@ int CQ36x::TriggerSweep() {
             return 1;
         const int previous = m_session.OverrideTimeout(kLongTransferTimeoutMs);
         bool done = false;
-        bool lost = false;
-        while (!done && !lost && polls < kTriggerPollBudget) {
+        Status last = Status::ErrorTimeout;
+        const CDriverSession::WaitBudget polling(m_session); // this sweep's wait alone
+        while (!done && polls < kTriggerPollBudget) {
+            if (m_session.WaitCancelled(polling.Elapsed())) {
+                last = Status::ErrorAbort;
+                break;
+            }
+            if (budget.Expired()) {
+                last = Status::ErrorTimeout;
+                break;
+            }
             m_session.GetClock().sleep_for(milliseconds(150));
             std::string answer;
             const auto s = session->readMessage(answer, 32767);
             ++polls;
-            lost = s == velloran::visa::Status::ErrorConnectionLost ||
-                   s == velloran::visa::Status::ErrorInvalidObject;
+            last = s;
+            if (s == Status::ErrorConnectionLost || s == Status::ErrorInvalidObject ||
+                s == Status::ErrorAbort)
+                break;
             done = succeeded(s) && ReplyLeadingInteger(answer.c_str()) == 1;
         }
         m_session.SetTimeout(previous);
-        if (!done)
+        if (!done) {
+            m_session.Fail(m_session.WaitFailure("INIT:IMM;*OPC?",
+                                                 failed(last) ? last : Status::ErrorTimeout));
             return 1;
+        }
     }
     return 0;
 }
@@ -220,6 +236,7 @@ int CQ36x::SetIFBW(double bw) {
     if (std::isnan(bw) || QueryInteger("SENS:BWID? MIN", &lo) != 0 ||
         QueryInteger("SENS:BWID? MAX", &hi) != 0)
         return 1;
+    m_bandwidthLimits = {lo <= hi, double(lo), double(hi)};
     // Clamped before the conversion, so no bandwidth overflows an int.
     const double clamped = std::clamp(std::trunc(bw), double(lo), double(std::max(lo, hi)));
     return Write("SENS:BWID " + std::to_string(static_cast<int>(clamped)));

@@ -1,5 +1,6 @@
 #include "instruments/trekmod/TrekmodSettings.h"
 
+#include "instruments/core/WaitLimit.h"
 #include "platform/registry/InstrumentKey.h"
 
 namespace velloran::trekmod {
@@ -16,6 +17,14 @@ bool TrekmodSettings::AlwaysPreset() const {
 int TrekmodSettings::TimeOut(int defaultMs) const {
     const int ms = m_profile.getInt("Preferences", "TimeOut", defaultMs);
     return ms < 0 ? defaultMs : ms; // a DWORD beyond the int range is no usable time-out
+}
+
+} // namespace velloran::trekmod
+
+namespace velloran::trekmod {
+
+std::chrono::milliseconds TrekmodSettings::WaitLimit() const {
+    return instruments::WaitLimitSetting(m_store);
 }
 
 } // namespace velloran::trekmod

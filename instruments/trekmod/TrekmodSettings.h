@@ -3,6 +3,8 @@
 #include "platform/registry/Profile.h"
 #include "platform/registry/Store.h"
 
+#include <chrono>
+
 namespace velloran::trekmod {
 
 // The settings the handheld-analyzer driver reads: "AlwaysPresetInstrument" under the suite's
@@ -16,6 +18,9 @@ public:
     bool AlwaysPreset() const;
     // The time-out of long transfers in ms; `defaultMs` when none is stored.
     int TimeOut(int defaultMs) const;
+    // The bound of each wait on the analyzer: "InstrumentWaitLimit" (seconds) under the
+    // shared Instrument key; missing, 0 or unreadable: the driver session's default.
+    std::chrono::milliseconds WaitLimit() const;
 
 private:
     registry::Store m_store;

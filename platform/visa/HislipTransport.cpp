@@ -30,66 +30,59 @@ enum Type : std::uint8_t {
 constexpr std::uint32_t kFirstMessageId = 0xFFFFFF00u;
 constexpr std::uint16_t kProtocolVersion = 0x0100; // 1.0
 constexpr std::uint16_t kVendorId = ('V' << 8) | 'L';
-constexpr std::uint64_t kMaxPayload = 1ull << 30; // refuse absurd lengths from a broken peer
-constexpr std::size_t kChunk = 1u << 20;          // payload bytes per Data message
-
-void put32(std::byte* p, std::uint32_t v) {
-    for (int i = 3; i >= 0; --i, v >>= 8)
-        p[i] = static_cast<std::byte>(v & 0xFF);
-}
-void put64(std::byte* p, std::uint64_t v) {
-    for (int i = 7; i >= 0; --i, v >>= 8)
-        p[i] = static_cast<std::byte>(v & 0xFF);
-}
-std::uint64_t get(const std::byte* p, int n) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 8) | std::to_integer<std::uint64_t>(p[i]);
-    return v;
-}
+constexpr std::size_t kChunk = 1u << 20; // payload bytes per Data message
 
 } // namespace
 
 Status HislipTransport::send(Channel& channel, std::uint8_t type, std::uint8_t control,
                              std::uint32_t parameter, std::span<const std::byte> payload,
                              TcpSocket::Deadline deadline) {
-    std::vector<std::byte> frame(16 + payload.size());
-    frame[0] = std::byte{'H'};
-    frame[1] = std::byte{'S'};
-    frame[2] = std::byte{type};
-    frame[3] = std::byte{control};
-    put32(&frame[4], parameter);
-    put64(&frame[8], payload.size());
-    std::copy(payload.begin(), payload.end(), frame.begin() + 16);
+    std::vector<std::byte> frame(HislipFramer::kHeaderBytes + payload.size());
+    HislipFramer::writeHeader(frame.data(), {type, control, parameter, payload.size()});
+    std::copy(payload.begin(), payload.end(), frame.begin() + HislipFramer::kHeaderBytes);
     return channel.socket.sendAll(frame, deadline);
 }
 
-Status HislipTransport::receive(Channel& channel, Message& message, TcpSocket::Deadline deadline) {
+Status HislipTransport::nextPiece(Channel& channel, HislipFramer::Piece& piece,
+                                  HislipFramer::Header& header, std::span<const std::byte>& bytes,
+                                  bool& end, TcpSocket::Deadline deadline) {
     for (;;) {
-        if (channel.raw.size() >= 16) {
-            if (channel.raw[0] != std::byte{'H'} || channel.raw[1] != std::byte{'S'})
-                return Status::ErrorIo;
-            const std::uint64_t length = get(&channel.raw[8], 8);
-            if (length > kMaxPayload)
-                return Status::ErrorIo;
-            if (channel.raw.size() >= 16 + length) {
-                message.type = std::to_integer<std::uint8_t>(channel.raw[2]);
-                message.control = std::to_integer<std::uint8_t>(channel.raw[3]);
-                message.parameter = static_cast<std::uint32_t>(get(&channel.raw[4], 4));
-                message.payload.assign(channel.raw.begin() + 16,
-                                       channel.raw.begin() + 16 + static_cast<long>(length));
-                channel.raw.erase(channel.raw.begin(),
-                                  channel.raw.begin() + 16 + static_cast<long>(length));
-                return Status::Success;
-            }
-        }
+        piece = channel.framer.next(header, bytes, end);
+        if (piece == HislipFramer::Piece::Broken)
+            return Status::ErrorIo;
+        if (piece != HislipFramer::Piece::NeedMore)
+            return Status::Success;
         std::byte chunk[65536];
         std::size_t got = 0;
         const Status s = channel.socket.receiveSome(chunk, got, deadline);
         if (failed(s))
             return s;
-        channel.raw.insert(channel.raw.end(), chunk, chunk + got);
+        channel.framer.append(std::span(chunk, got));
     }
+}
+
+Status HislipTransport::receive(Channel& channel, Message& message, TcpSocket::Deadline deadline) {
+    using Piece = HislipFramer::Piece;
+    Piece piece{};
+    HislipFramer::Header header;
+    std::span<const std::byte> bytes;
+    bool end = false;
+    do { // the rest of a message under way
+        if (const Status s = nextPiece(channel, piece, header, bytes, end, deadline); failed(s))
+            return s;
+    } while (piece == Piece::Payload);
+    message.type = header.type;
+    message.control = header.control;
+    message.parameter = header.parameter;
+    message.payload.clear();
+    while (!end) {
+        if (const Status s = nextPiece(channel, piece, header, bytes, end, deadline); failed(s))
+            return s;
+        const std::size_t keep = std::min(bytes.size(), kKeptPayload - message.payload.size());
+        message.payload.insert(message.payload.end(), bytes.begin(),
+                               bytes.begin() + static_cast<long>(keep));
+    }
+    return Status::Success;
 }
 
 Status HislipTransport::open(const ResourceName& name, Milliseconds openTimeout,
@@ -149,26 +142,43 @@ Status HislipTransport::write(std::span<const std::byte> data, bool end, Millise
 
 Status HislipTransport::read(std::span<std::byte> data, std::size_t& got, bool& ended,
                              std::optional<char> termChar, Milliseconds timeout) {
+    using Piece = HislipFramer::Piece;
     const auto deadline = TcpSocket::deadlineAfter(timeout);
     const Status result = reader_.read(data, got, ended, termChar, [&] {
-        Message m;
-        const Status s = receive(sync_, m, deadline);
-        if (failed(s))
-            return fail(s);
-        switch (m.type) {
-        case Data:
-        case DataEnd:
-            reader_.append(m.payload, m.type == DataEnd);
-            break;
-        case Interrupted:
-            reader_.clear();
-            break;
-        case FatalError:
-            return fail(Status::ErrorConnectionLost);
-        default: // Error and anything unexpected: not part of the reply
-            break;
+        for (;;) {
+            Piece piece{};
+            HislipFramer::Header header;
+            std::span<const std::byte> bytes;
+            bool end = false;
+            const Status s = nextPiece(sync_, piece, header, bytes, end, deadline);
+            if (failed(s))
+                return fail(s);
+            const bool data = syncType_ == Data || syncType_ == DataEnd;
+            if (piece == Piece::Payload) {
+                if (!data)
+                    continue; // Error and anything unexpected: not part of the reply
+                // The caller takes these before the next piece is asked for.
+                reader_.append(bytes, syncType_ == DataEnd && end);
+                return Status::Success;
+            }
+            syncType_ = header.type;
+            switch (header.type) {
+            case Data:
+            case DataEnd:
+                if (end) {
+                    reader_.append({}, header.type == DataEnd);
+                    return Status::Success;
+                }
+                break;
+            case Interrupted:
+                reader_.clear();
+                break;
+            case FatalError:
+                return fail(Status::ErrorConnectionLost);
+            default:
+                break;
+            }
         }
-        return Status::Success;
     });
     if (result == Status::Success && ended)
         rmtDelivered_ = true;
@@ -218,6 +228,7 @@ Status HislipTransport::clear(Milliseconds timeout) {
     if (failed(s))
         return fail(s);
     reader_.clear();
+    syncType_ = 0;
     messageId_ = kFirstMessageId;
     return Status::Success;
 }

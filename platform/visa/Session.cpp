@@ -2,6 +2,7 @@
 
 #include "platform/visa/CLocale.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -21,6 +22,11 @@ void Session::close() {
 
 Status Session::checkOpen() const {
     return transport_ ? Status::Success : Status::ErrorInvalidObject;
+}
+
+Status Session::left(Deadline deadline, Milliseconds& rest) {
+    rest = std::chrono::ceil<Milliseconds>(deadline - std::chrono::steady_clock::now());
+    return rest.count() > 0 ? Status::Success : Status::ErrorTimeout;
 }
 
 Status Session::setAttribute(Attribute attribute, std::uint64_t value) {
@@ -81,6 +87,7 @@ Status Session::write(std::span<const std::byte> data, std::size_t* written) {
         *written = 0;
     if (const Status s = checkOpen(); failed(s))
         return s;
+    const ScopedInterrupt guard(&interrupt_);
     const Status s = transport_->write(data, true, timeout_);
     if (succeeded(s) && written)
         *written = data.size();
@@ -93,6 +100,7 @@ Status Session::read(std::span<std::byte> data, std::size_t& got) {
         return s;
     bool ended = false;
     const auto term = termCharEnabled_ ? std::optional<char>(termChar_) : std::nullopt;
+    const ScopedInterrupt guard(&interrupt_);
     return transport_->read(data, got, ended, term, timeout_);
 }
 
@@ -118,13 +126,21 @@ Status Session::readMessage(std::string& text, std::size_t maxBytes) {
     text.clear();
     if (const Status s = checkOpen(); failed(s))
         return s;
+    const ScopedInterrupt guard(&interrupt_);
+    return readMessageBefore(text, maxBytes, std::chrono::steady_clock::now() + timeout_);
+}
+
+Status Session::readMessageBefore(std::string& text, std::size_t maxBytes, Deadline deadline) {
     const auto term = transport_->newlineTerminated() ? std::optional<char>('\n') : std::nullopt;
     std::byte chunk[4096];
     for (;;) {
+        Milliseconds rest{};
+        if (const Status s = left(deadline, rest); failed(s))
+            return s;
         std::size_t got = 0;
         bool ended = false;
-        const Status s = transport_->read(chunk, got, ended, term, timeout_);
-        const std::size_t keep = std::min(got, maxBytes - text.size());
+        const Status s = transport_->read(chunk, got, ended, term, rest);
+        const std::size_t keep = std::min(got, maxBytes - std::min(maxBytes, text.size()));
         text.append(reinterpret_cast<const char*>(chunk), keep);
         if (failed(s))
             return s;
@@ -167,14 +183,22 @@ Status Session::readBlock(std::vector<std::byte>& data, std::size_t maxBytes) {
     data.clear();
     if (const Status s = checkOpen(); failed(s))
         return s;
-    const auto rawRead = [this](std::byte* p, std::size_t n, std::size_t& got) {
-        bool ended = false;
-        return transport_->read({p, n}, got, ended, std::nullopt, timeout_);
+    const ScopedInterrupt guard(&interrupt_);
+    // One time-out for the whole block, its header and its end.
+    const Deadline deadline = std::chrono::steady_clock::now() + timeout_;
+    bool ended = false; // the message ended with the last raw read
+    const auto rawRead = [this, deadline, &ended](std::byte* p, std::size_t n, std::size_t& got) {
+        got = 0;
+        ended = false;
+        Milliseconds rest{};
+        if (const Status s = left(deadline, rest); failed(s))
+            return s;
+        return transport_->read({p, n}, got, ended, std::nullopt, rest);
     };
     // Drops what is left of the current message: a reply that is no block.
-    const auto dropRest = [this] {
+    const auto dropRest = [this, deadline] {
         std::string rest;
-        readMessage(rest, 0);
+        readMessageBefore(rest, 0, deadline);
     };
     char head[2] = {};
     std::size_t got = 0;
@@ -182,7 +206,7 @@ Status Session::readBlock(std::vector<std::byte>& data, std::size_t maxBytes) {
     if (failed(s))
         return s;
     if (got < 2 || head[0] != '#' || head[1] < '1' || head[1] > '9') {
-        if (got == 2)
+        if (got == 2 && !ended)
             dropRest();
         return Status::ErrorInvalidFormat;
     }
@@ -191,14 +215,18 @@ Status Session::readBlock(std::vector<std::byte>& data, std::size_t maxBytes) {
     s = rawRead(reinterpret_cast<std::byte*>(length), digits, got);
     if (failed(s))
         return s;
+    if (got < digits)
+        return Status::ErrorInvalidFormat; // the message ended inside the length
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < digits; ++i) {
         if (length[i] < '0' || length[i] > '9') {
-            dropRest();
+            if (!ended)
+                dropRest();
             return Status::ErrorInvalidFormat;
         }
         bytes = bytes * 10 + static_cast<std::size_t>(length[i] - '0');
     }
+    // Only what the caller can take is ever allocated; a longer block is read off in pieces.
     const bool fits = bytes <= maxBytes;
     std::vector<std::byte> buffer(std::min<std::size_t>(bytes, fits ? bytes : 65536));
     for (std::size_t done = 0; done < bytes;) {
@@ -212,10 +240,19 @@ Status Session::readBlock(std::vector<std::byte>& data, std::size_t maxBytes) {
             }
             return s;
         }
+        if (got < want && done < bytes) {
+            // The message ended before the block did.
+            if (fits) {
+                buffer.resize(done);
+                data = std::move(buffer);
+            }
+            return Status::ErrorInvalidFormat;
+        }
     }
     std::byte end{};
-    bool ended = false;
-    transport_->read({&end, 1}, got, ended, std::nullopt, timeout_); // the message end
+    Milliseconds rest{};
+    if (!ended && succeeded(left(deadline, rest)))
+        transport_->read({&end, 1}, got, ended, std::nullopt, rest); // the message end
     if (!fits)
         return Status::ErrorInvalidFormat;
     data = std::move(buffer);
@@ -237,6 +274,7 @@ Status Session::readStatusByte(std::uint16_t& status) {
     if (const Status s = checkOpen(); failed(s))
         return s;
     std::uint8_t b = 0;
+    const ScopedInterrupt guard(&interrupt_);
     const Status s = transport_->readStatusByte(b, timeout_);
     if (succeeded(s))
         status = b;
@@ -246,12 +284,14 @@ Status Session::readStatusByte(std::uint16_t& status) {
 Status Session::clear() {
     if (const Status s = checkOpen(); failed(s))
         return s;
+    const ScopedInterrupt guard(&interrupt_);
     return transport_->clear(timeout_);
 }
 
 Status Session::controlRen(RenMode mode) {
     if (const Status s = checkOpen(); failed(s))
         return s;
+    const ScopedInterrupt guard(&interrupt_);
     return transport_->controlRen(mode, timeout_);
 }
 

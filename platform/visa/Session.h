@@ -3,6 +3,7 @@
 #include "platform/visa/Attribute.h"
 #include "platform/visa/Status.h"
 #include "platform/visa/Transport.h"
+#include "platform/visa/WaitInterrupt.h"
 
 #include <cstdarg>
 #include <cstddef>
@@ -19,7 +20,8 @@ namespace velloran::visa {
 // works on whole messages: a write is one message with END, a formatted read takes exactly
 // one message (up to END, or up to '\n' on raw sockets) and never leaves half of it behind.
 // Numbers are formatted and parsed in the "C" locale whatever the process locale is.
-// Not thread-safe: the caller serialises all calls.
+// The time-out bounds each call as a whole (a reply that drips or never ends fails at it),
+// however many pieces the reply comes in. Not thread-safe: the caller serialises all calls.
 class Session {
 public:
     Session(std::unique_ptr<Transport> transport, std::string resource);
@@ -35,6 +37,8 @@ public:
     Status getAttribute(Attribute attribute, std::uint64_t& value) const;
     Status setTimeout(Milliseconds timeout); // negative values are refused
     Milliseconds timeout() const { return timeout_; }
+    // The check every wait of this session's calls asks (WaitInterrupt.h); empty: none.
+    void setInterrupt(Interrupt check) { interrupt_ = std::move(check); }
 
     // Raw I/O. write sends all bytes as one message with END; `written` (optional) receives
     // the count sent. read returns up to data.size() bytes: SuccessMaxCount when the buffer
@@ -50,7 +54,8 @@ public:
     Status writeText(std::string_view text);
 
     // Formatted read of one whole message into `text`, without a trailing newline being
-    // removed. At most `maxBytes` are kept; the rest of the message is read and dropped.
+    // removed. At most `maxBytes` are kept; the rest of the message is read and dropped, all
+    // within the one time-out. ErrorTimeout with `text` holding what came.
     Status readMessage(std::string& text, std::size_t maxBytes = 1u << 20);
     // Formatted read: reads one message, then converts it with scanf conversions in the "C"
     // locale. "%#t" alone takes (int* size, char* buffer): the whole message, cut to
@@ -73,6 +78,10 @@ public:
 
 private:
     Status checkOpen() const;
+    using Deadline = std::chrono::steady_clock::time_point;
+    // What is left of the call's time-out; ErrorTimeout once it has passed.
+    static Status left(Deadline deadline, Milliseconds& rest);
+    Status readMessageBefore(std::string& text, std::size_t maxBytes, Deadline deadline);
 
     std::unique_ptr<Transport> transport_;
     std::string resource_;
@@ -80,6 +89,7 @@ private:
     char termChar_ = '\n';
     bool termCharEnabled_ = false;
     InterfaceType interface_ = InterfaceType::Tcpip;
+    Interrupt interrupt_;
 };
 
 } // namespace velloran::visa

@@ -1,5 +1,8 @@
 #include "platform/visa/TcpSocket.h"
 
+#include "platform/visa/WaitInterrupt.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <netdb.h>
@@ -21,18 +24,30 @@ int remainingMs(TcpSocket::Deadline deadline) {
     return left.count() > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(left.count());
 }
 
-// Waits for `events`; false at the deadline.
-bool waitFor(int fd, short events, TcpSocket::Deadline deadline) {
+enum class Wait { Ready, Timeout, Interrupted };
+
+// Waits for `events` in slices, so that the thread's interrupt check is asked while it waits.
+Wait waitFor(int fd, short events, TcpSocket::Deadline deadline) {
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
+        const int left = remainingMs(deadline);
+        const int slice = std::min(left, static_cast<int>(kInterruptSlice.count()));
         pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, remainingMs(deadline));
+        const int r = ::poll(&p, 1, slice);
         if (r > 0)
-            return true;
-        if (r == 0)
-            return false;
-        if (errno != EINTR)
-            return true; // let the following call report the error
+            return Wait::Ready;
+        if (r < 0 && errno != EINTR)
+            return Wait::Ready; // let the following call report the error
+        if (interrupted(std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() -
+                                                                  start)))
+            return Wait::Interrupted;
+        if (r == 0 && slice == left)
+            return Wait::Timeout;
     }
+}
+
+Status statusOf(Wait w) {
+    return w == Wait::Interrupted ? Status::ErrorAbort : Status::ErrorTimeout;
 }
 
 } // namespace
@@ -78,9 +93,11 @@ Status TcpSocket::connect(const std::string& host, std::uint16_t port, Deadline 
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         int r = ::connect(fd, a->ai_addr, a->ai_addrlen);
         if (r != 0 && errno == EINPROGRESS) {
-            if (!waitFor(fd, POLLOUT, deadline)) {
+            if (const Wait w = waitFor(fd, POLLOUT, deadline); w != Wait::Ready) {
                 ::close(fd);
-                result = Status::ErrorTimeout;
+                result = statusOf(w);
+                if (w == Wait::Interrupted)
+                    break;
                 continue;
             }
             int err = 0;
@@ -114,8 +131,8 @@ Status TcpSocket::sendAll(std::span<const std::byte> data, Deadline deadline) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(fd_, POLLOUT, deadline))
-                return Status::ErrorTimeout;
+            if (const Wait w = waitFor(fd_, POLLOUT, deadline); w != Wait::Ready)
+                return statusOf(w);
             continue;
         }
         return errno == EPIPE || errno == ECONNRESET ? Status::ErrorConnectionLost
@@ -139,8 +156,8 @@ Status TcpSocket::receiveSome(std::span<std::byte> data, std::size_t& got, Deadl
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (!waitFor(fd_, POLLIN, deadline))
-                return Status::ErrorTimeout;
+            if (const Wait w = waitFor(fd_, POLLIN, deadline); w != Wait::Ready)
+                return statusOf(w);
             continue;
         }
         return errno == ECONNRESET ? Status::ErrorConnectionLost : Status::ErrorIo;

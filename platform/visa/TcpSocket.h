@@ -11,7 +11,9 @@
 
 namespace velloran::visa {
 
-// A connected TCP stream socket with deadline-bounded I/O (poll based, no signals).
+// A connected TCP stream socket with deadline-bounded I/O (poll based, no signals). Every
+// wait asks the thread's interrupt check (WaitInterrupt.h) and ends with ErrorAbort when it
+// answers true.
 class TcpSocket {
 public:
     using Deadline = std::chrono::steady_clock::time_point;

@@ -199,6 +199,11 @@ Status UsbTransport::read(std::span<std::byte> data, std::size_t& got, bool& end
                           std::optional<char> termChar, Milliseconds timeout) {
     got = 0;
     ended = false;
+    // One time-out for the whole read, however many transfers the message takes.
+    const clock::Duration deadline = kernel_.now() + timeout;
+    const auto left = [&] {
+        return std::chrono::ceil<Milliseconds>(deadline - kernel_.now());
+    };
     for (;;) {
         if (!rest_.empty() || restEnds_) {
             std::size_t n = std::min(rest_.size(), data.size() - got);
@@ -227,6 +232,8 @@ Status UsbTransport::read(std::span<std::byte> data, std::size_t& got, bool& end
                 return Status::SuccessMaxCount;
         }
         // Ask for the next part of the message and take it from the bulk-IN pipe.
+        if (left().count() <= 0)
+            return Status::ErrorTimeout;
         const auto want =
             static_cast<std::uint32_t>(std::min<std::size_t>(data.size() - got, kMaxIn));
         tag_ = nextUsbtmcTag(tag_);
@@ -234,22 +241,20 @@ Status UsbTransport::read(std::span<std::byte> data, std::size_t& got, bool& end
         lastInTag_ = tag;
         auto request = usbtmcRequestIn(tag, want, std::nullopt);
         std::size_t moved = 0;
-        Status s = transfer(false, request, moved, timeout);
+        Status s = transfer(false, request, moved, left());
         if (failed(s))
             return s;
         std::vector<std::byte> in(UsbtmcHeader::kBytes + want + 3);
-        s = transfer(true, in, moved, timeout);
+        s = transfer(true, in, moved, left());
         if (failed(s))
             return s;
-        const auto h = UsbtmcHeader::parse(std::span(in.data(), moved));
-        if (!h || h->msgId != UsbtmcHeader::kDevDepMsgIn || h->tag != tag ||
-            h->transferSize > moved - UsbtmcHeader::kBytes) {
+        const auto part = usbtmcInPayload(std::span(in.data(), moved), tag);
+        if (!part) {
             abortBulkIn();
             return Status::ErrorIo;
         }
-        rest_.assign(in.begin() + UsbtmcHeader::kBytes,
-                     in.begin() + static_cast<long>(UsbtmcHeader::kBytes + h->transferSize));
-        restEnds_ = (h->attributes & 1) != 0;
+        rest_.assign(part->data.begin(), part->data.end());
+        restEnds_ = part->endOfMessage;
     }
 }
 

@@ -32,6 +32,16 @@ std::optional<UsbtmcHeader> UsbtmcHeader::parse(std::span<const std::byte> b) {
     return h;
 }
 
+std::optional<UsbtmcInPart> usbtmcInPayload(std::span<const std::byte> transfer,
+                                            std::uint8_t tag) {
+    const auto h = UsbtmcHeader::parse(transfer);
+    if (!h || h->msgId != UsbtmcHeader::kDevDepMsgIn || h->tag != tag ||
+        h->transferSize > transfer.size() - UsbtmcHeader::kBytes)
+        return std::nullopt;
+    return UsbtmcInPart{transfer.subspan(UsbtmcHeader::kBytes, h->transferSize),
+                        (h->attributes & 1) != 0};
+}
+
 std::vector<std::byte> usbtmcMessageOut(std::uint8_t tag, std::span<const std::byte> data,
                                         bool endOfMessage) {
     std::vector<std::byte> out(UsbtmcHeader::kBytes + ((data.size() + 3) & ~std::size_t{3}));

@@ -30,6 +30,15 @@ struct UsbtmcHeader {
     static std::optional<UsbtmcHeader> parse(std::span<const std::byte> bytes);
 };
 
+// The message bytes of a DEV_DEP_MSG_IN transfer answering the request with `tag`: nullopt
+// when the transfer is no such answer (another message, another tag, a transfer size beyond
+// the bytes received).
+struct UsbtmcInPart {
+    std::span<const std::byte> data;
+    bool endOfMessage = false;
+};
+std::optional<UsbtmcInPart> usbtmcInPayload(std::span<const std::byte> transfer, std::uint8_t tag);
+
 // A DEV_DEP_MSG_OUT transfer: header, data, padding.
 std::vector<std::byte> usbtmcMessageOut(std::uint8_t tag, std::span<const std::byte> data,
                                         bool endOfMessage);

@@ -29,6 +29,14 @@ bool_t decodeResults(XDR* x, ...) {
     return coding->run(x, coding->self);
 }
 
+// An enum's bytes as the integer a peer put there, which may be no enumerator of it.
+template <class E> std::int32_t enumValue(const E& e) {
+    static_assert(sizeof(E) == sizeof(std::int32_t));
+    std::int32_t v = 0;
+    std::memcpy(&v, &e, sizeof v);
+    return v;
+}
+
 bool encodeCall(std::vector<char>& out, rpc_msg& header, const RpcChannel::Coding& encode,
                 std::size_t payloadBytes) {
     for (std::size_t size = payloadBytes + 4096;; size *= 2) {
@@ -58,36 +66,79 @@ Status RpcChannel::connect(const std::string& host, std::uint16_t port,
     return socket_.connect(host, port, deadline);
 }
 
-Status RpcChannel::receiveRecord(std::vector<char>& record, TcpSocket::Deadline deadline) {
+RecordTake takeRpcRecord(std::vector<std::byte>& pending, std::vector<char>& record,
+                         std::size_t maxRecord) {
     record.clear();
-    std::size_t at = 0; // start of the next fragment header in pending_
-    for (;;) {
-        if (pending_.size() - at >= 4) {
-            const std::uint32_t mark = get32(&pending_[at]);
-            const std::size_t length = mark & ~kLastFragment;
-            if (record.size() + length > kMaxRecord)
-                return Status::ErrorIo;
-            if (pending_.size() - at - 4 >= length) {
-                const auto from = pending_.begin() + static_cast<long>(at + 4);
-                record.insert(record.end(), reinterpret_cast<const char*>(&*from),
-                              reinterpret_cast<const char*>(&*from) + length);
-                at += 4 + length;
-                if (mark & kLastFragment) {
-                    pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(at));
-                    return Status::Success;
-                }
-                continue;
+    std::size_t at = 0;    // start of the next fragment header in pending
+    std::size_t total = 0; // record bytes announced so far
+    while (pending.size() - at >= 4) {
+        const std::uint32_t mark = get32(&pending[at]);
+        const std::size_t length = mark & ~kLastFragment;
+        total += length;
+        if (total > maxRecord)
+            return RecordTake::TooLong;
+        if (pending.size() - at - 4 < length)
+            return RecordTake::NeedMore;
+        at += 4 + length;
+        if (mark & kLastFragment) {
+            record.reserve(total);
+            for (std::size_t from = 0; from < at;) {
+                const std::size_t n = get32(&pending[from]) & ~kLastFragment;
+                const auto* p = reinterpret_cast<const char*>(pending.data() + from + 4);
+                record.insert(record.end(), p, p + n);
+                from += 4 + n;
             }
+            pending.erase(pending.begin(), pending.begin() + static_cast<long>(at));
+            return RecordTake::Record;
+        }
+    }
+    return RecordTake::NeedMore;
+}
+
+ReplyDecode decodeRpcReply(std::vector<char>& record, std::uint32_t xid,
+                           const RpcChannel::Coding& decode) {
+    if (record.size() >= 4 && get32(reinterpret_cast<const std::byte*>(record.data())) != xid)
+        return ReplyDecode::OtherCall; // the late reply of a call given up on
+    RpcChannel::Coding coding = decode;
+    rpc_msg reply{};
+    char verifier[MAX_AUTH_BYTES]; // decoded in place: nothing allocated
+    reply.acpted_rply.ar_verf.oa_base = verifier;
+    reply.acpted_rply.ar_results.where = reinterpret_cast<caddr_t>(&coding);
+    reply.acpted_rply.ar_results.proc = decodeResults;
+    XDR x;
+    xdrmem_create(&x, record.data(), static_cast<u_int>(record.size()), XDR_DECODE);
+    const bool decoded = xdr_replymsg(&x, &reply);
+    xdr_destroy(&x);
+    // XDR stores any 32-bit value into these enums: they are read as the integers they hold.
+    if (!decoded || enumValue(reply.rm_direction) != REPLY ||
+        enumValue(reply.rm_reply.rp_stat) != MSG_ACCEPTED ||
+        enumValue(reply.acpted_rply.ar_stat) != SUCCESS)
+        return ReplyDecode::Broken;
+    return ReplyDecode::Decoded;
+}
+
+Status RpcChannel::receiveRecord(std::vector<char>& record, TcpSocket::Deadline deadline) {
+    for (;;) {
+        switch (takeRpcRecord(pending_, record, kMaxRecord)) {
+        case RecordTake::Record:
+            return Status::Success;
+        case RecordTake::TooLong:
+            socket_.close(); // the rest of it would be read as records of their own
+            pending_.clear();
+            return Status::ErrorIo;
+        case RecordTake::NeedMore:
+            break;
         }
         std::byte chunk[65536];
         std::size_t got = 0;
         const Status s = socket_.receiveSome(chunk, got, deadline);
         if (failed(s)) {
-            pending_.erase(pending_.begin(), pending_.begin() + static_cast<long>(at));
-            // What was taken of this record is lost; on a time-out the rest follows later and
-            // must not be read as a record of its own.
-            if (s != Status::ErrorTimeout || !record.empty())
+            // After a time-out the rest of the reply may follow: what came of it stays, and
+            // the next call skips the whole record by its transaction id.
+            if (s != Status::ErrorTimeout && s != Status::ErrorAbort) {
                 socket_.close();
+                pending_.clear();
+            }
             return s == Status::ErrorIo ? Status::ErrorConnectionLost : s;
         }
         pending_.insert(pending_.end(), chunk, chunk + got);
@@ -116,26 +167,18 @@ Status RpcChannel::callRaw(std::uint32_t procedure, Coding encode, Coding decode
         socket_.close(); // part of a record may be out: the stream is out of step
         return s == Status::ErrorIo ? Status::ErrorConnectionLost : s;
     }
-    std::vector<char> record;
     for (;;) {
-        s = receiveRecord(record, deadline);
+        s = receiveRecord(record_, deadline);
         if (failed(s))
             return s;
-        if (record.size() >= 4 && get32(reinterpret_cast<const std::byte*>(record.data())) != xid)
-            continue; // the late reply of a call given up on
-        rpc_msg reply{};
-        char verifier[MAX_AUTH_BYTES]; // decoded in place: nothing allocated
-        reply.acpted_rply.ar_verf.oa_base = verifier;
-        reply.acpted_rply.ar_results.where = reinterpret_cast<caddr_t>(&decode);
-        reply.acpted_rply.ar_results.proc = decodeResults;
-        XDR x;
-        xdrmem_create(&x, record.data(), static_cast<u_int>(record.size()), XDR_DECODE);
-        const bool decoded = xdr_replymsg(&x, &reply);
-        xdr_destroy(&x);
-        if (!decoded || reply.rm_direction != REPLY || reply.rm_reply.rp_stat != MSG_ACCEPTED ||
-            reply.acpted_rply.ar_stat != SUCCESS)
+        switch (decodeRpcReply(record_, xid, decode)) {
+        case ReplyDecode::Decoded:
+            return Status::Success;
+        case ReplyDecode::OtherCall:
+            continue;
+        case ReplyDecode::Broken:
             return Status::ErrorIo;
-        return Status::Success;
+        }
     }
 }
 

@@ -61,6 +61,20 @@ private:
     std::uint32_t xid_ = 0x56580000u;
     TcpSocket socket_;
     std::vector<std::byte> pending_; // received bytes not yet taken into a record
+    std::vector<char> record_;       // the record being received
 };
+
+// Record marking (RFC 5531, section 11), the stream's framing: takes the first whole record
+// out of `pending` into `record`. NeedMore (nothing taken) until all of its fragments are
+// there; TooLong as soon as its fragment headers add up to more than `maxRecord`.
+enum class RecordTake { Record, NeedMore, TooLong };
+RecordTake takeRpcRecord(std::vector<std::byte>& pending, std::vector<char>& record,
+                         std::size_t maxRecord);
+
+// A reply record: Decoded when it answers call `xid`, was accepted and carried results that
+// `decode` took; OtherCall for the reply of another call; Broken for anything else.
+enum class ReplyDecode { Decoded, OtherCall, Broken };
+ReplyDecode decodeRpcReply(std::vector<char>& record, std::uint32_t xid,
+                           const RpcChannel::Coding& decode);
 
 } // namespace velloran::visa::vxi11

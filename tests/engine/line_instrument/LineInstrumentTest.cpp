@@ -279,7 +279,8 @@ TEST_F(LineInstrumentTest, StatusWindowIsReusedAndTitledWithTheChannel) {
     EXPECT_EQ(ops.Window(0).text, "Calculating.");
     EXPECT_TRUE(ops.Window(0).visible);
     EXPECT_TRUE(ops.Window(0).centered);
-    EXPECT_FALSE(ops.Window(0).cancelVisible);
+    // Its Cancel is there to give up a wait on the analyzer that does not end.
+    EXPECT_TRUE(ops.Window(0).cancelVisible);
     EXPECT_GE(ops.PumpCount(), 2);
     line.CloseStatusDialog();
     EXPECT_FALSE(ops.Window(0).alive);

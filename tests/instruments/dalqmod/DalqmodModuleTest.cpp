@@ -47,7 +47,7 @@ TEST(DalqmodModule, CreatedByItsClsidAndServingTheAnalyzer) {
     ASSERT_EQ(meas->OpenCardInst(), 0);
     char id[260] = "";
     meas->GetInstrumentId(id);
-    EXPECT_EQ(std::string(id), "VELLORAN DalqmodA SIM0001 7.74\n");
+    EXPECT_EQ(std::string(id), "VELLORAN DalqmodA SIM0001 7.74") << "no line end";
     int points = 0;
     EXPECT_EQ(meas->GetMaxPoints(&points), 0);
     EXPECT_EQ(points, 801);

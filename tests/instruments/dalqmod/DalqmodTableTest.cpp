@@ -221,7 +221,7 @@ TEST_P(DalqmodOperations, EveryOperationSendsItsCommandsAndAnswers) {
             EXPECT_EQ(args.integer, 801);
             break;
         case 36:
-            EXPECT_EQ(std::string(args.id), std::string(kIdentification) + "\n");
+            EXPECT_EQ(std::string(args.id), std::string(kIdentification)) << "no line end";
             break;
         case 45:
             EXPECT_EQ(args.bytes, 2000);

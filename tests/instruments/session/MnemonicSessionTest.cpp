@@ -84,7 +84,7 @@ protected:
 const double kNewlineTail = std::bit_cast<double>(std::uint64_t{0x3FF000000000000A});
 
 TEST_F(MnemonicSessionTest, OpensWithDeviceClearAndPacesEveryCommand) {
-    EXPECT_STREQ(session.GetIdentification(), "LEGACY,8720,0\n");
+    EXPECT_STREQ(session.GetIdentification(), "LEGACY,8720,0") << "no line end";
     ASSERT_EQ(session.WriteCommand("OPC?;"), 0);
     const auto log = peer.server.log().entries();
     std::vector<std::pair<LogKind, clock::Duration>> seen;

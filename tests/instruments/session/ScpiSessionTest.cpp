@@ -76,7 +76,7 @@ TEST_P(ScpiSessionTest, OpensOnceAndReadsIdentificationAndOptions) {
     fresh.SetAddress(resource().c_str());
     const auto t0 = peer.clock.now();
     ASSERT_EQ(fresh.OpenSession(), 0);
-    EXPECT_STREQ(fresh.GetIdentification(), "Trekla,T4428W,SIM0001,1.0\n");
+    EXPECT_STREQ(fresh.GetIdentification(), "Trekla,T4428W,SIM0001,1.0") << "no line end";
     EXPECT_STREQ(fresh.GetOptions(), "122\n");
     EXPECT_EQ(fresh.OpenSession(), 0); // already open: no traffic
     std::vector<std::pair<std::string, clock::Duration>> seen;
@@ -178,6 +178,7 @@ TEST_P(ScpiSessionTest, ACompletionPollThatGivesUpFails) {
     busy.reply = "+0";
     busy.copies = CDriverSession::kCompletionPolls;
     peer.server.inject(busy);
+    session.SetWaitLimit(std::chrono::hours(3)); // the poll count ends this wait first
     EXPECT_EQ(session.WriteCommand("*OPC?"), 1);
     EXPECT_EQ(peer.clock.now() - start, milliseconds(100) * CDriverSession::kCompletionPolls);
     EXPECT_EQ(reply("*OPT?"), "122\n") << "every busy answer was consumed";
@@ -283,7 +284,7 @@ TEST(ScpiSession, AFailedOpenIsTriedAgain) {
     EXPECT_EQ(session.WriteCommand("*IDN?"), 1);
     sim::Server server({}, std::make_unique<sim::ScpiPersonality>(), clock, port);
     EXPECT_EQ(session.OpenSession(), 0);
-    EXPECT_STREQ(session.GetIdentification(), "Trekla,T4428W,SIM0001,1.0\n");
+    EXPECT_STREQ(session.GetIdentification(), "Trekla,T4428W,SIM0001,1.0") << "no line end";
 }
 
 TEST(ScpiSession, AddressIsKeptToNinetyNineCharacters) {

@@ -59,7 +59,7 @@ TEST(TrekmodModule, CreatedByItsClsidMeasuresTheSlab) {
     ASSERT_EQ(opened, 0);
     char id[260] = {};
     EXPECT_EQ(meas->GetInstrumentId(id), 0);
-    EXPECT_STREQ(id, "Trekla,T4428W,SIM0001,1.0\n");
+    EXPECT_STREQ(id, "Trekla,T4428W,SIM0001,1.0") << "no line end";
     int ports = 0;
     EXPECT_EQ(meas->GetPortCount(&ports), 0);
     EXPECT_EQ(ports, 2);

@@ -353,7 +353,7 @@ std::vector<OpCase> cases() {
         [](IMeas& m) {
             char id[260] = {};
             const int r = m.GetInstrumentId(id);
-            EXPECT_STREQ(id, "Trekla,T4428W,SIM0001,1.0\n");
+            EXPECT_STREQ(id, "Trekla,T4428W,SIM0001,1.0") << "no line end";
             return r;
         },
         0);
@@ -362,7 +362,7 @@ std::vector<OpCase> cases() {
         [](IMeas& m) {
             char id[260] = {};
             const int r = m.GetIdString(id);
-            EXPECT_STREQ(id, "Trekla,T4428W,SIM0001,1.0\n");
+            EXPECT_STREQ(id, "Trekla,T4428W,SIM0001,1.0") << "no line end";
             return r;
         },
         0);

@@ -162,7 +162,9 @@ TEST_P(SessionTest, DefiniteBlocksAreReadWholeOrReadOff) {
     shortBlock.bytes = 5;
     peer.server.inject(shortBlock);
     session->writeText("TRAC:DATA? SDATA\n");
-    EXPECT_EQ(session->readBlock(block, 1000), Status::ErrorTimeout);
+    // A message that ends inside the block is broken; a raw socket has no end, so it times out.
+    EXPECT_EQ(session->readBlock(block, 1000),
+              GetParam() == Link::Socket ? Status::ErrorTimeout : Status::ErrorInvalidFormat);
     EXPECT_EQ(block.size(), 27u) << "what came is kept";
 }
 
