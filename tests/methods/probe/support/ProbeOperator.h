@@ -16,6 +16,18 @@
 
 namespace probetest {
 
+// The scripted operator that also acts when a message box is shown (connects the short the
+// box asks for, say), before the box is answered.
+class ActingOperator : public velloran::op::ScriptedOperator {
+public:
+    int MessageBox(std::string_view text, std::string_view caption, unsigned style) override {
+        if (onMessage)
+            onMessage(std::string(text));
+        return ScriptedOperator::MessageBox(text, caption, style);
+    }
+    std::function<void(const std::string&)> onMessage;
+};
+
 class ProbeOperator {
 public:
     struct Answer {
@@ -32,7 +44,7 @@ public:
     void Measure(std::function<void()> action = {}) { Press(true, std::move(action)); }
     void Abort() { Press(false); }
 
-    velloran::op::ScriptedOperator op;
+    ActingOperator op;
     std::vector<std::string> prompts;     // prompt texts answered, in order
     std::vector<std::string> unscripted;  // prompts found without an answer
     std::size_t Left() const { return answers_.size(); }

@@ -21,7 +21,7 @@ public:
         if (index < 0 || index >= modules)
             return 1;
         std::snprintf(model, kTextSize, "%s", "VX4420");
-        std::snprintf(serial, kTextSize, "SN%06d", index + 1);
+        std::snprintf(serial, kTextSize, "%s%06d", serialPrefix.c_str(), index + 1);
         return 0;
     }
     int SetVexaOnePortState(int port, int standard, int index) override {
@@ -47,6 +47,7 @@ public:
     }
 
     int modules = 1;
+    std::string serialPrefix = "SN"; // another prefix: the modules were exchanged
     std::vector<std::string> calls;
 
 private:
