@@ -34,6 +34,8 @@ public:
     // After a calibration or a refresh: the view stores the channel's intermediate arrays
     // (stamped with the local time) and refreshes the channel's traces.
     virtual void CalibrationStored(CProbe&) {}
+    // The document's data changed and wants saving.
+    virtual void DocumentModified() {}
     // A measurement's frequencies (Hz) and permittivities (e', e'') for the first result slot.
     virtual void StoreResult(CProbe&) {}
     // Several calibration modules: the operator chooses one of texts (module order), the one
