@@ -197,6 +197,13 @@ public:
     bool DetermineModuleDirection();
     void ResetModule();
 
+    // Table-type user standards of a file older than the table names point at the default
+    // tables of the document's data folder ("std1.prn" ..), read when first needed.
+    void LoadStandardFiles();
+    // "Select Port...": a changed port uncalibrates the channel, goes to the analyzer and
+    // renews the module choice. False when the port is the one the channel has.
+    bool ChangePort(int port);
+
     // ---- Prompts and status --------------------------------------------------------------------
     void ShowStatus(const std::string& message, const std::string& caption);
     void UpdateStatus(const std::string& message, const std::string& caption);

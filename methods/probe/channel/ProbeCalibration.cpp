@@ -10,6 +10,7 @@
 #include "platform/text/Printf.h"
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -73,6 +74,30 @@ bool CProbe::PrepareCalibration() {
     for (std::size_t k = 0; k < 3; ++k)
         if (m_nStdModel[k] == probe::kTable && !m_userStd[k].LoadTable("", false))
             return false;
+    return true;
+}
+
+void CProbe::LoadStandardFiles() {
+    if (m_pDoc.get() == nullptr)
+        return;
+    const std::filesystem::path folder = Host().DataFolder();
+    for (std::size_t k = 0; k < 3; ++k)
+        if (m_nStdModel[k] == probe::kTable)
+            m_userStd[k].LoadTable((folder / ("std" + std::to_string(k + 1) + ".prn")).string(),
+                                   true);
+}
+
+bool CProbe::ChangePort(int port) {
+    if (port == m_nPort)
+        return false;
+    m_bCalibrated = false;
+    m_nPort = port;
+    if (IMeas* meas = m_pMeas.get()) {
+        meas->SetPorts(port, 0);
+        meas->SetS11();
+    }
+    Host().PortChanged(*this);
+    ResetModule();
     return true;
 }
 

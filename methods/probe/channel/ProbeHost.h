@@ -34,6 +34,10 @@ public:
     // After a calibration or a refresh: the view stores the channel's intermediate arrays
     // (stamped with the local time) and refreshes the channel's traces.
     virtual void CalibrationStored(CProbe&) {}
+    // The document's data folder (the default user-standard tables lie there).
+    virtual std::string DataFolder() const { return {}; }
+    // The probe's analyzer port changed (the status bar shows it).
+    virtual void PortChanged(CProbe&) {}
     // The document's data changed and wants saving.
     virtual void DocumentModified() {}
     // A measurement's frequencies (Hz) and permittivities (e', e'') for the first result slot.

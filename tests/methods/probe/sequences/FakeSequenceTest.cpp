@@ -395,3 +395,39 @@ TEST_F(ProbeSequence, TheCalibrationsPromptStepsItsBar) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProbeSequence, AChangedPortUncalibratesAndGoesToTheAnalyzer) {
+    Calibrated();
+    EXPECT_FALSE(probe.ChangePort(1));
+    EXPECT_TRUE(probe.m_bCalibrated);
+    EXPECT_TRUE(probe.ChangePort(2));
+    EXPECT_FALSE(probe.m_bCalibrated);
+    EXPECT_EQ(probe.m_nPort, 2);
+    const auto calls = meas->calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].op, "SetPorts");
+    EXPECT_EQ(calls[0].args, (std::vector<std::string>{"2", "0"}));
+    EXPECT_EQ(calls[1].op, "SetS11");
+}
+
+TEST_F(ProbeSequence, OlderFilesPointTableStandardsAtTheDefaultTables) {
+    struct Folder : probetest::TestProbeHost {
+        std::string DataFolder() const override { return "/data/probe"; }
+    } folder;
+    probe.SetDocument(&folder);
+    probe.m_nStdModel = {3, 1, 3};
+    probe.LoadStandardFiles();
+    EXPECT_EQ(probe.m_userStd[0].m_strFile, "/data/probe/std1.prn");
+    EXPECT_TRUE(probe.m_userStd[0].m_bReadPending);
+    EXPECT_EQ(probe.m_userStd[1].m_strFile, "");
+    EXPECT_EQ(probe.m_userStd[2].m_strFile, "/data/probe/std3.prn");
+    // The calibration reads them: a table that is not there stops it with the reader's message.
+    EXPECT_FALSE(probe.Calibrate());
+    EXPECT_EQ(who.op.Messages().back().text,
+              "The file '/data/probe/std1.prn' could not be opened.");
+    EXPECT_EQ(meas->count("MeasStd"), 0);
+}
+
+} // namespace
