@@ -140,6 +140,11 @@ void CalibrationModule::refuseNext(std::uint8_t request) {
     std::lock_guard lock(mutex_);
     refuse_ = request;
 }
+void CalibrationModule::onSwitch(std::function<void(std::uint16_t)> hook) {
+    std::lock_guard lock(mutex_);
+    switchHook_ = std::move(hook);
+}
+
 void CalibrationModule::onRequest(std::function<void(const usb::SetupPacket&)> hook) {
     std::lock_guard lock(mutex_);
     hook_ = std::move(hook);
@@ -181,6 +186,8 @@ std::optional<usb::Bytes> CalibrationModule::control(const usb::SetupPacket& s,
         hook(s);
     std::optional<usb::Bytes> reply;
     usb::Bytes inData;
+    std::function<void(std::uint16_t)> switched;
+    std::uint16_t state = 0;
     {
         std::lock_guard lock(mutex_);
         requests_.push_back(s);
@@ -200,7 +207,14 @@ std::optional<usb::Bytes> CalibrationModule::control(const usb::SetupPacket& s,
             reply = usb::Bytes{};
             bulkIn_ += inData.size();
         }
+        if (reply && s.request == 1 && !(s.requestType & 0x80)) {
+            switched = switchHook_;
+            state = switch_;
+        }
     }
+    // What the module now connects follows its switch, outside the module's lock.
+    if (switched)
+        switched(state);
     // The chunk goes out on bulk IN after the request is taken.
     if (!inData.empty()) {
         std::vector<std::byte> chunk(inData.size());

@@ -69,6 +69,9 @@ public:
     void refuseNext(std::uint8_t request);
     // Runs (without the module's lock) when a request arrives, before it is answered.
     void onRequest(std::function<void(const usb::SetupPacket&)> hook);
+    // Runs (without the module's lock) after every accepted switch request with the new
+    // state: what sits behind the module (a simulated analyzer's port) follows it.
+    void onSwitch(std::function<void(std::uint16_t)> hook);
 
 private:
     std::optional<usb::Bytes> control(const usb::SetupPacket& s, std::span<const std::byte> data);
@@ -92,6 +95,7 @@ private:
     std::size_t bulkIn_ = 0, bulkOut_ = 0;
     std::optional<std::uint8_t> refuse_;
     std::function<void(const usb::SetupPacket&)> hook_;
+    std::function<void(std::uint16_t)> switchHook_;
 };
 
 } // namespace velloran::sim

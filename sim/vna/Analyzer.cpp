@@ -76,6 +76,10 @@ double Analyzer::pointSpacing() const {
 
 SParameters Analyzer::actual(double frequency) const {
     using IS = AnalyzerState::InternalStandard;
+    // The built-in standards stand in front of the probe; their port position is the probe.
+    if (config_.probe.fitted &&
+        (state_.internalStandard == IS::None || state_.internalStandard == IS::Thru))
+        return {config_.probe.reflection(frequency), 0.0, 0.0, 0.0};
     switch (state_.internalStandard) {
     case IS::Open:
         return {1.0, 0.0, 0.0, 1.0};

@@ -3,6 +3,7 @@
 #include "sim/vna/ArchFixture.h"
 #include "sim/vna/ErrorTerms.h"
 #include "sim/vna/Fixture.h"
+#include "sim/vna/ProbeFixture.h"
 #include "sim/vna/Resonator.h"
 #include "sim/vna/Slab.h"
 
@@ -43,6 +44,8 @@ struct AnalyzerConfig {
     Resonator resonator;
     // When fitted, the arch replaces the slab and the fixture; the slab is its sample.
     ArchFixture arch;
+    // When fitted, the coaxial probe replaces all of these: a one-port (ProbeFixture.h).
+    ProbeFixture probe;
     ErrorModel raw;
     std::vector<StateFile> stateFiles;
 };

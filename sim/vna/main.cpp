@@ -13,9 +13,14 @@
 //                                           in it of --epsilon (see ResonatorOptions.h)
 //   --fixture arch --incidence DEG ...      the arch (see ArchOptions.h); control lines on
 //                                           standard input move it (ArchControl.h)
+//   --fixture probe [--probe-type N --material air|short|load|water|sample
+//       --water-temperature C --debye ES,EINF,TAU]   a coaxial probe (see ProbeOptions.h);
+//                                           control lines "probe ..." and "module ..."
+//                                           change what is under it (ProbeFixture.h)
 //   --help                                  these options and the control lines
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
+#include "sim/vna/ProbeOptions.h"
 #include "sim/vna/ResonatorOptions.h"
 #include "sim/vna/ScpiPersonality.h"
 #include "sim/vna/Server.h"
@@ -55,7 +60,21 @@ std::string helpText() {
            "  --broad-wall M --state-file NAME\n"
            "  --fixture cavity|spdr --resonance HZ --q Q [--volume M3 --sample-volume M3]\n"
            "      [--sample-thickness M --spdr-k K0,K1]\n" +
-           velloran::sim::archHelp();
+           velloran::sim::archHelp() +
+           "  --fixture probe                         a one-port coaxial probe, its own error box\n"
+           "  --probe-type N                          0 standard, 1 high temperature, 2 slim form,\n"
+           "                                          3 performance\n"
+           "  --material air|short|load|water|sample  what is under the probe (default air)\n"
+           "  --water-temperature C                   water at C degrees Celsius\n"
+           "  --epsilon RE,IM | --debye ES,EINF,TAU   the sample under the probe (tau in s)\n"
+           "  For every option the last occurrence wins.\n"
+           "control lines on standard input, each answered OK or ERROR <why>:\n"
+           "  probe air | probe short | probe load | probe water C\n"
+           "  probe epsilon RE,IM | probe debye ES,EINF,TAU\n"
+           "  probe drift LOSS,DELAY     source match and tracking of the probe's error box times\n"
+           "                             (1 - LOSS) exp(-j 2 pi f DELAY); 0,0 is no drift\n"
+           "  module attach | module detach | module turn | module repeat on|off\n"
+           "  module thru | module open A|B | module short A|B | module load A|B\n";
 }
 
 } // namespace
@@ -77,6 +96,8 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc)
                 throw std::invalid_argument("missing value for " + option);
             const std::string value = argv[++i];
+            if (applyProbeOption(config, option, value))
+                continue;
             if (option == "--socket-port")
                 socketPort = static_cast<std::uint16_t>(number(value));
             else if (option == "--hislip-port")
@@ -121,8 +142,11 @@ int main(int argc, char** argv) {
         while (std::getline(std::cin, line)) {
             if (line.empty())
                 continue;
-            const std::string answer =
-                server.withAnalyzer([&line](Analyzer& a) { return archControl(a, line); });
+            // Lines of the probe fixture begin with its words; all others are the arch's.
+            const bool probeLine = line.rfind("probe ", 0) == 0 || line.rfind("module ", 0) == 0;
+            const std::string answer = server.withAnalyzer([&line, probeLine](Analyzer& a) {
+                return probeLine ? probeControl(a.config().probe, line) : archControl(a, line);
+            });
             std::printf("%s\n", answer.c_str());
             std::fflush(stdout);
         }

@@ -1,5 +1,7 @@
 #include "methods/probe/channel/Probe.h"
 
+#include "methods/probe/channel/ProbeWindows.h"
+
 #include "model/format/FrequencyUnits.h"
 #include "platform/text/Printf.h"
 
@@ -9,6 +11,11 @@
 
 CProbe::CProbe() {
     LoadProbeCoefficients();
+}
+
+CProbe::~CProbe() {
+    delete m_pMeasuringDlg.get();
+    delete m_pStatusDlg.get();
 }
 
 void CProbe::CopySettingsFrom(const CProbe& source) {

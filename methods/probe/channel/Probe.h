@@ -33,6 +33,7 @@ class CArchive;
 class CDoing;
 class CMeasuring;
 class IMeas;
+struct ProbePrompt;
 
 // The analyzer limits every probe channel shares (the process holds one set).
 struct ProbeAnalyzerLimits {
@@ -60,7 +61,8 @@ public:
 
     // Default settings, then the probe type's coefficient set.
     CProbe();
-    virtual ~CProbe() = default;
+    // Closes the windows this channel still has open.
+    virtual ~CProbe();
     CProbe(const CProbe&) = default;
     CProbe& operator=(const CProbe&) = default;
 
@@ -80,8 +82,9 @@ public:
     void SetDescription(const std::string& text) { m_strDescription = text; }
     void SetNumPoints(int count) { m_nPoints = count; }
     void SetSweepType(int type) { m_nSweepType = type; }
-    // Lends the instrument of the channel that became active (null: none).
-    void SetInstrument(IMeas* meas) { m_pMeas = meas; }
+    // Lends the instrument of the channel that became active (null: none): with one, the
+    // module is initialised and the analyzer's identification read.
+    void SetInstrument(IMeas* meas);
     IMeas* GetInstrument() const { return m_pMeas; }
     // Forgets the instrument when another channel becomes active.
     void ClearInstrument() { m_pMeas = nullptr; }
@@ -150,6 +153,77 @@ public:
     // Nothing changes for the module as refresh standard, or (std::out_of_range) when the
     // sweep or the terms hold fewer points than m_refreshMeas.
     void ApplyRefreshStandard();
+
+    // ---- The analyzer: set-up and verification ----------------------------------------------
+    // Module kinds by the document's instrument-module class id.
+    bool IsModule5F6A() const;
+    bool IsModule6E() const;
+    bool IsTrekmodModule() const;
+    bool SupportsIfbwAndPower() const;
+    void ReadAnalyzerLimits();
+    void InitInstrument();
+    void ActivateInstrument();
+    // The status window it opens stays open for the caller to close.
+    void SetUpInstrument();
+    // True when the analyzer agreed with the channel's sweep within four set-up rounds.
+    bool VerifyInstrumentSettings(const std::string& message);
+    bool CheckAnalyzerLimits();
+    void RestoreAfterLoad(const std::string& fileId);
+    bool CheckCalibrationOwner(const std::string& id);
+
+    // ---- Calibration and measurement ---------------------------------------------------------
+    // Each returns false when it stopped: no instrument, the operator aborted or declined, the
+    // analyzer refused or answered short (the previous calibration then stays, told to the
+    // operator), or a message said why.
+    bool Calibrate();
+    bool CalibrateStandard1();
+    bool CalibrateStandard2();
+    bool CalibrateStandard3();
+    bool RefreshCalibration();
+    bool RefreshWithModule();
+    bool MeasureModuleStandards();
+    bool MeasureModuleAsStandards();
+    bool Measure(bool showPrompt);
+    bool MeasureOnExternalTrigger();
+    bool WaitForExternalTrigger();
+
+    // ---- The calibration module --------------------------------------------------------------
+    bool IsModuleInternal();
+    bool SetModuleToThru();
+    bool SetModuleOpen();
+    bool SetModuleShort();
+    bool SetModuleLoad();
+    void ReleaseModule();
+    bool DetermineModuleDirection();
+    void ResetModule();
+
+    // Table-type user standards of a file older than the table names point at the default
+    // tables of the document's data folder ("std1.prn" ..), read when first needed.
+    void LoadStandardFiles();
+    // "Select Port...": a changed port uncalibrates the channel, goes to the analyzer and
+    // renews the module choice. False when the port is the one the channel has.
+    bool ChangePort(int port);
+
+    // ---- Prompts and status --------------------------------------------------------------------
+    void ShowStatus(const std::string& message, const std::string& caption);
+    void UpdateStatus(const std::string& message, const std::string& caption);
+    void CloseStatusDialog();
+    bool StatusDialogOpen() const;
+    bool PromptDialogOpen() const;
+    void ShowPrompt(const ProbePrompt& prompt);
+    bool WaitForOperator();
+    void EndPrompt();
+    void ShowPromptText(const std::string& text);
+    // True when a quit request was seen.
+    bool PumpMessages();
+    void NotifyView();
+    std::string GetStd1Prompt() const;
+    std::string GetStd2Prompt() const;
+    std::string GetStd3Prompt() const;
+    std::string GetStdMeasuringText(int k) const; // k = 1 .. 3
+    std::string GetStdSentText(int k) const;
+    std::string GetRefreshPrompt() const;
+    std::string GetRefreshMeasuringText() const;
 
     // ---- Records ----------------------------------------------------------------------------
     // Loading reads the whole record first: a record that fails raises the archive's error
@@ -226,6 +300,21 @@ public:
     bool m_bSelected = false;
 
 private:
+    struct CalibrationSnapshot;
+    CalibrationSnapshot TakeSnapshot() const;
+    // Puts the snapshot back, gives the analyzer its terms again, tells the operator; false.
+    bool Refused(const CalibrationSnapshot& previous);
+    bool PrepareCalibration();
+    bool ReadLearnString();
+    bool ComputeTermsChecked();
+    void CalibrationDone();
+    void ComputeResult();
+    // Steps the power down while the analyzer reports an unlevelled source, at most to the
+    // analyzer's lowest power.
+    void SetLevelledPower(double power);
+    void StepPromptProgress();
+    bool SetModuleStandard(int standard);
+    CVexaModule::Chooser ModuleChooser();
     velloran::probe::StandardSet Standards() const;
     void StoreState(CArchive& ar);
     void StoreSettings(CArchive& ar);

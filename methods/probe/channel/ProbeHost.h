@@ -6,6 +6,9 @@
 // To add a need of the channel: add a virtual here with the behaviour of a host that has
 // nothing to offer in NoProbeHost, then implement it in the document.
 
+#include <string>
+#include <vector>
+
 class CProbe;
 
 class ProbeHost {
@@ -18,9 +21,39 @@ public:
     virtual void RenewModule(CProbe& probe) = 0;
     // True when the channel's calibration module is present and selected.
     virtual bool ModuleSelected(const CProbe& probe) const = 0;
+
+    // The selected instrument module's "INSTRUMENT CLSID" text (empty: none).
+    virtual std::string InstrumentModuleClsid() const { return {}; }
+    // The document's four result slots lose their data (the sweep changed).
+    virtual void ClearTraceSlots() {}
+    // The first view recomputes and redraws its charts.
+    virtual void NotifyView() {}
+    // The active chart view gives a results container without valid data the frequency list
+    // and refreshes the channel's traces.
+    virtual void RefreshActiveChannel(CProbe&) {}
+    // After a calibration or a refresh: the view stores the channel's intermediate arrays
+    // (stamped with the local time) and refreshes the channel's traces.
+    virtual void CalibrationStored(CProbe&) {}
+    // The document's data folder (the default user-standard tables lie there).
+    virtual std::string DataFolder() const { return {}; }
+    // The probe's analyzer port changed (the status bar shows it).
+    virtual void PortChanged(CProbe&) {}
+    // The document's data changed and wants saving.
+    virtual void DocumentModified() {}
+    // A measurement's frequencies (Hz) and permittivities (e', e'') for the first result slot.
+    virtual void StoreResult(CProbe&) {}
+    // Several calibration modules: the operator chooses one of texts (module order), the one
+    // equal to current preselected. True with chosen set after OK; false after Cancel.
+    virtual bool ChooseVexaModule(const std::vector<std::string>& texts,
+                                  const std::string& current, int& chosen) {
+        (void)texts;
+        (void)current;
+        (void)chosen;
+        return false;
+    }
 };
 
-// A host without a document: no calibration modules.
+// A host without a document: no calibration modules, no views.
 class NoProbeHost : public ProbeHost {
 public:
     void RenewModule(CProbe&) override {}

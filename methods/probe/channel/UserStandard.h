@@ -15,8 +15,15 @@ public:
     // Points the standard at a table file to be read when the table is first needed.
     void SetFileDeferred(const std::string& path) {
         m_strFile = path;
+        m_tableFreqs.RemoveAll();
         m_bReadPending = true;
     }
+    // With a path and defer: SetFileDeferred. With a path: reads that file now. Without one:
+    // reads m_strFile unless the table holds rows already or defer is set. A file that cannot
+    // be opened or whose first line names no e' is refused with a message to the operator,
+    // table and file name unchanged. Rows are "frequency e' e''" (Hz), e'' stored negated;
+    // lines that do not hold three numbers are skipped.
+    bool LoadTable(const std::string& path, bool defer);
 
     CFreqList m_tableFreqs;      // Hz, the file's frequency column
     CData m_tableValues;         // one permittivity per row

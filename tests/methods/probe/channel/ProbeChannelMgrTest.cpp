@@ -4,6 +4,7 @@
 // activation is recorded here.
 
 #include "app/channel/ChannelMgrOf.h"
+#include "instruments/fake/FakeMeas.h"
 #include "methods/probe/channel/Probe.h"
 #include "model/archive/Archive.h"
 
@@ -27,8 +28,10 @@ struct ProbeTraits : ChannelTraitsByMember<CProbe> {
 
 using ProbeChannels = CChannelMgrOf<CProbe, ProbeTraits>;
 
+// A recording analyzer: lending it initialises it and reads its identification.
 IMeas* Analyzer() {
-    return reinterpret_cast<IMeas*>(std::uintptr_t{0x4000});
+    static auto meas = velloran::instruments::FakeMeas::create();
+    return meas.get();
 }
 
 class ProbeChannelMgr : public ::testing::Test {

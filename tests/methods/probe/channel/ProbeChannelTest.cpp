@@ -1,5 +1,6 @@
 // CProbe's defaults, sweep, clamps, frequency lists, text forms, copy and numerics calls.
 
+#include "instruments/fake/FakeMeas.h"
 #include "methods/probe/channel/Probe.h"
 #include "methods/probe/models/ForwardModel.h"
 
@@ -161,7 +162,8 @@ TEST_F(ProbeChannel, RebuildSweepWithoutAnInstrumentResetsTheLimits) {
     EXPECT_EQ(p.m_freqs[0], 5.0);
     // With an instrument the sweep is clamped and rebuilt.
     CProbe::Limits() = {1e7, 2e10, 3, 1601};
-    p.SetInstrument(reinterpret_cast<IMeas*>(std::uintptr_t{0x1000}));
+    auto meas = velloran::instruments::FakeMeas::create();
+    p.SetInstrument(meas.get());
     p.RebuildSweep();
     EXPECT_EQ(p.GetStartFrequency(), 1e7);
     EXPECT_EQ(p.m_freqs.GetSize(), 101);
@@ -178,14 +180,17 @@ TEST_F(ProbeChannel, CopyTakesSettingsButNotTheChannelsOwnThings) {
     source.m_nStdsDone = 3;
     source.m_learn[49999] = 0x5a;
     source.m_ed.Add(CComplex(0.1, 0.2));
-    source.SetInstrumentId("ANALYZER,Z6620,1");
-    source.SetInstrument(reinterpret_cast<IMeas*>(std::uintptr_t{0x2000}));
+    auto sourceMeas = velloran::instruments::FakeMeas::create();
+    sourceMeas->setIdentification("ANALYZER,Z6620,1");
+    source.SetInstrument(sourceMeas.get());
     source.SetDocument(&host);
 
     CProbe target;
     target.SetDescription("target");
     target.SetChannelNumber(5);
-    target.SetInstrument(reinterpret_cast<IMeas*>(std::uintptr_t{0x3000}));
+    auto targetMeas = velloran::instruments::FakeMeas::create();
+    targetMeas->setIdentification("OTHER");
+    target.SetInstrument(targetMeas.get());
     target.CopySettingsFrom(source);
     EXPECT_EQ(target.GetDescription(), "target");
     EXPECT_EQ(target.GetChannelNumber(), 5);
@@ -196,7 +201,7 @@ TEST_F(ProbeChannel, CopyTakesSettingsButNotTheChannelsOwnThings) {
     EXPECT_EQ(target.m_ed.GetSize(), 1);
     EXPECT_EQ(target.InstrumentId(), "ANALYZER,Z6620,1");
     // The instrument and the document stay with their channels.
-    EXPECT_EQ(target.GetInstrument(), reinterpret_cast<IMeas*>(std::uintptr_t{0x3000}));
+    EXPECT_EQ(target.GetInstrument(), targetMeas.get());
     EXPECT_EQ(target.m_pDoc.get(), nullptr);
     const CProbe copy(source);
     EXPECT_EQ(copy.GetInstrument(), nullptr);

@@ -1,0 +1,138 @@
+#include "methods/probe/channel/VexaModule.h"
+
+#include "methods/probe/channel/VexaSwitchState.h"
+#include "platform/operator/Operator.h"
+
+#include <array>
+#include <chrono>
+#include <thread>
+
+namespace velloran::probe {
+namespace {
+
+class NoModules : public VexaSwitchState {
+public:
+    int GetNumberOfVexaModules() override { return 0; }
+    int GetVexaModuleModelSerialNumbers(char*, char*, int) override { return 1; }
+    int SetVexaOnePortState(int, int, int) override { return 1; }
+    int SetVexaThruState(int, int, int) override { return 1; }
+};
+
+VexaSwitchState*& Installed() {
+    static VexaSwitchState* library = nullptr;
+    return library;
+}
+
+} // namespace
+
+VexaSwitchState& CurrentVexaLibrary() {
+    static NoModules none;
+    VexaSwitchState* library = Installed();
+    return library ? *library : none;
+}
+
+VexaSwitchState* InstallVexaLibrary(VexaSwitchState* library) {
+    VexaSwitchState* previous = Installed();
+    Installed() = library;
+    return previous;
+}
+
+} // namespace velloran::probe
+
+namespace {
+
+int& SharedCount() {
+    static int count = 0;
+    return count;
+}
+
+// The module settles after a switch before anything is measured.
+void SettleAfterSwitch() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+} // namespace
+
+int CVexaModule::CountModules() {
+    velloran::op::WaitCursor wait;
+    SharedCount() = velloran::probe::CurrentVexaLibrary().GetNumberOfVexaModules();
+    return SharedCount();
+}
+
+int CVexaModule::ModuleCount() {
+    return SharedCount();
+}
+
+std::string CVexaModule::GetModuleText(int index) {
+    using velloran::probe::VexaSwitchState;
+    std::array<char, VexaSwitchState::kTextSize> model{};
+    std::array<char, VexaSwitchState::kTextSize> serial{};
+    if (velloran::probe::CurrentVexaLibrary().GetVexaModuleModelSerialNumbers(
+            model.data(), serial.data(), index) != 0)
+        return {};
+    // The library's texts end within their buffers, whatever it wrote.
+    model.back() = '\0';
+    serial.back() = '\0';
+    return std::string("Model: ") + model.data() + ", S/N " + serial.data();
+}
+
+bool CVexaModule::IsSelected() const {
+    if (m_bBuiltIn)
+        return true;
+    if (m_nSelected < 0 || m_nSelected >= SharedCount())
+        return false;
+    return GetModuleText(m_nSelected) == m_strModule;
+}
+
+bool CVexaModule::Select(const Chooser& choose) {
+    const int count = SharedCount();
+    if (count <= 0)
+        return false;
+    if (count == 1) {
+        m_nSelected = 0;
+        m_strModule = GetModuleText(0);
+        return true;
+    }
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; ++i)
+        texts.push_back(GetModuleText(i));
+    int chosen = 0;
+    if (!choose || !choose(texts, m_strModule, chosen) || chosen < 0 ||
+        chosen >= static_cast<int>(texts.size()))
+        return false;
+    m_nSelected = chosen;
+    m_strModule = texts[static_cast<std::size_t>(chosen)];
+    return true;
+}
+
+bool CVexaModule::Detect(const Chooser& choose) {
+    if (CountModules() <= 0)
+        return false;
+    return Select(choose);
+}
+
+bool CVexaModule::SetOnePortState(int port, int standard, const Chooser& choose) {
+    if (!IsSelected())
+        Select(choose);
+    if (!IsSelected())
+        return false;
+    velloran::probe::CurrentVexaLibrary().SetVexaOnePortState(port, standard, m_nSelected);
+    SettleAfterSwitch();
+    return true;
+}
+
+bool CVexaModule::SetThruState(int a, int b, const Chooser& choose) {
+    if (!IsSelected())
+        Select(choose);
+    if (!IsSelected())
+        return false;
+    velloran::probe::CurrentVexaLibrary().SetVexaThruState(a, b, m_nSelected);
+    SettleAfterSwitch();
+    return true;
+}
+
+void CVexaModule::Forget() {
+    m_nSelected = -1;
+    m_strModule.clear();
+    m_bBuiltIn = false;
+}
