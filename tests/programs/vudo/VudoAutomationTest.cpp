@@ -479,6 +479,33 @@ TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheB
               "(1, '', 'There is no trace 2 on the charts.')");
     EXPECT_EQ(Gdbus(QStringLiteral("GetMarkerData"), {QStringLiteral("1"), QStringLiteral("10")}),
               "(1, 0.0, 0.0, 'The marker 10 is not one of 0 to 9.')");
+
+    // The measurement saved, a limit test and a marker at 3 GHz added as an operator leaves
+    // them, and opened again: e' = 4 passes a bound of 4.5 and fails one of 3.5.
+    const QString saved = home.path() + QStringLiteral("/measured.tst");
+    ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {QChar('\'') + saved + QChar('\'')}),
+              "(0, '')");
+    for (const auto& [bound, expected] : {std::pair{"4.5", 0}, std::pair{"3.5", 1}}) {
+        const QString limited = home.path() + QStringLiteral("/limit-") + bound +
+                                QStringLiteral(".tst");
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(LIMIT_SETUP), {saved, limited, QString::fromLatin1(bound)});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
+        const std::string opened = Gdbus(QStringLiteral("OpenSetupFile"),
+                                         {QChar('\'') + limited + QChar('\'')}, 60);
+        EXPECT_EQ(opened.rfind("(0, ", 0), 0u) << opened;
+        EXPECT_EQ(Gdbus(QStringLiteral("GetLimitTestResult"), {QStringLiteral("1")}),
+                  "(0, " + std::to_string(expected) + ", '')")
+            << bound;
+        const std::vector<double> placed = Numbers(
+            Gdbus(QStringLiteral("GetMarkerData"), {QStringLiteral("1"), QStringLiteral("0")}));
+        ASSERT_EQ(placed.size(), 3u);
+        EXPECT_EQ(placed[0], 0);
+        EXPECT_NEAR(placed[1], 3e9, 1);
+        EXPECT_NEAR(placed[2], 4.0, 2e-3);
+    }
 }
 
 TEST_F(VudoOnTheSimulator, APython3DbusClientSeesTheSameAnswers) {
