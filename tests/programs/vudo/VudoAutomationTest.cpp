@@ -506,6 +506,25 @@ TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheB
         EXPECT_NEAR(placed[1], 3e9, 1);
         EXPECT_NEAR(placed[2], 4.0, 2e-3);
     }
+
+    // A waveguide cut off above the sweep's start: the calculation's message and the sheet it
+    // would open are in the answer, and nothing waits for the operator.
+    ASSERT_EQ(Gdbus(QStringLiteral("SetSampleHolder"),
+                    {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10"),
+                     QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2e9")}),
+              "(0, '')");
+    // Opening the setup files preset the analyzer, which cleared its calibration.
+    CalibrateAtTheAnalyzer(41);
+    QElapsedTimer t;
+    t.start();
+    const std::string cutoff = Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60);
+    EXPECT_LT(t.elapsed(), 50000);
+    EXPECT_NE(cutoff.find("The cutoff frequency must be less than the st"), std::string::npos)
+        << cutoff;
+    EXPECT_NE(cutoff.find("The Define Measurement sheet needs the operator; it was not shown."),
+              std::string::npos)
+        << cutoff;
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 TEST_F(VudoOnTheSimulator, APython3DbusClientSeesTheSameAnswers) {
