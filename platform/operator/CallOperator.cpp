@@ -6,12 +6,13 @@ namespace {
 CallOperator* running = nullptr;
 } // namespace
 
-CallOperator::CallOperator() : base_(Current()), previous_(Install(this)) {
+CallOperator::CallOperator()
+    : base_(Current()), previous_(Install(this)), outerCall_(running) {
     running = this;
 }
 
 CallOperator::~CallOperator() {
-    running = nullptr;
+    running = outerCall_;
     Install(previous_);
 }
 

@@ -12,7 +12,8 @@
 // Windows of the application's own that would wait (reports, dialogs, questions of its own)
 // ask InCall() before they open and hand their text to NoteForCall() instead.
 //
-// Calls do not nest: the transport runs one call at a time (BusServer).
+// The transport runs one call at a time (BusServer); scopes that nest anyway keep their own
+// notes, and the outer one is in force again after the inner one ends.
 
 #include "platform/operator/Operator.h"
 
@@ -49,6 +50,7 @@ public:
 private:
     Operator& base_;     // the operator in force before the call
     Operator* previous_; // the installed one, null for the built-in headless operator
+    CallOperator* outerCall_; // a test may stand one in inside another
     std::vector<std::string> notes_;
 };
 

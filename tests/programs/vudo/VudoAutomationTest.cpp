@@ -525,6 +525,28 @@ TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheB
               std::string::npos)
         << cutoff;
     EXPECT_EQ(first.state(), QProcess::Running);
+
+    // Quit arriving while a measurement runs waits for it: the measurement answers in full,
+    // then the program ends.
+    CalibrateAtTheAnalyzer(41);
+    QProcess measure, quit;
+    for (QProcess* p : {&measure, &quit}) {
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+    }
+    measure.start(QStringLiteral("gdbus"),
+                  CallArguments(QStringLiteral("TriggerMeasurement"), {}, 120));
+    ASSERT_TRUE(measure.waitForStarted(5000));
+    QThread::msleep(300);
+    quit.start(QStringLiteral("gdbus"), CallArguments(QStringLiteral("Quit"), {}, 120));
+    ASSERT_TRUE(measure.waitForFinished(130000));
+    ASSERT_TRUE(quit.waitForFinished(130000));
+    const std::string measured = measure.readAll().trimmed().toStdString();
+    EXPECT_NE(measured.find("The cutoff frequency must be less than the st"), std::string::npos)
+        << measured;
+    EXPECT_EQ(quit.readAll().trimmed().toStdString(), "(0, '')");
+    ASSERT_TRUE(first.waitForFinished(15000));
+    EXPECT_EQ(first.exitCode(), 0);
 }
 
 TEST_F(VudoOnTheSimulator, APython3DbusClientSeesTheSameAnswers) {
