@@ -388,6 +388,24 @@ protected:
         return out;
     }
 
+    // The calls sent in order on one connection (ordered_calls.py, python3-dbus); their
+    // answers in the order they came.
+    std::vector<std::string> OrderedCalls(const QStringList& calls) {
+        QProcess python;
+        python.setProcessEnvironment(env);
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     QStringList{QStringLiteral(ORDERED_CALLS), kBusName} + calls);
+        python.waitForFinished(170000);
+        std::vector<std::string> lines;
+        for (const QString& line : QString::fromUtf8(python.readAllStandardOutput()).split('\n')) {
+            if (!line.isEmpty()) {
+                lines.push_back(line.toStdString());
+            }
+        }
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return lines;
+    }
+
     int port = 0;
 };
 
@@ -433,30 +451,16 @@ TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheB
 
     CalibrateAtTheAnalyzer(41);
     // A call that arrives while the measurement runs (its window pumps messages) waits for
-    // its end; so does Quit, which then ends the program after both answers.
-    std::vector<std::unique_ptr<QProcess>> calls;
-    for (const auto& [method, delay] :
-         {std::pair{QStringLiteral("TriggerMeasurement"), 0},
-          std::pair{QStringLiteral("GetMeasurement"), 150}}) {
-        QThread::msleep(static_cast<unsigned long>(delay));
-        calls.push_back(std::make_unique<QProcess>());
-        calls.back()->setProcessEnvironment(env);
-        calls.back()->setProcessChannelMode(QProcess::MergedChannels);
-        calls.back()->start(QStringLiteral("gdbus"),
-                            CallArguments(method,
-                                          method == QStringLiteral("GetMeasurement")
-                                              ? QStringList{QStringLiteral("20")}
-                                              : QStringList{},
-                                          120));
-        ASSERT_TRUE(calls.back()->waitForStarted(5000));
-    }
-    for (auto& c : calls) {
-        ASSERT_TRUE(c->waitForFinished(130000));
-    }
-    const std::string trigger = calls[0]->readAll().trimmed().toStdString();
-    EXPECT_EQ(trigger.rfind("(0, ", 0), 0u) << trigger;
+    // its end instead of running inside it: sent right after the trigger on one connection,
+    // it is answered after it, with the new measurement's point.
+    const std::vector<std::string> ordered =
+        OrderedCalls({QStringLiteral("TriggerMeasurement"), QStringLiteral("GetMeasurement:20")});
+    ASSERT_EQ(ordered.size(), 2u);
+    EXPECT_EQ(ordered[0].rfind("TriggerMeasurement 0 ", 0), 0u) << ordered[0];
+    EXPECT_EQ(ordered[1].rfind("GetMeasurement 0 3000000000.0 ", 0), 0u) << ordered[1];
     // Point 20 at 3 GHz: the simulated sample, as the main job checks it.
-    const std::vector<double> point = Numbers(calls[1]->readAll().trimmed().toStdString());
+    const std::vector<double> point =
+        Numbers(Gdbus(QStringLiteral("GetMeasurement"), {QStringLiteral("20")}));
     ASSERT_EQ(point.size(), 6u);
     EXPECT_EQ(point[0], 0);
     EXPECT_NEAR(point[1], 3e9, 1);
@@ -529,22 +533,12 @@ TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheB
     // Quit arriving while a measurement runs waits for it: the measurement answers in full,
     // then the program ends.
     CalibrateAtTheAnalyzer(41);
-    QProcess measure, quit;
-    for (QProcess* p : {&measure, &quit}) {
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-    }
-    measure.start(QStringLiteral("gdbus"),
-                  CallArguments(QStringLiteral("TriggerMeasurement"), {}, 120));
-    ASSERT_TRUE(measure.waitForStarted(5000));
-    QThread::msleep(300);
-    quit.start(QStringLiteral("gdbus"), CallArguments(QStringLiteral("Quit"), {}, 120));
-    ASSERT_TRUE(measure.waitForFinished(130000));
-    ASSERT_TRUE(quit.waitForFinished(130000));
-    const std::string measured = measure.readAll().trimmed().toStdString();
-    EXPECT_NE(measured.find("The cutoff frequency must be less than the st"), std::string::npos)
-        << measured;
-    EXPECT_EQ(quit.readAll().trimmed().toStdString(), "(0, '')");
+    const std::vector<std::string> quit =
+        OrderedCalls({QStringLiteral("TriggerMeasurement"), QStringLiteral("Quit")});
+    ASSERT_EQ(quit.size(), 2u) << quit.back();
+    EXPECT_NE(quit[0].find("The cutoff frequency must be less than the st"), std::string::npos)
+        << quit[0];
+    EXPECT_EQ(quit[1], "Quit 0 ");
     ASSERT_TRUE(first.waitForFinished(15000));
     EXPECT_EQ(first.exitCode(), 0);
 }
