@@ -2,7 +2,11 @@
 
 #include "app/document/TamrixDoc.h"
 #include "instruments/core/IMeas.h"
+#include "platform/operator/CallOperator.h"
 #include "platform/operator/Operator.h"
+#include "platform/text/Printf.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <string>
@@ -75,7 +79,24 @@ const std::vector<au::Method>& DocumentAutomation::Methods() const {
     return Table();
 }
 
+namespace {
+
+// A refusal: its reason goes into the answer of the call from outside.
+void Tell(const std::string& reason) {
+    velloran::op::NoteForCall(reason);
+}
+
+constexpr const char* kNoInstrument = "This function requires an instrument.";
+
+// The analyzer holds what was asked: the same number to the precision of the bus's float.
+bool Took(double held, double asked) {
+    return std::fabs(held - asked) <= 1e-6 * std::max(1.0, std::fabs(asked));
+}
+
+} // namespace
+
 std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::int32_t& result) {
+    using velloran::text::Sprintf;
     CLine* line = doc_.channels.GetActiveChannel();
     result = 1;
     switch (dispId) {
@@ -86,7 +107,9 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         // Both bounds are checked before anything is written.
         const CMyTrace& slot = doc_.legacyTraces[0];
         const int num = a[0].l;
-        if (num < 0 || num >= slot.eArray.GetSize() || num >= slot.uArray.GetSize()) {
+        const int stored = std::min(slot.eArray.GetSize(), slot.uArray.GetSize());
+        if (num < 0 || num >= stored) {
+            Tell(Sprintf("There is no point %d: the measurement holds %d points.", num, stored));
             return au::kOk;
         }
         a[2].f = static_cast<float>(slot.eArray[num].re);
@@ -94,6 +117,7 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         a[4].f = static_cast<float>(slot.uArray[num].re);
         a[5].f = static_cast<float>(slot.uArray[num].im);
         if (!line || num >= line->sweep.frequencyList.GetSize()) {
+            Tell(Sprintf("Point %d lies beyond the channel's frequency list.", num));
             return au::kInvalidArgument;
         }
         a[1].f = static_cast<float>(line->sweep.frequencyList[num]);
@@ -123,13 +147,17 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         return au::kOk;
     case 9: {
         if (!line) {
+            Tell("There is no active channel.");
             return au::kOk;
         }
         const int num = a[0].l;
         const TwoPortData& w = line->working;
         const CFreqList& f = line->sweep.frequencyList;
-        if (num < 0 || num >= f.GetSize() || num >= w.s11.GetSize() || num >= w.s21.GetSize() ||
-            num >= w.s12.GetSize() || num >= w.s22.GetSize()) {
+        const int points = std::min({f.GetSize(), w.s11.GetSize(), w.s21.GetSize(),
+                                     w.s12.GetSize(), w.s22.GetSize()});
+        if (num < 0 || num >= points) {
+            Tell(Sprintf("There is no point %d: the channel's S-parameters hold %d points.", num,
+                         points));
             return au::kOk;
         }
         a[1].f = static_cast<float>(f[num]);
@@ -143,15 +171,35 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
     }
     case 10:
     case 12: {
+        // Sent, then read back: a value the analyzer did not take is a failure, and the
+        // channel keeps what the analyzer holds.
         if (!line || !line->instrument) {
+            Tell(kNoInstrument);
             return au::kOk;
         }
-        if (dispId == 10) {
-            line->sweep.ifBandwidth = a[0].f;
-            line->instrument->SetIFBW(line->sweep.ifBandwidth);
-        } else {
-            line->sweep.sourcePower = a[0].f;
-            line->instrument->SetPower(line->sweep.sourcePower);
+        const bool bandwidth = dispId == 10;
+        const double asked = a[0].f;
+        IMeas& meas = *line->instrument;
+        const int sent = bandwidth ? meas.SetIFBW(asked) : meas.SetPower(asked);
+        double held = asked;
+        const int read = bandwidth ? meas.ReadIFBW(&held) : meas.ReadPower(&held);
+        const char* what = bandwidth ? "IF bandwidth" : "source power";
+        const char* unit = bandwidth ? "Hz" : "dBm";
+        if (read != 0 || !std::isfinite(held)) {
+            Tell(Sprintf("The analyzer did not report its %s after it was set to %g %s.", what,
+                         asked, unit));
+            return au::kOk;
+        }
+        (bandwidth ? line->sweep.ifBandwidth : line->sweep.sourcePower) = held;
+        if (!Took(held, asked)) {
+            Tell(Sprintf("The analyzer did not take the %s of %g %s: it holds %g %s.", what, asked,
+                         unit, held, unit));
+            return au::kOk;
+        }
+        if (sent != 0) {
+            Tell(Sprintf("The analyzer reported a failure when its %s was set to %g %s.", what,
+                         asked, unit));
+            return au::kOk;
         }
         result = 0;
         return au::kOk;
@@ -159,22 +207,31 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
     case 11:
     case 13: {
         if (!line || !line->instrument) {
+            Tell(kNoInstrument);
             return au::kOk;
         }
-        double& setting = dispId == 11 ? line->sweep.ifBandwidth : line->sweep.sourcePower;
-        setting = a[0].f;
-        if (dispId == 11) {
-            line->instrument->ReadIFBW(&setting);
-        } else {
-            line->instrument->ReadPower(&setting);
+        // A read that fails leaves the caller's value and the channel's setting as they were.
+        const bool bandwidth = dispId == 11;
+        double value = a[0].f;
+        const int read = bandwidth ? line->instrument->ReadIFBW(&value)
+                                   : line->instrument->ReadPower(&value);
+        if (read != 0 || !std::isfinite(value)) {
+            Tell(Sprintf("The analyzer did not report its %s.",
+                         bandwidth ? "IF bandwidth" : "source power"));
+            return au::kOk;
         }
-        a[0].f = static_cast<float>(setting);
+        (bandwidth ? line->sweep.ifBandwidth : line->sweep.sourcePower) = value;
+        a[0].f = static_cast<float>(value);
         result = 0;
         return au::kOk;
     }
     case 14:
         // A model outside the ten changes nothing.
-        if (line && a[0].l >= 0 && a[0].l <= 9) {
+        if (!line) {
+            Tell("There is no active channel.");
+        } else if (a[0].l < 0 || a[0].l > 9) {
+            Tell(Sprintf("The model %d is not one of 0 to 9.", a[0].l));
+        } else {
             line->options.model = a[0].l;
             result = 0;
         }
@@ -196,34 +253,43 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
                    : dispId == 17 ? line->MeasureGrlPlate()
                    : dispId == 18 ? line->MeasureGrlEmpty()
                                   : line->ComputeGrl();
+        } else {
+            Tell(kNoInstrument);
         }
         result = done ? 1 : 0;
         return au::kOk;
     }
     case 20:
-        result = doc_.Host().ShowMainWindow() ? 0 : 1;
-        return au::kOk;
     case 21:
-        result = doc_.Host().HideMainWindow() ? 0 : 1;
+        if (dispId == 20 ? doc_.Host().ShowMainWindow() : doc_.Host().HideMainWindow()) {
+            result = 0;
+        } else {
+            Tell("There is no main window.");
+        }
         return au::kOk;
     case 22:
-        doc_.AutomationActivate(a[0].l);
-        result = 0;
+        result = doc_.AutomationActivate(a[0].l);
         return au::kOk;
     case 23: {
         std::string name;
         if (doc_.Host().GetTraceLabel(a[0].l, name)) {
             a[1].s = name;
             result = 0;
+        } else {
+            Tell(Sprintf("There is no trace %d on the charts.", a[0].l));
         }
         return au::kOk;
     }
     case 24: {
         double x = 0, value = 0;
-        if (a[1].l >= 0 && a[1].l <= 9 && doc_.Host().GetMarkerData(a[0].l, a[1].l, x, value)) {
+        if (a[1].l < 0 || a[1].l > 9) {
+            Tell(Sprintf("The marker %d is not one of 0 to 9.", a[1].l));
+        } else if (doc_.Host().GetMarkerData(a[0].l, a[1].l, x, value)) {
             a[2].f = static_cast<float>(x);
             a[3].f = static_cast<float>(value);
             result = 0;
+        } else {
+            Tell(Sprintf("There is no trace %d on the charts.", a[0].l));
         }
         return au::kOk;
     }
@@ -232,6 +298,8 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         if (doc_.Host().GetLimitTestResult(a[0].l, limit)) {
             a[1].l = limit;
             result = 0;
+        } else {
+            Tell(Sprintf("There is no trace %d on the charts.", a[0].l));
         }
         return au::kOk;
     }

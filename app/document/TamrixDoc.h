@@ -181,14 +181,17 @@ public:
     long TriggerMeasurement();
 
     // ---- Automation (DocumentAutomation.h gives the rules) ---------------------------------
-    // 1 when the values would break the channel (nothing changes), else 0.
+    // 1 when the values would break the channel (nothing changes) or the analyzer did not
+    // take them (the channel holds what it took), else 0. Every 1 tells the caller why.
     std::int32_t AutomationSetMeasurement(double start, double stop, int points, int mode);
+    // 1 for values the sheet refuses (nothing changes), else 0.
     std::int32_t AutomationSetSampleHolder(double length, double distance, double thickness,
                                            int unit, int type, double cutoff);
     void AutomationPerformGrlCal();
     std::int32_t AutomationOpenSetupFile(const std::string& file);
     std::int32_t AutomationSaveSetupFile(const std::string& file);
-    void AutomationActivate(int channel);
+    // 1 (with the reason for the caller) when there is no such channel.
+    std::int32_t AutomationActivate(int channel);
 
     // ---- Default setup ("zovo.dev", DefaultSetupPath) ------------------------------------------
     void ResetDocument() override;

@@ -1,10 +1,15 @@
 // What the automation interface asks of the document beyond reading a channel: the sweep and
-// sample-holder setters, the setup files, the GRL calibration and channel activation.
+// sample-holder setters, the setup files, the GRL calibration and channel activation. A
+// refusal's reason goes into the answer of the call (CallOperator.h).
 
 #include "app/channel/ActiveChannelCommand.h"
 #include "app/document/TamrixDoc.h"
 #include "model/command/CommandHistory.h"
+#include "engine/line/LineUnits.h"
+#include "instruments/core/IMeas.h"
+#include "platform/operator/CallOperator.h"
 #include "platform/operator/Operator.h"
+#include "platform/text/Printf.h"
 
 #include <cmath>
 
@@ -17,14 +22,42 @@ std::string AutomationPath(const std::string& text) {
     return text.substr(0, 1999);
 }
 
+// A refusal: its reason goes into the answer of the call from outside.
+std::int32_t Refuse(const std::string& reason) {
+    op::NoteForCall(reason);
+    return 1;
+}
+
+// "1.5 GHz"
+std::string FrequencyText(double hertz) {
+    double scaled = hertz;
+    const std::string unit = ScaleFrequency(scaled);
+    return velloran::text::Sprintf("%.10g %s", scaled, unit.c_str());
+}
+
 } // namespace
 
 std::int32_t CTamrixDoc::AutomationSetMeasurement(double start, double stop, int points, int mode) {
     CLine* line = channels.GetActiveChannel();
-    // A sweep the channel cannot hold changes nothing.
-    if (!line || points < 1 || (mode != LINEAR_SWEEP && mode != LOG_SWEEP) ||
-        !std::isfinite(start) || !std::isfinite(stop) || start <= 0 || stop <= 0) {
-        return 1;
+    // A sweep the channel cannot hold changes nothing; the sheet's rules and their texts.
+    if (!line) {
+        return Refuse("There is no active channel.");
+    }
+    if (!std::isfinite(start) || !std::isfinite(stop) || start <= 0 || stop <= 0) {
+        return Refuse("The start and stop frequencies must be numbers greater than zero.");
+    }
+    if (stop < start) {
+        return Refuse("The start frequency must be less than the stop frequency.");
+    }
+    if (mode != LINEAR_SWEEP && mode != LOG_SWEEP) {
+        return Refuse(velloran::text::Sprintf(
+            "The sweep type %d is not 0 (linear sweep) or 1 (log sweep).", mode));
+    }
+    if (points < 1) {
+        return Refuse("The number of points must be greater than zero.");
+    }
+    if (mode == LOG_SWEEP && points <= 10) {
+        return Refuse("The number of points must be greater than 10 when the log sweep is used.");
     }
     line->SetStartFrequency(start);
     line->SetStopFrequency(stop);
@@ -34,17 +67,58 @@ std::int32_t CTamrixDoc::AutomationSetMeasurement(double start, double stop, int
     op::WaitCursor wait;
     line->SetupInstrument();
     line->VerifyInstrumentSettings(kSetupChangedMessage, true, false);
+    // What the channel holds now (clamped to the analyzer's limits, or taken over from it),
+    // and what the analyzer reports where it answers.
+    double heldStart = line->sweep.startFrequency * GetFrequencyFactor(line->sweep.startUnit);
+    double heldStop = line->sweep.stopFrequency * GetFrequencyFactor(line->sweep.stopUnit);
+    int heldPoints = line->sweep.numPoints;
+    if (line->instrument) {
+        line->instrument->ReadStartFrequency(&heldStart);
+        line->instrument->ReadStopFrequency(&heldStop);
+        line->instrument->ReadNumPoints(&heldPoints);
+    }
+    if (std::fabs(heldStart - start) >= 1.0 || std::fabs(heldStop - stop) >= 1.0 ||
+        heldPoints != points || line->sweep.sweepType != mode) {
+        return Refuse("The analyzer did not take the sweep of " + FrequencyText(start) + " to " +
+                      FrequencyText(stop) + velloran::text::Sprintf(", %d points", points) +
+                      ": it holds " + FrequencyText(heldStart) + " to " + FrequencyText(heldStop) +
+                      velloran::text::Sprintf(", %d points.", heldPoints));
+    }
     return 0;
 }
 
 std::int32_t CTamrixDoc::AutomationSetSampleHolder(double length, double distance, double thickness,
                                                    int unit, int type, double cutoff) {
     CLine* line = channels.GetActiveChannel();
-    const bool finite = std::isfinite(length) && std::isfinite(distance) &&
-                        std::isfinite(thickness) && std::isfinite(cutoff);
+    if (!line) {
+        return Refuse("There is no active channel.");
+    }
+    if (!std::isfinite(length) || !std::isfinite(distance) || !std::isfinite(thickness) ||
+        !std::isfinite(cutoff)) {
+        return Refuse("The sample holder's lengths and cutoff frequency must be numbers.");
+    }
     // Units 0 to 3 are named, 4 is the metre; holder types 0 to 3.
-    if (!line || !finite || unit < 0 || unit > 4 || type < 0 || type > kCorrugatedWaveguideHolder) {
-        return 1;
+    if (unit < 0 || unit > 4) {
+        return Refuse(velloran::text::Sprintf(
+            "The length unit %d is not 0 (inch), 1 (mil), 2 (cm), 3 (mm) or 4 (m).", unit));
+    }
+    if (type < 0 || type > kCorrugatedWaveguideHolder) {
+        return Refuse(velloran::text::Sprintf(
+            "The sample holder type %d is not 0 (coax), 1 (waveguide), 2 (free space) or 3 "
+            "(corrugated circular waveguide).",
+            type));
+    }
+    // The sheet's rules, with its texts.
+    if (type == 1 && !(cutoff > 0.0)) {
+        return Refuse("The cutoff frequency must be greater than zero.");
+    }
+    if (!(thickness > 0.0)) {
+        return Refuse("The sample thickness must be greater than zero.");
+    }
+    // No sample holder holds more; beyond it the calculations overflow.
+    constexpr double kMaxThickness = 10.0; // metres
+    if (thickness * GetLengthFactor(unit) > kMaxThickness) {
+        return Refuse("The sample thickness must be less than 10 m.");
     }
     line->holder.holderLength = length;
     line->holder.distanceToSample = distance;
@@ -109,8 +183,12 @@ std::int32_t CTamrixDoc::AutomationSaveSetupFile(const std::string& file) {
     return 0;
 }
 
-void CTamrixDoc::AutomationActivate(int channel) {
+std::int32_t CTamrixDoc::AutomationActivate(int channel) {
+    if (channels.GetChannel(channel) == nullptr) {
+        return Refuse(velloran::text::Sprintf("There is no channel %d.", channel));
+    }
     GetCommandHistory().Execute(new CActiveChannelCommand(channel, channels));
+    return 0;
 }
 
 bool DocumentHost::OpenDocumentFile(CTamrixDoc& document, const std::string& path) {

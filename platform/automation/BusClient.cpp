@@ -68,7 +68,8 @@ std::int32_t BusClient::Invoke(int dispId, std::vector<Value>& args, std::int32_
                                                        interface_, QStringLiteral("Invoke"));
     call << dispId << QVariant::fromValue(Arguments(args));
     const QDBusMessage reply = bus.call(call, QDBus::Block, timeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2) {
+    // (result, arguments, message)
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
         if (reply.errorName() == QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs")) {
             return kInvalidArgument;
         }

@@ -1,6 +1,7 @@
 #include "platform/automation/BusServer.h"
 
 #include "platform/automation/ActiveObject.h"
+#include "platform/operator/CallOperator.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -10,6 +11,8 @@
 #include <QVariant>
 
 namespace velloran::automation {
+
+namespace op = velloran::op;
 
 namespace {
 
@@ -99,23 +102,55 @@ Value Default(Type type) {
     return {};
 }
 
-QDBusMessage ErrorReply(const QDBusMessage& call, std::int32_t status) {
+// The bus error of a call that was not delivered (or that the object failed), led by what
+// the operator would have been shown.
+QDBusMessage ErrorReply(const QDBusMessage& call, std::int32_t status, const QString& interface,
+                        const QString& notes = {}, int dispId = 0) {
+    QString name;
+    QString text;
     switch (status) {
     case kMemberNotFound:
-        return call.createErrorReply(QDBusError::UnknownMethod,
-                                     QStringLiteral("No method ") + call.member());
+        name = QDBusError::errorString(QDBusError::UnknownMethod);
+        text = call.member() == QStringLiteral("Invoke")
+                   ? QStringLiteral("No method with the dispatch identifier %1 in %2")
+                         .arg(dispId)
+                         .arg(interface)
+                   : QStringLiteral("No method %1 in %2").arg(call.member(), interface);
+        break;
     case kBadParamCount:
-        return call.createErrorReply(QDBusError::InvalidArgs,
-                                     QStringLiteral("Wrong number of arguments"));
+        name = QDBusError::errorString(QDBusError::InvalidArgs);
+        text = QStringLiteral("Wrong number of arguments");
+        break;
     case kTypeMismatch:
-        return call.createErrorReply(QDBusError::InvalidArgs,
-                                     QStringLiteral("An argument has the wrong type"));
+        name = QDBusError::errorString(QDBusError::InvalidArgs);
+        text = QStringLiteral("An argument has the wrong type");
+        break;
+    case kInvalidArgument:
+        name = QDBusError::errorString(QDBusError::InvalidArgs);
+        text = QStringLiteral("Invalid argument (0x%1)")
+                   .arg(static_cast<quint32>(status), 8, 16, QChar('0'));
+        break;
     default:
-        return call.createErrorReply(QDBusError::InvalidArgs,
-                                     QStringLiteral("Invalid argument (0x%1)")
-                                         .arg(static_cast<quint32>(status), 8, 16, QChar('0')));
+        name = QString::fromLatin1(kFailedError);
+        text = QStringLiteral("The call failed (0x%1)")
+                   .arg(static_cast<quint32>(status), 8, 16, QChar('0'));
+        break;
     }
+    return call.createErrorReply(name, notes.isEmpty() ? text : notes + QChar('\n') + text);
 }
+
+// Names for the answer's arguments: gdbus-codegen and the like make one identifier of each, so
+// no two outputs may share one.
+QString UniqueName(const std::string& wanted, QStringList& taken) {
+    QString name = QString::fromStdString(wanted);
+    for (int n = 2; taken.contains(name); ++n) {
+        name = QString::fromStdString(wanted) + QString::number(n);
+    }
+    taken << name;
+    return name;
+}
+
+const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 } // namespace
 
@@ -159,54 +194,154 @@ void BusServer::Revoke() {
 }
 
 QString BusServer::introspect(const QString&) const {
+    const auto arg = [](const QString& name, const char* type, const char* direction) {
+        return QStringLiteral("    <arg name=\"%1\" type=\"%2\" direction=\"%3\"/>\n")
+            .arg(name, QLatin1String(type), QLatin1String(direction));
+    };
     QString xml = QStringLiteral("<interface name=\"%1\">\n").arg(interface_);
     for (const Method& m : object_.Methods()) {
         xml += QStringLiteral("  <method name=\"%1\">\n").arg(QString::fromStdString(m.name));
         for (const Parameter& p : m.params) {
             if (p.IsIn()) {
-                xml += QStringLiteral("    <arg name=\"%1\" type=\"%2\" direction=\"in\"/>\n")
-                           .arg(QString::fromStdString(p.name), QLatin1String(BusType(p.type)));
+                xml += arg(QString::fromStdString(p.name), BusType(p.type), "in");
             }
         }
-        xml += QStringLiteral("    <arg name=\"result\" type=\"i\" direction=\"out\"/>\n");
+        QStringList outs{QStringLiteral("returnValue"), QStringLiteral("message")};
+        xml += arg(outs[0], "i", "out");
         for (const Parameter& p : m.params) {
             if (p.out) {
-                xml += QStringLiteral("    <arg name=\"%1\" type=\"%2\" direction=\"out\"/>\n")
-                           .arg(QString::fromStdString(p.name), QLatin1String(BusType(p.type)));
+                xml += arg(UniqueName(p.name, outs), BusType(p.type), "out");
             }
         }
+        xml += arg(outs[1], "s", "out");
         xml += QStringLiteral("  </method>\n");
     }
-    xml += QStringLiteral("  <method name=\"Invoke\">\n"
-                          "    <arg name=\"dispId\" type=\"i\" direction=\"in\"/>\n"
-                          "    <arg name=\"arguments\" type=\"av\" direction=\"in\"/>\n"
-                          "    <arg name=\"result\" type=\"i\" direction=\"out\"/>\n"
-                          "    <arg name=\"arguments\" type=\"av\" direction=\"out\"/>\n"
-                          "  </method>\n");
-    xml += QStringLiteral("</interface>\n");
+    xml += QStringLiteral("  <method name=\"Invoke\">\n");
+    xml += arg(QStringLiteral("dispId"), "i", "in") + arg(QStringLiteral("arguments"), "av", "in") +
+           arg(QStringLiteral("returnValue"), "i", "out") +
+           arg(QStringLiteral("arguments"), "av", "out") +
+           arg(QStringLiteral("message"), "s", "out");
+    xml += QStringLiteral("  </method>\n</interface>\n");
+    // The standard interfaces the object answers beside its own (a virtual object's
+    // introspection lists only what it gives).
+    xml += QStringLiteral(
+        "<interface name=\"org.freedesktop.DBus.Properties\">\n"
+        "  <method name=\"Get\">\n"
+        "    <arg name=\"interface_name\" type=\"s\" direction=\"in\"/>\n"
+        "    <arg name=\"property_name\" type=\"s\" direction=\"in\"/>\n"
+        "    <arg name=\"value\" type=\"v\" direction=\"out\"/>\n"
+        "  </method>\n"
+        "  <method name=\"Set\">\n"
+        "    <arg name=\"interface_name\" type=\"s\" direction=\"in\"/>\n"
+        "    <arg name=\"property_name\" type=\"s\" direction=\"in\"/>\n"
+        "    <arg name=\"value\" type=\"v\" direction=\"in\"/>\n"
+        "  </method>\n"
+        "  <method name=\"GetAll\">\n"
+        "    <arg name=\"interface_name\" type=\"s\" direction=\"in\"/>\n"
+        "    <arg name=\"values\" type=\"a{sv}\" direction=\"out\"/>\n"
+        "  </method>\n"
+        "  <signal name=\"PropertiesChanged\">\n"
+        "    <arg name=\"interface_name\" type=\"s\"/>\n"
+        "    <arg name=\"changed_properties\" type=\"a{sv}\"/>\n"
+        "    <arg name=\"invalidated_properties\" type=\"as\"/>\n"
+        "  </signal>\n"
+        "</interface>\n"
+        "<interface name=\"org.freedesktop.DBus.Introspectable\">\n"
+        "  <method name=\"Introspect\">\n"
+        "    <arg name=\"xml_data\" type=\"s\" direction=\"out\"/>\n"
+        "  </method>\n"
+        "</interface>\n");
     return xml;
 }
 
+QDBusMessage BusServer::Properties(const QDBusMessage& message) const {
+    const QList<QVariant> in = message.arguments();
+    const QString member = message.member();
+    const QString asked = in.isEmpty() ? QString() : in[0].toString();
+    const bool ours = asked.isEmpty() || asked == interface_;
+    if (member == QStringLiteral("GetAll") && in.size() == 1 &&
+        in[0].userType() == QMetaType::QString) {
+        if (!ours) {
+            return message.createErrorReply(QDBusError::UnknownInterface,
+                                            QStringLiteral("No interface %1").arg(asked));
+        }
+        return message.createReply(QVariant::fromValue(QVariantMap()));
+    }
+    if ((member == QStringLiteral("Get") && in.size() == 2) ||
+        (member == QStringLiteral("Set") && in.size() == 3)) {
+        if (!ours) {
+            return message.createErrorReply(QDBusError::UnknownInterface,
+                                            QStringLiteral("No interface %1").arg(asked));
+        }
+        return message.createErrorReply(
+            QDBusError::UnknownProperty,
+            QStringLiteral("No property %1 in %2").arg(in[1].toString(), interface_));
+    }
+    if (member == QStringLiteral("Get") || member == QStringLiteral("Set") ||
+        member == QStringLiteral("GetAll")) {
+        return message.createErrorReply(QDBusError::InvalidArgs,
+                                        QStringLiteral("Wrong number of arguments"));
+    }
+    return message.createErrorReply(
+        QDBusError::UnknownMethod,
+        QStringLiteral("No method %1 in %2").arg(member, kPropertiesInterface));
+}
+
 bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
-    if (message.type() != QDBusMessage::MethodCallMessage ||
-        (!message.interface().isEmpty() && message.interface() != interface_)) {
+    if (message.type() != QDBusMessage::MethodCallMessage) {
         return false;
     }
+    if (message.interface() == kPropertiesInterface) {
+        connection.send(Properties(message));
+        return true;
+    }
+    if (!message.interface().isEmpty() && message.interface() != interface_) {
+        return false;
+    }
+    if (serving_) {
+        // Delivered by the running call's message pumping: it waits for that call's end.
+        if (waiting_.size() >= kQueueLimit) {
+            connection.send(message.createErrorReply(
+                QString::fromLatin1(kBusyError),
+                QStringLiteral("Another call is running and %1 more wait; try again later")
+                    .arg(waiting_.size())));
+        } else {
+            waiting_.push_back({message, connection});
+        }
+        return true;
+    }
+    serving_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{serving_};
+    Serve(message, connection);
+    while (!waiting_.empty()) {
+        const Waiting next = waiting_.front();
+        waiting_.pop_front();
+        Serve(next.message, next.connection);
+    }
+    return true;
+}
+
+void BusServer::Serve(const QDBusMessage& message, const QDBusConnection& connection) {
+    QDBusConnection(connection).send(Answer(message));
+}
+
+QDBusMessage BusServer::Answer(const QDBusMessage& message) {
     const QList<QVariant> in = message.arguments();
     const std::string member = message.member().toStdString();
     std::vector<Value> args;
-    int dispId = 0;
     std::int32_t result = 0;
+    const Method* method = nullptr;
     if (member == "Invoke") {
         if (in.size() != 2 || in[0].userType() != QMetaType::Int) {
-            connection.send(ErrorReply(message, kBadParamCount));
-            return true;
+            return ErrorReply(message, kBadParamCount, interface_);
         }
-        dispId = in[0].toInt();
-        const Method* method = FindMethod(object_.Methods(), dispId);
+        const int dispId = in[0].toInt();
+        method = FindMethod(object_.Methods(), dispId);
         if (!method) {
-            connection.send(ErrorReply(message, kMemberNotFound));
-            return true;
+            return ErrorReply(message, kMemberNotFound, interface_, {}, dispId);
         }
         QList<QVariant> list;
         const QVariant& array = in[1];
@@ -217,65 +352,62 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
             list = array.toList();
         }
         if (list.size() != static_cast<qsizetype>(method->params.size())) {
-            connection.send(ErrorReply(message, kBadParamCount));
-            return true;
+            return ErrorReply(message, kBadParamCount, interface_);
         }
         for (qsizetype i = 0; i < list.size(); ++i) {
             Value v = Default(method->params[i].type);
             if (method->params[i].IsIn() && !FromBus(list[i], method->params[i].type, v)) {
-                connection.send(ErrorReply(message, kTypeMismatch));
-                return true;
+                return ErrorReply(message, kTypeMismatch, interface_);
             }
             args.push_back(std::move(v));
         }
-        const std::int32_t status = InvokeChecked(object_, dispId, args, result);
-        if (status != kOk) {
-            connection.send(ErrorReply(message, status));
-            return true;
+    } else {
+        method = FindMethod(object_.Methods(), member);
+        if (!method) {
+            return ErrorReply(message, kMemberNotFound, interface_);
         }
+        qsizetype next = 0;
+        for (const Parameter& p : method->params) {
+            Value v = Default(p.type);
+            if (p.IsIn()) {
+                if (next >= in.size() || !FromBus(in[next], p.type, v)) {
+                    return ErrorReply(message, next >= in.size() ? kBadParamCount : kTypeMismatch,
+                                      interface_);
+                }
+                ++next;
+            }
+            args.push_back(std::move(v));
+        }
+        if (next != in.size()) {
+            return ErrorReply(message, kBadParamCount, interface_);
+        }
+    }
+    std::int32_t status = kOk;
+    QString notes;
+    {
+        op::CallOperator call;
+        status = InvokeChecked(object_, method->dispId, args, result);
+        notes = QString::fromStdString(call.Text());
+    }
+    if (status != kOk) {
+        return ErrorReply(message, status, interface_, notes, method->dispId);
+    }
+    QList<QVariant> reply{QVariant::fromValue<int>(result)};
+    if (member == "Invoke") {
         QList<QVariant> outs;
         for (const Value& v : args) {
             outs << ToBus(v);
         }
-        connection.send(
-            message.createReply({QVariant::fromValue<int>(result), QVariant::fromValue(outs)}));
-        return true;
-    }
-    const Method* method = FindMethod(object_.Methods(), member);
-    if (!method) {
-        connection.send(ErrorReply(message, kMemberNotFound));
-        return true;
-    }
-    qsizetype next = 0;
-    for (const Parameter& p : method->params) {
-        Value v = Default(p.type);
-        if (p.IsIn()) {
-            if (next >= in.size() || !FromBus(in[next], p.type, v)) {
-                connection.send(
-                    ErrorReply(message, next >= in.size() ? kBadParamCount : kTypeMismatch));
-                return true;
+        reply << QVariant::fromValue(outs);
+    } else {
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (method->params[i].out) {
+                reply << ToBus(args[i]);
             }
-            ++next;
-        }
-        args.push_back(std::move(v));
-    }
-    if (next != in.size()) {
-        connection.send(ErrorReply(message, kBadParamCount));
-        return true;
-    }
-    const std::int32_t status = InvokeChecked(object_, method->dispId, args, result);
-    if (status != kOk) {
-        connection.send(ErrorReply(message, status));
-        return true;
-    }
-    QList<QVariant> reply{QVariant::fromValue<int>(result)};
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (method->params[i].out) {
-            reply << ToBus(args[i]);
         }
     }
-    connection.send(message.createReply(reply));
-    return true;
+    reply << QVariant::fromValue(notes);
+    return message.createReply(reply);
 }
 
 } // namespace velloran::automation

@@ -4,26 +4,44 @@
 //
 // Each method of the object's table is a bus method of the same name: its in parameters in
 // table order (long: int32, float and double: double, string: string), answered with the
-// method's result (int32) followed by its out parameters in table order. So a stock client
-// calls it by name:
+// method's result (int32, "returnValue") followed by its out parameters in table order and a
+// last string, "message": what the application would have shown its operator during the call
+// (message boxes, reports), one text a line, empty when nothing. So a stock client calls it by
+// name:
 //   gdbus call --session --dest <bus name> --object-path /Object
 //         --method Dadu.Dadavivu.SetModel 0
 // The method "Invoke" (int32 dispId, array of variants) calls by identifier and answers the
-// result and every argument after the call. A call the object refuses (unknown member, wrong
-// arguments, an invalid argument) is answered with a bus error naming the cause.
+// result, every argument after the call and the message. A call the object refuses (unknown
+// member, wrong arguments, an invalid argument, a failure code of its own) is answered with a
+// bus error naming the cause, preceded by the message when there is one.
+//
+// No call waits for the operator: each runs with a CallOperator in force. Calls run one at a
+// time: one that arrives while another runs (the running one pumps messages, as the
+// measurement windows do) waits its turn and is served when that one has answered; beyond
+// kQueueLimit waiting calls the bus error kBusyError refuses the newcomer.
+//
+// org.freedesktop.DBus.Properties answers for the interface: it has no properties.
 //
 // Calls arrive on the UI thread between window messages.
 
 #include "platform/automation/core/Dispatch.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QString>
+#include <deque>
 #include <string_view>
 
 namespace velloran::automation {
 
+inline constexpr const char* kBusyError = "com.corvane.Velloran.Error.Busy";
+inline constexpr const char* kFailedError = "com.corvane.Velloran.Error.Failed";
+
 class BusServer : public QDBusVirtualObject {
 public:
+    static constexpr std::size_t kQueueLimit = 64;
+
     BusServer(Dispatch& object, QString interfaceName);
     ~BusServer() override;
 
@@ -40,9 +58,19 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
 private:
+    struct Waiting {
+        QDBusMessage message;
+        QDBusConnection connection;
+    };
+    void Serve(const QDBusMessage& message, const QDBusConnection& connection);
+    QDBusMessage Answer(const QDBusMessage& message);
+    QDBusMessage Properties(const QDBusMessage& message) const;
+
     Dispatch& object_;
     QString interface_;
     QString busName_;
+    bool serving_ = false;
+    std::deque<Waiting> waiting_;
 };
 
 } // namespace velloran::automation

@@ -18,6 +18,9 @@
 //     implementation re-posts that request so that the main loop still ends.
 //   - Windows are owned by the caller; destroying the object closes the window.
 //
+// While a call from another process runs, a CallOperator (CallOperator.h) stands in for the
+// installed operator, so that nothing waits for an answer nobody can give.
+//
 // Everything here is used on the UI thread only; nothing locks.
 
 #include <memory>

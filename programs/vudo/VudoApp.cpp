@@ -11,10 +11,14 @@
 #include "app/frame/ui/MeasurementsTreeDialog.h"
 #include "app/frame/ui/SuiteCommands.h"
 #include "app/setupfile/SetupFiles.h"
+#include "chart/marker/Marker.h"
+#include "chart/trace/NewTrace.h"
+#include "chart/trace/ScreenTraceMgr.h"
 #include "chart/view/NewView.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/format/PlotFormat.h"
+#include "platform/operator/CallOperator.h"
 #include "platform/registry/InstrumentKey.h"
 #include "programs/vudo/BackingStepWindow.h"
 #include "programs/vudo/InstrumentChooserDialog.h"
@@ -39,6 +43,8 @@
 #include <QMessageBox>
 
 namespace vudo {
+
+namespace op = velloran::op;
 
 // The document's window side: the frame's, and this application's dialogs and undoable
 // commands over its chart view.
@@ -80,14 +86,74 @@ public:
     bool OpenDocumentFile(CTamrixDoc&, const std::string& path) override {
         return vudo_.App().OpenDocumentFile(path);
     }
+    // While a call from another program runs, no window waits for the operator: what it would
+    // show goes into the call's answer, and what it would ask is left as it stands.
     void ShowSetupSheet(CLine& line, int page) override {
+        if (op::NoteForCall("The Define Measurement sheet needs the operator; it was not shown.")) {
+            return;
+        }
         ShowLineSetupSheet(&vudo_.Frame(), line, page, vudo_.Document().IsOperatorMode());
     }
     void ShowFitStatistics(CLine&, const std::string& report, int) override {
+        if (op::NoteForCall(report)) {
+            return;
+        }
         ShowFitReport(&vudo_.Frame(), report);
+    }
+    bool AskCalSetLocation(bool freeText, std::string& chosen) override {
+        if (op::NoteForCall("The choice of a cal set location needs the operator.")) {
+            return false;
+        }
+        return DocumentHost::AskCalSetLocation(freeText, chosen);
+    }
+    bool RunStackDialog(CLine& line, StackSettings& settings) override {
+        if (op::NoteForCall("The stack settings need the operator; they were not shown.")) {
+            return false;
+        }
+        return DocumentHost::RunStackDialog(line, settings);
+    }
+    bool RunCalSetSelection(CLine& line, const std::string& prompt) override {
+        if (op::NoteForCall(prompt)) {
+            return false;
+        }
+        return DocumentHost::RunCalSetSelection(line, prompt);
+    }
+
+    // The traces on screen by their number ("Tr n").
+    bool GetTraceLabel(int number, std::string& label) override {
+        const CNewTrace* trace = Trace(number);
+        if (trace == nullptr) {
+            return false;
+        }
+        label = trace->GetLabelText();
+        return true;
+    }
+    bool GetMarkerData(int number, int marker, double& x, double& value) override {
+        CNewTrace* trace = Trace(number);
+        CMarker* m = trace != nullptr ? trace->GetMarker(marker) : nullptr;
+        if (m == nullptr) {
+            return false;
+        }
+        x = m->GetPosition();
+        double at = 0;
+        value = 0;
+        trace->InterpolateAt(x, at, value);
+        return true;
+    }
+    bool GetLimitTestResult(int number, int& result) override {
+        const CNewTrace* trace = Trace(number);
+        if (trace == nullptr) {
+            return false;
+        }
+        result = trace->GetLimitTestResult();
+        return true;
     }
 
 private:
+    CNewTrace* Trace(int number) const {
+        return number > 0 ? vudo_.View().GetScreenTraces().GetTraceByNumber(number) : nullptr;
+    }
+
     VudoApp& vudo_;
 };
 
@@ -133,6 +199,9 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
                                    dataFileActions_.get()},
         std::make_unique<datafiles::QtDataFileDialogs>(&Frame()));
     document_->SetInstrumentChooser([this](const std::string& address) {
+        if (op::NoteForCall("No analyzer could be used, and choosing one needs the operator.")) {
+            return std::optional<InstrumentChoice>{};
+        }
         return ChooseInstrument(&Frame(), document_->InstrumentStore(),
                                 document_->InstrumentClsid(), address);
     });
@@ -221,6 +290,10 @@ bool VudoApp::AskNrwDetection() {
         "Software\\" + std::string(velloran::registry::kSuiteRoot) + "\\" + kDontAskKey;
     std::string remembered;
     if (store.getString(key, kNrwPromptId, remembered) == velloran::registry::Status::Ok) {
+        return false;
+    }
+    // Nobody answers during a call from another program: the box's default, No, stands.
+    if (velloran::op::InCall()) {
         return false;
     }
     QMessageBox box(QMessageBox::Question, QStringLiteral("NRW Discontinuity Detection"),

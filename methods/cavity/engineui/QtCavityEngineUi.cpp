@@ -2,6 +2,7 @@
 
 #include "instruments/core/MeasModuleInfo.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/operator/CallOperator.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -48,6 +49,11 @@ void QtCavityEngineUi::SetWindow(QWidget* window, std::function<void()> refresh)
 
 std::optional<InstrumentChoice> QtCavityEngineUi::ChooseInstrument(const std::string& clsid,
                                                                    const std::string& address) {
+    // Nobody answers a dialog during a call from another program.
+    if (velloran::op::NoteForCall(
+            "No analyzer could be used, and choosing one needs the operator.")) {
+        return std::nullopt;
+    }
     const std::vector<Module> modules = Modules(store_);
     QDialog dialog(window_);
     dialog.setWindowTitle(QStringLiteral("Select Instrument"));
@@ -85,6 +91,9 @@ std::optional<InstrumentChoice> QtCavityEngineUi::ChooseInstrument(const std::st
 }
 
 bool QtCavityEngineUi::AskPorts(int& port1, int& port2, int portCount) {
+    if (velloran::op::NoteForCall("The choice of ports needs the operator.")) {
+        return false;
+    }
     QDialog dialog(window_);
     dialog.setWindowTitle(QStringLiteral("Ports"));
     auto* form = new QFormLayout(&dialog);

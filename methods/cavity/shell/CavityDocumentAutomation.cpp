@@ -1,6 +1,7 @@
 #include "methods/cavity/shell/CavityDocumentAutomation.h"
 
 #include "methods/cavity/shell/CavityShellIds.h"
+#include "platform/operator/CallOperator.h"
 
 namespace cavity {
 namespace {
@@ -74,7 +75,12 @@ std::int32_t CavityDocumentAutomation::Invoke(int dispId, std::vector<Value>& a,
     default:
         return velloran::automation::kMemberNotFound;
     }
-    return velloran::com::succeeded(hr) ? velloran::automation::kOk : static_cast<std::int32_t>(hr);
+    if (velloran::com::succeeded(hr)) {
+        return velloran::automation::kOk;
+    }
+    // The engine's own account of the failure goes with the failure code to the caller.
+    velloran::op::NoteForCall(document_.LastError());
+    return static_cast<std::int32_t>(hr);
 }
 
 } // namespace cavity

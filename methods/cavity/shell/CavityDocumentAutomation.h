@@ -1,7 +1,8 @@
 #pragma once
 // Cavity.Document for other processes: its seven methods by name and dispatch identifier.
 // Every method's result is 0; a method whose engine operation failed is not delivered: the
-// call answers the engine's failure code (on the session bus: an error reply naming it).
+// call answers the engine's failure code with the engine's account of it (on the session
+// bus: an error reply naming both).
 
 #include "methods/cavity/shell/CavityWrapperDoc.h"
 #include "platform/automation/core/Dispatch.h"

@@ -10,6 +10,7 @@
 #include "instruments/fake/FakeMeas.h"
 #include "model/command/CommandHistory.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/operator/CallOperator.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/Profile.h"
 
@@ -208,24 +209,68 @@ TEST_F(Automation, SettersTakeValidValuesAndRefuseWhatWouldBreakTheChannel) {
     EXPECT_EQ(model[0].l, 9);
 }
 
-TEST_F(Automation, BandwidthAndPowerNeedAnInstrument) {
+TEST_F(Automation, BandwidthAndPowerNeedAnInstrumentAndTheAnalyzersAnswer) {
     std::vector<Value> bw{Value::Float(500)};
-    EXPECT_EQ(Call(11, bw), 1);
+    {
+        op::CallOperator call;
+        EXPECT_EQ(Call(11, bw), 1);
+        EXPECT_EQ(Call(10, {Value::Float(300)}), 1);
+        EXPECT_EQ(call.Text(), "This function requires an instrument.\n"
+                               "This function requires an instrument.");
+    }
     EXPECT_EQ(bw[0].f, 500.0F);
-    EXPECT_EQ(Call(10, {Value::Float(300)}), 1);
     EXPECT_EQ(Call(12, {Value::Float(-3)}), 1);
 
     Line().instrument = meas.get();
-    meas->setResult("ReadIFBW", 1); // the read fails: the value passed in comes back
-    EXPECT_EQ(Call(11, bw), 0);
-    EXPECT_EQ(bw[0].f, 500.0F);
+    Line().sweep.ifBandwidth = 3000;
+    {
+        // The read fails: failure, the value passed in comes back, the channel keeps its own.
+        op::CallOperator call;
+        meas->setResult("ReadIFBW", 1);
+        EXPECT_EQ(Call(11, bw), 1);
+        EXPECT_EQ(bw[0].f, 500.0F);
+        EXPECT_DOUBLE_EQ(Line().sweep.ifBandwidth, 3000);
+        EXPECT_EQ(call.Text(), "The analyzer did not report its IF bandwidth.");
+    }
     meas->setResult("ReadIFBW", 0);
     meas->setNumber("ReadIFBW", 1000);
     EXPECT_EQ(Call(11, bw), 0);
     EXPECT_EQ(bw[0].f, 1000.0F);
-    EXPECT_EQ(Call(12, {Value::Float(-3)}), 0);
-    EXPECT_DOUBLE_EQ(Line().sweep.sourcePower, -3);
-    EXPECT_EQ(meas->calls().back().op, "SetPower");
+    EXPECT_DOUBLE_EQ(Line().sweep.ifBandwidth, 1000);
+
+    // Set, then read back: what the analyzer holds decides, and the channel keeps it.
+    struct Case {
+        int dispId;
+        float asked;
+        double held;
+        int readResult;
+        std::int32_t result;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {12, -3.0F, -3.0, 0, 0, ""},
+        {12, 1000.0F, 3.0, 0, 1,
+         "The analyzer did not take the source power of 1000 dBm: it holds 3 dBm."},
+        {10, -5.0F, 10.0, 0, 1,
+         "The analyzer did not take the IF bandwidth of -5 Hz: it holds 10 Hz."},
+        {10, 300.0F, 300.0, 0, 0, ""},
+        {10, 300.0F, 300.0, 1, 1,
+         "The analyzer did not report its IF bandwidth after it was set to 300 Hz."},
+    };
+    for (const Case& c : cases) {
+        const char* read = c.dispId == 10 ? "ReadIFBW" : "ReadPower";
+        meas->setNumber(read, c.held);
+        meas->setResult(read, c.readResult);
+        op::CallOperator call;
+        EXPECT_EQ(Call(c.dispId, {Value::Float(c.asked)}), c.result) << c.reason;
+        EXPECT_EQ(call.Text(), c.reason);
+        if (c.readResult == 0) {
+            EXPECT_DOUBLE_EQ(c.dispId == 10 ? Line().sweep.ifBandwidth : Line().sweep.sourcePower,
+                             c.held)
+                << c.reason;
+        }
+    }
+    EXPECT_EQ(meas->count("SetPower"), 2);
 }
 
 TEST_F(Automation, RotatedSParametersNeedEveryArray) {
@@ -293,13 +338,95 @@ TEST_F(Automation, SaveSetupFileWritesTheArchiveAndKeepsTheDocumentsPath) {
     EXPECT_EQ(doc.GetPathName(), "/somewhere/own.tst");
 }
 
-TEST_F(Automation, ActivateGoesThroughTheHistoryEvenForAMissingChannel) {
+TEST_F(Automation, ActivateRefusesAChannelThatDoesNotExist) {
     GetCommandHistory().Clear();
-    EXPECT_EQ(Call(22, {Value::Long(7)}), 0);
+    for (const int channel : {-1, 0, 7, 65, 2147483647}) {
+        op::CallOperator call;
+        EXPECT_EQ(Call(22, {Value::Long(channel)}), 1) << channel;
+        EXPECT_EQ(call.Text(), "There is no channel " + std::to_string(channel) + ".");
+    }
     EXPECT_EQ(doc.channels.GetActiveChannelNumber(), 1);
-    EXPECT_TRUE(GetCommandHistory().CanUndo());
+    EXPECT_FALSE(GetCommandHistory().CanUndo());
+    EXPECT_EQ(Call(22, {Value::Long(1)}), 0);
     EXPECT_EQ(GetCommandHistory().GetUndoName(), "Activate Chan");
     GetCommandHistory().Clear();
+}
+
+TEST_F(Automation, EveryRefusalTellsTheCallerWhy) {
+    StoreResults(3);
+    Line().sweep.numPoints = 3;
+    Line().BuildFrequencyList();
+    struct Case {
+        int dispId;
+        std::vector<Value> args;
+        const char* reason;
+    };
+    const auto holder = [](double thickness, int unit, int type, double cutoff) {
+        return std::vector<Value>{Value::Double(12), Value::Double(1), Value::Double(thickness),
+                                  Value::Long(unit),  Value::Long(type), Value::Double(cutoff)};
+    };
+    const auto sweep = [](double start, double stop, int points, int mode) {
+        return std::vector<Value>{Value::Double(start), Value::Double(stop), Value::Long(points),
+                                  Value::Long(mode)};
+    };
+    std::vector<Case> cases = {
+        {14, {Value::Long(99)}, "The model 99 is not one of 0 to 9."},
+        {2, MeasurementArgs(3), "There is no point 3: the measurement holds 3 points."},
+        {2, MeasurementArgs(-1), "There is no point -1: the measurement holds 3 points."},
+        {3, sweep(1e9, 2e9, 0, 0), "The number of points must be greater than zero."},
+        {3, sweep(2e9, 1e9, 11, 0), "The start frequency must be less than the stop frequency."},
+        {3, sweep(1e9, 2e9, 10, 1),
+         "The number of points must be greater than 10 when the log sweep is used."},
+        {3, sweep(1e9, 2e9, 11, 2), "The sweep type 2 is not 0 (linear sweep) or 1 (log sweep)."},
+        // The sheet's rules for the sample holder.
+        {4, holder(-10, 3, 0, 0), "The sample thickness must be greater than zero."},
+        {4, holder(0, 3, 0, 0), "The sample thickness must be greater than zero."},
+        {4, holder(1e308, 3, 0, 0), "The sample thickness must be less than 10 m."},
+        {4, holder(std::nan(""), 3, 0, 0),
+         "The sample holder's lengths and cutoff frequency must be numbers."},
+        {4, holder(10, 3, 1, 0), "The cutoff frequency must be greater than zero."},
+        {23, {Value::Long(1), Value::String("")}, "There is no trace 1 on the charts."},
+        {24, {Value::Long(1), Value::Long(10), Value::Float(0), Value::Float(0)},
+         "The marker 10 is not one of 0 to 9."},
+        {20, {}, "There is no main window."},
+    };
+    Line().holder.sampleThickness = 5;
+    for (Case& c : cases) {
+        op::CallOperator call;
+        EXPECT_EQ(Call(c.dispId, c.args), 1) << c.reason;
+        EXPECT_EQ(call.Text(), c.reason);
+    }
+    EXPECT_DOUBLE_EQ(Line().holder.sampleThickness, 5);
+    EXPECT_EQ(Line().sweep.numPoints, 3);
+    // A value that fits is taken.
+    EXPECT_EQ(Call(4, holder(0.5, 4, 2, 0)), 0);
+    EXPECT_DOUBLE_EQ(Line().holder.sampleThickness, 0.5);
+}
+
+TEST_F(Automation, ASweepTheAnalyzerDidNotTakeIsRefusedAndTheChannelHoldsItsOwn) {
+    // An analyzer whose stop ends at 6 GHz: the channel is clamped to it, the call fails.
+    Line().instrument = meas.get();
+    meas->setNumber("GetMinFreq", 10e6);
+    meas->setNumber("GetMaxFreq", 6e9);
+    meas->setNumber("GetMaxPoints", 1601);
+    meas->setText("SweepMode", "LinMode");
+    meas->setNumber("ReadStartFrequency", 1e9);
+    meas->setNumber("ReadStopFrequency", 6e9);
+    meas->setNumber("ReadNumPoints", 41);
+    {
+        op::CallOperator call;
+        EXPECT_EQ(Call(3, {Value::Double(1e9), Value::Double(1e12), Value::Long(41),
+                           Value::Long(0)}),
+                  1);
+        EXPECT_NE(call.Text().find("The analyzer did not take the sweep of 1 GHz to 1000 GHz, 41 "
+                                   "points: it holds 1 GHz to 6 GHz, 41 points."),
+                  std::string::npos)
+            << call.Text();
+    }
+    op::CallOperator call;
+    EXPECT_EQ(Call(3, {Value::Double(1e9), Value::Double(6e9), Value::Long(41), Value::Long(0)}),
+              0);
+    EXPECT_EQ(call.Text(), "");
 }
 
 TEST_F(Automation, TriggerWithoutAnInstrumentAsksAndFails) {

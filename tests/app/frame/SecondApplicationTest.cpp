@@ -202,7 +202,7 @@ TEST_F(SecondApplicationTest, ItsDocumentIsServedUnderItsOwnBusName) {
     }
     ASSERT_EQ(gdbus.state(), QProcess::NotRunning);
     EXPECT_EQ(gdbus.exitCode(), 0) << gdbus.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(gdbus.readAllStandardOutput()).trimmed(), QStringLiteral("(0, 2)"));
+    EXPECT_EQ(QString::fromUtf8(gdbus.readAllStandardOutput()).trimmed(), QStringLiteral("(0, 2, '')"));
     EXPECT_EQ(app->Document().channels.GetChannelCount(), 2);
 }
 

@@ -3,19 +3,25 @@
 
 #include "platform/automation/ActiveObject.h"
 #include "platform/automation/BusServer.h"
+#include "platform/operator/Operator.h"
+#include "platform/operator/ScriptedOperator.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
 namespace au = velloran::automation;
+namespace op = velloran::op;
 
 // A class of this process's own: CTest runs the tests of this file side by side on one bus.
 const std::string& TestClass() {
@@ -38,25 +44,56 @@ QCoreApplication& App() {
 
 class Calculator : public au::Dispatch {
 public:
+    std::vector<std::string> log;
+
     const std::vector<au::Method>& Methods() const override {
         using T = au::Type;
         static const std::vector<au::Method> m = {
             {1, "Scale", {{"x", T::Double, false}, {"k", T::Long, false}, {"y", T::Float, true}}},
             {2, "Greet", {{"who", T::String, false}, {"text", T::String, true}}},
             {3, "Refuse", {}},
+            {4, "Ask", {{"style", T::Long, false}}},
+            {5, "Slow", {{"ms", T::Long, false}}},
+            // An out parameter named like the answer's own result.
+            {6, "Limit", {{"traceNum", T::Long, false}, {"result", T::Long, true}}},
+            {7, "Fail", {}},
         };
         return m;
     }
     std::int32_t Invoke(int dispId, std::vector<au::Value>& a, std::int32_t& result) override {
+        result = 0;
         switch (dispId) {
         case 1:
+            log.push_back("scale");
             a[2].f = static_cast<float>(a[0].d * a[1].l);
             result = a[1].l < 0 ? 1 : 0;
             return au::kOk;
         case 2:
             a[1].s = "Hello, " + a[0].s;
-            result = 0;
             return au::kOk;
+        case 4:
+            // Two boxes: the answer carries both texts, the result the first box's button.
+            result = op::Current().MessageBox("Continue?\r\n", "Ask",
+                                              static_cast<unsigned>(a[0].l));
+            op::Current().MessageBox("Done.", "Ask", op::kOk);
+            return au::kOk;
+        case 5: {
+            // Pumps messages as a measurement's status window does.
+            log.push_back("slow begin");
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < a[0].l) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            log.push_back("slow end");
+            return au::kOk;
+        }
+        case 6:
+            a[1].l = 2 * a[0].l;
+            return au::kOk;
+        case 7:
+            op::Current().MessageBox("The engine stopped.", "Fail", op::kOk);
+            return static_cast<std::int32_t>(0x80004005);
         default:
             return au::kInvalidArgument;
         }
@@ -76,6 +113,42 @@ std::string Gdbus(const QStringList& arguments) {
         gdbus.waitForFinished(5);
     }
     return gdbus.readAll().trimmed().toStdString();
+}
+
+// Runs several gdbus processes at once, each started delay ms after the one before; their
+// outputs in order.
+std::vector<std::string> GdbusTogether(const std::vector<QStringList>& calls, int delay) {
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (const QStringList& arguments : calls) {
+        if (!running.empty()) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < delay) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+        }
+        running.push_back(std::make_unique<QProcess>());
+        running.back()->setProcessChannelMode(QProcess::MergedChannels);
+        running.back()->start(QStringLiteral("gdbus"), arguments);
+        running.back()->waitForStarted(5000);
+    }
+    for (int i = 0; i < 2000; ++i) {
+        bool all = true;
+        for (auto& p : running) {
+            all = all && p->state() == QProcess::NotRunning;
+        }
+        if (all) {
+            break;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    std::vector<std::string> out;
+    for (auto& p : running) {
+        p->waitForFinished(1000);
+        out.push_back(p->readAll().trimmed().toStdString());
+    }
+    return out;
 }
 
 QStringList Call(const QString& method, const QStringList& args) {
@@ -106,24 +179,111 @@ protected:
 
 TEST_F(Bus, AStockClientCallsByNameWithTypedArguments) {
     EXPECT_TRUE(au::IsClassRunning(TestClass().c_str()));
-    EXPECT_EQ(Gdbus(Call("Scale", {"1.5", "4"})), "(0, 6.0)");
-    EXPECT_EQ(Gdbus(Call("Scale", {"2.0", "-1"})), "(1, -2.0)");
-    EXPECT_EQ(Gdbus(Call("Greet", {"bus"})), "(0, 'Hello, bus')");
+    EXPECT_EQ(Gdbus(Call("Scale", {"1.5", "4"})), "(0, 6.0, '')");
+    EXPECT_EQ(Gdbus(Call("Scale", {"2.0", "-1"})), "(1, -2.0, '')");
+    EXPECT_EQ(Gdbus(Call("Greet", {"bus"})), "(0, 'Hello, bus', '')");
+    EXPECT_EQ(Gdbus(Call("Limit", {"21"})), "(0, 42, '')");
 }
 
 TEST_F(Bus, CallsByIdentifierCarryEveryArgumentBack) {
-    EXPECT_EQ(Gdbus(Call("Invoke", {"1", "[<2.5>, <2>, <0.0>]"})), "(0, [<2.5>, <2>, <5.0>])");
+    EXPECT_EQ(Gdbus(Call("Invoke", {"1", "[<2.5>, <2>, <0.0>]"})),
+              "(0, [<2.5>, <2>, <5.0>], '')");
 }
 
 TEST_F(Bus, RefusedCallsAreBusErrors) {
     const std::string wrongType = Gdbus(Call("Invoke", {"1", "[<'x'>, <2>, <0.0>]"}));
     EXPECT_NE(wrongType.find("InvalidArgs"), std::string::npos) << wrongType;
-    const std::string unknown = Gdbus(Call("Invoke", {"9", "@av []"}));
+    // The unknown identifier is named.
+    const std::string unknown = Gdbus(Call("Invoke", {"99", "@av []"}));
     EXPECT_NE(unknown.find("UnknownMethod"), std::string::npos) << unknown;
+    EXPECT_NE(unknown.find("identifier 99 in Test.Calculator"), std::string::npos) << unknown;
+    const std::string byName = Gdbus(Call("Nothing", {}));
+    EXPECT_NE(byName.find("No method Nothing in Test.Calculator"), std::string::npos) << byName;
     const std::string refused = Gdbus(Call("Refuse", {}));
     EXPECT_NE(refused.find("Invalid argument"), std::string::npos) << refused;
     const std::string count = Gdbus(Call("Invoke", {"1", "[<2.5>]"}));
     EXPECT_NE(count.find("Wrong number of arguments"), std::string::npos) << count;
+    // A failure code of the object's own, led by what its operator would have been told.
+    const std::string failed = Gdbus(Call("Fail", {}));
+    EXPECT_NE(failed.find(std::string(au::kFailedError) + ": The engine stopped.\nThe call "
+                                                         "failed (0x80004005)"),
+              std::string::npos)
+        << failed;
+}
+
+TEST_F(Bus, NoCallWaitsForTheOperatorWhatItWouldBeShownIsInTheAnswer) {
+    // The operator of the window: a call must never reach it.
+    op::ScriptedOperator window;
+    op::ScopedOperator use(window);
+    struct Case {
+        unsigned style;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {op::kOk, "(1, 'Continue?\\nDone.')"},
+        {op::kYesNo, "(6, 'Continue?\\nDone.')"},
+        {op::kYesNo | op::kDefaultButton2, "(7, 'Continue?\\nDone.')"},
+        // A retry with nobody to change anything would only fail again.
+        {op::kRetryCancel, "(2, 'Continue?\\nDone.')"},
+        {op::kAbortRetryIgnore | op::kDefaultButton2, "(3, 'Continue?\\nDone.')"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Gdbus(Call("Ask", {QString::number(c.style)})), c.reply) << c.style;
+    }
+    EXPECT_TRUE(window.Messages().empty());
+    // Outside a call the operator is asked again.
+    EXPECT_EQ(&op::Current(), &window);
+    op::Current().MessageBox("Shown", "", op::kOk);
+    EXPECT_EQ(window.Messages().size(), 1u);
+}
+
+TEST_F(Bus, ACallArrivingWhileOneRunsWaitsForItsEnd) {
+    // Slow pumps messages for 1.5 s; Scale and Greet arrive meanwhile and are served after it.
+    const auto out = GdbusTogether(
+        {Call("Slow", {"1500"}), Call("Scale", {"1.0", "3"}), Call("Greet", {"again"})}, 300);
+    EXPECT_EQ(out[0], "(0, '')");
+    EXPECT_EQ(out[1], "(0, 3.0, '')");
+    EXPECT_EQ(out[2], "(0, 'Hello, again', '')");
+    EXPECT_EQ(calculator.log, (std::vector<std::string>{"slow begin", "slow end", "scale"}));
+}
+
+TEST_F(Bus, PropertiesAnswerForAnInterfaceWithoutAny) {
+    QStringList getAll{QStringLiteral("call"),
+                       QStringLiteral("--session"),
+                       QStringLiteral("--dest"),
+                       au::BusNameOfClass(TestClass().c_str()),
+                       QStringLiteral("--object-path"),
+                       QString::fromLatin1(au::kObjectPath),
+                       QStringLiteral("--method"),
+                       QStringLiteral("org.freedesktop.DBus.Properties.GetAll")};
+    EXPECT_EQ(Gdbus(getAll + QStringList{QStringLiteral("Test.Calculator")}), "(@a{sv} {},)");
+    const std::string other = Gdbus(getAll + QStringList{QStringLiteral("Other.Thing")});
+    EXPECT_NE(other.find("UnknownInterface"), std::string::npos) << other;
+    QStringList get = getAll;
+    get.last() = QStringLiteral("org.freedesktop.DBus.Properties.Get");
+    const std::string property =
+        Gdbus(get + QStringList{QStringLiteral("Test.Calculator"), QStringLiteral("x")});
+    EXPECT_NE(property.find("UnknownProperty"), std::string::npos) << property;
+}
+
+TEST_F(Bus, TheIntrospectionDataMakesCompilingCodeWithGdbusCodegen) {
+    const QString folder = QDir::tempPath() + QStringLiteral("/velloran-codegen-") +
+                           QString::number(getpid());
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(QStringLiteral(CODEGEN_CHECK),
+                {au::BusNameOfClass(TestClass().c_str()), folder});
+    ASSERT_TRUE(check.waitForStarted(5000));
+    for (int i = 0; i < 6000 && check.state() != QProcess::NotRunning; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        check.waitForFinished(5);
+    }
+    const std::string output = check.readAll().toStdString();
+    QDir(folder).removeRecursively();
+    if (check.exitCode() == 77) {
+        GTEST_SKIP() << "gdbus-codegen or GIO's headers are not installed";
+    }
+    EXPECT_EQ(check.exitCode(), 0) << output;
 }
 
 TEST_F(Bus, TheClassIsServedOnceAndLeavesWhenRevoked) {

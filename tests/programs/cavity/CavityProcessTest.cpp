@@ -112,7 +112,10 @@ protected:
                                 QStringLiteral("--dest"), kBusName,
                                 QStringLiteral("--object-path"), QStringLiteral("/Object"),
                                 QStringLiteral("--method"),
-                                QStringLiteral("Cavity.Document.") + method, QStringLiteral("--")} +
+                                method.contains(QChar('.'))
+                                    ? method
+                                    : QStringLiteral("Cavity.Document.") + method,
+                                QStringLiteral("--")} +
                         args);
         gdbus.waitForFinished(70000);
         return gdbus.readAll().trimmed().toStdString();
@@ -204,7 +207,7 @@ TEST_F(CavityProcess, StartedForAutomationItMeasuresForGdbusAndAnswersAFailureWi
                     {QString::number(2.45e9 - 4 * bandwidth, 'f', 0),
                      QString::number(2.45e9 + 4 * bandwidth, 'f', 0), QStringLiteral("-10.0"),
                      QStringLiteral("1000.0"), QStringLiteral("301")}),
-              "(0,)");
+              "(0, '')");
     double fs = 0, q = 0;
     ASSERT_TRUE(Parse(Gdbus(QStringLiteral("MeasureFandQ")), fs, q));
     EXPECT_NEAR(fs, 2.45e9, 1e-6 * 2.45e9);
@@ -218,10 +221,26 @@ TEST_F(CavityProcess, StartedForAutomationItMeasuresForGdbusAndAnswersAFailureWi
         Gdbus(QStringLiteral("CalculateSPDR"),
               {QStringLiteral("0.001"), QStringLiteral("5e9"), QStringLiteral("1e4"),
                QStringLiteral("4.9e9"), QStringLiteral("9e3"), QStringLiteral("'/no/resonator.spdr'")});
-    EXPECT_NE(spdr.find("Error"), std::string::npos) << spdr;
-    EXPECT_NE(spdr.find("0x80004005"), std::string::npos) << spdr;
+    // The engine's failure, led by the message its window would have shown (nothing waits
+    // for the window during a call).
+    EXPECT_NE(spdr.find("com.corvane.Velloran.Error.Failed: "), std::string::npos) << spdr;
+    EXPECT_NE(spdr.find("\nThe call failed (0x80004005)"), std::string::npos) << spdr;
+    EXPECT_EQ(spdr.find(": \nThe call failed"), std::string::npos) << spdr;
+    // The interface has no properties, and stock clients' code generators take its
+    // introspection data.
+    EXPECT_EQ(Gdbus(QStringLiteral("org.freedesktop.DBus.Properties.GetAll"),
+                    {QStringLiteral("Cavity.Document")}),
+              "(@a{sv} {},)");
+    QProcess check;
+    check.setProcessEnvironment(env);
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(QStringLiteral(CODEGEN_CHECK), {kBusName, home.path() + QStringLiteral("/codegen")});
+    ASSERT_TRUE(check.waitForFinished(120000));
+    if (check.exitCode() != 77) {
+        EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+    }
     // The application keeps running and serving.
-    EXPECT_EQ(Gdbus(QStringLiteral("Zoom")), "(0,)");
+    EXPECT_EQ(Gdbus(QStringLiteral("Zoom")), "(0, '')");
     EXPECT_EQ(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished(10000);

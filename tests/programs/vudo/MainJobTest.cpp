@@ -85,7 +85,7 @@ TEST(MainJob, PrintsTheMeasuredMaterialNextToTheSimulatedSample) {
         }
     }
     EXPECT_EQ(frequencies, (std::vector<double>{1, 2, 3, 4, 5})) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("TriggerMeasurement: (0,)")))
+    EXPECT_TRUE(output.contains(QStringLiteral("TriggerMeasurement: (0, ")))
         << output.toStdString();
 
     // The files it leaves: the setup file, the CSV with the measured rows, the Touchstone file.

@@ -1,16 +1,30 @@
 // vudo as an automation server across real processes on a session bus of the test's own:
-// started hidden for automation, driven by gdbus, a second start handing over to it, and Quit.
+// started hidden for automation, driven by gdbus and python3-dbus, a second start handing
+// over to it, and Quit; then connected to the analyzer simulator (its own process, over
+// loopback): refusals answered with their reasons, nothing waiting for a window, one call at a
+// time, and the charts' traces, markers and limit test read after a measurement.
 
+#include "platform/registry/InstrumentKey.h"
 #include "platform/registry/Store.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <arpa/inet.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
+
+namespace reg = velloran::registry;
 
 const QString kBusName =
     QStringLiteral("com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2027");
@@ -23,36 +37,20 @@ QCoreApplication& App() {
     return *app;
 }
 
-// The bus of the test: a private one, so that no other program's instance takes part.
-QProcessEnvironment& BusEnvironment() {
-    static QProcessEnvironment env;
-    return env;
-}
-
-std::string Gdbus(const QString& method, const QStringList& args = {}) {
-    QProcess gdbus;
-    gdbus.setProcessEnvironment(BusEnvironment());
-    gdbus.setProcessChannelMode(QProcess::MergedChannels);
-    gdbus.start(QStringLiteral("gdbus"),
-                QStringList{QStringLiteral("call"), QStringLiteral("--session"),
-                            QStringLiteral("--dest"), kBusName, QStringLiteral("--object-path"),
-                            QStringLiteral("/Object"), QStringLiteral("--method"),
-                            QStringLiteral("Dadu.Dadavivu.") + method, QStringLiteral("--")} +
-                    args);
-    gdbus.waitForFinished(30000);
-    return gdbus.readAll().trimmed().toStdString();
-}
-
-bool NameOwned() {
-    QProcess gdbus;
-    gdbus.setProcessEnvironment(BusEnvironment());
-    gdbus.start(QStringLiteral("gdbus"),
-                {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("--object-path"),
-                 QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("--method"),
-                 QStringLiteral("org.freedesktop.DBus.NameHasOwner"), kBusName});
-    gdbus.waitForFinished(10000);
-    return gdbus.readAll().contains("true");
+QStringList CallArguments(const QString& method, const QStringList& args, int timeout = 30) {
+    return QStringList{QStringLiteral("call"),
+                       QStringLiteral("--session"),
+                       QStringLiteral("--timeout"),
+                       QString::number(timeout),
+                       QStringLiteral("--dest"),
+                       kBusName,
+                       QStringLiteral("--object-path"),
+                       QStringLiteral("/Object"),
+                       QStringLiteral("--method"),
+                       method.contains(QChar('.')) ? method
+                                                   : QStringLiteral("Dadu.Dadavivu.") + method,
+                       QStringLiteral("--")} +
+           args;
 }
 
 class VudoAutomation : public ::testing::Test {
@@ -67,28 +65,34 @@ protected:
         ASSERT_TRUE(bus.waitForReadyRead(10000));
         const QString address = QString::fromUtf8(bus.readLine()).trimmed();
         ASSERT_FALSE(address.isEmpty());
-        const QString config = home.path() + QStringLiteral("/config");
-        velloran::registry::Store store(std::filesystem::path(config.toStdString()) / "Corvane" /
-                                        "Velloran" / "registry.txt");
-        // Offline: no analyzer is looked for.
-        ASSERT_EQ(store.setDword("Software\\Corvane\\Velloran\\Transmission Vudo And Free Space "
-                                 "Method\\Preferences",
-                                 "Offline", 1),
-                  velloran::registry::Status::Ok);
+        config = home.path() + QStringLiteral("/config");
+        std::filesystem::create_directories(StorePath().parent_path());
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-        BusEnvironment() = env;
     }
     void TearDown() override {
-        for (QProcess* p : {&first, &bus}) {
+        for (QProcess* p : {&first, &sim, &bus}) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
                 p->waitForFinished(10000);
             }
         }
+    }
+    std::filesystem::path StorePath() const {
+        return std::filesystem::path(config.toStdString()) / "Corvane" / "Velloran" /
+               "registry.txt";
+    }
+    void Offline() {
+        reg::Store store(StorePath());
+        // Offline: no analyzer is looked for.
+        ASSERT_EQ(store.setDword("Software\\Corvane\\Velloran\\Transmission Vudo And Free Space "
+                                 "Method\\Preferences",
+                                 "Offline", 1),
+                  reg::Status::Ok);
     }
     void Start(QProcess& vudo, const QStringList& args) {
         vudo.setProcessEnvironment(env);
@@ -96,32 +100,61 @@ protected:
         vudo.start(QStringLiteral(VUDO_PROGRAM), args);
         ASSERT_TRUE(vudo.waitForStarted(10000));
     }
+    std::string Gdbus(const QString& method, const QStringList& args = {}, int timeout = 30) {
+        QProcess gdbus;
+        gdbus.setProcessEnvironment(env);
+        gdbus.setProcessChannelMode(QProcess::MergedChannels);
+        gdbus.start(QStringLiteral("gdbus"), CallArguments(method, args, timeout));
+        gdbus.waitForFinished((timeout + 10) * 1000);
+        return gdbus.readAll().trimmed().toStdString();
+    }
+    bool NameOwned() {
+        QProcess gdbus;
+        gdbus.setProcessEnvironment(env);
+        gdbus.start(QStringLiteral("gdbus"),
+                    {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("--object-path"),
+                     QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("--method"),
+                     QStringLiteral("org.freedesktop.DBus.NameHasOwner"), kBusName});
+        gdbus.waitForFinished(10000);
+        return gdbus.readAll().contains("true");
+    }
+    bool Served() {
+        for (int i = 0; i < 300 && first.state() == QProcess::Running; ++i) {
+            if (NameOwned()) {
+                return true;
+            }
+            QThread::msleep(50);
+        }
+        return false;
+    }
 
     QTemporaryDir home;
     QProcess bus;
+    QString config;
     QProcessEnvironment env;
     QProcess first;
+    QProcess sim;
 };
 
 TEST_F(VudoAutomation, StartedForAutomationItServesItsDocumentAndASecondStartHandsOver) {
+    Offline();
     Start(first, {QStringLiteral("-Automation")});
-    bool served = false;
-    for (int i = 0; i < 200 && !served && first.state() == QProcess::Running; ++i) {
-        QThread::msleep(50);
-        served = NameOwned();
-    }
-    ASSERT_TRUE(served) << first.readAll().toStdString();
+    ASSERT_TRUE(Served()) << first.readAll().toStdString();
 
-    EXPECT_EQ(Gdbus(QStringLiteral("SetModel"), {QStringLiteral("7")}), "(0,)");
-    EXPECT_EQ(Gdbus(QStringLiteral("GetModel")), "(0, 7)");
-    EXPECT_EQ(Gdbus(QStringLiteral("SetModel"), {QStringLiteral("12")}), "(1,)");
+    EXPECT_EQ(Gdbus(QStringLiteral("SetModel"), {QStringLiteral("7")}), "(0, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("GetModel")), "(0, 7, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("SetModel"), {QStringLiteral("12")}),
+              "(1, 'The model 12 is not one of 0 to 9.')");
     EXPECT_EQ(Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("1e9"), QStringLiteral("2e9"),
                                                        QStringLiteral("0"), QStringLiteral("0")}),
-              "(1,)");
+              "(1, 'The number of points must be greater than zero.')");
     // Offline: bandwidth and power need an instrument.
-    EXPECT_EQ(Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("100")}), "(1, 100.0)");
+    EXPECT_EQ(Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("100")}),
+              "(1, 100.0, 'This function requires an instrument.')");
     EXPECT_EQ(Gdbus(QStringLiteral("GetMeasurement"), {QStringLiteral("0")}),
-              "(1, 0.0, 0.0, 0.0, 0.0, 0.0)");
+              "(1, 0.0, 0.0, 0.0, 0.0, 0.0, 'There is no point 0: the measurement holds 0 "
+              "points.')");
 
     // A second start without a file only shows the first window and ends at once.
     QProcess second;
@@ -130,7 +163,7 @@ TEST_F(VudoAutomation, StartedForAutomationItServesItsDocumentAndASecondStartHan
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
-    EXPECT_EQ(Gdbus(QStringLiteral("GetModel")), "(0, 7)");
+    EXPECT_EQ(Gdbus(QStringLiteral("GetModel")), "(0, 7, '')");
 
     // With a file it hands the file over and does not wait for its opening.
     QProcess third;
@@ -139,18 +172,14 @@ TEST_F(VudoAutomation, StartedForAutomationItServesItsDocumentAndASecondStartHan
     EXPECT_EQ(third.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
 
-    EXPECT_EQ(Gdbus(QStringLiteral("Hide")), "(0,)");
+    EXPECT_EQ(Gdbus(QStringLiteral("Hide")), "(0, '')");
 }
 
 TEST_F(VudoAutomation, QuitEndsTheProgramAfterItsAnswer) {
+    Offline();
     Start(first, {QStringLiteral("-Embedding")});
-    bool served = false;
-    for (int i = 0; i < 200 && !served && first.state() == QProcess::Running; ++i) {
-        QThread::msleep(50);
-        served = NameOwned();
-    }
-    ASSERT_TRUE(served);
-    EXPECT_EQ(Gdbus(QStringLiteral("Quit")), "(0,)");
+    ASSERT_TRUE(Served());
+    EXPECT_EQ(Gdbus(QStringLiteral("Quit")), "(0, '')");
     ASSERT_TRUE(first.waitForFinished(15000));
     EXPECT_EQ(first.exitCode(), 0);
     // The bus lets the name go once it sees the connection closed.
@@ -160,6 +189,382 @@ TEST_F(VudoAutomation, QuitEndsTheProgramAfterItsAnswer) {
         QThread::msleep(20);
     }
     EXPECT_TRUE(released);
+}
+
+TEST_F(VudoAutomation, NoCallWaitsForAWindowAndEveryRefusalSaysWhy) {
+    Offline();
+    // Shown: the window's message boxes would be up if a call reached them.
+    Start(first, {});
+    ASSERT_TRUE(Served()) << first.readAll().toStdString();
+    struct Case {
+        QString method;
+        QStringList args;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {QStringLiteral("OpenSetupFile"), {QStringLiteral("/nonexistent.tst")}, "(1, '"},
+        {QStringLiteral("SaveSetupFile"), {QStringLiteral("/proc/none/x.tst")}, "(1, '"},
+        {QStringLiteral("Activate"), {QStringLiteral("-1")}, "(1, 'There is no channel -1.')"},
+        {QStringLiteral("Activate"), {QStringLiteral("0")}, "(1, 'There is no channel 0.')"},
+        {QStringLiteral("Activate"), {QStringLiteral("65")}, "(1, 'There is no channel 65.')"},
+        {QStringLiteral("Activate"),
+         {QStringLiteral("2147483647")},
+         "(1, 'There is no channel 2147483647.')"},
+        {QStringLiteral("Activate"), {QStringLiteral("1")}, "(0, '')"},
+        {QStringLiteral("SetSampleHolder"),
+         {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("-10"), QStringLiteral("3"),
+          QStringLiteral("0"), QStringLiteral("0")},
+         "(1, 'The sample thickness must be greater than zero.')"},
+        {QStringLiteral("SetSampleHolder"),
+         {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("3"),
+          QStringLiteral("0"), QStringLiteral("0")},
+         "(1, 'The sample thickness must be greater than zero.')"},
+        {QStringLiteral("SetSampleHolder"),
+         {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("1e308"), QStringLiteral("3"),
+          QStringLiteral("0"), QStringLiteral("0")},
+         "(1, 'The sample thickness must be less than 10 m.')"},
+        {QStringLiteral("GetLimitTestResult"),
+         {QStringLiteral("9")},
+         "(1, 0, 'There is no trace 9 on the charts.')"},
+        {QStringLiteral("org.freedesktop.DBus.Properties.GetAll"),
+         {QStringLiteral("Dadu.Dadavivu")},
+         "(@a{sv} {},)"},
+    };
+    for (const Case& c : cases) {
+        QElapsedTimer t;
+        t.start();
+        const std::string reply = Gdbus(c.method, c.args, 10);
+        EXPECT_EQ(reply.rfind(c.reply, 0), 0u) << c.method.toStdString() << ": " << reply;
+        EXPECT_LT(t.elapsed(), 8000) << c.method.toStdString();
+    }
+    // The failed open and save name their message, as their windows would have.
+    EXPECT_NE(Gdbus(QStringLiteral("OpenSetupFile"), {QStringLiteral("/nonexistent.tst")})
+                  .find("Could not open the setup file."),
+              std::string::npos);
+    EXPECT_NE(Gdbus(QStringLiteral("SaveSetupFile"), {QStringLiteral("/proc/none/x.tst")})
+                  .find("Could not save the setup file."),
+              std::string::npos);
+    const std::string unknown =
+        Gdbus(QStringLiteral("Invoke"), {QStringLiteral("99"), QStringLiteral("@av []")});
+    EXPECT_NE(unknown.find("No method with the dispatch identifier 99 in Dadu.Dadavivu"),
+              std::string::npos)
+        << unknown;
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+TEST_F(VudoAutomation, TheIntrospectionDataMakesCompilingCodeForAStockClient) {
+    Offline();
+    Start(first, {QStringLiteral("-Automation")});
+    ASSERT_TRUE(Served());
+    const QString folder = home.path() + QStringLiteral("/codegen");
+    QProcess check;
+    check.setProcessEnvironment(env);
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(QStringLiteral(CODEGEN_CHECK), {kBusName, folder});
+    ASSERT_TRUE(check.waitForFinished(120000));
+    if (check.exitCode() == 77) {
+        GTEST_SKIP() << "gdbus-codegen or GIO's headers are not installed";
+    }
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+}
+
+// ---- Connected to the analyzer simulator ----------------------------------------------------
+
+// One SCPI conversation with the simulator over its socket port: the lines sent, the reply to
+// the last one when it is a query.
+std::string Scpi(int port, const std::string& text, bool query) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return "no connection";
+    }
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, 0);
+        if (n <= 0) {
+            break;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    std::string reply;
+    if (query) {
+        timeval timeout{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        char c = 0;
+        while (::recv(fd, &c, 1, 0) == 1 && c != '\n') {
+            reply += c;
+        }
+    }
+    ::close(fd);
+    return reply;
+}
+
+class VudoOnTheSimulator : public VudoAutomation {
+protected:
+    void SetUp() override {
+        VudoAutomation::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        // The sample: 10 mm of e = 4 - j0.2, u = 1.5 - j0.05 in a coaxial line.
+        sim.setProcessChannelMode(QProcess::SeparateChannels);
+        sim.start(QStringLiteral(VNA_SIM),
+                  {QStringLiteral("--epsilon"), QStringLiteral("4,-0.2"), QStringLiteral("--mu"),
+                   QStringLiteral("1.5,-0.05"), QStringLiteral("--thickness"),
+                   QStringLiteral("0.010")});
+        ASSERT_TRUE(sim.waitForStarted(10000));
+        for (int i = 0; i < 100 && port == 0; ++i) {
+            sim.waitForReadyRead(100);
+            while (sim.canReadLine()) {
+                const QString line = QString::fromUtf8(sim.readLine()).trimmed();
+                if (line.startsWith(QStringLiteral("SOCKET "))) {
+                    port = line.mid(7).toInt();
+                }
+            }
+        }
+        ASSERT_GT(port, 0);
+        // The build tree's module registrations and the simulator as the stored analyzer.
+        std::filesystem::copy_file(std::filesystem::path(VELLORAN_TEST_CONFIG_HOME) /
+                                       "Corvane/Velloran/registry.txt",
+                                   StorePath(), std::filesystem::copy_options::overwrite_existing);
+        const reg::Store store(StorePath());
+        const std::string key(reg::kInstrumentKey);
+        store.createKey(key);
+        store.setString(key, reg::instrument::kInstrumentClsid,
+                        "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}");
+        store.setString(key, reg::instrument::kInstrumentAddress,
+                        "TCPIP0::127.0.0.1::" + std::to_string(port) + "::SOCKET");
+        store.setString(key, reg::instrument::kCardClsid, "{00000000-0000-0000-0000-000000000000}");
+        Start(first, {});
+        ASSERT_TRUE(Served()) << first.readAll().toStdString();
+        // Connected once ReadIFBW finds an instrument.
+        bool connected = false;
+        for (int i = 0; i < 150 && !connected; ++i) {
+            connected = Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("0")}).rfind("(0,", 0) == 0;
+            if (!connected) {
+                QThread::msleep(200);
+            }
+        }
+        ASSERT_TRUE(connected) << first.readAll().toStdString();
+    }
+    // A two-port calibration at the analyzer's front panel for its present sweep of points
+    // points: ideal error terms, collected and switched on.
+    void CalibrateAtTheAnalyzer(int points) {
+        std::string zeros, ones;
+        for (int i = 0; i < points; ++i) {
+            zeros += ",0,0";
+            ones += ",1,0";
+        }
+        std::string text;
+        for (const char* p : {"1,1", "2,2"}) {
+            text += std::string("SENS:CORR:COEF ED,") + p + zeros + "\n";
+            text += std::string("SENS:CORR:COEF ER,") + p + ones + "\n";
+            text += std::string("SENS:CORR:COEF ES,") + p + zeros + "\n";
+        }
+        for (const char* p : {"2,1", "1,2"}) {
+            text += std::string("SENS:CORR:COEF EX,") + p + zeros + "\n";
+            text += std::string("SENS:CORR:COEF ET,") + p + ones + "\n";
+            text += std::string("SENS:CORR:COEF EL,") + p + zeros + "\n";
+        }
+        text += "SENS:CORR:COLL:METH:QSOL 1,2\nSENS:CORR:COLL:SAVE\nSENS:CORR:USER:STAT?\n";
+        ASSERT_EQ(QString::fromStdString(Scpi(port, text, true)).trimmed().toStdString(), "1");
+    }
+    // The numbers of a reply "(r, a, b, ..., 'message')".
+    static std::vector<double> Numbers(const std::string& reply) {
+        std::vector<double> out;
+        const QString text = QString::fromStdString(reply);
+        const QString head = text.left(text.indexOf(QChar('\'')));
+        static const QRegularExpression number(QStringLiteral(R"([-+0-9.eE]+)"));
+        auto it = number.globalMatch(head);
+        while (it.hasNext()) {
+            out.push_back(it.next().captured(0).toDouble());
+        }
+        return out;
+    }
+
+    // The calls sent in order on one connection (ordered_calls.py, python3-dbus); their
+    // answers in the order they came.
+    std::vector<std::string> OrderedCalls(const QStringList& calls) {
+        QProcess python;
+        python.setProcessEnvironment(env);
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     QStringList{QStringLiteral(ORDERED_CALLS), kBusName} + calls);
+        python.waitForFinished(170000);
+        std::vector<std::string> lines;
+        for (const QString& line : QString::fromUtf8(python.readAllStandardOutput()).split('\n')) {
+            if (!line.isEmpty()) {
+                lines.push_back(line.toStdString());
+            }
+        }
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return lines;
+    }
+
+    int port = 0;
+};
+
+TEST_F(VudoOnTheSimulator, SettingsTheAnalyzerDidNotTakeFailWithTheReason) {
+    EXPECT_EQ(Gdbus(QStringLiteral("SetMeasurement"),
+                    {QStringLiteral("1e9"), QStringLiteral("1e12"), QStringLiteral("41"),
+                     QStringLiteral("0")}),
+              "(1, 'The analyzer did not take the sweep of 1 GHz to 1000 GHz, 41 points: it "
+              "holds 1 GHz to 6 GHz, 41 points.')");
+    EXPECT_EQ(Gdbus(QStringLiteral("SetIFBW"), {QStringLiteral("-5")}),
+              "(1, 'The analyzer did not take the IF bandwidth of -5 Hz: it holds 10 Hz.')");
+    EXPECT_EQ(Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("0")}), "(0, 10.0, '')");
+    const std::string power = Gdbus(QStringLiteral("SetPower"), {QStringLiteral("1000")});
+    EXPECT_EQ(power.rfind("(1, 'The analyzer did not take the source power of 1000 dBm: it holds ",
+                          0),
+              0u)
+        << power;
+    EXPECT_EQ(Numbers(Gdbus(QStringLiteral("ReadPower"), {QStringLiteral("0")}))[0], 0);
+    // What it takes is answered as success.
+    EXPECT_EQ(Gdbus(QStringLiteral("SetIFBW"), {QStringLiteral("1000")}), "(0, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("SetPower"), {QStringLiteral("-10")}), "(0, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("ReadPower"), {QStringLiteral("0")}), "(0, -10.0, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("SetMeasurement"),
+                    {QStringLiteral("1e9"), QStringLiteral("5e9"), QStringLiteral("41"),
+                     QStringLiteral("0")}),
+              "(0, '')");
+}
+
+TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheBus) {
+    ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"),
+                    {QStringLiteral("1e9"), QStringLiteral("5e9"), QStringLiteral("41"),
+                     QStringLiteral("0")}),
+              "(0, '')");
+    ASSERT_EQ(Gdbus(QStringLiteral("SetSampleHolder"),
+                    {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10"),
+                     QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("0")}),
+              "(0, '')");
+    ASSERT_EQ(Gdbus(QStringLiteral("SetModel"), {QStringLiteral("0")}), "(0, '')");
+    // Before a calibration the refusal says what is missing, and no window waits for it.
+    const std::string uncalibrated = Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60);
+    EXPECT_EQ(uncalibrated.rfind("(1, 'A two port calibration must be turned on", 0), 0u)
+        << uncalibrated;
+
+    CalibrateAtTheAnalyzer(41);
+    // A call that arrives while the measurement runs (its window pumps messages) waits for
+    // its end instead of running inside it: sent right after the trigger on one connection,
+    // it is answered after it, with the new measurement's point.
+    const std::vector<std::string> ordered =
+        OrderedCalls({QStringLiteral("TriggerMeasurement"), QStringLiteral("GetMeasurement:20")});
+    ASSERT_EQ(ordered.size(), 2u);
+    EXPECT_EQ(ordered[0].rfind("TriggerMeasurement 0 ", 0), 0u) << ordered[0];
+    EXPECT_EQ(ordered[1].rfind("GetMeasurement 0 3000000000.0 ", 0), 0u) << ordered[1];
+    // Point 20 at 3 GHz: the simulated sample, as the main job checks it.
+    const std::vector<double> point =
+        Numbers(Gdbus(QStringLiteral("GetMeasurement"), {QStringLiteral("20")}));
+    ASSERT_EQ(point.size(), 6u);
+    EXPECT_EQ(point[0], 0);
+    EXPECT_NEAR(point[1], 3e9, 1);
+    EXPECT_NEAR(point[2], 4.0, 2e-3);
+    EXPECT_NEAR(point[3], 0.2, 2e-3);
+
+    // The chart's trace, "Tr 1": its label, a marker's place and value (e' of the sample
+    // wherever the marker stands; a marker never used is made at 0 Hz, where the trace's first
+    // point holds), the limit test it has none of.
+    EXPECT_EQ(Gdbus(QStringLiteral("GetTraceName"), {QStringLiteral("1")}),
+              "(0, 'Tr 1  Default', '')");
+    const std::vector<double> marker =
+        Numbers(Gdbus(QStringLiteral("GetMarkerData"), {QStringLiteral("1"), QStringLiteral("3")}));
+    ASSERT_EQ(marker.size(), 3u);
+    EXPECT_EQ(marker[0], 0);
+    EXPECT_EQ(marker[1], 0);
+    EXPECT_NEAR(marker[2], 4.0, 2e-3);
+    EXPECT_EQ(Gdbus(QStringLiteral("GetLimitTestResult"), {QStringLiteral("1")}), "(0, 2, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("GetTraceName"), {QStringLiteral("2")}),
+              "(1, '', 'There is no trace 2 on the charts.')");
+    EXPECT_EQ(Gdbus(QStringLiteral("GetMarkerData"), {QStringLiteral("1"), QStringLiteral("10")}),
+              "(1, 0.0, 0.0, 'The marker 10 is not one of 0 to 9.')");
+
+    // The measurement saved, a limit test and a marker at 3 GHz added as an operator leaves
+    // them, and opened again: e' = 4 passes a bound of 4.5 and fails one of 3.5.
+    const QString saved = home.path() + QStringLiteral("/measured.tst");
+    ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {QChar('\'') + saved + QChar('\'')}),
+              "(0, '')");
+    for (const auto& [bound, expected] : {std::pair{"4.5", 0}, std::pair{"3.5", 1}}) {
+        const QString limited = home.path() + QStringLiteral("/limit-") + bound +
+                                QStringLiteral(".tst");
+        QProcess tool;
+        tool.setProcessChannelMode(QProcess::MergedChannels);
+        tool.start(QStringLiteral(LIMIT_SETUP), {saved, limited, QString::fromLatin1(bound)});
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
+        const std::string opened = Gdbus(QStringLiteral("OpenSetupFile"),
+                                         {QChar('\'') + limited + QChar('\'')}, 60);
+        EXPECT_EQ(opened.rfind("(0, ", 0), 0u) << opened;
+        EXPECT_EQ(Gdbus(QStringLiteral("GetLimitTestResult"), {QStringLiteral("1")}),
+                  "(0, " + std::to_string(expected) + ", '')")
+            << bound;
+        const std::vector<double> placed = Numbers(
+            Gdbus(QStringLiteral("GetMarkerData"), {QStringLiteral("1"), QStringLiteral("0")}));
+        ASSERT_EQ(placed.size(), 3u);
+        EXPECT_EQ(placed[0], 0);
+        EXPECT_NEAR(placed[1], 3e9, 1);
+        EXPECT_NEAR(placed[2], 4.0, 2e-3);
+    }
+
+    // A waveguide cut off above the sweep's start: the calculation's message and the sheet it
+    // would open are in the answer, and nothing waits for the operator.
+    ASSERT_EQ(Gdbus(QStringLiteral("SetSampleHolder"),
+                    {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10"),
+                     QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2e9")}),
+              "(0, '')");
+    // Opening the setup files preset the analyzer, which cleared its calibration.
+    CalibrateAtTheAnalyzer(41);
+    QElapsedTimer t;
+    t.start();
+    const std::string cutoff = Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60);
+    EXPECT_LT(t.elapsed(), 50000);
+    EXPECT_NE(cutoff.find("The cutoff frequency must be less than the st"), std::string::npos)
+        << cutoff;
+    EXPECT_NE(cutoff.find("The Define Measurement sheet needs the operator; it was not shown."),
+              std::string::npos)
+        << cutoff;
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // Quit arriving while a measurement runs waits for it: the measurement answers in full,
+    // then the program ends.
+    CalibrateAtTheAnalyzer(41);
+    const std::vector<std::string> quit =
+        OrderedCalls({QStringLiteral("TriggerMeasurement"), QStringLiteral("Quit")});
+    ASSERT_EQ(quit.size(), 2u) << quit.back();
+    EXPECT_NE(quit[0].find("The cutoff frequency must be less than the st"), std::string::npos)
+        << quit[0];
+    EXPECT_EQ(quit[1], "Quit 0 ");
+    ASSERT_TRUE(first.waitForFinished(15000));
+    EXPECT_EQ(first.exitCode(), 0);
+}
+
+TEST_F(VudoOnTheSimulator, APython3DbusClientSeesTheSameAnswers) {
+    QProcess python;
+    python.setProcessEnvironment(env);
+    python.setProcessChannelMode(QProcess::MergedChannels);
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral(
+                      "import dbus\n"
+                      "o = dbus.SessionBus().get_object('%1', '/Object')\n"
+                      "d = dbus.Interface(o, 'Dadu.Dadavivu')\n"
+                      "r = d.SetIFBW(-5.0)\n"
+                      "print(int(r[0]), str(r[1]))\n"
+                      "print(dict(dbus.Interface(o, 'org.freedesktop.DBus.Properties')"
+                      ".GetAll('Dadu.Dadavivu')))\n")
+                      .arg(kBusName)});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    const QString out = QString::fromUtf8(python.readAll());
+    if (out.contains(QStringLiteral("No module named 'dbus'"))) {
+        GTEST_SKIP() << "python3-dbus is not installed";
+    }
+    EXPECT_EQ(out.toStdString(),
+              "1 The analyzer did not take the IF bandwidth of -5 Hz: it holds 10 Hz.\n{}\n");
 }
 
 } // namespace

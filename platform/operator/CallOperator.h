@@ -1,0 +1,66 @@
+#pragma once
+// While a call from another process runs (automation), nothing may wait for the operator:
+// nobody is there to answer, and the caller would wait with it. A CallOperator stands in for
+// the installed operator for the length of such a call:
+//   - Message boxes are not shown. Their texts are kept for the call's answer, and each box
+//     is answered with its default button, except that a default Retry is answered as the
+//     box's way out (Cancel, or Abort): nobody changes anything before a retry.
+//   - Estimate prompts are not shown either; the prompt is cancelled, so the computed
+//     estimate stands, and that is noted too.
+//   - Modeless windows, message pumping, the beep and the wait cursor go to the operator it
+//     stands in for; they never wait.
+// Windows of the application's own that would wait (reports, dialogs, questions of its own)
+// ask InCall() before they open and hand their text to NoteForCall() instead.
+//
+// The transport runs one call at a time (BusServer); scopes that nest anyway keep their own
+// notes, and the outer one is in force again after the inner one ends.
+
+#include "platform/operator/Operator.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velloran::op {
+
+class CallOperator : public Operator {
+public:
+    // Installs itself over the operator in force; the destructor puts that one back.
+    CallOperator();
+    ~CallOperator() override;
+    CallOperator(const CallOperator&) = delete;
+    CallOperator& operator=(const CallOperator&) = delete;
+
+    int MessageBox(std::string_view text, std::string_view caption, unsigned style) override;
+    bool AskEstimate(EstimatePrompt& prompt) override;
+    std::unique_ptr<StatusWindow> CreateStatusWindow(int dialogId) override;
+    std::unique_ptr<ProgressWindow> CreateProgressWindow(int dialogId) override;
+    bool PumpMessages() override;
+    void Beep() override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+    // Keeps text for the call's answer (an empty text is dropped).
+    void Note(std::string_view text);
+    // What the operator would have been shown, in order.
+    const std::vector<std::string>& Notes() const { return notes_; }
+    // The notes one after the other, each on its own line; empty when there were none.
+    std::string Text() const;
+
+private:
+    Operator& base_;     // the operator in force before the call
+    Operator* previous_; // the installed one, null for the built-in headless operator
+    CallOperator* outerCall_; // a test may stand one in inside another
+    std::vector<std::string> notes_;
+};
+
+// The call in progress; null when no call from another process runs.
+CallOperator* RunningCall();
+inline bool InCall() {
+    return RunningCall() != nullptr;
+}
+// Keeps text for the running call's answer; false (nothing kept) when no call runs, so the
+// caller shows it itself.
+bool NoteForCall(std::string_view text);
+
+} // namespace velloran::op
