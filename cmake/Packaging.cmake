@@ -29,9 +29,10 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Corvane <support@corvane.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link are found by dpkg-shlibdeps; the installer of updates
-# asks for rights through pkexec.
+# asks for rights through pkexec, and the PDF reports embed the Liberation fonts when they are
+# installed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS pkexec)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, fonts-liberation")
 set(CPACK_DEBIAN_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}.deb)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

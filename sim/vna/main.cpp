@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
     config.slab.medium = Slab::Medium::Coaxial;
     config.slab.epsilon = {2.05, -0.0005}; // a PTFE-like sample, 10 mm long
     config.slab.thickness = 0.01;
+    std::string fixture;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string option = argv[i];
@@ -96,6 +97,12 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc)
                 throw std::invalid_argument("missing value for " + option);
             const std::string value = argv[++i];
+            // One fixture is fitted, the last one named; it is fitted once every other flag
+            // is read, so that nothing of an earlier choice stays behind.
+            if (option == "--fixture") {
+                fixture = value;
+                continue;
+            }
             if (applyProbeOption(config, option, value))
                 continue;
             if (option == "--socket-port")
@@ -131,6 +138,10 @@ int main(int argc, char** argv) {
             else
                 throw std::invalid_argument("unknown option " + option + " " + value);
         }
+        if (!fixture.empty() && !applyProbeOption(config, "--fixture", fixture) &&
+            !applyArchOption(config, "--fixture", fixture) &&
+            !applyResonatorOption(config, "--fixture", fixture))
+            throw std::invalid_argument("--fixture: unknown fixture " + fixture);
         checkResonator(config);
         checkArch(config);
         Server server(config, std::make_unique<ScpiPersonality>(), velloran::clock::realClock(),

@@ -241,9 +241,12 @@ TEST_F(VudoAutomation, NoCallWaitsForAWindowAndEveryRefusalSaysWhy) {
     EXPECT_NE(Gdbus(QStringLiteral("OpenSetupFile"), {QStringLiteral("/nonexistent.tst")})
                   .find("Could not open the setup file."),
               std::string::npos);
-    EXPECT_NE(Gdbus(QStringLiteral("SaveSetupFile"), {QStringLiteral("/proc/none/x.tst")})
-                  .find("Could not save the setup file."),
-              std::string::npos);
+    // One message, naming the file the caller chose and why it could not be written.
+    const std::string save =
+        Gdbus(QStringLiteral("SaveSetupFile"), {QStringLiteral("/proc/none/x.tst")});
+    EXPECT_NE(save.find("/proc/none/x.tst"), std::string::npos) << save;
+    EXPECT_NE(save.find("does not exist"), std::string::npos) << save;
+    EXPECT_EQ(save.find("Could not save the setup file."), std::string::npos) << save;
     const std::string unknown =
         Gdbus(QStringLiteral("Invoke"), {QStringLiteral("99"), QStringLiteral("@av []")});
     EXPECT_NE(unknown.find("No method with the dispatch identifier 99 in Dadu.Dadavivu"),

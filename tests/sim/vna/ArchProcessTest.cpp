@@ -135,6 +135,38 @@ TEST(ArchProcess, ControlLinesMoveTheArchThatTheAnalyzerMeasures) {
     EXPECT_EQ(sim.Exit(), 0);
 }
 
+TEST(ArchProcess, OnlyTheLastFixtureNamedIsFitted) {
+    SimProcess sim({"--fixture", "arch", "--incidence", "30", "--thickness", "0.004",
+                    "--fixture", "cavity", "--resonance", "5e9", "--q", "2000"});
+    unsigned socketPort = 0;
+    ASSERT_EQ(std::sscanf(sim.Line().c_str(), "SOCKET %u", &socketPort), 1);
+    sim.Line();
+    sim.Line();
+    EXPECT_EQ(sim.Control("arch state?").rfind("ERROR", 0), 0u);
+    visa::ResourceManager rm;
+    std::unique_ptr<visa::Session> s;
+    ASSERT_EQ(rm.open("TCPIP::127.0.0.1::" + std::to_string(socketPort) + "::SOCKET",
+                      std::chrono::milliseconds(2000), s),
+              visa::Status::Success);
+    s->setTimeout(std::chrono::milliseconds(5000));
+    // Nothing of the arch stays behind: the analyzer keeps its own range.
+    EXPECT_DOUBLE_EQ(std::stod(Query(*s, "SENS:FREQ:STOP? MAX")), 6e9);
+    // The cavity's peak, not the arch's leakage: near the resonance S21 stands far above its
+    // value a few bandwidths away.
+    auto mean = [&](const char* start, const char* stop) {
+        s->writeText(std::string("SENS:FREQ:STAR ") + start + ";:SENS:FREQ:STOP " + stop +
+                     ";:SENS:SWE:POIN 11;:CALC:PAR:DEF S21\n");
+        s->writeText("INIT:IMM\n");
+        Query(*s, "*OPC?");
+        return MeanMagnitude(Query(*s, "TRAC:DATA? SDATA"));
+    };
+    const double peak = mean("4.9995e9", "5.0005e9");
+    const double away = mean("5.1e9", "5.2e9");
+    EXPECT_GT(peak, 10.0 * away);
+    s.reset();
+    EXPECT_EQ(sim.Exit(), 0);
+}
+
 TEST(ArchProcess, HelpNamesTheControlLinesAndBadValuesStopIt) {
     {
         SimProcess help({"--help"});
