@@ -1,21 +1,10 @@
 #include "sim/vna/ArchOptions.h"
+#include "sim/vna/OptionValue.h"
 
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
 namespace velloran::sim {
-namespace {
-
-double number(const std::string& option, const std::string& text) {
-    double v = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v))
-        throw std::invalid_argument(option + ": not a number: " + text);
-    return v;
-}
-
-} // namespace
 
 void fitArch(AnalyzerConfig& config) {
     config.arch.fitted = true;
@@ -47,7 +36,7 @@ bool applyArchOption(AnalyzerConfig& config, const std::string& option, const st
         return true;
     }
     if (option == "--incidence") {
-        config.arch.incidence = number(option, value);
+        config.arch.incidence = OptionNumber(option, value);
         return true;
     }
     return false;

@@ -1,19 +1,12 @@
 #include "sim/vna/ResonatorOptions.h"
+#include "sim/vna/OptionValue.h"
 
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
 namespace velloran::sim {
 namespace {
 
-double number(const std::string& option, const std::string& text) {
-    double v = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v))
-        throw std::invalid_argument(option + ": not a number: " + text);
-    return v;
-}
 
 void fail(const std::string& why) {
     throw std::invalid_argument(why);
@@ -32,19 +25,19 @@ bool applyResonatorOption(AnalyzerConfig& config, const std::string& option,
         else
             fail("--fixture: unknown fixture " + value + " (probe, arch, cavity or spdr)");
     } else if (option == "--resonance") {
-        r.resonance = number(option, value);
+        r.resonance = OptionNumber(option, value);
     } else if (option == "--q") {
-        r.q = number(option, value);
+        r.q = OptionNumber(option, value);
     } else if (option == "--volume") {
-        r.volume = number(option, value);
+        r.volume = OptionNumber(option, value);
     } else if (option == "--sample-volume") {
-        r.sampleVolume = number(option, value);
+        r.sampleVolume = OptionNumber(option, value);
     } else if (option == "--sample-thickness") {
-        r.sampleThickness = number(option, value);
+        r.sampleThickness = OptionNumber(option, value);
     } else if (option == "--spdr-k") {
         const auto comma = value.find(',');
-        r.k0 = number(option, value.substr(0, comma));
-        r.k1 = comma == std::string::npos ? 0.0 : number(option, value.substr(comma + 1));
+        r.k0 = OptionNumber(option, value.substr(0, comma));
+        r.k1 = comma == std::string::npos ? 0.0 : OptionNumber(option, value.substr(comma + 1));
     } else {
         return false;
     }
