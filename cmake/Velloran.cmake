@@ -81,7 +81,7 @@ endfunction()
 # velloran_fuzz(<name> SOURCES ... [LIBS ...] CORPUS <dir> [SECONDS n] [MAX_LEN bytes])
 # Built only in a VELLORAN_FUZZ tree; CTest runs each target for a few seconds on its
 # fixed corpus (label fuzz), copied so that new finds never touch the source tree. MAX_LEN
-# lets inputs grow past libFuzzer's default (the largest seed), to reach depth and length
+# lets inputs grow past libFuzzer's default (the largest corpus file), to reach depth and length
 # faults.
 function(velloran_fuzz name)
   cmake_parse_arguments(F "" "CORPUS;SECONDS;MAX_LEN" "SOURCES;LIBS" ${ARGN})

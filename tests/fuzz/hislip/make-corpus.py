@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Writes the HiSLIP framing target's seeds: byte 0 the receive size step, byte 1 the caller's
+# Writes the HiSLIP framing target's inputs: byte 0 the receive size step, byte 1 the caller's
 # buffer, then a stream as an instrument sends it.
 import os, struct
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
@@ -10,7 +10,7 @@ def msg(kind, control, parameter, payload, announced=None):
     return b"HS" + bytes([kind, control]) + struct.pack(">IQ", parameter, n) + payload
 
 DATA, DATA_END, ERROR, FATAL, INTERRUPTED = 6, 7, 3, 2, 13
-seeds = {
+inputs = {
     "reply_in_one_message": msg(DATA_END, 0, 0xFFFFFF00, b"Trekla,T4428W,SIM0001,1.0\n"),
     "reply_in_three_messages": msg(DATA, 0, 0xFFFFFF00, b"+1.5")
         + msg(DATA, 0, 0xFFFFFF00, b"00000000E")
@@ -24,7 +24,7 @@ seeds = {
     "broken_prefix": b"HX" + bytes(14) + msg(DATA_END, 0, 0, b"1\n"),
     "fatal_error": msg(FATAL, 3, 0, b"unknown message"),
 }
-for name, stream in seeds.items():
+for name, stream in inputs.items():
     for step, buffer in ((0, 255), (3, 7)):
         with open(os.path.join(here, f"{name}_{step}_{buffer}"), "wb") as f:
             f.write(bytes([step, buffer]) + stream)

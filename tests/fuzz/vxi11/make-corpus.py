@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Writes the VXI-11 framing target's seeds: byte 0 the receive size step, bytes 1-4 the call's
+# Writes the VXI-11 framing target's inputs: byte 0 the receive size step, bytes 1-4 the call's
 # transaction id, then reply records as a device sends them (record marking, XDR).
 import os, struct
 here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
@@ -23,7 +23,7 @@ def record(body, fragments=1):
     return out
 
 read = lambda data, reason=4, error=0: reply(XID, struct.pack(">ii", error, reason) + opaque(data))
-seeds = {
+inputs = {
     "device_read": record(read(b"Trekla,T4428W,SIM0001,1.0\n")),
     "device_read_in_fragments": record(read(b"+1.500000000E+09\n"), 3),
     "device_read_beyond_its_buffer": record(read(b"z" * 600)),
@@ -35,7 +35,7 @@ seeds = {
     "record_too_long": struct.pack(">I", LAST | 0x7FFFFFFF) + b"x" * 64,
     "denied": record(struct.pack(">IIII", XID, 1, 1, 0)),
 }
-for name, stream in seeds.items():
+for name, stream in inputs.items():
     for step in (255, 0):
         with open(os.path.join(here, f"{name}_{step}"), "wb") as f:
             f.write(bytes([step]) + struct.pack(">I", XID) + stream)
