@@ -14,6 +14,7 @@
 #include "app/frame/FrameDocument.h"
 #include "chart/results/MyTrace.h"
 #include "engine/line/LineHost.h"
+#include "instruments/core/InstrumentChoice.h"
 #include "model/data/Data.h"
 #include "model/data/FreqList.h"
 #include "platform/registry/Store.h"
@@ -46,14 +47,6 @@ struct CarriedSettings {
     std::string formats;
 };
 
-// The outside connection library's choice of an analyzer: the address and the CLSID texts of
-// the interface card and of the instrument module; nothing when the operator chose none.
-struct InstrumentChoice {
-    std::string address;
-    std::string cardClsid;
-    std::string instrumentClsid;
-};
-using InstrumentChooser = std::function<std::optional<InstrumentChoice>(const std::string&)>;
 // Creates the instrument object of a module class (CLSID text) and hands out one reference
 // to its IMeas; null when it cannot. The default creates it through the class registry.
 using InstrumentFactory = std::function<IMeas*(const std::string& clsid)>;

@@ -10,6 +10,7 @@
 #include "app/frame/ui/FrameWindowHost.h"
 #include "app/frame/ui/MeasurementsTreeDialog.h"
 #include "app/frame/ui/SuiteCommands.h"
+#include "app/instrumentui/InstrumentChooserDialog.h"
 #include "app/setupfile/SetupFiles.h"
 #include "chart/marker/Marker.h"
 #include "chart/trace/NewTrace.h"
@@ -21,7 +22,6 @@
 #include "platform/operator/CallOperator.h"
 #include "platform/registry/InstrumentKey.h"
 #include "programs/vudo/BackingStepWindow.h"
-#include "programs/vudo/InstrumentChooserDialog.h"
 #include "programs/vudo/MeasurementsTree.h"
 #include "programs/vudo/VudoCalibration.h"
 #include "programs/vudo/VudoChannelsDialog.h"
@@ -199,10 +199,7 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
                                    dataFileActions_.get()},
         std::make_unique<datafiles::QtDataFileDialogs>(&Frame()));
     document_->SetInstrumentChooser([this](const std::string& address) {
-        if (op::NoteForCall("No analyzer could be used, and choosing one needs the operator.")) {
-            return std::optional<InstrumentChoice>{};
-        }
-        return ChooseInstrument(&Frame(), document_->InstrumentStore(),
+        return instrumentui::ChooseInstrument(&Frame(), document_->InstrumentStore(),
                                 document_->InstrumentClsid(), address);
     });
     chartHost_.SetDocument(document_.get());

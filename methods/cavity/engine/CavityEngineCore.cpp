@@ -60,9 +60,10 @@ void CavityEngineCore::Release() {
 }
 
 EngineResult CavityEngineCore::SelectInstrument(int flag) {
-    InstrumentChoice stored{Stored(store_, reg::instrument::kInstrumentClsid),
-                            Stored(store_, reg::instrument::kInstrumentAddress),
-                            Stored(store_, reg::instrument::kCardClsid)};
+    const InstrumentChoice stored{.address = Stored(store_, reg::instrument::kInstrumentAddress),
+                                  .cardClsid = Stored(store_, reg::instrument::kCardClsid),
+                                  .instrumentClsid =
+                                      Stored(store_, reg::instrument::kInstrumentClsid)};
     if (flag == 1 && !stored.instrumentClsid.empty() && !stored.address.empty()) {
         const EngineResult connected = Connect(stored);
         ui_.Changed();

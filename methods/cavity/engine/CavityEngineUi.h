@@ -3,16 +3,14 @@
 // the window after a change. The Qt module implements it (methods/cavity/engineui); tests
 // script it.
 
+#include "instruments/core/InstrumentChoice.h"
+
 #include <optional>
 #include <string>
 
 namespace cavity {
 
-struct InstrumentChoice {
-    std::string instrumentClsid; // braced CLSID text of the module
-    std::string address;         // VISA resource text
-    std::string cardClsid;       // the card of the address ("{0000...}" for VISA texts)
-};
+using ::InstrumentChoice;
 
 class CavityEngineUi {
 public:

@@ -1,7 +1,6 @@
 #include "methods/cavity/engineui/QtCavityEngineUi.h"
 
-#include "instruments/core/MeasModuleInfo.h"
-#include "platform/com/ClassRegistry.h"
+#include "app/instrumentui/InstrumentChooserDialog.h"
 #include "platform/operator/CallOperator.h"
 
 #include <QApplication>
@@ -9,38 +8,10 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace cavity {
-namespace {
-
-constexpr const char* kVisaCard = "{00000000-0000-0000-0000-000000000000}";
-
-struct Module {
-    std::string clsid;
-    std::string description;
-};
-
-std::vector<Module> Modules(const velloran::registry::Store& store) {
-    namespace com = velloran::com;
-    std::vector<Module> modules;
-    for (const com::CLSID& clsid :
-         com::classesInCategory(store, velloran::instruments::kNetworkAnalyzerCategory)) {
-        std::string description;
-        store.getString(com::classKey(clsid), "", description);
-        const std::string text = com::toString(clsid);
-        modules.push_back({text, description.empty() ? text : description});
-    }
-    return modules;
-}
-
-} // namespace
 
 void QtCavityEngineUi::SetWindow(QWidget* window, std::function<void()> refresh) {
     window_ = window;
@@ -49,45 +20,7 @@ void QtCavityEngineUi::SetWindow(QWidget* window, std::function<void()> refresh)
 
 std::optional<InstrumentChoice> QtCavityEngineUi::ChooseInstrument(const std::string& clsid,
                                                                    const std::string& address) {
-    // Nobody answers a dialog during a call from another program.
-    if (velloran::op::NoteForCall(
-            "No analyzer could be used, and choosing one needs the operator.")) {
-        return std::nullopt;
-    }
-    const std::vector<Module> modules = Modules(store_);
-    QDialog dialog(window_);
-    dialog.setWindowTitle(QStringLiteral("Select Instrument"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Network analyzer modules:"), &dialog));
-    auto* list = new QListWidget(&dialog);
-    int row = modules.empty() ? -1 : 0;
-    for (std::size_t i = 0; i < modules.size(); ++i) {
-        list->addItem(QString::fromStdString(modules[i].description));
-        if (modules[i].clsid == clsid)
-            row = static_cast<int>(i);
-    }
-    layout->addWidget(list);
-    auto* form = new QFormLayout();
-    auto* edit = new QLineEdit(QString::fromStdString(address), &dialog);
-    edit->setPlaceholderText(QStringLiteral("TCPIP0::host::5025::SOCKET"));
-    form->addRow(QStringLiteral("Address:"), edit);
-    layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    const auto update = [=] {
-        ok->setEnabled(list->currentRow() >= 0 && !edit->text().trimmed().isEmpty());
-    };
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::currentRowChanged, &dialog, update);
-    QObject::connect(edit, &QLineEdit::textChanged, &dialog, update);
-    list->setCurrentRow(row);
-    update();
-    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0)
-        return std::nullopt;
-    return InstrumentChoice{modules[static_cast<std::size_t>(list->currentRow())].clsid,
-                            edit->text().trimmed().toStdString(), kVisaCard};
+    return instrumentui::ChooseInstrument(window_, store_, clsid, address);
 }
 
 bool QtCavityEngineUi::AskPorts(int& port1, int& port2, int portCount) {

@@ -4,7 +4,7 @@
 #include "app/document/DocumentAutomation.h"
 
 #include "app/document/DocumentCommands.h"
-#include "app/document/InstrumentModules.h"
+#include "instruments/core/InstrumentChoice.h"
 #include "app/document/TamrixDoc.h"
 #include "instruments/core/MeasModuleInfo.h"
 #include "instruments/fake/FakeMeas.h"

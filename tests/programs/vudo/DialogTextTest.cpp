@@ -2,7 +2,7 @@
 // and address shows whole.
 
 #include "instruments/core/KnownModules.h"
-#include "programs/vudo/InstrumentChooserDialog.h"
+#include "app/instrumentui/InstrumentChooserDialog.h"
 #include "tests/platform/ui/QtTestSupport.h"
 #include "tests/platform/ui/TextFits.h"
 
@@ -23,7 +23,7 @@ TEST(DialogText, SelectInstrumentShowsEveryModuleAndTheAddressWhole) {
          {"TCPIP0::127.0.0.1::5025::SOCKET", "TCPIP0::192.168.100.200::hislip0,4880::INSTR",
           "USB0::0x2A8D::0x5C18::MY12345678::0::INSTR"}) {
         SCOPED_TRACE(address);
-        vudo::InstrumentChooserDialog dialog(modules, modules[1].clsid, address);
+        instrumentui::InstrumentChooserDialog dialog(modules, modules[1].clsid, address);
         dialog.show();
         EXPECT_EQ(dialog.Modules()->count(), 3);
         const auto cut = velloran::ui::test::CutTexts(&dialog);

@@ -333,8 +333,10 @@ TEST_F(Engine, WithoutAnAnalyzerTheMeasurementIsRefusedAndTheStatusSaysOffline) 
     EXPECT_EQ(ui.askedInstrument, 1);
     EXPECT_FALSE(engine->Connected());
     // A module that is not installed is refused.
-    ui.choice = cavity::InstrumentChoice{"{01234567-89AB-CDEF-0123-456789ABCDEF}",
-                                         "TCPIP0::127.0.0.1::1::SOCKET", ""};
+    ui.choice = cavity::InstrumentChoice{.address = "TCPIP0::127.0.0.1::1::SOCKET",
+                                         .cardClsid = "",
+                                         .instrumentClsid =
+                                             "{01234567-89AB-CDEF-0123-456789ABCDEF}"};
     const auto missing = engine->SelectInstrument(0);
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.error.find("not installed"), std::string::npos);
@@ -346,8 +348,9 @@ TEST_F(Engine, TheChooserIsAskedFromTheMenuAndItsChoiceIsStored) {
     Start(CavityConfig(2.45e9, 3000));
     EXPECT_EQ(engine->StatusText().substr(0, engine->StatusText().find(',')), "Trekla T4428W SIM0045 1.0");
     velloran::testing::SimulatorPeer second(CavityConfig(1.5e9, 1000));
-    ui.choice = cavity::InstrumentChoice{cavitytest::kTrekmodClsid, second.server.socketResource(),
-                                         "{00000000-0000-0000-0000-000000000000}"};
+    ui.choice = cavity::InstrumentChoice{.address = second.server.socketResource(),
+                                         .cardClsid = "{00000000-0000-0000-0000-000000000000}",
+                                         .instrumentClsid = cavitytest::kTrekmodClsid};
     ASSERT_TRUE(engine->SelectInstrument(0).ok);
     EXPECT_EQ(ui.askedInstrument, 1);
     std::string address;

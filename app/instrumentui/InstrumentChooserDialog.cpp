@@ -1,5 +1,6 @@
-#include "programs/vudo/InstrumentChooserDialog.h"
+#include "app/instrumentui/InstrumentChooserDialog.h"
 
+#include "platform/operator/CallOperator.h"
 #include "platform/ui/TextFit.h"
 
 #include <QDialogButtonBox>
@@ -12,7 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace vudo {
+namespace instrumentui {
 
 namespace {
 // The longest address form an operator is likely to type, for the edit's width.
@@ -81,6 +82,10 @@ std::optional<InstrumentChoice> ChooseInstrument(QWidget* parent,
                                                  const velloran::registry::Store& store,
                                                  const std::string& clsid,
                                                  const std::string& address) {
+    if (velloran::op::NoteForCall(
+            "No analyzer could be used, and choosing one needs the operator.")) {
+        return std::nullopt;
+    }
     InstrumentChooserDialog dialog(ListInstrumentModules(store), clsid, address, parent);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
@@ -88,4 +93,4 @@ std::optional<InstrumentChoice> ChooseInstrument(QWidget* parent,
     return dialog.Choice();
 }
 
-} // namespace vudo
+} // namespace instrumentui

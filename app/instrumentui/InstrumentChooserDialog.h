@@ -2,8 +2,8 @@
 // The instrument chooser: the registered "Network analyzer" modules and the analyzer's
 // address (a VISA resource text such as TCPIP0::192.168.1.20::5025::SOCKET).
 
-#include "app/document/InstrumentModules.h"
-#include "app/document/TamrixDoc.h"
+#include "instruments/core/InstrumentChoice.h"
+#include "platform/registry/Store.h"
 
 #include <QDialog>
 #include <optional>
@@ -14,7 +14,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace vudo {
+namespace instrumentui {
 
 class InstrumentChooserDialog : public QDialog {
 public:
@@ -37,10 +37,11 @@ private:
     QPushButton* ok_ = nullptr;
 };
 
-// Runs the chooser modally over parent; nothing after Cancel.
+// Runs the chooser modally over parent; nothing after Cancel, and nothing without a dialog
+// while a call from another program runs (nobody would answer it).
 std::optional<InstrumentChoice> ChooseInstrument(QWidget* parent,
                                                  const velloran::registry::Store& store,
                                                  const std::string& clsid,
                                                  const std::string& address);
 
-} // namespace vudo
+} // namespace instrumentui

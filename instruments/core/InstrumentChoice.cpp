@@ -1,4 +1,4 @@
-#include "app/document/InstrumentModules.h"
+#include "instruments/core/InstrumentChoice.h"
 
 #include "instruments/core/MeasModuleInfo.h"
 #include "platform/com/ClassRegistry.h"
