@@ -82,16 +82,8 @@ public:
 };
 
 // The host of a document without windows.
-class NoDocumentHost : public DocumentHost {
+class NoDocumentHost : public frame::NoWindowHost<DocumentHost> {
 public:
-    bool HasMainWindow() const override { return false; }
-    void SetTopmost(bool) override {}
-    void RemoveMenuItem(velloran::ui::CommandId) override {}
-    void RefreshTraceData(bool) override {}
-    void RefreshLimitTest(bool, bool) override {}
-    void UpdateInstrumentPane() override {}
-    bool HasView() const override { return false; }
-    void ResetView() override {}
     void AddDefaultDataTrace() override {}
     bool AutoscaleActiveChart() override { return false; }
     bool DefaultScaleActiveChart() override { return false; }

@@ -33,8 +33,10 @@ public:
     virtual void PostQuit() {}
 };
 
-// The host of a document without windows.
-class NoFrameDocumentHost : public FrameDocumentHost {
+// The host of a document without windows: the frame's operations do nothing. An application's
+// own host without windows derives from NoWindowHost<its host> and adds only its own.
+template <class Host = FrameDocumentHost>
+class NoWindowHost : public Host {
 public:
     bool HasMainWindow() const override { return false; }
     void SetTopmost(bool) override {}
@@ -45,5 +47,6 @@ public:
     bool HasView() const override { return false; }
     void ResetView() override {}
 };
+using NoFrameDocumentHost = NoWindowHost<>;
 
 } // namespace frame
