@@ -5,13 +5,12 @@
 
 #include "app/document/MeasurementResults.h"
 #include "app/document/TamrixDoc.h"
-#include "instruments/core/IMeas.h"
-#include "platform/com/Creation.h"
 #include "platform/operator/HeadlessOperator.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/Profile.h"
 #include "sim/vna/ScpiPersonality.h"
 #include "sim/vna/Server.h"
+#include "tests/app/document/ModuleFactory.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
@@ -47,16 +46,7 @@ struct Bench {
         doc = std::make_unique<CTamrixDoc>(profile, *store, &host);
         host.doc = doc.get();
         doc->SetDocumentsFolder(dir / "Documents");
-        doc->SetInstrumentFactory([](const std::string& clsid) -> IMeas* {
-            const auto guid = velloran::com::parseGuid(clsid);
-            void* object = nullptr;
-            if (!guid ||
-                velloran::com::createInstanceFromLibrary(TREKMOD_MODULE, *guid, nullptr, IMeas::iid,
-                                                         &object) != velloran::com::S_OK) {
-                return nullptr;
-            }
-            return static_cast<IMeas*>(object);
-        });
+        doc->SetInstrumentFactory(doctest::ModuleFactory(TREKMOD_MODULE));
         doc->RunFirstIdleStep();
         CLine& line = *doc->channels.GetActiveChannel();
         line.holder.holderType = COAX;

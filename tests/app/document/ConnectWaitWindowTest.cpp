@@ -3,11 +3,10 @@
 // ends the wait within a second.
 
 #include "app/document/TamrixDoc.h"
-#include "instruments/core/IMeas.h"
-#include "platform/com/Creation.h"
 #include "platform/ui/QtOperator.h"
 #include "platform/ui/core/Profile.h"
 #include "tests/app/document/InstrumentRegistry.h"
+#include "tests/app/document/ModuleFactory.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QGuiApplication>
@@ -121,16 +120,7 @@ TEST(ConnectWaitWindow, IsPaintedWhileItWaitsAndItsCancelEndsTheWaitWithinASecon
     doctest::StoreInstrument(store, kTrekmodClsid, silent.address());
     velloran::ui::MemoryProfile profile;
     auto doc = std::make_unique<CTamrixDoc>(profile, store);
-    doc->SetInstrumentFactory([](const std::string& clsid) -> IMeas* {
-        const auto guid = velloran::com::parseGuid(clsid);
-        void* object = nullptr;
-        if (!guid || velloran::com::createInstanceFromLibrary(TREKMOD_MODULE, *guid, nullptr,
-                                                              IMeas::iid, &object) !=
-                         velloran::com::S_OK) {
-            return nullptr;
-        }
-        return static_cast<IMeas*>(object);
-    });
+    doc->SetInstrumentFactory(doctest::ModuleFactory(TREKMOD_MODULE));
     doc->SetInstrumentChooser([&](const std::string&) {
         return std::optional<InstrumentChoice>(
             InstrumentChoice{silent.address(), doctest::kNoCardClsid, kTrekmodClsid});

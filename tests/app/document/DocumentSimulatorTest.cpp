@@ -1,9 +1,8 @@
 #include "app/document/TamrixDoc.h"
-#include "instruments/core/IMeas.h"
-#include "platform/com/Creation.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/Profile.h"
 #include "tests/app/document/InstrumentRegistry.h"
+#include "tests/app/document/ModuleFactory.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
 #include <atomic>
@@ -47,16 +46,7 @@ protected:
         doctest::StoreInstrument(*store, kTrekmodClsid, sim.server.socketResource());
         doc = std::make_unique<CTamrixDoc>(profile, *store);
         doc->SetDocumentsFolder(dir / "Documents");
-        doc->SetInstrumentFactory([](const std::string& clsid) -> IMeas* {
-            const auto guid = velloran::com::parseGuid(clsid);
-            void* object = nullptr;
-            if (!guid ||
-                velloran::com::createInstanceFromLibrary(TREKMOD_MODULE, *guid, nullptr, IMeas::iid,
-                                                         &object) != velloran::com::S_OK) {
-                return nullptr;
-            }
-            return static_cast<IMeas*>(object);
-        });
+        doc->SetInstrumentFactory(doctest::ModuleFactory(TREKMOD_MODULE));
     }
     ~DocumentSimulator() override {
         doc.reset();

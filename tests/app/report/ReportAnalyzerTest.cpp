@@ -4,11 +4,10 @@
 
 #include "app/document/TamrixDoc.h"
 #include "app/report/ChannelSettingsTable.h"
-#include "instruments/core/IMeas.h"
-#include "platform/com/Creation.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/Profile.h"
 #include "tests/app/document/InstrumentRegistry.h"
+#include "tests/app/document/ModuleFactory.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
 #include <algorithm>
@@ -46,16 +45,7 @@ TEST(ReportAnalyzer, PowerAndIfbwAreWhatTheAnalyzerReports) {
     {
         CTamrixDoc doc(profile, store);
         doc.SetDocumentsFolder(dir / "Documents");
-        doc.SetInstrumentFactory([](const std::string& clsid) -> IMeas* {
-            const auto guid = velloran::com::parseGuid(clsid);
-            void* object = nullptr;
-            if (!guid ||
-                velloran::com::createInstanceFromLibrary(TREKMOD_MODULE, *guid, nullptr, IMeas::iid,
-                                                         &object) != velloran::com::S_OK) {
-                return nullptr;
-            }
-            return static_cast<IMeas*>(object);
-        });
+        doc.SetInstrumentFactory(doctest::ModuleFactory(TREKMOD_MODULE));
         doc.RunFirstIdleStep();
         ASSERT_NE(doc.instrument, nullptr);
         const CLine& line = *doc.channels.GetActiveChannel();
