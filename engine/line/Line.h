@@ -286,6 +286,12 @@ public:
     bool MeasureSingleDoubleThickness();
     // Reads the traces on the analyzer without sweeping, then calculates; true when read.
     bool Retrieve();
+    // False, after telling the operator under that caption and opening the sample's sheet page,
+    // when the sample has no thickness or the cutoff lies above the sweep's start.
+    bool SampleGeometryAccepted(const char* caption);
+    // Ends a measure or retrieve: the previous measurement back when it failed, else the new
+    // one marked measured and calculated. Returns ok.
+    bool FinishMeasurement(bool ok, const TwoPortData& previous);
     bool RetrieveTransmissionReflection();
     bool RetrieveSingleDoubleThickness();
     // Calculates again from the stored measurement; false when refused or cancelled.

@@ -48,18 +48,8 @@ bool CLine::Measure() {
     if (!CheckCalibration(false)) {
         return false;
     }
-    const auto refuse = [this](const char* text) {
-        op::Current().MessageBox(text, "Measure", op::kOk);
-        ShowSetupSheet(3);
+    if (!SampleGeometryAccepted("Measure")) {
         return false;
-    };
-    if (holder.sampleThickness <= 0) {
-        return refuse("The sample thickness must be greater than zero.");
-    }
-    const double cutoff = holder.cutoffFrequency * GetFrequencyFactor(holder.cutoffUnit);
-    const double start = sweep.startFrequency * GetFrequencyFactor(sweep.startUnit);
-    if (cutoff > start) {
-        return refuse("The cutoff frequency must be less than the start frequency.");
     }
     // The previous measurement is put back unless this one completes.
     const TwoPortData previous = measured;
@@ -103,6 +93,31 @@ bool CLine::Measure() {
     default:
         break;
     }
+    if (!FinishMeasurement(ok, previous)) {
+        return false;
+    }
+    SelectModelParameter();
+    return true;
+}
+
+bool CLine::SampleGeometryAccepted(const char* caption) {
+    const auto refuse = [this, caption](const char* text) {
+        op::Current().MessageBox(text, caption, op::kOk);
+        ShowSetupSheet(3);
+        return false;
+    };
+    if (holder.sampleThickness <= 0) {
+        return refuse("The sample thickness must be greater than zero.");
+    }
+    const double cutoff = holder.cutoffFrequency * GetFrequencyFactor(holder.cutoffUnit);
+    const double start = sweep.startFrequency * GetFrequencyFactor(sweep.startUnit);
+    if (cutoff > start) {
+        return refuse("The cutoff frequency must be less than the start frequency.");
+    }
+    return true;
+}
+
+bool CLine::FinishMeasurement(bool ok, const TwoPortData& previous) {
     CloseStatusDialog();
     if (!ok) {
         measured = previous;
@@ -111,7 +126,6 @@ bool CLine::Measure() {
     options.measuredModel = options.model;
     hasMeasurement = 1;
     Calculate();
-    SelectModelParameter();
     return true;
 }
 

@@ -23,18 +23,8 @@ void ResizeAll(TwoPortData& data, int points) {
 
 bool CLine::Retrieve() {
     BuildFrequencyList();
-    const auto refuse = [this](const char* text) {
-        op::Current().MessageBox(text, "Lumex", op::kOk);
-        ShowSetupSheet(3);
+    if (!SampleGeometryAccepted("Lumex")) {
         return false;
-    };
-    if (holder.sampleThickness <= 0) {
-        return refuse("The sample thickness must be greater than zero.");
-    }
-    const double cutoff = holder.cutoffFrequency * GetFrequencyFactor(holder.cutoffUnit);
-    const double start = sweep.startFrequency * GetFrequencyFactor(sweep.startUnit);
-    if (cutoff > start) {
-        return refuse("The cutoff frequency must be less than the start frequency.");
     }
     // The previous measurement is put back unless this retrieve completes.
     const TwoPortData previous = measured;
@@ -64,15 +54,7 @@ bool CLine::Retrieve() {
         ok = true; // models 6 to 9 calculate from the arrays already held
         break;
     }
-    CloseStatusDialog();
-    if (!ok) {
-        measured = previous;
-        return false;
-    }
-    options.measuredModel = options.model;
-    hasMeasurement = 1;
-    Calculate();
-    return true;
+    return FinishMeasurement(ok, previous);
 }
 
 bool CLine::RetrieveTransmissionReflection() {
