@@ -10,6 +10,7 @@
 
 #include "app/frame/FrameDocument.h"
 #include "chart/results/MyTrace.h"
+#include "instruments/core/InstrumentChoice.h"
 #include "methods/probe/document/ProbeChannels.h"
 #include "methods/probe/document/VovurDocHost.h"
 #include "platform/registry/Store.h"
@@ -25,13 +26,7 @@ class IMeas;
 
 namespace vovur {
 
-// The connection library's choice of an analyzer: addresses and module class ids.
-struct InstrumentChoice {
-    std::string address;
-    std::string cardClsid;
-    std::string instrumentClsid;
-};
-using InstrumentChooser = std::function<std::optional<InstrumentChoice>(const std::string&)>;
+using InstrumentChooser = ::InstrumentChooser;
 // One reference to the IMeas of a module class (CLSID text); null when it cannot be made.
 using InstrumentFactory = std::function<IMeas*(const std::string& clsid)>;
 

@@ -52,7 +52,7 @@ struct Bench {
             return static_cast<IMeas*>(peer.meas);
         });
         doc.instrumentClsid = std::string(velloran::instruments::kTrekmodClsid);
-        doc.cardClsid = "{00000000-0000-0000-0000-000000000000}";
+        doc.cardClsid = kVisaCardClsid;
         doc.instrumentAddress = peer.address;
     }
     // Calls the method by its identifier with the arguments; the delivery status.
