@@ -59,14 +59,16 @@ std::string PrnText(const CProbe& probe, const CDataContainer* results, bool sen
     std::string out = sensitivity ? "frequency\te'\te''\tsensitivity\r\n" : "frequency\te'\te''\r\n";
     if (results == nullptr)
         return out;
-    std::vector<double> f, re, im;
-    results->GetPlotData(1, f, re, im);
-    std::vector<double> f2, loss, unused;
-    results->GetPlotData(2, f2, loss, unused);
+    // Each plot format gives (frequency, value) pairs; the value is the column.
+    std::vector<double> f, unused, re;
+    results->GetPlotData(1, f, unused, re);
+    std::vector<double> f2, loss;
+    results->GetPlotData(2, f2, unused, loss);
     if (sensitivity && probe.m_sensitivity.GetSize() < static_cast<int>(f.size()))
         throw std::runtime_error("the channel holds fewer sensitivity values than points");
     for (std::size_t i = 0; i < f.size(); ++i) {
-        out += Sprintf("%15.4f\t%9.4f\t%9.4f", f[i], re[i], i < loss.size() ? loss[i] : 0.0);
+        out += Sprintf("%15.4f\t%9.4f\t%9.4f", f[i], i < re.size() ? re[i] : 0.0,
+                       i < loss.size() ? loss[i] : 0.0);
         if (sensitivity)
             out += Sprintf("\t%15.4f", probe.m_sensitivity[static_cast<int>(i)]);
         out += "\r\n";
@@ -244,18 +246,18 @@ bool CVovurDoc::WriteProbeCsvFile(const std::string& path, int format, const std
             block += Sprintf(sensitivity ? "frequency(%s),e',%s,sensitivity\n"
                                          : "frequency(%s),e',%s\n",
                              unit.c_str(), third);
-            std::vector<double> f, re, im, f3, tan, unused;
-            results->GetPlotData(1, f, re, im);
-            std::vector<double> f2, loss;
-            results->GetPlotData(2, f2, loss, unused);
-            results->GetPlotData(3, f3, tan, unused);
+            std::vector<double> f, unused, re, f2, loss, f3, tan;
+            results->GetPlotData(1, f, unused, re);
+            results->GetPlotData(2, f2, unused, loss);
+            results->GetPlotData(3, f3, unused, tan);
             if (sensitivity && probe.m_sensitivity.GetSize() < static_cast<int>(f.size()))
                 throw std::runtime_error("Channel " + std::to_string(n) +
                                          " holds fewer sensitivity values than points.");
             for (std::size_t i = 0; i < f.size(); ++i) {
                 const double y = format == 1 ? (i < tan.size() ? tan[i] : 0.0)
                                              : (i < loss.size() ? loss[i] : 0.0);
-                block += Sprintf("%15.4f,%9.4f,%9.4f", f[i] / divisor, re[i], y);
+                block += Sprintf("%15.4f,%9.4f,%9.4f", f[i] / divisor, i < re.size() ? re[i] : 0.0,
+                                 y);
                 if (sensitivity)
                     block += Sprintf(",%15.4f", probe.m_sensitivity[static_cast<int>(i)]);
                 block += "\n";

@@ -201,6 +201,8 @@ void CVovurDoc::ResetDocument() {
         probe->SetInstrument(instrument);
     if (CProbe* probe = Active())
         probe->RebuildSweep();
+    if (host_->HasView())
+        host_->AddDefaultDataTrace();
 }
 
 bool CVovurDoc::OnNewDocument() {

@@ -15,6 +15,8 @@ class VovurDocHost : public frame::FrameDocumentHost {
 public:
     // The charts the results are drawn on; null without a view.
     virtual CChartDocument* Charts() { return nullptr; }
+    // A reset document's chart gets the active channel's "Data" trace.
+    virtual void AddDefaultDataTrace() {}
     // The channel's traces reload their data and the charts redraw.
     virtual void ChannelDataChanged(int channel) { (void)channel; }
     // "Set Frequency...": the sweep sheet for probe; true after OK with probe changed.
