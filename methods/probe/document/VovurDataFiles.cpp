@@ -80,15 +80,16 @@ std::string CsvChannelHeader(const CProbe& probe, std::optional<std::int64_t> da
     std::string out;
     const int n = probe.GetChannelNumber();
     const std::string description = probe.GetDescription();
+    // A text cell keeps its leading blank inside the quotes, so a reader sees one field.
     out += description.empty() ? Sprintf("Ch %d\n", n)
-                               : Sprintf("Ch %d:, %s\n", n,
-                                         datafiles::CsvField(description).c_str());
+                               : Sprintf("Ch %d:,", n) + datafiles::CsvField(" " + description) +
+                                     "\n";
     out += Sprintf("Port:, %d\n", probe.m_nPort);
-    out += "Vovur:, " + ProbeTypeName(probe.m_nProbeType) + "\n";
+    out += "Vovur:," + datafiles::CsvField(" " + ProbeTypeName(probe.m_nProbeType)) + "\n";
     const auto names = StandardNames(probe);
     for (int k = 0; k < 3; ++k)
-        out += Sprintf("Std%d:, %s\n", k + 1,
-                       datafiles::CsvField(names[static_cast<std::size_t>(k)]).c_str());
+        out += Sprintf("Std%d:,", k + 1) +
+               datafiles::CsvField(" " + names[static_cast<std::size_t>(k)]) + "\n";
     if (probe.SupportsIfbwAndPower()) {
         out += Sprintf("IFBW:, %f Hz\n", probe.m_dIfBandwidth);
         out += Sprintf("Power:, %f dBm\n", probe.m_dPower);
