@@ -16,6 +16,7 @@
 #include "methods/probe/document/VovurCommandIds.h"
 #include "platform/operator/CallOperator.h"
 #include "platform/text/Printf.h"
+#include "programs/vovur/MultipleMeasurementsDialog.h"
 #include "programs/vovur/VovurReport.h"
 #include "programs/vovur/VovurResources.h"
 
@@ -64,6 +65,12 @@ public:
         (void)format;
         (void)unit;
         return true;
+    }
+    void RunMultipleMeasurements() override {
+        if (op::NoteForCall("Multiple measurements need the operator; use the Measure menu."))
+            return;
+        MultipleMeasurementsDialog dialog(vovur_.Document(), &vovur_.Frame());
+        dialog.exec();
     }
     void MeasurementReport() override { RunMeasurementReport(vovur_.View(), vovur_.Document()); }
 
