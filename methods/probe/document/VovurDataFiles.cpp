@@ -157,6 +157,7 @@ public:
         }
         CDataContainer& c = *GetActiveMeasMgr()->GetContainer(8, CMeasDataId(channel_, 0));
         c.timeStamp = static_cast<std::int64_t>(std::time(nullptr));
+        c.ClearData();
         c.SetFrequencies(probe.m_freqs);
         c.SetData(CDataContainer::kPermittivityKey, record_.eArray);
         c.valid = true;

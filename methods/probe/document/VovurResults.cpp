@@ -39,6 +39,7 @@ void Fill(CDataContainer& c, const CProbe& probe, std::uint16_t key, const CData
           std::int64_t time) {
     c.id.ports = CPortPair(probe.m_nPort, -1);
     c.timeStamp = time;
+    c.ClearData(); // nothing of an earlier sweep stays beside the new arrays
     c.SetFrequencies(probe.m_freqs);
     c.SetData(key, Stored(data, data.GetSize()));
     c.valid = true;
@@ -172,6 +173,8 @@ void CVovurDoc::StoreMeasurement(int channel, std::int64_t time) {
         CDataContainer& c = *GetActiveMeasMgr()->GetContainer(8, CMeasDataId(channel, 0));
         c.id.ports = CPortPair(probe->m_nPort, -1);
         c.timeStamp = time;
+        // The probe has no permeability: an earlier sweep's placeholder must not stay.
+        c.ClearData();
         c.SetFrequencies(probe->m_freqs);
         c.SetData(CDataContainer::kPermittivityKey, Stored(slot.eArray, slot.eArray.GetSize()));
         c.valid = true;

@@ -147,6 +147,8 @@ TEST_F(VovurWindow, AMeasurementFromTheMenuEndsOnTheChart) {
     for (double e : y)
         EXPECT_NEAR(e, 20.0, 20.0 * 1e-3);
     EXPECT_EQ(f.front(), 300e6);
+    // Nothing of the reset document's 101-point placeholder stays beside the 11 points.
+    EXPECT_EQ(c->GetData(CDataContainer::kPermeabilityKey), nullptr);
     // The port pane.
     app->UpdateStatusPanes();
     bool portShown = false;
