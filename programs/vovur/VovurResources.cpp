@@ -37,6 +37,7 @@ MenuTable MainMenu() {
                               Item(kSelectPort, "Select Port...")}),
         Popup("Measure", {Item(kTriggerMeasurement, "Trigger Measurement...\tCtrl+T"),
                           Item(kMultipleMeasurements, "Multiple Measurements..."),
+                          Item(kImport, "Import..."),
                           Item(kArmExternalTrigger, "Arm External Trigger"),
                           Item(kShowPrompt, "Show Prompt")}),
         chartmenu::MainChartPopup(),

@@ -61,6 +61,7 @@ CVovurDoc::CVovurDoc(velloran::ui::Profile& profile, velloran::registry::Store s
                                   &CVovurDoc::OnMultipleMeasurements),
           velloran::ui::OnCommand(vovur::id::kMeasurementReport, &CVovurDoc::OnMeasurementReport),
           velloran::ui::OnCommand(vovur::id::kSaveDataFile, &CVovurDoc::OnSaveDataFile),
+          velloran::ui::OnCommand(vovur::id::kImport, &CVovurDoc::OnImport),
           velloran::ui::OnCommandRange(vovur::id::kUploadStandard1, vovur::id::kUploadStandard3,
                                        &CVovurDoc::OnUpload),
           velloran::ui::OnCommandRange(vovur::id::kUploadVexaLoad,

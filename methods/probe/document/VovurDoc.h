@@ -103,6 +103,8 @@ public:
     bool WriteProbeCsvFile(const std::string& path, int format, const std::string& unit);
     // A ".prn" into a new channel through the undoable "Open Data File".
     bool ReadDataFile(const std::string& path);
+    // The S11 of a ".s1p", ".s2p" or ".ts" file solved in a new channel; false after a message.
+    bool ImportTouchstone(const std::string& path);
 
     // ---- Instrument ---------------------------------------------------------------------------
     void ReadInstrumentSettings();
@@ -149,6 +151,7 @@ public:
     void OnMultipleMeasurements();
     void OnMeasurementReport();
     void OnSaveDataFile();
+    void OnImport();
     // The ten "Upload to Analyzer" commands, by id.
     void OnUpload(velloran::ui::CommandId id);
     bool IsUploadUnsupported() const;
