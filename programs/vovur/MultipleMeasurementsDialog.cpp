@@ -2,7 +2,6 @@
 
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
 #include "methods/probe/document/VovurDoc.h"
-
 #include "platform/text/Printf.h"
 #include "platform/ui/core/FileDialog.h"
 
@@ -95,8 +94,8 @@ void MultipleMeasurementsDialog::UpdateTotal() {
 void MultipleMeasurementsDialog::SetState(int state) {
     state_ = state;
     const bool idle = state == kIdle;
-    for (QWidget* w : std::initializer_list<QWidget*>{count_, interval_, memories_, saveFiles_,
-                                                     start_, exit_})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{count_, interval_, memories_, saveFiles_, start_, exit_})
         w->setEnabled(idle);
     stop_->setEnabled(state == kRunning);
     if (idle) {
@@ -106,7 +105,8 @@ void MultipleMeasurementsDialog::SetState(int state) {
         status_->setText(QStringLiteral("Please wait while stopping measurements..."));
     }
     if (state != kRunning)
-        remaining_->setText(QStringLiteral("Total time remaining: 0 Days : 00 Hrs : 00 Mins : 00 Secs"));
+        remaining_->setText(
+            QStringLiteral("Total time remaining: 0 Days : 00 Hrs : 00 Mins : 00 Secs"));
 }
 
 void MultipleMeasurementsDialog::OnSaveFiles(bool checked) {
@@ -131,8 +131,8 @@ void MultipleMeasurementsDialog::OnStart() {
     if (state_ != kIdle || !doc_.EnsureInstrument())
         return;
     const CProbe* probe = doc_.Active();
-    const std::int64_t total = TotalRequired(probe ? probe->m_freqs.GetSize() : 0,
-                                             interval_->value(), count_->value());
+    const std::int64_t total =
+        TotalRequired(probe ? probe->m_freqs.GetSize() : 0, interval_->value(), count_->value());
     if (!run_.Start(count_->value(), interval_->value(),
                     saveFiles_->isChecked() ? filePath_ : std::string(), memories_->isChecked(),
                     total))
@@ -154,7 +154,8 @@ void MultipleMeasurementsDialog::OnTimer() {
         timer_->stop();
         SetState(kIdle);
         if (run_.Failed() > 0)
-            status_->setText(Q(Sprintf("Measurement %d failed; the series stopped.", run_.Failed())));
+            status_->setText(
+                Q(Sprintf("Measurement %d failed; the series stopped.", run_.Failed())));
         return;
     }
     if (state_ != kRunning)
@@ -165,8 +166,8 @@ void MultipleMeasurementsDialog::OnTimer() {
                            TimeSpanText(static_cast<std::int64_t>(run_.Countdown()), false)));
     else
         status_->setText(Q(Sprintf("Measurement %d in progress.", run_.Completed() + 1)));
-    remaining_->setText(Q("Total time remaining: " +
-                          TimeSpanText(static_cast<std::int64_t>(run_.Remaining()))));
+    remaining_->setText(
+        Q("Total time remaining: " + TimeSpanText(static_cast<std::int64_t>(run_.Remaining()))));
 }
 
 void MultipleMeasurementsDialog::reject() {

@@ -1,8 +1,6 @@
 #include "programs/vovur/VovurApp.h"
 
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
-#include "methods/probe/document/VovurDoc.h"
-
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/frame/StatusPaneTexts.h"
 #include "app/frame/ui/FramePanes.h"
@@ -10,10 +8,13 @@
 #include "app/frame/ui/SuiteCommands.h"
 #include "app/instrumentui/InstrumentChooserDialog.h"
 #include "chart/view/NewView.h"
+#include "methods/probe/dialogs/ConfigureCal.h"
 #include "methods/probe/dialogs/SweepPage.h"
+#include "methods/probe/dialogs/ui/ConfigureCalDialog.h"
 #include "methods/probe/dialogs/ui/SelectionDialogs.h"
 #include "methods/probe/dialogs/ui/SweepSheetDialog.h"
 #include "methods/probe/document/VovurCommandIds.h"
+#include "methods/probe/document/VovurDoc.h"
 #include "platform/operator/CallOperator.h"
 #include "platform/text/Printf.h"
 #include "programs/vovur/MultipleMeasurementsDialog.h"
@@ -43,6 +44,15 @@ public:
             return false;
         return velloran::probe::EditSweep(probe,
                                           velloran::probe::SweepSheetInDialog(&vovur_.Frame()));
+    }
+    bool ConfigureCal(CProbe& probe, int& page) override {
+        if (op::NoteForCall("The calibration sheet needs the operator; it was not shown."))
+            return false;
+        return velloran::probe::ConfigureCal(
+            probe, page, [this](velloran::probe::ConfigureCalSheet& sheet) {
+                velloran::probe::ConfigureCalDialog dialog(sheet, {}, &vovur_.Frame());
+                return dialog.exec() == QDialog::Accepted;
+            });
     }
     bool ChoosePort(int ports, int current, int& chosen) override {
         if (op::NoteForCall("The choice of a port needs the operator."))
@@ -114,9 +124,8 @@ VovurApp::~VovurApp() {
 void VovurApp::UpdateStatusPanes() {
     CVovurDoc& doc = *document_;
     velloran::ui::MainFrame& frame = Frame();
-    frame.SetStatusPaneText(
-        id::kPortPane,
-        QString::fromStdString(velloran::text::Sprintf(" Port %d ", doc.GetProbePort())));
+    frame.SetStatusPaneText(id::kPortPane, QString::fromStdString(velloran::text::Sprintf(
+                                               " Port %d ", doc.GetProbePort())));
     frame.SetStatusPaneText(id::kStringInstrumentPane,
                             QString::fromStdString(frame::InstrumentPaneText(
                                 doc.instrument != nullptr, doc.GetInstrumentId())));

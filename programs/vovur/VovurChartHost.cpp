@@ -1,13 +1,12 @@
 #include "programs/vovur/VovurChartHost.h"
 
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
-#include "methods/probe/document/VovurDoc.h"
-
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "chart/viewmenu/ChartViewCommands.h"
+#include "methods/probe/document/VovurDoc.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
@@ -77,8 +76,8 @@ void AddDefaultDataTrace(CNewView& view, CVovurDoc& doc) {
     if (probe == nullptr)
         return;
     const int channel = probe->GetChannelNumber();
-    CDataContainer* results = GetActiveMeasMgr()->GetContainer(kMaterialResults,
-                                                              CMeasDataId(channel, 0));
+    CDataContainer* results =
+        GetActiveMeasMgr()->GetContainer(kMaterialResults, CMeasDataId(channel, 0));
     if (results->GetFrequencies().empty())
         results->InitMaterialData(std::vector<double>(
             probe->m_freqs.GetData(), probe->m_freqs.GetData() + probe->m_freqs.GetSize()));

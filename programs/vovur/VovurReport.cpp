@@ -1,13 +1,12 @@
 #include "programs/vovur/VovurReport.h"
 
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
-#include "methods/probe/document/VovurDoc.h"
-#include "methods/probe/document/VovurReportSettings.h"
-
 #include "app/reportview/ReportContent.h"
 #include "chart/reportui/ReportGenDlg.h"
 #include "chart/view/JpegEncoder.h"
 #include "chart/view/NewView.h"
+#include "methods/probe/document/VovurDoc.h"
+#include "methods/probe/document/VovurReportSettings.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -60,8 +59,7 @@ const std::vector<int>& Formats() {
 }
 
 // The settings tables; false with why when a channel's types are outside their ranges.
-bool FillTables(const CVovurDoc& doc, std::vector<CChannelReportData*>& records,
-                std::string& why) {
+bool FillTables(const CVovurDoc& doc, std::vector<CChannelReportData*>& records, std::string& why) {
     try {
         for (CChannelReportData* r : records)
             report::FillProbeReportSettings(doc, r->channelNumber, *r);

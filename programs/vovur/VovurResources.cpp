@@ -23,23 +23,21 @@ MenuTable MainMenu() {
                         Item(kIncludeSensitivity, "Include Sensitivity Data"), Separator(),
                         Item(chartmenu::kMeasurementReport, "Measurement Report..."),
                         Item(kFilePrint, "Print Chart"), Item(kFilePrintSetup, "Printer Setup..."),
-                        Separator(), Item(mru, "Recent File"), Item(mru + 1, ""),
-                        Item(mru + 2, ""), Item(mru + 3, ""), Separator(),
-                        Item(kAppExit, "E&xit")}),
-        Popup("&View", {Item(kTraceDataPane, "Trace Data Pane"),
-                        Item(kLimitTestPane, "Limit Test Pane"), Separator(),
-                        Item(kEditUndo, "Undo"), Item(kEditRedo, "Redo"), Separator(),
-                        Item(kShowUserStandards, "Show User-Defined Standards")}),
-        Popup("Calibration", {Item(kPerformCal, "Perform Cal..."),
-                              Item(kSetFrequency, "Set Frequency..."),
-                              Item(kRefreshCal, "Refresh Cal..."),
-                              Item(kAutoRefreshOn, "Auto Refresh On"),
-                              Item(kSelectPort, "Select Port...")}),
-        Popup("Measure", {Item(kTriggerMeasurement, "Trigger Measurement...\tCtrl+T"),
-                          Item(kMultipleMeasurements, "Multiple Measurements..."),
-                          Item(kImport, "Import..."),
-                          Item(kArmExternalTrigger, "Arm External Trigger"),
-                          Item(kShowPrompt, "Show Prompt")}),
+                        Separator(), Item(mru, "Recent File"), Item(mru + 1, ""), Item(mru + 2, ""),
+                        Item(mru + 3, ""), Separator(), Item(kAppExit, "E&xit")}),
+        Popup("&View",
+              {Item(kTraceDataPane, "Trace Data Pane"), Item(kLimitTestPane, "Limit Test Pane"),
+               Separator(), Item(kEditUndo, "Undo"), Item(kEditRedo, "Redo"), Separator(),
+               Item(kShowUserStandards, "Show User-Defined Standards")}),
+        Popup("Calibration",
+              {Item(kPerformCal, "Perform Cal..."), Item(kSetFrequency, "Set Frequency..."),
+               Item(kConfigureCal, "Configure Cal..."), Item(kRefreshCal, "Refresh Cal..."),
+               Item(kAutoRefreshOn, "Auto Refresh On"), Item(kSelectPort, "Select Port...")}),
+        Popup("Measure",
+              {Item(kTriggerMeasurement, "Trigger Measurement...\tCtrl+T"),
+               Item(kMultipleMeasurements, "Multiple Measurements..."), Item(kImport, "Import..."),
+               Item(kArmExternalTrigger, "Arm External Trigger"),
+               Item(kShowPrompt, "Show Prompt")}),
         chartmenu::MainChartPopup(),
         Popup("Preferences",
               {Item(kAlwaysOnTop, "Always On Top"), Item(kSelectInstrument, "Select Instrument..."),
@@ -64,9 +62,15 @@ MenuTable MainMenu() {
 
 const frame::FrameIdentity& Identity() {
     static const frame::FrameIdentity identity{
-        kAppTitle,     kDocTemplate,   vovur::kClsid,
-        vovur::kProgId, vovur::kDispatchIid, vovur::kShow,
-        vovur::kOpenSetupFile, CVovurDoc::kDefaultSetupFile, CVovurDoc::kVersionText,
+        kAppTitle,
+        kDocTemplate,
+        vovur::kClsid,
+        vovur::kProgId,
+        vovur::kDispatchIid,
+        vovur::kShow,
+        vovur::kOpenSetupFile,
+        CVovurDoc::kDefaultSetupFile,
+        CVovurDoc::kVersionText,
     };
     return identity;
 }
@@ -88,8 +92,8 @@ public:
     const frame::FrameCommandIds& Commands() const override { return commands_; }
     MenuTable MainMenu() const override { return vovur::MainMenu(); }
     ToolBarTable MainToolBar() const override {
-        return {kFileOpen, kOpenDataFile, 0, kFileSave, kSaveDataFile, 0, kPerformCal,
-                kTriggerMeasurement, 0, kAppAbout};
+        return {kFileOpen,   kOpenDataFile,       0, kFileSave, kSaveDataFile, 0,
+                kPerformCal, kTriggerMeasurement, 0, kAppAbout};
     }
     AcceleratorTable MainAccelerators() const override {
         return {{"Ctrl+O", kFileOpen},

@@ -7,8 +7,8 @@
 #include "chart/view/NewView.h"
 #include "instruments/fake/FakeMeas.h"
 #include "methods/probe/document/VovurCommandIds.h"
-#include "platform/operator/HeadlessOperator.h"
 #include "methods/probe/models/ForwardModel.h"
+#include "platform/operator/HeadlessOperator.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "programs/vovur/VovurApp.h"
 #include "programs/vovur/VovurResources.h"
@@ -16,8 +16,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <cstdio>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 

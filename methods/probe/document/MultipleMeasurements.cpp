@@ -42,22 +42,22 @@ std::string TimeSpanText(std::int64_t seconds, bool withDays) {
     const int m = static_cast<int>(seconds / 60 % 60);
     const int s = static_cast<int>(seconds % 60);
     using velloran::text::Sprintf;
-    return withDays ? Sprintf("%d Days : %02d Hrs : %02d Mins : %02d Secs",
-                              static_cast<int>(days), h, m, s)
+    return withDays ? Sprintf("%d Days : %02d Hrs : %02d Mins : %02d Secs", static_cast<int>(days),
+                              h, m, s)
                     : Sprintf("%02d Hrs : %02d Mins : %02d Secs", h, m, s);
 }
 
 MultipleMeasurements::MultipleMeasurements(CVovurDoc& document)
-    : MultipleMeasurements(Steps{
-          [&document] { return document.TriggerProbe() == 0; },
-          [&document](const std::string& path) { return document.WriteProbeDataFile(path); },
-          [&document](const std::string& name) {
-              VovurAutomation api(document);
-              std::vector<velloran::automation::Value> args{
-                  velloran::automation::Value::String(name)};
-              std::int32_t result = 0;
-              api.Invoke(33, args, result);
-          }}) {}
+    : MultipleMeasurements(
+          Steps{[&document] { return document.TriggerProbe() == 0; },
+                [&document](const std::string& path) { return document.WriteProbeDataFile(path); },
+                [&document](const std::string& name) {
+                    VovurAutomation api(document);
+                    std::vector<velloran::automation::Value> args{
+                        velloran::automation::Value::String(name)};
+                    std::int32_t result = 0;
+                    api.Invoke(33, args, result);
+                }}) {}
 
 MultipleMeasurements::MultipleMeasurements(Steps steps) : steps_(std::move(steps)) {}
 

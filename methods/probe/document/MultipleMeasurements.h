@@ -32,9 +32,9 @@ class MultipleMeasurements {
 public:
     // The document's steps; the defaults are the document's own operations.
     struct Steps {
-        std::function<bool()> measure;                       // true when it measured
-        std::function<bool(const std::string&)> writeFile;   // the active channel's .prn
-        std::function<void(const std::string&)> toMemory;    // a memory trace of that name
+        std::function<bool()> measure;                     // true when it measured
+        std::function<bool(const std::string&)> writeFile; // the active channel's .prn
+        std::function<void(const std::string&)> toMemory;  // a memory trace of that name
     };
     explicit MultipleMeasurements(CVovurDoc& document);
     explicit MultipleMeasurements(Steps steps);

@@ -119,8 +119,8 @@ std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int
         const int index = a[0].l;
         const int held = kept.eArray.GetSize();
         if (index < 0 || index >= held) {
-            result = Refuse(Sprintf("There is no point %d: the measurement holds %d points.",
-                                    index, held));
+            result = Refuse(
+                Sprintf("There is no point %d: the measurement holds %d points.", index, held));
             return au::kOk;
         }
         if (dispId == 8 && index >= probe->m_sampleMeas.GetSize()) {
@@ -291,7 +291,7 @@ std::int32_t VovurAutomation::SetRefreshStd(int standard) {
         return 0;
     }
     op::Current().MessageBox(CVexaModule::ModuleCount() > 0 ? "An Vexa module was not selected."
-                                                           : "An Vexa module was not found.",
+                                                            : "An Vexa module was not found.",
                              "Vexa Check", op::kOk | op::kIconExclamation);
     return 0;
 }
@@ -333,15 +333,15 @@ std::int32_t VovurAutomation::DataToMemory(const std::string& name) {
         return Refuse("There is no active chart.");
     CNewTrace* trace = chart->GetActiveTrace();
     if (trace == nullptr || trace->GetType() != kDataTrace) {
-        GetCommandHistory().Execute(new CNewActiveTraceCommand(
-            &doc_.channels, charts, "Data", CMeasDataId(doc_.Active()->GetChannelNumber(), 0), 8,
-            1));
+        GetCommandHistory().Execute(
+            new CNewActiveTraceCommand(&doc_.channels, charts, "Data",
+                                       CMeasDataId(doc_.Active()->GetChannelNumber(), 0), 8, 1));
         trace = chart->GetActiveTrace();
     }
     if (trace == nullptr || trace->GetDataContainer() == nullptr)
         return Refuse("The active trace has no data.");
-    GetCommandHistory().Execute(new CNewMemoryCommand(trace->GetNumber(), trace->GetDataContainer(),
-                                                      true, charts, name));
+    GetCommandHistory().Execute(
+        new CNewMemoryCommand(trace->GetNumber(), trace->GetDataContainer(), true, charts, name));
     return 0;
 }
 

@@ -2,10 +2,11 @@
 // reader into a new channel (undoable), and the CSV export with a probe header per channel.
 // Every file is made whole in memory and replaces its target at once.
 
+#include "methods/probe/document/VovurDataFiles.h"
+
 #include "app/datafiles/CsvFile.h"
 #include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/TraceCommands.h"
-#include "methods/probe/document/VovurDataFiles.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "model/command/CommandHistory.h"
 #include "model/command/Q7360RCommand.h"
@@ -56,7 +57,8 @@ std::string ProductLine() {
 }
 
 std::string PrnText(const CProbe& probe, const CDataContainer* results, bool sensitivity) {
-    std::string out = sensitivity ? "frequency\te'\te''\tsensitivity\r\n" : "frequency\te'\te''\r\n";
+    std::string out =
+        sensitivity ? "frequency\te'\te''\tsensitivity\r\n" : "frequency\te'\te''\r\n";
     if (results == nullptr)
         return out;
     // Each plot format gives (frequency, value) pairs; the value is the column.
@@ -81,9 +83,9 @@ std::string CsvChannelHeader(const CProbe& probe, std::optional<std::int64_t> da
     const int n = probe.GetChannelNumber();
     const std::string description = probe.GetDescription();
     // A text cell keeps its leading blank inside the quotes, so a reader sees one field.
-    out += description.empty() ? Sprintf("Ch %d\n", n)
-                               : Sprintf("Ch %d:,", n) + datafiles::CsvField(" " + description) +
-                                     "\n";
+    out += description.empty()
+               ? Sprintf("Ch %d\n", n)
+               : Sprintf("Ch %d:,", n) + datafiles::CsvField(" " + description) + "\n";
     out += Sprintf("Port:, %d\n", probe.m_nPort);
     out += "Vovur:," + datafiles::CsvField(" " + ProbeTypeName(probe.m_nProbeType)) + "\n";
     const auto names = StandardNames(probe);
@@ -245,9 +247,9 @@ bool CVovurDoc::WriteProbeCsvFile(const std::string& path, int format, const std
             const CProbe& probe = *channels.GetChannel(n);
             std::string block = CsvChannelHeader(probe, results->timeStamp);
             const char* third = format == 1 ? "e''/e'" : "e''";
-            block += Sprintf(sensitivity ? "frequency(%s),e',%s,sensitivity\n"
-                                         : "frequency(%s),e',%s\n",
-                             unit.c_str(), third);
+            block +=
+                Sprintf(sensitivity ? "frequency(%s),e',%s,sensitivity\n" : "frequency(%s),e',%s\n",
+                        unit.c_str(), third);
             std::vector<double> f, unused, re, f2, loss, f3, tan;
             results->GetPlotData(1, f, unused, re);
             results->GetPlotData(2, f2, unused, loss);
@@ -258,8 +260,8 @@ bool CVovurDoc::WriteProbeCsvFile(const std::string& path, int format, const std
             for (std::size_t i = 0; i < f.size(); ++i) {
                 const double y = format == 1 ? (i < tan.size() ? tan[i] : 0.0)
                                              : (i < loss.size() ? loss[i] : 0.0);
-                block += Sprintf("%15.4f,%9.4f,%9.4f", f[i] / divisor, i < re.size() ? re[i] : 0.0,
-                                 y);
+                block +=
+                    Sprintf("%15.4f,%9.4f,%9.4f", f[i] / divisor, i < re.size() ? re[i] : 0.0, y);
                 if (sensitivity)
                     block += Sprintf(",%15.4f", probe.m_sensitivity[static_cast<int>(i)]);
                 block += "\n";
@@ -302,7 +304,8 @@ bool CVovurDoc::ReadDataFile(const std::string& path) {
             sensitivity = line.find("sen") != std::string::npos;
             break;
         }
-        if (line.find("Title:") != std::string::npos && line.find("Sub Title:") == std::string::npos)
+        if (line.find("Title:") != std::string::npos &&
+            line.find("Sub Title:") == std::string::npos)
             title = line;
         else if (line.find("Comments:") != std::string::npos ||
                  line.find("Sub Title:") != std::string::npos)

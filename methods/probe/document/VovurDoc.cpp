@@ -41,6 +41,7 @@ CVovurDoc::CVovurDoc(velloran::ui::Profile& profile, velloran::registry::Store s
           velloran::ui::OnCommand(vovur::id::kTriggerMeasurement, &CVovurDoc::OnTriggerMeasurement),
           velloran::ui::OnCommand(vovur::id::kPerformCal, &CVovurDoc::OnPerformCal),
           velloran::ui::OnCommand(vovur::id::kRefreshCal, &CVovurDoc::OnRefreshCal),
+          velloran::ui::OnCommand(vovur::id::kConfigureCal, &CVovurDoc::OnConfigureCal),
           velloran::ui::OnCommand(vovur::id::kArmExternalTrigger, &CVovurDoc::OnArmExternalTrigger),
           velloran::ui::OnCommand(vovur::id::kSetFrequency, &CVovurDoc::OnSetFrequency),
           velloran::ui::OnCommand(vovur::id::kSelectInstrument, &CVovurDoc::OnSelectInstrument),
@@ -51,8 +52,7 @@ CVovurDoc::CVovurDoc(velloran::ui::Profile& profile, velloran::registry::Store s
                                   &CVovurDoc::OnUpdateShowPrompt),
           velloran::ui::OnCommand(vovur::id::kIncludeSensitivity, &CVovurDoc::OnIncludeSensitivity,
                                   &CVovurDoc::OnUpdateIncludeSensitivity),
-          velloran::ui::OnCommand(vovur::id::kIncludeSensitivity2,
-                                  &CVovurDoc::OnIncludeSensitivity,
+          velloran::ui::OnCommand(vovur::id::kIncludeSensitivity2, &CVovurDoc::OnIncludeSensitivity,
                                   &CVovurDoc::OnUpdateIncludeSensitivity),
           velloran::ui::OnCommand(vovur::id::kShowUserStandards, &CVovurDoc::OnShowUserStandards),
           velloran::ui::OnCommand(vovur::id::kAutoRefreshOn, &CVovurDoc::OnAutoRefreshOn,
@@ -244,7 +244,7 @@ bool CVovurDoc::ExecuteCommand(velloran::ui::CommandId id) {
 velloran::ui::UpdateResult CVovurDoc::UpdateCommand(CommandUi& ui) {
     const velloran::ui::UpdateResult result = map_.Update(*this, ui);
     return result == velloran::ui::UpdateResult::NoHandler ? CFrameDocument::UpdateCommand(ui)
-                                                            : result;
+                                                           : result;
 }
 
 void CVovurDoc::OnOpenSetupFile() {
@@ -275,6 +275,12 @@ void CVovurDoc::OnRefreshCal() {
     SetModifiedFlag(true);
     if (CProbe* probe = Active())
         probe->RefreshCalibration();
+}
+
+void CVovurDoc::OnConfigureCal() {
+    CProbe* probe = Active();
+    if (probe != nullptr && host_->ConfigureCal(*probe, calSheetPage))
+        SetModifiedFlag(true);
 }
 
 void CVovurDoc::OnArmExternalTrigger() {

@@ -140,6 +140,7 @@ public:
     void OnTriggerMeasurement();
     void OnPerformCal();
     void OnRefreshCal();
+    void OnConfigureCal();
     void OnArmExternalTrigger();
     void OnSetFrequency();
     void OnSelectInstrument();

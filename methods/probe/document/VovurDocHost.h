@@ -24,6 +24,13 @@ public:
         (void)probe;
         return false;
     }
+    // "Configure Cal...": the calibration sheet for probe, opened on page (the page active at
+    // OK comes back); true after OK with probe changed.
+    virtual bool ConfigureCal(CProbe& probe, int& page) {
+        (void)probe;
+        (void)page;
+        return false;
+    }
     // "Select Port...": the operator's port among ports (1-based) with current preselected.
     virtual bool ChoosePort(int ports, int current, int& chosen) {
         (void)ports;
@@ -32,8 +39,8 @@ public:
         return false;
     }
     // Several calibration modules: the operator's choice (see ProbeHost::ChooseVexaModule).
-    virtual bool ChooseVexaModule(const std::vector<std::string>& texts,
-                                  const std::string& current, int& chosen) {
+    virtual bool ChooseVexaModule(const std::vector<std::string>& texts, const std::string& current,
+                                  int& chosen) {
         (void)texts;
         (void)current;
         (void)chosen;

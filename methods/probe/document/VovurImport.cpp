@@ -59,8 +59,7 @@ bool CVovurDoc::ImportTouchstone(const std::string& path) {
     CProbe& probe = *channels.GetChannel(channel);
     probe.SetDescription(std::filesystem::path(path).stem().string());
     const int n = data.GetSize();
-    channels.SetChannelFrequencies(probe,
-                                   std::vector<double>(data.GetData(), data.GetData() + n));
+    channels.SetChannelFrequencies(probe, std::vector<double>(data.GetData(), data.GetData() + n));
     probe.m_sampleMeas.RemoveAll();
     probe.m_sampleMeas.SetSize(n);
     probe.m_sensitivity.RemoveAll();

@@ -138,8 +138,7 @@ bool CVovurDoc::ConnectInstrument() {
             cardText.push_back('\0');
             std::vector<char> instText(instrumentAddress.begin(), instrumentAddress.end());
             instText.push_back('\0');
-            if (cardResult == 0 &&
-                instrument->SetCardInst(cardText.data(), instText.data()) == 0 &&
+            if (cardResult == 0 && instrument->SetCardInst(cardText.data(), instText.data()) == 0 &&
                 OpenInstrument(instrument, cause))
                 ok = true;
         }
@@ -189,8 +188,8 @@ bool CVovurDoc::EnsureInstrument() {
     if (instrument)
         return VerifyInstrumentSetup(kSetupChangedMessage);
     if (op::Current().MessageBox("This function requires an instrument. Connect now?",
-                                 "Connect Instrument?", op::kYesNo | op::kIconQuestion) !=
-        op::kAnswerYes)
+                                 "Connect Instrument?",
+                                 op::kYesNo | op::kIconQuestion) != op::kAnswerYes)
         return false;
     const std::string previous = GetInstrumentId();
     op::WaitCursor wait;

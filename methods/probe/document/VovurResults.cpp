@@ -205,7 +205,8 @@ void CVovurDoc::OnShowUserStandards() {
         std::vector<CComplex> e(static_cast<std::size_t>(n)), zeros(static_cast<std::size_t>(n));
         try {
             for (int i = 0; i < n; ++i)
-                e[static_cast<std::size_t>(i)] = probe->UserStdPermittivity(k + 1, probe->m_freqs[i]);
+                e[static_cast<std::size_t>(i)] =
+                    probe->UserStdPermittivity(k + 1, probe->m_freqs[i]);
         } catch (const std::exception&) {
             continue; // a table standard without its table: nothing to show
         }

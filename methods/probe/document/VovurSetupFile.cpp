@@ -3,11 +3,12 @@
 // A load reads everything first and takes it over only once the whole file was read; the
 // chart section alone may fail without ending the load (the charts are then reset).
 
+#include "methods/probe/document/VovurSetupFile.h"
+
 #include "app/setupfile/FormatRecord.h"
 #include "app/setupfile/SettingsRecord.h"
 #include "chart/document/ChartDocument.h"
 #include "methods/probe/document/VovurDoc.h"
-#include "methods/probe/document/VovurSetupFile.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"
 #include "model/command/CommandHistory.h"
@@ -292,8 +293,7 @@ bool SaveFile(CVovurDoc& doc, const std::string& path) {
     std::string error;
     try {
         const std::string file = velloran::compound::writeSingleStream(kStream, SaveBytes(doc));
-        const velloran::file::WriteResult written =
-            velloran::file::writeFileAtomically(path, file);
+        const velloran::file::WriteResult written = velloran::file::writeFileAtomically(path, file);
         if (written.ok() || written.replaced)
             return true;
         error = velloran::file::describeFailure(path, written);

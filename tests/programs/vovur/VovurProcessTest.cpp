@@ -11,8 +11,8 @@
 #include <QThread>
 #include <cctype>
 #include <filesystem>
-#include <sstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 
@@ -41,8 +41,8 @@ protected:
         ASSERT_TRUE(bus.waitForReadyRead(10000));
         const QString address = QString::fromUtf8(bus.readLine()).trimmed();
         const QString config = home.path() + QStringLiteral("/config");
-        const auto store = std::filesystem::path(config.toStdString()) / "Corvane" / "Velloran" /
-                           "registry.txt";
+        const auto store =
+            std::filesystem::path(config.toStdString()) / "Corvane" / "Velloran" / "registry.txt";
         std::filesystem::create_directories(store.parent_path());
         {
             reg::Store s(store);
@@ -86,8 +86,7 @@ protected:
                                  QStringLiteral("--dest"), kBusName,
                                  QStringLiteral("--object-path"), QStringLiteral("/Object"),
                                  QStringLiteral("--method"),
-                                 QStringLiteral("Vovur.Document.") + method,
-                                 QStringLiteral("--")} +
+                                 QStringLiteral("Vovur.Document.") + method, QStringLiteral("--")} +
                      args);
     }
     bool Served() {
@@ -139,9 +138,11 @@ TEST_F(VovurProcess, ServesVovurDocumentAndHandsOverAndQuits) {
     for (const Case& c :
          {Case{QStringLiteral("SetProbeType"), {QStringLiteral("2")}, "(0, '')"},
           Case{QStringLiteral("GetProbeType"), {}, "(0, 2, '')"},
-          Case{QStringLiteral("ReadIFBW"), {QStringLiteral("100")},
+          Case{QStringLiteral("ReadIFBW"),
+               {QStringLiteral("100")},
                "(1, 100.0, 'This function requires an instrument.')"},
-          Case{QStringLiteral("GetMeasurement"), {QStringLiteral("0")},
+          Case{QStringLiteral("GetMeasurement"),
+               {QStringLiteral("0")},
                "(1, 0.0, 0.0, 0.0, 'There is no point 0: the measurement holds 0 points.')"},
           Case{QStringLiteral("GetNumberPoints"), {}, "(0, 101, '')"}})
         EXPECT_EQ(Call(c.method, c.args), c.answer) << c.method.toStdString();

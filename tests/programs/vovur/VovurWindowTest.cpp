@@ -124,6 +124,24 @@ TEST_F(VovurWindow, TheMenusOfTheProbeApplication) {
     }
 }
 
+TEST_F(VovurWindow, TheProbeDialogsOpenFromTheirMenuEntries) {
+    struct Entry {
+        velloran::ui::CommandId id;
+        const char* title;
+    };
+    for (const Entry& e : {Entry{vovur::id::kConfigureCal, "Calibration - Channel 1"},
+                           Entry{vovur::id::kSetFrequency, "Calibration - Channel 1"},
+                           Entry{vovur::id::kMultipleMeasurements, "Multiple Measurements"}}) {
+        std::string title;
+        velloran::ui::test::WhenModal([&](QWidget* modal) {
+            title = modal->windowTitle().toStdString();
+            modal->close();
+        });
+        app->Frame().RunCommand(e.id);
+        EXPECT_EQ(title, e.title) << e.id;
+    }
+}
+
 TEST_F(VovurWindow, AMeasurementFromTheMenuEndsOnTheChart) {
     ConnectAndCalibrate();
     Under("probe epsilon 20,-2");
@@ -168,9 +186,9 @@ TEST_F(VovurWindow, AMeasurementFromTheMenuEndsOnTheChart) {
     while (std::fgets(buffer, sizeof buffer, pipe))
         text += buffer;
     EXPECT_EQ(pclose(pipe), 0);
-    for (const char* row : {"Vovur Option", "High temperature", "Calibration Standard 3",
-                            "25.0C water", "Number of Points", "Trekla,T4451A,SIM0001,1.0",
-                            "300.00 MHz ~ 3.00 GHz"})
+    for (const char* row :
+         {"Vovur Option", "High temperature", "Calibration Standard 3", "25.0C water",
+          "Number of Points", "Trekla,T4451A,SIM0001,1.0", "300.00 MHz ~ 3.00 GHz"})
         EXPECT_NE(text.find(row), std::string::npos) << row;
 }
 

@@ -44,7 +44,9 @@ velloran::sim::AnalyzerConfig ProbeAnalyzer() {
 }
 
 struct Bench {
-    Bench() : peer(ProbeAnalyzer(), false), doc(profile, velloran::registry::Store(dir.path() / "r.txt"), &host), api(doc) {
+    Bench()
+        : peer(ProbeAnalyzer(), false),
+          doc(profile, velloran::registry::Store(dir.path() / "r.txt"), &host), api(doc) {
         doc.SetDocumentsFolder(dir.path());
         host.charts.OnInitialUpdate();
         doc.SetInstrumentFactory([this](const std::string&) {
@@ -104,18 +106,42 @@ Value S(std::string v) {
 
 TEST(VovurAutomation, ThirtySixMethodsByNameAndIdentifier) {
     Bench b;
-    const char* names[] = {"TriggerProbe",     "CalibrateProbe",   "GetMeasurement",
-                           "SetMeasurement",   "GetNumberPoints",  "GetStartFrequency",
-                           "GetStopFrequency", "GetS11Data",       "GetTemperature",
-                           "SetTemperature",   "GetRefreshStd",    "SetRefreshStd",
-                           "GetProbeType",     "SetProbeType",     "GetCalType",
-                           "SetCalType",       "SaveSetupFile",    "OpenSetupFile",
-                           "AutoRefreshOnOff", "AutoRefreshOn",    "AutoRefreshOff",
-                           "RefreshCal",       "CalibrateProbeStd1", "CalibrateProbeStd2",
-                           "CalibrateProbeStd3", "Quit",           "Show",
-                           "Hide",             "SetIFBW",          "ReadIFBW",
-                           "SetPower",         "ReadPower",        "DataToMemory",
-                           "Mean",             "StdDev",           "SaveDataFile"};
+    const char* names[] = {"TriggerProbe",
+                           "CalibrateProbe",
+                           "GetMeasurement",
+                           "SetMeasurement",
+                           "GetNumberPoints",
+                           "GetStartFrequency",
+                           "GetStopFrequency",
+                           "GetS11Data",
+                           "GetTemperature",
+                           "SetTemperature",
+                           "GetRefreshStd",
+                           "SetRefreshStd",
+                           "GetProbeType",
+                           "SetProbeType",
+                           "GetCalType",
+                           "SetCalType",
+                           "SaveSetupFile",
+                           "OpenSetupFile",
+                           "AutoRefreshOnOff",
+                           "AutoRefreshOn",
+                           "AutoRefreshOff",
+                           "RefreshCal",
+                           "CalibrateProbeStd1",
+                           "CalibrateProbeStd2",
+                           "CalibrateProbeStd3",
+                           "Quit",
+                           "Show",
+                           "Hide",
+                           "SetIFBW",
+                           "ReadIFBW",
+                           "SetPower",
+                           "ReadPower",
+                           "DataToMemory",
+                           "Mean",
+                           "StdDev",
+                           "SaveDataFile"};
     ASSERT_EQ(b.api.Methods().size(), 36u);
     for (int id = 1; id <= 36; ++id) {
         const au::Method* m = au::FindMethod(b.api.Methods(), id);

@@ -188,8 +188,8 @@ TEST(VovurDataFiles, ATabFileReadsIntoANewChannelWhichUndoTakesAway) {
         bool sensitivity;
         bool label;
     };
-    for (const Case& c : {Case{"\r\n", true, true}, Case{"\r\r\n", true, false},
-                          Case{"\n", false, false}}) {
+    for (const Case& c :
+         {Case{"\r\n", true, true}, Case{"\r\r\n", true, false}, Case{"\n", false, false}}) {
         SCOPED_TRACE(c.eol);
         Doc d;
         const auto file = d.dir.path() / "oil sample.prn";

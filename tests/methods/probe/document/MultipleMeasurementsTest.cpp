@@ -4,14 +4,14 @@
 
 #include "methods/probe/document/MultipleMeasurements.h"
 
+#include "tests/platform/registry/TempDir.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
-
-#include "tests/platform/registry/TempDir.h"
 
 namespace {
 
@@ -23,10 +23,9 @@ TEST(MultipleMeasurements, NamesAndTimes) {
         int i;
         const char* want;
     };
-    for (const Case& c : {Case{"/data/run.prn", 1, "/data/run1.prn"},
-                          Case{"/data/run.prn", 12, "/data/run12.prn"},
-                          Case{"/data.d/run", 3, "/data.d/run3"},
-                          Case{"run", 2, "run2"}})
+    for (const Case& c :
+         {Case{"/data/run.prn", 1, "/data/run1.prn"}, Case{"/data/run.prn", 12, "/data/run12.prn"},
+          Case{"/data.d/run", 3, "/data.d/run3"}, Case{"run", 2, "run2"}})
         EXPECT_EQ(vovur::RunFileName(c.path, c.i), c.want);
     // (201 x 0.05 + 60) x 10 = 700 s.
     EXPECT_EQ(vovur::TotalRequired(201, 60, 10), 700);
@@ -36,8 +35,9 @@ TEST(MultipleMeasurements, NamesAndTimes) {
 }
 
 // The UI thread of the test: ticks every 100 ms until the series ends or the time is up.
-template <class Until> void TickUntil(vovur::MultipleMeasurements& run, Until until,
-                                      std::chrono::milliseconds limit = 20s) {
+template <class Until>
+void TickUntil(vovur::MultipleMeasurements& run, Until until,
+               std::chrono::milliseconds limit = 20s) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (run.Tick(0.1) && !until() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(100ms);
@@ -83,11 +83,13 @@ TEST(MultipleMeasurements, StopDuringThePauseEndsWithinASecond) {
         [&] { return ++measured > 0; }, [](const std::string&) { return true; },
         [](const std::string&) {}});
     ASSERT_TRUE(run.Start(5, 30, "", false, 150));
-    TickUntil(run, [&] { return run.Waiting(); }, 2s);
+    TickUntil(
+        run, [&] { return run.Waiting(); }, 2s);
     ASSERT_TRUE(run.Waiting());
     const auto stopped = std::chrono::steady_clock::now();
     run.Stop();
-    TickUntil(run, [] { return false; }, 3s);
+    TickUntil(
+        run, [] { return false; }, 3s);
     EXPECT_FALSE(run.Active());
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, 1s);
     EXPECT_EQ(measured, 0); // no measurement after Stop
@@ -97,13 +99,13 @@ TEST(MultipleMeasurements, StopDuringThePauseEndsWithinASecond) {
 TEST(MultipleMeasurements, AFailedRunEndsTheSeriesAndIsNamed) {
     int measured = 0;
     std::vector<std::string> files;
-    vovur::MultipleMeasurements run(vovur::MultipleMeasurements::Steps{
-        [&] { return ++measured != 2; },
-        [&](const std::string& path) {
-            files.push_back(path);
-            return true;
-        },
-        [](const std::string&) {}});
+    vovur::MultipleMeasurements run(
+        vovur::MultipleMeasurements::Steps{[&] { return ++measured != 2; },
+                                           [&](const std::string& path) {
+                                               files.push_back(path);
+                                               return true;
+                                           },
+                                           [](const std::string&) {}});
     ASSERT_TRUE(run.Start(4, 0, "m.prn", false, 1));
     TickUntil(run, [] { return false; });
     EXPECT_EQ(run.Failed(), 2);
