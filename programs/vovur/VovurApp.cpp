@@ -5,9 +5,11 @@
 #include "app/frame/StatusPaneTexts.h"
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/FrameWindowHost.h"
+#include "app/frame/ui/MeasurementsTreeDialog.h"
 #include "app/frame/ui/SuiteCommands.h"
 #include "app/instrumentui/InstrumentChooserDialog.h"
 #include "chart/view/NewView.h"
+#include "chart/viewcmd/TraceCommands.h"
 #include "methods/probe/dialogs/ConfigureCal.h"
 #include "methods/probe/dialogs/SweepPage.h"
 #include "methods/probe/dialogs/ui/ConfigureCalDialog.h"
@@ -15,6 +17,7 @@
 #include "methods/probe/dialogs/ui/SweepSheetDialog.h"
 #include "methods/probe/document/VovurCommandIds.h"
 #include "methods/probe/document/VovurDoc.h"
+#include "model/command/CommandHistory.h"
 #include "platform/operator/CallOperator.h"
 #include "platform/text/Printf.h"
 #include "programs/vovur/MultipleMeasurementsDialog.h"
@@ -106,6 +109,7 @@ VovurApp::VovurApp(velloran::ui::Profile& profile, velloran::registry::Store sto
     AttachDocument(*document_);
     automation_ = std::make_unique<VovurAutomation>(*document_);
     ServeAutomation(*automation_);
+    Panes().SetMeasurements([this] { ShowMeasurements(); });
     Router().AddTarget(&Panes());
     Router().AddTarget(chartHost_.Commands(View(), Frame()));
     Router().AddTarget(document_.get());
@@ -119,6 +123,23 @@ VovurApp::~VovurApp() {
     document_.reset();
     CloseFrame();
     velloran::probe::InstallVexaLibrary(previousVexa_);
+}
+
+void VovurApp::ShowMeasurements() {
+    if (tree_ == nullptr) {
+        measurements_ = std::make_unique<ProbeMeasurements>(*document_);
+        tree_ = new frame::MeasurementsTreeDialog(*measurements_, View(), &Frame());
+        // A ticked set becomes its trace on the active chart through the undoable "New Trace".
+        tree_->SetShowOperation([this](const frame::tree::Node& leaf) {
+            GetCommandHistory().Execute(new CNewActiveTraceCommand(
+                &document_->channels, &View(), ProbeMeasurements::TraceName(leaf),
+                CMeasDataId(leaf.channel, leaf.kind), leaf.type,
+                ProbeMeasurements::TraceFormat(leaf)));
+        });
+    }
+    tree_->Initialise();
+    tree_->show();
+    tree_->raise();
 }
 
 void VovurApp::UpdateStatusPanes() {

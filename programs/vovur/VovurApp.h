@@ -5,12 +5,17 @@
 // session bus. The program's main() and the window tests build it the same way.
 
 #include "app/frame/ui/FrameApp.h"
+#include "methods/probe/document/ProbeMeasurements.h"
 #include "methods/probe/document/VovurAutomation.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "methods/probe/vexalib/UsbcalVexaLibrary.h"
 #include "programs/vovur/VovurChartHost.h"
 
 #include <memory>
+
+namespace frame {
+class MeasurementsTreeDialog;
+}
 
 namespace vovur {
 
@@ -25,6 +30,8 @@ public:
     CVovurDoc& Document() { return *document_; }
     VovurChartHost& ChartHost() { return chartHost_; }
     void UpdateStatusPanes() override;
+    // "Measurements...": the window of the channels' data sets, made on first use.
+    void ShowMeasurements();
 
 private:
     velloran::probe::UsbcalVexaLibrary vexa_;
@@ -33,6 +40,8 @@ private:
     std::unique_ptr<WindowHost> host_;
     std::unique_ptr<CVovurDoc> document_;
     std::unique_ptr<VovurAutomation> automation_;
+    std::unique_ptr<ProbeMeasurements> measurements_;
+    frame::MeasurementsTreeDialog* tree_ = nullptr; // owned by the frame
 };
 
 } // namespace vovur

@@ -3,6 +3,7 @@
 // ends, the sensitivity column, the label), the probe header's names, and undo of "Open Data
 // File".
 
+#include "methods/probe/document/ProbeMeasurements.h"
 #include "methods/probe/document/VovurDataFiles.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "model/command/CommandHistory.h"
@@ -245,6 +246,47 @@ TEST(VovurDataFiles, APrnPathOpenedAsADocumentReadsADataFile) {
     std::ofstream(file) << "f e' e''\n1e9 3 0.5\n";
     EXPECT_FALSE(d.doc.OnOpenDocument(file.string())); // never the document's own file
     EXPECT_EQ(d.doc.channels.GetChannelCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VovurMeasurementsTree, ItemsAreAvailableWhenTheirSetsAreStored) {
+    Doc d;
+    CProbe& probe = *d.doc.Active();
+    const int n = probe.m_nPoints;
+    for (CData* a : {&probe.m_std1Meas, &probe.m_std2Meas, &probe.m_std3Meas}) {
+        a->RemoveAll();
+        a->SetSize(n);
+    }
+    probe.m_ed.SetSize(n - 1); // of another sweep: not stored
+    d.doc.StoreIntermediateData(1, 1700000000);
+    const vovur::ProbeMeasurements tree(d.doc);
+    const auto nodes = tree.Fill(1);
+    ASSERT_EQ(nodes.size(), 12u);
+    const char* labels[] = {"\xCE\xB5",
+                            "Standard 1 measurement",
+                            "Standard 2 measurement",
+                            "Standard 3 measurement",
+                            "Vovur measured",
+                            "Vexa load",
+                            "Vexa open",
+                            "Vexa short",
+                            "Directivity",
+                            "Source match",
+                            "Reflection tracking",
+                            "Refresh standard"};
+    // The results of a channel count as present from its start (the framework's rule).
+    const bool available[] = {true,  true,  true,  true,  false, false,
+                              false, false, false, false, false, false};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(nodes[i].label, labels[i]);
+        EXPECT_EQ(nodes[i].available, available[i]) << labels[i];
+    }
+    EXPECT_EQ(vovur::ProbeMeasurements::TraceName(nodes[2]), "Std2");
+    EXPECT_EQ(vovur::ProbeMeasurements::TraceFormat(nodes[2]), 9);
+    EXPECT_EQ(vovur::ProbeMeasurements::TraceFormat(nodes[0]), 1);
 }
 
 } // namespace
