@@ -187,12 +187,13 @@ void FillChannelTables(const CTamrixDoc& doc, std::vector<CChannelReportData*>& 
 
 ReportOutcome GenerateReportByChannel(const CReportSettings& settings,
                                       std::vector<CChannelReportData*>& records,
-                                      const ReportWriters& writers) {
+                                      const ReportWriters& writers,
+                                      const std::vector<int>& imageFormats) {
     ReportOutcome outcome;
     std::vector<const CChannelReportData*> list;
     for (CChannelReportData* r : records) {
         GetChannelResults(r->channelNumber, *r);
-        r->imageFormats = {1, 2, 5, 6};
+        r->imageFormats = imageFormats;
         RenderReportImages(r->channelNumber, r->imageFormats, r->images);
         list.push_back(r);
     }

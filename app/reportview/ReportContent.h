@@ -41,9 +41,11 @@ void FillPlotLimitTestTable(CNewView& view, int chart,
 
 // The settings and sample tables of every record from its channel.
 void FillChannelTables(const CTamrixDoc& doc, std::vector<CChannelReportData*>& records);
+// imageFormats: the plot formats each channel's pictures show, in order.
 ReportOutcome GenerateReportByChannel(const CReportSettings& settings,
                                       std::vector<CChannelReportData*>& records,
-                                      const ReportWriters& writers);
+                                      const ReportWriters& writers,
+                                      const std::vector<int>& imageFormats = {1, 2, 5, 6});
 ReportOutcome GenerateReportByPlot(CNewView& view, const CReportSettings& settings,
                                    const std::vector<CChannelReportData*>& records,
                                    const ReportWriters& writers);

@@ -1,32 +1,18 @@
 #pragma once
-// The probe channels' switch-state library as the probe program installs it: the
-// calibration-module library's four calls. And the bridge that makes a simulated calibration
-// module (under kusbtmc) the module of the simulator's probe fixture: every switch of the
-// module changes what the analyzer's port 1 sees.
+// The probe channels' switch-state library as the probe program installs it, and the bridge
+// that makes a simulated calibration module (under kusbtmc) the module of the simulator's
+// probe fixture: every switch of the module changes what the analyzer's port 1 sees.
 
-#include "methods/probe/channel/VexaSwitchState.h"
+#include "methods/probe/vexalib/UsbcalVexaLibrary.h"
 #include "sim/usbcal/CalibrationModule.h"
 #include "sim/vna/Server.h"
 #include "usbcal/switchstate/SwitchStates.h"
-#include "usbcal/switchstate/switchstate.h"
 
 #include <string>
 
 namespace probetest {
 
-class UsbcalSwitchLibrary : public velloran::probe::VexaSwitchState {
-public:
-    int GetNumberOfVexaModules() override { return ::GetNumberOfVexaModules(); }
-    int GetVexaModuleModelSerialNumbers(char* model, char* serial, int index) override {
-        return ::GetVexaModuleModelSerialNumbers(model, serial, index);
-    }
-    int SetVexaOnePortState(int port, int standard, int index) override {
-        return ::SetVexaOnePortState(port, standard, index);
-    }
-    int SetVexaThruState(int a, int b, int index) override {
-        return ::SetVexaThruState(a, b, index);
-    }
-};
+using UsbcalSwitchLibrary = velloran::probe::UsbcalVexaLibrary;
 
 // The control line of the fixture's module for a switch word; empty for an unknown word.
 inline std::string FixtureModuleLine(std::uint16_t word) {

@@ -1,0 +1,362 @@
+#include "methods/probe/document/VovurAutomation.h"
+
+#include "chart/document/ChartDocument.h"
+#include "chart/math/TraceMathMgr.h"
+#include "chart/plot/TraceMathRows.h"
+#include "chart/trace/NewTrace.h"
+#include "chart/viewcmd/MemoryCommands.h"
+#include "chart/viewcmd/TraceCommands.h"
+#include "instruments/core/IMeas.h"
+#include "methods/probe/channel/ProbeModuleCommands.h"
+#include "methods/probe/document/VovurDoc.h"
+#include "model/command/CommandHistory.h"
+#include "platform/operator/CallOperator.h"
+#include "platform/operator/Operator.h"
+#include "platform/text/Printf.h"
+
+namespace vovur {
+namespace {
+
+namespace au = velloran::automation;
+namespace op = velloran::op;
+using au::Type;
+using au::Value;
+using velloran::text::Sprintf;
+
+au::Parameter In(const char* name, Type type) {
+    return {name, type, false, false};
+}
+au::Parameter Out(const char* name, Type type) {
+    return {name, type, true, false};
+}
+au::Parameter InOut(const char* name, Type type) {
+    return {name, type, true, true};
+}
+
+constexpr std::size_t kLongestPath = 1999;
+constexpr int kDataTrace = 1;
+
+// A refusal: its reason goes into the answer of the call from outside.
+std::int32_t Refuse(const std::string& reason) {
+    op::NoteForCall(reason);
+    return 1;
+}
+
+} // namespace
+
+const std::vector<au::Method>& VovurAutomation::Methods() const {
+    static const std::vector<au::Method> methods = [] {
+        const Type L = Type::Long, F = Type::Float, D = Type::Double, S = Type::String;
+        return std::vector<au::Method>{
+            {1, "TriggerProbe", {}},
+            {2, "CalibrateProbe", {}},
+            {3,
+             "GetMeasurement",
+             {In("index", L), Out("frequency", F), Out("eReal", F), Out("eImag", F)}},
+            {4,
+             "SetMeasurement",
+             {In("start", D), In("stop", D), In("points", L), In("sweepType", L)}},
+            {5, "GetNumberPoints", {Out("count", L)}},
+            {6, "GetStartFrequency", {Out("frequency", F)}},
+            {7, "GetStopFrequency", {Out("frequency", F)}},
+            {8,
+             "GetS11Data",
+             {In("index", L), Out("frequency", F), Out("s11Real", F), Out("s11Imag", F)}},
+            {9, "GetTemperature", {Out("temperature", F)}},
+            {10, "SetTemperature", {In("temperature", F)}},
+            {11, "GetRefreshStd", {Out("standard", L)}},
+            {12, "SetRefreshStd", {In("standard", L)}},
+            {13, "GetProbeType", {Out("type", L)}},
+            {14, "SetProbeType", {In("type", L)}},
+            {15, "GetCalType", {Out("type", L)}},
+            {16, "SetCalType", {In("type", L)}},
+            {17, "SaveSetupFile", {In("path", S)}},
+            {18, "OpenSetupFile", {In("path", S)}},
+            {19, "AutoRefreshOnOff", {Out("onOff", L)}},
+            {20, "AutoRefreshOn", {}},
+            {21, "AutoRefreshOff", {}},
+            {22, "RefreshCal", {}},
+            {23, "CalibrateProbeStd1", {}},
+            {24, "CalibrateProbeStd2", {}},
+            {25, "CalibrateProbeStd3", {}},
+            {26, "Quit", {}},
+            {27, "Show", {}},
+            {28, "Hide", {}},
+            {29, "SetIFBW", {In("bandwidth", F)}},
+            {30, "ReadIFBW", {InOut("bandwidth", F)}},
+            {31, "SetPower", {In("power", F)}},
+            {32, "ReadPower", {InOut("power", F)}},
+            {33, "DataToMemory", {In("name", S)}},
+            {34, "Mean", {}},
+            {35, "StdDev", {}},
+            {36, "SaveDataFile", {}},
+        };
+    }();
+    return methods;
+}
+
+std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int32_t& result) {
+    CProbe* probe = doc_.Active();
+    result = 0;
+    if (probe == nullptr && dispId != 26 && dispId != 27 && dispId != 28) {
+        result = Refuse("There is no active channel.");
+        return au::kOk;
+    }
+    IMeas* meas = probe ? probe->GetInstrument() : nullptr;
+    switch (dispId) {
+    case 1:
+        result = doc_.TriggerProbe();
+        return au::kOk;
+    case 2:
+        if (doc_.EnsureInstrument()) {
+            doc_.SetModifiedFlag(true);
+            probe->Calibrate();
+        }
+        return au::kOk;
+    case 3:
+    case 8: {
+        const CMyTrace& kept = doc_.legacyTraces[0];
+        const int index = a[0].l;
+        const int held = kept.eArray.GetSize();
+        if (index < 0 || index >= held) {
+            result = Refuse(
+                Sprintf("There is no point %d: the measurement holds %d points.", index, held));
+            return au::kOk;
+        }
+        if (dispId == 8 && index >= probe->m_sampleMeas.GetSize()) {
+            result = Refuse(Sprintf("There is no point %d: the sample reflection holds %d points.",
+                                    index, probe->m_sampleMeas.GetSize()));
+            return au::kOk;
+        }
+        const CComplex value = dispId == 3 ? kept.eArray[index] : probe->m_sampleMeas[index];
+        a[2].f = static_cast<float>(value.re);
+        a[3].f = static_cast<float>(value.im);
+        if (index >= probe->m_freqs.GetSize()) {
+            op::NoteForCall(Sprintf("Point %d lies beyond the channel's frequency list.", index));
+            return au::kInvalidArgument;
+        }
+        a[1].f = static_cast<float>(probe->m_freqs[index]);
+        return au::kOk;
+    }
+    case 4: {
+        probe->SetStartFrequency(a[0].d);
+        probe->SetStopFrequency(a[1].d);
+        probe->m_nPoints = a[2].l;
+        probe->m_nSweepType = a[3].l;
+        probe->BuildFrequencyList();
+        {
+            op::WaitCursor wait;
+            probe->SetUpInstrument();
+            probe->CloseStatusDialog();
+            probe->VerifyInstrumentSettings(CVovurDoc::kSetupChangedMessage);
+        }
+        probe->m_bCalibrated = false;
+        doc_.SetModifiedFlag(true);
+        return au::kOk;
+    }
+    case 5:
+        a[0].l = probe->m_freqs.GetSize();
+        return au::kOk;
+    case 6:
+    case 7: {
+        const int n = probe->m_freqs.GetSize();
+        if (n == 0) {
+            op::NoteForCall("The channel's frequency list is empty.");
+            return au::kInvalidArgument;
+        }
+        a[0].f = static_cast<float>(probe->m_freqs[dispId == 6 ? 0 : n - 1]);
+        return au::kOk;
+    }
+    case 9:
+        a[0].f = static_cast<float>(probe->m_dWaterTemp);
+        return au::kOk;
+    case 10:
+        probe->m_dWaterTemp = a[0].f;
+        return au::kOk;
+    case 11:
+        a[0].l = probe->m_nRefreshStd;
+        return au::kOk;
+    case 12:
+        result = SetRefreshStd(a[0].l);
+        return au::kOk;
+    case 13:
+        a[0].l = probe->m_nProbeType;
+        return au::kOk;
+    case 14:
+        probe->m_nProbeType = a[0].l;
+        return au::kOk;
+    case 15:
+        a[0].l = probe->m_nCalType;
+        return au::kOk;
+    case 16:
+        probe->m_nCalType = a[0].l;
+        return au::kOk;
+    case 17:
+        result = SaveSetupFile(a[0].s);
+        return au::kOk;
+    case 18:
+        result = OpenSetupFile(a[0].s);
+        return au::kOk;
+    case 19:
+        a[0].l = probe->m_bAutoRefresh ? 1 : 0;
+        return au::kOk;
+    case 20:
+    case 21:
+        probe->m_bAutoRefresh = dispId == 20;
+        return au::kOk;
+    case 22:
+        probe->RefreshCalibration();
+        return au::kOk;
+    case 23:
+        if (!doc_.EnsureInstrument()) {
+            result = 1;
+            return au::kOk;
+        }
+        doc_.SetModifiedFlag(true);
+        probe->CalibrateStandard1();
+        return au::kOk;
+    case 24:
+        probe->CalibrateStandard2();
+        return au::kOk;
+    case 25:
+        probe->CalibrateStandard3();
+        return au::kOk;
+    case 26:
+        doc_.Host().PostQuit();
+        return au::kOk;
+    case 27:
+    case 28:
+        if (!(dispId == 27 ? doc_.Host().ShowMainWindow() : doc_.Host().HideMainWindow()))
+            result = Refuse("There is no main window.");
+        return au::kOk;
+    case 29:
+    case 31:
+        if (meas == nullptr) {
+            result = Refuse("This function requires an instrument.");
+            return au::kOk;
+        }
+        if (dispId == 29) {
+            probe->m_dIfBandwidth = a[0].f;
+            meas->SetIFBW(probe->m_dIfBandwidth);
+        } else {
+            probe->m_dPower = a[0].f;
+            meas->SetPower(probe->m_dPower);
+        }
+        return au::kOk;
+    case 30:
+    case 32: {
+        if (meas == nullptr) {
+            result = Refuse("This function requires an instrument.");
+            return au::kOk;
+        }
+        double& field = dispId == 30 ? probe->m_dIfBandwidth : probe->m_dPower;
+        field = a[0].f;
+        if (dispId == 30)
+            meas->ReadIFBW(&field);
+        else
+            meas->ReadPower(&field);
+        a[0].f = static_cast<float>(field);
+        return au::kOk;
+    }
+    case 33:
+        result = DataToMemory(a[0].s);
+        return au::kOk;
+    case 34:
+        Statistics({7});
+        return au::kOk;
+    case 35:
+        Statistics({5, 6});
+        return au::kOk;
+    case 36:
+        if (op::NoteForCall("Saving a data file needs the operator's choice of a file; use "
+                            "the File menu.")) {
+            result = 1;
+            return au::kOk;
+        }
+        doc_.OnSaveDataFile();
+        return au::kOk;
+    default:
+        return au::kMemberNotFound;
+    }
+}
+
+std::int32_t VovurAutomation::SetRefreshStd(int standard) {
+    CProbe& probe = *doc_.Active();
+    if (standard != velloran::probe::kRefreshModule || probe.m_module.IsSelected()) {
+        probe.m_nRefreshStd = standard;
+        return 0;
+    }
+    if (velloran::probe::SelectVexaModule(probe) && probe.m_module.IsSelected()) {
+        probe.m_nRefreshStd = velloran::probe::kRefreshModule;
+        return 0;
+    }
+    op::Current().MessageBox(CVexaModule::ModuleCount() > 0 ? "An Vexa module was not selected."
+                                                            : "An Vexa module was not found.",
+                             "Vexa Check", op::kOk | op::kIconExclamation);
+    return 0;
+}
+
+std::int32_t VovurAutomation::OpenSetupFile(const std::string& path) {
+    if (path.size() > kLongestPath)
+        return Refuse("The path is longer than 1999 characters.");
+    const bool opened = doc_.Host().HasMainWindow() ? doc_.Host().OpenDocumentFile(path)
+                                                    : doc_.OnOpenDocument(path);
+    if (!opened) {
+        op::Current().MessageBox("Could not open the setup file.", "Save Automation", op::kOk);
+        return 1;
+    }
+    doc_.UpdateAllViews(nullptr);
+    return 0;
+}
+
+std::int32_t VovurAutomation::SaveSetupFile(const std::string& path) {
+    if (path.size() > kLongestPath)
+        return Refuse("The path is longer than 1999 characters.");
+    // The document keeps its own path and title.
+    const std::string kept = doc_.GetPathName();
+    const std::string title = doc_.GetTitle();
+    const bool saved = doc_.OnSaveDocument(path);
+    doc_.SetPathName(kept);
+    doc_.SetTitle(title);
+    if (!saved) {
+        op::Current().MessageBox("Could not save the setup file.", "Save Automation", op::kOk);
+        return 1;
+    }
+    doc_.UpdateAllViews(nullptr);
+    return 0;
+}
+
+std::int32_t VovurAutomation::DataToMemory(const std::string& name) {
+    CChartDocument* charts = doc_.Host().Charts();
+    CPlotModel* chart = charts ? charts->GetActivePlot() : nullptr;
+    if (chart == nullptr)
+        return Refuse("There is no active chart.");
+    CNewTrace* trace = chart->GetActiveTrace();
+    if (trace == nullptr || trace->GetType() != kDataTrace) {
+        GetCommandHistory().Execute(
+            new CNewActiveTraceCommand(&doc_.channels, charts, "Data",
+                                       CMeasDataId(doc_.Active()->GetChannelNumber(), 0), 8, 1));
+        trace = chart->GetActiveTrace();
+    }
+    if (trace == nullptr || trace->GetDataContainer() == nullptr)
+        return Refuse("The active trace has no data.");
+    GetCommandHistory().Execute(
+        new CNewMemoryCommand(trace->GetNumber(), trace->GetDataContainer(), true, charts, name));
+    return 0;
+}
+
+std::int32_t VovurAutomation::Statistics(const std::vector<int>& codes) {
+    CChartDocument* charts = doc_.Host().Charts();
+    for (int code : codes) {
+        CPlotModel* chart = charts ? charts->GetActivePlot() : nullptr;
+        if (chart == nullptr)
+            return 0;
+        std::unique_ptr<CNewTrace> trace = AddStatisticsTrace(*chart, code, *GetTraceMathMgr());
+        if (trace)
+            GetCommandHistory().Execute(
+                new CNewTraceCommand(charts, charts->GetActivePlotIndex(), std::move(trace), true));
+    }
+    return 0;
+}
+
+} // namespace vovur

@@ -1,0 +1,329 @@
+// The probe setup file: header and instrument blocks, the settings record, the result slots,
+// the format records, the channels in the layout the header names, and the chart section.
+// A load reads everything first and takes it over only once the whole file was read; the
+// chart section alone may fail without ending the load (the charts are then reset).
+
+#include "methods/probe/document/VovurSetupFile.h"
+
+#include "app/setupfile/FormatRecord.h"
+#include "app/setupfile/SettingsRecord.h"
+#include "chart/document/ChartDocument.h"
+#include "methods/probe/document/VovurDoc.h"
+#include "model/archive/Archive.h"
+#include "model/archive/ArchiveException.h"
+#include "model/command/CommandHistory.h"
+#include "platform/compound/CompoundFile.h"
+#include "platform/file/AtomicFile.h"
+#include "platform/operator/Operator.h"
+
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <istream>
+#include <iterator>
+#include <memory>
+
+namespace op = velloran::op;
+
+namespace vovur::setup {
+
+double FileVersionOf(std::string_view header) {
+    if (header.find(kFileTag) == std::string_view::npos || header.size() <= kFileTag.size())
+        return 0.0;
+    std::string_view rest = header.substr(kFileTag.size());
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
+        rest.remove_prefix(1);
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    (void)end;
+    return error == std::errc() ? value : 0.0;
+}
+
+ProbeStateLayout SingleChannelLayout(std::string_view header) {
+    return StateLayoutForHeader(header);
+}
+
+bool HoldsChannelList(std::string_view header) {
+    return header.find("QRVPravoE06") != std::string_view::npos ||
+           header.find("QRVPravoE07") != std::string_view::npos;
+}
+
+} // namespace vovur::setup
+
+namespace {
+
+using namespace vovur::setup;
+
+// What a read file holds before the document takes it.
+struct ProbeSetupImage {
+    double fileVersion = 0;
+    std::string header;
+    std::string instrumentId;
+    SettingsRecord settings;
+    std::string settingsBytes;
+    std::array<CMyTrace, 4> traces;
+    std::string formats;
+    std::unique_ptr<CProbeChannelMgr> channels;
+    int activateChannel = -1; // the legacy list's active channel; -1: the record's own
+};
+
+template <class Record> std::string BytesOf(Record& record) {
+    std::vector<std::uint8_t> bytes;
+    {
+        CArchive out(bytes);
+        record.Serialize(out);
+    }
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void CheckHeader(CVovurDoc& doc, std::string_view header, double fileVersion) {
+    const bool tagged = header.find("QRVPravo") != std::string_view::npos;
+    const bool newer = kProgramVersion < fileVersion;
+    if (tagged && !newer)
+        return;
+    if (doc.showLoadMessages)
+        op::Current().MessageBox(newer ? kNewerMessage : kNotSetupMessage, kReadingCaption,
+                                 op::kOk | op::kIconExclamation);
+    else
+        doc.setupLoaded = false;
+    throw CArchiveException(CArchiveException::badIndex, "");
+}
+
+void CheckInstrument(CVovurDoc& doc, const std::string& fileId) {
+    const std::string current = doc.GetInstrumentId();
+    if (!doc.showLoadMessages || fileId.find(current) != std::string::npos)
+        return;
+    const int answer = op::Current().MessageBox(
+        "This setup file was not created by the currently selected instrument, '" + current +
+            "'. It was created by '" + fileId + "'.",
+        kReadingCaption, op::kOkCancel | op::kIconExclamation);
+    if (answer == op::kAnswerCancel)
+        throw CArchiveException(CArchiveException::badSchema, "");
+}
+
+void ReadChannels(CVovurDoc& doc, CArchive& ar, ProbeSetupImage& image) {
+    image.channels = std::make_unique<CProbeChannelMgr>(&doc);
+    CProbeChannelMgr& staged = *image.channels;
+    if (HoldsChannelList(image.header)) {
+        if (image.fileVersion >= kChannelRecordVersion) {
+            staged.Serialize(ar);
+            return;
+        }
+        staged.DeleteAll();
+        const std::int32_t count = ar.ReadInt32();
+        const std::int32_t active = ar.ReadInt32();
+        if (count < 1 || count > 10000)
+            throw CArchiveException(CArchiveException::badCount, CArchiveException::kArchiveName,
+                                    "channel count " + std::to_string(count));
+        for (std::int32_t i = 0; i < count; ++i) {
+            CProbe& probe = *staged.GetChannel(staged.AddChannel());
+            if (image.fileVersion < kStdFilesVersion)
+                probe.SerializeSettings(ar);
+            else
+                probe.SerializeWithStdFiles(ar);
+            if (probe.m_nPort == active)
+                image.activateChannel = probe.GetChannelNumber();
+        }
+        return;
+    }
+    staged.Reset();
+    CProbe& probe = *staged.GetActiveChannel();
+    const ProbeStateLayout layout = SingleChannelLayout(image.header);
+    if (layout == ProbeStateLayout::current)
+        probe.SerializeState(ar);
+    else
+        probe.LoadState(ar, layout);
+}
+
+ProbeSetupImage ReadImage(CVovurDoc& doc, CArchive& ar) {
+    ProbeSetupImage image;
+    image.header = ar.ReadTextBlock(kHeaderBlock);
+    image.fileVersion = FileVersionOf(image.header);
+    CheckHeader(doc, image.header, image.fileVersion);
+    image.instrumentId = ar.ReadTextBlock(kHeaderBlock);
+    CheckInstrument(doc, image.instrumentId);
+    doc.showLoadMessages = true;
+    image.settings.Serialize(ar);
+    image.settingsBytes = BytesOf(image.settings);
+    for (std::size_t i = 0; i < 4; ++i) {
+        image.traces[i] = doc.legacyTraces[i];
+        image.traces[i].Serialize(ar);
+    }
+    std::vector<FormatRecord> formats(10);
+    for (FormatRecord& f : formats)
+        f.Serialize(ar);
+    formats.back().Serialize(ar); // the last one is stored twice; its later copy counts
+    std::vector<std::uint8_t> formatBytes;
+    {
+        CArchive out(formatBytes);
+        for (FormatRecord& f : formats)
+            f.Serialize(out);
+    }
+    image.formats.assign(formatBytes.begin(), formatBytes.end());
+    ReadChannels(doc, ar, image);
+    return image;
+}
+
+void Commit(CVovurDoc& doc, ProbeSetupImage& image, CArchive& ar) {
+    GetCommandHistory().Clear();
+    if (CProbe* old = doc.Active())
+        old->ClearInstrument();
+    doc.channels.TakeChannelsFrom(*image.channels);
+    if (image.activateChannel > 0 && doc.channels.GetChannel(image.activateChannel))
+        doc.channels.SetActiveChannel(image.activateChannel);
+    if (!doc.Active())
+        doc.channels.Reset();
+    doc.keptSettings = image.settingsBytes;
+    doc.keptFormats = image.formats;
+    doc.includeSensitivity = image.settings.includeSensitivity;
+    doc.calSheetPage = image.settings.value8;
+    for (std::size_t i = 0; i < 4; ++i)
+        doc.legacyTraces[i] = image.traces[i];
+    doc.FixRefreshStandard();
+
+    CProbe& probe = *doc.Active();
+    const int channel = probe.GetChannelNumber();
+    if (CChartDocument* charts = doc.Host().Charts()) {
+        if (image.fileVersion >= kViewSectionVersion) {
+            charts->LoadOrReset(ar);
+        } else {
+            // No chart section yet: the active channel's arrays go into the data managers
+            // and its results are shown on the reset chart.
+            charts->ResetView();
+            const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+            doc.StoreIntermediateData(channel, now);
+            doc.StoreMeasurement(channel, now);
+        }
+    }
+    if (image.fileVersion < kStdFilesVersion)
+        probe.LoadStandardFiles();
+    if (doc.instrument) {
+        probe.SetInstrument(doc.instrument);
+        probe.ShowStatus("Setting up instrument.", probe.InstrumentId());
+        probe.InitInstrument();
+        probe.RestoreAfterLoad(image.instrumentId);
+        probe.CloseStatusDialog();
+    }
+    doc.Host().ChannelDataChanged(channel);
+    doc.UpdateAllViews(nullptr);
+    doc.Host().RefreshTraceData(true);
+    doc.Host().RefreshLimitTest(true, true);
+}
+
+SettingsRecord SettingsOf(const CVovurDoc& doc) {
+    SettingsRecord record;
+    if (!doc.keptSettings.empty()) {
+        CArchive in(doc.keptSettings.data(), doc.keptSettings.size());
+        record.Serialize(in);
+    }
+    record.includeSensitivity = doc.includeSensitivity;
+    record.value8 = doc.calSheetPage;
+    return record;
+}
+
+} // namespace
+
+void CVovurDoc::SaveArchive(std::ostream& out) {
+    CArchive ar(out);
+    vovur::setup::Write(*this, ar);
+}
+
+void CVovurDoc::LoadArchive(std::istream& in) {
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (in.bad())
+        throw CArchiveException(CArchiveException::genericException, "", "cannot read the file");
+    vovur::setup::LoadBytes(*this, bytes);
+}
+
+namespace vovur::setup {
+
+void Write(CVovurDoc& doc, CArchive& ar) {
+    doc.FixRefreshStandard();
+    ar.WriteTextBlock(CVovurDoc::kVersionText, kHeaderBlock);
+    ar.WriteTextBlock(doc.GetInstrumentId(), kHeaderBlock);
+    SettingsOf(doc).Serialize(ar);
+    for (CMyTrace& trace : doc.legacyTraces)
+        trace.Serialize(ar);
+    std::vector<FormatRecord> formats(10);
+    if (!doc.keptFormats.empty()) {
+        CArchive in(doc.keptFormats.data(), doc.keptFormats.size());
+        for (FormatRecord& f : formats)
+            f.Serialize(in);
+    }
+    for (FormatRecord& f : formats)
+        f.Serialize(ar);
+    formats.back().Serialize(ar);
+    doc.channels.Serialize(ar);
+    if (CChartDocument* charts = doc.Host().Charts()) {
+        charts->Serialize(ar);
+    } else {
+        // Without a window the chart section is an empty chart document's, so the file
+        // stays readable by every reader.
+        CChartDocument empty;
+        empty.OnInitialUpdate();
+        empty.Serialize(ar);
+    }
+    ar.Flush();
+}
+
+std::string SaveBytes(CVovurDoc& doc) {
+    std::vector<std::uint8_t> bytes;
+    {
+        CArchive ar(bytes);
+        Write(doc, ar);
+    }
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void LoadBytes(CVovurDoc& doc, std::string_view bytes) {
+    std::string contents;
+    if (velloran::compound::isCompoundFile(bytes)) {
+        velloran::compound::StreamRead read = velloran::compound::readRootStream(bytes, kStream);
+        if (!read.bytes)
+            throw CArchiveException(CArchiveException::genericException, "", read.error);
+        contents = std::move(*read.bytes);
+        bytes = contents;
+    }
+    CArchive ar(bytes.data(), bytes.size());
+    ProbeSetupImage image = ReadImage(doc, ar);
+    Commit(doc, image, ar);
+}
+
+bool SaveFile(CVovurDoc& doc, const std::string& path) {
+    std::string error;
+    try {
+        const std::string file = velloran::compound::writeSingleStream(kStream, SaveBytes(doc));
+        const velloran::file::WriteResult written = velloran::file::writeFileAtomically(path, file);
+        if (written.ok() || written.replaced)
+            return true;
+        error = velloran::file::describeFailure(path, written);
+    } catch (const std::exception& e) {
+        error = path + ": " + e.what();
+    }
+    op::Current().MessageBox("Failed to save document.\n\n" + error, kFrameworkCaption,
+                             op::kOk | op::kIconExclamation);
+    return false;
+}
+
+void ReportLoadError(const CVovurDoc& doc, std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CArchiveException& e) {
+        if (e.GetCause() == CArchiveException::badIndex)
+            return; // the header check has told the operator
+        if (e.GetCause() == CArchiveException::badSchema) {
+            if (e.GetFileName() == CArchiveException::kArchiveName && doc.showLoadMessages)
+                op::Current().MessageBox("Current file is not fully compatible with the "
+                                         "software. It's not serialized properly.",
+                                         kFrameworkCaption, op::kOk | op::kIconExclamation);
+            return;
+        }
+        op::Current().MessageBox("Unexpected file format.", kFrameworkCaption,
+                                 op::kOk | op::kIconExclamation);
+    } catch (const std::exception& e) {
+        op::Current().MessageBox(std::string("Failed to open document.\n\n") + e.what(),
+                                 kFrameworkCaption, op::kOk | op::kIconExclamation);
+    }
+}
+
+} // namespace vovur::setup

@@ -1,0 +1,23 @@
+#include "methods/probe/vexalib/UsbcalVexaLibrary.h"
+
+#include "usbcal/switchstate/switchstate.h"
+
+namespace velloran::probe {
+
+int UsbcalVexaLibrary::GetNumberOfVexaModules() {
+    return ::GetNumberOfVexaModules();
+}
+
+int UsbcalVexaLibrary::GetVexaModuleModelSerialNumbers(char* model, char* serial, int index) {
+    return ::GetVexaModuleModelSerialNumbers(model, serial, index);
+}
+
+int UsbcalVexaLibrary::SetVexaOnePortState(int port, int standard, int index) {
+    return ::SetVexaOnePortState(port, standard, index);
+}
+
+int UsbcalVexaLibrary::SetVexaThruState(int a, int b, int index) {
+    return ::SetVexaThruState(a, b, index);
+}
+
+} // namespace velloran::probe

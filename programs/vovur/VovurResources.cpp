@@ -1,0 +1,137 @@
+#include "programs/vovur/VovurResources.h"
+
+#include "chart/viewmenu/ChartCommandIds.h"
+#include "chart/viewmenu/ChartMenuLayout.h"
+#include "methods/probe/document/VovurAutomation.h"
+#include "methods/probe/document/VovurCommandIds.h"
+#include "methods/probe/document/VovurDoc.h"
+#include "platform/ui/core/Application.h"
+
+namespace vovur {
+
+using namespace velloran::ui;
+using namespace vovur::id;
+
+MenuTable MainMenu() {
+    const CommandId mru = kFileMruFirst;
+    return MenuTable{
+        Popup("&File", {Item(kFileOpen, "&Open Setup File...\tCtrl+O"),
+                        Item(kFileSave, "&Save Setup File\tCtrl+S"),
+                        Item(kFileSaveAs, "Save Setup File  &As..."), Separator(),
+                        Item(kOpenDataFile, "Open Data File..."),
+                        Item(kSaveDataFile, "Save Data File...\tCtrl+D"),
+                        Item(kIncludeSensitivity, "Include Sensitivity Data"), Separator(),
+                        Item(chartmenu::kMeasurementReport, "Measurement Report..."),
+                        Item(kFilePrint, "Print Chart"), Item(kFilePrintSetup, "Printer Setup..."),
+                        Separator(), Item(mru, "Recent File"), Item(mru + 1, ""), Item(mru + 2, ""),
+                        Item(mru + 3, ""), Separator(), Item(kAppExit, "E&xit")}),
+        Popup("&View",
+              {Item(kTraceDataPane, "Trace Data Pane"), Item(kLimitTestPane, "Limit Test Pane"),
+               Separator(), Item(kEditUndo, "Undo"), Item(kEditRedo, "Redo"), Separator(),
+               Item(kShowUserStandards, "Show User-Defined Standards")}),
+        Popup("Calibration",
+              {Item(kPerformCal, "Perform Cal..."), Item(kSetFrequency, "Set Frequency..."),
+               Item(kConfigureCal, "Configure Cal..."), Item(kRefreshCal, "Refresh Cal..."),
+               Item(kAutoRefreshOn, "Auto Refresh On"), Item(kSelectPort, "Select Port...")}),
+        Popup("Measure",
+              {Item(kTriggerMeasurement, "Trigger Measurement...\tCtrl+T"),
+               Item(kMultipleMeasurements, "Multiple Measurements..."), Item(kImport, "Import..."),
+               Item(kArmExternalTrigger, "Arm External Trigger"),
+               Item(kShowPrompt, "Show Prompt")}),
+        chartmenu::MainChartPopup(),
+        Popup("Preferences",
+              {Item(kAlwaysOnTop, "Always On Top"), Item(kSelectInstrument, "Select Instrument..."),
+               Separator(), Item(kSaveAsDefault, "Save as Default"),
+               Item(kResetDefault, "Reset Default"), Separator(),
+               Item(kMeasurementMethods, "Measurement Methods...")}),
+        Popup("&Help",
+              {Popup("Upload to Analyzer",
+                     {Item(kUploadStandard1, "Standard 1 Measurement..."),
+                      Item(kUploadStandard2, "Standard 2 Measurement..."),
+                      Item(kUploadStandard3, "Standard 3 Measurement..."), Separator(),
+                      Item(kUploadVexaLoad, "Vexa Load..."), Item(kUploadVexaOpen, "Vexa Open..."),
+                      Item(kUploadVexaShort, "Vexa Short..."), Separator(),
+                      Item(kUploadDirectivity, "Directivity..."),
+                      Item(kUploadSourceMatch, "Source Match..."),
+                      Item(kUploadReflectionTracking, "Reflection Tracking..."),
+                      Item(kUploadRefreshStandard, "Refresh Standard...")}),
+               Separator(), Item(kCheckForUpdates, "Check for Updates..."),
+               Item(kAppAbout, "&About...")}),
+    };
+}
+
+const frame::FrameIdentity& Identity() {
+    static const frame::FrameIdentity identity{
+        kAppTitle,
+        kDocTemplate,
+        vovur::kClsid,
+        vovur::kProgId,
+        vovur::kDispatchIid,
+        vovur::kShow,
+        vovur::kOpenSetupFile,
+        CVovurDoc::kDefaultSetupFile,
+        CVovurDoc::kVersionText,
+    };
+    return identity;
+}
+
+namespace {
+
+class VovurResources : public frame::FrameResources {
+public:
+    VovurResources() {
+        commands_.traceDataPane = kTraceDataPane;
+        commands_.limitTestPane = kLimitTestPane;
+        commands_.measurements = chartmenu::kMeasurements;
+        commands_.measurementsContext = chartmenu::kCtxMeasurements;
+        commands_.about = kAppAbout;
+        commands_.checkForUpdates = kCheckForUpdates;
+        commands_.measurementMethods = kMeasurementMethods;
+    }
+    const frame::FrameIdentity& Identity() const override { return vovur::Identity(); }
+    const frame::FrameCommandIds& Commands() const override { return commands_; }
+    MenuTable MainMenu() const override { return vovur::MainMenu(); }
+    ToolBarTable MainToolBar() const override {
+        return {kFileOpen,   kOpenDataFile,       0, kFileSave, kSaveDataFile, 0,
+                kPerformCal, kTriggerMeasurement, 0, kAppAbout};
+    }
+    AcceleratorTable MainAccelerators() const override {
+        return {{"Ctrl+O", kFileOpen},
+                {"Ctrl+S", kFileSave},
+                {"Ctrl+D", kSaveDataFile},
+                {"Ctrl+T", kTriggerMeasurement},
+                {"Ctrl+Z", kEditUndo}};
+    }
+    StringTable Strings() const override {
+        return StringTable{
+            {kFileOpen, "\nOpen Setup File"},
+            {kOpenDataFile, "\nOpen Data File"},
+            {kFileSave, "\nSave Setup File"},
+            {kSaveDataFile, "\nSave Data File"},
+            {kPerformCal, "\nPerform Cal"},
+            {kTriggerMeasurement, "\nTrigger Measurement"},
+            {kAppAbout, "\nAbout"},
+            {kPortPane, " Port %d"},
+            {kStringInstrumentPane, " R7730B "},
+            {kStringChannelPane, "Ch %d"},
+            {kStringAppTitle, kAppTitle},
+        };
+    }
+    std::vector<frame::StatusPaneRow> StatusPanes() const override {
+        return {{kStringChannelPane, "Ch %d"},
+                {kPortPane, " Port 9 "},
+                {kStringInstrumentPane, " R7730B "}};
+    }
+
+private:
+    frame::FrameCommandIds commands_;
+};
+
+} // namespace
+
+const frame::FrameResources& Resources() {
+    static const VovurResources resources;
+    return resources;
+}
+
+} // namespace vovur

@@ -1,0 +1,319 @@
+// Vovur.Document's 36 methods against a probe document connected to the analyzer simulator's
+// probe fixture over loopback through the handheld analyzers' module: every method by its
+// identifier, its result code, what it changed, and the refusals of the interface.
+
+#include "chart/document/ChartDocument.h"
+#include "instruments/core/ModuleClassIds.h"
+#include "methods/probe/document/VovurAutomation.h"
+#include "methods/probe/document/VovurDoc.h"
+#include "model/containers/ActiveMeasMgr.h"
+#include "platform/operator/CallOperator.h"
+#include "sim/vna/ProbeAperture.h"
+#include "tests/instruments/trekmod/TrekmodPeer.h"
+#include "tests/methods/probe/support/ProbeOperator.h"
+
+#include <cmath>
+#include <complex>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace au = velloran::automation;
+using au::Value;
+
+class Host : public NoVovurDocHost {
+public:
+    CChartDocument* Charts() override { return withCharts ? &charts : nullptr; }
+    bool HasView() const override { return withCharts; }
+    void ResetView() override { charts.ResetView(); }
+    void PostQuit() override { ++quits; }
+    CChartDocument charts;
+    bool withCharts = true;
+    int quits = 0;
+};
+
+velloran::sim::AnalyzerConfig ProbeAnalyzer() {
+    velloran::sim::AnalyzerConfig c;
+    c.identification = "Trekla,T4451A,SIM0001,1.0";
+    c.probe.fitted = true;
+    c.probe.probeType = 1;
+    return c;
+}
+
+struct Bench {
+    Bench()
+        : peer(ProbeAnalyzer(), false),
+          doc(profile, velloran::registry::Store(dir.path() / "r.txt"), &host), api(doc) {
+        doc.SetDocumentsFolder(dir.path());
+        host.charts.OnInitialUpdate();
+        doc.SetInstrumentFactory([this](const std::string&) {
+            peer.meas->AddRef();
+            return static_cast<IMeas*>(peer.meas);
+        });
+        doc.instrumentClsid = std::string(velloran::instruments::kTrekmodClsid);
+        doc.cardClsid = kVisaCardClsid;
+        doc.instrumentAddress = peer.address;
+    }
+    // Calls the method by its identifier with the arguments; the delivery status.
+    std::int32_t Call(int dispId, std::vector<Value>& args, std::int32_t& result) {
+        return au::InvokeChecked(api, dispId, args, result);
+    }
+    std::int32_t Result(int dispId, std::vector<Value> args = {}) {
+        std::int32_t result = -1;
+        EXPECT_EQ(Call(dispId, args, result), au::kOk) << dispId;
+        last = args;
+        return result;
+    }
+    std::function<void()> Under(std::string line) {
+        return [this, line] {
+            EXPECT_EQ(peer.analyzer([&](velloran::sim::Analyzer& a) {
+                return velloran::sim::probeControl(a.config().probe, line);
+            }),
+                      "OK")
+                << line;
+        };
+    }
+    void Connect() {
+        ASSERT_TRUE(doc.ConnectInstrument());
+        doc.SetupInstrumentAfterConnect(doc.GetInstrumentId());
+    }
+
+    probetest::ProbeOperator who;
+    TempDir dir;
+    trektest::TrekmodPeer peer;
+    velloran::ui::MemoryProfile profile;
+    Host host;
+    CVovurDoc doc;
+    vovur::VovurAutomation api;
+    std::vector<Value> last;
+};
+
+Value L(std::int32_t v) {
+    return Value::Long(v);
+}
+Value F(float v) {
+    return Value::Float(v);
+}
+Value D(double v) {
+    return Value::Double(v);
+}
+Value S(std::string v) {
+    return Value::String(std::move(v));
+}
+
+TEST(VovurAutomation, ThirtySixMethodsByNameAndIdentifier) {
+    Bench b;
+    const char* names[] = {"TriggerProbe",
+                           "CalibrateProbe",
+                           "GetMeasurement",
+                           "SetMeasurement",
+                           "GetNumberPoints",
+                           "GetStartFrequency",
+                           "GetStopFrequency",
+                           "GetS11Data",
+                           "GetTemperature",
+                           "SetTemperature",
+                           "GetRefreshStd",
+                           "SetRefreshStd",
+                           "GetProbeType",
+                           "SetProbeType",
+                           "GetCalType",
+                           "SetCalType",
+                           "SaveSetupFile",
+                           "OpenSetupFile",
+                           "AutoRefreshOnOff",
+                           "AutoRefreshOn",
+                           "AutoRefreshOff",
+                           "RefreshCal",
+                           "CalibrateProbeStd1",
+                           "CalibrateProbeStd2",
+                           "CalibrateProbeStd3",
+                           "Quit",
+                           "Show",
+                           "Hide",
+                           "SetIFBW",
+                           "ReadIFBW",
+                           "SetPower",
+                           "ReadPower",
+                           "DataToMemory",
+                           "Mean",
+                           "StdDev",
+                           "SaveDataFile"};
+    ASSERT_EQ(b.api.Methods().size(), 36u);
+    for (int id = 1; id <= 36; ++id) {
+        const au::Method* m = au::FindMethod(b.api.Methods(), id);
+        ASSERT_NE(m, nullptr) << id;
+        EXPECT_EQ(m->name, names[id - 1]);
+        EXPECT_EQ(au::FindMethod(b.api.Methods(), names[id - 1]), m);
+    }
+    std::int32_t result = 0;
+    std::vector<Value> none;
+    EXPECT_EQ(b.Call(37, none, result), au::kMemberNotFound);
+}
+
+TEST(VovurAutomation, WithoutAnInstrument) {
+    Bench b;
+    // Methods 29 to 32 refuse without touching the channel.
+    const double bw = b.doc.Active()->m_dIfBandwidth;
+    EXPECT_EQ(b.Result(29, {F(1000)}), 1);
+    EXPECT_EQ(b.Result(30, {F(5)}), 1);
+    EXPECT_EQ(b.Result(31, {F(-10)}), 1);
+    EXPECT_EQ(b.Result(32, {F(0)}), 1);
+    EXPECT_EQ(b.doc.Active()->m_dIfBandwidth, bw);
+    // No window: Show and Hide fail, Quit is posted.
+    EXPECT_EQ(b.Result(27), 1);
+    EXPECT_EQ(b.Result(28), 1);
+    EXPECT_EQ(b.Result(26), 0);
+    EXPECT_EQ(b.host.quits, 1);
+    // Nothing measured yet.
+    EXPECT_EQ(b.Result(3, {L(0), F(0), F(0), F(0)}), 1);
+    // The instrument check asks; No leaves everything as it was.
+    b.who.op.AnswerMessage(velloran::op::kAnswerNo);
+    EXPECT_EQ(b.Result(1), 1);
+    EXPECT_EQ(b.who.op.Messages().back().text,
+              "This function requires an instrument. Connect now?");
+    b.who.op.AnswerMessage(velloran::op::kAnswerNo);
+    EXPECT_EQ(b.Result(23), 1);
+}
+
+TEST(VovurAutomation, SettingsOfTheActiveChannel) {
+    Bench b;
+    struct Case {
+        int get, set;
+        Value value;
+    };
+    for (const Case& c : {Case{11, 12, L(7)}, Case{13, 14, L(3)}, Case{15, 16, L(2)}}) {
+        EXPECT_EQ(b.Result(c.set, {c.value}), 0);
+        EXPECT_EQ(b.Result(c.get, {L(-1)}), 0);
+        EXPECT_EQ(b.last[0].l, c.value.l) << c.get;
+    }
+    EXPECT_EQ(b.Result(10, {F(22.5f)}), 0);
+    EXPECT_EQ(b.Result(9, {F(0)}), 0);
+    EXPECT_EQ(b.last[0].f, 22.5f);
+    EXPECT_EQ(b.doc.Active()->m_dWaterTemp, 22.5);
+    for (int onOff : {1, 0}) {
+        EXPECT_EQ(b.Result(onOff ? 20 : 21), 0);
+        EXPECT_EQ(b.Result(19, {L(-1)}), 0);
+        EXPECT_EQ(b.last[0].l, onOff);
+    }
+    // The module as refresh standard, with no module attached: refused, unchanged.
+    EXPECT_EQ(b.Result(12, {L(3)}), 0);
+    EXPECT_EQ(b.who.op.Messages().back().text, "An Vexa module was not found.");
+    EXPECT_EQ(b.who.op.Messages().back().caption, "Vexa Check");
+    EXPECT_EQ(b.doc.Active()->m_nRefreshStd, 7);
+}
+
+TEST(VovurAutomation, SweepCalibrationMeasurementAndResults) {
+    Bench b;
+    b.Connect();
+    ASSERT_NE(b.doc.instrument, nullptr);
+    EXPECT_EQ(b.Result(4, {D(1e6), D(3e9), L(201), L(0)}), 0);
+    const CProbe& p = *b.doc.Active();
+    EXPECT_EQ(p.m_dStart, 1.0);
+    EXPECT_EQ(p.m_strStartUnit, "MHz");
+    EXPECT_EQ(p.m_dStop, 3.0);
+    EXPECT_EQ(p.m_strStopUnit, "GHz");
+    EXPECT_EQ(p.m_nSweepType, 0);
+    EXPECT_FALSE(p.m_bCalibrated);
+    EXPECT_EQ(b.Result(4, {D(300e6), D(3e9), L(11), L(0)}), 0);
+    EXPECT_EQ(b.Result(5, {L(0)}), 0);
+    EXPECT_EQ(b.last[0].l, 11);
+    EXPECT_EQ(b.Result(6, {F(0)}), 0);
+    EXPECT_FLOAT_EQ(b.last[0].f, 300e6f);
+    EXPECT_EQ(b.Result(7, {F(0)}), 0);
+    EXPECT_FLOAT_EQ(b.last[0].f, 3e9f);
+
+    // Standard 3 before 1 and 2 is refused by the sequence; the method still answers 0.
+    EXPECT_EQ(b.Result(25), 0);
+    EXPECT_FALSE(p.m_bCalibrated);
+    EXPECT_EQ(b.Result(16, {L(1)}), 0); // air, short, water
+    EXPECT_EQ(b.Result(10, {F(25)}), 0);
+    b.Under("probe air")();
+    EXPECT_EQ(b.Result(23), 0);
+    b.Under("probe short")();
+    EXPECT_EQ(b.Result(24), 0);
+    b.Under("probe water 25")();
+    EXPECT_EQ(b.Result(25), 0);
+    ASSERT_TRUE(p.m_bCalibrated);
+
+    const std::complex<double> sample(20.0, -2.0);
+    b.Under("probe epsilon 20,-2")();
+    EXPECT_EQ(b.Result(1), 0);
+    for (int i : {0, 5, 10}) {
+        EXPECT_EQ(b.Result(3, {L(i), F(0), F(0), F(0)}), 0);
+        EXPECT_FLOAT_EQ(b.last[1].f, static_cast<float>(p.m_freqs[i]));
+        EXPECT_NEAR(b.last[2].f, sample.real(), 1e-3 * 20);
+        EXPECT_NEAR(b.last[3].f, -sample.imag(), 1e-3 * 20);
+        EXPECT_EQ(b.Result(8, {L(i), F(0), F(0), F(0)}), 0);
+        EXPECT_FLOAT_EQ(b.last[2].f, static_cast<float>(p.m_sampleMeas[i].re));
+    }
+    EXPECT_EQ(b.Result(3, {L(11), F(0), F(0), F(0)}), 1);
+    EXPECT_EQ(b.Result(8, {L(11), F(0), F(0), F(0)}), 1);
+    // The measurement is in the data managers: the results container of channel 1.
+    EXPECT_TRUE(GetActiveMeasMgr()->HasData(8, CMeasDataId(1, 0)));
+    EXPECT_TRUE(GetActiveMeasMgr()->HasData(21, CMeasDataId(1, 19)));
+
+    // The analyzer's IF bandwidth and power, not the ones passed in.
+    EXPECT_EQ(b.Result(29, {F(1000)}), 0);
+    EXPECT_EQ(b.Result(30, {F(5)}), 0);
+    const float ifbw = b.last[0].f;
+    EXPECT_NE(ifbw, 5.0f);
+    EXPECT_EQ(b.doc.Active()->m_dIfBandwidth, ifbw);
+    EXPECT_EQ(b.Result(31, {F(-10)}), 0);
+    EXPECT_EQ(b.Result(32, {F(99)}), 0);
+    EXPECT_NE(b.last[0].f, 99.0f);
+
+    // A refresh by air after the error box drifted.
+    b.Under("probe drift 0.03,8e-12")();
+    EXPECT_EQ(b.Result(11, {L(0)}), 0);
+    b.who.Measure(b.Under("probe air"));
+    EXPECT_EQ(b.Result(22), 0);
+    EXPECT_EQ(b.who.prompts.size(), 1u);
+    b.Under("probe epsilon 20,-2")();
+    EXPECT_EQ(b.Result(1), 0);
+    EXPECT_EQ(b.Result(3, {L(3), F(0), F(0), F(0)}), 0);
+    EXPECT_NEAR(b.last[2].f, 20.0, 1e-3 * 20);
+
+    // Memories and statistics on the charts.
+    const int before = b.host.charts.GetActivePlot()->GetTraceCount();
+    EXPECT_EQ(b.Result(33, {S("first")}), 0);
+    const int traces = b.host.charts.GetActivePlot()->GetTraceCount();
+    EXPECT_EQ(traces, before + (before == 0 ? 2 : 1)); // a "Data" trace first when none
+    EXPECT_EQ(b.Result(34), 0);
+    EXPECT_EQ(b.Result(35), 0);
+    EXPECT_EQ(b.host.charts.GetActivePlot()->GetTraceCount(), traces + 3);
+
+    // Setup files: saved, changed, opened again.
+    const std::string path = (b.dir.path() / "probe.prb").string();
+    EXPECT_EQ(b.Result(17, {S(path)}), 0);
+    EXPECT_EQ(b.Result(14, {L(0)}), 0);
+    EXPECT_EQ(b.Result(18, {S(path)}), 0);
+    EXPECT_EQ(b.doc.Active()->m_nProbeType, 1);
+    EXPECT_EQ(b.Result(18, {S((b.dir.path() / "none.prb").string())}), 1);
+    EXPECT_EQ(b.who.op.Messages().back().text, "Could not open the setup file.");
+    EXPECT_EQ(b.Result(17, {S((b.dir.path() / "no" / "such" / "x.prb").string())}), 1);
+    EXPECT_EQ(b.who.op.Messages().back().text, "Could not save the setup file.");
+    EXPECT_EQ(b.Result(18, {S(std::string(2000, 'a'))}), 1);
+
+    // A call from another program cannot choose a data file.
+    {
+        velloran::op::CallOperator call;
+        EXPECT_EQ(b.Result(36), 1);
+        EXPECT_FALSE(call.Notes().empty());
+    }
+}
+
+TEST(VovurAutomation, DataToMemoryNeedsAChart) {
+    Bench b;
+    b.host.withCharts = false;
+    EXPECT_EQ(b.Result(33, {S("m")}), 1);
+    b.host.withCharts = true;
+    // An empty chart first gets the "Data" trace, then the memory.
+    EXPECT_EQ(b.Result(33, {S("m")}), 0);
+    EXPECT_EQ(b.host.charts.GetActivePlot()->GetTraceCount(), 2);
+}
+
+} // namespace

@@ -1,0 +1,292 @@
+// The probe's data files: the tab file and the CSV read back by Python's csv module against
+// the values the test put into the results, the tab file read back into a new channel (line
+// ends, the sensitivity column, the label), the probe header's names, and undo of "Open Data
+// File".
+
+#include "methods/probe/document/ProbeMeasurements.h"
+#include "methods/probe/document/VovurDataFiles.h"
+#include "methods/probe/document/VovurDoc.h"
+#include "model/command/CommandHistory.h"
+#include "model/containers/ActiveMeasMgr.h"
+#include "model/containers/DataContainer.h"
+#include "platform/operator/ScriptedOperator.h"
+#include "platform/ui/core/Profile.h"
+#include "tests/platform/registry/TempDir.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace op = velloran::op;
+
+struct Doc {
+    Doc() : doc(profile, velloran::registry::Store(dir.path() / "r.txt")) {
+        GetActiveMeasMgr()->RemoveAll(); // the data managers are the process's
+        doc.SetDocumentsFolder(dir.path());
+        who.AnswerMessage(op::kAnswerOk);
+    }
+    TempDir dir;
+    velloran::ui::MemoryProfile profile;
+    op::ScriptedOperator who;
+    op::ScopedOperator use{who};
+    CVovurDoc doc;
+};
+
+// Three points of the active channel: frequencies, e', e'' and sensitivities chosen here.
+struct Points {
+    std::array<double, 3> f{1e9, 2.5e9, 4e9};
+    std::array<double, 3> re{78.25, 60.5, 40.125};
+    std::array<double, 3> im{3.5, 20.75, 30.0625};
+    std::array<double, 3> sens{0.5, 1.25, 2.0};
+};
+
+void Fill(CVovurDoc& doc, int channel, const Points& p) {
+    CProbe& probe = *doc.channels.GetChannel(channel);
+    doc.channels.SetChannelFrequencies(probe, std::vector<double>(p.f.begin(), p.f.end()));
+    probe.m_sensitivity.RemoveAll();
+    CDataContainer& c = *GetActiveMeasMgr()->GetContainer(8, CMeasDataId(channel, 0));
+    std::vector<CComplex> e;
+    for (std::size_t i = 0; i < 3; ++i) {
+        e.push_back(CComplex(p.re[i], p.im[i]));
+        probe.m_sensitivity.Add(p.sens[i]);
+    }
+    c.SetFrequencies(probe.m_freqs);
+    c.SetData(CDataContainer::kPermittivityKey, e);
+    c.timeStamp = 1700000000;
+    c.valid = true;
+}
+
+// Python's csv module reads the file; each row comes back as fields joined by '|'.
+std::vector<std::string> PythonRows(const std::filesystem::path& file, const char* delimiter) {
+    const std::string command = std::string("python3 -c \"import csv,sys\n"
+                                            "with open(sys.argv[1], newline='') as f:\n"
+                                            "    for row in csv.reader(f, delimiter=sys.argv[2]):\n"
+                                            "        print('|'.join(x.strip() for x in row))\" '") +
+                                file.string() + "' '" + delimiter + "'";
+    std::vector<std::string> rows;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return rows;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text = line;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        rows.push_back(text);
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    return rows;
+}
+
+std::string Bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST(VovurDataFiles, TheTabFileAsCsvReadsIt) {
+    for (int sensitivity : {0, 1}) {
+        SCOPED_TRACE(sensitivity);
+        Doc d;
+        const Points p;
+        Fill(d.doc, 1, p);
+        d.doc.includeSensitivity = sensitivity;
+        const auto file = d.dir.path() / "run.prn";
+        ASSERT_TRUE(d.doc.WriteProbeDataFile(file.string()));
+        const std::vector<std::string> rows = PythonRows(file, "\t");
+        ASSERT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows[0], sensitivity ? "frequency|e'|e''|sensitivity" : "frequency|e'|e''");
+        const char* want[2][3] = {
+            {"1000000000.0000|78.2500|3.5000", "2500000000.0000|60.5000|20.7500",
+             "4000000000.0000|40.1250|30.0625"},
+            {"1000000000.0000|78.2500|3.5000|0.5000", "2500000000.0000|60.5000|20.7500|1.2500",
+             "4000000000.0000|40.1250|30.0625|2.0000"}};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1], want[sensitivity][i]);
+        // Every line ends in CR LF.
+        const std::string bytes = Bytes(file);
+        EXPECT_EQ(bytes.find("\r\n"), bytes.find('\n') - 1);
+    }
+}
+
+TEST(VovurDataFiles, AChannelWithoutResultsGivesTheColumnLineOnly) {
+    Doc d;
+    const auto file = d.dir.path() / "empty.prn";
+    ASSERT_TRUE(d.doc.WriteProbeDataFile(file.string()));
+    EXPECT_EQ(Bytes(file), "frequency\te'\te''\r\n");
+}
+
+TEST(VovurDataFiles, TheCsvWithItsProbeHeaderPerChannel) {
+    struct Case {
+        int format;
+        const char* unit;
+        const char* columns;
+        const char* row; // the second point
+    };
+    // e''/e' of the second point: 20.75 / 60.5 = 0.342975...
+    for (const Case& c : {Case{0, "GHz", "frequency(GHz)|e'|e''", "2.5000|60.5000|20.7500"},
+                          Case{1, "MHz", "frequency(MHz)|e'|e''/e'", "2500.0000|60.5000|0.3430"}}) {
+        SCOPED_TRACE(c.format);
+        Doc d;
+        const Points p;
+        Fill(d.doc, 1, p);
+        CProbe& first = *d.doc.Active();
+        first.SetDescription("water, 25 C");
+        first.m_nProbeType = 0;
+        first.m_nCalType = 1;
+        first.m_dWaterTemp = 22.5;
+        const int second = d.doc.channels.AddChannel();
+        d.doc.channels.GetChannel(second)->m_nCalType = 2;
+        d.doc.channels.GetChannel(second)->m_strStdLabel = {"Air", "Ethanol", "Methanol"};
+        Fill(d.doc, second, p);
+        const auto file = d.dir.path() / "all.csv";
+        ASSERT_TRUE(d.doc.WriteProbeCsvFile(file.string(), c.format, c.unit));
+        const std::vector<std::string> rows = PythonRows(file, ",");
+        ASSERT_GE(rows.size(), 24u);
+        EXPECT_EQ(rows[0].rfind("Corvane Velloran Vovur ", 0), 0u);
+        EXPECT_EQ(rows[2], "");
+        EXPECT_EQ(rows[3], "Ch 1:|water, 25 C");
+        EXPECT_EQ(rows[4], "Port:|1");
+        EXPECT_EQ(rows[5], "Vovur:|CyrelA");
+        EXPECT_EQ(rows[6], "Std1:|Air");
+        EXPECT_EQ(rows[7], "Std2:|Short");
+        EXPECT_EQ(rows[8], "Std3:|22.5C water");
+        EXPECT_EQ(rows[9].rfind("Date:|", 0), 0u);
+        EXPECT_NE(rows[9], "Date:|");
+        EXPECT_EQ(rows[10], c.columns);
+        EXPECT_EQ(rows[12], c.row);
+        EXPECT_EQ(rows[14], "");
+        EXPECT_EQ(rows[15], "Ch 2");
+        EXPECT_EQ(rows[18], "Std1:|Air");
+        EXPECT_EQ(rows[19], "Std2:|Ethanol");
+        EXPECT_EQ(rows[20], "Std3:|Methanol");
+    }
+}
+
+TEST(VovurDataFiles, HeaderNamesAndTheirRanges) {
+    EXPECT_EQ(vovur::datafile::ProbeTypeName(0), "CyrelA");
+    EXPECT_EQ(vovur::datafile::ProbeTypeName(3), "Performance");
+    EXPECT_THROW(vovur::datafile::ProbeTypeName(4), std::invalid_argument);
+    CProbe probe;
+    probe.m_nCalType = 0;
+    EXPECT_EQ(vovur::datafile::StandardNames(probe)[0], "Load");
+    probe.m_nCalType = 3;
+    EXPECT_THROW(vovur::datafile::StandardNames(probe), std::invalid_argument);
+    EXPECT_EQ(vovur::datafile::UnitDivisor("khz"), 1e3);
+    EXPECT_EQ(vovur::datafile::UnitDivisor("GHz"), 1e9);
+    EXPECT_EQ(vovur::datafile::UnitDivisor("THz"), 1.0);
+}
+
+TEST(VovurDataFiles, ATabFileReadsIntoANewChannelWhichUndoTakesAway) {
+    struct Case {
+        const char* eol;
+        bool sensitivity;
+        bool label;
+    };
+    for (const Case& c :
+         {Case{"\r\n", true, true}, Case{"\r\r\n", true, false}, Case{"\n", false, false}}) {
+        SCOPED_TRACE(c.eol);
+        Doc d;
+        const auto file = d.dir.path() / "oil sample.prn";
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << "Title: run" << c.eol;
+            if (c.label)
+                out << "Label: castor oil" << c.eol;
+            out << (c.sensitivity ? "frequency\te'\te''\tsensitivity" : "frequency\te'\te''")
+                << c.eol;
+            out << "1000000000.0000\t2.7500\t0.1250" << (c.sensitivity ? "\t0.5000" : "") << c.eol;
+            out << "2000000000.0000\t2.6250\t0.0625" << (c.sensitivity ? "\t0.2500" : "") << c.eol;
+        }
+        ASSERT_TRUE(d.doc.ReadDataFile(file.string()));
+        ASSERT_EQ(d.doc.channels.GetChannelCount(), 2);
+        const CProbe& probe = *d.doc.channels.GetChannel(2);
+        EXPECT_EQ(probe.GetDescription(), c.label ? "Label: castor oil" : "oil sample");
+        ASSERT_EQ(probe.m_freqs.GetSize(), 2);
+        EXPECT_EQ(probe.m_freqs[1], 2e9);
+        const CDataContainer& results = *GetActiveMeasMgr()->GetContainer(8, CMeasDataId(2, 0));
+        const auto* e = results.GetData(CDataContainer::kPermittivityKey);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->size(), 2u);
+        EXPECT_EQ((*e)[1].re, 2.625);
+        EXPECT_EQ((*e)[1].im, 0.0625);
+        if (c.sensitivity) {
+            ASSERT_EQ(probe.m_sensitivity.GetSize(), 2);
+            EXPECT_EQ(probe.m_sensitivity[0], 0.5);
+        }
+        EXPECT_EQ(d.doc.channels.GetActiveChannelNumber(), 1); // not made active
+        GetCommandHistory().Undo();
+        EXPECT_EQ(d.doc.channels.GetChannelCount(), 1);
+        GetCommandHistory().Redo();
+        EXPECT_EQ(d.doc.channels.GetChannelCount(), 2);
+    }
+}
+
+TEST(VovurDataFiles, AFileWithoutColumnLineIsRefused) {
+    Doc d;
+    const auto file = d.dir.path() / "notes.prn";
+    std::ofstream(file) << "Title: nothing\n1 2 3\n";
+    EXPECT_FALSE(d.doc.ReadDataFile(file.string()));
+    EXPECT_EQ(d.who.Messages().back().text, "Improper file type.");
+    EXPECT_EQ(d.who.Messages().back().caption, "Reading data file");
+    EXPECT_EQ(d.doc.channels.GetChannelCount(), 1);
+}
+
+TEST(VovurDataFiles, APrnPathOpenedAsADocumentReadsADataFile) {
+    Doc d;
+    const auto folder = d.dir.path() / "runs.PRN.d";
+    std::filesystem::create_directories(folder);
+    const auto file = folder / "a.txt";
+    std::ofstream(file) << "f e' e''\n1e9 3 0.5\n";
+    EXPECT_FALSE(d.doc.OnOpenDocument(file.string())); // never the document's own file
+    EXPECT_EQ(d.doc.channels.GetChannelCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(VovurMeasurementsTree, ItemsAreAvailableWhenTheirSetsAreStored) {
+    Doc d;
+    CProbe& probe = *d.doc.Active();
+    const int n = probe.m_nPoints;
+    for (CData* a : {&probe.m_std1Meas, &probe.m_std2Meas, &probe.m_std3Meas}) {
+        a->RemoveAll();
+        a->SetSize(n);
+    }
+    probe.m_ed.SetSize(n - 1); // of another sweep: not stored
+    d.doc.StoreIntermediateData(1, 1700000000);
+    const vovur::ProbeMeasurements tree(d.doc);
+    const auto nodes = tree.Fill(1);
+    ASSERT_EQ(nodes.size(), 12u);
+    const char* labels[] = {"\xCE\xB5",
+                            "Standard 1 measurement",
+                            "Standard 2 measurement",
+                            "Standard 3 measurement",
+                            "Vovur measured",
+                            "Vexa load",
+                            "Vexa open",
+                            "Vexa short",
+                            "Directivity",
+                            "Source match",
+                            "Reflection tracking",
+                            "Refresh standard"};
+    // The results of a channel count as present from its start (the framework's rule).
+    const bool available[] = {true,  true,  true,  true,  false, false,
+                              false, false, false, false, false, false};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_EQ(nodes[i].label, labels[i]);
+        EXPECT_EQ(nodes[i].available, available[i]) << labels[i];
+    }
+    EXPECT_EQ(vovur::ProbeMeasurements::TraceName(nodes[2]), "Std2");
+    EXPECT_EQ(vovur::ProbeMeasurements::TraceFormat(nodes[2]), 9);
+    EXPECT_EQ(vovur::ProbeMeasurements::TraceFormat(nodes[0]), 1);
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+// The probe window for real (offscreen): its menus, a measurement triggered from the Measure
+// menu against the analyzer simulator's probe fixture over loopback that ends as the "Data"
+// trace on the chart, the port pane, and the report of that measurement read by pdftotext.
+
+#include "chart/trace/NewTrace.h"
+#include "chart/view/NewView.h"
+#include "instruments/core/ModuleClassIds.h"
+#include "methods/probe/document/VovurCommandIds.h"
+#include "model/containers/DataContainer.h"
+#include "platform/ui/core/RegistryProfile.h"
+#include "programs/vovur/VovurApp.h"
+#include "programs/vovur/VovurReport.h"
+#include "programs/vovur/VovurResources.h"
+#include "sim/vna/ProbeAperture.h"
+#include "tests/instruments/trekmod/TrekmodPeer.h"
+#include "tests/platform/ui/QtTestSupport.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+
+namespace {
+
+velloran::sim::AnalyzerConfig ProbeAnalyzer() {
+    velloran::sim::AnalyzerConfig c;
+    c.identification = "Trekla,T4451A,SIM0001,1.0";
+    c.probe.fitted = true;
+    c.probe.probeType = 1;
+    return c;
+}
+
+void Wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class VovurWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        velloran::ui::test::QtApp();
+        dir = std::filesystem::temp_directory_path() /
+              ("vovur-window-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
+        profile = std::make_unique<velloran::ui::RegistryProfile>(
+            velloran::registry::Profile("Corvane\\Velloran", vovur::kAppTitle, *store));
+        profile->WriteInt("Preferences", "Offline", 1);
+        app = std::make_unique<vovur::VovurApp>(*profile, *store);
+        app->Document().SetDocumentsFolder(dir / "Documents");
+        app->Show();
+        Wait(200); // the first idle step
+    }
+    void TearDown() override {
+        app.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    void Under(const std::string& line) {
+        EXPECT_EQ(peer.analyzer([&](velloran::sim::Analyzer& a) {
+            return velloran::sim::probeControl(a.config().probe, line);
+        }),
+                  "OK");
+    }
+    // The document on the simulator, calibrated with air, short and water at 25 C.
+    void ConnectAndCalibrate() {
+        CVovurDoc& doc = app->Document();
+        doc.SetInstrumentFactory([this](const std::string&) {
+            peer.meas->AddRef();
+            return static_cast<IMeas*>(peer.meas);
+        });
+        doc.instrumentClsid = std::string(velloran::instruments::kTrekmodClsid);
+        doc.cardClsid = kVisaCardClsid;
+        doc.instrumentAddress = peer.address;
+        ASSERT_TRUE(doc.ConnectInstrument());
+        CProbe& probe = *doc.Active();
+        probe.SetStartFrequency(300e6);
+        probe.SetStopFrequency(3e9);
+        probe.SetNumPoints(11);
+        probe.BuildFrequencyList();
+        doc.SetupInstrumentAfterConnect(doc.GetInstrumentId());
+        probe.m_nCalType = 1;
+        probe.m_dWaterTemp = 25.0;
+        Under("probe air");
+        ASSERT_TRUE(probe.CalibrateStandard1());
+        Under("probe short");
+        ASSERT_TRUE(probe.CalibrateStandard2());
+        Under("probe water 25");
+        ASSERT_TRUE(probe.CalibrateStandard3());
+    }
+
+    trektest::TrekmodPeer peer{ProbeAnalyzer(), false};
+    std::filesystem::path dir;
+    std::unique_ptr<velloran::registry::Store> store;
+    std::unique_ptr<velloran::ui::RegistryProfile> profile;
+    std::unique_ptr<vovur::VovurApp> app;
+};
+
+TEST_F(VovurWindow, TheMenusOfTheProbeApplication) {
+    EXPECT_EQ(app->Frame().windowTitle().toStdString(), "Corvane Velloran (Coaxial Vovur Method)");
+    struct Entry {
+        velloran::ui::CommandId id;
+        const char* text;
+    };
+    for (const Entry& e : {Entry{vovur::id::kTriggerMeasurement, "Trigger Measurement..."},
+                           Entry{vovur::id::kMultipleMeasurements, "Multiple Measurements..."},
+                           Entry{vovur::id::kPerformCal, "Perform Cal..."},
+                           Entry{vovur::id::kSetFrequency, "Set Frequency..."},
+                           Entry{vovur::id::kSelectPort, "Select Port..."},
+                           Entry{vovur::id::kIncludeSensitivity, "Include Sensitivity Data"},
+                           Entry{vovur::id::kUploadDirectivity, "Directivity..."}}) {
+        QAction* action = app->Frame().MenuAction(e.id);
+        ASSERT_NE(action, nullptr) << e.text;
+        EXPECT_EQ(action->text().section(QChar('\t'), 0, 0).toStdString(), e.text);
+    }
+}
+
+TEST_F(VovurWindow, TheProbeDialogsOpenFromTheirMenuEntries) {
+    struct Entry {
+        velloran::ui::CommandId id;
+        const char* title;
+    };
+    for (const Entry& e : {Entry{vovur::id::kConfigureCal, "Calibration - Channel 1"},
+                           Entry{vovur::id::kSetFrequency, "Calibration - Channel 1"},
+                           Entry{vovur::id::kMultipleMeasurements, "Multiple Measurements"}}) {
+        std::string title;
+        velloran::ui::test::WhenModal([&](QWidget* modal) {
+            title = modal->windowTitle().toStdString();
+            modal->close();
+        });
+        app->Frame().RunCommand(e.id);
+        EXPECT_EQ(title, e.title) << e.id;
+    }
+}
+
+TEST_F(VovurWindow, AMeasurementFromTheMenuEndsOnTheChart) {
+    ConnectAndCalibrate();
+    Under("probe epsilon 20,-2");
+    QAction* trigger = app->Frame().MenuAction(vovur::id::kTriggerMeasurement);
+    ASSERT_NE(trigger, nullptr);
+    trigger->trigger();
+    Wait(100);
+    CPlotModel* chart = app->View().GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    CNewTrace* data = nullptr;
+    for (int t = 0; t < chart->GetTraceCount(); ++t)
+        if (chart->GetTrace(t)->GetName() == "Data")
+            data = chart->GetTrace(t);
+    ASSERT_NE(data, nullptr);
+    const CDataContainer* c = data->GetDataContainer();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->valid);
+    std::vector<double> f, x, y;
+    ASSERT_TRUE(c->GetPlotData(1, f, x, y));
+    ASSERT_EQ(y.size(), 11u);
+    for (double e : y)
+        EXPECT_NEAR(e, 20.0, 20.0 * 1e-3);
+    EXPECT_EQ(f.front(), 300e6);
+    // Nothing of the reset document's 101-point placeholder stays beside the 11 points.
+    EXPECT_EQ(c->GetData(CDataContainer::kPermeabilityKey), nullptr);
+    // The port pane.
+    app->UpdateStatusPanes();
+    bool portShown = false;
+    for (QLabel* label : app->Frame().statusBar()->findChildren<QLabel*>())
+        portShown = portShown || label->text() == " Port 1 ";
+    EXPECT_TRUE(portShown);
+
+    // The report of it, as pdftotext reads it.
+    const std::string pdf = (dir / "report.pdf").string();
+    std::string why;
+    ASSERT_TRUE(vovur::WriteProbeReport(app->Document(), pdf, why)) << why;
+    const std::string command = "pdftotext -layout '" + pdf + "' -";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string text;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        text += buffer;
+    EXPECT_EQ(pclose(pipe), 0);
+    for (const char* row :
+         {"Vovur Option", "High temperature", "Calibration Standard 3", "25.0C water",
+          "Number of Points", "Trekla,T4451A,SIM0001,1.0", "300.00 MHz ~ 3.00 GHz"})
+        EXPECT_NE(text.find(row), std::string::npos) << row;
+}
+
+} // namespace
