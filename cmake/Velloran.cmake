@@ -5,6 +5,18 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" OR CMAKE_CXX_COMPILER_ID MATCHES "Clang"
   add_compile_options(-fno-strict-aliasing)
 endif()
 
+# How much debug information the objects carry, over the build type's own -g: 0 none (CI's
+# test build, whose package is stripped), 1 line tables only, which is all a sanitizer report
+# names its lines from, at about two thirds of the compile time of -g. Empty keeps the build
+# type's.
+set(VELLORAN_DEBUG_INFO "" CACHE STRING "Debug information level 0-3 over the build type's; empty keeps it")
+if(VELLORAN_DEBUG_INFO MATCHES "^[0-3]$")
+  # Compile options follow the build type's flags on the command line, so this -g wins.
+  add_compile_options(-g${VELLORAN_DEBUG_INFO})
+elseif(NOT VELLORAN_DEBUG_INFO STREQUAL "")
+  message(FATAL_ERROR "VELLORAN_DEBUG_INFO is 0, 1, 2, 3 or empty, not '${VELLORAN_DEBUG_INFO}'")
+endif()
+
 option(VELLORAN_TSAN "Build with ThreadSanitizer (the headless libraries and their threaded tests)" OFF)
 
 # Every sanitizer report ends the program with an error: a report that is only printed
