@@ -24,6 +24,7 @@
 #include "sim/vna/ResonatorOptions.h"
 #include "sim/vna/ScpiPersonality.h"
 #include "sim/vna/Server.h"
+#include "platform/process/Usage.h"
 
 #include <charconv>
 #include <cstdio>
@@ -40,7 +41,7 @@ double number(const std::string& text) {
     double v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size())
-        throw std::invalid_argument("not a number: " + text);
+        throw std::invalid_argument("not a number: '" + text + "'");
     return v;
 }
 
@@ -51,9 +52,39 @@ cplx complexNumber(const std::string& text) {
     return {number(text.substr(0, comma)), number(text.substr(comma + 1))};
 }
 
+// A command line it cannot take: the usage, status 2.
+struct UsageError : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+struct MissingValue : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+// Whether `option` is one of the simulator's: tried on a copy, with a stand-in value.
+bool knownOption(const velloran::sim::AnalyzerConfig& config, const std::string& option) {
+    using namespace velloran::sim;
+    static const char* const own[] = {"--fixture",  "--socket-port", "--hislip-port",
+                                      "--vxi11-port", "--identification", "--options",
+                                      "--medium",   "--epsilon",     "--mu",
+                                      "--thickness", "--broad-wall", "--state-file"};
+    for (const char* name : own)
+        if (option == name)
+            return true;
+    AnalyzerConfig scratch = config;
+    try {
+        return applyProbeOption(scratch, option, "0") || applyArchOption(scratch, option, "0") ||
+               applyResonatorOption(scratch, option, "0");
+    } catch (const std::invalid_argument&) {
+        return true; // its value was refused, so the option is known
+    }
+}
+
+constexpr const char* kUsage = "usage: vna-sim [options]   (vna-sim --help lists them)";
+
 std::string helpText() {
-    return "vna-sim: the analyzer simulator. Prints SOCKET, HISLIP and VXI11 with their ports\n"
-           "and serves until its standard input closes.\n"
+    return "usage: vna-sim [options]\n"
+           "The analyzer simulator. Prints SOCKET, HISLIP and VXI11 with their ports and serves\n"
+           "until its standard input closes.\n"
            "  --socket-port N --hislip-port N --vxi11-port N   fixed ports\n"
            "  --identification TEXT --options TEXT             *IDN? and *OPT?\n"
            "  --medium coax|waveguide|freespace --epsilon RE,IM --mu RE,IM --thickness M\n"
@@ -68,6 +99,7 @@ std::string helpText() {
            "  --water-temperature C                   water at C degrees Celsius\n"
            "  --epsilon RE,IM | --debye ES,EINF,TAU   the sample under the probe (tau in s)\n"
            "  For every option the last occurrence wins.\n"
+           "  --help                                  these lines\n"
            "control lines on standard input, each answered OK or ERROR <why>:\n"
            "  probe air | probe short | probe load | probe water C\n"
            "  probe epsilon RE,IM | probe debye ES,EINF,TAU\n"
@@ -94,8 +126,12 @@ int main(int argc, char** argv) {
                 std::printf("%s", helpText().c_str());
                 return 0;
             }
+            if (option.rfind("--", 0) != 0)
+                throw UsageError(option);
+            if (i + 1 >= argc && !knownOption(config, option))
+                throw UsageError(option);
             if (i + 1 >= argc)
-                throw std::invalid_argument("missing value for " + option);
+                throw MissingValue("missing value for '" + option + "'");
             const std::string value = argv[++i];
             // One fixture is fitted, the last one named; it is fitted once every other flag
             // is read, so that nothing of an earlier choice stays behind.
@@ -135,8 +171,10 @@ int main(int argc, char** argv) {
                 continue;
             else if (applyResonatorOption(config, option, value))
                 continue;
+            else if (option == "--medium")
+                throw std::invalid_argument("--medium: coax, waveguide or freespace, not '" + value + "'");
             else
-                throw std::invalid_argument("unknown option " + option + " " + value);
+                throw UsageError(option);
         }
         if (!fixture.empty() && !applyProbeOption(config, "--fixture", fixture) &&
             !applyArchOption(config, "--fixture", fixture) &&
@@ -144,6 +182,17 @@ int main(int argc, char** argv) {
             throw std::invalid_argument("--fixture: unknown fixture " + fixture);
         checkResonator(config);
         checkArch(config);
+    } catch (const UsageError& e) {
+        return velloran::process::RefuseArgument(std::cerr, "vna-sim", e.what(), kUsage);
+    } catch (const MissingValue& e) {
+        std::fprintf(stderr, "vna-sim: %s\n%s\n", e.what(), kUsage);
+        return velloran::process::kUsageStatus;
+    } catch (const std::exception& e) {
+        // A value it cannot use: the reason, and the simulator does not start.
+        std::fprintf(stderr, "vna-sim: %s\n", e.what());
+        return 1;
+    }
+    try {
         Server server(config, std::make_unique<ScpiPersonality>(), velloran::clock::realClock(),
                       socketPort, hislipPort, vxi11Port);
         std::printf("SOCKET %u\nHISLIP %u\nVXI11 %u\n", server.socketPort(), server.hislipPort(),
