@@ -2,6 +2,7 @@
 
 #include "instruments/session/DriverSession.h"
 
+#include <bit>
 #include <functional>
 
 class CData;
@@ -12,6 +13,11 @@ class CData;
 // local control.
 class CScpiSession : public CDriverSession {
 public:
+    // Appended to a "FORM REAL,64" message: the analyzer sends its binary numbers in the
+    // host's byte order, which ReadDefiniteBlock takes as they come (SCPI's default is NORM,
+    // most significant byte first, and *RST returns to it).
+    static constexpr const char* kHostByteOrder =
+        std::endian::native == std::endian::little ? ";:FORM:BORD SWAP" : ";:FORM:BORD NORM";
     static constexpr int kOptionsSize = 100;
     static constexpr int kReadRetries = 100; // further reads while a reply times out
 

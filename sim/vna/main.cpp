@@ -1,6 +1,8 @@
 // vna-sim: the analyzer simulator as a process. Prints "SOCKET <port>", "HISLIP <port>" and
-// "VXI11 <port>" (its own portmapper and VXI-11 core channel) and serves until its standard
-// input closes.
+// "VXI11 <port>" (its own portmapper, over TCP and UDP, and VXI-11 core channel) and serves
+// until its standard input closes. When the system's portmapper runs, the core channel is
+// registered with it first (a line on standard error says how that went) and withdrawn at
+// the end, also when SIGINT, SIGTERM or SIGHUP ends the simulator.
 //   --socket-port N, --hislip-port N        fixed ports (default: free ones)
 //   --vxi11-port N
 //   --identification TEXT, --options TEXT   answers to "*IDN?" and "*OPT?"
@@ -18,20 +20,24 @@
 //                                           control lines "probe ..." and "module ..."
 //                                           change what is under it (ProbeFixture.h)
 //   --help                                  these options and the control lines
+#include "platform/process/Usage.h"
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
+#include "sim/vna/PortmapperRegistration.h"
 #include "sim/vna/ProbeOptions.h"
 #include "sim/vna/ResonatorOptions.h"
 #include "sim/vna/ScpiPersonality.h"
 #include "sim/vna/Server.h"
-#include "platform/process/Usage.h"
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <pthread.h>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -81,10 +87,33 @@ bool knownOption(const velloran::sim::AnalyzerConfig& config, const std::string&
 
 constexpr const char* kUsage = "usage: vna-sim [options]   (vna-sim --help lists them)";
 
+// Lives until the process ends: a signal may still withdraw it while main returns.
+velloran::sim::PortmapperRegistration* gRegistration = nullptr;
+
+// The signals that end the simulator are taken by one thread, which withdraws the
+// portmapper entry and then lets the signal end the process as it would have.
+void withdrawOnSignals(const sigset_t& signals) {
+    std::thread([signals] {
+        int signal = 0;
+        if (sigwait(&signals, &signal) != 0)
+            return;
+        gRegistration->withdraw();
+        std::signal(signal, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        ::raise(signal);
+    }).detach();
+}
+
 std::string helpText() {
     return "usage: vna-sim [options]\n"
            "The analyzer simulator. Prints SOCKET, HISLIP and VXI11 with their ports and serves\n"
-           "until its standard input closes.\n"
+           "until its standard input closes. VXI11 is its own portmapper (TCP and UDP) and\n"
+           "VXI-11 core channel; when the system's portmapper (rpcbind) runs, the core channel\n"
+           "is registered with it as well, and withdrawn at the end, so that a client that\n"
+           "asks port 111 (TCPIP::127.0.0.1::inst0::INSTR) finds it.\n"
            "  --socket-port N --hislip-port N --vxi11-port N   fixed ports\n"
            "  --identification TEXT --options TEXT             *IDN? and *OPT?\n"
            "  --medium coax|waveguide|freespace --epsilon RE,IM --mu RE,IM --thickness M\n"
@@ -93,7 +122,8 @@ std::string helpText() {
            "      [--sample-thickness M --spdr-k K0,K1]\n" +
            velloran::sim::archHelp() +
            "  --fixture probe                         a one-port coaxial probe, its own error box\n"
-           "  --probe-type N                          0 standard, 1 high temperature, 2 slim form,\n"
+           "  --probe-type N                          0 standard, 1 high temperature, 2 slim "
+           "form,\n"
            "                                          3 performance\n"
            "  --material air|short|load|water|sample  what is under the probe (default air)\n"
            "  --water-temperature C                   water at C degrees Celsius\n"
@@ -192,9 +222,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vna-sim: %s\n", e.what());
         return 1;
     }
+    // Blocked before the server's threads start, so that none of them takes these signals.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&endSignals, s);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
     try {
         Server server(config, std::make_unique<ScpiPersonality>(), velloran::clock::realClock(),
                       socketPort, hislipPort, vxi11Port);
+        gRegistration = new PortmapperRegistration(server.vxi11Port());
+        const auto registration = gRegistration->outcome();
+        if (registration == PortmapperRegistration::Outcome::Registered)
+            withdrawOnSignals(endSignals);
+        else // nothing to withdraw: the signals end the simulator as they always did
+            pthread_sigmask(SIG_UNBLOCK, &endSignals, nullptr);
+        if (registration != PortmapperRegistration::Outcome::NoPortmapper)
+            std::fprintf(stderr, "vna-sim: %s\n", PortmapperRegistration::describe(registration));
         std::printf("SOCKET %u\nHISLIP %u\nVXI11 %u\n", server.socketPort(), server.hislipPort(),
                     server.vxi11Port());
         std::fflush(stdout);
@@ -210,7 +254,10 @@ int main(int argc, char** argv) {
             std::printf("%s\n", answer.c_str());
             std::fflush(stdout);
         }
+        gRegistration->withdraw();
     } catch (const std::exception& e) {
+        if (gRegistration)
+            gRegistration->withdraw();
         std::fprintf(stderr, "vna-sim: %s\n", e.what());
         return 1;
     }
