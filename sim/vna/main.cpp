@@ -19,11 +19,15 @@
 //       --water-temperature C --debye ES,EINF,TAU]   a coaxial probe (see ProbeOptions.h);
 //                                           control lines "probe ..." and "module ..."
 //                                           change what is under it (ProbeFixture.h)
+//   --module-socket PATH                    with the probe: its calibration module under the
+//                                           simulator's kusbtmc, served on a local socket
+//                                           (ProbeModuleService.h)
 //   --help                                  these options and the control lines
 #include "platform/process/Usage.h"
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
 #include "sim/vna/PortmapperRegistration.h"
+#include "sim/vna/ProbeModuleService.h"
 #include "sim/vna/ProbeOptions.h"
 #include "sim/vna/ResonatorOptions.h"
 #include "sim/vna/ScpiPersonality.h"
@@ -69,10 +73,10 @@ struct MissingValue : std::invalid_argument {
 // Whether `option` is one of the simulator's: tried on a copy, with a stand-in value.
 bool knownOption(const velloran::sim::AnalyzerConfig& config, const std::string& option) {
     using namespace velloran::sim;
-    static const char* const own[] = {"--fixture",  "--socket-port", "--hislip-port",
-                                      "--vxi11-port", "--identification", "--options",
-                                      "--medium",   "--epsilon",     "--mu",
-                                      "--thickness", "--broad-wall", "--state-file"};
+    static const char* const own[] = {
+        "--fixture",    "--socket-port", "--hislip-port",  "--vxi11-port", "--identification",
+        "--options",    "--medium",      "--epsilon",      "--mu",         "--thickness",
+        "--broad-wall", "--state-file",  "--module-socket"};
     for (const char* name : own)
         if (option == name)
             return true;
@@ -128,6 +132,12 @@ std::string helpText() {
            "  --material air|short|load|water|sample  what is under the probe (default air)\n"
            "  --water-temperature C                   water at C degrees Celsius\n"
            "  --epsilon RE,IM | --debye ES,EINF,TAU   the sample under the probe (tau in s)\n"
+           "  --module-socket PATH                    a calibration module between analyzer and\n"
+           "                                          probe, a USB module under the simulator's\n"
+           "                                          kusbtmc served on the local socket PATH: a\n"
+           "                                          probe application reaches it with\n"
+           "                                          VEXLINK_MODULE_SOCKET=PATH, and its\n"
+           "                                          switches change what port 1 sees\n"
            "  For every option the last occurrence wins.\n"
            "  --help                                  these lines\n"
            "control lines on standard input, each answered OK or ERROR <why>:\n"
@@ -148,7 +158,7 @@ int main(int argc, char** argv) {
     config.slab.medium = Slab::Medium::Coaxial;
     config.slab.epsilon = {2.05, -0.0005}; // a PTFE-like sample, 10 mm long
     config.slab.thickness = 0.01;
-    std::string fixture;
+    std::string fixture, moduleSocket;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string option = argv[i];
@@ -197,6 +207,8 @@ int main(int argc, char** argv) {
                 config.slab.broadWall = number(value);
             else if (option == "--state-file")
                 config.stateFiles.push_back({value, true});
+            else if (option == "--module-socket")
+                moduleSocket = value;
             else if (applyArchOption(config, option, value))
                 continue;
             else if (applyResonatorOption(config, option, value))
@@ -212,6 +224,8 @@ int main(int argc, char** argv) {
             throw std::invalid_argument("--fixture: unknown fixture " + fixture);
         checkResonator(config);
         checkArch(config);
+        if (!moduleSocket.empty() && !config.probe.fitted)
+            throw std::invalid_argument("--module-socket: the module belongs to --fixture probe");
     } catch (const UsageError& e) {
         return velloran::process::RefuseArgument(std::cerr, "vna-sim", e.what(), kUsage);
     } catch (const MissingValue& e) {
@@ -231,6 +245,10 @@ int main(int argc, char** argv) {
     try {
         Server server(config, std::make_unique<ScpiPersonality>(), velloran::clock::realClock(),
                       socketPort, hislipPort, vxi11Port);
+        // Gone before the server: its switches reach the analyzer.
+        std::unique_ptr<ProbeModuleService> module;
+        if (!moduleSocket.empty())
+            module = std::make_unique<ProbeModuleService>(server, moduleSocket);
         gRegistration = new PortmapperRegistration(server.vxi11Port());
         const auto registration = gRegistration->outcome();
         if (registration == PortmapperRegistration::Outcome::Registered)
