@@ -9,8 +9,8 @@ class CData;
 
 // Message I/O of the SCPI drivers: newline-terminated commands, a 500 ms pause before any
 // command that starts a sweep ("INIT:"), completion polls, definite-length binary blocks of
-// little-endian REAL,64 points, the time-out override for long transfers and the return to
-// local control.
+// REAL,64 points in the host's byte order, the time-out override for long transfers and the
+// return to local control.
 class CScpiSession : public CDriverSession {
 public:
     // Appended to a "FORM REAL,64" message: the analyzer sends its binary numbers in the
