@@ -3,6 +3,7 @@
 // library stays mapped once loaded; its end runs when the process exits.
 #include "driver/UserSpaceHost.h"
 #include "usbcal/KernelModuleBus.h"
+#include "usbcal/ModuleSocketStart.h"
 #include "usbcal/VexadrvrApp.h"
 
 #include <memory>
@@ -19,6 +20,9 @@ struct Library {
 };
 
 __attribute__((constructor)) void startLibrary() {
+    // Another process's modules when the environment names their socket (the simulator's).
+    if (usbcal::StartOnModuleSocketFromEnvironment())
+        return;
     // Made here, so that it is destroyed at exit before anything it was built on.
     static Library library;
     auto app = std::make_shared<usbcal::VexadrvrApp>(

@@ -2,16 +2,22 @@
 
 #include "instruments/session/DriverSession.h"
 
+#include <bit>
 #include <functional>
 
 class CData;
 
 // Message I/O of the SCPI drivers: newline-terminated commands, a 500 ms pause before any
 // command that starts a sweep ("INIT:"), completion polls, definite-length binary blocks of
-// little-endian REAL,64 points, the time-out override for long transfers and the return to
-// local control.
+// REAL,64 points in the host's byte order, the time-out override for long transfers and the
+// return to local control.
 class CScpiSession : public CDriverSession {
 public:
+    // Appended to a "FORM REAL,64" message: the analyzer sends its binary numbers in the
+    // host's byte order, which ReadDefiniteBlock takes as they come (SCPI's default is NORM,
+    // most significant byte first, and *RST returns to it).
+    static constexpr const char* kHostByteOrder =
+        std::endian::native == std::endian::little ? ";:FORM:BORD SWAP" : ";:FORM:BORD NORM";
     static constexpr int kOptionsSize = 100;
     static constexpr int kReadRetries = 100; // further reads while a reply times out
 

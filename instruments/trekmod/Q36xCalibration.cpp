@@ -87,7 +87,7 @@ int CQ36x::DownloadCal(CData* dir, CData* sm, CData* resp) {
 }
 
 int CQ36x::UploadOnePortCal(CData* ed, CData* er, CData* es) {
-    int failed = Write("FORM:DATA REAL,64");
+    int failed = Write(std::string("FORM:DATA REAL,64") + CScpiSession::kHostByteOrder);
     const struct {
         const char* query;
         CData* data;
@@ -141,7 +141,7 @@ int CQ36x::UploadTwoPortCal(CData* ed1, CData* er1, CData* es1, CData* ex21, CDa
                             CData* el21, CData* ex12, CData* et12, CData* el12, CData* ed2,
                             CData* er2, CData* es2) {
     CData* const arrays[12] = {ed1, er1, es1, ex21, et21, el21, ex12, et12, el12, ed2, er2, es2};
-    int failed = Write("FORM:DATA REAL,64");
+    int failed = Write(std::string("FORM:DATA REAL,64") + CScpiSession::kHostByteOrder);
     for (const TermSlot& t : kTwoPortOrder) {
         const int receiver = t.receiverIsPort2 ? m_port2 : m_port1;
         const int source = t.sourceIsPort2 ? m_port2 : m_port1;

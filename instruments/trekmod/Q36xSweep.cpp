@@ -113,7 +113,7 @@ int CQ36x::TriggerSweep() {
 int CQ36x::RetMeas(CData* data) {
     if (!data)
         return 1;
-    Write("FORM REAL,64");
+    Write(std::string("FORM REAL,64") + CScpiSession::kHostByteOrder);
     if (Write("TRAC:DATA? SDATA") != 0)
         return 1;
     return m_session.ReadDefiniteBlock(data);

@@ -5,6 +5,7 @@
 #include "platform/com/Creation.h"
 #include "platform/com/HResult.h"
 #include "platform/file/AtomicFile.h"
+#include "platform/process/Usage.h"
 #include "platform/registry/Store.h"
 
 #include <climits>
@@ -13,12 +14,18 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
 using namespace velloran::com;
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: velloran-regsvr [-u] [-s] <module.so>...\n"
+    "  registers each module library in the user's settings store (-u removes it, -s prints\n"
+    "  nothing on success)";
 
 // Why the store could not be written. The module wrote it with its own copy of the store's
 // code, whose last error this program cannot see: the cause is found again here, by reading
@@ -48,12 +55,14 @@ int main(int argc, char** argv) {
             unregister = true;
         else if (std::strcmp(argv[i], "-s") == 0)
             silent = true;
+        else if (argv[i][0] == '-') // never loaded as a library: "--help" is no module
+            return velloran::process::RefuseArgument(std::cerr, "velloran-regsvr", argv[i], kUsage);
         else
             modules.emplace_back(argv[i]);
     }
     if (modules.empty()) {
-        std::fprintf(stderr, "usage: velloran-regsvr [-u] [-s] <module.so>...\n");
-        return 2;
+        std::cerr << kUsage << '\n';
+        return velloran::process::kUsageStatus;
     }
     int status = 0;
     for (const auto& module : modules) {

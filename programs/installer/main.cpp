@@ -3,11 +3,13 @@
 // for it. It shows no window of its own, only its questions and messages.
 
 #include "launcher/setup/SetupRun.h"
+#include "platform/process/Usage.h"
 #include "platform/ui/QtOperator.h"
 
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 namespace {
 
@@ -19,6 +21,12 @@ bool Set(const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // It takes no arguments; one given is refused before anything is checked or asked.
+    if (argc > 1)
+        return velloran::process::RefuseArgument(
+            std::cerr, "velloran-setup", argv[1],
+            "usage: velloran-setup\n  checks what the suite needs, asks, then installs its package "
+            "from the medium's Install folder");
     // Qt ends the process with an abort when it finds no display; its questions need one.
     if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,

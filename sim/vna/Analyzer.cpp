@@ -45,6 +45,21 @@ Analyzer::Analyzer(AnalyzerConfig config, clock::Clock& clock)
 
 void Analyzer::reset() {
     state_ = AnalyzerState{};
+    resetSettings();
+}
+
+void Analyzer::resetSettings() {
+    AnalyzerState fresh;
+    fresh.errors = std::move(state_.errors);
+    fresh.eventStatus = state_.eventStatus;
+    fresh.eventEnable = state_.eventEnable;
+    fresh.serviceEnable = state_.serviceEnable;
+    fresh.operationEvent = state_.operationEvent;
+    fresh.operationEnable = state_.operationEnable;
+    fresh.questionableEvent = state_.questionableEvent;
+    fresh.questionableEnable = state_.questionableEnable;
+    fresh.remoteLocal = state_.remoteLocal;
+    state_ = std::move(fresh);
     state_.start = std::clamp(1e9, config_.minFrequency, config_.maxFrequency);
     state_.stop = std::clamp(2e9, state_.start, config_.maxFrequency);
     state_.data.assign(static_cast<std::size_t>(state_.points), 0.0);
@@ -183,8 +198,14 @@ void Analyzer::sweep() {
     ++state_.averagesDone;
     ++state_.sweepsDone;
     clock_.sleep_for(config_.sweepTimePerPoint * state_.points);
-    if (state_.power > config_.maxLeveledPower)
+    if (state_.power > config_.maxLeveledPower) {
         pushError(100, "Source Unlevel");
+        state_.questionableEvent |= kQuestionablePower;
+    }
+}
+
+int Analyzer::questionableCondition() const {
+    return state_.power > config_.maxLeveledPower ? kQuestionablePower : 0;
 }
 
 Analyzer::Trace Analyzer::correctedData() const {
@@ -389,8 +410,13 @@ bool Analyzer::recallState(const std::string& name) {
 }
 
 void Analyzer::pushError(int code, const std::string& text) {
+    if (code <= -100 && code > -500) {
+        static constexpr int bits[] = {kCommandError, kExecutionError, kDeviceError, kQueryError};
+        state_.eventStatus |= bits[(-code) / 100 - 1];
+    }
     if (state_.errors.size() >= 100) {
         state_.errors.back() = {-350, "Queue overflow"};
+        state_.eventStatus |= kDeviceError;
         return;
     }
     state_.errors.emplace_back(code, text);

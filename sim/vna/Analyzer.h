@@ -28,7 +28,14 @@ public:
     const AnalyzerState& state() const { return state_; }
     clock::Clock& clock() { return clock_; }
 
-    void reset(); // factory state, error queue emptied
+    void reset();         // factory state, the status data and the error queue emptied
+    void resetSettings(); // factory settings; the error queue and status data stay (*RST)
+
+    // Standard event status bits that errors set, by their class (IEEE 488.2).
+    static constexpr int kQueryError = 0x04, kDeviceError = 0x08, kExecutionError = 0x10,
+                         kCommandError = 0x20;
+    static constexpr int kQuestionablePower = 0x08; // STAT:QUES bit 3: the source is unlevelled
+    int questionableCondition() const;
 
     std::vector<double> frequencies() const; // Hz, one per point
     double pointSpacing() const;             // Hz between points of a linear sweep, else 0
@@ -62,6 +69,7 @@ public:
     bool recallState(const std::string& name);
     std::vector<std::string> stateFileNames() const; // configured, then stored
 
+    // Queues an error; a negative (SCPI) code also sets its class's standard event bit.
     void pushError(int code, const std::string& text);
     std::pair<int, std::string> popError();
 

@@ -46,6 +46,7 @@ struct AnalyzerState {
     double ifBandwidth = 1000; // Hz
     std::string alc = "HIGH";
     DataFormat dataFormat = DataFormat::Ascii;
+    bool swappedBytes = false; // FORM:BORD SWAP: binary numbers least significant byte first
 
     // correction: user error terms by (term name, receiver port, source port)
     std::map<std::tuple<std::string, int, int>, std::vector<std::complex<double>>> terms;
@@ -72,8 +73,11 @@ struct AnalyzerState {
     double scalePerDivision = 10, referenceLevel = 0, referencePosition = 5;
     std::string instrumentMode = "NA";
     bool spm = true;
+    // The status data: neither *RST nor a preset of the settings touches them.
     std::deque<std::pair<int, std::string>> errors;
     int eventStatus = 0, eventEnable = 0, serviceEnable = 0;
+    int operationEvent = 0, operationEnable = 0;       // STAT:OPER
+    int questionableEvent = 0, questionableEnable = 0; // STAT:QUES
     int remoteLocal = -1; // last remote/local request, -1 none
 };
 

@@ -1,11 +1,13 @@
 #include "sim/vna/ScpiPersonality.h"
 
 #include "platform/text/Strings.h"
+#include "sim/vna/ScpiNumber.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace velloran::sim {
 namespace {
@@ -52,7 +54,8 @@ void illegal(Analyzer& a) {
     a.pushError(-224, "Illegal parameter value");
 }
 
-std::string block(const std::vector<std::complex<double>>& data, State::DataFormat format) {
+std::string block(const std::vector<std::complex<double>>& data, State::DataFormat format,
+                  bool swapped) {
     if (format == State::DataFormat::Ascii) {
         std::string out;
         for (std::size_t i = 0; i < data.size(); ++i) {
@@ -68,8 +71,9 @@ std::string block(const std::vector<std::complex<double>>& data, State::DataForm
         for (double d : {v.real(), v.imag()}) {
             std::uint64_t bits = 0;
             std::memcpy(&bits, &d, 8);
-            for (int i = 0; i < 8; ++i) // little-endian, as the analyzer sends REAL,64
-                bytes += static_cast<char>((bits >> (8 * i)) & 0xFF);
+            // Most significant byte first unless FORM:BORD SWAP asked for the reverse.
+            for (int i = 0; i < 8; ++i)
+                bytes += static_cast<char>((bits >> (8 * (swapped ? i : 7 - i))) & 0xFF);
         }
     const std::string count = std::to_string(bytes.size());
     return "#" + std::to_string(count.size()) + count + bytes;
@@ -90,16 +94,68 @@ bool complexList(const std::vector<std::string>& args, std::size_t first,
     return true;
 }
 
-// A numeric setting with MIN / MAX keywords, clamped to the range.
-bool setting(const std::string& arg, double lo, double hi, double& value) {
-    const std::string u = text::ToUpperAscii(arg);
+// A number in the unit `suffix` allows; a unit it does not take queues -131 (a command
+// error), anything else that is no number -224.
+bool quantity(Analyzer& a, const std::string& arg, Suffix suffix, double& value) {
+    switch (parseScpiNumber(arg, suffix, value)) {
+    case NumberResult::Ok:
+        return true;
+    case NumberResult::BadSuffix:
+        a.pushError(-131, "Invalid suffix");
+        return false;
+    case NumberResult::NotANumber:
+        break;
+    }
+    illegal(a);
+    return false;
+}
+
+// The one argument of a numeric setting, with MIN / MAX keywords, clamped to the range;
+// false with the error queued when there is none to take.
+bool setting(Analyzer& a, const std::vector<std::string>& args, double lo, double hi, double& value,
+             Suffix suffix = Suffix::None) {
+    if (args.size() != 1) {
+        illegal(a);
+        return false;
+    }
+    const std::string u = text::ToUpperAscii(args[0]);
     if (u == "MIN" || u == "MINIMUM")
         value = lo;
     else if (u == "MAX" || u == "MAXIMUM")
         value = hi;
-    else if (!parseNumber(arg, value))
+    else if (!quantity(a, args[0], suffix, value))
         return false;
     value = std::clamp(value, lo, hi);
+    return true;
+}
+
+// An 8-bit register value of the status commands, 0 .. 255.
+bool registerValue(Analyzer& a, const std::vector<std::string>& args, int& value) {
+    double v = 0;
+    if (args.size() != 1 || !parseNumber(args[0], v)) {
+        illegal(a);
+        return false;
+    }
+    if (v < 0 || v > 255 || v != std::floor(v)) {
+        a.pushError(-222, "Data out of range");
+        return false;
+    }
+    value = static_cast<int>(v);
+    return true;
+}
+
+// A 16-bit enable register of the SCPI status system, 0 .. 32767.
+bool enableValue(Analyzer& a, const std::vector<std::string>& args, int& value) {
+    double v = 0;
+    if (args.size() != 1 || !parseNumber(args[0], v)) {
+        illegal(a);
+        return false;
+    }
+    if (v < 0 || v > 65535 || v != std::floor(v)) {
+        a.pushError(-222, "Data out of range");
+        return false;
+    }
+    value = static_cast<int>(v) & 0x7FFF; // bit 15 is never used
     return true;
 }
 
@@ -179,8 +235,12 @@ std::uint8_t ScpiPersonality::statusByte(const Analyzer& analyzer) const {
     std::uint8_t stb = 0;
     if (!s.errors.empty())
         stb |= 0x04;
+    if (s.questionableEvent & s.questionableEnable)
+        stb |= 0x08;
     if (s.eventStatus & s.eventEnable)
         stb |= 0x20;
+    if (s.operationEvent & s.operationEnable)
+        stb |= 0x80;
     if (stb & s.serviceEnable & 0xBF)
         stb |= 0x40;
     return stb;
@@ -190,10 +250,13 @@ void ScpiPersonality::addCommon() {
     add("*IDN", true, [](Context& c) { c.replies.push_back(c.analyzer.config().identification); });
     add("*OPT", true, [](Context& c) { c.replies.push_back(c.analyzer.config().options); });
     add("*CLS", false, [](Context& c) {
-        c.analyzer.state().errors.clear();
-        c.analyzer.state().eventStatus = 0;
+        State& s = c.analyzer.state();
+        s.errors.clear();
+        s.eventStatus = s.operationEvent = s.questionableEvent = 0;
     });
-    add("*RST", false, [](Context& c) { c.analyzer.reset(); });
+    // The settings only: the error queue and the status registers with their enables stay.
+    add("*RST", false, [](Context& c) { c.analyzer.resetSettings(); });
+    add("*TST", true, [](Context& c) { c.replies.push_back("0"); }); // the self-test passes
     // Sweeps finish within the message that starts them, so everything is complete here.
     add("*OPC", true, [](Context& c) { c.replies.push_back("1"); });
     add("*OPC", false, [](Context& c) { c.analyzer.state().eventStatus |= 0x01; });
@@ -202,27 +265,47 @@ void ScpiPersonality::addCommon() {
         c.replies.push_back(std::to_string(c.analyzer.state().eventStatus));
         c.analyzer.state().eventStatus = 0;
     });
-    add("*ESE", false, [](Context& c) {
-        double v = 0;
-        if (c.args.size() == 1 && parseNumber(c.args[0], v))
-            c.analyzer.state().eventEnable = static_cast<int>(v) & 0xFF;
-        else
-            illegal(c.analyzer);
-    });
+    add("*ESE", false,
+        [](Context& c) { registerValue(c.analyzer, c.args, c.analyzer.state().eventEnable); });
     add("*ESE", true,
         [](Context& c) { c.replies.push_back(std::to_string(c.analyzer.state().eventEnable)); });
     add("*SRE", false, [](Context& c) {
-        double v = 0;
-        if (c.args.size() == 1 && parseNumber(c.args[0], v))
-            c.analyzer.state().serviceEnable = static_cast<int>(v) & 0xFF;
-        else
-            illegal(c.analyzer);
+        int v = 0;
+        if (registerValue(c.analyzer, c.args, v))
+            c.analyzer.state().serviceEnable = v & 0xBF; // bit 6 cannot be enabled
     });
+    add("*SRE", true,
+        [](Context& c) { c.replies.push_back(std::to_string(c.analyzer.state().serviceEnable)); });
     add("*STB", true,
         [this](Context& c) { c.replies.push_back(std::to_string(statusByte(c.analyzer))); });
     add("SYSTem:ERRor[:NEXT]", true, [](Context& c) {
         const auto [code, text] = c.analyzer.popError();
         c.replies.push_back((code == 0 ? "+0" : std::to_string(code)) + ",\"" + text + "\"");
+    });
+    add("SYSTem:VERSion", true, [](Context& c) { c.replies.push_back("1999.0"); });
+    // The operation and questionable registers: event (read and cleared), condition, enable.
+    const auto statusRegister = [this](const char* node, int State::*event, int State::*enable,
+                                       int (*condition)(const Analyzer&)) {
+        const std::string base = std::string("STATus:") + node;
+        add(base + "[:EVENt]", true, [event](Context& c) {
+            c.replies.push_back(std::to_string(std::exchange(c.analyzer.state().*event, 0)));
+        });
+        add(base + ":CONDition", true, [condition](Context& c) {
+            c.replies.push_back(std::to_string(condition(c.analyzer)));
+        });
+        add(base + ":ENABle", false,
+            [enable](Context& c) { enableValue(c.analyzer, c.args, c.analyzer.state().*enable); });
+        add(base + ":ENABle", true, [enable](Context& c) {
+            c.replies.push_back(std::to_string(c.analyzer.state().*enable));
+        });
+    };
+    // Sweeps end within the message that starts them: nothing is ever under way.
+    statusRegister("OPERation", &State::operationEvent, &State::operationEnable,
+                   [](const Analyzer&) { return 0; });
+    statusRegister("QUEStionable", &State::questionableEvent, &State::questionableEnable,
+                   [](const Analyzer& a) { return a.questionableCondition(); });
+    add("STATus:PRESet", false, [](Context& c) {
+        c.analyzer.state().operationEnable = c.analyzer.state().questionableEnable = 0;
     });
     add("INSTrument[:SELect]", false, [](Context& c) {
         if (c.args.size() == 1)
@@ -239,11 +322,9 @@ void ScpiPersonality::addSense() {
         return [isStart](Context& c) {
             Analyzer& a = c.analyzer;
             double v = 0;
-            if (c.args.size() != 1 ||
-                !setting(c.args[0], a.config().minFrequency, a.config().maxFrequency, v)) {
-                illegal(a);
+            if (!setting(a, c.args, a.config().minFrequency, a.config().maxFrequency, v,
+                         Suffix::Hertz))
                 return;
-            }
             State& s = a.state();
             (isStart ? s.start : s.stop) = v;
             if (s.start > s.stop)
@@ -273,11 +354,8 @@ void ScpiPersonality::addSense() {
     add("[SENSe]:SWEep:POINts", false, [](Context& c) {
         Analyzer& a = c.analyzer;
         double v = 0;
-        if (c.args.size() != 1 ||
-            !setting(c.args[0], a.config().minPoints, a.config().maxPoints, v)) {
-            illegal(a);
+        if (!setting(a, c.args, a.config().minPoints, a.config().maxPoints, v))
             return;
-        }
         a.state().points = static_cast<int>(v);
         a.state().data.assign(static_cast<std::size_t>(v), 0.0);
         a.clearAverage();
@@ -306,11 +384,9 @@ void ScpiPersonality::addSense() {
     add("[SENSe]:BWIDth[:RESolution]", false, [](Context& c) {
         Analyzer& a = c.analyzer;
         double v = 0;
-        if (c.args.size() != 1 ||
-            !setting(c.args[0], a.config().minIfBandwidth, a.config().maxIfBandwidth, v)) {
-            illegal(a);
+        if (!setting(a, c.args, a.config().minIfBandwidth, a.config().maxIfBandwidth, v,
+                     Suffix::Hertz))
             return;
-        }
         a.state().ifBandwidth = v;
     });
     add("[SENSe]:BWIDth[:RESolution]", true, [](Context& c) {
@@ -320,10 +396,8 @@ void ScpiPersonality::addSense() {
     });
     add("[SENSe]:AVERage:COUNt", false, [](Context& c) {
         double v = 0;
-        if (c.args.size() != 1 || !setting(c.args[0], 1, 1000, v)) {
-            illegal(c.analyzer);
+        if (!setting(c.analyzer, c.args, 1, 1000, v))
             return;
-        }
         c.analyzer.state().averageCount = static_cast<int>(v);
         c.analyzer.clearAverage();
     });
@@ -345,11 +419,9 @@ void ScpiPersonality::addSense() {
     add("SOURce:POWer[:LEVel][:IMMediate][:AMPLitude]", false, [](Context& c) {
         Analyzer& a = c.analyzer;
         double v = 0;
-        if (c.args.size() != 1 ||
-            !setting(c.args[0], a.config().minPower, a.config().maxPower, v)) {
-            illegal(a);
+        if (!setting(a, c.args, a.config().minPower, a.config().maxPower, v,
+                     Suffix::DecibelMilliwatt))
             return;
-        }
         a.state().power = v;
     });
     add("SOURce:POWer[:LEVel][:IMMediate][:AMPLitude]", true, [](Context& c) {
@@ -431,13 +503,18 @@ void ScpiPersonality::addCalculate() {
                 illegal(c.analyzer);
         };
     };
+    // Times (s) of the gate and the transform; the marker's position is a time when the
+    // trace is transformed and a frequency otherwise.
     const auto value = [](double State::*field) {
         return [field](Context& c) {
+            const bool marker = field == &State::markerX;
+            const Suffix suffix =
+                marker && !c.analyzer.state().transform ? Suffix::Hertz : Suffix::Second;
             double v = 0;
-            if (c.args.size() == 1 && parseNumber(c.args[0], v))
-                c.analyzer.state().*field = v;
-            else
+            if (c.args.size() != 1)
                 illegal(c.analyzer);
+            else if (quantity(c.analyzer, c.args[0], suffix, v))
+                c.analyzer.state().*field = v;
         };
     };
     const auto answer = [](double State::*field) {
@@ -511,17 +588,19 @@ void ScpiPersonality::addCalculate() {
     add("CALCulate:DATA:SDATa", false, download(false));
     add("CALCulate:DATA:SMEMory", false, download(true));
     add("CALCulate:DATA:SDATa", true, [](Context& c) {
-        c.replies.push_back(block(c.analyzer.correctedData(), c.analyzer.state().dataFormat));
+        c.replies.push_back(block(c.analyzer.correctedData(), c.analyzer.state().dataFormat,
+                                  c.analyzer.state().swappedBytes));
     });
     add("TRACe[:DATA]", true, [](Context& c) {
         const std::string which = c.args.size() == 1 ? text::ToUpperAscii(c.args[0]) : "SDATA";
         const auto fmt = c.analyzer.state().dataFormat;
+        const bool swapped = c.analyzer.state().swappedBytes;
         if (which == "SDATA")
-            c.replies.push_back(block(c.analyzer.correctedData(), fmt));
+            c.replies.push_back(block(c.analyzer.correctedData(), fmt, swapped));
         else if (which == "SMEM")
-            c.replies.push_back(block(c.analyzer.state().memory, fmt));
+            c.replies.push_back(block(c.analyzer.state().memory, fmt, swapped));
         else if (which == "FDATA")
-            c.replies.push_back(block(c.analyzer.formattedData(), fmt));
+            c.replies.push_back(block(c.analyzer.formattedData(), fmt, swapped));
         else
             illegal(c.analyzer);
     });
@@ -535,6 +614,17 @@ void ScpiPersonality::addCalculate() {
         else
             illegal(c.analyzer);
     });
+    add("FORMat:BORDer", false, [](Context& c) {
+        const std::string b = c.args.size() == 1 ? text::ToUpperAscii(c.args[0]) : "";
+        if (b == "NORM" || b == "NORMAL")
+            c.analyzer.state().swappedBytes = false;
+        else if (b == "SWAP" || b == "SWAPPED")
+            c.analyzer.state().swappedBytes = true;
+        else
+            illegal(c.analyzer);
+    });
+    add("FORMat:BORDer", true,
+        [](Context& c) { c.replies.push_back(c.analyzer.state().swappedBytes ? "SWAP" : "NORM"); });
     add("FORMat[:DATA]", true, [](Context& c) {
         c.replies.push_back(c.analyzer.state().dataFormat == State::DataFormat::Real64 ? "REAL,64"
                                                                                        : "ASC,0");
@@ -597,10 +687,10 @@ void ScpiPersonality::addCorrection() {
                             : st.terms.end();
         if (it == st.terms.end()) {
             c.analyzer.pushError(-221, "Settings conflict");
-            c.replies.push_back(block({}, st.dataFormat));
+            c.replies.push_back(block({}, st.dataFormat, st.swappedBytes));
             return;
         }
-        c.replies.push_back(block(it->second, st.dataFormat));
+        c.replies.push_back(block(it->second, st.dataFormat, st.swappedBytes));
     });
     add("[SENSe]:CORRection:COLLect:CONNection", false, [](Context&) {});
     add("[SENSe]:CORRection:COLLect:CKIT:LABel", false, [](Context&) {});

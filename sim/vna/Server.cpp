@@ -78,12 +78,13 @@ Server::Server(AnalyzerConfig config, std::unique_ptr<Personality> personality, 
     try {
         socketListen_ = listen(socketPort_);
         hislipListen_ = listen(hislipPort_);
-        vxi11Listen_ = listen(vxi11Port_);
+        listenVxi11();
         abortListen_ = listen(abortPort_);
         socketAcceptor_ = std::thread([this] { acceptLoop(socketListen_, Link::Socket); });
         hislipAcceptor_ = std::thread([this] { acceptLoop(hislipListen_, Link::Hislip); });
         vxi11Acceptor_ = std::thread([this] { acceptLoop(vxi11Listen_, Link::Vxi11); });
         abortAcceptor_ = std::thread([this] { acceptLoop(abortListen_, Link::Vxi11Abort); });
+        portmapUdpThread_ = std::thread([this] { servePortmapUdp(); });
     } catch (...) {
         stop();
         closeDescriptors();
@@ -97,8 +98,8 @@ Server::~Server() {
 }
 
 void Server::closeDescriptors() {
-    for (int* fd : {&socketListen_, &hislipListen_, &vxi11Listen_, &abortListen_, &wakePipe_[0],
-                    &wakePipe_[1]})
+    for (int* fd : {&socketListen_, &hislipListen_, &vxi11Listen_, &abortListen_, &portmapUdp_,
+                    &wakePipe_[0], &wakePipe_[1]})
         if (*fd >= 0)
             ::close(std::exchange(*fd, -1));
 }
@@ -137,6 +138,32 @@ int Server::listen(std::uint16_t& port) {
     return fd;
 }
 
+void Server::listenVxi11() {
+    const std::uint16_t wanted = vxi11Port_;
+    // A free TCP port may be taken for UDP: then another one is tried.
+    for (int attempt = 0;; ++attempt) {
+        std::uint16_t port = wanted;
+        const int tcp = listen(port);
+        const int udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        if (udp >= 0 && ::bind(udp, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            vxi11Listen_ = tcp;
+            portmapUdp_ = udp;
+            vxi11Port_ = port;
+            return;
+        }
+        if (udp >= 0)
+            ::close(udp);
+        ::close(tcp);
+        if (wanted != 0 || attempt >= 50)
+            throw std::runtime_error("simulator: cannot serve the portmapper over UDP on port " +
+                                     std::to_string(port));
+    }
+}
+
 void Server::inject(Fault fault) {
     std::lock_guard lock(faultMutex_);
     faults_.push_back(std::move(fault));
@@ -171,7 +198,8 @@ void Server::stop() {
             ::shutdown(c->fd, SHUT_RDWR);
     }
     stopped_.notify_all();
-    for (std::thread* t : {&socketAcceptor_, &hislipAcceptor_, &vxi11Acceptor_, &abortAcceptor_})
+    for (std::thread* t :
+         {&socketAcceptor_, &hislipAcceptor_, &vxi11Acceptor_, &abortAcceptor_, &portmapUdpThread_})
         if (t->joinable())
             t->join();
     // No connection starts now; join until every one that ran has ended.

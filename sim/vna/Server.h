@@ -21,8 +21,9 @@
 namespace velloran::sim {
 
 // The analyzer simulator as a network peer on 127.0.0.1: raw SCPI on one port (messages end
-// with '\n'), HiSLIP on another and VXI-11 on a third (its own portmapper and core channel,
-// the abort channel on a port of its own), all served by one Personality over one Analyzer.
+// with '\n'), HiSLIP on another and VXI-11 on a third (its own portmapper and core channel
+// over TCP, the portmapper over UDP on the same port number, the abort channel on a port of
+// its own), all served by one Personality over one Analyzer.
 // Ports 0 pick free ones. Each connection runs on its own thread, which closes its socket and
 // is joined when the connection ends; the destructor stops all. A message longer than the
 // analyzer's input buffer (AnalyzerConfig::maxMessageBytes) is refused with the transport's
@@ -80,6 +81,9 @@ private:
                           std::vector<unsigned char> buffered);
     void serveVxi11(int fd);
     void serveVxi11Abort(int fd);
+    void servePortmapUdp();
+    // The VXI-11 listener and the portmapper's datagram socket on one port number.
+    void listenVxi11();
     void queueTooMuchData();
 
     // A response and the real time to hold it back first.
@@ -109,10 +113,11 @@ private:
     std::condition_variable stopped_;
     std::atomic<bool> stopping_{false};
     int socketListen_ = -1, hislipListen_ = -1, vxi11Listen_ = -1, abortListen_ = -1;
+    int portmapUdp_ = -1;
     std::uint16_t socketPort_ = 0, hislipPort_ = 0, vxi11Port_ = 0, abortPort_ = 0;
     int wakePipe_[2] = {-1, -1};
     DescriptorReserve reserve_;
-    std::thread socketAcceptor_, hislipAcceptor_, vxi11Acceptor_, abortAcceptor_;
+    std::thread socketAcceptor_, hislipAcceptor_, vxi11Acceptor_, abortAcceptor_, portmapUdpThread_;
     // Connection threads by number while they run; ended ones wait in finished_ until the
     // next one to end (or stop) joins them, so at most one is left unjoined.
     std::map<std::uint64_t, std::thread> workers_;

@@ -9,6 +9,8 @@
 #include <cctype>
 #include <chrono>
 #include <deque>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace velloran::sim {
@@ -437,21 +439,7 @@ void Server::serveVxi11(int fd) {
         bool drop = false;
         if (call.program == Portmap) {
             reader.release();
-            if (call.version != 2) {
-                answer = reply(call.xid, ProgramMismatch, XdrOut().u32(2).u32(2).bytes());
-            } else if (call.procedure == Null) {
-                answer = reply(call.xid, Success);
-            } else if (call.procedure == PortmapGetPort) {
-                const std::uint32_t program = in.u32(), version = in.u32(), protocol = in.u32();
-                in.u32();
-                std::uint32_t port = 0;
-                if (version == 1 && protocol == 6) // TCP only
-                    port = program == Core ? vxi11Port_ : program == Async ? abortPort_ : 0;
-                answer = in.ok() ? reply(call.xid, Success, XdrOut().u32(port).bytes())
-                                 : reply(call.xid, GarbageArguments);
-            } else {
-                answer = reply(call.xid, ProcedureUnavailable);
-            }
+            answer = vxi11::record(portmapReply(call, in, vxi11Port_, abortPort_));
         } else if (call.program == Core) {
             answer = call.version == 1
                          ? calls.handle(call, in, drop)
@@ -467,6 +455,33 @@ void Server::serveVxi11(int fd) {
             break;
     }
     ::shutdown(fd, SHUT_RDWR);
+}
+
+// Portmapper look-ups over UDP on the core channel's port number: one datagram each way.
+void Server::servePortmapUdp() {
+    std::string datagram(9000, '\0'); // larger than any call the portmapper takes
+    for (;;) {
+        pollfd p[2] = {{portmapUdp_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (stopping_ || (p[1].revents & POLLIN))
+            return;
+        if (!(p[0].revents & POLLIN))
+            continue;
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t n = ::recvfrom(portmapUdp_, datagram.data(), datagram.size(), MSG_DONTWAIT,
+                                     reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n <= 0)
+            continue;
+        XdrIn in(std::string_view(datagram.data(), static_cast<std::size_t>(n)));
+        Call call;
+        if (!readCall(in, call))
+            continue; // no RPC call: nothing to answer
+        const std::string answer = portmapReply(call, in, vxi11Port_, abortPort_);
+        ::sendto(portmapUdp_, answer.data(), answer.size(), MSG_DONTWAIT,
+                 reinterpret_cast<sockaddr*>(&from), fromLength);
+    }
 }
 
 void Server::serveVxi11Abort(int fd) {

@@ -80,15 +80,43 @@ bool readCall(XdrIn& in, Call& call) {
     return in.ok() && direction == 0 && rpcVersion == 2;
 }
 
-std::string reply(std::uint32_t xid, Accept state, std::string_view results) {
+std::string replyMessage(std::uint32_t xid, Accept state, std::string_view results) {
     XdrOut body;
     body.u32(xid).u32(1 /* reply */).u32(0 /* accepted */).u32(0).u32(0 /* null verifier */);
     body.u32(state);
-    std::string record = body.bytes();
-    record += results;
+    std::string message = body.bytes();
+    message += results;
+    return message;
+}
+
+std::string portmapReply(const Call& call, XdrIn& in, std::uint16_t corePort,
+                         std::uint16_t abortPort) {
+    if (call.program != Portmap)
+        return replyMessage(call.xid, ProgramUnavailable);
+    if (call.version != 2)
+        return replyMessage(call.xid, ProgramMismatch, XdrOut().u32(2).u32(2).bytes());
+    if (call.procedure == Null)
+        return replyMessage(call.xid, Success);
+    if (call.procedure != PortmapGetPort)
+        return replyMessage(call.xid, ProcedureUnavailable);
+    const std::uint32_t program = in.u32(), version = in.u32(), protocol = in.u32();
+    in.u32();
+    if (!in.ok())
+        return replyMessage(call.xid, GarbageArguments);
+    std::uint32_t port = 0;
+    if (version == 1 && protocol == 6) // the channels are served over TCP only
+        port = program == Core ? corePort : program == Async ? abortPort : 0;
+    return replyMessage(call.xid, Success, XdrOut().u32(port).bytes());
+}
+
+std::string reply(std::uint32_t xid, Accept state, std::string_view results) {
+    return record(replyMessage(xid, state, results));
+}
+
+std::string record(std::string_view message) {
     XdrOut mark;
-    mark.u32(kLastFragment | static_cast<std::uint32_t>(record.size()));
-    return mark.bytes() + record;
+    mark.u32(kLastFragment | static_cast<std::uint32_t>(message.size()));
+    return mark.bytes() + std::string(message);
 }
 
 } // namespace velloran::sim::vxi11

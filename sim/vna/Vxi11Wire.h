@@ -98,5 +98,14 @@ bool readCall(XdrIn& in, Call& call);
 // A whole reply record, record mark included: accepted with `state`, then `results` (the
 // procedure's results on Success, the lowest and highest version on ProgramMismatch).
 std::string reply(std::uint32_t xid, Accept state, std::string_view results = {});
+// One message as a record of a single fragment.
+std::string record(std::string_view message);
+// The same reply without the record mark, as one UDP datagram carries it.
+std::string replyMessage(std::uint32_t xid, Accept state, std::string_view results = {});
+
+// The portmapper's answer (version 2) to `call`, whose arguments `in` holds: the port of the
+// core channel or of the abort channel for TCP, 0 for anything else. Without record mark.
+std::string portmapReply(const Call& call, XdrIn& in, std::uint16_t corePort,
+                         std::uint16_t abortPort);
 
 } // namespace velloran::sim::vxi11

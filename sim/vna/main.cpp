@@ -1,6 +1,8 @@
 // vna-sim: the analyzer simulator as a process. Prints "SOCKET <port>", "HISLIP <port>" and
-// "VXI11 <port>" (its own portmapper and VXI-11 core channel) and serves until its standard
-// input closes.
+// "VXI11 <port>" (its own portmapper, over TCP and UDP, and VXI-11 core channel) and serves
+// until its standard input closes. When the system's portmapper runs, the core channel is
+// registered with it first (a line on standard error says how that went) and withdrawn at
+// the end, also when SIGINT, SIGTERM or SIGHUP ends the simulator.
 //   --socket-port N, --hislip-port N        fixed ports (default: free ones)
 //   --vxi11-port N
 //   --identification TEXT, --options TEXT   answers to "*IDN?" and "*OPT?"
@@ -17,20 +19,29 @@
 //       --water-temperature C --debye ES,EINF,TAU]   a coaxial probe (see ProbeOptions.h);
 //                                           control lines "probe ..." and "module ..."
 //                                           change what is under it (ProbeFixture.h)
+//   --module-socket PATH                    with the probe: its calibration module under the
+//                                           simulator's kusbtmc, served on a local socket
+//                                           (ProbeModuleService.h)
 //   --help                                  these options and the control lines
+#include "platform/process/Usage.h"
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
+#include "sim/vna/PortmapperRegistration.h"
+#include "sim/vna/ProbeModuleService.h"
 #include "sim/vna/ProbeOptions.h"
 #include "sim/vna/ResonatorOptions.h"
 #include "sim/vna/ScpiPersonality.h"
 #include "sim/vna/Server.h"
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <pthread.h>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -40,7 +51,7 @@ double number(const std::string& text) {
     double v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
     if (r.ec != std::errc() || r.ptr != text.data() + text.size())
-        throw std::invalid_argument("not a number: " + text);
+        throw std::invalid_argument("not a number: '" + text + "'");
     return v;
 }
 
@@ -51,9 +62,62 @@ cplx complexNumber(const std::string& text) {
     return {number(text.substr(0, comma)), number(text.substr(comma + 1))};
 }
 
+// A command line it cannot take: the usage, status 2.
+struct UsageError : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+struct MissingValue : std::invalid_argument {
+    using std::invalid_argument::invalid_argument;
+};
+
+// Whether `option` is one of the simulator's: tried on a copy, with a stand-in value.
+bool knownOption(const velloran::sim::AnalyzerConfig& config, const std::string& option) {
+    using namespace velloran::sim;
+    static const char* const own[] = {
+        "--fixture",    "--socket-port", "--hislip-port",  "--vxi11-port", "--identification",
+        "--options",    "--medium",      "--epsilon",      "--mu",         "--thickness",
+        "--broad-wall", "--state-file",  "--module-socket"};
+    for (const char* name : own)
+        if (option == name)
+            return true;
+    AnalyzerConfig scratch = config;
+    try {
+        return applyProbeOption(scratch, option, "0") || applyArchOption(scratch, option, "0") ||
+               applyResonatorOption(scratch, option, "0");
+    } catch (const std::invalid_argument&) {
+        return true; // its value was refused, so the option is known
+    }
+}
+
+constexpr const char* kUsage = "usage: vna-sim [options]   (vna-sim --help lists them)";
+
+// Lives until the process ends: a signal may still withdraw it while main returns.
+velloran::sim::PortmapperRegistration* gRegistration = nullptr;
+
+// The signals that end the simulator are taken by one thread, which withdraws the
+// portmapper entry and then lets the signal end the process as it would have.
+void withdrawOnSignals(const sigset_t& signals) {
+    std::thread([signals] {
+        int signal = 0;
+        if (sigwait(&signals, &signal) != 0)
+            return;
+        gRegistration->withdraw();
+        std::signal(signal, SIG_DFL);
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, signal);
+        pthread_sigmask(SIG_UNBLOCK, &one, nullptr);
+        ::raise(signal);
+    }).detach();
+}
+
 std::string helpText() {
-    return "vna-sim: the analyzer simulator. Prints SOCKET, HISLIP and VXI11 with their ports\n"
-           "and serves until its standard input closes.\n"
+    return "usage: vna-sim [options]\n"
+           "The analyzer simulator. Prints SOCKET, HISLIP and VXI11 with their ports and serves\n"
+           "until its standard input closes. VXI11 is its own portmapper (TCP and UDP) and\n"
+           "VXI-11 core channel; when the system's portmapper (rpcbind) runs, the core channel\n"
+           "is registered with it as well, and withdrawn at the end, so that a client that\n"
+           "asks port 111 (TCPIP::127.0.0.1::inst0::INSTR) finds it.\n"
            "  --socket-port N --hislip-port N --vxi11-port N   fixed ports\n"
            "  --identification TEXT --options TEXT             *IDN? and *OPT?\n"
            "  --medium coax|waveguide|freespace --epsilon RE,IM --mu RE,IM --thickness M\n"
@@ -62,12 +126,20 @@ std::string helpText() {
            "      [--sample-thickness M --spdr-k K0,K1]\n" +
            velloran::sim::archHelp() +
            "  --fixture probe                         a one-port coaxial probe, its own error box\n"
-           "  --probe-type N                          0 standard, 1 high temperature, 2 slim form,\n"
+           "  --probe-type N                          0 standard, 1 high temperature, 2 slim "
+           "form,\n"
            "                                          3 performance\n"
            "  --material air|short|load|water|sample  what is under the probe (default air)\n"
            "  --water-temperature C                   water at C degrees Celsius\n"
            "  --epsilon RE,IM | --debye ES,EINF,TAU   the sample under the probe (tau in s)\n"
+           "  --module-socket PATH                    a calibration module between analyzer and\n"
+           "                                          probe, a USB module under the simulator's\n"
+           "                                          kusbtmc served on the local socket PATH: a\n"
+           "                                          probe application reaches it with\n"
+           "                                          VEXLINK_MODULE_SOCKET=PATH, and its\n"
+           "                                          switches change what port 1 sees\n"
            "  For every option the last occurrence wins.\n"
+           "  --help                                  these lines\n"
            "control lines on standard input, each answered OK or ERROR <why>:\n"
            "  probe air | probe short | probe load | probe water C\n"
            "  probe epsilon RE,IM | probe debye ES,EINF,TAU\n"
@@ -86,7 +158,7 @@ int main(int argc, char** argv) {
     config.slab.medium = Slab::Medium::Coaxial;
     config.slab.epsilon = {2.05, -0.0005}; // a PTFE-like sample, 10 mm long
     config.slab.thickness = 0.01;
-    std::string fixture;
+    std::string fixture, moduleSocket;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string option = argv[i];
@@ -94,8 +166,12 @@ int main(int argc, char** argv) {
                 std::printf("%s", helpText().c_str());
                 return 0;
             }
+            if (option.rfind("--", 0) != 0)
+                throw UsageError(option);
+            if (i + 1 >= argc && !knownOption(config, option))
+                throw UsageError(option);
             if (i + 1 >= argc)
-                throw std::invalid_argument("missing value for " + option);
+                throw MissingValue("missing value for '" + option + "'");
             const std::string value = argv[++i];
             // One fixture is fitted, the last one named; it is fitted once every other flag
             // is read, so that nothing of an earlier choice stays behind.
@@ -131,12 +207,16 @@ int main(int argc, char** argv) {
                 config.slab.broadWall = number(value);
             else if (option == "--state-file")
                 config.stateFiles.push_back({value, true});
+            else if (option == "--module-socket")
+                moduleSocket = value;
             else if (applyArchOption(config, option, value))
                 continue;
             else if (applyResonatorOption(config, option, value))
                 continue;
+            else if (option == "--medium")
+                throw std::invalid_argument("--medium: coax, waveguide or freespace, not '" + value + "'");
             else
-                throw std::invalid_argument("unknown option " + option + " " + value);
+                throw UsageError(option);
         }
         if (!fixture.empty() && !applyProbeOption(config, "--fixture", fixture) &&
             !applyArchOption(config, "--fixture", fixture) &&
@@ -144,8 +224,39 @@ int main(int argc, char** argv) {
             throw std::invalid_argument("--fixture: unknown fixture " + fixture);
         checkResonator(config);
         checkArch(config);
+        if (!moduleSocket.empty() && !config.probe.fitted)
+            throw std::invalid_argument("--module-socket: the module belongs to --fixture probe");
+    } catch (const UsageError& e) {
+        return velloran::process::RefuseArgument(std::cerr, "vna-sim", e.what(), kUsage);
+    } catch (const MissingValue& e) {
+        std::fprintf(stderr, "vna-sim: %s\n%s\n", e.what(), kUsage);
+        return velloran::process::kUsageStatus;
+    } catch (const std::exception& e) {
+        // A value it cannot use: the reason, and the simulator does not start.
+        std::fprintf(stderr, "vna-sim: %s\n", e.what());
+        return 1;
+    }
+    // Blocked before the server's threads start, so that none of them takes these signals.
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&endSignals, s);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+    try {
         Server server(config, std::make_unique<ScpiPersonality>(), velloran::clock::realClock(),
                       socketPort, hislipPort, vxi11Port);
+        // Gone before the server: its switches reach the analyzer.
+        std::unique_ptr<ProbeModuleService> module;
+        if (!moduleSocket.empty())
+            module = std::make_unique<ProbeModuleService>(server, moduleSocket);
+        gRegistration = new PortmapperRegistration(server.vxi11Port());
+        const auto registration = gRegistration->outcome();
+        if (registration == PortmapperRegistration::Outcome::Registered)
+            withdrawOnSignals(endSignals);
+        else // nothing to withdraw: the signals end the simulator as they always did
+            pthread_sigmask(SIG_UNBLOCK, &endSignals, nullptr);
+        if (registration != PortmapperRegistration::Outcome::NoPortmapper)
+            std::fprintf(stderr, "vna-sim: %s\n", PortmapperRegistration::describe(registration));
         std::printf("SOCKET %u\nHISLIP %u\nVXI11 %u\n", server.socketPort(), server.hislipPort(),
                     server.vxi11Port());
         std::fflush(stdout);
@@ -161,7 +272,10 @@ int main(int argc, char** argv) {
             std::printf("%s\n", answer.c_str());
             std::fflush(stdout);
         }
+        gRegistration->withdraw();
     } catch (const std::exception& e) {
+        if (gRegistration)
+            gRegistration->withdraw();
         std::fprintf(stderr, "vna-sim: %s\n", e.what());
         return 1;
     }

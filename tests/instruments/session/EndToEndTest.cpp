@@ -53,10 +53,12 @@ protected:
     void SetUp() override {
         session.SetAddress(peer.server.hislipResource().c_str());
         ASSERT_EQ(session.OpenSession(), 0);
-        for (const char* command :
-             {"SENS:FREQ:STAR 1000000000.;*OPC?", "SENS:FREQ:STOP 3000000000.;*OPC?",
-              "SENS:SWE:POIN 21;*OPC?", "FORM REAL,64"})
-            ASSERT_EQ(session.WriteCommand(command), 0) << command;
+        for (const std::string& command :
+             {std::string("SENS:FREQ:STAR 1000000000.;*OPC?"),
+              std::string("SENS:FREQ:STOP 3000000000.;*OPC?"),
+              std::string("SENS:SWE:POIN 21;*OPC?"),
+              std::string("FORM REAL,64") + CScpiSession::kHostByteOrder})
+            ASSERT_EQ(session.WriteCommand(command.c_str()), 0) << command;
     }
 
     CData measure(const char* parameter) {

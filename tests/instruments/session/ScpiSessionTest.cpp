@@ -210,7 +210,9 @@ TEST_P(ScpiSessionTest, ACompletionPollThatGivesUpFails) {
 TEST_P(ScpiSessionTest, DefiniteBlocksFillOnlyAnArrayOfTheirSize) {
     ASSERT_EQ(session.WriteCommand("SENS:SWE:POIN 3;*OPC?"), 0);
     ASSERT_EQ(session.WriteCommand("CALC:DATA:SDAT 1.5,-2,0.25,1e-3,-7,10;*OPC?"), 0);
-    ASSERT_EQ(session.WriteCommand("FORM REAL,64"), 0);
+    ASSERT_EQ(
+        session.WriteCommand((std::string("FORM REAL,64") + CScpiSession::kHostByteOrder).c_str()),
+        0);
     const CData expected = points({{1.5, -2}, {0.25, 1e-3}, {-7, 10}});
 
     CData data = sentinel(3);

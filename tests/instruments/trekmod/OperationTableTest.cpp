@@ -174,7 +174,8 @@ std::vector<OpCase> cases() {
                  expectPoints(d, rawS11(), 1e-12);
                  return r;
              },
-         .messages = concat({{"INIT:CONT?"}, trigger(), {"FORM REAL,64", "TRAC:DATA? SDATA"}})});
+         .messages = concat(
+             {{"INIT:CONT?"}, trigger(), {"FORM REAL,64;:FORM:BORD SWAP", "TRAC:DATA? SDATA"}})});
     c.push_back({.slot = 13,
                  .label = "DownloadCal at port 1",
                  .call =
@@ -478,7 +479,7 @@ std::vector<OpCase> cases() {
                 expectPoints(d, kTrace);
                 return r;
             },
-            {"FORM REAL,64", "TRAC:DATA? SDATA"});
+            {"FORM REAL,64;:FORM:BORD SWAP", "TRAC:DATA? SDATA"});
     command(
         46, "DataToMemory", [](IMeas& m) { return m.DataToMemory(); },
         {"CALC:PAR1:SEL", "CALC:MATH:MEM"},
@@ -827,8 +828,8 @@ std::vector<OpCase> cases() {
                          expectPoints(es, terms[2]);
                          return r;
                      },
-                 .messages = {"FORM:DATA REAL,64", "CORR:COEF? ED,1,1", "CORR:COEF? ER,1,1",
-                              "CORR:COEF? ES,1,1", "FORM:DATA ASC,0"}});
+                 .messages = {"FORM:DATA REAL,64;:FORM:BORD SWAP", "CORR:COEF? ED,1,1",
+                              "CORR:COEF? ER,1,1", "CORR:COEF? ES,1,1", "FORM:DATA ASC,0"}});
     const auto ideal = [](TrekmodPeer& p) {
         expectTerms(p, idealTerms(3));
         p.analyzer([](Analyzer& a) { EXPECT_TRUE(a.correctionActive()); });
@@ -922,9 +923,10 @@ std::vector<OpCase> cases() {
                          expectPoints(d, rawS11(), 1e-12);
                          return r;
                      },
-                 .messages = concat({{":SENS:CORR OFF"},
-                                     trigger(),
-                                     {"FORM REAL,64", "TRAC:DATA? SDATA", ":SENS:CORR:USER ON"}}),
+                 .messages = concat(
+                     {{":SENS:CORR OFF"},
+                      trigger(),
+                      {"FORM REAL,64;:FORM:BORD SWAP", "TRAC:DATA? SDATA", ":SENS:CORR:USER ON"}}),
                  .after =
                      [](TrekmodPeer& p) {
                          p.analyzer([](Analyzer& a) { EXPECT_TRUE(a.correctionActive()); });

@@ -176,10 +176,20 @@ inline Messages termQueries(int p1, int p2) {
     auto q = [](const char* t, int r, int s) {
         return std::string("CORR:COEF? ") + t + "," + std::to_string(r) + "," + std::to_string(s);
     };
-    return {"FORM:DATA REAL,64", q("ED", p1, p1),  q("ER", p1, p1), q("ES", p1, p1),
-            q("EX", p2, p1),     q("ET", p2, p1),  q("EL", p2, p1), q("ED", p2, p2),
-            q("ER", p2, p2),     q("ES", p2, p2),  q("EX", p1, p2), q("ET", p1, p2),
-            q("EL", p1, p2),     "FORM:DATA ASC,0"};
+    return {"FORM:DATA REAL,64;:FORM:BORD SWAP",
+            q("ED", p1, p1),
+            q("ER", p1, p1),
+            q("ES", p1, p1),
+            q("EX", p2, p1),
+            q("ET", p2, p1),
+            q("EL", p2, p1),
+            q("ED", p2, p2),
+            q("ER", p2, p2),
+            q("ES", p2, p2),
+            q("EX", p1, p2),
+            q("ET", p1, p2),
+            q("EL", p1, p2),
+            "FORM:DATA ASC,0"};
 }
 
 inline Messages correctionOn(int p1 = 1, int p2 = 2) {

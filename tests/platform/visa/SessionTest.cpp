@@ -4,6 +4,7 @@
 #include "tests/sim/vna/UnusedPort.h"
 
 #include <arpa/inet.h>
+#include <bit>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -15,6 +16,11 @@ using std::chrono::milliseconds;
 using visa::Status;
 
 namespace {
+
+// The points as this host stores doubles (the analyzer's default is most significant first).
+constexpr const char* kRealInHostOrder = std::endian::native == std::endian::little
+                                             ? "FORM REAL,64;FORM:BORD SWAP;*OPC?"
+                                             : "FORM REAL,64;FORM:BORD NORM;*OPC?";
 
 sim::Fault fault(sim::Fault::Kind kind, std::string match) {
     sim::Fault f;
@@ -102,7 +108,7 @@ TEST_P(SessionTest, TextIsSentUnchangedAndNumbersIgnoreTheProcessLocale) {
 
 TEST_P(SessionTest, RawBlocksArriveWholeAcrossReads) {
     ask("SENS:SWE:POIN 3;*OPC?");
-    ask("FORM REAL,64;*OPC?");
+    ask(kRealInHostOrder);
     ask("CALC:DATA:SDAT 1.5,-2,3,4,5,6;*OPC?");
     session->writeText("TRAC:DATA? SDATA\n");
     std::byte head[4];
@@ -134,7 +140,7 @@ TEST_P(SessionTest, RawBlocksArriveWholeAcrossReads) {
 
 TEST_P(SessionTest, DefiniteBlocksAreReadWholeOrReadOff) {
     ask("SENS:SWE:POIN 2;*OPC?");
-    ask("FORM REAL,64;*OPC?");
+    ask(kRealInHostOrder);
     const double sent[4] = {0.5, -1.25, 1e-12, 42};
     ask("CALC:DATA:SDAT 0.5,-1.25,1e-12,42;*OPC?");
     std::vector<std::byte> block;

@@ -12,37 +12,64 @@ import tempfile
 BAD = [["--help"], ["-x"], ["--version"]]
 # Programs that take one setup file refuse a second.
 TWO_FILES = {"vudo", "cavity"}
+# Programs whose --help prints their usage and flags on standard output and ends with 0.
+HELP = {"vna-sim": ["--socket-port", "--vxi11-port", "--fixture probe", "--help"]}
+# Further refusals of one program: its flags that need a value, given none, and words that
+# are no flag at all (velloran-regsvr would load "--help" as a module).
+EXTRA = {
+    "vna-sim": [["--socket-port"], ["--medium", "coax", "stray"], ["--fixture", "probe", "-v"]],
+    "velloran-regsvr": [["-s", "--help"], ["-u", "-q", "module.so"]],
+}
+
+
+def run(path, args, work):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=work,
+               XDG_CONFIG_HOME=os.path.join(work, "config"),
+               XDG_RUNTIME_DIR=work, TamrixIgnoreDefault="YES")
+    # A program that ignored the argument would open its window (or serve) and wait there.
+    return subprocess.run([path] + args, cwd=work, env=env, capture_output=True, text=True,
+                          timeout=20, stdin=subprocess.DEVNULL)
 
 
 def main():
     programs = dict(a.split("=", 1) for a in sys.argv[1:])
     failures = []
     for name, path in sorted(programs.items()):
-        cases = list(BAD)
+        cases = [c for c in BAD if not (name in HELP and c == ["--help"])]
         if name in TWO_FILES:
             cases.append(["one.tst", "two.tst"])
+        cases += EXTRA.get(name, [])
         for args in cases:
+            what = f"{name} {args}"
             with tempfile.TemporaryDirectory() as work:
-                env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=work,
-                           XDG_CONFIG_HOME=os.path.join(work, "config"),
-                           XDG_RUNTIME_DIR=work, TamrixIgnoreDefault="YES")
-                # A program that ignored the argument would open its window and wait there.
                 try:
-                    run = subprocess.run([path] + args, cwd=work, env=env, capture_output=True,
-                                         text=True, timeout=20, stdin=subprocess.DEVNULL)
+                    result = run(path, args, work)
                 except subprocess.TimeoutExpired:
-                    failures.append(f"{name} {args}: still running after 20 s")
+                    failures.append(f"{what}: still running after 20 s")
                     continue
-                what = f"{name} {args}"
-                if run.returncode != 2:
-                    failures.append(f"{what}: status {run.returncode}")
-                if f"'{args[-1]}'" not in run.stderr or "usage: " + name not in run.stderr:
-                    failures.append(f"{what}: says {run.stderr!r}")
+                if result.returncode != 2:
+                    failures.append(f"{what}: status {result.returncode}")
+                # The refused word is named; a flag without its value is the last word.
+                named = [a for a in args if f"'{a}'" in result.stderr]
+                if not named or "usage: " + name not in result.stderr:
+                    failures.append(f"{what}: says {result.stderr!r}")
+                if result.stdout:
+                    failures.append(f"{what}: printed {result.stdout!r}")
                 left = [f for f in os.listdir(work) if f not in ("config", "runtime")]
                 if left:
                     failures.append(f"{what}: left {left}")
+        if name in HELP:
+            with tempfile.TemporaryDirectory() as work:
+                result = run(path, ["--help"], work)
+                if result.returncode != 0 or not result.stdout.startswith("usage: " + name):
+                    failures.append(f"{name} --help: status {result.returncode}, "
+                                    f"says {result.stdout!r} {result.stderr!r}")
+                missing = [f for f in HELP[name] if f not in result.stdout]
+                if missing:
+                    failures.append(f"{name} --help: names none of {missing}")
     for f in failures:
         print(f, file=sys.stderr)
+    print(f"{len(programs)} programs checked, {len(failures)} failures")
     return 1 if failures else 0
 
 

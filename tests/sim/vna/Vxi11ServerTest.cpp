@@ -3,8 +3,13 @@
 #include "tests/sim/vna/RawClient.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -179,6 +184,85 @@ TEST(Vxi11Server, JoinsFragmentsAndEndsConnectionsThatSendNoCalls) {
     }
     RawClient good(port); // and the server goes on
     EXPECT_NE(createLink(good), 0u);
+}
+
+} // namespace
+
+namespace {
+
+// One datagram to 127.0.0.1:port and the one that answers it (empty after `wait`).
+std::string datagram(std::uint16_t port, const std::string& message,
+                     std::chrono::milliseconds wait = 2s) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    EXPECT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    ::sendto(fd, message.data(), message.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    pollfd p{fd, POLLIN, 0};
+    std::string answer;
+    if (::poll(&p, 1, static_cast<int>(wait.count())) == 1) {
+        answer.resize(9000);
+        const ssize_t n = ::recv(fd, answer.data(), answer.size(), 0);
+        answer.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    ::close(fd);
+    return answer;
+}
+
+TEST(Vxi11Server, AnswersPortmapperLookUpsOverUdpOnTheSamePort) {
+    velloran::testing::SimulatorPeer peer;
+    const std::uint16_t port = peer.server.vxi11Port();
+    struct Case {
+        const char* what;
+        std::string message; // a call without record mark
+        std::uint32_t accept;
+        std::vector<std::uint32_t> results;
+    };
+    // The calls of the TCP table, without their record marks.
+    const auto bare = [](const std::string& record) { return record.substr(4); };
+    const Case cases[] = {
+        {"the core channel over TCP",
+         bare(call(41, kPortmap, 2, 3, words({kCore, 1, 6, 0}))),
+         0,
+         {port}},
+        {"the core channel over UDP",
+         bare(call(42, kPortmap, 2, 3, words({kCore, 1, 17, 0}))),
+         0,
+         {0}},
+        {"the core channel's version 2",
+         bare(call(43, kPortmap, 2, 3, words({kCore, 2, 6, 0}))),
+         0,
+         {0}},
+        {"another program", bare(call(44, kPortmap, 2, 3, words({100003, 3, 6, 0}))), 0, {0}},
+        {"the null procedure", bare(call(45, kPortmap, 2, 0, "")), 0, {}},
+        {"the portmapper's version 3", bare(call(46, kPortmap, 3, 3, "")), 2, {2, 2}},
+        {"its dump, which it does not serve", bare(call(47, kPortmap, 2, 4, "")), 3, {}},
+        {"a look-up cut short", bare(call(48, kPortmap, 2, 3, words({kCore, 1}))), 4, {}},
+        {"the core channel's program", bare(call(49, kCore, 1, 10, "")), 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string answer = datagram(port, c.message);
+        ASSERT_GE(answer.size(), 24u);
+        ASSERT_EQ(answer.size() % 4, 0u);
+        EXPECT_EQ(word(answer, 0), word(c.message, 0)) << "the call's xid";
+        EXPECT_EQ(word(answer, 1), 1u) << "a reply";
+        EXPECT_EQ(word(answer, 2), 0u) << "accepted";
+        EXPECT_EQ(word(answer, 5), c.accept);
+        std::vector<std::uint32_t> results;
+        for (std::size_t i = 6; i < answer.size() / 4; ++i)
+            results.push_back(word(answer, i));
+        EXPECT_EQ(results, c.results);
+    }
+    // What is no RPC call gets no answer, and the next look-up is still served.
+    EXPECT_EQ(datagram(port, "garbage", 300ms), "");
+    EXPECT_EQ(datagram(port, words({50, 1, 0, 0, 0, 0}), 300ms), "") << "a reply, not a call";
+    const std::string again =
+        datagram(port, bare(call(51, kPortmap, 2, 3, words({kCore, 1, 6, 0}))));
+    ASSERT_EQ(again.size(), 28u);
+    EXPECT_EQ(word(again, 6), port);
 }
 
 } // namespace
