@@ -84,7 +84,8 @@ void LoadStream(CTamrixDoc& doc, std::istream& in, SetupViewArchive* view) {
 
 namespace {
 
-// Archive bytes handed on in pieces of about a megabyte.
+// Archive bytes handed on in pieces of about a megabyte; the small values gathered, a large
+// block (an array) passed on as it is rather than copied into the piece.
 class ChunkedStream final : public velloran::ArchiveStream {
 public:
     explicit ChunkedStream(const velloran::compound::StreamWrite& write) : write_(write) {
@@ -94,9 +95,9 @@ public:
         throw CArchiveException(CArchiveException::writeOnly);
     }
     void Write(const void* data, std::size_t size) override {
-        if (buffer_.size() + size > kChunk) {
+        if (size >= kLargeBlock || buffer_.size() + size > kChunk) {
             Flush();
-            if (size >= kChunk) {
+            if (size >= kLargeBlock) {
                 write_(data, size);
                 return;
             }
@@ -112,6 +113,7 @@ public:
 
 private:
     static constexpr std::size_t kChunk = std::size_t{1} << 20;
+    static constexpr std::size_t kLargeBlock = std::size_t{1} << 16;
     const velloran::compound::StreamWrite& write_;
     std::vector<std::uint8_t> buffer_;
 };
