@@ -10,6 +10,7 @@
 
 #include <istream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace setupfile {
@@ -48,32 +49,34 @@ std::string SaveCompound(CTamrixDoc& doc, SetupViewArchive* view) {
 }
 
 void LoadBytes(CTamrixDoc& doc, std::string_view bytes, SetupViewArchive* view) {
-    std::string contents;
+    velloran::compound::StreamView contents;
     if (velloran::compound::isCompoundFile(bytes)) {
-        velloran::compound::StreamRead read =
-            velloran::compound::readRootStream(bytes, kContentsStream);
-        if (!read.bytes)
-            throw CArchiveException(CArchiveException::genericException, "", read.error);
-        contents = std::move(*read.bytes);
-        bytes = contents;
+        contents = velloran::compound::viewRootStream(bytes, kContentsStream);
+        if (!contents.bytes)
+            throw CArchiveException(CArchiveException::genericException, "", contents.error);
+        bytes = *contents.bytes;
     }
     SetupImage image = ReadSetupArchive(doc, bytes);
     CommitSetupImage(doc, image, view);
 }
 
 void LoadStream(CTamrixDoc& doc, std::istream& in, SetupViewArchive* view) {
-    std::string bytes;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
     if (size > 0 && in) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(bytes.data(), size);
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    } else {
-        in.clear();
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Left uninitialised: the read fills it, and only what it filled is used.
+        std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(size)]);
+        in.read(buffer.get(), size);
+        if (in.bad())
+            throw CArchiveException(CArchiveException::genericException, "",
+                                    "cannot read the file");
+        LoadBytes(doc, std::string_view(buffer.get(), static_cast<std::size_t>(in.gcount())),
+                  view);
+        return;
     }
+    in.clear();
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         throw CArchiveException(CArchiveException::genericException, "", "cannot read the file");
     LoadBytes(doc, bytes, view);
@@ -81,7 +84,8 @@ void LoadStream(CTamrixDoc& doc, std::istream& in, SetupViewArchive* view) {
 
 namespace {
 
-// Archive bytes handed on in pieces of about a megabyte.
+// Archive bytes handed on in pieces of about a megabyte; the small values gathered, a large
+// block (an array) passed on as it is rather than copied into the piece.
 class ChunkedStream final : public velloran::ArchiveStream {
 public:
     explicit ChunkedStream(const velloran::compound::StreamWrite& write) : write_(write) {
@@ -91,9 +95,9 @@ public:
         throw CArchiveException(CArchiveException::writeOnly);
     }
     void Write(const void* data, std::size_t size) override {
-        if (buffer_.size() + size > kChunk) {
+        if (size >= kLargeBlock || buffer_.size() + size > kChunk) {
             Flush();
-            if (size >= kChunk) {
+            if (size >= kLargeBlock) {
                 write_(data, size);
                 return;
             }
@@ -109,6 +113,7 @@ public:
 
 private:
     static constexpr std::size_t kChunk = std::size_t{1} << 20;
+    static constexpr std::size_t kLargeBlock = std::size_t{1} << 16;
     const velloran::compound::StreamWrite& write_;
     std::vector<std::uint8_t> buffer_;
 };

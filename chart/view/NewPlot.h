@@ -10,6 +10,7 @@
 #include "chart/view/Labels.h"
 #include "chart/view/PlotHost.h"
 #include "chart/view/TraceNameLabels.h"
+#include "chart/view/geometry/AxisValues.h"
 #include "chart/view/geometry/ChartLayout.h"
 
 #include <QPainter>
@@ -130,6 +131,12 @@ private:
     CTraceNameLabels traceNames;
     CLabels readouts;
     CLabels limitIndicators;
+    // The drawn traces' lists on their axes, kept from one redraw to the next.
+    struct TraceAxisValues {
+        CAxisValues x, y;
+        std::vector<CAxisValues> errorX, errorY;
+    };
+    std::map<const CNewTrace*, TraceAxisValues> axisValues;
 };
 
 // The pen width of a rectangular or circular trace in device pixels (0: one pixel).

@@ -10,6 +10,7 @@
 #include "chart/view/LimitTestLabel.h"
 #include "chart/view/MarkerReadoutLabel.h"
 #include "chart/view/NewPlot.h"
+#include "chart/view/geometry/AxisValues.h"
 #include "chart/view/geometry/ColumnDecimator.h"
 #include "chart/view/geometry/GridRules.h"
 #include "chart/view/geometry/SmithGrid.h"
@@ -23,6 +24,7 @@
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 
@@ -33,6 +35,14 @@ const QColor kGridFrame(208, 208, 208);
 const QColor kGridLine(192, 192, 192);
 const QColor kCornerMarks(0, 100, 0);
 const QColor kHighlight(220, 35, 35);
+
+// log10 of 0 to 9, taken once rather than in every grid drawing.
+const std::array<double, 10> kLog10Of = [] {
+    std::array<double, 10> a{};
+    for (int i = 0; i < 10; ++i)
+        a[static_cast<std::size_t>(i)] = std::log10(static_cast<double>(i));
+    return a;
+}();
 
 QRect ToQRect(const PixelRect& r) {
     return QRect(r.left, r.top, r.Width(), r.Height());
@@ -81,8 +91,8 @@ public:
             Flush();
             return;
         }
-        const DevicePoint d{static_cast<int>(std::lround(point->x())),
-                            static_cast<int>(std::lround(point->y()))};
+        const DevicePoint d{static_cast<int>(RoundToPixel(point->x())),
+                            static_cast<int>(RoundToPixel(point->y()))};
         if (shorten)
             columns.Add(d);
         else
@@ -215,7 +225,7 @@ void CNewPlot::DrawGrid(QPainter& p) {
         p.setPen(GridPen(kGridLine));
         for (int j = d.first; j <= d.last; ++j) {
             for (int i = 1; i <= 9; ++i) {
-                const double a = j + std::log10(static_cast<double>(i));
+                const double a = j + kLog10Of[i];
                 if (xAxis) {
                     const auto lx = m.LogicalX(a);
                     if (!lx)
@@ -371,12 +381,17 @@ void CNewPlot::DrawAxisTexts(QPainter& p) {
 }
 
 void CNewPlot::DrawTraces(QPainter& p) {
-    for (CNewTrace* t : DrawingOrder()) {
+    const std::vector<CNewTrace*> order = DrawingOrder();
+    for (CNewTrace* t : order) {
         if (IsCircleFormat(t->GetPlotFormat()))
             DrawCircleTrace(p, *t);
         else
             DrawTrace(p, *t);
     }
+    // What traces no longer drawn left behind goes.
+    std::erase_if(axisValues, [&](const auto& entry) {
+        return std::find(order.begin(), order.end(), entry.first) == order.end();
+    });
 }
 
 void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
@@ -394,9 +409,8 @@ void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
     p.setRenderHint(QPainter::Antialiasing, false);
     const double yLo = std::min(m.Y0(), m.Y1());
     const double yHi = std::max(m.Y0(), m.Y1());
-    auto at = [&](double x, double y) -> std::optional<QPointF> {
-        const double ax = m.AxisX(x);
-        double ay = m.AxisY(y);
+    // Values already on the axes (log10 taken on a logarithmic one) to device pixels.
+    auto onAxes = [&](double ax, double ay) -> std::optional<QPointF> {
         if (!std::isfinite(ax) || !std::isfinite(ay))
             return std::nullopt;
         ay = std::clamp(ay, yLo, yHi);
@@ -406,24 +420,31 @@ void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
             return std::nullopt;
         return QPointF(m.DeviceX(*lx), m.DeviceY(*ly));
     };
+    auto at = [&](double x, double y) { return onAxes(m.AxisX(x), m.AxisY(y)); };
     // Only a solid one-pixel pen draws the same pixels from a shortened path.
     bool shorten = width <= 1 && a.style == 0;
+    // xs and ys on the axes already.
     auto polyline = [&](const std::vector<double>& xs, const std::vector<double>& ys, int from,
                         int to) {
         CPolylineSink sink(p, shorten);
         to = std::min({to, static_cast<int>(xs.size()) - 1, static_cast<int>(ys.size()) - 1});
         for (int i = std::max(0, from); i <= to; ++i)
-            sink.Add(at(xs[i], ys[i]));
+            sink.Add(onAxes(xs[i], ys[i]));
     };
     p.setPen(pen);
-    const auto& xs = t.GetXValues();
-    const auto& ys = t.GetYValues();
+    TraceAxisValues& axes = axisValues[&t];
+    const auto& xs = axes.x.Of(t.GetXValues(), f.IsLogX());
+    const auto& ys = axes.y.Of(t.GetYValues(), f.IsLogY());
     polyline(xs, ys, 0, count - 1);
     if (t.AreErrorsShown()) {
-        for (const CDataContainer* c : t.GetErrorContainers()) {
+        const auto& errors = t.GetErrorContainers();
+        axes.errorX.resize(errors.size());
+        axes.errorY.resize(errors.size());
+        for (std::size_t k = 0; k < errors.size(); ++k) {
             std::vector<double> ef, ex, ey;
-            if (c != nullptr && c->GetPlotData(t.GetPlotFormat(), ef, ex, ey))
-                polyline(ex, ey, 0, static_cast<int>(ex.size()) - 1);
+            if (errors[k] != nullptr && errors[k]->GetPlotData(t.GetPlotFormat(), ef, ex, ey))
+                polyline(axes.errorX[k].Of(ex, f.IsLogX()), axes.errorY[k].Of(ey, f.IsLogY()), 0,
+                         static_cast<int>(ex.size()) - 1);
         }
     }
     QPen highlight(kHighlight, width + 1, PenStyleOf(a.style));

@@ -71,6 +71,14 @@ void CArchive::Put(const void* data, std::size_t size) {
     m_position += size;
 }
 
+const std::uint8_t* CArchive::Borrow(std::size_t size) {
+    CheckLoading();
+    const std::uint8_t* bytes = size == 0 ? nullptr : m_stream->Borrow(size);
+    if (bytes)
+        m_position += size;
+    return bytes;
+}
+
 void CArchive::Get(void* data, std::size_t size) {
     CheckLoading();
     if (size == 0)

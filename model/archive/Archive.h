@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <compare>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <iosfwd>
 #include <limits>
 #include <memory>
@@ -130,6 +133,17 @@ public:
                                     "array count " + std::to_string(count));
         RequireBytes(static_cast<std::uint64_t>(count) * sizeof(T));
         std::vector<T> items;
+        if (const std::uint8_t* bytes = Borrow(count * sizeof(T))) {
+            // Each element is built once from the bytes, without a zero fill before.
+            items.assign(UnalignedElements<T>{bytes}, UnalignedElements<T>{bytes + count * sizeof(T)});
+            return items;
+        }
+        if (RemainingBytes()) {
+            // The stream has been seen to hold them all: one allocation and one read.
+            items.resize(count);
+            ReadBlock(items.data(), count * sizeof(T));
+            return items;
+        }
         constexpr std::size_t kChunk = (std::size_t{1} << 16) / sizeof(T) + 1;
         for (std::size_t done = 0; done < count;) {
             const std::size_t n = std::min(kChunk, count - done);
@@ -220,6 +234,54 @@ public:
     }
 
 private:
+    // Elements of T read from bytes that need not be aligned for T; random access so that a
+    // vector sizes itself once from a pair of them.
+    template <class T> struct UnalignedElements {
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = T;
+        const std::uint8_t* at;
+        T operator*() const {
+            T value;
+            std::memcpy(&value, at, sizeof(T));
+            return value;
+        }
+        T operator[](difference_type n) const { return *(*this + n); }
+        UnalignedElements& operator++() {
+            at += sizeof(T);
+            return *this;
+        }
+        UnalignedElements operator++(int) {
+            UnalignedElements was = *this;
+            at += sizeof(T);
+            return was;
+        }
+        UnalignedElements& operator--() {
+            at -= sizeof(T);
+            return *this;
+        }
+        UnalignedElements operator--(int) {
+            UnalignedElements was = *this;
+            at -= sizeof(T);
+            return was;
+        }
+        UnalignedElements& operator+=(difference_type n) {
+            at += n * static_cast<difference_type>(sizeof(T));
+            return *this;
+        }
+        UnalignedElements& operator-=(difference_type n) { return *this += -n; }
+        friend UnalignedElements operator+(UnalignedElements i, difference_type n) { return i += n; }
+        friend UnalignedElements operator+(difference_type n, UnalignedElements i) { return i += n; }
+        friend UnalignedElements operator-(UnalignedElements i, difference_type n) { return i -= n; }
+        friend difference_type operator-(UnalignedElements a, UnalignedElements b) {
+            return (a.at - b.at) / static_cast<difference_type>(sizeof(T));
+        }
+        friend auto operator<=>(UnalignedElements a, UnalignedElements b) = default;
+    };
+
+    const std::uint8_t* Borrow(std::size_t size);
     void CheckLoading() const;
     void CheckStoring() const;
     void Put(const void* data, std::size_t size);

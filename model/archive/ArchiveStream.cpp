@@ -28,6 +28,14 @@ std::size_t MemoryReadStream::Read(void* buffer, std::size_t size) {
     return n;
 }
 
+const std::uint8_t* MemoryReadStream::Borrow(std::size_t size) {
+    if (size > m_size - m_pos)
+        return nullptr;
+    const std::uint8_t* at = m_data + m_pos;
+    m_pos += size;
+    return at;
+}
+
 void MemoryReadStream::Write(const void*, std::size_t) {
     ThrowWrongDirection(CArchiveException::readOnly);
 }

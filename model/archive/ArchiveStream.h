@@ -25,6 +25,10 @@ public:
     // promises more than the stream holds before allocating for it.
     virtual std::optional<std::uint64_t> Remaining() const { return std::nullopt; }
 
+    // The next size bytes where the stream already holds them in memory, consumed as by Read;
+    // null (nothing consumed) otherwise. Valid as long as the stream's data.
+    virtual const std::uint8_t* Borrow(std::size_t /*size*/) { return nullptr; }
+
     virtual void Flush() {}
 };
 
@@ -35,6 +39,7 @@ public:
     std::size_t Read(void* buffer, std::size_t size) override;
     void Write(const void* data, std::size_t size) override;
     std::optional<std::uint64_t> Remaining() const override { return m_size - m_pos; }
+    const std::uint8_t* Borrow(std::size_t size) override;
 
 private:
     const std::uint8_t* m_data;

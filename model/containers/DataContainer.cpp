@@ -123,21 +123,6 @@ void WriteComplexArray(CArchive& ar, const CDataContainer::Array& a) {
     ar.WriteBlock(a.data(), a.size() * sizeof(CComplex));
 }
 
-template <class T> std::vector<T> ReadArray(CArchive& ar) {
-    const std::size_t count = ar.ReadCount();
-    ar.RequireBytes(static_cast<std::uint64_t>(count) * sizeof(T));
-    std::vector<T> out;
-    constexpr std::size_t kChunk = (1u << 16) / sizeof(T) + 1;
-    std::size_t done = 0;
-    while (done < count) { // grow only as the bytes arrive
-        const std::size_t n = std::min(kChunk, count - done);
-        out.resize(done + n);
-        ar.ReadBlock(out.data() + done, n * sizeof(T));
-        done += n;
-    }
-    return out;
-}
-
 } // namespace
 
 void CDataContainer::Serialize(CArchive& ar) {
@@ -172,9 +157,9 @@ void CDataContainer::Serialize(CArchive& ar) {
     std::map<std::uint16_t, std::unique_ptr<Array>> arrays;
     for (int i = 0; i < arrayCount; ++i) {
         const std::uint16_t key = ar.ReadWord();
-        arrays[key] = std::make_unique<Array>(ReadArray<CComplex>(ar));
+        arrays[key] = std::make_unique<Array>(ar.ReadArray<CComplex>());
     }
-    std::vector<double> frequencies = ReadArray<double>(ar);
+    std::vector<double> frequencies = ar.ReadArray<double>();
     const bool loadedValid = schema >= 2 ? ar.ReadByteFlag() : true;
 
     id = loadedId;

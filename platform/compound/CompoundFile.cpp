@@ -1,6 +1,7 @@
 #include "platform/compound/CompoundFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
@@ -80,8 +81,8 @@ bool isCompoundFile(std::string_view bytes) {
 
 namespace {
 
-StreamRead readStream(std::string_view file, std::string_view streamName, LibraryChecks& checks) {
-    StreamRead result;
+StreamView viewStream(std::string_view file, std::string_view streamName, LibraryChecks& checks) {
+    StreamView result;
     if (!isCompoundFile(file)) {
         result.error = "not a compound file";
         return result;
@@ -111,34 +112,54 @@ StreamRead readStream(std::string_view file, std::string_view streamName, Librar
         result.error = "damaged compound file: stream longer than the file";
         return result;
     }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    constexpr std::size_t kChunk = 1 << 16;
-    for (std::size_t done = 0; done < bytes.size();) {
-        const std::size_t n = std::min(kChunk, bytes.size() - done);
-        if (!gsf_input_read(stream.get(), n, reinterpret_cast<guint8*>(bytes.data() + done)) ||
-            checks.failed()) {
-            result.error = "damaged compound file: the stream cannot be read";
-            return result;
-        }
-        done += n;
+    const auto n = static_cast<std::size_t>(size);
+    if (n == 0) {
+        result.bytes = std::string_view();
+        return result;
     }
-    result.bytes = std::move(bytes);
+    // Without a buffer of ours the library answers with its own bytes: the memory input's,
+    // when the stream's sectors follow each other in the file, else a copy it assembled.
+    const guint8* data = gsf_input_read(stream.get(), n, nullptr);
+    if (data == nullptr || checks.failed()) {
+        result.error = "damaged compound file: the stream cannot be read";
+        return result;
+    }
+    const auto at = reinterpret_cast<std::uintptr_t>(data);
+    const auto begin = reinterpret_cast<std::uintptr_t>(file.data());
+    if (at >= begin && at - begin <= file.size() - n) {
+        result.bytes = file.substr(at - begin, n);
+        return result;
+    }
+    // The library's copy lives only as long as the stream object.
+    result.held.reset(new char[n]);
+    std::memcpy(result.held.get(), data, n);
+    result.bytes = std::string_view(result.held.get(), n);
     return result;
 }
 
 } // namespace
 
-StreamRead readRootStream(std::string_view file, std::string_view streamName) {
+StreamView viewRootStream(std::string_view file, std::string_view streamName) {
     initOnce();
-    StreamRead result;
+    StreamView result;
     {
         LibraryChecks checks;
-        result = readStream(file, streamName, checks);
+        result = viewStream(file, streamName, checks);
         if (checks.failed()) {
             result.bytes.reset();
+            result.held.reset();
             result.error = "damaged compound file";
         }
     }
+    return result;
+}
+
+StreamRead readRootStream(std::string_view file, std::string_view streamName) {
+    StreamView view = viewRootStream(file, streamName);
+    StreamRead result;
+    if (view.bytes)
+        result.bytes.emplace(*view.bytes);
+    result.error = std::move(view.error);
     return result;
 }
 

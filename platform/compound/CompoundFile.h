@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,16 @@ struct StreamRead {
 // throwing) when file is no well-formed compound file, lacks the stream, or promises a
 // stream longer than the file itself could hold.
 StreamRead readRootStream(std::string_view file, std::string_view streamName);
+
+// The same stream without a copy where its sectors lie in one run inside file (as in a file
+// written in one go); otherwise its bytes are copied and held here. bytes is valid while file
+// and this object live (moving the object keeps it valid).
+struct StreamView {
+    std::optional<std::string_view> bytes; // empty on failure
+    std::string error;                     // why it failed, for the operator
+    std::unique_ptr<char[]> held;          // the copy bytes points into, if one was needed
+};
+StreamView viewRootStream(std::string_view file, std::string_view streamName);
 
 // A compound file holding one root stream streamName with contents. Throws
 // std::runtime_error when the library fails.

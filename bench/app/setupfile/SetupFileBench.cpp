@@ -1,8 +1,10 @@
 // Setup files of 16 channels of 16,001 points each, saved as a .tst compound file (through
 // a temporary file, flushed to disk, and a rename) and opened again: /0 each channel measured
 // (four S-parameters, two result arrays, the frequency list: 27 MB), /1 measured and
-// calibrated (also the four working arrays and twelve error terms: 93 MB). And the CSV
-// export of a channel of 100,001 points.
+// calibrated (also the four working arrays and twelve error terms: 93 MB). Beside them the
+// peers on the same file: a plain read of it into memory, and a plain durable write of its
+// bytes (write, fsync, rename, fsync of the folder). And the CSV export of a channel of
+// 100,001 points.
 
 #include "app/datafiles/DataFiles.h"
 #include "app/document/TamrixDoc.h"
@@ -13,8 +15,13 @@
 #include "platform/ui/core/RegistryProfile.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <random>
+#include <unistd.h>
 
 namespace {
 
@@ -60,34 +67,100 @@ struct Fixture {
             }
         }
     }
+    std::string File() const { return (dir / "bench.tst").string(); }
     std::filesystem::path dir;
     velloran::registry::Store store;
     velloran::ui::RegistryProfile profile;
     CTamrixDoc doc;
 };
 
+// One filled document per size, saved once; the benchmarks of one size share it and its file.
+Fixture& Saved(bool full) {
+    static std::unique_ptr<Fixture> fixtures[2];
+    std::unique_ptr<Fixture>& f = fixtures[full ? 1 : 0];
+    if (!f) {
+        f = std::make_unique<Fixture>();
+        f->Fill(16, 16001, full);
+        f->doc.OnSaveDocument(f->File());
+    }
+    return *f;
+}
+
 void BM_SaveSetupFile(benchmark::State& state) {
-    Fixture f;
-    f.Fill(16, 16001, state.range(0) != 0);
-    const std::string path = (f.dir / "bench.tst").string();
+    Fixture& f = Saved(state.range(0) != 0);
+    const std::string path = (f.dir / "saved.tst").string();
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.doc.OnSaveDocument(path));
+        if (!f.doc.OnSaveDocument(path))
+            state.SkipWithError("the file was not saved");
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 BENCHMARK(BM_SaveSetupFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same bytes as the save writes, written to a new file that is flushed to disk and renamed
+// over the old one, and the folder flushed.
+void BM_PlainDurableWrite(benchmark::State& state) {
+    Fixture& f = Saved(state.range(0) != 0);
+    std::ifstream in(f.File(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string path = (f.dir / "plain.tst").string();
+    const std::string temp = path + ".tmp";
+    for (auto _ : state) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        bool ok = fd >= 0;
+        for (std::size_t done = 0; ok && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            ok = n > 0;
+            done += ok ? static_cast<std::size_t>(n) : 0;
+        }
+        ok = ok && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+        const int folder = ::open(f.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = ok && folder >= 0 && ::fsync(folder) == 0;
+        if (folder >= 0)
+            ::close(folder);
+        if (!ok)
+            state.SkipWithError("the plain write failed");
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_PlainDurableWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_LoadSetupFile(benchmark::State& state) {
-    Fixture f;
-    f.Fill(16, 16001, state.range(0) != 0);
-    const std::string path = (f.dir / "bench.tst").string();
-    f.doc.OnSaveDocument(path);
+    const std::string path = Saved(state.range(0) != 0).File();
     Fixture target;
     for (auto _ : state)
-        benchmark::DoNotOptimize(target.doc.OnOpenDocument(path));
+        if (!target.doc.OnOpenDocument(path))
+            state.SkipWithError("the file did not load");
     if (target.doc.channels.GetChannelCount() != 16)
         state.SkipWithError("the file did not load");
 }
 BENCHMARK(BM_LoadSetupFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same file read whole into memory freshly allocated for it.
+void BM_PlainRead(benchmark::State& state) {
+    const std::string path = Saved(state.range(0) != 0).File();
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::unique_ptr<char[]> buffer(new char[size]);
+        std::size_t done = 0;
+        while (fd >= 0 && done < size) {
+            const ssize_t n = ::read(fd, buffer.get() + done, size - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        if (done != size)
+            state.SkipWithError("the plain read failed");
+        benchmark::DoNotOptimize(buffer.get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CsvExport(benchmark::State& state) {
     Fixture f;

@@ -1,6 +1,7 @@
 // Drawing speed of the chart view, off screen at 1366 x 768 on one core: the trace layer of a
 // chart holding a 100,001-point trace next to a bare QPainter polyline of the same points
-// into an image of the same size, and a full repaint of a 4 x 3 view of twelve charts.
+// into an image of the same size, for a linear frequency axis, a logarithmic one and a Smith
+// chart; and a full repaint of a 4 x 3 view of twelve charts.
 
 #include "chart/trace/NewTrace.h"
 #include "chart/trace/ScreenTraceMgr.h"
@@ -58,6 +59,107 @@ std::unique_ptr<CNewTrace> MakeTrace(const Sweep& s) {
     t->SetShown(true);
     return t;
 }
+
+// The same sweep on a logarithmic frequency axis.
+std::unique_ptr<CNewTrace> MakeLogTrace(const Sweep& s) {
+    auto t = MakeTrace(s);
+    t->GetDisplayFormat()->SetLogX(true);
+    return t;
+}
+
+// A spiral inside the unit circle, with ripple, as reflection coefficients on a Smith chart.
+std::unique_ptr<CNewTrace> MakeSmithTrace(const Sweep& s) {
+    const std::size_t n = s.f.size();
+    std::vector<double> re(n), im(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double k = static_cast<double>(i) / static_cast<double>(n - 1);
+        const double r = 0.95 - 0.6 * k + 0.02 * std::sin(i * 0.9);
+        re[i] = r * std::cos(40 * k);
+        im[i] = r * std::sin(40 * k);
+    }
+    auto t = std::make_unique<CNewTrace>();
+    t->SetName("S11");
+    t->SetDataKind(CNewTrace::kKindNetwork);
+    t->SetPlotFormat(kPlotSmith);
+    t->SetValues(s.f, re, im);
+    CScale* sc = t->GetDisplayFormat()->GetScale();
+    sc->xMax = 1;
+    sc->yMax = 1;
+    t->SetShown(true);
+    return t;
+}
+
+// The trace layer of one chart holding trace, redrawn.
+void RedrawTraceLayer(benchmark::State& state, std::unique_ptr<CNewTrace> t) {
+    CNewView view;
+    view.resize(1366, 768);
+    view.show();
+    QApplication::processEvents();
+    view.OnInitialUpdate();
+    view.InsertTrace(0, -1, t, true);
+    CNewPlot* chart = view.GetPlotView(0);
+    QImage layer(1366, 768, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        chart->InvalidateTraces();
+        QPainter p(&layer);
+        chart->DrawLayer(2, p);
+        benchmark::ClobberMemory();
+    }
+    GetScreenTraceMgr()->RemoveAll();
+}
+
+// A bare polyline of points (device pixels) into an image of the chart's size.
+void DrawBarePolyline(benchmark::State& state, const QPolygonF& points) {
+    QImage image(1366, 768, QImage::Format_ARGB32_Premultiplied);
+    QPen pen(QColor(128, 0, 0), 0);
+    pen.setCosmetic(true);
+    for (auto _ : state) {
+        QPainter p(&image);
+        p.setPen(pen);
+        p.drawPolyline(points.constData(), static_cast<int>(points.size()));
+        benchmark::ClobberMemory();
+    }
+}
+
+void TraceLayerLog100k(benchmark::State& state) {
+    App();
+    RedrawTraceLayer(state, MakeLogTrace(MakeSweep(100001)));
+}
+BENCHMARK(TraceLayerLog100k)->Unit(benchmark::kMillisecond);
+
+void BarePolylineLog100k(benchmark::State& state) {
+    App();
+    const Sweep s = MakeSweep(100001);
+    const PixelRect grid{200, 80, 1100, 700};
+    const double x0 = std::log10(1e9), x1 = std::log10(2e9);
+    QPolygonF points;
+    points.reserve(static_cast<int>(s.f.size()));
+    for (std::size_t i = 0; i < s.f.size(); ++i)
+        points.append(QPointF(grid.left + (std::log10(s.f[i]) - x0) / (x1 - x0) * grid.Width(),
+                              grid.bottom - (s.y[i] + 50) / 60 * grid.Height()));
+    DrawBarePolyline(state, points);
+}
+BENCHMARK(BarePolylineLog100k)->Unit(benchmark::kMillisecond);
+
+void TraceLayerSmith100k(benchmark::State& state) {
+    App();
+    RedrawTraceLayer(state, MakeSmithTrace(MakeSweep(100001)));
+}
+BENCHMARK(TraceLayerSmith100k)->Unit(benchmark::kMillisecond);
+
+void BarePolylineSmith100k(benchmark::State& state) {
+    App();
+    const auto t = MakeSmithTrace(MakeSweep(100001));
+    const PixelRect grid{200, 80, 1100, 700};
+    const double r = std::min(grid.Width(), grid.Height()) / 2.0;
+    const double cx = grid.left + grid.Width() / 2.0, cy = grid.top + grid.Height() / 2.0;
+    QPolygonF points;
+    points.reserve(static_cast<int>(t->GetXValues().size()));
+    for (std::size_t i = 0; i < t->GetXValues().size(); ++i)
+        points.append(QPointF(cx + t->GetXValues()[i] * r, cy - t->GetYValues()[i] * r));
+    DrawBarePolyline(state, points);
+}
+BENCHMARK(BarePolylineSmith100k)->Unit(benchmark::kMillisecond);
 
 void TraceLayer100k(benchmark::State& state) {
     App();

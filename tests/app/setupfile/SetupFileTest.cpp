@@ -3,6 +3,7 @@
 #include "tests/app/setupfile/Fixture.h"
 #include "tests/platform/file/SmallDisk.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
@@ -47,6 +48,52 @@ TEST_F(SetupFileTest, SaveWritesTheArchiveAsTheContentsStream) {
     EXPECT_EQ(opened.chartTitle, "Saved title");
     EXPECT_EQ(opened.channels.GetChannelCount(), 2);
     EXPECT_TRUE(oper.Messages().empty());
+}
+
+// A stored file that is opened and saved again is the same file, byte for byte: two channels
+// of measured, calibrated and result data at several sizes, each element distinct.
+TEST_F(SetupFileTest, AStoredFileOpenedAndSavedAgainIsTheSameFile) {
+    for (int points : {3, 201, 4001}) {
+        SCOPED_TRACE(points);
+        CTamrixDoc& doc = MakeDoc();
+        doc.chartTitle = "Round trip";
+        doc.channels.AddChannel();
+        for (int n = 1; n <= doc.channels.GetChannelCount(); ++n) {
+            CLine& line = *doc.channels.GetChannel(n);
+            line.SetNumPoints(points);
+            line.SetStartFrequency(1e9 * n);
+            line.SetStopFrequency(18e9);
+            line.BuildFrequencyList();
+            std::vector<CData*> arrays;
+            for (CData* a : line.measured.All())
+                arrays.push_back(a);
+            for (CData* a : line.working.All())
+                arrays.push_back(a);
+            for (CData& a : line.calibration.errorTerms)
+                arrays.push_back(&a);
+            arrays.push_back(&line.results.resultA);
+            arrays.push_back(&line.results.resultB);
+            int k = 0;
+            for (CData* a : arrays) {
+                a->SetSize(points);
+                ++k;
+                for (int i = 0; i < points; ++i)
+                    (*a)[i] = CComplex{k + 1.0 / (i + 1), -n * 0.1 - i * 1e-9};
+            }
+        }
+        const std::filesystem::path first = dir / "first.tst";
+        const std::filesystem::path second = dir / "second.tst";
+        ASSERT_TRUE(doc.OnSaveDocument(first.string()));
+        CTamrixDoc& opened = MakeDoc();
+        ASSERT_TRUE(opened.OnOpenDocument(first.string()));
+        ASSERT_TRUE(opened.OnSaveDocument(second.string()));
+        const std::string a = ReadFile(first);
+        const std::string b = ReadFile(second);
+        EXPECT_EQ(a.size(), b.size());
+        EXPECT_TRUE(a == b) << "the saved file changed at byte "
+                            << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+        EXPECT_TRUE(oper.Messages().empty());
+    }
 }
 
 // A save that cannot be made is told once, by the file the operator chose and the cause in

@@ -293,3 +293,70 @@ TEST(ArchiveSchema, AcceptsListedNumbersOnly) {
 }
 
 } // namespace
+
+namespace {
+
+struct Pair {
+    double re;
+    double im;
+    bool operator==(const Pair&) const = default;
+};
+
+// Arrays read from memory at any alignment and from a stream of known and of unknown size
+// give the values written, on both sides of the count form's 0xFFFF cut and of the read
+// chunk; what follows the array is read from the right place.
+TEST(ArchiveArrays, ElementsReadBackAtEveryAlignmentAndStreamKind) {
+    for (std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{4097},
+                              std::size_t{0xFFFE}, std::size_t{0xFFFF}, std::size_t{70001}}) {
+        std::vector<Pair> pairs(count);
+        std::vector<double> doubles(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            pairs[i] = {0.5 + static_cast<double>(i), -1.0 / static_cast<double>(i + 3)};
+            doubles[i] = static_cast<double>(i) * 1e-3 - 7.25;
+        }
+        for (std::size_t skew = 0; skew < 8; ++skew) {
+            SCOPED_TRACE(::testing::Message() << "count " << count << ", skew " << skew);
+            std::vector<std::uint8_t> bytes;
+            {
+                CArchive ar(bytes);
+                for (std::size_t k = 0; k < skew; ++k)
+                    ar.WriteByte(static_cast<std::uint8_t>(0xA0 + k));
+                ar.WriteArray(pairs.data(), pairs.size());
+                ar.WriteArray(doubles.data(), doubles.size());
+                ar.WriteInt32(0x5EC0DE);
+            }
+            // The archive one byte into a larger buffer, so that the memory reader meets the
+            // elements at odd addresses too.
+            std::vector<std::uint8_t> shifted{0};
+            shifted.insert(shifted.end(), bytes.begin(), bytes.end());
+            const std::string text(bytes.begin(), bytes.end());
+            std::istringstream seekable(text);
+            std::istringstream unseekable(text);
+            unseekable.setstate(std::ios::failbit); // tellg answers -1: size unknown
+            CArchive fromMemory(shifted.data() + 1, bytes.size());
+            CArchive fromStream(seekable);
+            CArchive fromUnknownSize(unseekable);
+            ASSERT_FALSE(fromUnknownSize.RemainingBytes().has_value());
+            for (CArchive* ar : {&fromMemory, &fromStream, &fromUnknownSize}) {
+                for (std::size_t k = 0; k < skew; ++k)
+                    ASSERT_EQ(ar->ReadByte(), 0xA0 + k);
+                EXPECT_TRUE(ar->ReadArray<Pair>() == pairs);
+                EXPECT_TRUE(ar->ReadArray<double>() == doubles);
+                EXPECT_EQ(ar->ReadInt32(), 0x5EC0DE);
+                EXPECT_EQ(ar->GetPosition(), bytes.size());
+            }
+        }
+    }
+}
+
+// A count that promises more elements than the memory holds is refused before anything
+// is consumed, and the bytes behind the count can still be read.
+TEST(ArchiveArrays, ShortArrayInMemoryConsumesNothingOfItsElements) {
+    const auto bytes = Hex("03 00 01 00 00 00 02 00 00 00");
+    CArchive in(bytes.data(), bytes.size());
+    EXPECT_THROW(in.ReadArray<std::int32_t>(), CArchiveException);
+    EXPECT_EQ(in.GetPosition(), 2u);
+    EXPECT_EQ(in.ReadInt32(), 1);
+}
+
+} // namespace

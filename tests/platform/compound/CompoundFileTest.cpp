@@ -1,5 +1,7 @@
 #include "platform/compound/CompoundFile.h"
 
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -28,6 +30,78 @@ TEST(CompoundFile, StreamRoundTripsAtEverySize) {
         ASSERT_TRUE(read.bytes.has_value()) << read.error;
         EXPECT_TRUE(*read.bytes == contents);
     }
+}
+
+std::uint32_t Le32(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+    return v;
+}
+
+void PutLe32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Whether the view's bytes lie inside file's own memory.
+bool Inside(const StreamView& view, const std::string& file) {
+    const auto at = reinterpret_cast<std::uintptr_t>(view.bytes->data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(file.data());
+    return at >= begin && at + view.bytes->size() <= begin + file.size();
+}
+
+// The view gives the stream's bytes at every size: from inside the file where the sectors
+// follow each other, from its own copy for the mini-stream below 4096 bytes.
+TEST(CompoundFile, ViewGivesTheStreamWithoutACopyWhereItLiesInOneRun) {
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096},
+                             std::size_t{70000}, std::size_t{9000000}}) {
+        SCOPED_TRACE(size);
+        const std::string contents = Pattern(size);
+        const std::string file = writeSingleStream("Contents", contents);
+        StreamView view = viewRootStream(file, "Contents");
+        ASSERT_TRUE(view.bytes.has_value()) << view.error;
+        EXPECT_TRUE(*view.bytes == contents);
+        if (size >= 4096) {
+            EXPECT_TRUE(Inside(view, file));
+            EXPECT_EQ(view.held, nullptr);
+        } else if (size > 0) {
+            EXPECT_NE(view.held, nullptr);
+        }
+        // Moved, the view still shows the same bytes.
+        const StreamView moved = std::move(view);
+        EXPECT_TRUE(*moved.bytes == contents);
+    }
+}
+
+// A stream whose sectors are out of order in the file (two swapped, the chain mended) reads
+// the same through a copy.
+TEST(CompoundFile, ViewOfAScatteredStreamIsACopyOfTheSameBytes) {
+    const std::string contents = Pattern(20000);
+    std::string file = writeSingleStream("Contents", contents);
+    // Version 3 layout: 512-byte sectors, sector n at 512 * (n + 1); the first FAT sector is
+    // named at 0x4C, the directory's first sector at 0x30; the stream's entry is the second
+    // directory entry (128 bytes each), its first sector at offset 0x74 of the entry.
+    ASSERT_EQ(Le32(file, 0x1E) & 0xFFFF, 9u);
+    const auto sector = [](std::uint32_t n) { return std::size_t{512} * (n + 1); };
+    const std::size_t fat = sector(Le32(file, 0x4C));
+    const std::size_t entry = sector(Le32(file, 0x30)) + 128;
+    const std::uint32_t s0 = Le32(file, entry + 0x74);
+    for (std::uint32_t k = 0; k < 4; ++k)
+        ASSERT_EQ(Le32(file, fat + 4 * (s0 + k)), s0 + k + 1) << "chain not in one run";
+    // Swap the second and the third sector and lead the chain s0, s0 + 2, s0 + 1, s0 + 3.
+    std::string second = file.substr(sector(s0 + 1), 512);
+    std::memmove(&file[sector(s0 + 1)], &file[sector(s0 + 2)], 512);
+    std::memcpy(&file[sector(s0 + 2)], second.data(), 512);
+    PutLe32(file, fat + 4 * s0, s0 + 2);
+    PutLe32(file, fat + 4 * (s0 + 2), s0 + 1);
+    PutLe32(file, fat + 4 * (s0 + 1), s0 + 3);
+
+    const StreamView view = viewRootStream(file, "Contents");
+    ASSERT_TRUE(view.bytes.has_value()) << view.error;
+    EXPECT_FALSE(Inside(view, file));
+    EXPECT_NE(view.held, nullptr);
+    EXPECT_TRUE(*view.bytes == contents);
 }
 
 TEST(CompoundFile, SignatureIsTheEightBytesOfTheFormat) {
