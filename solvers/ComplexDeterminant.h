@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Eigen/Core>
+#include <Eigen/LU>
 #include <complex>
 
 // det(M) = mantissa * 10^exponent, with 1 <= |Re m| + |Im m| < 10 (or m = 0), from an LU
@@ -13,3 +14,6 @@ struct ComplexDeterminant {
 
 // Throws SolverError when a pivot is exactly zero (a singular matrix).
 ComplexDeterminant luDeterminant(const Eigen::MatrixXcd& M);
+
+// The same from a factorisation already made.
+ComplexDeterminant luDeterminant(const Eigen::PartialPivLU<Eigen::MatrixXcd>& lu);

@@ -36,6 +36,9 @@ void CALCMATRICES(const SplitCylinderModel& model, CouplingBlocks& blocks);
 // The resonance matrix of order N + NS: [X1 -X2; X3 -X4].
 Eigen::MatrixXcd resonanceMatrix(const SplitCylinderModel& model);
 
+// resonanceMatrix into M, resized to the order, reusing M's storage when it has that order.
+void fillResonanceMatrix(const SplitCylinderModel& model, Eigen::MatrixXcd& M);
+
 // The determinant of the resonance matrix as a real number. Every column carries one
 // phase (1 or i), so the determinant is real or imaginary and its other part is exactly
 // zero: determinantPartImagFirst returns the imaginary part unless that is exactly zero,
