@@ -6,12 +6,17 @@
 #include "solvers/SmallestEigenvector.h"
 
 #include <cmath>
+#include <optional>
 
 using namespace splitcylinder;
 using cd = std::complex<double>;
 
 void CALCCOEFFICIENTS(const SplitCylinderModel& model, std::vector<cd>& A, std::vector<cd>& B) {
-    const Eigen::VectorXcd vector = smallestEigenvector(resonanceMatrix(model));
+    // At a root just found, the factorisation is the search's last one.
+    std::optional<Eigen::VectorXcd> iterated =
+        inverseIterationEigenvector(resonanceFactorisation(model));
+    const Eigen::VectorXcd vector =
+        iterated ? *std::move(iterated) : decompositionEigenvector(resonanceMatrix(model));
     A.assign(vector.data(), vector.data() + model.N);
     B.assign(vector.data() + model.N, vector.data() + model.N + model.NS);
 }

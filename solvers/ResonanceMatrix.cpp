@@ -8,6 +8,7 @@
 #include <Eigen/LU>
 #include <cmath>
 #include <locale>
+#include <optional>
 #include <sstream>
 
 using namespace splitcylinder;
@@ -116,16 +117,25 @@ Eigen::MatrixXcd resonanceMatrix(const SplitCylinderModel& m) {
     return M;
 }
 
-namespace {
-
-// The root searches evaluate the determinant many times at one order: the matrix and its
-// factors keep their storage from one evaluation to the next.
-ComplexDeterminant determinant(const SplitCylinderModel& model) {
+const Eigen::PartialPivLU<Eigen::MatrixXcd>& resonanceFactorisation(const SplitCylinderModel& m) {
+    // The root searches factorise many matrices of one order, and the loss tangent asks again
+    // for the one the search evaluated last: the storage and the last state are kept.
     thread_local Eigen::MatrixXcd M;
     thread_local Eigen::PartialPivLU<Eigen::MatrixXcd> lu;
-    fillResonanceMatrix(model, M);
+    thread_local std::optional<SplitCylinderModel> factorised;
+    if (factorised && *factorised == m)
+        return lu;
+    factorised.reset();
+    fillResonanceMatrix(m, M);
     lu.compute(M);
-    return luDeterminant(lu);
+    factorised = m;
+    return lu;
+}
+
+namespace {
+
+ComplexDeterminant determinant(const SplitCylinderModel& model) {
+    return luDeterminant(resonanceFactorisation(model));
 }
 
 ScaledValue partImagFirst(const SplitCylinderModel& model) {

@@ -3,6 +3,7 @@
 #include "solvers/SplitCylinderModel.h"
 
 #include <Eigen/Core>
+#include <Eigen/LU>
 #include <complex>
 #include <vector>
 
@@ -38,6 +39,12 @@ Eigen::MatrixXcd resonanceMatrix(const SplitCylinderModel& model);
 
 // resonanceMatrix into M, resized to the order, reusing M's storage when it has that order.
 void fillResonanceMatrix(const SplitCylinderModel& model, Eigen::MatrixXcd& M);
+
+// The LU factorisation with partial pivoting of resonanceMatrix(model). The reference stays
+// valid until the next call on the same thread; asking again for the state factorised last
+// gives that factorisation without a new one.
+const Eigen::PartialPivLU<Eigen::MatrixXcd>& resonanceFactorisation(
+    const SplitCylinderModel& model);
 
 // The determinant of the resonance matrix as a real number. Every column carries one
 // phase (1 or i), so the determinant is real or imaginary and its other part is exactly

@@ -1,6 +1,5 @@
 #include "solvers/SmallestEigenvector.h"
 
-#include <Eigen/LU>
 #include <cmath>
 
 namespace {
@@ -28,11 +27,17 @@ Eigen::VectorXcd startVector(Eigen::Index n) {
 } // namespace
 
 std::optional<Eigen::VectorXcd> inverseIterationEigenvector(const Eigen::MatrixXcd& M) {
-    const Eigen::Index n = M.rows();
-    if (n == 0 || n != M.cols() || !M.allFinite())
+    if (M.rows() == 0 || M.rows() != M.cols() || !M.allFinite())
         return std::nullopt;
-    const Eigen::PartialPivLU<Eigen::MatrixXcd> lu(M);
+    return inverseIterationEigenvector(Eigen::PartialPivLU<Eigen::MatrixXcd>(M));
+}
+
+std::optional<Eigen::VectorXcd> inverseIterationEigenvector(
+    const Eigen::PartialPivLU<Eigen::MatrixXcd>& lu) {
     const Eigen::MatrixXcd& factors = lu.matrixLU();
+    const Eigen::Index n = factors.rows();
+    if (n == 0 || !factors.allFinite())
+        return std::nullopt;
     for (Eigen::Index k = 0; k < n; ++k)
         if (factors(k, k) == cd(0.0, 0.0))
             return std::nullopt;

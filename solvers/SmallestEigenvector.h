@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Eigen/Core>
+#include <Eigen/LU>
 #include <optional>
 
 // The eigenvector of a square complex matrix whose eigenvalue has the smallest modulus, with
@@ -11,6 +12,10 @@
 // eigenvalues of nearly the same modulus, where the choice is the full decomposition's), when
 // the factorisation has an exactly zero pivot or when the matrix holds non-finite values.
 std::optional<Eigen::VectorXcd> inverseIterationEigenvector(const Eigen::MatrixXcd& M);
+
+// The same from the matrix's factorisation, already made.
+std::optional<Eigen::VectorXcd> inverseIterationEigenvector(
+    const Eigen::PartialPivLU<Eigen::MatrixXcd>& lu);
 
 // From the complete eigen-decomposition: the smallest modulus, ties keeping the lower index of
 // the solver's order. Throws SolverError when the eigenvalue iteration fails.

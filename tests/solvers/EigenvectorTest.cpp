@@ -3,6 +3,8 @@
 // term counts against the complete decomposition.
 #include "solvers/SmallestEigenvector.h"
 
+#include "solvers/ComplexDeterminant.h"
+#include "solvers/ResonanceMatrix.h"
 #include "tests/solvers/EigenvectorCheck.h"
 
 #include <Eigen/LU>
@@ -106,6 +108,51 @@ TEST(SmallestEigenvector, ExampleAmplitudesAtSmallTermCounts) {
         ASSERT_TRUE(a.iterationSettled) << "N " << N;
         EXPECT_LT(a.vectorDifference, 1e-11) << "N " << N << " NS " << a.NS;
         EXPECT_LT(a.tanDeltaDifference, 1e-12) << "N " << N << " NS " << a.NS;
+    }
+}
+
+TEST(ResonanceFactorisation, FollowsEveryPartOfTheModelState) {
+    SplitCylinderModel base;
+    base.N = 6;
+    base.NS = 7;
+    base.a = 0.019;
+    base.b = 1.2 * base.a;
+    base.L = 0.0205;
+    base.d = 0.000508;
+    base.f = 9.9e9;
+    base.eps = 3.4;
+    base.epsAir = 1.00055;
+    const struct {
+        const char* field;
+        void (*change)(SplitCylinderModel&);
+    } cases[] = {
+        {"N", [](SplitCylinderModel& m) { m.N = 5; }},
+        {"NS", [](SplitCylinderModel& m) { m.NS = 8; }},
+        {"a", [](SplitCylinderModel& m) { m.a *= 1.001; }},
+        {"b", [](SplitCylinderModel& m) { m.b *= 1.001; }},
+        {"L", [](SplitCylinderModel& m) { m.L *= 1.001; }},
+        {"d", [](SplitCylinderModel& m) { m.d *= 1.001; }},
+        {"f", [](SplitCylinderModel& m) { m.f *= 1.001; }},
+        {"eps", [](SplitCylinderModel& m) { m.eps *= 1.001; }},
+        {"epsAir", [](SplitCylinderModel& m) { m.epsAir = 1.0005; }},
+    };
+    // A fresh factorisation of a freshly built matrix is the second way.
+    const auto fresh = [](const SplitCylinderModel& m) {
+        return luDeterminant(resonanceMatrix(m));
+    };
+    for (const auto& c : cases) {
+        SplitCylinderModel changed = base;
+        c.change(changed);
+        const ComplexDeterminant want = fresh(changed);
+        luDeterminant(resonanceFactorisation(base));
+        const ComplexDeterminant got = luDeterminant(resonanceFactorisation(changed));
+        EXPECT_EQ(got.mantissa, want.mantissa) << c.field;
+        EXPECT_EQ(got.exponent, want.exponent) << c.field;
+        EXPECT_NE(got.mantissa, fresh(base).mantissa) << c.field;
+        // Asked again for the same state: the same factorisation.
+        EXPECT_EQ(&resonanceFactorisation(changed), &resonanceFactorisation(changed)) << c.field;
+        EXPECT_EQ(luDeterminant(resonanceFactorisation(changed)).mantissa, want.mantissa)
+            << c.field;
     }
 }
 
