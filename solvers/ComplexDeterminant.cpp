@@ -2,6 +2,7 @@
 
 #include "solvers/SolverError.h"
 
+#include <Eigen/LU>
 #include <cmath>
 
 namespace {

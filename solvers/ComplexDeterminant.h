@@ -1,7 +1,6 @@
 #pragma once
 
-#include <Eigen/Core>
-#include <Eigen/LU>
+#include <Eigen/Core> // declares PartialPivLU, which only the sources need whole
 #include <complex>
 
 // det(M) = mantissa * 10^exponent, with 1 <= |Re m| + |Im m| < 10 (or m = 0), from an LU

@@ -2,8 +2,7 @@
 
 #include "solvers/SplitCylinderModel.h"
 
-#include <Eigen/Core>
-#include <Eigen/LU>
+#include <Eigen/Core> // declares PartialPivLU, which only the sources need whole
 #include <complex>
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "solvers/SmallestEigenvector.h"
 
+#include <Eigen/LU>
 #include <cmath>
 
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <Eigen/Core>
-#include <Eigen/LU>
+#include <Eigen/Core> // declares PartialPivLU, which only the sources need whole
 #include <optional>
 
 // The eigenvector of a square complex matrix whose eigenvalue has the smallest modulus, with
