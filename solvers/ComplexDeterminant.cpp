@@ -12,7 +12,10 @@ double cabs1(std::complex<double> z) {
 } // namespace
 
 ComplexDeterminant luDeterminant(const Eigen::MatrixXcd& M) {
-    const Eigen::PartialPivLU<Eigen::MatrixXcd> lu(M);
+    return luDeterminant(Eigen::PartialPivLU<Eigen::MatrixXcd>(M));
+}
+
+ComplexDeterminant luDeterminant(const Eigen::PartialPivLU<Eigen::MatrixXcd>& lu) {
     const Eigen::MatrixXcd& factors = lu.matrixLU();
     ComplexDeterminant det{std::complex<double>(lu.permutationP().determinant(), 0.0), 0.0};
     for (Eigen::Index k = 0; k < factors.rows(); ++k) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Eigen/Core>
+#include <Eigen/Core> // declares PartialPivLU, which only the sources need whole
 #include <complex>
 
 // det(M) = mantissa * 10^exponent, with 1 <= |Re m| + |Im m| < 10 (or m = 0), from an LU
@@ -13,3 +13,6 @@ struct ComplexDeterminant {
 
 // Throws SolverError when a pivot is exactly zero (a singular matrix).
 ComplexDeterminant luDeterminant(const Eigen::MatrixXcd& M);
+
+// The same from a factorisation already made.
+ComplexDeterminant luDeterminant(const Eigen::PartialPivLU<Eigen::MatrixXcd>& lu);

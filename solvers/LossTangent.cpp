@@ -3,25 +3,20 @@
 #include "solvers/BesselZeros.h"
 #include "solvers/CoshScaled.h"
 #include "solvers/ResonanceMatrix.h"
-#include "solvers/SolverError.h"
+#include "solvers/SmallestEigenvector.h"
 
-#include <Eigen/Eigenvalues>
 #include <cmath>
+#include <optional>
 
 using namespace splitcylinder;
 using cd = std::complex<double>;
 
 void CALCCOEFFICIENTS(const SplitCylinderModel& model, std::vector<cd>& A, std::vector<cd>& B) {
-    const Eigen::MatrixXcd M = resonanceMatrix(model);
-    const Eigen::ComplexEigenSolver<Eigen::MatrixXcd> solver(M, true);
-    if (solver.info() != Eigen::Success)
-        throw SolverError("the eigenvalue iteration of the resonance matrix did not converge");
-    const auto& values = solver.eigenvalues();
-    Eigen::Index best = 0;
-    for (Eigen::Index k = 1; k < values.size(); ++k)
-        if (std::abs(values(k)) < std::abs(values(best)))
-            best = k;
-    const auto vector = solver.eigenvectors().col(best);
+    // At a root just found, the factorisation is the search's last one.
+    std::optional<Eigen::VectorXcd> iterated =
+        inverseIterationEigenvector(resonanceFactorisation(model));
+    const Eigen::VectorXcd vector =
+        iterated ? *std::move(iterated) : decompositionEigenvector(resonanceMatrix(model));
     A.assign(vector.data(), vector.data() + model.N);
     B.assign(vector.data() + model.N, vector.data() + model.N + model.NS);
 }

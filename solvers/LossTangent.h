@@ -7,8 +7,9 @@
 
 // Term amplitudes of the resonant field: the eigenvector of the resonance matrix (at the
 // model's trial permittivity) whose eigenvalue has the smallest modulus; A holds the N
-// cavity-region components, B the NS sample-region ones. Throws SolverError when the
-// eigenvalue iteration fails.
+// cavity-region components, B the NS sample-region ones. Found by inverse iteration, by the
+// complete eigen-decomposition where that does not settle; throws SolverError when the
+// decomposition's eigenvalue iteration fails.
 void CALCCOEFFICIENTS(const SplitCylinderModel& model, std::vector<std::complex<double>>& A,
                       std::vector<std::complex<double>>& B);
 

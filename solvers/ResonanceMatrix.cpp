@@ -5,8 +5,10 @@
 #include "solvers/CoshScaled.h"
 #include "solvers/SolverError.h"
 
+#include <Eigen/LU>
 #include <cmath>
 #include <locale>
+#include <optional>
 #include <sstream>
 
 using namespace splitcylinder;
@@ -34,7 +36,12 @@ PropagationConstants propagationConstants(const SplitCylinderModel& model, doubl
     return p;
 }
 
-void CALCMATRICES(const SplitCylinderModel& m, CouplingBlocks& x) {
+namespace {
+
+// Hands every coupling coefficient to the sink: x1(j, i), x2(j), x3(i) and x4(i, j), the
+// entries of X1..X4 (the diagonal ones of X2 and X3 alone).
+template <class Sink>
+void couplingEntries(const SplitCylinderModel& m, Sink&& sink) {
     const int N = m.N, NS = m.NS;
     const PropagationConstants p = propagationConstants(m, m.eps, N, NS);
     const cd betaAN = p.betaA[N - 1];
@@ -56,39 +63,83 @@ void CALCMATRICES(const SplitCylinderModel& m, CouplingBlocks& x) {
         j1ab[j] = besselJ1(m.a * p.hB[j]);
     }
 
-    x.X1.setZero(NS, N);
-    x.X4.setZero(N, NS);
     for (int i = 0; i < N; ++i) {
         for (int j = 0; j < NS; ++j) {
             const double c = m.a * p.hA[i] / (p.hB[j] * p.hB[j] - p.hA[i] * p.hA[i]);
             const double pij = j0a[i] * j1ab[j];
-            x.X4(i, j) = c * pij * p.betaB[j] * sinB[j] * betaBNS;
-            x.X1(j, i) = c * pij * sinA[i] * betaAN;
+            sink.x4(i, j, c * pij * p.betaB[j] * sinB[j] * betaBNS);
+            sink.x1(j, i, c * pij * sinA[i] * betaAN);
         }
     }
-    x.X3.setZero(N, N);
     for (int i = 0; i < N; ++i)
-        x.X3(i, i) = (m.a * m.a / 2.0) * j0a[i] * j0a[i] * p.betaA[i] * cosA[i] * betaAN;
-    x.X2.setZero(NS, NS);
+        sink.x3(i, (m.a * m.a / 2.0) * j0a[i] * j0a[i] * p.betaA[i] * cosA[i] * betaAN);
     for (int j = 0; j < NS; ++j)
-        x.X2(j, j) = (m.b * m.b / 2.0) * j0b[j] * j0b[j] * cosB[j] * betaBNS;
+        sink.x2(j, (m.b * m.b / 2.0) * j0b[j] * j0b[j] * cosB[j] * betaBNS);
+}
+
+} // namespace
+
+void CALCMATRICES(const SplitCylinderModel& m, CouplingBlocks& x) {
+    x.X1.setZero(m.NS, m.N);
+    x.X4.setZero(m.N, m.NS);
+    x.X3.setZero(m.N, m.N);
+    x.X2.setZero(m.NS, m.NS);
+    struct {
+        CouplingBlocks& x;
+        void x1(int j, int i, cd v) { x.X1(j, i) = v; }
+        void x2(int j, cd v) { x.X2(j, j) = v; }
+        void x3(int i, cd v) { x.X3(i, i) = v; }
+        void x4(int i, int j, cd v) { x.X4(i, j) = v; }
+    } sink{x};
+    couplingEntries(m, sink);
+}
+
+void fillResonanceMatrix(const SplitCylinderModel& m, Eigen::MatrixXcd& M) {
+    const int N = m.N, NS = m.NS;
+    M.resize(N + NS, N + NS);
+    // The negated blocks hold -0 off their diagonal, as the negation of a zero block gives.
+    M.topRightCorner(NS, NS).setConstant(cd(-0.0, -0.0));
+    M.bottomLeftCorner(N, N).setZero();
+    struct {
+        Eigen::MatrixXcd& M;
+        int N, NS;
+        void x1(int j, int i, cd v) { M(j, i) = v; }
+        void x2(int j, cd v) { M(j, N + j) = -v; }
+        void x3(int i, cd v) { M(NS + i, i) = v; }
+        void x4(int i, int j, cd v) { M(NS + i, N + j) = -v; }
+    } sink{M, N, NS};
+    couplingEntries(m, sink);
 }
 
 Eigen::MatrixXcd resonanceMatrix(const SplitCylinderModel& m) {
-    CouplingBlocks x;
-    CALCMATRICES(m, x);
-    Eigen::MatrixXcd M(m.N + m.NS, m.N + m.NS);
-    M.topLeftCorner(m.NS, m.N) = x.X1;
-    M.topRightCorner(m.NS, m.NS) = -x.X2;
-    M.bottomLeftCorner(m.N, m.N) = x.X3;
-    M.bottomRightCorner(m.N, m.NS) = -x.X4;
+    Eigen::MatrixXcd M;
+    fillResonanceMatrix(m, M);
     return M;
+}
+
+const Eigen::PartialPivLU<Eigen::MatrixXcd>& resonanceFactorisation(const SplitCylinderModel& m) {
+    // The root searches factorise many matrices of one order, and the loss tangent asks again
+    // for the one the search evaluated last: the storage and the last state are kept.
+    thread_local Eigen::MatrixXcd M;
+    thread_local Eigen::PartialPivLU<Eigen::MatrixXcd> lu;
+    thread_local std::optional<SplitCylinderModel> factorised;
+    if (factorised && *factorised == m)
+        return lu;
+    factorised.reset();
+    fillResonanceMatrix(m, M);
+    lu.compute(M);
+    factorised = m;
+    return lu;
 }
 
 namespace {
 
+ComplexDeterminant determinant(const SplitCylinderModel& model) {
+    return luDeterminant(resonanceFactorisation(model));
+}
+
 ScaledValue partImagFirst(const SplitCylinderModel& model) {
-    const ComplexDeterminant det = luDeterminant(resonanceMatrix(model));
+    const ComplexDeterminant det = determinant(model);
     const double part = det.mantissa.imag() == 0.0 ? det.mantissa.real() : det.mantissa.imag();
     return {part, det.exponent};
 }
@@ -101,7 +152,7 @@ double determinantPartImagFirst(const SplitCylinderModel& model) {
 }
 
 double determinantPartRealFirst(const SplitCylinderModel& model) {
-    const ComplexDeterminant det = luDeterminant(resonanceMatrix(model));
+    const ComplexDeterminant det = determinant(model);
     const double part = det.mantissa.real() == 0.0 ? det.mantissa.imag() : det.mantissa.real();
     return part * std::pow(10.0, det.exponent);
 }

@@ -2,7 +2,7 @@
 
 #include "solvers/SplitCylinderModel.h"
 
-#include <Eigen/Core>
+#include <Eigen/Core> // declares PartialPivLU, which only the sources need whole
 #include <complex>
 #include <vector>
 
@@ -35,6 +35,15 @@ void CALCMATRICES(const SplitCylinderModel& model, CouplingBlocks& blocks);
 
 // The resonance matrix of order N + NS: [X1 -X2; X3 -X4].
 Eigen::MatrixXcd resonanceMatrix(const SplitCylinderModel& model);
+
+// resonanceMatrix into M, resized to the order, reusing M's storage when it has that order.
+void fillResonanceMatrix(const SplitCylinderModel& model, Eigen::MatrixXcd& M);
+
+// The LU factorisation with partial pivoting of resonanceMatrix(model). The reference stays
+// valid until the next call on the same thread; asking again for the state factorised last
+// gives that factorisation without a new one.
+const Eigen::PartialPivLU<Eigen::MatrixXcd>& resonanceFactorisation(
+    const SplitCylinderModel& model);
 
 // The determinant of the resonance matrix as a real number. Every column carries one
 // phase (1 or i), so the determinant is real or imaginary and its other part is exactly

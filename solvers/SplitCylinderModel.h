@@ -14,6 +14,8 @@ struct SplitCylinderModel {
     double f = 0.0;          // frequency
     double eps = 1.0;        // trial relative permittivity of the sample
     double epsAir = 1.00055; // relative permittivity of the air in the cavity halves
+
+    bool operator==(const SplitCylinderModel&) const = default;
 };
 
 // The constants as the solvers have always written them; results depend on these exact

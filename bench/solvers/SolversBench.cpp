@@ -1,12 +1,15 @@
 // One Moderun solve (nominal values and the twelve perturbed solves of the
-// uncertainties) up to the largest term count accepted, one Freqseek solve, and the two
+// uncertainties) up to the largest term count accepted, one Freqseek solve, and the
 // matrix steps a solve repeats: one evaluation of the resonance function (an LU
-// factorisation) and one loss tangent (a complete eigen-decomposition).
+// factorisation), one loss tangent, and the term amplitudes of one loss tangent by inverse
+// iteration beside the complete eigen-decomposition that gives the same vector.
 #include "solvers/FreqseekInput.h"
 #include "solvers/FreqseekProgram.h"
 #include "solvers/LossTangent.h"
 #include "solvers/ModerunSolve.h"
+#include "solvers/PermittivityRoot.h"
 #include "solvers/ResonanceMatrix.h"
+#include "solvers/SmallestEigenvector.h"
 
 #include <benchmark/benchmark.h>
 #include <sstream>
@@ -40,17 +43,7 @@ void BM_ModerunSolve(benchmark::State& state) {
         benchmark::DoNotOptimize(solveModerun(in, console));
     }
 }
-BENCHMARK(BM_ModerunSolve)
-    ->Arg(10)
-    ->Arg(20)
-    ->Arg(40)
-    ->Arg(100)
-    ->Arg(105)
-    ->Arg(125)
-    ->Arg(150)
-    ->Arg(175)
-    ->Arg(200)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModerunSolve)->Arg(10)->Arg(40)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_FreqseekSolve(benchmark::State& state) {
     FreqseekInput in;
@@ -81,5 +74,40 @@ void BM_LossTangent(benchmark::State& state) {
         benchmark::DoNotOptimize(CALCTANS(m, m.eps, in.Q, in.sigma));
 }
 BENCHMARK(BM_LossTangent)->Arg(10)->Arg(40)->Arg(105)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// The resonance matrix of the example at its root with the sample-region terms chosen there,
+// as the loss tangent sees it.
+Eigen::MatrixXcd rootMatrix(int N) {
+    SplitCylinderModel m = moderunModel(exampleInput(N));
+    const double first = CALCEPS(m, m.eps);
+    m.NS = CALCOPTIMALNS(m);
+    CALCEPS(m, first);
+    return resonanceMatrix(m);
+}
+
+void BM_AmplitudesByInverseIteration(benchmark::State& state) {
+    const Eigen::MatrixXcd M = rootMatrix(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(smallestEigenvector(M));
+}
+BENCHMARK(BM_AmplitudesByInverseIteration)
+    ->Arg(10)
+    ->Arg(40)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
+
+// The peer: every eigenvalue and eigenvector, then the smallest.
+void BM_AmplitudesByDecomposition(benchmark::State& state) {
+    const Eigen::MatrixXcd M = rootMatrix(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decompositionEigenvector(M));
+}
+BENCHMARK(BM_AmplitudesByDecomposition)
+    ->Arg(10)
+    ->Arg(40)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

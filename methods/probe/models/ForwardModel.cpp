@@ -3,6 +3,7 @@
 #include "methods/probe/models/Power.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace velloran::probe {
 
@@ -54,19 +55,70 @@ CComplex SeriesAdmittance(const ProbeModel& model, double f, CComplex eps) {
                          CComplex::Mul(Real(f * model.coef.a0 * model.d), SeriesSum(model, s)));
 }
 
-// The integer powers of r are the ordinary ones, by repeated multiplication (what Power gives
-// for an integer exponent, up to rounding, without a power, sine and cosine per term).
-CComplex PolynomialAdmittance(const ProbeModel& model, double f, CComplex eps) {
+// Power(eps, 0.5): for a positive real part, the half-angle root from |eps| alone, which is
+// the same value up to rounding without an arctangent, sine and cosine (the solver's Newton
+// iteration spends most of its time here). Elsewhere the angle rule of Power matters (a zero
+// real part, the negative real axis), so Power itself answers.
+CComplex HalfPower(CComplex eps) {
+    if (!(eps.re > 0.0) || !std::isfinite(eps.re) || !std::isfinite(eps.im))
+        return Power(eps, 0.5);
+    const double t = std::sqrt((CComplex::Abs(eps) + eps.re) / 2.0);
+    return {t, eps.im / (2.0 * t)};
+}
+
+// The fitted polynomial for n <= kMaxLanes permittivities at once, lanes stepped together as
+// in SeriesReflections; y is the admittance, (1 - y) / (1 + y) the reflection. The integer
+// powers of r are the ordinary ones, by repeated multiplication (what Power gives for an
+// integer exponent, up to rounding, without a power, sine and cosine per term).
+template <int N>
+void PolynomialAdmittances(const ProbeModel& model, double f, const CComplex* eps, CComplex* y) {
     const double fG = f / 1e9;
-    const CComplex r = CComplex::Mul(Real(fG), Power(eps, 0.5));
-    CComplex rk(1.0, 0.0);
-    CComplex p(0.0, 0.0);
+    const CComplex inverse = Real(1.0 / fG);
+    CComplex r[N], rk[N], p[N];
+    for (int l = 0; l < N; ++l) {
+        r[l] = CComplex::Mul(Real(fG), HalfPower(eps[l]));
+        rk[l] = kOne;
+        p[l] = CComplex(0.0, 0.0);
+    }
     for (int k = 0; k <= 5; ++k) {
         const CComplex c(model.A(2 * k + 1), model.A(2 * k + 2));
-        p = CComplex::Add(p, CComplex::Mul(c, rk));
-        rk = CComplex::Mul(rk, r);
+        for (int l = 0; l < N; ++l) {
+            p[l] = CComplex::Add(p[l], CComplex::Mul(c, rk[l]));
+            rk[l] = CComplex::Mul(rk[l], r[l]);
+        }
     }
-    return CComplex::Mul(Real(1.0 / fG), p);
+    for (int l = 0; l < N; ++l)
+        y[l] = CComplex::Mul(inverse, p[l]);
+}
+
+template <int N>
+void PolynomialReflections(const ProbeModel& model, double f, const CComplex* eps,
+                           CComplex* gamma) {
+    CComplex y[N];
+    PolynomialAdmittances<N>(model, f, eps, y);
+    for (int l = 0; l < N; ++l)
+        gamma[l] = CComplex::Div(CComplex::Sub(kOne, y[l]), CComplex::Add(kOne, y[l]));
+}
+
+CComplex PolynomialAdmittance(const ProbeModel& model, double f, CComplex eps) {
+    CComplex y;
+    PolynomialAdmittances<1>(model, f, &eps, &y);
+    return y;
+}
+
+// The first step of ReflectionSlope.
+constexpr CComplex kFirstSlopeStep(2e-9, 2e-9);
+
+// ReflectionSlope from the reflections gamma[0] at eps - h and gamma[1] at eps + h.
+CComplex SlopeFrom(const ProbeModel& model, double frequency, CComplex eps, CComplex h,
+                   CComplex* gamma, CComplex* probes) {
+    while (gamma[1].re == gamma[0].re && gamma[1].im == gamma[0].im && std::isfinite(h.re)) {
+        h = CComplex::Mul(h, Real(2.0));
+        probes[0] = CComplex::Sub(eps, h);
+        probes[1] = CComplex::Add(eps, h);
+        ModelReflections(model, frequency, probes, gamma, 2);
+    }
+    return CComplex::Div(CComplex::Sub(gamma[1], gamma[0]), CComplex::Mul(Real(2.0), h));
 }
 
 } // namespace
@@ -99,33 +151,37 @@ CComplex ModelReflection(const ProbeModel& model, double frequency, CComplex eps
 
 void ModelReflections(const ProbeModel& model, double frequency, const CComplex* eps,
                       CComplex* gamma, int count) {
-    if (!UsesSeriesModel(model)) {
-        for (int i = 0; i < count; ++i) {
-            const CComplex y = PolynomialAdmittance(model, frequency, eps[i]);
-            gamma[i] = CComplex::Div(CComplex::Sub(kOne, y), CComplex::Add(kOne, y));
-        }
-        return;
-    }
+    const bool series = UsesSeriesModel(model);
+    const auto lanes = [&](auto width, int i) {
+        constexpr int n = decltype(width)::value;
+        if (series)
+            SeriesReflections<n>(model, frequency, eps + i, gamma + i);
+        else
+            PolynomialReflections<n>(model, frequency, eps + i, gamma + i);
+    };
     int i = 0;
     for (; i + kMaxLanes <= count; i += kMaxLanes)
-        SeriesReflections<kMaxLanes>(model, frequency, eps + i, gamma + i);
+        lanes(std::integral_constant<int, kMaxLanes>{}, i);
     if (count - i == 2)
-        SeriesReflections<2>(model, frequency, eps + i, gamma + i);
+        lanes(std::integral_constant<int, 2>{}, i);
     else if (count - i == 1)
-        SeriesReflections<1>(model, frequency, eps + i, gamma + i);
+        lanes(std::integral_constant<int, 1>{}, i);
 }
 
 CComplex ReflectionSlope(const ProbeModel& model, double frequency, CComplex eps) {
-    CComplex h(1e-9, 1e-9);
-    CComplex probes[2];
+    CComplex probes[2] = {CComplex::Sub(eps, kFirstSlopeStep), CComplex::Add(eps, kFirstSlopeStep)};
     CComplex gamma[2];
-    do {
-        h = CComplex::Mul(h, Real(2.0));
-        probes[0] = CComplex::Sub(eps, h);
-        probes[1] = CComplex::Add(eps, h);
-        ModelReflections(model, frequency, probes, gamma, 2);
-    } while (gamma[1].re == gamma[0].re && gamma[1].im == gamma[0].im && std::isfinite(h.re));
-    return CComplex::Div(CComplex::Sub(gamma[1], gamma[0]), CComplex::Mul(Real(2.0), h));
+    ModelReflections(model, frequency, probes, gamma, 2);
+    return SlopeFrom(model, frequency, eps, kFirstSlopeStep, gamma, probes);
+}
+
+ReflectionAndSlope ModelReflectionAndSlope(const ProbeModel& model, double frequency,
+                                           CComplex eps) {
+    CComplex probes[3] = {CComplex::Sub(eps, kFirstSlopeStep), CComplex::Add(eps, kFirstSlopeStep),
+                          eps};
+    CComplex gamma[3];
+    ModelReflections(model, frequency, probes, gamma, 3);
+    return {gamma[2], SlopeFrom(model, frequency, eps, kFirstSlopeStep, gamma, probes)};
 }
 
 } // namespace velloran::probe

@@ -33,4 +33,13 @@ void ModelReflections(const ProbeModel& model, double frequency, const CComplex*
 // two reflections are bit-identical (until the step overflows).
 CComplex ReflectionSlope(const ProbeModel& model, double frequency, CComplex eps);
 
+// ModelReflection and ReflectionSlope at one eps, each value exactly what they give; the
+// reflection and the slope's first pair are evaluated together.
+struct ReflectionAndSlope {
+    CComplex gamma;
+    CComplex slope;
+};
+ReflectionAndSlope ModelReflectionAndSlope(const ProbeModel& model, double frequency,
+                                           CComplex eps);
+
 } // namespace velloran::probe

@@ -54,13 +54,13 @@ CComplex Admittance(CComplex gamma) {
 // Steps eps - (Gamma(eps) - measured) / slope, with the slope taken once at the start (the
 // start lies within the solver's tolerance of the root, where the slope hardly changes), for
 // as long as each brings the model reflection strictly closer to the measurement; the closest
-// eps. gamma is the model reflection at eps.
+// eps. gamma is the model reflection at eps; knownSlope, when given, ReflectionSlope there.
 CComplex Polish(const ProbeModel& model, double f, CComplex measured, CComplex eps,
-                CComplex gamma) {
+                CComplex gamma, const CComplex* knownSlope = nullptr) {
     double residual = CComplex::Abs(CComplex::Sub(gamma, measured));
     if (residual == 0.0)
         return eps;
-    const CComplex slope = ReflectionSlope(model, f, eps);
+    const CComplex slope = knownSlope ? *knownSlope : ReflectionSlope(model, f, eps);
     for (int step = 0; step < kPolishSteps && residual > 0.0; ++step) {
         const CComplex next =
             CComplex::Sub(eps, CComplex::Div(CComplex::Sub(gamma, measured), slope));
@@ -244,16 +244,18 @@ void SolvePermittivityNewton(const ProbeModel& model, const double* frequencies,
         const CComplex gm = measured[i];
         const int limit = i == 0 ? kFirstPointIterations : kLaterPointIterations;
         CComplex eps = start;
-        CComplex gamma = ModelReflection(model, f, eps);
+        // Each iterate's reflection and slope come together: the slope is the next step's,
+        // and at the last iterate the polish's (and the sensitivity's when the polish keeps it).
+        ReflectionAndSlope at = ModelReflectionAndSlope(model, f, eps);
         bool solved = false;
         for (int n = 1;; ++n) {
-            CComplex step = CComplex::Div(CComplex::Sub(gamma, gm), ReflectionSlope(model, f, eps));
+            CComplex step = CComplex::Div(CComplex::Sub(at.gamma, gm), at.slope);
             const double size = CComplex::Abs(step);
             if (size > 1.0)
                 step = CComplex::Div(step, Real(size));
             eps = CComplex::Sub(eps, step);
-            gamma = ModelReflection(model, f, eps);
-            const double rho = CComplex::Abs(CComplex::Sub(gamma, gm));
+            at = ModelReflectionAndSlope(model, f, eps);
+            const double rho = CComplex::Abs(CComplex::Sub(at.gamma, gm));
             if (rho <= kNewtonTolerance) {
                 solved = n < limit;
                 break;
@@ -261,13 +263,15 @@ void SolvePermittivityNewton(const ProbeModel& model, const double* frequencies,
             if (n >= limit)
                 break;
         }
+        const CComplex root = eps;
         if (solved)
-            eps = Polish(model, f, gm, eps, gamma);
+            eps = Polish(model, f, gm, eps, at.gamma, &at.slope);
         // A root that is no physical permittivity is marked as the search marks it.
         if (solved && Physical(eps)) {
+            const bool kept = eps.re == root.re && eps.im == root.im;
+            const CComplex slope = kept ? at.slope : ReflectionSlope(model, f, eps);
             permittivity[i] = CComplex(eps.re, -eps.im);
-            sensitivity[i] =
-                CComplex::Abs(CComplex::Div(CComplex(1.0, 0.0), ReflectionSlope(model, f, eps)));
+            sensitivity[i] = CComplex::Abs(CComplex::Div(CComplex(1.0, 0.0), slope));
             start = eps;
         } else {
             permittivity[i] = kUnsolved;

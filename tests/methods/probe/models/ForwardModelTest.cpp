@@ -5,6 +5,7 @@
 #include "tests/methods/probe/models/ProbeReference.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,6 +94,71 @@ TEST(ProbeForwardModel, SlopeIsTheDerivativeOfTheReflection) {
             EXPECT_LT(probetest::RelativeError(cd(got.re, got.im), want), 1e-5)
                 << "type " << type << " eps " << eps;
         }
+    }
+}
+
+TEST(ProbeForwardModel, PolynomialModelKeepsThePowerAngleRuleOffThePositiveHalfPlane) {
+    const double f = 2e9;
+    const cd rootTwo(std::sqrt(2.0), 0.0);
+    // Power(eps, 0.5) there: a zero real part takes the angle +pi/2 whatever the sign of the
+    // imaginary part; elsewhere it is the principal root.
+    const struct {
+        cd eps;
+        cd root;
+    } cases[] = {
+        {{0.0, -4.0}, rootTwo + cd(0.0, std::sqrt(2.0))},
+        {{0.0, 4.0}, rootTwo + cd(0.0, std::sqrt(2.0))},
+        {{-3.0, -4.0}, {1.0, -2.0}},
+        {{-3.0, 4.0}, {1.0, 2.0}},
+        {{-4.0, 0.0}, {0.0, 2.0}},
+        {{1e-300, -5.0}, std::sqrt(cd(1e-300, -5.0))},
+        {{9.0, -40.0}, {5.0, -4.0}},
+    };
+    for (int type : {kSlimFormProbe, kPerformanceProbe}) {
+        const ProbeModel m = probetest::Model(type);
+        for (const auto& c : cases) {
+            const double fG = f / 1e9;
+            cd want(0.0, 0.0);
+            for (int k = 0; k <= 5; ++k)
+                want += cd(m.A(2 * k + 1), m.A(2 * k + 2)) * std::pow(fG * c.root, k);
+            want /= fG;
+            CComplex y;
+            ProbeAdmittance(m, f, CComplex(c.eps.real(), c.eps.imag()), y);
+            EXPECT_LT(probetest::RelativeError(cd(y.re, y.im), want), 1e-12)
+                << "type " << type << " eps " << c.eps;
+        }
+    }
+}
+
+bool SameBits(CComplex a, CComplex b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(ProbeForwardModel, ReflectionAndSlopeTogetherGiveWhatEachGivesAlone) {
+    const struct {
+        int type;
+        double f;
+        cd eps;
+    } cases[] = {
+        {kStandardProbe, 3e9, {20.0, -4.0}},
+        {kHighTemperatureProbe, 18e9, {2.5, -0.01}},
+        // At 0 Hz the series model answers an open for every eps: the step doubles until it
+        // overflows.
+        {kHighTemperatureProbe, 0.0, {5.0, -1.0}},
+        {kSlimFormProbe, 1e9, {60.0, -30.0}},
+        {kPerformanceProbe, 12e9, {3.0, -0.2}},
+        // Off the positive half-plane the polynomial model takes the power's own path.
+        {kPerformanceProbe, 5e9, {0.0, -4.0}},
+        {kSlimFormProbe, 5e9, {-2.0, 1.0}},
+    };
+    for (const auto& c : cases) {
+        const ProbeModel m = probetest::Model(c.type);
+        const CComplex eps(c.eps.real(), c.eps.imag());
+        const ReflectionAndSlope both = ModelReflectionAndSlope(m, c.f, eps);
+        EXPECT_TRUE(SameBits(both.gamma, ModelReflection(m, c.f, eps)))
+            << "type " << c.type << " f " << c.f << " eps " << c.eps;
+        EXPECT_TRUE(SameBits(both.slope, ReflectionSlope(m, c.f, eps)))
+            << "type " << c.type << " f " << c.f << " eps " << c.eps;
     }
 }
 
