@@ -267,6 +267,14 @@ void QtProgressWindow::SetContinueText(std::string_view text) {
     }
 }
 
+void QtProgressWindow::SetButtonCaptions(std::string_view ok, std::string_view abort) {
+    if (dialog_) {
+        dialog_->ok->setText(Text(ok));
+        dialog_->abort->setText(Text(abort));
+        FitToText(dialog_, dialog_->text, kProgressTextWidth);
+    }
+}
+
 void QtProgressWindow::StartProgress(int range, int step) {
     if (dialog_) {
         dialog_->bar->setRange(0, std::max(0, range));
