@@ -89,10 +89,11 @@ namespace {
 // The status window shown last, whose Cancel ends the instrument's waits.
 CDoing* shownStatus = nullptr;
 
-// Waits shorter than this are the analyzer's ordinary pace: the window is served only in
-// longer ones (its Cancel is then heard within a slice), so an ordinary conversation never
-// serves other events, a bus call among them, in the middle of a command.
-constexpr int kServeAfterMs = 2000;
+// Waits shorter than one slice of the instrument's waits are the analyzer's ordinary pace and
+// serve nothing; a longer one serves the window every slice, so it repaints and its Cancel is
+// heard. Calls from the bus wait while it is served (the pump holds the modal mark), so none
+// runs in the middle of a command.
+constexpr int kServeAfterMs = 100;
 
 class StatusWaitObserver final : public IInstrumentWaitObserver {
 public:

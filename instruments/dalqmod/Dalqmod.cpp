@@ -176,11 +176,11 @@ int CDalqmod::ContinuousSweep() {
     return Continous();
 }
 
-int CDalqmod::ReadActive(const char* command, double* value) {
+int CDalqmod::ReadActive(const char* command, double* value, const Limits* limits) {
     if (int e = Write(command))
         return e;
     double v = 0;
-    const int status = ReadDouble(&v, 29);
+    const int status = ReadDouble(&v, 29, limits);
     if (status == 0 && value)
         *value = v;
     Write("ENTO;");
@@ -188,16 +188,16 @@ int CDalqmod::ReadActive(const char* command, double* value) {
 }
 
 int CDalqmod::ReadStartFrequency(double* Start) {
-    return ReadActive("WAIT;STAR;OUTPACTI;", Start);
+    return ReadActive("WAIT;STAR;OUTPACTI;", Start, FrequencyLimits());
 }
 
 int CDalqmod::ReadStopFrequency(double* Stop) {
-    return ReadActive("WAIT;STOP;OUTPACTI;", Stop);
+    return ReadActive("WAIT;STOP;OUTPACTI;", Stop, FrequencyLimits());
 }
 
 int CDalqmod::ReadNumPoints(int* Points) {
     double v = 0;
-    const int status = ReadActive("POIN;OUTPACTI;", &v);
+    const int status = ReadActive("POIN;OUTPACTI;", &v, &kAnyPointCount);
     if (status == 0 && Points)
         *Points = static_cast<int>(v);
     return status;

@@ -61,7 +61,7 @@ protected:
 
 private:
     int ReadData(CData* data);
-    int ReadActive(const char* command, double* value);
+    int ReadActive(const char* command, double* value, const Limits* limits);
     int CalibrationQuery(std::string& reply);
     // Space for a new calibration begun with `begin` ("CALIS111;" or "CALIFUL2;"): 0 when
     // there is space (or the analyzer keeps none), 1 when the operator cancels.

@@ -22,6 +22,9 @@ CMnemonicDriver::CMnemonicDriver(velloran::clock::Clock& clock, const MnemonicCo
 
 void CMnemonicDriver::SetSessionAddress(const char* address) {
     m_session.SetAddress(address);
+    // Another analyzer may have other limits.
+    m_frequencyLimits = {};
+    m_lowFrequencyKnown = m_highFrequencyKnown = false;
 }
 
 const char* CMnemonicDriver::GetIdentification() const {
@@ -80,7 +83,7 @@ int CMnemonicDriver::Read(std::string& reply, int size) {
     return status;
 }
 
-int CMnemonicDriver::ReadDouble(double* value, int size) {
+int CMnemonicDriver::ReadDouble(double* value, int size, const Limits* limits) {
     std::string reply;
     const int status = Read(reply, size);
     if (status != 0)
@@ -89,6 +92,10 @@ int CMnemonicDriver::ReadDouble(double* value, int size) {
     const auto v = ReplyDouble(reply.c_str());
     if (!v) {
         m_session.Fail(RefusedReply(m_session.LastCommand(), reply.c_str()));
+        return 1;
+    }
+    if (limits && limits->known && (*v < limits->low || *v > limits->high)) {
+        m_session.Fail(OutOfRangeReply(m_session.LastCommand(), *v, limits->low, limits->high));
         return 1;
     }
     if (value)
@@ -236,22 +243,36 @@ int CMnemonicDriver::MeasRaw(CData* data) {
     return ReadBlock(data);
 }
 
+int CMnemonicDriver::LearnFrequencyLimit(const std::string& command, bool low, double* value) {
+    if (Write(command) != 0)
+        return 1;
+    // The analyzer has moved to its own limit: the read must not be judged by the old one.
+    const Limits before = m_frequencyLimits;
+    m_frequencyLimits.known = false;
+    double v = 0;
+    const int status = low ? ReadStartFrequency(&v) : ReadStopFrequency(&v);
+    m_frequencyLimits = before;
+    if (status != 0)
+        return status;
+    (low ? m_frequencyLimits.low : m_frequencyLimits.high) = v;
+    (low ? m_lowFrequencyKnown : m_highFrequencyKnown) = true;
+    m_frequencyLimits.known = m_lowFrequencyKnown && m_highFrequencyKnown;
+    if (value)
+        *value = v;
+    return 0;
+}
+
+// The analyzer's own limits are kept, so that a later reply outside them is refused.
 int CMnemonicDriver::GetMinFreq(double* min) {
     if (min)
         *min = 0;
-    if (Write(StartCommand(0)) != 0)
-        return 1;
-    ReadStartFrequency(min);
-    return 0;
+    return LearnFrequencyLimit(StartCommand(0), true, min);
 }
 
 int CMnemonicDriver::GetMaxFreq(double* max) {
     if (max)
         *max = 1e20;
-    if (Write(StopCommand(1e20)) != 0)
-        return 1;
-    ReadStopFrequency(max);
-    return 0;
+    return LearnFrequencyLimit(StopCommand(1e20), false, max);
 }
 
 int CMnemonicDriver::GetMaxPoints(int* num) {

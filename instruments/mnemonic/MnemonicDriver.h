@@ -105,9 +105,20 @@ protected:
     const char* RawInputCommand() const;
     // One reply cut to `size` characters (terminator included): 0, or 1 when none came.
     int Read(std::string& reply, int size);
-    // A reply as one finite number (1 and the value untouched otherwise, LastFailure naming
-    // the command) or a leading integer; the value stays when the reply holds none.
-    int ReadDouble(double* value, int size);
+    // A value range; `known` once the analyzer reported both ends.
+    struct Limits {
+        bool known = false;
+        double low = 0, high = 0;
+    };
+    // Any point count an int holds: a count beyond it is no count of this analyzer.
+    static constexpr Limits kAnyPointCount{true, 0, 2147483647.0};
+    // A reply as one finite number, within `limits` when given and known (1 and the value
+    // untouched otherwise, LastFailure naming the command), or a leading integer; the value
+    // stays when the reply holds none.
+    int ReadDouble(double* value, int size, const Limits* limits = nullptr);
+    // The range of start and stop frequencies (hertz) the analyzer reported through
+    // GetMinFreq and GetMaxFreq; unknown before both, and for a new address.
+    const Limits* FrequencyLimits() const { return &m_frequencyLimits; }
     int ReadErrorNumber(int* number);
 
     // A FORM3 block into `data` (which it fills only when the block holds its size); after a
@@ -166,7 +177,13 @@ protected:
     std::string m_promptText, m_instructionText;
 
 private:
+    // Reads the analyzer's lowest start (`low`) or highest stop after `command` set it there,
+    // with no limit in force for that read; the value becomes that end of the limits.
+    int LearnFrequencyLimit(const std::string& command, bool low, double* value);
+
     Prompt m_prompt;
+    Limits m_frequencyLimits;
+    bool m_lowFrequencyKnown = false, m_highFrequencyKnown = false;
 };
 
 // The ten segments through `n` listed frequencies of a logarithmic sweep: k = (n - 1) / 10

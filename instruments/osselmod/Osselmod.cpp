@@ -140,7 +140,7 @@ int COsselmod::ReadFrequency(const char* query, const char* dalqmodQuery, double
         return e;
     Pause(100);
     double v = 0;
-    const int status = ReadDouble(&v, 29);
+    const int status = ReadDouble(&v, 29, FrequencyLimits());
     if (status == 0 && value)
         *value = v;
     return status;
@@ -160,7 +160,7 @@ int COsselmod::ReadNumPoints(int* Points) {
         return e;
     Pause(100);
     double v = 0;
-    const int status = ReadDouble(&v, 29);
+    const int status = ReadDouble(&v, 29, &kAnyPointCount);
     if (status == 0 && Points)
         *Points = static_cast<int>(v);
     return status;

@@ -2,12 +2,14 @@
 
 #include "platform/automation/ActiveObject.h"
 #include "platform/operator/CallOperator.h"
+#include "platform/operator/ModalLoop.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QThread>
 #include <QVariant>
 
 namespace velloran::automation {
@@ -155,7 +157,11 @@ const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Proper
 } // namespace
 
 BusServer::BusServer(Dispatch& object, QString interfaceName)
-    : object_(object), interface_(std::move(interfaceName)) {}
+    : object_(object), interface_(std::move(interfaceName)) {
+    // Often enough that a call waits no noticeable time once the box has closed.
+    retry_.setInterval(20);
+    QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { ServeWaiting(); });
+}
 
 BusServer::~BusServer() {
     Revoke();
@@ -298,30 +304,45 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
     if (!message.interface().isEmpty() && message.interface() != interface_) {
         return false;
     }
-    if (serving_) {
-        // Delivered by the running call's message pumping: it waits for that call's end.
-        if (waiting_.size() >= kQueueLimit) {
-            connection.send(message.createErrorReply(
-                QString::fromLatin1(kBusyError),
-                QStringLiteral("Another call is running and %1 more wait; try again later")
-                    .arg(waiting_.size())));
-        } else {
-            waiting_.push_back({message, connection});
-        }
+    if (waiting_.size() >= kQueueLimit) {
+        connection.send(message.createErrorReply(
+            QString::fromLatin1(kBusyError),
+            QStringLiteral("The program is busy and %1 calls wait; try again later")
+                .arg(waiting_.size())));
         return true;
     }
+    // Delivered by a running call's message pumping or inside a window's modal loop, or
+    // behind calls that wait: it waits for its turn.
+    waiting_.push_back({message, connection});
+    ServeWaiting();
+    return true;
+}
+
+bool BusServer::Held() const {
+    // The main loop is the first level; a dialog's exec runs a second one inside it.
+    return serving_ || op::InModalLoop() || QThread::currentThread()->loopLevel() > 1;
+}
+
+void BusServer::ServeWaiting() {
+    if (Held()) {
+        // A running call serves the waiting ones when it has answered; a modal loop is
+        // looked at again later.
+        if (!serving_ && !retry_.isActive()) {
+            retry_.start();
+        }
+        return;
+    }
+    retry_.stop();
     serving_ = true;
     struct Done {
         bool& flag;
         ~Done() { flag = false; }
     } done{serving_};
-    Serve(message, connection);
     while (!waiting_.empty()) {
         const Waiting next = waiting_.front();
         waiting_.pop_front();
         Serve(next.message, next.connection);
     }
-    return true;
 }
 
 void BusServer::Serve(const QDBusMessage& message, const QDBusConnection& connection) {

@@ -16,9 +16,12 @@
 // bus error naming the cause, preceded by the message when there is one.
 //
 // No call waits for the operator: each runs with a CallOperator in force. Calls run one at a
-// time: one that arrives while another runs (the running one pumps messages, as the
-// measurement windows do) waits its turn and is served when that one has answered; beyond
-// kQueueLimit waiting calls the bus error kBusyError refuses the newcomer.
+// time, and never inside a modal loop of the program's own windows: one that arrives while
+// another runs (the running one pumps messages, as the measurement windows do), while a
+// window's message box or prompt is open or a window's long operation pumps its messages
+// (op::ModalLoop), or inside an event loop nested in the main one (a dialog's exec), waits
+// its turn and is served, in the order of arrival, once that has ended; beyond kQueueLimit
+// waiting calls the bus error kBusyError refuses the newcomer.
 //
 // org.freedesktop.DBus.Properties answers for the interface: it has no properties.
 //
@@ -30,6 +33,7 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QString>
+#include <QTimer>
 #include <deque>
 #include <string_view>
 
@@ -57,12 +61,20 @@ public:
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
+    // Calls that have arrived and wait to be served.
+    std::size_t WaitingCalls() const { return waiting_.size(); }
+
 private:
     struct Waiting {
         QDBusMessage message;
         QDBusConnection connection;
     };
     void Serve(const QDBusMessage& message, const QDBusConnection& connection);
+    // True while a call runs or a window's modal loop does: calls wait.
+    bool Held() const;
+    // Serves the waiting calls one after the other, unless a call is held up again; then the
+    // retry timer looks again later.
+    void ServeWaiting();
     QDBusMessage Answer(const QDBusMessage& message);
     QDBusMessage Properties(const QDBusMessage& message) const;
 
@@ -71,6 +83,7 @@ private:
     QString busName_;
     bool serving_ = false;
     std::deque<Waiting> waiting_;
+    QTimer retry_; // runs while calls wait for a modal loop to end
 };
 
 } // namespace velloran::automation

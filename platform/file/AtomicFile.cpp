@@ -110,6 +110,30 @@ int createNamed(const std::filesystem::path& target, std::filesystem::path& temp
     return -1;
 }
 
+// An unnamed file in the target's folder, or, on a file system without them, a named
+// temporary created empty (its name in `temp`, which stays empty otherwise); -1 with the
+// failure in `failed` when neither could be made.
+int openTemporary(const std::filesystem::path& target, mode_t mode, std::filesystem::path& temp,
+                  WriteResult& failed) {
+    const std::filesystem::path folder = folderOf(target);
+    temp.clear();
+    // Linking an unnamed file in goes through /proc (AT_EMPTY_PATH needs a capability).
+    const bool unnamed = ::access("/proc/self/fd", X_OK) == 0;
+    int fd = unnamed ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode) : -1;
+    if (fd >= 0)
+        return fd;
+    int err = unnamed ? errno : EOPNOTSUPP;
+    if (!noUnnamedFiles(err)) {
+        failed = failure(err, "cannot create the temporary file in " + folder.string(), target);
+        return -1;
+    }
+    fd = createNamed(target, temp, err);
+    if (fd < 0)
+        failed =
+            failure(err, "cannot create the temporary file " + temp.filename().string(), target);
+    return fd;
+}
+
 } // namespace
 
 WriteResult writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
@@ -119,20 +143,11 @@ WriteResult writeFileAtomically(const std::filesystem::path& target, std::string
     const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
 
     std::filesystem::path temp; // empty while the file has no name
+    WriteResult failed;
+    const int fd = openTemporary(target, 0666, temp, failed);
+    if (fd < 0)
+        return failed;
     int err = 0;
-    // Linking an unnamed file in goes through /proc (AT_EMPTY_PATH needs a capability).
-    const bool unnamed = ::access("/proc/self/fd", X_OK) == 0;
-    int fd = unnamed ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
-    if (fd < 0) {
-        err = unnamed ? errno : EOPNOTSUPP;
-        if (!noUnnamedFiles(err))
-            return failure(err, "cannot create the temporary file in " + folder.string(), target);
-        fd = createNamed(target, temp, err);
-        if (fd < 0)
-            return failure(err, "cannot create the temporary file " + temp.filename().string(),
-                           target);
-    }
-    err = 0;
 
     const auto abandon = [&](int cause, const std::string& step) {
         if (!temp.empty())
@@ -174,21 +189,13 @@ WriteResult writeFileAtomically(const std::filesystem::path& target, std::string
 }
 
 WriteResult probeReplacement(const std::filesystem::path& target, std::size_t bytes) {
-    const std::filesystem::path folder = folderOf(target);
     std::filesystem::path temp;
-    int err = 0;
-    const bool unnamed = ::access("/proc/self/fd", X_OK) == 0;
-    int fd = unnamed ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
-    if (fd < 0) {
-        err = unnamed ? errno : EOPNOTSUPP;
-        if (!noUnnamedFiles(err))
-            return failure(err, "cannot create the temporary file in " + folder.string(), target);
-        fd = createNamed(target, temp, err);
-        if (fd < 0)
-            return failure(err, "cannot create the temporary file", target);
-    }
+    WriteResult failed;
+    const int fd = openTemporary(target, 0600, temp, failed);
+    if (fd < 0)
+        return failed;
     const std::string zeros(65536, '\0');
-    err = 0;
+    int err = 0;
     for (std::size_t left = bytes; err == 0 && left > 0;) {
         const std::size_t piece = left < zeros.size() ? left : zeros.size();
         err = writeAll(fd, std::string_view(zeros).substr(0, piece));

@@ -3,7 +3,55 @@
 namespace velloran::op {
 
 namespace {
+
 CallOperator* running = nullptr;
+
+// A window of the operator the call stands in for, whose prompts the call's answer also
+// carries.
+class CallProgressWindow final : public ProgressWindow {
+public:
+    explicit CallProgressWindow(std::unique_ptr<ProgressWindow> window)
+        : window_(std::move(window)) {}
+    void SetTitle(std::string_view title) override { window_->SetTitle(title); }
+    void SetText(std::string_view text) override {
+        text_ = text;
+        window_->SetText(text);
+    }
+    void SetContinueText(std::string_view text) override { window_->SetContinueText(text); }
+    void SetButtonCaptions(std::string_view ok, std::string_view abort) override {
+        buttons_ = "[" + std::string(ok) + "] [" + std::string(abort) + "]";
+        window_->SetButtonCaptions(ok, abort);
+    }
+    void StartProgress(int range, int step) override { window_->StartProgress(range, step); }
+    void ResetProgress() override { window_->ResetProgress(); }
+    void StepProgress() override { window_->StepProgress(); }
+    void Center() override { window_->Center(); }
+    void Show() override {
+        window_->Show();
+        if (buttons_.empty()) {
+            return;
+        }
+        std::string prompt = text_;
+        while (!prompt.empty() && (prompt.back() == '\n' || prompt.back() == '\r')) {
+            prompt.pop_back();
+        }
+        prompt += (prompt.empty() ? "" : " ") + buttons_;
+        if (prompt != noted_ && NoteForCall(prompt)) {
+            noted_ = std::move(prompt);
+        }
+    }
+    void Hide() override { window_->Hide(); }
+    bool IsVisible() const override { return window_->IsVisible(); }
+    bool OkPressed() const override { return window_->OkPressed(); }
+    bool AbortPressed() const override { return window_->AbortPressed(); }
+
+private:
+    std::unique_ptr<ProgressWindow> window_;
+    std::string text_;
+    std::string buttons_; // empty until named
+    std::string noted_;   // the prompt last noted
+};
+
 } // namespace
 
 CallOperator::CallOperator()
@@ -35,7 +83,7 @@ std::unique_ptr<StatusWindow> CallOperator::CreateStatusWindow(int dialogId) {
 }
 
 std::unique_ptr<ProgressWindow> CallOperator::CreateProgressWindow(int dialogId) {
-    return base_.CreateProgressWindow(dialogId);
+    return std::make_unique<CallProgressWindow>(base_.CreateProgressWindow(dialogId));
 }
 
 bool CallOperator::PumpMessages() {

@@ -8,7 +8,9 @@
 //   - Estimate prompts are not shown either; the prompt is cancelled, so the computed
 //     estimate stands, and that is noted too.
 //   - Modeless windows, message pumping, the beep and the wait cursor go to the operator it
-//     stands in for; they never wait.
+//     stands in for; they never wait. A progress window whose buttons a prompt has named
+//     ("Measure", "Abort") is a question to the operator: each time it is shown with a new
+//     text, the text and the buttons are noted, "Insert probe into sample. [Measure] [Abort]".
 // Windows of the application's own that would wait (reports, dialogs, questions of its own)
 // ask InCall() before they open and hand their text to NoteForCall() instead.
 //

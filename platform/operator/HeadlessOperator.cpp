@@ -13,17 +13,13 @@ bool HeadlessOperator::AskEstimate(EstimatePrompt&) {
 }
 
 std::unique_ptr<StatusWindow> HeadlessOperator::CreateStatusWindow(int dialogId) {
-    auto state = std::make_shared<WindowState>();
-    state->kind = WindowState::Kind::Status;
-    state->dialogId = dialogId;
-    return std::make_unique<StateStatusWindow>(std::move(state), ObserverSlot{}, -1);
+    std::shared_ptr<WindowState> state;
+    return StateWindows::Status(dialogId, ObserverSlot{}, -1, state);
 }
 
 std::unique_ptr<ProgressWindow> HeadlessOperator::CreateProgressWindow(int dialogId) {
-    auto state = std::make_shared<WindowState>();
-    state->kind = WindowState::Kind::Progress;
-    state->dialogId = dialogId;
-    return std::make_unique<StateProgressWindow>(std::move(state), ObserverSlot{}, -1);
+    std::shared_ptr<WindowState> state;
+    return StateWindows::Progress(dialogId, ObserverSlot{}, -1, state);
 }
 
 } // namespace velloran::op

@@ -16,6 +16,8 @@
 //   - PumpMessages processes every pending event (QCoreApplication::processEvents) with user
 //     input to other windows blocked, and returns true when a quit request was seen; the
 //     implementation re-posts that request so that the main loop still ends.
+//   - MessageBox, AskEstimate and PumpMessages hold a ModalLoop (ModalLoop.h) while they run
+//     the window system's loop, so that no call from another process is served inside them.
 //   - Windows are owned by the caller; destroying the object closes the window.
 //
 // While a call from another process runs, a CallOperator (CallOperator.h) stands in for the
@@ -106,13 +108,16 @@ public:
 
 // A modeless progress window of an iterative calculation: status text, OK, Abort, a bar.
 // Behaviour the implementation gives: OK disables OK, enables Abort, shows the continue text
-// and sets OkPressed; Abort, Escape and the close box set AbortPressed.
+// and sets OkPressed; Abort, Escape and the close box set AbortPressed. A prompt names the two
+// buttons after what they do ("Measure", "Abort"); their behaviour stays the same.
 class ProgressWindow {
 public:
     virtual ~ProgressWindow() = default; // closes the window
     virtual void SetTitle(std::string_view title) = 0;
     virtual void SetText(std::string_view text) = 0;
     virtual void SetContinueText(std::string_view text) = 0; // also enables OK and Abort
+    // The captions of the OK and the Abort button ("OK" and "Abort" until set).
+    virtual void SetButtonCaptions(std::string_view ok, std::string_view abort) = 0;
     virtual void StartProgress(int range, int step) = 0;     // bar 0..range, shows the bar
     virtual void ResetProgress() = 0;                        // position 0
     virtual void StepProgress() = 0;                         // one step, clamped at range

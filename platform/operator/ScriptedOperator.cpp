@@ -92,24 +92,24 @@ bool ScriptedOperator::AskEstimate(EstimatePrompt& prompt) {
     return record.accepted;
 }
 
-std::unique_ptr<StatusWindow> ScriptedOperator::CreateStatusWindow(int dialogId) {
-    auto state = std::make_shared<WindowState>();
-    state->kind = WindowState::Kind::Status;
-    state->dialogId = dialogId;
+template <class Made>
+std::unique_ptr<Made> ScriptedOperator::Record(std::unique_ptr<Made> window,
+                                                 std::shared_ptr<WindowState> state) {
     windows_.push_back(state);
-    const int index = static_cast<int>(windows_.size()) - 1;
-    OnWindowChange(index, WindowChange::Created, *state);
-    return std::make_unique<StateStatusWindow>(std::move(state), self_, index);
+    OnWindowChange(static_cast<int>(windows_.size()) - 1, WindowChange::Created, *state);
+    return window;
+}
+
+std::unique_ptr<StatusWindow> ScriptedOperator::CreateStatusWindow(int dialogId) {
+    std::shared_ptr<WindowState> state;
+    auto window = StateWindows::Status(dialogId, self_, WindowCount(), state);
+    return Record(std::move(window), std::move(state));
 }
 
 std::unique_ptr<ProgressWindow> ScriptedOperator::CreateProgressWindow(int dialogId) {
-    auto state = std::make_shared<WindowState>();
-    state->kind = WindowState::Kind::Progress;
-    state->dialogId = dialogId;
-    windows_.push_back(state);
-    const int index = static_cast<int>(windows_.size()) - 1;
-    OnWindowChange(index, WindowChange::Created, *state);
-    return std::make_unique<StateProgressWindow>(std::move(state), self_, index);
+    std::shared_ptr<WindowState> state;
+    auto window = StateWindows::Progress(dialogId, self_, WindowCount(), state);
+    return Record(std::move(window), std::move(state));
 }
 
 bool ScriptedOperator::PumpMessages() {
@@ -146,6 +146,8 @@ void ScriptedOperator::OnWindowChange(int window, WindowChange change, const Win
     std::string text = change == WindowChange::Shown ? state.title : state.text;
     if (change == WindowChange::Title) {
         text = state.title;
+    } else if (change == WindowChange::ButtonCaptions) {
+        text = state.okCaption + "|" + state.abortCaption;
     }
     events_.push_back({Event::Kind::Window, window, change, std::move(text)});
 }

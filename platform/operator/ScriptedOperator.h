@@ -47,7 +47,8 @@ public:
         Kind kind = Kind::Message;
         int index = -1; // message, estimate or window index
         WindowChange change = WindowChange::Created;
-        std::string text; // message text, window title or text at that moment
+        std::string text; // message text, window title or text at that moment; the button
+                          // captions as "ok|abort" for ButtonCaptions
     };
 
     // Script.
@@ -95,6 +96,10 @@ private:
         double epsReal, epsImag, muReal, muImag;
     };
     void OnWindowChange(int window, WindowChange change, const WindowState& state) override;
+    // Lists a window made as number WindowCount() and reports its creation.
+    template <class Made>
+    std::unique_ptr<Made> Record(std::unique_ptr<Made> window,
+                                   std::shared_ptr<WindowState> state);
 
     ObserverSlot self_;
     std::deque<int> answers_;

@@ -86,6 +86,12 @@ void StateProgressWindow::SetContinueText(std::string_view text) {
     Report(WindowChange::ContinueText);
 }
 
+void StateProgressWindow::SetButtonCaptions(std::string_view ok, std::string_view abort) {
+    state_->okCaption = ok;
+    state_->abortCaption = abort;
+    Report(WindowChange::ButtonCaptions);
+}
+
 void StateProgressWindow::StartProgress(int range, int step) {
     state_->range = range;
     state_->step = step;
@@ -116,6 +122,28 @@ void StateProgressWindow::Show() {
 void StateProgressWindow::Hide() {
     state_->visible = false;
     Report(WindowChange::Hidden);
+}
+
+namespace {
+std::shared_ptr<WindowState> NewState(WindowState::Kind kind, int dialogId) {
+    auto state = std::make_shared<WindowState>();
+    state->kind = kind;
+    state->dialogId = dialogId;
+    return state;
+}
+} // namespace
+
+std::unique_ptr<StatusWindow> StateWindows::Status(int dialogId, ObserverSlot observer, int index,
+                                                   std::shared_ptr<WindowState>& state) {
+    state = NewState(WindowState::Kind::Status, dialogId);
+    return std::make_unique<StateStatusWindow>(state, std::move(observer), index);
+}
+
+std::unique_ptr<ProgressWindow> StateWindows::Progress(int dialogId, ObserverSlot observer,
+                                                       int index,
+                                                       std::shared_ptr<WindowState>& state) {
+    state = NewState(WindowState::Kind::Progress, dialogId);
+    return std::make_unique<StateProgressWindow>(state, std::move(observer), index);
 }
 
 void PressProgressOk(WindowState& state) {

@@ -23,6 +23,8 @@ struct WindowState {
     bool cancelPressed = false;
     // Progress window.
     std::string continueText;
+    std::string okCaption = "OK";
+    std::string abortCaption = "Abort";
     bool okEnabled = false;
     bool abortEnabled = false;
     bool okPressed = false;
@@ -38,6 +40,7 @@ enum class WindowChange {
     Title,
     Text,
     ContinueText,
+    ButtonCaptions,
     Shown,
     Hidden,
     Centered,
@@ -85,6 +88,7 @@ public:
     void SetTitle(std::string_view title) override;
     void SetText(std::string_view text) override;
     void SetContinueText(std::string_view text) override;
+    void SetButtonCaptions(std::string_view ok, std::string_view abort) override;
     void StartProgress(int range, int step) override;
     void ResetProgress() override;
     void StepProgress() override;
@@ -100,6 +104,15 @@ private:
     std::shared_ptr<WindowState> state_;
     ObserverSlot observer_;
     int index_;
+};
+
+// A status or progress window that only keeps its state, made with that state: the window
+// reports to `observer` (which may be empty) as window `index`.
+struct StateWindows {
+    static std::unique_ptr<StatusWindow> Status(int dialogId, ObserverSlot observer, int index,
+                                                std::shared_ptr<WindowState>& state);
+    static std::unique_ptr<ProgressWindow> Progress(int dialogId, ObserverSlot observer, int index,
+                                                    std::shared_ptr<WindowState>& state);
 };
 
 // The button behaviour of a progress window, for doubles that press its buttons.

@@ -1,5 +1,6 @@
 #include "platform/ui/QtOperator.h"
 
+#include "platform/operator/ModalLoop.h"
 #include "platform/ui/QtWindows.h"
 
 #include <QAbstractButton>
@@ -134,6 +135,7 @@ int QtOperator::MessageBox(std::string_view text, std::string_view caption, unsi
     } else {
         box.installEventFilter(&keepOpen);
     }
+    const op::ModalLoop modal;
     // Boxes without a way out other than their buttons keep asking when closed otherwise.
     for (;;) {
         box.exec();
@@ -195,6 +197,7 @@ bool QtOperator::AskEstimate(op::EstimatePrompt& prompt) {
         dialog.accept();
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    const op::ModalLoop modal;
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }
@@ -256,6 +259,7 @@ bool QtOperator::PumpMessages() {
     }
     pumping_ = true;
     quitSeen_ = false;
+    const op::ModalLoop modal;
     qApp->installEventFilter(this);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);

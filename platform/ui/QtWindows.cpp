@@ -1,5 +1,6 @@
 #include "platform/ui/QtWindows.h"
 
+#include "platform/operator/ModalLoop.h"
 #include "platform/ui/QtOperator.h"
 
 #include <QApplication>
@@ -55,6 +56,8 @@ void PaintNow(QDialog* dialog) {
     if (!dialog->isVisible()) {
         return;
     }
+    // The work goes on after the paint: no call from another process may run in between.
+    const op::ModalLoop modal;
     QElapsedTimer waited;
     waited.start();
     while ((!dialog->windowHandle() || !dialog->windowHandle()->isExposed()) &&
@@ -264,6 +267,14 @@ void QtProgressWindow::SetContinueText(std::string_view text) {
         dialog_->continueText = Text(text);
         dialog_->ok->setEnabled(true);
         dialog_->abort->setEnabled(true);
+    }
+}
+
+void QtProgressWindow::SetButtonCaptions(std::string_view ok, std::string_view abort) {
+    if (dialog_) {
+        dialog_->ok->setText(Text(ok));
+        dialog_->abort->setText(Text(abort));
+        FitToText(dialog_, dialog_->text, kProgressTextWidth);
     }
 }
 

@@ -77,6 +77,7 @@ public:
     void SetTitle(std::string_view title) override;
     void SetText(std::string_view text) override;
     void SetContinueText(std::string_view text) override;
+    void SetButtonCaptions(std::string_view ok, std::string_view abort) override;
     void StartProgress(int range, int step) override;
     void ResetProgress() override;
     void StepProgress() override;

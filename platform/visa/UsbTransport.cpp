@@ -1,6 +1,7 @@
 #include "platform/visa/UsbTransport.h"
 
 #include "platform/visa/UsbtmcHeader.h"
+#include "platform/visa/WaitInterrupt.h"
 
 #include <algorithm>
 #include <atomic>
@@ -83,6 +84,25 @@ bool sameText(const std::string& a, const std::string& b) {
            });
 }
 
+enum class Wait { Done, Timeout, Interrupted };
+
+// Waits for `op` in slices, so that the thread's interrupt check is asked while it waits, on
+// the kernel's clock.
+Wait waitFor(kernel::Kernel& kernel, kernel::Operation& op, Milliseconds timeout) {
+    const clock::Duration start = kernel.now();
+    const clock::Duration deadline = start + std::chrono::duration_cast<clock::Duration>(timeout);
+    for (;;) {
+        const clock::Duration left = deadline - kernel.now();
+        const clock::Duration slice = std::min<clock::Duration>(left, kInterruptSlice);
+        if (op.wait(std::max(slice, clock::Duration::zero())))
+            return Wait::Done;
+        if (interrupted(std::chrono::duration_cast<Milliseconds>(kernel.now() - start)))
+            return Wait::Interrupted;
+        if (kernel.now() >= deadline)
+            return Wait::Timeout;
+    }
+}
+
 } // namespace
 
 void UsbTransport::useKernel(kernel::Kernel* kernel) {
@@ -145,12 +165,12 @@ Status UsbTransport::transfer(bool in, std::span<std::byte> data, std::size_t& m
     if (!op)
         return started == kernel::STATUS_INSUFFICIENT_RESOURCES ? Status::ErrorIo
                                                                 : Status::ErrorConnectionLost;
-    if (!op->wait(timeout)) {
+    if (const Wait w = waitFor(kernel_, *op, timeout); w != Wait::Done) {
         op->cancel();
         op->wait();
         if (in)
             abortBulkIn();
-        return Status::ErrorTimeout;
+        return w == Wait::Interrupted ? Status::ErrorAbort : Status::ErrorTimeout;
     }
     const auto r = op->result();
     moved = static_cast<std::size_t>(r.information);
@@ -286,8 +306,11 @@ Status UsbTransport::readStatusByte(std::uint8_t& status, Milliseconds timeout) 
     }
     // The status byte comes on the interrupt endpoint, in a packet carrying the tag.
     for (;;) {
-        if (!wait || !wait->wait(timeout))
-            return Status::ErrorTimeout; // the operation's destructor cancels it
+        // The operation's destructor cancels a wait that is given up.
+        if (!wait)
+            return Status::ErrorTimeout;
+        if (const Wait w = waitFor(kernel_, *wait, timeout); w != Wait::Done)
+            return w == Wait::Interrupted ? Status::ErrorAbort : Status::ErrorTimeout;
         const auto r = wait->result();
         if (!kernel::ntSuccess(r.status) || r.information < 2)
             return Status::ErrorIo;
@@ -307,8 +330,11 @@ Status UsbTransport::clear(Milliseconds timeout) {
         return s;
     if (reply.empty() || std::to_integer<std::uint8_t>(reply[0]) != kStatusSuccess)
         return Status::ErrorIo;
-    const auto deadline = kernel_.now() + timeout;
+    const auto start = kernel_.now();
+    const auto deadline = start + timeout;
     for (;;) {
+        if (interrupted(std::chrono::duration_cast<Milliseconds>(kernel_.now() - start)))
+            return Status::ErrorAbort;
         s = classRequest(kCheckClearStatus, 0, 2, reply);
         if (failed(s) || reply.empty())
             return failed(s) ? s : Status::ErrorIo;

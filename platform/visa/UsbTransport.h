@@ -18,7 +18,8 @@ namespace velloran::visa {
 // descriptors, read with the driver's send-request). Status byte, clear and remote/local are
 // USB488 class requests; with an interrupt endpoint the status byte arrives there.
 // Time-outs run on the kernel's clock: the device is the kernel's peer, so a kernel on
-// virtual time (tests) shortens them as it does the driver's own.
+// virtual time (tests) shortens them as it does the driver's own. Every wait asks the thread's
+// interrupt check (WaitInterrupt.h) each kInterruptSlice and ends with ErrorAbort when told to.
 class UsbTransport final : public Transport {
 public:
     // The kernel whose USBTMC devices USB resources name (the process has one; nullptr: none,

@@ -87,6 +87,7 @@ void CProbe::ShowPrompt(const ProbePrompt& prompt) {
     dialog->window->SetTitle(velloran::text::Sprintf("Measure - Channel %d", m_nChannel));
     dialog->firstButton = prompt.firstButton;
     dialog->secondButton = prompt.secondButton;
+    dialog->window->SetButtonCaptions(prompt.firstButton, prompt.secondButton);
     dialog->window->SetText(prompt.prompt);
     dialog->window->SetContinueText(prompt.continueText);
     dialog->window->Show();

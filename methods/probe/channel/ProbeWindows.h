@@ -23,8 +23,7 @@ public:
     CMeasuring() : window(velloran::op::Current().CreateProgressWindow(kDialogId)) {}
 
     std::unique_ptr<velloran::op::ProgressWindow> window;
-    // The captions the buttons carry now. The seam's progress window shows its own; the
-    // probe application's prompt window takes these.
+    // The captions the buttons carry now (the window shows them).
     std::string firstButton = "Measure";
     std::string secondButton = "Abort";
     // The bar: its range and the steps taken.

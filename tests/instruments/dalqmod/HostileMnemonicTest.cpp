@@ -1,9 +1,10 @@
 // The mnemonic driver against an analyzer that lies, written here and served on a raw
-// loopback socket: active values that are no numbers, FORM3 blocks holding NaN or infinity.
+// loopback socket: active values that are no numbers or lie beyond the limits it reported, FORM3
+// blocks holding NaN or infinity.
 // Each fails the operation, leaves the caller's value or array as it was and names the command.
 #include "instruments/dalqmod/Dalqmod.h"
 #include "model/data/Data.h"
-#include "tests/platform/visa/LyingPeer.h"
+#include "tests/instruments/dalqmod/MnemonicLiar.h"
 
 #include <cstring>
 #include <functional>
@@ -16,25 +17,12 @@ using Stop = const std::atomic<bool>&;
 
 namespace {
 
-// Answers the commands ending in one of `replies`' keys with its text; mnemonic commands carry
-// no line end, so the liar matches what it has received so far.
-LyingPeer::Script liar(std::map<std::string, std::string> replies) {
-    replies.emplace("OUTPIDEN;", "VELLORAN DalqmodA LIAR 7.74\n");
-    return [replies](int fd, int, Stop stop) {
-        std::string received, c;
-        while (LyingPeer::receive(fd, c, 1, stop)) {
-            received += c;
-            for (const auto& [command, reply] : replies)
-                if (received.size() >= command.size() &&
-                    received.compare(received.size() - command.size(), command.size(), command) ==
-                        0) {
-                    received.clear();
-                    if (!LyingPeer::send(fd, reply))
-                        return;
-                    break;
-                }
-        }
-    };
+// The liar with one reply a command.
+LyingPeer::Script liar(const std::map<std::string, std::string>& replies) {
+    std::map<std::string, std::vector<std::string>> each;
+    for (const auto& [command, reply] : replies)
+        each[command] = {reply};
+    return velloran::testing::mnemonicLiar(std::move(each));
 }
 
 // "#A", the byte count most significant byte first, the doubles most significant byte first.
@@ -95,6 +83,89 @@ TEST(HostileMnemonicAnalyzer, AForm3BlockHoldingNaNOrInfinityIsNoMeasurement) {
     data.SetSize(2);
     EXPECT_EQ(driver.RetMeas(&data), 0);
     EXPECT_EQ(data[0].im, 0.25);
+}
+
+TEST(HostileMnemonicAnalyzer, FrequenciesBeyondTheReportedLimitsFailNamingTheCommand) {
+    // The analyzer reports 300 kHz to 6 GHz (GetMinFreq, GetMaxFreq), then answers the
+    // start frequency with the case's reply.
+    struct Case {
+        const char* reply;
+        int status;
+        double value; // the caller's value after the call
+    };
+    const Case cases[] = {
+        {"+9.9E+307\n", 1, -1.0},
+        {"+6.000001E+09\n", 1, -1.0},
+        {"+2.99999E+05\n", 1, -1.0},
+        {"-1.0E+09\n", 1, -1.0},
+        {"+3.0E+05\n", 0, 3e5}, // both ends belong to the range
+        {"+6.0E+09\n", 0, 6e9},
+        {"+1.5E+09\n", 0, 1.5e9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        LyingPeer peer(velloran::testing::mnemonicLiar(
+            {{"STAR;OUTPACTI;", {"+3.0E+05\n", c.reply}}, {"STOP;OUTPACTI;", {"+6.0E+09\n"}}}));
+        CDalqmod driver;
+        driver.SetSessionAddress(peer.socketResource().c_str());
+        ASSERT_EQ(driver.Init(), 0);
+        double low = 0, high = 0;
+        ASSERT_EQ(driver.GetMinFreq(&low), 0) << driver.LastFailure();
+        ASSERT_EQ(driver.GetMaxFreq(&high), 0) << driver.LastFailure();
+        EXPECT_EQ(low, 3e5);
+        EXPECT_EQ(high, 6e9);
+        double start = -1.0;
+        EXPECT_EQ(driver.ReadStartFrequency(&start), c.status);
+        EXPECT_EQ(start, c.value);
+        if (c.status != 0) {
+            const std::string failure = driver.LastFailure();
+            EXPECT_NE(failure.find("\"WAIT;STAR;OUTPACTI;\""), std::string::npos) << failure;
+            EXPECT_NE(failure.find("outside its limits"), std::string::npos) << failure;
+        }
+    }
+}
+
+TEST(HostileMnemonicAnalyzer, LimitsAreLearntAfreshAndNotInventedFromAFailedRead) {
+    // Before both ends are known nothing is judged; a limit read that fails fails the call
+    // and teaches nothing; a second GetMinFreq takes the analyzer's new lowest start even
+    // outside the old range.
+    LyingPeer peer(velloran::testing::mnemonicLiar(
+        {{"STAR;OUTPACTI;", {"+9.9E+307\n", "junk\n", "+3.0E+05\n", "+1.0E+05\n", "+2.0E+05\n"}},
+         {"STOP;OUTPACTI;", {"+6.0E+09\n"}}}));
+    CDalqmod driver;
+    driver.SetSessionAddress(peer.socketResource().c_str());
+    ASSERT_EQ(driver.Init(), 0);
+    double v = 0;
+    EXPECT_EQ(driver.ReadStartFrequency(&v), 0) << "no limits reported yet";
+    EXPECT_EQ(v, 9.9e307);
+    double low = -1.0;
+    EXPECT_EQ(driver.GetMinFreq(&low), 1) << "an answer that is no number is no limit";
+    EXPECT_NE(std::string(driver.LastFailure()).find("\"WAIT;STAR;OUTPACTI;\""),
+              std::string::npos)
+        << driver.LastFailure();
+    ASSERT_EQ(driver.GetMinFreq(&low), 0);
+    EXPECT_EQ(low, 3e5);
+    double high = 0;
+    ASSERT_EQ(driver.GetMaxFreq(&high), 0);
+    ASSERT_EQ(driver.GetMinFreq(&low), 0) << driver.LastFailure();
+    EXPECT_EQ(low, 1e5);
+    EXPECT_EQ(driver.ReadStartFrequency(&v), 0) << driver.LastFailure();
+    EXPECT_EQ(v, 2e5);
+}
+
+TEST(HostileMnemonicAnalyzer, APointCountNoIntHoldsFailsNamingTheCommand) {
+    for (const char* lie : {"1E+12\n", "-5\n", "3.0E+09\n"}) {
+        SCOPED_TRACE(lie);
+        LyingPeer peer(liar({{"POIN;OUTPACTI;", lie}}));
+        CDalqmod driver;
+        driver.SetSessionAddress(peer.socketResource().c_str());
+        ASSERT_EQ(driver.Init(), 0);
+        int points = -7;
+        EXPECT_EQ(driver.ReadNumPoints(&points), 1);
+        EXPECT_EQ(points, -7);
+        EXPECT_NE(std::string(driver.LastFailure()).find("\"POIN;OUTPACTI;\""), std::string::npos)
+            << driver.LastFailure();
+    }
 }
 
 } // namespace

@@ -3,16 +3,20 @@
 
 #include "platform/automation/ActiveObject.h"
 #include "platform/automation/BusServer.h"
+#include "platform/operator/ModalLoop.h"
 #include "platform/operator/Operator.h"
 #include "platform/operator/ScriptedOperator.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QProcess>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -151,6 +155,58 @@ std::vector<std::string> GdbusTogether(const std::vector<QStringList>& calls, in
     return out;
 }
 
+// Starts gdbus with `arguments` without waiting for it.
+std::unique_ptr<QProcess> StartGdbus(const QStringList& arguments) {
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QStringLiteral("gdbus"), arguments);
+    p->waitForStarted(5000);
+    return p;
+}
+
+// Serves events (the bus, the child processes) until `done` holds, at most 30 s; `done`.
+bool PumpUntil(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+// Runs `during` every 10 ms inside a modal loop of a window's own until it answers true (at
+// most 30 s), as a message box of the window would: `nested` runs it as a dialog's exec inside
+// the main loop (a second event loop), otherwise as a message box of the operator seam, which
+// holds the modal mark.
+void InModalLoop(bool nested, const std::function<bool()>& during) {
+    QEventLoop box;
+    QTimer poll;
+    QElapsedTimer t;
+    t.start();
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (during() || t.elapsed() > 30000) {
+            box.quit();
+        }
+    });
+    poll.start(10);
+    if (!nested) {
+        const op::ModalLoop mark;
+        box.exec();
+        return;
+    }
+    QEventLoop main;
+    QTimer::singleShot(0, [&] {
+        box.exec();
+        main.quit();
+    });
+    main.exec();
+}
+
+bool Finished(const QProcess& p) {
+    return p.state() == QProcess::NotRunning;
+}
+
 QStringList Call(const QString& method, const QStringList& args) {
     QStringList a{QStringLiteral("call"),
                   QStringLiteral("--session"),
@@ -245,6 +301,71 @@ TEST_F(Bus, ACallArrivingWhileOneRunsWaitsForItsEnd) {
     EXPECT_EQ(out[1], "(0, 3.0, '')");
     EXPECT_EQ(out[2], "(0, 'Hello, again', '')");
     EXPECT_EQ(calculator.log, (std::vector<std::string>{"slow begin", "slow end", "scale"}));
+}
+
+TEST_F(Bus, ACallArrivingWhileAWindowsModalLoopRunsWaitsForItToEnd) {
+    // Served inside the box, a call would find the window's document changed under it (or the
+    // program ended, for Quit). It waits, and is answered once the box has closed.
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "a dialog's own event loop" : "a message box of the seam");
+        calculator.log.clear();
+        auto scale = StartGdbus(Call("Scale", {"2.0", "3"}));
+        auto greet = StartGdbus(Call("Greet", {"box"}));
+        bool servedInside = true;
+        InModalLoop(nested, [&] {
+            if (server.WaitingCalls() < 2) {
+                return false;
+            }
+            servedInside = !calculator.log.empty() || Finished(*scale) || Finished(*greet);
+            return true;
+        });
+        EXPECT_FALSE(servedInside);
+        EXPECT_EQ(server.WaitingCalls(), 2u) << "both arrived while the box was open";
+        ASSERT_TRUE(PumpUntil([&] { return Finished(*scale) && Finished(*greet); }));
+        EXPECT_EQ(scale->readAll().trimmed().toStdString(), "(0, 6.0, '')");
+        EXPECT_EQ(greet->readAll().trimmed().toStdString(), "(0, 'Hello, box', '')");
+        EXPECT_EQ(calculator.log, std::vector<std::string>{"scale"});
+        EXPECT_EQ(server.WaitingCalls(), 0u);
+    }
+}
+
+TEST_F(Bus, SixtyFourCallsWaitAndTheNextAreRefusedAsBusy) {
+    // 66 calls arrive while a window's box is open: 64 wait and are answered afterwards, each
+    // with its own result; the two beyond the queue are refused at once, naming the reason.
+    constexpr int kCalls = static_cast<int>(au::BusServer::kQueueLimit) + 2;
+    std::vector<std::unique_ptr<QProcess>> calls;
+    for (int i = 0; i < kCalls; ++i) {
+        calls.push_back(StartGdbus(Call("Scale", {QString::number(i) + ".0", "1"})));
+    }
+    const auto finished = [&] {
+        int n = 0;
+        for (const auto& p : calls) {
+            n += Finished(*p) ? 1 : 0;
+        }
+        return n;
+    };
+    InModalLoop(false, [&] {
+        return server.WaitingCalls() == au::BusServer::kQueueLimit && finished() == 2;
+    });
+    EXPECT_EQ(server.WaitingCalls(), au::BusServer::kQueueLimit);
+    EXPECT_TRUE(calculator.log.empty());
+    ASSERT_TRUE(PumpUntil([&] { return finished() == kCalls; }));
+    int busy = 0;
+    for (int i = 0; i < kCalls; ++i) {
+        const std::string out = calls[static_cast<std::size_t>(i)]->readAll().trimmed().toStdString();
+        if (out.find(au::kBusyError) != std::string::npos) {
+            ++busy;
+            EXPECT_NE(out.find("The program is busy and 64 calls wait; try again later"),
+                      std::string::npos)
+                << out;
+        } else {
+            EXPECT_EQ(out, "(0, " + std::to_string(i) + ".0, '')") << i;
+        }
+    }
+    EXPECT_EQ(busy, 2);
+    EXPECT_EQ(calculator.log.size(), au::BusServer::kQueueLimit);
+    // The queue is empty again: the next call is served at once.
+    EXPECT_EQ(Gdbus(Call("Scale", {"1.5", "2"})), "(0, 3.0, '')");
 }
 
 TEST_F(Bus, PropertiesAnswerForAnInterfaceWithoutAny) {

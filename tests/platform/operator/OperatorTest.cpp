@@ -1,5 +1,6 @@
 #include "platform/operator/Operator.h"
 
+#include "platform/operator/CallOperator.h"
 #include "platform/operator/HeadlessOperator.h"
 #include "platform/operator/ScriptedOperator.h"
 
@@ -177,6 +178,52 @@ TEST(ScriptedOperator, ProgressWindowOkShowsContinueTextAndAbortSetsItsFlag) {
     EXPECT_TRUE(op.Window(0).abortEnabled);
     op.PressAbort(0);
     EXPECT_TRUE(progress->AbortPressed());
+}
+
+TEST(ScriptedOperator, APromptsButtonCaptionsAreRecorded) {
+    ScriptedOperator op;
+    auto progress = op.CreateProgressWindow(141);
+    EXPECT_EQ(op.Window(0).okCaption, "OK");
+    EXPECT_EQ(op.Window(0).abortCaption, "Abort");
+    progress->SetButtonCaptions("Measure", "Abort");
+    EXPECT_EQ(op.Window(0).okCaption, "Measure");
+    EXPECT_EQ(op.Events().back().change, WindowChange::ButtonCaptions);
+    EXPECT_EQ(op.Events().back().text, "Measure|Abort");
+}
+
+TEST(CallOperator, APromptIsNotedWithItsButtonsAndItsWindowStillAnswers) {
+    // The window the call's prompt opens is the operator's own; the call's answer says what it
+    // asked, once per text, and a progress window without named buttons is no question.
+    ScriptedOperator window;
+    ScopedOperator use(window);
+    std::unique_ptr<ProgressWindow> prompt, progress;
+    std::vector<std::string> notes;
+    {
+        CallOperator call;
+        prompt = Current().CreateProgressWindow(141);
+        prompt->SetButtonCaptions("Measure", "Abort");
+        prompt->SetText("Insert probe into sample.\r\n");
+        prompt->SetContinueText("Measuring sample...");
+        prompt->Show();
+        prompt->Show();
+        prompt->SetText("Insert probe into water.");
+        prompt->Show();
+        progress = Current().CreateProgressWindow(141);
+        progress->SetText("Order 3");
+        progress->Show();
+        notes = call.Notes();
+        EXPECT_EQ(window.Window(0).okCaption, "Measure");
+        window.PressOk(0);
+        EXPECT_TRUE(prompt->OkPressed());
+        EXPECT_EQ(window.Window(0).text, "Measuring sample...");
+    }
+    EXPECT_EQ(notes, (std::vector<std::string>{"Insert probe into sample. [Measure] [Abort]",
+                                               "Insert probe into water. [Measure] [Abort]"}));
+    // After the call the window still works, and nothing is noted any more.
+    prompt->SetText("Insert probe into air.");
+    prompt->Show();
+    EXPECT_EQ(window.Window(0).text, "Insert probe into air.");
+    EXPECT_TRUE(window.Window(0).visible);
 }
 
 TEST(ScriptedOperator, QuitIsReportedOnceAndWaitCursorNests) {

@@ -1,5 +1,6 @@
 #include "platform/ui/QtOperator.h"
 
+#include "platform/operator/ModalLoop.h"
 #include "platform/ui/QtWindows.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
@@ -303,6 +304,57 @@ TEST_F(QtOperatorTest, ProgressWindowButtonsAndBar) {
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(qt->Dialog(), &esc);
     EXPECT_TRUE(window->AbortPressed());
+}
+
+TEST_F(QtOperatorTest, APromptNamesTheButtonsWhichKeepTheirBehaviour) {
+    auto window = op.CreateProgressWindow(141);
+    auto* qt = static_cast<ui::QtProgressWindow*>(window.get());
+    auto* ok = qt->Dialog()->findChild<QPushButton*>(QStringLiteral("ok"));
+    auto* abort = qt->Dialog()->findChild<QPushButton*>(QStringLiteral("abort"));
+    auto* text = qt->Dialog()->findChild<QLabel*>(QStringLiteral("statusText"));
+    ASSERT_TRUE(ok && abort && text);
+    EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    EXPECT_EQ(abort->text(), QStringLiteral("Abort"));
+    window->SetButtonCaptions("Measure", "Abort");
+    window->SetText("Insert probe into sample.");
+    window->SetContinueText("Measuring sample...");
+    window->Show();
+    EXPECT_EQ(ok->text(), QStringLiteral("Measure"));
+    EXPECT_EQ(abort->text(), QStringLiteral("Abort"));
+    // The whole caption shows: the button is at least as wide as its text.
+    EXPECT_GE(ok->width(), QFontMetrics(ok->font()).horizontalAdvance(ok->text()));
+    ok->click();
+    EXPECT_TRUE(window->OkPressed());
+    EXPECT_EQ(text->text(), QStringLiteral("Measuring sample..."));
+    window->SetButtonCaptions("Continue", "Stop");
+    EXPECT_EQ(ok->text(), QStringLiteral("Continue"));
+    abort->click();
+    EXPECT_TRUE(window->AbortPressed());
+}
+
+TEST_F(QtOperatorTest, MessageBoxesPromptsAndThePumpHoldTheModalMark) {
+    // Calls from other processes wait while the mark is held (BusServer).
+    EXPECT_FALSE(op::InModalLoop());
+    bool inBox = false;
+    WhenModal([&](QWidget* modal) {
+        inBox = op::InModalLoop();
+        qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(op.MessageBox("Held?", "Box", op::kOk), op::kAnswerOk);
+    EXPECT_TRUE(inBox);
+    bool inPrompt = false;
+    WhenModal([&](QWidget* modal) {
+        inPrompt = op::InModalLoop();
+        qobject_cast<QDialog*>(modal)->reject();
+    });
+    op::EstimatePrompt prompt;
+    EXPECT_FALSE(op.AskEstimate(prompt));
+    EXPECT_TRUE(inPrompt);
+    bool inPump = false;
+    QTimer::singleShot(0, [&] { inPump = op::InModalLoop(); });
+    op.PumpMessages();
+    EXPECT_TRUE(inPump);
+    EXPECT_FALSE(op::InModalLoop());
 }
 
 TEST_F(QtOperatorTest, PumpRunsPendingWorkDropsInputToOtherWindowsAndKeepsQuit) {

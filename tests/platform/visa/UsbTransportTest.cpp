@@ -1,10 +1,13 @@
 // The USB INSTR transport over the kusbtmc driver against the analyzer simulator's USBTMC
-// personality: message headers both ways, the status byte, device clear and remote/local.
+// personality: message headers both ways, the status byte, device clear and remote/local, and
+// waits that the operator can give up.
 #include "platform/visa/ResourceManager.h"
 #include "platform/visa/UsbtmcHeader.h"
+#include "platform/visa/WaitInterrupt.h"
 #include "tests/sim/usbtmc/UsbtmcPeer.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace velloran;
 using velloran::testing::UsbtmcPeer;
@@ -138,4 +141,32 @@ TEST(UsbTransport, AnUnpluggedAnalyzerLosesTheConnection) {
     p.pnp.surpriseRemove(p.bus.pdo());
     EXPECT_TRUE(visa::failed(session->writeText("*IDN?\n")));
     session.reset();
+}
+
+TEST(UsbTransport, AWaitAsksTheInterruptCheckEverySliceAndEndsWhenTold) {
+    // Nothing is said: a read under a minute's time-out ends once the check says so, having
+    // asked it at least every slice of the kernel's clock.
+    UsbtmcPeer p;
+    Status s;
+    auto session = openSession(p.analyzer.resource(), s);
+    ASSERT_TRUE(session);
+    session->setTimeout(std::chrono::minutes(1));
+    std::vector<std::chrono::milliseconds> asked;
+    session->setInterrupt([&](std::chrono::milliseconds waited) {
+        asked.push_back(waited);
+        return waited >= std::chrono::milliseconds(700);
+    });
+    std::string reply;
+    EXPECT_EQ(session->readMessage(reply), Status::ErrorAbort);
+    ASSERT_GE(asked.size(), 7u);
+    EXPECT_LE(asked.front(), visa::kInterruptSlice);
+    for (std::size_t i = 1; i < asked.size(); ++i)
+        EXPECT_LE(asked[i] - asked[i - 1], visa::kInterruptSlice + std::chrono::milliseconds(1))
+            << i;
+    EXPECT_LT(asked.back(), std::chrono::milliseconds(800));
+    // The session still works after the given-up read.
+    session->setInterrupt({});
+    session->writeText("*IDN?\n");
+    EXPECT_EQ(session->readMessage(reply), Status::Success);
+    EXPECT_FALSE(reply.empty());
 }
