@@ -55,7 +55,7 @@ int PortOf(const std::string& resource) {
     return std::stoi(resource.substr(start + 2, end - start - 2));
 }
 
-class EndToEnd : public LibraryTest {
+class LibraryEndToEnd : public LibraryTest {
 protected:
     void SetUp() override {
         LibraryTest::SetUp();
@@ -103,7 +103,7 @@ protected:
     }
 };
 
-TEST_F(EndToEnd, TransmissionLineMeasuresTheSimulatorsSlabThroughVudo) {
+TEST_F(LibraryEndToEnd, TransmissionLineMeasuresTheSimulatorsSlabThroughVudo) {
     // 10 mm of e = 4 - j0.2, u = 1.5 - j0.05 in a coaxial line.
     velloran::sim::AnalyzerConfig config;
     config.slab.epsilon = {4.0, -0.2};
@@ -180,7 +180,7 @@ TEST_F(EndToEnd, TransmissionLineMeasuresTheSimulatorsSlabThroughVudo) {
     EXPECT_EQ(started->Quit(), 0);
 }
 
-TEST_F(EndToEnd, ResonantCavityMeasuresTheSimulatorsResonatorThroughCavity) {
+TEST_F(LibraryEndToEnd, ResonantCavityMeasuresTheSimulatorsResonatorThroughCavity) {
     // A cavity of 20 cm^3 resonating at 2.45 GHz with Q 3000, holding 0.04 cm^3 of e = 3 - j0.03.
     const double fc = 2.45e9, qc = 3000, vc = 2e-5, vs = 4e-8, e1 = 3.0, e2 = 0.03;
     velloran::sim::AnalyzerConfig config;

@@ -190,7 +190,7 @@ const std::vector<Row>& Rows() {
     return rows;
 }
 
-class Forwarding : public LibraryTest {
+class LibraryForwarding : public LibraryTest {
 protected:
     void StartAll(const std::vector<std::pair<QString, QString>>& extra) {
         StartRecorder("probe", kProbeClsid, Path("probe.log"), extra);
@@ -213,7 +213,7 @@ protected:
     Objects objects;
 };
 
-TEST_F(Forwarding, EveryMethodReachesItsIdentifierWithItsArgumentsAndResultRule) {
+TEST_F(LibraryForwarding, EveryMethodReachesItsIdentifierWithItsArgumentsAndResultRule) {
     StartAll({{QStringLiteral("RECORDER_RESULT"), QStringLiteral("40")}});
     ASSERT_EQ(probe->Init(), 0);
     ASSERT_EQ(line->Init(), 0);
@@ -233,7 +233,7 @@ TEST_F(Forwarding, EveryMethodReachesItsIdentifierWithItsArgumentsAndResultRule)
     EXPECT_EQ(Rows().size(), 67U);
 }
 
-TEST_F(Forwarding, WithoutAnApplicationEveryMethodAnswersOneAndHideZeroWithoutACall) {
+TEST_F(LibraryForwarding, WithoutAnApplicationEveryMethodAnswersOneAndHideZeroWithoutACall) {
     StartAll({{QStringLiteral("RECORDER_RESULT"), QStringLiteral("40")}});
     for (const Row& row : Rows()) {
         SCOPED_TRACE(row.method);
@@ -246,7 +246,7 @@ TEST_F(Forwarding, WithoutAnApplicationEveryMethodAnswersOneAndHideZeroWithoutAC
     }
 }
 
-TEST_F(Forwarding, TheFiveApplicationResultsPassAZeroToo) {
+TEST_F(LibraryForwarding, TheFiveApplicationResultsPassAZeroToo) {
     StartAll({});
     ASSERT_EQ(probe->Init(), 0);
     EXPECT_EQ(probe->CalibrateProbe(), 0);
@@ -254,7 +254,7 @@ TEST_F(Forwarding, TheFiveApplicationResultsPassAZeroToo) {
     EXPECT_EQ(probe->CalibrateProbeStd3(), 0);
 }
 
-TEST_F(Forwarding, ANullReferenceIsRefusedBeforeAnyCall) {
+TEST_F(LibraryForwarding, ANullReferenceIsRefusedBeforeAnyCall) {
     StartAll({});
     ASSERT_EQ(probe->Init(), 0);
     ASSERT_EQ(line->Init(), 0);
@@ -271,7 +271,7 @@ TEST_F(Forwarding, ANullReferenceIsRefusedBeforeAnyCall) {
 
 // SetTemperature and SetIFBW share identifier 10, TriggerMeasurement and ShowDialog 1: each
 // reaches the method of that identifier in its own application.
-TEST_F(Forwarding, SharedIdentifiersReachEachApplicationsOwnMethod) {
+TEST_F(LibraryForwarding, SharedIdentifiersReachEachApplicationsOwnMethod) {
     StartAll({});
     ASSERT_EQ(probe->Init(), 0);
     ASSERT_EQ(line->Init(), 0);
@@ -290,7 +290,7 @@ TEST_F(Forwarding, SharedIdentifiersReachEachApplicationsOwnMethod) {
 
 // The narrow path fills a buffer of 1000 bytes: 999 characters pass whole, a longer path is
 // refused rather than cut to another file's name; a null path crosses as empty text.
-TEST_F(Forwarding, TheSpdrPathCrossesWholeUpTo999NarrowBytes) {
+TEST_F(LibraryForwarding, TheSpdrPathCrossesWholeUpTo999NarrowBytes) {
     StartAll({});
     ASSERT_EQ(cavity->Init(), 0);
     float er = 0, ei = 0;

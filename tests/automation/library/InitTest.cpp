@@ -14,9 +14,9 @@ long long MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-using Attach = LibraryTest;
+using LibraryInit = LibraryTest;
 
-TEST_F(Attach, ARunningApplicationIsAttachedAtOnceAndShown) {
+TEST_F(LibraryInit, ARunningApplicationIsAttachedAtOnceAndShown) {
     StartRecorder("line", kLineClsid, Path("line.log"));
     auto line = Create<ITransmissionLine>(CLSID_TransmissionLine);
     const auto start = Clock::now();
@@ -25,7 +25,7 @@ TEST_F(Attach, ARunningApplicationIsAttachedAtOnceAndShown) {
     EXPECT_EQ(ReadLines(Path("line.log")), (std::vector<std::string>{"start", "20 Show"}));
 }
 
-TEST_F(Attach, HideBeforeInitAttachesWithoutShowing) {
+TEST_F(LibraryInit, HideBeforeInitAttachesWithoutShowing) {
     StartRecorder("probe", kProbeClsid, Path("probe.log"));
     auto probe = Create<ICoaxialProbe>(CLSID_CoaxialProbe);
     EXPECT_EQ(probe->Hide(), 0);
@@ -38,7 +38,7 @@ TEST_F(Attach, HideBeforeInitAttachesWithoutShowing) {
     EXPECT_EQ(ReadLines(Path("probe.log")).back(), "34 Mean");
 }
 
-TEST_F(Attach, TheCavityIsNeverShownByInit) {
+TEST_F(LibraryInit, TheCavityIsNeverShownByInit) {
     StartRecorder("cavity", kCavityClsid, Path("cavity.log"));
     auto cavity = Create<IResonantCavity>(CLSID_ResonantCavity);
     EXPECT_EQ(cavity->Init(), 0);
@@ -46,7 +46,7 @@ TEST_F(Attach, TheCavityIsNeverShownByInit) {
     EXPECT_EQ(ReadLines(Path("cavity.log")), (std::vector<std::string>{"start", "4 Zoom"}));
 }
 
-TEST_F(Attach, AShowThatFailsIsInitsResultButTheApplicationIsAttached) {
+TEST_F(LibraryInit, AShowThatFailsIsInitsResultButTheApplicationIsAttached) {
     StartRecorder("probe", kProbeClsid, Path("probe.log"),
                   {{QStringLiteral("RECORDER_SHOW_RESULT"), QStringLiteral("1")}});
     auto probe = Create<ICoaxialProbe>(CLSID_CoaxialProbe);
@@ -57,7 +57,7 @@ TEST_F(Attach, AShowThatFailsIsInitsResultButTheApplicationIsAttached) {
 }
 
 // Started hidden, attached as soon as its document answers: within the settling time.
-TEST_F(Attach, AnApplicationThatDoesNotRunIsStartedAndAttached) {
+TEST_F(LibraryInit, AnApplicationThatDoesNotRunIsStartedAndAttached) {
     const struct {
         const char* kind;
         const char* clsid;
@@ -95,7 +95,7 @@ TEST_F(Attach, AnApplicationThatDoesNotRunIsStartedAndAttached) {
     }
 }
 
-TEST_F(Attach, ASecondInitDropsTheFirstAttachment) {
+TEST_F(LibraryInit, ASecondInitDropsTheFirstAttachment) {
     QProcess& first = StartRecorder("line", kLineClsid, Path("first.log"));
     auto line = Create<ITransmissionLine>(CLSID_TransmissionLine);
     ASSERT_EQ(line->Init(), 0);
@@ -109,7 +109,6 @@ TEST_F(Attach, ASecondInitDropsTheFirstAttachment) {
     EXPECT_EQ(ReadLines(Path("second.log")),
               (std::vector<std::string>{"start", "20 Show", "22 Activate 3"}));
     // A third Init that attaches nothing leaves no attachment behind.
-    ::setenv("RECORDER_INTERFACE", "Other.Document", 1);
     recorders_.back()->kill();
     recorders_.back()->waitForFinished(10000);
     ASSERT_TRUE(WaitUntil([] { return !velloran::automation::IsClassRunning(kLineClsid); }));
@@ -121,7 +120,7 @@ TEST_F(Attach, ASecondInitDropsTheFirstAttachment) {
 }
 
 // The creation's failure, after the settling wait (3600 ms for the probe, 2000 ms otherwise).
-TEST_F(Attach, AProgIdThatIsNotRegisteredFailsAfterTheWait) {
+TEST_F(LibraryInit, AProgIdThatIsNotRegisteredFailsAfterTheWait) {
     auto probe = Create<ICoaxialProbe>(CLSID_CoaxialProbe);
     auto line = Create<ITransmissionLine>(CLSID_TransmissionLine);
     auto start = Clock::now();
@@ -134,7 +133,7 @@ TEST_F(Attach, AProgIdThatIsNotRegisteredFailsAfterTheWait) {
     EXPECT_EQ(probe->TriggerProbe(), 1);
 }
 
-TEST_F(Attach, AStartWhoseApplicationNeverAnswersFails) {
+TEST_F(LibraryInit, AStartWhoseApplicationNeverAnswersFails) {
     const struct {
         const char* what;
         std::string program;
@@ -153,7 +152,7 @@ TEST_F(Attach, AStartWhoseApplicationNeverAnswersFails) {
     }
 }
 
-TEST_F(Attach, AnApplicationThatHasGoneFailsTheCall) {
+TEST_F(LibraryInit, AnApplicationThatHasGoneFailsTheCall) {
     QProcess& target = StartRecorder("cavity", kCavityClsid, Path("cavity.log"));
     auto cavity = Create<IResonantCavity>(CLSID_ResonantCavity);
     ASSERT_EQ(cavity->Init(), 0);

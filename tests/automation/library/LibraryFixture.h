@@ -93,6 +93,13 @@ protected:
                                    config_ + "/Corvane/Velloran/registry.txt",
                                    std::filesystem::copy_options::overwrite_existing);
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+        // Only the modules' registrations: the applications' are each test's own.
+        for (const char* key : {"Vovur.Document", "Dadu.Dadavivu", "Cavity.Document"}) {
+            Store().removeKey(std::string("Software\\Classes\\") + key);
+        }
+        for (const char* clsid : {kProbeClsid, kLineClsid, kCavityClsid}) {
+            Store().removeKey(std::string("Software\\Classes\\CLSID\\") + clsid);
+        }
         ::unsetenv("RECORDER_RESULT");
         ::unsetenv("RECORDER_SHOW_RESULT");
         ::unsetenv("RECORDER_INTERFACE");

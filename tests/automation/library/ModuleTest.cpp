@@ -12,9 +12,9 @@
 namespace permivo::test {
 namespace {
 
-using Module = LibraryTest;
+using LibraryModule = LibraryTest;
 
-TEST_F(Module, ExportsExactlyTheFourEntryPoints) {
+TEST_F(LibraryModule, ExportsExactlyTheFourEntryPoints) {
     QProcess nm;
     nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
                                     QStringLiteral(AUTOMATION_LIBRARY)});
@@ -33,7 +33,7 @@ TEST_F(Module, ExportsExactlyTheFourEntryPoints) {
                                                "DllRegisterServer", "DllUnregisterServer"}));
 }
 
-TEST_F(Module, RegistersAndRemovesTheThreeClassesAndTheTypeLibrary) {
+TEST_F(LibraryModule, RegistersAndRemovesTheThreeClassesAndTheTypeLibrary) {
     std::filesystem::remove(config_ + "/Corvane/Velloran/registry.txt");
     void* library = ::dlopen(AUTOMATION_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << ::dlerror();
@@ -91,7 +91,7 @@ TEST_F(Module, RegistersAndRemovesTheThreeClassesAndTheTypeLibrary) {
         store.keyExists("Software\\Classes\\TypeLib\\{A7E69DDA-25C0-4373-ADD4-9400E56ECB3A}"));
 }
 
-TEST_F(Module, ObjectsAreMadeByProgIdAndNumberTheirMembersInOrder) {
+TEST_F(LibraryModule, ObjectsAreMadeByProgIdAndNumberTheirMembersInOrder) {
     const struct {
         const char* progId;
         com::IID iid;
@@ -123,7 +123,7 @@ TEST_F(Module, ObjectsAreMadeByProgIdAndNumberTheirMembersInOrder) {
     }
 }
 
-TEST_F(Module, MayUnloadOnceItsObjectsAreGone) {
+TEST_F(LibraryModule, MayUnloadOnceItsObjectsAreGone) {
     com::CLSID clsid;
     ASSERT_EQ(com::clsidFromProgId(Store(), "Permivo.TransmissionLine", clsid), com::S_OK);
     void* library = ::dlopen(AUTOMATION_LIBRARY, RTLD_NOW | RTLD_LOCAL);
