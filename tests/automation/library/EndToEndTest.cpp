@@ -72,7 +72,7 @@ protected:
     }
     // A two-port calibration at the analyzer's front panel for its sweep of `points` points:
     // ideal error terms, collected and switched on.
-    static void CalibrateAtTheAnalyzer(int port, int points) {
+    static bool CalibrateAtTheAnalyzer(int port, int points) {
         std::string zeros, ones;
         for (int i = 0; i < points; ++i) {
             zeros += ",0,0";
@@ -90,7 +90,7 @@ protected:
             text += std::string("SENS:CORR:COEF EL,") + p + zeros + "\n";
         }
         text += "SENS:CORR:COLL:METH:QSOL 1,2\nSENS:CORR:COLL:SAVE\nSENS:CORR:USER:STAT?\n";
-        ASSERT_EQ(Query(port, text), "1");
+        return Query(port, text) == "1";
     }
     // vudo answers ReadIFBW with the analyzer's value once it has connected to it.
     static bool Connected(ITransmissionLine& line) {
@@ -138,11 +138,25 @@ TEST_F(LibraryEndToEnd, TransmissionLineMeasuresTheSimulatorsSlabThroughVudo) {
     auto line = Create<ITransmissionLine>(CLSID_TransmissionLine);
     ASSERT_EQ(line->Init(), 0);
     ASSERT_TRUE(Connected(*line.get()));
-    ASSERT_EQ(line->SetMeasurement(1e9, 5e9, 41, LINEAR_SWEEP), 0);
-    ASSERT_EQ(line->SetSampleHolder(10, 0, 10, MM, COAX, 0), 0);
-    ASSERT_EQ(line->SetModel(NR), 0);
-    CalibrateAtTheAnalyzer(port, 41);
-    ASSERT_EQ(line->TriggerMeasurement(), 0);
+    // The sweep, the sample holder and the model, a calibration at the analyzer for that
+    // sweep, and the measurement. vudo's own start-up may still send its default setup
+    // meanwhile (its results are not the library's to report): then all of it again.
+    bool measured = false;
+    for (int attempt = 0; attempt < 5 && !measured; ++attempt) {
+        ASSERT_EQ(line->SetMeasurement(1e9, 5e9, 41, LINEAR_SWEEP), 0);
+        if (!WaitUntil([&] { return std::atoi(Query(port, "SENS:SWE:POIN?\n").c_str()) == 41; },
+                       5000) ||
+            !CalibrateAtTheAnalyzer(port, 41)) {
+            continue;
+        }
+        ASSERT_EQ(line->SetSampleHolder(10, 0, 10, MM, COAX, 0), 0);
+        ASSERT_EQ(line->SetModel(NR), 0);
+        ASSERT_EQ(line->TriggerMeasurement(), 0);
+        float f = 0, er = 0, ei = 0, ur = 0, ui = 0;
+        ASSERT_EQ(line->GetMeasurement(0, &f, &er, &ei, &ur, &ui), 0);
+        measured = f == 1e9F;
+    }
+    ASSERT_TRUE(measured);
     for (const int point : {0, 10, 20, 30, 40}) {
         SCOPED_TRACE(point);
         float f = 0, er = 0, ei = 0, ur = 0, ui = 0;
