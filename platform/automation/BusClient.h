@@ -19,6 +19,16 @@ public:
     // automation status of the server, or kMemberNotFound when the call found no server.
     std::int32_t Invoke(int dispId, std::vector<Value>& args, std::int32_t& result,
                         int timeoutMs = 25000) const;
+    // As Invoke, with the cause of an undelivered call told apart: kMemberNotFound (no such
+    // identifier), kBadParamCount, kTypeMismatch, kInvalidArgument (refused arguments), the
+    // server's own failure code (com.corvane.Velloran.Error.Failed), kRetryLater (busy),
+    // kCallTimeout (no answer within timeoutMs), kDisconnected (no bus, or no process serves
+    // the class any more).
+    std::int32_t Call(int dispId, std::vector<Value>& args, std::int32_t& result,
+                      int timeoutMs) const;
+    // The class's object answers its introspection within timeoutMs and lists the interface
+    // this client calls: the object is there and is of the expected kind.
+    bool ServesInterface(int timeoutMs) const;
     // Sends the call without waiting for its answer (a caller that ends right after). False
     // when it could not be sent.
     bool Post(int dispId, const std::vector<Value>& args) const;

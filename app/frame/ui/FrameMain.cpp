@@ -3,6 +3,7 @@
 #include "app/frame/ui/FrameApp.h"
 #include "app/frame/ui/SplashScreen.h"
 #include "platform/automation/BusClient.h"
+#include "platform/automation/LocalServer.h"
 #include "platform/process/Usage.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/RegistryProfile.h"
@@ -66,6 +67,10 @@ int RunFrameMain(int argc, char** argv, const FrameIdentity& identity, const Mak
         HandOver(identity, file);
         return 0;
     }
+    // At every start, so that automation clients find the program of the document's class
+    // (failures leave the program running without it).
+    au::RegisterLocalServer(store, identity.clsid, identity.progId,
+                            QCoreApplication::applicationFilePath().toStdString());
     if (!automated) {
         SplashScreen splash(QString::fromStdString(FrameTitle(identity)));
         splash.exec();

@@ -57,6 +57,12 @@ enum DispatchStatus : std::int32_t {
     kTypeMismatch = static_cast<std::int32_t>(0x80020005),
     kBadParamCount = static_cast<std::int32_t>(0x8002000E),
     kInvalidArgument = static_cast<std::int32_t>(0x80070057),
+    // A call that reached no answer: the server has gone, is too busy to queue it, or did not
+    // answer within the caller's limit; a failure of the server's own without its code.
+    kDisconnected = static_cast<std::int32_t>(0x80010108),
+    kRetryLater = static_cast<std::int32_t>(0x8001010A),
+    kCallTimeout = static_cast<std::int32_t>(0x8001011F),
+    kFailed = static_cast<std::int32_t>(0x80004005),
 };
 
 class Dispatch {

@@ -1,0 +1,207 @@
+#include "automation/library/AutomationPravo.h"
+
+namespace permivo {
+
+namespace {
+
+// Member ids 1, 2, ... in this order.
+constexpr const char* kNames[] = {
+    "Init",
+    "CalibrateProbe",
+    "TriggerProbe",
+    "GetMeasurement",
+    "SetMeasurement",
+    "GetNumberPoints",
+    "GetStartFrequency",
+    "GetStopFrequency",
+    "GetS11Data",
+    "GetTemperature",
+    "SetTemperature",
+    "GetRefreshStd",
+    "SetRefreshStd",
+    "GetProbeType",
+    "SetProbeType",
+    "GetCalType",
+    "SetCalType",
+    "SaveSetupFile",
+    "OpenSetupFile",
+    "AutoRefreshOnOff",
+    "AutoRefreshOn",
+    "AutoRefreshOff",
+    "RefreshCal",
+    "CalibrateProbeStd1",
+    "CalibrateProbeStd2",
+    "CalibrateProbeStd3",
+    "Quit",
+    "Show",
+    "Hide",
+    "SetIFBW",
+    "ReadIFBW",
+    "SetPower",
+    "ReadPower",
+    "DataToMemory",
+    "Mean",
+    "StdDev",
+    "SaveDataFile",
+};
+
+} // namespace
+
+CAutomationPravo::CAutomationPravo()
+    : AutomationObject<ICoaxialProbe>(kCoaxialProbeAttach, kNames) {}
+
+velloran::com::HRESULT CAutomationPravo::Create(const velloran::com::IID& iid, void** object) {
+    return velloran::com::createObject<CAutomationPravo>(iid, object);
+}
+
+HRESULT CAutomationPravo::Init() {
+    return core_.Init();
+}
+
+HRESULT CAutomationPravo::CalibrateProbe() {
+    return core_.Forward(2, {}, Result::Application);
+}
+
+HRESULT CAutomationPravo::TriggerProbe() {
+    return core_.Forward(1, {}, Result::Application);
+}
+
+HRESULT CAutomationPravo::GetMeasurement(std::int32_t num, float* f, float* er, float* ei) {
+    return core_.Forward(3, {Arg::Long(num), Arg::Ref(f), Arg::Ref(er), Arg::Ref(ei)});
+}
+
+HRESULT CAutomationPravo::SetMeasurement(double start, double stop, std::int32_t num,
+                                         std::int32_t mode) {
+    return core_.Forward(4,
+                         {Arg::Double(start), Arg::Double(stop), Arg::Long(num), Arg::Long(mode)});
+}
+
+HRESULT CAutomationPravo::GetNumberPoints(std::int32_t* num) {
+    return core_.Forward(5, {Arg::Ref(num)});
+}
+
+HRESULT CAutomationPravo::GetStartFrequency(float* start) {
+    return core_.Forward(6, {Arg::Ref(start)});
+}
+
+HRESULT CAutomationPravo::GetStopFrequency(float* stop) {
+    return core_.Forward(7, {Arg::Ref(stop)});
+}
+
+HRESULT CAutomationPravo::GetS11Data(std::int32_t num, float* f, float* s11_real, float* s11_imag) {
+    return core_.Forward(8, {Arg::Long(num), Arg::Ref(f), Arg::Ref(s11_real), Arg::Ref(s11_imag)});
+}
+
+HRESULT CAutomationPravo::GetTemperature(float* temperature) {
+    return core_.Forward(9, {Arg::Ref(temperature)});
+}
+
+HRESULT CAutomationPravo::SetTemperature(float temperature) {
+    return core_.Forward(10, {Arg::Float(temperature)});
+}
+
+HRESULT CAutomationPravo::GetRefreshStd(int* std) {
+    return core_.Forward(11, {Arg::Copy(std)});
+}
+
+HRESULT CAutomationPravo::SetRefreshStd(int std) {
+    return core_.Forward(12, {Arg::Long(std)});
+}
+
+HRESULT CAutomationPravo::GetProbeType(int* probe) {
+    return core_.Forward(13, {Arg::Copy(probe)});
+}
+
+HRESULT CAutomationPravo::SetProbeType(int probe) {
+    return core_.Forward(14, {Arg::Long(probe)});
+}
+
+HRESULT CAutomationPravo::GetCalType(int* cal) {
+    return core_.Forward(15, {Arg::Copy(cal)});
+}
+
+HRESULT CAutomationPravo::SetCalType(int cal) {
+    return core_.Forward(16, {Arg::Long(cal)});
+}
+
+HRESULT CAutomationPravo::SaveSetupFile(BSTR file) {
+    return core_.Forward(17, {Arg::Text(Utf8FromBstr(file))});
+}
+
+HRESULT CAutomationPravo::OpenSetupFile(BSTR file) {
+    return core_.Forward(18, {Arg::Text(Utf8FromBstr(file))});
+}
+
+HRESULT CAutomationPravo::AutoRefreshOnOff(std::int32_t* OnOff) {
+    return core_.Forward(19, {Arg::Ref(OnOff)});
+}
+
+HRESULT CAutomationPravo::AutoRefreshOn() {
+    return core_.Forward(20, {});
+}
+
+HRESULT CAutomationPravo::AutoRefreshOff() {
+    return core_.Forward(21, {});
+}
+
+HRESULT CAutomationPravo::RefreshCal() {
+    return core_.Forward(22, {});
+}
+
+HRESULT CAutomationPravo::CalibrateProbeStd1() {
+    return core_.Forward(23, {}, Result::Application);
+}
+
+HRESULT CAutomationPravo::CalibrateProbeStd2() {
+    return core_.Forward(24, {}, Result::Application);
+}
+
+HRESULT CAutomationPravo::CalibrateProbeStd3() {
+    return core_.Forward(25, {}, Result::Application);
+}
+
+HRESULT CAutomationPravo::Quit() {
+    return core_.Forward(26, {});
+}
+
+HRESULT CAutomationPravo::Show() {
+    return core_.Forward(27, {});
+}
+
+HRESULT CAutomationPravo::Hide() {
+    return core_.Hide(28);
+}
+
+HRESULT CAutomationPravo::SetIFBW(float bw) {
+    return core_.Forward(29, {Arg::Float(bw)});
+}
+
+HRESULT CAutomationPravo::ReadIFBW(float* bw) {
+    return core_.Forward(30, {Arg::Ref(bw)});
+}
+
+HRESULT CAutomationPravo::SetPower(float power) {
+    return core_.Forward(31, {Arg::Float(power)});
+}
+
+HRESULT CAutomationPravo::ReadPower(float* power) {
+    return core_.Forward(32, {Arg::Ref(power)});
+}
+
+HRESULT CAutomationPravo::DataToMemory(BSTR name) {
+    return core_.Forward(33, {Arg::Text(Utf8FromBstr(name))});
+}
+
+HRESULT CAutomationPravo::Mean() {
+    return core_.Forward(34, {});
+}
+
+HRESULT CAutomationPravo::StdDev() {
+    return core_.Forward(35, {});
+}
+
+HRESULT CAutomationPravo::SaveDataFile() {
+    return core_.Forward(36, {});
+}
+
+} // namespace permivo
