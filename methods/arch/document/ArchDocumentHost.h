@@ -1,0 +1,59 @@
+#pragma once
+// What the arch document asks of its main window and chart view beyond the frame's: the chart
+// view's section of the setup file, the charts' side of a new measurement and of a
+// calibration, the Qt wizards, and the open-document path. Every operation may be called
+// without a window; the base answers as a document without one.
+
+#include "app/frame/FrameDocumentHost.h"
+
+#include <cstdint>
+#include <string>
+
+class CArch;
+class CArchive;
+class CArchDoc;
+
+namespace velloran::arch {
+class ArchWizardRunner;
+}
+
+class ArchDocumentHost : public frame::FrameDocumentHost {
+public:
+    // The chart view's section of the setup file (written and read only with a view). Loading
+    // may throw; the reader then resets the view.
+    virtual void SerializeView(CArchive& ar) { (void)ar; }
+    // The channel's data traces recompute and every chart redraws.
+    virtual void RefreshChannelTraces(int channel) { (void)channel; }
+    // A channel that no chart shows gets its "TE" trace (and "TM" with both positions), so a
+    // measurement is never stored out of sight.
+    virtual void ShowChannelResults(int channel) { (void)channel; }
+    // Every result trace of the active chart shows TE; the view repaints.
+    virtual void ShowTeOnActiveChart() {}
+    // The arch calibration wizard; null without a window (nothing can show it).
+    virtual velloran::arch::ArchWizardRunner* CalibrationWizard() { return nullptr; }
+    // Define Measurement on the active channel; false when it could not be shown.
+    virtual bool ShowSetupSheet(CArch& channel, int page) {
+        (void)channel;
+        (void)page;
+        return false;
+    }
+    // "Channels...": the trigger scope and the selected channels.
+    virtual bool RunChannelsDialog(CArchDoc& document) {
+        (void)document;
+        return false;
+    }
+    // File Open's path (recent files, title); false when the file was not opened.
+    virtual bool OpenDocumentFile(CArchDoc& document, const std::string& path);
+};
+
+class NoArchDocumentHost : public ArchDocumentHost {
+public:
+    bool HasMainWindow() const override { return false; }
+    void SetTopmost(bool) override {}
+    void RemoveMenuItem(velloran::ui::CommandId) override {}
+    void RefreshTraceData(bool) override {}
+    void RefreshLimitTest(bool, bool) override {}
+    void UpdateInstrumentPane() override {}
+    bool HasView() const override { return false; }
+    void ResetView() override {}
+};
