@@ -100,7 +100,7 @@ void CArchDoc::ResetDocument() {
         arch->SetInstrument(instrument);
     }
     GetCommandHistory().Clear();
-    host_->ShowChannelResults(channels.GetActiveChannelNumber());
+    host_->ShowChannelResults(channels.GetActiveChannelNumber(), false);
     SetModifiedFlag(false);
 }
 

@@ -24,9 +24,12 @@ public:
     virtual void SerializeView(CArchive& ar) { (void)ar; }
     // The channel's data traces recompute and every chart redraws.
     virtual void RefreshChannelTraces(int channel) { (void)channel; }
-    // A channel that no chart shows gets its "TE" trace (and "TM" with both positions), so a
-    // measurement is never stored out of sight.
-    virtual void ShowChannelResults(int channel) { (void)channel; }
+    // A channel that no chart shows gets a "Data" trace of its results in TE (and one in TM
+    // with withTm), so a measurement is never stored out of sight.
+    virtual void ShowChannelResults(int channel, bool withTm) {
+        (void)channel;
+        (void)withTm;
+    }
     // Every result trace of the active chart shows TE; the view repaints.
     virtual void ShowTeOnActiveChart() {}
     // The arch calibration wizard; null without a window (nothing can show it).

@@ -72,7 +72,7 @@ int ArchMeasCommand::DoExecute() {
     StoreArchResults(*arch, doc_.legacyTraces[0], now);
     StoreArchReflectivity(*arch, now);
     after_ = Take();
-    doc_.Host().ShowChannelResults(channel_);
+    doc_.Host().ShowChannelResults(channel_, arch->m_teAndTm);
     doc_.Host().RefreshChannelTraces(channel_);
     return 0;
 }

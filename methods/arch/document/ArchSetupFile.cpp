@@ -125,7 +125,7 @@ void LoadView(CArchDoc& doc, const Staged& s, std::string_view bytes) {
             velloran::arch::StoreArchReferences(*arch, time);
             velloran::arch::StoreArchReflectivity(*arch, time);
             velloran::arch::StoreArchResults(*arch, doc.legacyTraces[0], time);
-            host.ShowChannelResults(arch->GetChannelNumber());
+            host.ShowChannelResults(arch->GetChannelNumber(), arch->m_teAndTm);
             host.RefreshChannelTraces(arch->GetChannelNumber());
         }
     } catch (const std::exception&) {

@@ -30,7 +30,7 @@ struct ChartHost : NoArchDocumentHost {
     }
     void SerializeView(CArchive& ar) override { charts.Serialize(ar); }
     void RefreshChannelTraces(int channel) override { refreshed.push_back(channel); }
-    void ShowChannelResults(int channel) override { shown.push_back(channel); }
+    void ShowChannelResults(int channel, bool) override { shown.push_back(channel); }
     void ShowTeOnActiveChart() override { ++teRules; }
 };
 
