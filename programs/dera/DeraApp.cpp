@@ -48,6 +48,7 @@ public:
     explicit DeraWindowHost(DeraApp& app) : FrameWindowHost(app), dera_(app) {}
 
     void SerializeView(CArchive& ar) override { dera_.View().Serialize(ar); }
+    CChartDocument* Charts() override { return &dera_.View().GetDocument(); }
     void RefreshChannelTraces(int channel) override {
         channelcmd::RefreshChannelTraces(&dera_.View(), channel);
         dera_.View().update();

@@ -1,7 +1,9 @@
 #include "methods/arch/document/ArchDocument.h"
 
 #include "instruments/core/IMeas.h"
+#include "methods/arch/document/ArchDataFiles.h"
 #include "methods/arch/document/ArchDataSets.h"
+#include "methods/arch/document/ArchReport.h"
 #include "methods/arch/document/ArchMeasCommand.h"
 #include "methods/arch/document/ArchSetupFile.h"
 #include "methods/arch/document/DeraCommandIds.h"
@@ -10,7 +12,14 @@
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
 #include "model/command/CommandHistory.h"
 #include "platform/operator/Operator.h"
+#include "chart/report/PdfReport.h"
 #include "platform/registry/InstrumentKey.h"
+#include "platform/text/Strings.h"
+#include "platform/ui/core/FileDialog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 #include <ctime>
 #include <istream>
@@ -53,12 +62,18 @@ CArchDoc::CArchDoc(velloran::ui::Profile& profile, velloran::registry::Store sto
           velloran::ui::OnCommand(id::kSelectInstrument, &D::OnSelectInstrument),
           velloran::ui::OnCommand(id::kSingleSweep, &D::OnSingleSweep, &D::OnUpdateSingleSweep),
           velloran::ui::OnCommand(id::kRestoreFactoryDefault, &D::ResetDocument),
+          velloran::ui::OnCommand(id::kSaveDataFile, &D::OnSaveDataFile),
+          velloran::ui::OnCommand(id::kSaveSParameters, &D::OnSaveSParameters),
+          velloran::ui::OnCommand(id::kMeasurementReport, &D::OnMeasurementReport),
       } {
     SetHost(host);
     SetArchiveIo({[this](std::istream& in) { archfile::LoadStream(*this, in); },
                   [this](std::ostream& out) { out << archfile::SaveBytes(*this); }});
     SetFileHooks({[this](const std::string& path) { return archfile::SaveFile(*this, path); },
                   [this](std::exception_ptr error) { archfile::ReportLoadError(*this, error); }});
+    SetPrnFileReader([this](const std::string& path) {
+        return archfiles::OpenPrnIntoNewChannel(*this, path) != 0;
+    });
     ReadInstrumentSettings();
     ResetDocument();
 }
@@ -318,4 +333,66 @@ void CArchDoc::OnSingleSweep() {
 
 void CArchDoc::OnUpdateSingleSweep(CommandUi& ui) {
     ui.SetCheck(IsSingleSweep());
+}
+
+void CArchDoc::OnSaveDataFile() {
+    const CArch* arch = channels.GetActiveChannel();
+    if (arch == nullptr) {
+        return;
+    }
+    velloran::ui::FileRequest request;
+    request.open = false;
+    request.defaultExt = "prn";
+    request.filter = "PRN Files (*.prn)|*.prn|CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||";
+    const auto path = velloran::ui::CurrentFileChooser().Choose(request);
+    if (!path) {
+        return;
+    }
+    std::string extension = std::filesystem::path(*path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (!extension.empty()) {
+        profile_.WriteString(kPreferences, "DataType", extension.substr(1));
+    }
+    if (extension == ".prn") {
+        archfiles::WritePrn(*arch, *path, {});
+    } else if (extension == ".csv" && host_->Charts() != nullptr) {
+        archfiles::WriteCsv(*this, *host_->Charts(), *path);
+    }
+}
+
+void CArchDoc::OnSaveSParameters() {
+    velloran::ui::FileRequest request;
+    request.open = false;
+    request.defaultExt = "s2p";
+    request.filter = "TouchStone 1.0 (*.s2p)|*.s2p||";
+    if (const auto path = velloran::ui::CurrentFileChooser().Choose(request)) {
+        archfiles::SaveSParameters(*this, *path);
+    }
+}
+
+void CArchDoc::OnMeasurementReport() {
+    const int channel = channels.GetActiveChannelNumber();
+    if (channel <= 0) {
+        return;
+    }
+    velloran::ui::FileRequest request;
+    request.open = false;
+    request.defaultExt = "pdf";
+    request.filter = "PDF Files (*.pdf)|*.pdf||";
+    const auto path = velloran::ui::CurrentFileChooser().Choose(request);
+    if (!path) {
+        return;
+    }
+    CChannelReportData record = archreport::ChannelRecord(*this, channel);
+    record.reportPath = *path;
+    record.fileType = ".pdf";
+    record.frequencyUnit = "GHz";
+    CReportSettings settings;
+    archreport::ShowTeAndTmColumns(settings);
+    const auto written = velloran::report::WritePdfReportByChannel(settings, {&record});
+    if (!written.written) {
+        op::Current().MessageBox(written.error, "Measurement Report",
+                                 op::kOk | op::kIconExclamation);
+    }
 }

@@ -95,6 +95,11 @@ public:
     void OnChannels();
     void OnSelectInstrument();
     void OnSingleSweep();
+    // "Save Data File...": ".prn" or ".csv" by the chosen extension; "Save S-Parameters...";
+    // "Measurement Report..." of the active channel as PDF.
+    void OnSaveDataFile();
+    void OnSaveSParameters();
+    void OnMeasurementReport();
     void OnUpdateSingleSweep(velloran::ui::CommandUi& ui);
     // When the active channel measures TE only, every result trace of the active chart shows
     // TE; the views update in every case.

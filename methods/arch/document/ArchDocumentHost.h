@@ -12,6 +12,7 @@
 class CArch;
 class CArchive;
 class CArchDoc;
+class CChartDocument;
 
 namespace velloran::arch {
 class ArchWizardRunner;
@@ -19,6 +20,8 @@ class ArchWizardRunner;
 
 class ArchDocumentHost : public frame::FrameDocumentHost {
 public:
+    // The charts the exports read; null without a view.
+    virtual CChartDocument* Charts() { return nullptr; }
     // The chart view's section of the setup file (written and read only with a view). Loading
     // may throw; the reader then resets the view.
     virtual void SerializeView(CArchive& ar) { (void)ar; }

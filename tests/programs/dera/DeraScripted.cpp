@@ -4,7 +4,8 @@
 // moves the simulator's arch through its control lines, the calibration wizard's empty and
 // plate steps walked as an operator would, and a TE-and-TM measurement triggered from the
 // Measure menu. Prints frequency, measured TE and TM reflectivity and the simulator's closed
-// form, and saves the setup file into the output folder.
+// form, and saves the setup file, the .prn, the .csv, the TE and TM Touchstone files and the
+// PDF report into the output folder.
 //
 //   dera-scripted --control FIFO --replies FILE --epsilon RE,IM --thickness M --incidence DEG
 //                 --out DIR
@@ -14,7 +15,11 @@
 #include "tests/methods/arch/wizard/ScriptedArchWizard.h"
 
 #include "app/frame/ui/FrameApp.h"
+#include "chart/report/PdfReport.h"
+#include "chart/view/NewView.h"
+#include "methods/arch/document/ArchDataFiles.h"
 #include "methods/arch/document/ArchDataSets.h"
+#include "methods/arch/document/ArchReport.h"
 #include "methods/arch/document/ArchSetupFile.h"
 #include "methods/arch/document/DeraCommandIds.h"
 #include "methods/arch/document/DeraIdentity.h"
@@ -200,6 +205,7 @@ int main(int argc, char** argv) {
         std::cerr << "the measurement failed\n";
         return 1;
     }
+    app.Frame().RunCommand(dera::id::kNewTraceTm); // the chart shows TM beside TE
     std::cout << "Trigger Measurement: done\n\n";
     std::printf("%10s  %10s %10s   %10s %10s\n", "f / GHz", "TE / dB", "TM / dB",
                 "sim TE", "sim TM");
@@ -222,6 +228,26 @@ int main(int argc, char** argv) {
         std::cerr << "the setup file could not be written\n";
         return 1;
     }
-    std::cout << "saved " << saved << "\n";
-    return failed;
+    const std::string prn = out + "/measurement.prn", csv = out + "/measurement.csv";
+    const std::string pdf = out + "/measurement-report.pdf";
+    bool files = archfiles::WritePrn(arch, prn, {doc.settings.chartTitle, std::nullopt}) &&
+                 archfiles::WriteCsv(doc, app.View().GetDocument(), csv);
+    const std::vector<std::string> touchstone =
+        archfiles::SaveSParameters(doc, out + "/measurement.s2p");
+    files = files && touchstone.size() == 2;
+    CChannelReportData record = archreport::ChannelRecord(doc, 1);
+    record.reportPath = pdf;
+    record.fileType = ".pdf";
+    record.frequencyUnit = "GHz";
+    CReportSettings settings;
+    archreport::ShowTeAndTmColumns(settings);
+    const auto report = velloran::report::WritePdfReportByChannel(settings, {&record});
+    files = files && report.written;
+    std::cout << "the measurement's files are in " << out << ":\n  " << saved << "\n  " << prn
+              << "\n  " << csv << "\n";
+    for (const std::string& t : touchstone)
+        std::cout << "  " << t << "\n";
+    std::cout << "  " << pdf << (report.written ? "" : " (not written: " + report.error + ")")
+              << "\n";
+    return failed || !files ? 1 : 0;
 }
