@@ -5,6 +5,7 @@
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/FrameWindowHost.h"
 #include "app/frame/ui/SuiteCommands.h"
+#include "app/instrumentui/InstrumentChooserDialog.h"
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
@@ -111,6 +112,10 @@ DeraApp::DeraApp(velloran::ui::Profile& profile, velloran::registry::Store store
     CreateView(chartHost_);
     host_ = std::make_unique<DeraWindowHost>(*this);
     document_ = std::make_unique<CArchDoc>(profile, std::move(store), host_.get());
+    document_->SetInstrumentChooser([this](const std::string& address) {
+        return instrumentui::ChooseInstrument(&Frame(), document_->InstrumentStore(),
+                                              document_->instrumentClsid, address);
+    });
     chartHost_.SetDocument(document_.get());
     AttachDocument(*document_);
     automation_ = std::make_unique<DeraAutomation>(*document_);

@@ -13,6 +13,7 @@
 #include "app/setupfile/FormatRecord.h"
 #include "app/setupfile/SettingsRecord.h"
 #include "chart/results/MyTrace.h"
+#include "instruments/core/InstrumentChoice.h"
 #include "methods/arch/document/ArchChannels.h"
 #include "methods/arch/document/ArchDocumentHost.h"
 
@@ -23,14 +24,6 @@
 #include <vector>
 
 class IMeas;
-
-// What the operator chose in the instrument dialog: the analyzer's address and the class ids
-// of the interface card and of the instrument module.
-struct ArchInstrumentChoice {
-    std::string address;
-    std::string cardClsid;
-    std::string instrumentClsid;
-};
 
 class CArchDoc : public frame::CFrameDocumentOf<CArchChannelMgr>, public ArchHost {
 public:
@@ -58,7 +51,7 @@ public:
     std::string cardClsid, cardAddress, instrumentClsid, instrumentAddress;
     int portCount = 0;
 
-    using Chooser = std::function<std::optional<ArchInstrumentChoice>(const std::string& address)>;
+    using Chooser = InstrumentChooser;
     using Factory = std::function<IMeas*(const std::string& clsid)>;
     void SetInstrumentChooser(Chooser chooser) { chooser_ = std::move(chooser); }
     // Tests make the instrument object themselves; by default the module registry does.

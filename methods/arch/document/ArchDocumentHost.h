@@ -52,14 +52,5 @@ public:
     virtual bool OpenDocumentFile(CArchDoc& document, const std::string& path);
 };
 
-class NoArchDocumentHost : public ArchDocumentHost {
-public:
-    bool HasMainWindow() const override { return false; }
-    void SetTopmost(bool) override {}
-    void RemoveMenuItem(velloran::ui::CommandId) override {}
-    void RefreshTraceData(bool) override {}
-    void RefreshLimitTest(bool, bool) override {}
-    void UpdateInstrumentPane() override {}
-    bool HasView() const override { return false; }
-    void ResetView() override {}
-};
+// The host of an arch document without windows.
+using NoArchDocumentHost = frame::NoWindowHost<ArchDocumentHost>;
