@@ -3,6 +3,7 @@
 #include "instruments/core/IMeas.h"
 #include "methods/arch/document/ArchDataFiles.h"
 #include "methods/arch/document/ArchDataSets.h"
+#include "methods/arch/document/ArchImport.h"
 #include "methods/arch/document/ArchReport.h"
 #include "methods/arch/document/ArchMeasCommand.h"
 #include "methods/arch/document/ArchSetupFile.h"
@@ -65,6 +66,7 @@ CArchDoc::CArchDoc(velloran::ui::Profile& profile, velloran::registry::Store sto
           velloran::ui::OnCommand(id::kSaveDataFile, &D::OnSaveDataFile),
           velloran::ui::OnCommand(id::kSaveSParameters, &D::OnSaveSParameters),
           velloran::ui::OnCommand(id::kMeasurementReport, &D::OnMeasurementReport),
+          velloran::ui::OnCommand(id::kImport, &D::OnImport),
       } {
     SetHost(host);
     SetArchiveIo({[this](std::istream& in) { archfile::LoadStream(*this, in); },
@@ -395,4 +397,32 @@ void CArchDoc::OnMeasurementReport() {
         op::Current().MessageBox(written.error, "Measurement Report",
                                  op::kOk | op::kIconExclamation);
     }
+}
+
+void CArchDoc::OnImport() {
+    const CArch* arch = channels.GetActiveChannel();
+    if (arch == nullptr) {
+        return;
+    }
+    velloran::ui::FileRequest request;
+    request.open = true;
+    request.filter = "TouchStone 1.0 (*.s2p)|*.s2p|TouchStone 2.0 (*.ts)|*.ts||";
+    request.title = "Open Touchstone File for TE position";
+    const auto te = velloran::ui::CurrentFileChooser().Choose(request);
+    if (!te) {
+        return;
+    }
+    std::string tm;
+    if (arch->m_teAndTm) {
+        request.title = "Open Touchstone File for TM position";
+        const auto chosen = velloran::ui::CurrentFileChooser().Choose(request);
+        if (!chosen) {
+            return;
+        }
+        tm = *chosen;
+    }
+    archimport::Import(*this, *te, tm, [] {
+        op::Current().MessageBox("The data trace will be created in a new channel.", "Import",
+                                 op::kOk | op::kIconInformation);
+    });
 }

@@ -93,6 +93,8 @@ public:
     void OnSaveDataFile();
     void OnSaveSParameters();
     void OnMeasurementReport();
+    // "Import...": the TE file and, with both positions, the TM file into a new channel.
+    void OnImport();
     void OnUpdateSingleSweep(velloran::ui::CommandUi& ui);
     // When the active channel measures TE only, every result trace of the active chart shows
     // TE; the views update in every case.
