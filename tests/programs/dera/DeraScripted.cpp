@@ -149,15 +149,15 @@ int main(int argc, char** argv) {
         arch.SetStopFrequency(18e9);
         arch.m_numPoints = 201;
         arch.m_teAndTm = true;
-        std::ofstream(out + "/sweep.arc", std::ios::binary) << archfile::SaveBytes(doc);
+        std::ofstream(out + "/arch-sweep.arc", std::ios::binary) << archfile::SaveBytes(doc);
         doc.ResetDocument();
     }
-    std::vector<au::Value> args{au::Value::String(out + "/sweep.arc")};
+    std::vector<au::Value> args{au::Value::String(out + "/arch-sweep.arc")};
     std::int32_t result = 1;
     {
         op::CallOperator call;
         au::InvokeChecked(app.Automation(), dera::kOpenSetupFile, args, result);
-        std::cout << "Dera.Document.OpenSetupFile sweep.arc: " << result << " '" << call.Text()
+        std::cout << "Dera.Document.OpenSetupFile arch-sweep.arc: " << result << " '" << call.Text()
                   << "'\n";
     }
     if (result != 0)
@@ -223,17 +223,17 @@ int main(int argc, char** argv) {
             failed = 1;
     }
     std::cout << "\n";
-    const std::string saved = out + "/measurement.arc";
+    const std::string saved = out + "/arch.arc";
     if (!doc.OnSaveDocument(saved)) {
         std::cerr << "the setup file could not be written\n";
         return 1;
     }
-    const std::string prn = out + "/measurement.prn", csv = out + "/measurement.csv";
-    const std::string pdf = out + "/measurement-report.pdf";
+    const std::string prn = out + "/arch.prn", csv = out + "/arch.csv";
+    const std::string pdf = out + "/arch-report.pdf";
     bool files = archfiles::WritePrn(arch, prn, {doc.settings.chartTitle, std::nullopt}) &&
                  archfiles::WriteCsv(doc, app.View().GetDocument(), csv);
     const std::vector<std::string> touchstone =
-        archfiles::SaveSParameters(doc, out + "/measurement.s2p");
+        archfiles::SaveSParameters(doc, out + "/arch.s2p");
     files = files && touchstone.size() == 2;
     CChannelReportData record = archreport::ChannelRecord(doc, 1);
     record.reportPath = pdf;
