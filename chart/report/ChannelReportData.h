@@ -58,5 +58,8 @@ public:
     std::vector<int> imageFormats;
     std::vector<std::vector<std::uint8_t>> images;        // complete JPEG files
     std::array<std::vector<ReportMarkerRow>, 10> markers; // group n-1: marker number n
+    // The data table's headings of the four result columns; an application whose results are
+    // not a material's names its own.
+    std::array<std::string, 4> columnNames{"e'", "e''", "u'", "u''"};
     std::vector<std::vector<ReportLimitRow>> limits;      // one group per tested trace
 };

@@ -349,7 +349,7 @@ void DataTable(Writer& w, const CReportSettings& s, const CChannelReportData& r,
     const std::vector<double>* columns[4] = {&r.epsReal, &r.epsImag, &r.muReal, &r.muImag};
     const bool shown[4] = {s.columnEpsReal != 0, s.columnEpsImag != 0, s.columnMuReal != 0,
                            s.columnMuImag != 0};
-    static const char* const names[4] = {"e'", "e''", "u'", "u''"};
+    const std::array<std::string, 4>& names = r.columnNames;
     std::size_t j = 0;
     while (j < n) {
         w.NewPage();

@@ -1,0 +1,59 @@
+#include "methods/arch/document/ArchReport.h"
+
+#include "methods/arch/document/ArchDataSets.h"
+#include "methods/arch/document/ArchDocument.h"
+#include "methods/arch/document/DeraIdentity.h"
+#include "model/containers/ActiveMeasMgr.h"
+#include "model/containers/DataContainer.h"
+#include "platform/text/Printf.h"
+
+namespace archreport {
+
+using velloran::text::Sprintf;
+
+void FillEquipmentTable(const CArchDoc& doc, int channel, std::vector<std::string>& names,
+                        std::vector<std::string>& values) {
+    names.clear();
+    values.clear();
+    const CArch* arch = doc.channels.GetChannel(channel);
+    if (arch == nullptr)
+        return;
+    // Each channel names its own analyzer: channels may have been measured on different ones.
+    names = {"Instrument", "Frequency", "Number of Points", "Power", "IFBW",
+             "Corvane Q7360R Software"};
+    values = {arch->InstrumentId(),
+              Sprintf("%.2f %s ~ %.2f %s", arch->m_startFrequency, arch->m_startUnit,
+                      arch->m_stopFrequency, arch->m_stopUnit),
+              Sprintf("%d", arch->m_numPoints),
+              Sprintf("%.2f dBm", arch->m_sourcePower),
+              Sprintf("%d Hz", static_cast<int>(arch->m_ifBandwidth)),
+              std::string(dera::kAppTitle) + " " + (dera::kVersionText + 8)};
+}
+
+CChannelReportData ChannelRecord(const CArchDoc& doc, int channel) {
+    CChannelReportData record;
+    record.channelNumber = channel;
+    FillEquipmentTable(doc, channel, record.settingsLabels, record.settingsValues);
+    record.columnNames = {"TE", "TM", "", ""};
+    const CDataContainer* c = GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType,
+                                                               CMeasDataId(channel, 0));
+    std::vector<double> f, x;
+    if (c->valid && c->GetPlotData(1, f, x, record.epsReal) &&
+        c->GetPlotData(2, record.frequencies, x, record.epsImag)) {
+        record.imageFormats = {1, 2};
+    } else {
+        record.frequencies.clear();
+        record.epsReal.clear();
+        record.epsImag.clear();
+    }
+    return record;
+}
+
+void ShowTeAndTmColumns(CReportSettings& settings) {
+    settings.columnEpsReal = 1;
+    settings.columnEpsImag = 1;
+    settings.columnMuReal = 0;
+    settings.columnMuImag = 0;
+}
+
+} // namespace archreport

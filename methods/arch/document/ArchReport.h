@@ -1,0 +1,24 @@
+#pragma once
+// The arch application's measurement report: the "Equipment and Settings" table of a channel
+// and its record for the report writers, with TE and TM as the data table's columns.
+
+#include "chart/report/ChannelReportData.h"
+#include "chart/report/ReportSettings.h"
+
+#include <string>
+#include <vector>
+
+class CArchDoc;
+
+namespace archreport {
+
+// Name and value columns: Instrument, Frequency, Number of Points, Power, IFBW and the
+// software's name and version. The instrument is the reported channel's own analyzer text.
+void FillEquipmentTable(const CArchDoc& document, int channel, std::vector<std::string>& names,
+                        std::vector<std::string>& values);
+// The record of one channel: its table, and frequency, TE and TM of its result set.
+CChannelReportData ChannelRecord(const CArchDoc& document, int channel);
+// Report settings that show the two result columns only.
+void ShowTeAndTmColumns(CReportSettings& settings);
+
+} // namespace archreport

@@ -1,0 +1,157 @@
+#include "programs/dera/DeraApp.h"
+
+#include "app/channelcmd/ChannelTraces.h"
+#include "app/frame/StatusPaneTexts.h"
+#include "app/frame/ui/FramePanes.h"
+#include "app/frame/ui/FrameWindowHost.h"
+#include "app/frame/ui/SuiteCommands.h"
+#include "app/instrumentui/InstrumentChooserDialog.h"
+#include "chart/trace/ContainerTraces.h"
+#include "chart/trace/NewTrace.h"
+#include "chart/view/NewView.h"
+#include "methods/arch/document/ArchDataSets.h"
+#include "methods/arch/document/DeraCommandIds.h"
+#include "methods/arch/sheet/ui/ArchSetupSheetDialog.h"
+#include "methods/arch/wizard/ui/ArchWizardDialog.h"
+#include "model/containers/ActiveMeasMgr.h"
+#include "platform/operator/CallOperator.h"
+#include "programs/dera/DeraChartCommands.h"
+#include "programs/dera/DeraResources.h"
+
+#include <algorithm>
+
+namespace dera {
+
+namespace op = velloran::op;
+
+bool DeraChartHost::GetActiveFrequencyRange(double& start, double& stop) {
+    const CArch* arch = doc_ != nullptr ? doc_->channels.GetActiveChannel() : nullptr;
+    if (arch == nullptr) {
+        return false;
+    }
+    start = arch->StartHz();
+    stop = arch->StopHz();
+    return true;
+}
+
+std::string DeraChartHost::GetDefaultTitle() {
+    return doc_ != nullptr ? doc_->settings.chartTitle : "";
+}
+
+std::string DeraChartHost::GetDefaultSubtitle() {
+    return doc_ != nullptr ? doc_->settings.chartSubtitle : "";
+}
+
+// The document's window side: the frame's, the chart view's section and traces, and the
+// arch's dialogs. While a call from another program runs nothing waits for the operator.
+class DeraWindowHost : public frame::FrameWindowHost<ArchDocumentHost> {
+public:
+    explicit DeraWindowHost(DeraApp& app) : FrameWindowHost(app), dera_(app) {}
+
+    void SerializeView(CArchive& ar) override { dera_.View().Serialize(ar); }
+    CChartDocument* Charts() override { return &dera_.View().GetDocument(); }
+    void RefreshChannelTraces(int channel) override {
+        channelcmd::RefreshChannelTraces(&dera_.View(), channel);
+        dera_.View().update();
+    }
+    void ShowChannelResults(int channel, bool withTm) override {
+        if (channel <= 0 || channelcmd::ViewShowsChannel(&dera_.View(), channel)) {
+            return;
+        }
+        AddResultTrace(channel, 1);
+        if (withTm) {
+            AddResultTrace(channel, 2);
+        }
+    }
+    void ShowTeOnActiveChart() override {
+        if (CPlotModel* chart = dera_.View().GetActivePlot()) {
+            chart->SetPlotFormatOfKind(1, 1);
+            dera_.View().update();
+        }
+    }
+    velloran::arch::ArchWizardRunner* CalibrationWizard() override {
+        if (op::NoteForCall("The Dera Calibration wizard needs the operator; it was not shown.")) {
+            return nullptr;
+        }
+        wizard_ = std::make_unique<velloran::arch::ui::ArchWizardDialog>(&dera_.Frame());
+        return wizard_.get();
+    }
+    bool ShowSetupSheet(CArch& channel, int page) override {
+        if (op::NoteForCall("The Define Measurement sheet needs the operator; it was not shown.")) {
+            return false;
+        }
+        velloran::arch::ui::ArchSetupSheetDialog dialog(&dera_.Frame());
+        velloran::arch::ShowSetupSheet(channel, page, dialog);
+        return true;
+    }
+    bool OpenDocumentFile(CArchDoc&, const std::string& path) override {
+        return dera_.App().OpenDocumentFile(path);
+    }
+
+private:
+    void AddResultTrace(int channel, int format) {
+        CNewView& view = dera_.View();
+        std::unique_ptr<CNewTrace> trace(CreateTrace(
+            *GetActiveMeasMgr(), velloran::arch::kResultType, CMeasDataId(channel, 0)));
+        if (!trace) {
+            return;
+        }
+        trace->SetName("Data");
+        trace->SetPlotFormat(format);
+        trace->SetShown(true);
+        const int chart = std::max(view.GetActivePlotIndex(), 0);
+        view.InsertTrace(chart, -1, trace, true);
+    }
+
+    DeraApp& dera_;
+    std::unique_ptr<velloran::arch::ui::ArchWizardDialog> wizard_;
+};
+
+DeraApp::DeraApp(velloran::ui::Profile& profile, velloran::registry::Store store)
+    : frame::FrameApp(dera::Resources(), profile) {
+    CreateView(chartHost_);
+    host_ = std::make_unique<DeraWindowHost>(*this);
+    document_ = std::make_unique<CArchDoc>(profile, std::move(store), host_.get());
+    document_->SetInstrumentChooser([this](const std::string& address) {
+        return instrumentui::ChooseInstrument(&Frame(), document_->InstrumentStore(),
+                                              document_->instrumentClsid, address);
+    });
+    chartHost_.SetDocument(document_.get());
+    AttachDocument(*document_);
+    automation_ = std::make_unique<DeraAutomation>(*document_);
+    ServeAutomation(*automation_);
+    chartCommands_ = std::make_unique<DeraChartCommands>(View(), *document_);
+    Router().AddTarget(&Panes());
+    Router().AddTarget(chartCommands_.get());
+    Router().AddTarget(document_.get());
+    Router().AddTarget(&App());
+    Router().AddTarget(&Suite());
+    document_->channels.SetActiveChangedHandler([this](int) { UpdateStatusPanes(); });
+    StartIdle();
+}
+
+DeraApp::~DeraApp() {
+    StopServing();
+    document_.reset();
+    CloseFrame();
+}
+
+void DeraApp::UpdateStatusPanes() {
+    CArchDoc& doc = *document_;
+    velloran::ui::MainFrame& frame = Frame();
+    const CArch* arch = doc.channels.GetActiveChannel();
+    const int port1 = arch != nullptr ? arch->m_port1 : 1;
+    const int port2 = arch != nullptr ? arch->m_port2 : 2;
+    frame.SetStatusPaneText(id::kStringPortPane, QString::fromStdString(frame::PortPaneText(
+                                                     arch != nullptr, port1, port2)));
+    frame.SetStatusPaneText(id::kStringInstrumentPane,
+                            QString::fromStdString(frame::InstrumentPaneText(
+                                doc.instrument != nullptr, doc.GetInstrumentId())));
+    const int channel = doc.channels.GetActiveChannelNumber();
+    if (channel > 0) {
+        frame.SetStatusPaneText(id::kStringChannelPane,
+                                QString::fromStdString(frame::ChannelPaneText(channel)));
+    }
+}
+
+} // namespace dera

@@ -1,0 +1,50 @@
+#pragma once
+// The arch reflectivity application on the method applications' frame: its document with the
+// channel CArch, the document's window side, the chart view's commands of this application,
+// the calibration wizard and the Define Measurement sheet, and Dera.Document on the bus. The
+// program's main() and the window tests build it the same way.
+
+#include "app/frame/ui/FrameApp.h"
+#include "app/frame/ui/FrameChartHost.h"
+#include "methods/arch/document/ArchDocument.h"
+#include "methods/arch/document/DeraAutomation.h"
+
+#include <memory>
+
+namespace dera {
+
+class DeraApp;
+class DeraWindowHost;
+class DeraChartCommands;
+
+// The chart view's questions to the document: the active channel's sweep and the titles.
+class DeraChartHost : public frame::FrameChartHost {
+public:
+    void SetDocument(CArchDoc* document) { doc_ = document; }
+    bool GetActiveFrequencyRange(double& start, double& stop) override;
+    std::string GetDefaultTitle() override;
+    std::string GetDefaultSubtitle() override;
+
+private:
+    CArchDoc* doc_ = nullptr;
+};
+
+class DeraApp : public frame::FrameApp {
+public:
+    // profile: the application profile; store: the settings store of the "Instrument" key.
+    DeraApp(velloran::ui::Profile& profile, velloran::registry::Store store);
+    ~DeraApp() override;
+
+    CArchDoc& Document() { return *document_; }
+    DeraAutomation& Automation() { return *automation_; }
+    void UpdateStatusPanes() override;
+
+private:
+    DeraChartHost chartHost_;
+    std::unique_ptr<DeraWindowHost> host_;
+    std::unique_ptr<CArchDoc> document_;
+    std::unique_ptr<DeraAutomation> automation_;
+    std::unique_ptr<DeraChartCommands> chartCommands_;
+};
+
+} // namespace dera

@@ -1,0 +1,250 @@
+// The arch application's window, offscreen, against the simulator's arch over a loopback
+// socket: the menus name the application's commands by its own numbers; after the wizard's
+// empty and plate steps a measurement triggered from the Measure menu becomes one undoable
+// step, and the chart shows TE and TM traces of the result that follow the test's own closed
+// form of the metal-backed slab in the middle of the band. The "TE and TM" switch and the menu
+// rules of the TM entries follow the channel.
+
+#include "tests/instruments/trekmod/TrekmodPeer.h"
+#include "tests/methods/arch/channel/SlabReflection.h"
+#include "tests/methods/arch/wizard/ScriptedArchWizard.h"
+
+#include "chart/plot/PlotModel.h"
+#include "chart/trace/NewTrace.h"
+#include "chart/view/NewView.h"
+#include "methods/arch/document/ArchDataSets.h"
+#include "methods/arch/document/DeraCommandIds.h"
+#include "methods/arch/wizard/ArchCalibrationWizard.h"
+#include "model/command/CommandHistory.h"
+#include "model/containers/ActiveMeasMgr.h"
+#include "model/containers/DataContainer.h"
+#include "platform/operator/ScriptedOperator.h"
+#include "platform/ui/core/RegistryProfile.h"
+#include "programs/dera/DeraApp.h"
+#include "sim/vna/ArchControl.h"
+#include "sim/vna/ArchOptions.h"
+#include "tests/platform/ui/QtTestSupport.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+
+namespace {
+
+namespace id = dera::id;
+using archtest::Polarisation;
+using archtest::cplx;
+
+// The operator at the fixture moves the arch on the simulator before answering.
+class FixtureOperator : public velloran::op::ScriptedOperator {
+public:
+    explicit FixtureOperator(trektest::TrekmodPeer& peer) : peer_(peer) {}
+    int MessageBox(std::string_view text, std::string_view caption, unsigned style) override {
+        if (text == "Switch the arch to the TE position.")
+            Control("arch position te");
+        else if (text == "Switch the arch to the TM position.")
+            Control("arch position tm");
+        return ScriptedOperator::MessageBox(text, caption, style);
+    }
+    void Control(const std::string& line) {
+        EXPECT_EQ(peer_.analyzer([&line](velloran::sim::Analyzer& a) {
+            return velloran::sim::archControl(a, line);
+        }),
+                  "OK")
+            << line;
+    }
+
+private:
+    trektest::TrekmodPeer& peer_;
+};
+
+constexpr cplx kEps{4.2, -0.6};
+constexpr cplx kMu{1.0, 0.0};
+constexpr double kThickness = 0.004;
+
+velloran::sim::AnalyzerConfig ArchAnalyzer() {
+    velloran::sim::AnalyzerConfig config;
+    velloran::sim::fitArch(config);
+    config.arch.incidence = 0.0;
+    config.slab.epsilon = kEps;
+    config.slab.mu = kMu;
+    config.slab.thickness = kThickness;
+    return config;
+}
+
+void Wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class DeraWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        velloran::ui::test::QtApp();
+        dir = std::filesystem::temp_directory_path() /
+              ("velloran-dera-window-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir);
+        store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
+        profile = std::make_unique<velloran::ui::RegistryProfile>(
+            velloran::registry::Profile("Corvane\\Velloran", "Dera Reflectivity Method", *store));
+        profile->WriteInt("Preferences", "Offline", 1);
+        app = std::make_unique<dera::DeraApp>(*profile, *store);
+        app->Document().SetDocumentsFolder(dir / "Documents");
+        app->Show(false);
+        Wait(200); // the first idle step
+    }
+    void TearDown() override {
+        app.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    QAction* Entry(int popup, velloran::ui::CommandId command) {
+        QMenu* menu = app->Frame().menuBar()->actions().at(popup)->menu();
+        emit menu->aboutToShow();
+        return app->Frame().MenuAction(command);
+    }
+
+    std::filesystem::path dir;
+    std::unique_ptr<velloran::registry::Store> store;
+    std::unique_ptr<velloran::ui::RegistryProfile> profile;
+    std::unique_ptr<dera::DeraApp> app;
+};
+
+TEST_F(DeraWindow, MenusCarryTheApplicationsOwnCommands) {
+    const auto texts = [this](int popup) {
+        std::vector<std::string> out;
+        for (QAction* a : app->Frame().menuBar()->actions().at(popup)->menu()->actions())
+            if (!a->isSeparator())
+                out.push_back(a->text().toStdString());
+        return out;
+    };
+    std::vector<std::string> top;
+    for (QAction* a : app->Frame().menuBar()->actions())
+        top.push_back(a->text().toStdString());
+    EXPECT_EQ(top, (std::vector<std::string>{"&File", "&View", "Measure", "Chart", "Display",
+                                             "Preferences", "&Help"}));
+    EXPECT_EQ(texts(2), (std::vector<std::string>{"Trigger Measurement...", "Import...",
+                                                  "Channels...", "Define Measurement...",
+                                                  "Dera Calibration...", "TE and TM"}));
+    EXPECT_EQ(app->Frame().windowTitle().toStdString(), "Corvane Velloran (Dera Reflectivity Method)");
+    // A new setup: one chart with one "Data" trace of channel 1 in TE.
+    CPlotModel* chart = app->View().GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->GetTraceCount(), 1);
+    EXPECT_EQ(chart->GetTrace(0)->GetName(), "Data");
+    EXPECT_EQ(chart->GetTrace(0)->GetPlotFormat(), 1);
+}
+
+TEST_F(DeraWindow, MeasurementFromTheMenuShowsTeAndTmTraces) {
+    trektest::TrekmodPeer peer(ArchAnalyzer());
+    ASSERT_EQ(peer.opened, 0);
+    FixtureOperator op(peer);
+    velloran::op::ScopedOperator use(op);
+
+    CArchDoc& doc = app->Document();
+    peer.meas->AddRef();
+    doc.instrument = peer.meas;
+    CArch& arch = *doc.channels.GetActiveChannel();
+    arch.SetInstrument(peer.meas);
+    arch.SetStartFrequency(2e9);
+    arch.SetStopFrequency(18e9);
+    arch.m_numPoints = 201;
+    arch.ActivateInstrument();
+    ASSERT_EQ(arch.m_frequencies.GetSize(), 201);
+
+    archtest::ScriptedArchWizard wizard;
+    wizard.steps.push_back([](auto& s) {
+        s.calSet.OnSetActive();
+        return s.calSet.OnWizardNext();
+    });
+    wizard.steps.push_back([](auto& s) {
+        s.timeDomain.OnSetActive();
+        s.timeDomain.OnKillActive();
+        return true;
+    });
+    wizard.steps.push_back([&op](auto& s) {
+        op.Control("arch load empty");
+        s.empty.OnSetActive();
+        return s.empty.OnMeasure();
+    });
+    wizard.steps.push_back([&op](auto& s) {
+        op.Control("arch load plate");
+        s.plate.OnSetActive();
+        return s.plate.OnMeasure();
+    });
+    ASSERT_TRUE(velloran::arch::PerformArchCalibration(arch, wizard));
+    doc.StoreCalibration(arch);
+    EXPECT_TRUE(GetActiveMeasMgr()->HasData(velloran::arch::kTypeS21,
+                                            CMeasDataId(1, velloran::arch::kKindTePlate)));
+
+    op.Control("arch load sample");
+    QAction* trigger = Entry(2, id::kTriggerMeasurement);
+    ASSERT_NE(trigger, nullptr);
+    ASSERT_TRUE(trigger->isEnabled());
+    trigger->trigger();
+    EXPECT_EQ(GetCommandHistory().GetUndoName(), "Trigger Measurement");
+
+    QAction* newTm = Entry(3, id::kNewTraceTm);
+    ASSERT_TRUE(newTm != nullptr && newTm->isEnabled());
+    newTm->trigger();
+    CPlotModel* chart = app->View().GetActivePlot();
+    ASSERT_EQ(chart->GetTraceCount(), 2);
+    std::vector<int> formats;
+    for (int t = 0; t < chart->GetTraceCount(); ++t) {
+        const CNewTrace* trace = chart->GetTrace(t);
+        formats.push_back(trace->GetPlotFormat());
+        std::vector<double> f, x, y;
+        ASSERT_TRUE(trace->GetDataContainer()->GetPlotData(trace->GetPlotFormat(), f, x, y));
+        ASSERT_EQ(f.size(), 201u);
+        const Polarisation p = trace->GetPlotFormat() == 1 ? Polarisation::TE : Polarisation::TM;
+        double worst = 0.0;
+        for (std::size_t i = 40; i <= 160; ++i) { // 5.2 GHz to 14.8 GHz
+            const double expected =
+                archtest::Db(archtest::MetalBackedSlab(p, kEps, kMu, kThickness, 0.0, f[i]));
+            worst = std::max(worst, std::abs(y[i] - expected));
+        }
+        EXPECT_LT(worst, 0.2) << "format " << trace->GetPlotFormat();
+    }
+    EXPECT_EQ(formats, (std::vector<int>{1, 2}));
+
+    // Undo takes the measurement back, redo brings it again.
+    const CDataContainer* result =
+        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
+    const std::vector<CComplex> measured = *result->GetData(CDataContainer::kPermittivityKey);
+    Entry(1, id::kUndo)->trigger(); // the New Trace
+    EXPECT_EQ(chart->GetTraceCount(), 1);
+    Entry(1, id::kUndo)->trigger(); // the measurement
+    EXPECT_FALSE(result->valid);
+    EXPECT_EQ(result->GetData(CDataContainer::kPermittivityKey), nullptr);
+    Entry(1, id::kRedo)->trigger();
+    ASSERT_TRUE(result->valid);
+    EXPECT_EQ(result->GetData(CDataContainer::kPermittivityKey)->size(), measured.size());
+    EXPECT_EQ((*result->GetData(CDataContainer::kPermittivityKey))[100].re, measured[100].re);
+    EXPECT_EQ(peer.analyzerErrors(), std::vector<std::string>{});
+}
+
+TEST_F(DeraWindow, TeAndTmSwitchFollowsTheChannel) {
+    CArch& arch = *app->Document().channels.GetActiveChannel();
+    arch.m_archCalibrated = true;
+    QAction* switchEntry = Entry(2, id::kTeAndTm);
+    ASSERT_NE(switchEntry, nullptr);
+    EXPECT_TRUE(switchEntry->isChecked());
+    switchEntry->trigger();
+    EXPECT_FALSE(arch.m_teAndTm);
+    EXPECT_TRUE(arch.m_archCalibrated); // TE alone stays calibrated
+    Entry(2, id::kTeAndTm);
+    EXPECT_FALSE(switchEntry->isChecked());
+    EXPECT_FALSE(Entry(3, id::kFormatTm)->isEnabled());
+    switchEntry->trigger();
+    EXPECT_TRUE(arch.m_teAndTm);
+    EXPECT_FALSE(arch.m_archCalibrated); // TM needs a calibration of its own
+}
+
+} // namespace
