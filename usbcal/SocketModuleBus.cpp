@@ -46,7 +46,9 @@ public:
                  .send(fd_) ||
             !wire::readU8(fd_, ok) || !wire::readBlock(fd_, answer, out.size()))
             return false;
-        std::memcpy(out.data(), answer.data(), answer.size());
+        // An empty answer may go to an empty span, whose data() can be null.
+        if (!answer.empty())
+            std::memcpy(out.data(), answer.data(), answer.size());
         return ok != 0;
     }
     std::optional<std::size_t> read(std::span<std::byte> data) override {
@@ -56,7 +58,8 @@ public:
         if (!wire::Writer().u8('R').u32(static_cast<std::uint32_t>(data.size())).send(fd_) ||
             !wire::readU8(fd_, ok) || !wire::readBlock(fd_, answer, data.size()) || !ok)
             return std::nullopt;
-        std::memcpy(data.data(), answer.data(), answer.size());
+        if (!answer.empty())
+            std::memcpy(data.data(), answer.data(), answer.size());
         return answer.size();
     }
     std::optional<std::size_t> write(std::span<const std::byte> data) override {
