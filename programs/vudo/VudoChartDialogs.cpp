@@ -4,15 +4,14 @@
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
 #include "app/document/TamrixDoc.h"
 #include "app/reportview/ReportContent.h"
+#include "chart/reportui/QtLogoSource.h"
 #include "chart/reportui/ReportGenDlg.h"
 #include "chart/scaleui/ScaleSheet.h"
-#include "chart/view/JpegEncoder.h"
 #include "chart/view/NewView.h"
 #include "programs/vudo/VudoChartView.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QImage>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <filesystem>
@@ -21,24 +20,6 @@ namespace vudo {
 
 namespace {
 constexpr const char* kReportTitle = "Q7360R Permivo Report";
-
-// Custom logos read with Qt and handed to the writer as JPEG; there is no built-in picture.
-class QtLogos : public velloran::report::LogoSource {
-public:
-    std::optional<velloran::report::LogoImage> BuiltIn() override { return std::nullopt; }
-    std::optional<velloran::report::LogoImage> FromFile(const std::string& path) override {
-        QImage image;
-        if (!image.load(QString::fromStdString(path)) || image.isNull())
-            return std::nullopt;
-        velloran::report::LogoImage logo;
-        logo.jpeg = EncodeJpeg(image.convertToFormat(QImage::Format_RGB32));
-        logo.width = image.width();
-        logo.height = image.height();
-        if (logo.jpeg.empty())
-            return std::nullopt;
-        return logo;
-    }
-};
 
 // The page template: installed beside the program, else the build tree's.
 std::filesystem::path ReportTemplate() {
@@ -104,7 +85,7 @@ void RunMeasurementReport(CNewView& view, CTamrixDoc& document, QWidget* parent)
     CReportGenDlg dialog(kReportTitle, &view.GetReportSettings(), &records, parent);
     if (dialog.exec() == QDialog::Accepted && !records.empty()) {
         velloran::report::FillChannelTables(document, records);
-        QtLogos logos;
+        velloran::report::QtLogoSource logos;
         velloran::report::ReportWriters writers;
         writers.pdf.logo = &logos;
         writers.word.templatePath = ReportTemplate();
