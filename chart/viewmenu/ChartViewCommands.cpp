@@ -2,7 +2,7 @@
 
 #include "chart/marker/Marker.h"
 #include "chart/markercmd/MarkerCommands.h"
-#include "chart/scaleui/TracePropertyDlg.h"
+#include "chart/scale/ui/TracePropertyDlg.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "chart/viewcmd/ChartCommands.h"

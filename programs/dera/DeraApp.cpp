@@ -5,7 +5,7 @@
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/FrameWindowHost.h"
 #include "app/frame/ui/SuiteCommands.h"
-#include "app/instrumentui/InstrumentChooserDialog.h"
+#include "app/instrument/ui/InstrumentChooserDialog.h"
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"

@@ -7,7 +7,7 @@
 #include "app/frame/ui/FrameWindowHost.h"
 #include "app/frame/ui/MeasurementsTreeDialog.h"
 #include "app/frame/ui/SuiteCommands.h"
-#include "app/instrumentui/InstrumentChooserDialog.h"
+#include "app/instrument/ui/InstrumentChooserDialog.h"
 #include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "methods/probe/dialogs/ConfigureCal.h"

@@ -2,8 +2,8 @@
 
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
 #include "app/reportview/ReportContent.h"
-#include "chart/reportui/QtLogoSource.h"
-#include "chart/reportui/ReportGenDlg.h"
+#include "chart/report/ui/QtLogoSource.h"
+#include "chart/report/ui/ReportGenDlg.h"
 #include "chart/view/NewView.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "methods/probe/document/VovurReportSettings.h"

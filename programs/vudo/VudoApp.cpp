@@ -10,7 +10,7 @@
 #include "app/frame/ui/FrameWindowHost.h"
 #include "app/frame/ui/MeasurementsTreeDialog.h"
 #include "app/frame/ui/SuiteCommands.h"
-#include "app/instrumentui/InstrumentChooserDialog.h"
+#include "app/instrument/ui/InstrumentChooserDialog.h"
 #include "app/setupfile/SetupFiles.h"
 #include "chart/marker/Marker.h"
 #include "chart/trace/NewTrace.h"
@@ -33,10 +33,10 @@
 #include "programs/vudo/VudoProductPicture.h"
 #include "programs/vudo/VudoRawItems.h"
 #include "programs/vudo/VudoResources.h"
-#include "setup/line/sheetui/DiscontinuityDialog.h"
-#include "setup/line/sheetui/FitReportDialog.h"
-#include "setup/line/sheetui/LineSetupDialog.h"
-#include "setup/line/sheetui/SampleLengthDialog.h"
+#include "setup/line/sheet/ui/DiscontinuityDialog.h"
+#include "setup/line/sheet/ui/FitReportDialog.h"
+#include "setup/line/sheet/ui/LineSetupDialog.h"
+#include "setup/line/sheet/ui/SampleLengthDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

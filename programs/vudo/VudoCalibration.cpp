@@ -1,7 +1,7 @@
 #include "programs/vudo/VudoCalibration.h"
 
 #include "app/document/TamrixDoc.h"
-#include "setup/line/calwizardui/CalibrationPropertySheet.h"
+#include "setup/line/calwizard/ui/CalibrationPropertySheet.h"
 
 void InstallCalibrationSheet(CTamrixDoc& document, QWidget& frame) {
     // One sheet for every calibration: the pages a sequence composes press their buttons on

@@ -3,7 +3,7 @@
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
 // clang-format off
 #include "app/document/TamrixDoc.h"
-#include "app/channelui/ChannelsDialog.h"
+#include "app/channel/ui/ChannelsDialog.h"
 #include "programs/vudo/VudoApp.h"
 // clang-format on
 

@@ -4,9 +4,9 @@
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
 #include "app/document/TamrixDoc.h"
 #include "app/reportview/ReportContent.h"
-#include "chart/reportui/QtLogoSource.h"
-#include "chart/reportui/ReportGenDlg.h"
-#include "chart/scaleui/ScaleSheet.h"
+#include "chart/report/ui/QtLogoSource.h"
+#include "chart/report/ui/ReportGenDlg.h"
+#include "chart/scale/ui/ScaleSheet.h"
 #include "chart/view/NewView.h"
 #include "programs/vudo/VudoChartView.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/datafiles/LimitLineFile.h"
 #include "app/frame/ui/FramePanes.h"
-#include "chart/limitui/LimitLinePane.h"
-#include "chart/limitui/ViewLimitLineHost.h"
+#include "chart/limit/ui/LimitLinePane.h"
+#include "chart/limit/ui/ViewLimitLineHost.h"
 
 #include <QDockWidget>
 #include <memory>

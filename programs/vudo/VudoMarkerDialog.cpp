@@ -1,6 +1,6 @@
 #include "programs/vudo/VudoMarkerDialog.h"
 
-#include "chart/markerui/MarkerDialog.h"
+#include "chart/marker/ui/MarkerDialog.h"
 
 namespace vudo {
 

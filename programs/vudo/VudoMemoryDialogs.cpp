@@ -1,7 +1,7 @@
 #include "programs/vudo/VudoMemoryDialogs.h"
 
-#include "chart/memoryui/MemoryTraceDialog.h"
-#include "chart/memoryui/TraceMathDialog.h"
+#include "chart/memory/ui/MemoryTraceDialog.h"
+#include "chart/memory/ui/TraceMathDialog.h"
 
 namespace vudo {
 

@@ -1,6 +1,6 @@
 #include "app/frame/ui/FramePanes.h"
 
-#include "app/tracedataui/ShowDataPane.h"
+#include "app/tracedata/ui/ShowDataPane.h"
 #include "chart/view/NewView.h"
 #include "platform/ui/MainFrame.h"
 

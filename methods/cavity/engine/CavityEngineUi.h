@@ -1,6 +1,6 @@
 #pragma once
 // What the cavity engine asks of its window side: its dialogs, file choices and a refresh of
-// the window after a change. The Qt module implements it (methods/cavity/engineui); tests
+// the window after a change. The Qt module implements it (methods/cavity/engine/ui); tests
 // script it.
 
 #include "instruments/core/InstrumentChoice.h"

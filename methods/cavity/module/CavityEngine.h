@@ -5,8 +5,8 @@
 
 #include "methods/cavity/engine/CavityEngineCore.h"
 #include "methods/cavity/engine/ICavityEngine.h"
-#include "methods/cavity/engineui/CavityEngineWindow.h"
-#include "methods/cavity/engineui/QtCavityEngineUi.h"
+#include "methods/cavity/engine/ui/CavityEngineWindow.h"
+#include "methods/cavity/engine/ui/QtCavityEngineUi.h"
 #include "platform/com/ServerModule.h"
 
 #include <QPointer>

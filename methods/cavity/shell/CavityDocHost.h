@@ -1,7 +1,7 @@
 #pragma once
 // What the Cavity document asks of the application around it: the main frame and its view,
 // the running-object registration, the application's file opening and its end. The Qt
-// application implements it (methods/cavity/shellui); tests record it.
+// application implements it (methods/cavity/shell/ui); tests record it.
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 // holds the bound channel's setting groups by value (LineSetupSettings), shows them in its
 // ten pages, keeps the page set that the model and the holder kind choose, and on Apply
 // collects the pages back into the groups and hands them to the channel. The Qt sheet
-// (setup/line/sheetui) shows these pages and forwards the operator's actions here.
+// (setup/line/sheet/ui) shows these pages and forwards the operator's actions here.
 //
 // Page indices after BuildPages: 0 band, 1 sweep, 2 model, 3 holder-related, 4 correction
 // (when there is one); with the ports page present it is index 1 and the others move up one.

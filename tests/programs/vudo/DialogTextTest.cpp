@@ -2,7 +2,7 @@
 // and address shows whole.
 
 #include "instruments/core/KnownModules.h"
-#include "app/instrumentui/InstrumentChooserDialog.h"
+#include "app/instrument/ui/InstrumentChooserDialog.h"
 #include "tests/platform/ui/QtTestSupport.h"
 #include "tests/platform/ui/TextFits.h"
 

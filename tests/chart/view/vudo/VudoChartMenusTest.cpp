@@ -6,8 +6,8 @@
 // clang-format off
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
-#include "chart/reportui/ReportGenDlg.h"
-#include "chart/scaleui/ScaleSheet.h"
+#include "chart/report/ui/ReportGenDlg.h"
+#include "chart/scale/ui/ScaleSheet.h"
 #include "chart/math/TraceMathMgr.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/trace/ScreenTraceMgr.h"

@@ -2,8 +2,8 @@
 // in the picture), Font, Set Marker At, and the Scale sheet of a chart.
 
 #include "chart/marker/Marker.h"
-#include "chart/scaleui/ScaleSheet.h"
-#include "chart/scaleui/TracePropertyDlg.h"
+#include "chart/scale/ui/ScaleSheet.h"
+#include "chart/scale/ui/TracePropertyDlg.h"
 #include "chart/view/fonts/FontMgr.h"
 #include "chart/viewmenu/MarkerSetAtDlg.h"
 #include "chart/viewmenu/SetFontDlg.h"

@@ -2,10 +2,10 @@
 // report, the waveguide chooser and the sample-length calculator.
 
 #include "platform/operator/ScriptedOperator.h"
-#include "setup/line/sheetui/DiscontinuityDialog.h"
-#include "setup/line/sheetui/FitReportDialog.h"
-#include "setup/line/sheetui/SampleLengthDialog.h"
-#include "setup/line/sheetui/WaveguideChooserDialog.h"
+#include "setup/line/sheet/ui/DiscontinuityDialog.h"
+#include "setup/line/sheet/ui/FitReportDialog.h"
+#include "setup/line/sheet/ui/SampleLengthDialog.h"
+#include "setup/line/sheet/ui/WaveguideChooserDialog.h"
 #include "tests/platform/text/DecimalCommaLocale.h"
 #include "tests/platform/ui/QtTestSupport.h"
 #include "tests/platform/ui/TextFits.h"

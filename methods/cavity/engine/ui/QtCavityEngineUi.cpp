@@ -1,0 +1,95 @@
+#include "methods/cavity/engine/ui/QtCavityEngineUi.h"
+
+#include "app/instrument/ui/InstrumentChooserDialog.h"
+#include "platform/operator/CallOperator.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QMessageBox>
+#include <QSpinBox>
+
+namespace cavity {
+
+void QtCavityEngineUi::SetWindow(QWidget* window, std::function<void()> refresh) {
+    window_ = window;
+    refresh_ = std::move(refresh);
+}
+
+std::optional<InstrumentChoice> QtCavityEngineUi::ChooseInstrument(const std::string& clsid,
+                                                                   const std::string& address) {
+    return instrumentui::ChooseInstrument(window_, store_, clsid, address);
+}
+
+bool QtCavityEngineUi::AskPorts(int& port1, int& port2, int portCount) {
+    if (velloran::op::NoteForCall("The choice of ports needs the operator.")) {
+        return false;
+    }
+    QDialog dialog(window_);
+    dialog.setWindowTitle(QStringLiteral("Ports"));
+    auto* form = new QFormLayout(&dialog);
+    auto* first = new QSpinBox(&dialog);
+    auto* second = new QSpinBox(&dialog);
+    for (QSpinBox* box : {first, second})
+        box->setRange(1, portCount);
+    first->setValue(port1);
+    second->setValue(port2);
+    form->addRow(QStringLiteral("Source port (port 1):"), first);
+    form->addRow(QStringLiteral("Receiver port (port 2):"), second);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    port1 = first->value();
+    port2 = second->value();
+    return true;
+}
+
+std::string QtCavityEngineUi::AskOpenPath(const std::string& filter) {
+    return QFileDialog::getOpenFileName(window_, QStringLiteral("Open Setup"), QString(),
+                                        QString::fromStdString(filter) +
+                                            QStringLiteral(";;All Files (*)"))
+        .toStdString();
+}
+
+std::string QtCavityEngineUi::AskSavePath(const std::string& filter, const std::string& extension) {
+    QFileDialog dialog(window_, QStringLiteral("Save As"), QString(),
+                       QString::fromStdString(filter) + QStringLiteral(";;All Files (*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QString::fromStdString(extension).mid(1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front().toStdString();
+}
+
+void QtCavityEngineUi::ShowAbout() {
+    QMessageBox::about(window_, QStringLiteral("About Resonant Cavity Method"),
+                       QStringLiteral("Resonant Cavity Method\nCavity measurement engine 1.0\n\n"
+                                      "The resonance and Q of a cavity from an S21 sweep; the "
+                                      "permittivity by cavity perturbation (ASTM D2520) or with "
+                                      "a split-post dielectric resonator."));
+}
+
+void QtCavityEngineUi::ShowNoHelp() {
+    QMessageBox::information(window_, QStringLiteral("Help Topics"),
+                             QStringLiteral("There is no help content for the Resonant Cavity "
+                                            "Method."));
+}
+
+void QtCavityEngineUi::SetBusy(bool busy) {
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtCavityEngineUi::Changed() {
+    if (window_ && refresh_)
+        refresh_();
+}
+
+} // namespace cavity

@@ -1,0 +1,147 @@
+#include "methods/cavity/shell/ui/CavityApp.h"
+
+#include "methods/cavity/shell/CavityShellIds.h"
+#include "methods/cavity/shell/ui/CavityResources.h"
+
+#include <QApplication>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace cavity {
+
+// "Toolbar" and "Status Bar" of the View menu: the platform's bar toggles.
+class BarCommands : public velloran::ui::CommandTarget {
+public:
+    explicit BarCommands(CMainFrame& frame) : frame_(frame) {}
+    bool ExecuteCommand(velloran::ui::CommandId id) override {
+        if (QWidget* bar = Bar(id)) {
+            bar->setVisible(!bar->isVisibleTo(&frame_));
+            return true;
+        }
+        return false;
+    }
+    velloran::ui::UpdateResult UpdateCommand(velloran::ui::CommandUi& ui) override {
+        QWidget* bar = Bar(ui.Id());
+        if (!bar)
+            return velloran::ui::UpdateResult::NoHandler;
+        ui.SetCheck(bar->isVisibleTo(&frame_));
+        return velloran::ui::UpdateResult::Updated;
+    }
+
+private:
+    QWidget* Bar(velloran::ui::CommandId id) const {
+        if (id == kCmdViewToolBar)
+            return frame_.ToolBar();
+        if (id == kCmdViewStatusBar)
+            return frame_.statusBar();
+        return nullptr;
+    }
+    CMainFrame& frame_;
+};
+
+CavityApp::CavityApp(velloran::ui::Profile& profile, velloran::registry::Store store,
+                     bool automated, std::function<void()> releaseLock, EngineFactory factory)
+    : strings_(Strings()), releaseLock_(std::move(releaseLock)) {
+    previousOperator_ = velloran::op::Install(&operator_);
+    previousChooser_ = velloran::ui::InstallFileChooser(&files_);
+    app_ = std::make_unique<velloran::ui::Application>(
+        velloran::ui::DocTemplate::Parse(kDocTemplate), profile);
+    app_->LoadStdProfileSettings(8);
+    frame_ = std::make_unique<CMainFrame>(router_, strings_);
+    view_ = new CCavityWrapperView(frame_.get());
+    frame_->setCentralWidget(view_);
+    frame_->OnSized([this] { view_->Reposition(); });
+    operator_.SetMainWindow(frame_.get());
+    files_.SetParent(frame_.get());
+    bars_ = std::make_unique<BarCommands>(*frame_);
+    document_ =
+        std::make_unique<CCavityWrapperDoc>(*this, automated, std::move(store), std::move(factory));
+    frame_->OnDestroying([this] { document_->ShutdownEngine(); });
+    view_->OnInitialUpdate();
+    app_->SetDocument(document_.get());
+    app_->SetQuitHandler([this] { frame_->close(); });
+    router_.AddTarget(document_.get());
+    router_.AddTarget(bars_.get());
+    router_.AddTarget(app_.get());
+    idle_ = std::make_unique<velloran::ui::IdleDriver>();
+    idle_->OnEachIdle([this] {
+        frame_->UpdatePanes(document_.get());
+        frame_->UpdateToolBar();
+    });
+}
+
+CavityApp::~CavityApp() {
+    app_->SaveStdProfileSettings();
+    idle_.reset();
+    router_.Clear();
+    frame_.reset(); // the engine's Shutdown, while the engine lives
+    bus_.reset();
+    automation_.reset();
+    document_.reset();
+    velloran::ui::InstallFileChooser(previousChooser_);
+    velloran::op::Install(previousOperator_);
+}
+
+void CavityApp::Start() {
+    idle_->RunWhenIdle([this] { document_->OnIdle(0); });
+}
+
+bool CavityApp::IsMainWindowVisible() const {
+    return frame_->isVisible();
+}
+
+void CavityApp::ShowMainFrame() {
+    frame_->ClearHiddenLock();
+    frame_->showNormal();
+    frame_->raise();
+    frame_->activateWindow();
+}
+
+std::int64_t CavityApp::ViewWindow() const {
+    return view_ ? view_->WindowHandle() : 0;
+}
+
+bool CavityApp::HasLiveEngineWindow() const {
+    return view_ && view_->EngineWindow() != nullptr;
+}
+
+void CavityApp::EmbedEngineWindow(std::int64_t window, int width, int height) {
+    view_->SetEngineWindow(window);
+    view_->SetScrollExtent(width, height);
+    view_->Reposition();
+}
+
+void CavityApp::SetTopmost(bool on) {
+    frame_->SetTopmost(on);
+}
+
+bool CavityApp::OpenDocumentFile(const std::string& path) {
+    return app_->OpenDocumentFile(path);
+}
+
+bool CavityApp::RegisterActiveObject(const std::string& clsid, CCavityWrapperDoc& document) {
+    automation_ = std::make_unique<CavityDocumentAutomation>(document);
+    bus_ = std::make_unique<velloran::automation::BusServer>(*automation_,
+                                                             QString::fromLatin1(kDocumentProgId));
+    return bus_->Register(clsid) == velloran::automation::BusServer::Registration::Registered;
+}
+
+void CavityApp::RevokeActiveObject() {
+    if (bus_)
+        bus_->Revoke();
+}
+
+void CavityApp::PostQuit() {
+    quitPosted_ = true;
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+void CavityApp::ReleaseStartupLock() {
+    if (releaseLock_) {
+        releaseLock_();
+        releaseLock_ = nullptr;
+    }
+}
+
+} // namespace cavity
