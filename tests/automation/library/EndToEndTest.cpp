@@ -127,7 +127,7 @@ TEST_F(LibraryEndToEnd, TransmissionLineMeasuresTheSimulatorsSlabThroughVudo) {
             }
         }
     } ended{vudo};
-    ASSERT_TRUE(WaitUntil([] { return velloran::automation::IsClassRunning(kLineClsid); }, 60000));
+    ASSERT_TRUE(WaitForServer(kLineClsid, 60000));
     // Written right after it took its bus name.
     std::string program;
     ASSERT_TRUE(WaitUntil([&] {
@@ -178,7 +178,7 @@ TEST_F(LibraryEndToEnd, TransmissionLineMeasuresTheSimulatorsSlabThroughVudo) {
     com::SysFreeString(name);
     EXPECT_EQ(line->Quit(), 0);
     ASSERT_TRUE(vudo.waitForFinished(30000));
-    ASSERT_TRUE(WaitUntil([] { return !velloran::automation::IsClassRunning(kLineClsid); }));
+    ASSERT_TRUE(WaitForNoServer(kLineClsid));
     EXPECT_EQ(line->Show(), velloran::automation::kDisconnected) << "the application has gone";
 
     // None runs now: Init starts vudo from its registration and attaches to it.

@@ -101,7 +101,7 @@ TEST_F(LibraryInit, ASecondInitDropsTheFirstAttachment) {
     ASSERT_EQ(line->Init(), 0);
     first.kill();
     first.waitForFinished(10000);
-    ASSERT_TRUE(WaitUntil([] { return !velloran::automation::IsClassRunning(kLineClsid); }));
+    ASSERT_TRUE(WaitForNoServer(kLineClsid));
     StartRecorder("line", kLineClsid, Path("second.log"));
     ASSERT_EQ(line->Init(), 0);
     EXPECT_EQ(line->Activate(3), 0);
@@ -111,7 +111,7 @@ TEST_F(LibraryInit, ASecondInitDropsTheFirstAttachment) {
     // A third Init that attaches nothing leaves no attachment behind.
     recorders_.back()->kill();
     recorders_.back()->waitForFinished(10000);
-    ASSERT_TRUE(WaitUntil([] { return !velloran::automation::IsClassRunning(kLineClsid); }));
+    ASSERT_TRUE(WaitForNoServer(kLineClsid));
     StartRecorder("line", kLineClsid, Path("third.log"),
                   {{QStringLiteral("RECORDER_INTERFACE"), QStringLiteral("Other.Document")}});
     EXPECT_EQ(line->Init(), com::E_NOINTERFACE);
