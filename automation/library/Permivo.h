@@ -9,6 +9,11 @@
 //   line->Init();              // attaches to the running vudo, or starts it
 //   line->TriggerMeasurement();
 //
+// Init attaches to the application's running document, or starts the application and attaches
+// as soon as its document answers: at the latest after 3600 ms (CoaxialProbe) or 2000 ms
+// (the others), or after the DWORD "SettlingTime" (milliseconds, at most 120000) under
+// Software\Corvane\Velloran\Automation where a slow machine needs longer.
+//
 // Every method returns an HRESULT: 1 when Init has attached no application yet, the failure
 // of the call when the application could not be reached, otherwise 0 (or, where a method says
 // so, the application's own result). Floats are single precision, long is 32 bits; texts are

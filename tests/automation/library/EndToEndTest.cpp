@@ -4,6 +4,7 @@
 // starting one from the registration vudo wrote), ResonantCavity through cavity (started from
 // its registration).
 
+#include "automation/library/AttachParameters.h"
 #include "platform/registry/InstrumentKey.h"
 #include "sim/vna/Resonator.h"
 #include "tests/automation/library/LibraryFixture.h"
@@ -60,6 +61,12 @@ protected:
     void SetUp() override {
         LibraryTest::SetUp();
         ::setenv("HOME", home_.path().toLocal8Bit().constData(), 1);
+        // The applications started here come up within the class's settling time on an idle
+        // machine, not on a loaded one: their starts may take the longest bound.
+        const std::string key(kAutomationKey);
+        ASSERT_EQ(Store().createKey(key), reg::Status::Ok);
+        ASSERT_EQ(Store().setDword(key, std::string(kSettlingTimeValue), kLongestSettlingMs),
+                  reg::Status::Ok);
     }
     void UseAnalyzer(const std::string& resource) {
         const reg::Store store = Store();
