@@ -22,10 +22,12 @@
 #include <QThread>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -49,6 +51,17 @@ inline QCoreApplication& App() {
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = new QCoreApplication(argc, argv);
     return *app;
+}
+
+// Values as the recording targets log them, one space between.
+inline std::string Numbers(std::initializer_list<double> values) {
+    std::string out;
+    char text[64];
+    for (const double v : values) {
+        std::snprintf(text, sizeof text, "%s%.9g", out.empty() ? "" : " ", v);
+        out += text;
+    }
+    return out;
 }
 
 inline std::vector<std::string> ReadLines(const std::string& path) {
