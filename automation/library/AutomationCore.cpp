@@ -33,7 +33,8 @@ bool WaitForObject(const BusClient& client, std::chrono::steady_clock::time_poin
 
 std::uint32_t StoredSettlingTime(const velloran::registry::Store& store) {
     std::uint32_t stored = 0;
-    if (store.getDword(kAutomationKey, kSettlingTimeValue, stored) != velloran::registry::Status::Ok) {
+    if (store.getDword(kAutomationKey, kSettlingTimeValue, stored) !=
+        velloran::registry::Status::Ok) {
         return 0;
     }
     return stored;

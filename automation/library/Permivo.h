@@ -18,6 +18,10 @@
 // of the call when the application could not be reached, otherwise 0 (or, where a method says
 // so, the application's own result). Floats are single precision, long is 32 bits; texts are
 // BSTRs owned by the caller. Objects belong to the thread that created them.
+//
+// Clients that know only names call the same methods through IDispatch: GetIDsOfNames, then
+// Invoke with DISPATCH_METHOD and the arguments as VARIANTs (platform/com/Variant.h), last
+// first; Invoke returns what the method returns.
 
 #include "platform/com/BStr.h"
 #include "platform/com/Guid.h"

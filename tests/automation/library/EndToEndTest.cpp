@@ -336,7 +336,8 @@ TEST_F(LibraryEndToEnd, CoaxialProbeMeasuresTheSimulatorsProbeSampleThroughVovur
 
     // Texts: a setup file saved and opened again under a name with a space and an umlaut
     // brings its probe type back; a memory trace of the measurement by name.
-    const std::string setup = Path("Pr\xc3\xbc" "fung 1.prb");
+    const std::string setup = Path("Pr\xc3\xbc"
+                                   "fung 1.prb");
     const QString wide = QString::fromStdString(setup);
     com::BSTR file = com::SysAllocStringLen(reinterpret_cast<const char16_t*>(wide.utf16()),
                                             static_cast<std::uint32_t>(wide.size()));

@@ -182,8 +182,7 @@ TEST_F(LibraryInit, TheStoredSettlingTimeRaisesTheBoundOfAStart) {
         EXPECT_GE(waited, c.least);
         EXPECT_LT(waited, c.least + 10000) << "the bound, not the longest wait";
     }
-    ASSERT_EQ(Store().setDword(std::string(kAutomationKey), std::string(kSettlingTimeValue),
-                               60000),
+    ASSERT_EQ(Store().setDword(std::string(kAutomationKey), std::string(kSettlingTimeValue), 60000),
               reg::Status::Ok);
     Store().removeKey(std::string("Software\\Classes\\Dadu.Dadavivu"));
     auto line = Create<ITransmissionLine>(CLSID_TransmissionLine);
@@ -196,7 +195,7 @@ TEST_F(LibraryInit, TheStoredSettlingTimeRaisesTheBoundOfAStart) {
         int classMs;
         std::uint32_t stored;
         int bound;
-    } bounds[] = {{2000, 0, 2000}, {3600, 2500, 3600}, {2000, 45000, 45000},
+    } bounds[] = {{2000, 0, 2000},        {3600, 2500, 3600},     {2000, 45000, 45000},
                   {3600, 120000, 120000}, {2000, 120001, 120000}, {3600, 0xFFFFFFFFu, 120000}};
     for (const auto& b : bounds) {
         EXPECT_EQ(SettlingBound(b.classMs, b.stored), b.bound) << b.classMs << " " << b.stored;

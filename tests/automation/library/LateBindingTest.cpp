@@ -90,7 +90,8 @@ public:
         return id;
     }
     // The arguments first to last, as the method declares them.
-    HRESULT Call(const char* name, std::vector<VARIANT> args = {}, std::uint32_t* argError = nullptr,
+    HRESULT Call(const char* name, std::vector<VARIANT> args = {},
+                 std::uint32_t* argError = nullptr,
                  std::uint16_t flags = com::DISPATCH_METHOD) const {
         return CallId(Id(name), std::move(args), argError, flags);
     }
@@ -146,38 +147,83 @@ TEST_F(LibraryLateBinding, EveryKindOfArgumentCrossesAsInAnEarlyBoundCall) {
         HRESULT result;
     };
     const Row rows[] = {
-        {"the application's result", [](Clients& c, std::string&) { return c.probe.Call("CalibrateProbe"); },
-         "probe.log", "2 CalibrateProbe", "", 40},
+        {"the application's result",
+         [](Clients& c, std::string&) { return c.probe.Call("CalibrateProbe"); }, "probe.log",
+         "2 CalibrateProbe", "", 40},
         {"values in their order",
-         [](Clients& c, std::string&) { return c.probe.Call("SetMeasurement", {Double(1e6), Double(3e9), Long(201), Long(LOG_SWEEP)}); },
+         [](Clients& c, std::string&) {
+             return c.probe.Call("SetMeasurement",
+                                 {Double(1e6), Double(3e9), Long(201), Long(LOG_SWEEP)});
+         },
          "probe.log", "4 SetMeasurement 1000000 3e+09 201 1", "", 0},
-        {"a double for a float", [](Clients& c, std::string&) { return c.probe.Call("SetTemperature", {Double(21.5)}); },
+        {"a double for a float",
+         [](Clients& c, std::string&) { return c.probe.Call("SetTemperature", {Double(21.5)}); },
          "probe.log", "10 SetTemperature 21.5", "", 0},
-        {"a short for a long", [](Clients& c, std::string&) { return c.probe.Call("SetRefreshStd", {Short(VEXA_REFRESH)}); },
+        {"a short for a long",
+         [](Clients& c, std::string&) {
+             return c.probe.Call("SetRefreshStd", {Short(VEXA_REFRESH)});
+         },
          "probe.log", "12 SetRefreshStd 3", "", 0},
         {"references",
-         [](Clients& c, std::string& b) { float f = 1.5F, er = 2.5F, ei = 3.5F; HRESULT hr = c.probe.Call("GetMeasurement", {Long(7), Ref(&f), Ref(&er), Ref(&ei)}); b = Numbers({f, er, ei}); return hr; },
+         [](Clients& c, std::string& b) {
+             float f = 1.5F, er = 2.5F, ei = 3.5F;
+             HRESULT hr = c.probe.Call("GetMeasurement", {Long(7), Ref(&f), Ref(&er), Ref(&ei)});
+             b = Numbers({f, er, ei});
+             return hr;
+         },
          "probe.log", "3 GetMeasurement 7 1.5 2.5 3.5", "3.25 3.375 3.5", 0},
         {"an int copied",
-         [](Clients& c, std::string& b) { std::int32_t p = HIGH_TEMP_PROBE; HRESULT hr = c.probe.Call("GetProbeType", {Ref(&p)}); b = Numbers({double(p)}); return hr; },
+         [](Clients& c, std::string& b) {
+             std::int32_t p = HIGH_TEMP_PROBE;
+             HRESULT hr = c.probe.Call("GetProbeType", {Ref(&p)});
+             b = Numbers({double(p)});
+             return hr;
+         },
          "probe.log", "13 GetProbeType 1", "1300", 0},
         {"a reference through a variant",
-         [](Clients& c, std::string& b) { VARIANT bw = Float(500.0F); HRESULT hr = c.probe.Call("ReadIFBW", {Ref(&bw)}); b = Numbers({bw.fltVal}); return hr; },
+         [](Clients& c, std::string& b) {
+             VARIANT bw = Float(500.0F);
+             HRESULT hr = c.probe.Call("ReadIFBW", {Ref(&bw)});
+             b = Numbers({bw.fltVal});
+             return hr;
+         },
          "probe.log", "30 ReadIFBW 500", "30.125", 0},
         {"a text by reference",
-         [](Clients& c, std::string& b) { com::BStr f("/tmp/a.prb"); HRESULT hr = c.probe.Call("SaveSetupFile", {Text(f.get())}); b = f.ansi(); return hr; },
+         [](Clients& c, std::string& b) {
+             com::BStr f("/tmp/a.prb");
+             HRESULT hr = c.probe.Call("SaveSetupFile", {Text(f.get())});
+             b = f.ansi();
+             return hr;
+         },
          "probe.log", "17 SaveSetupFile [/tmp/a.prb]", "/tmp/a.prb", 0},
         {"a text by value",
-         [](Clients& c, std::string&) { com::BStr n("Mem A"); return c.probe.Call("DataToMemory", {Text(n.get())}); },
+         [](Clients& c, std::string&) {
+             com::BStr n("Mem A");
+             return c.probe.Call("DataToMemory", {Text(n.get())});
+         },
          "probe.log", "33 DataToMemory [Mem A]", "", 0},
         {"a text the application replaces",
-         [](Clients& c, std::string& b) { com::BSTR name = com::SysAllocString(u"old"); HRESULT hr = c.line.Call("GetTraceName", {Long(1), Ref(&name)}); b = com::ansiFromBstr(name); com::SysFreeString(name); return hr; },
+         [](Clients& c, std::string& b) {
+             com::BSTR name = com::SysAllocString(u"old");
+             HRESULT hr = c.line.Call("GetTraceName", {Long(1), Ref(&name)});
+             b = com::ansiFromBstr(name);
+             com::SysFreeString(name);
+             return hr;
+         },
          "line.log", "23 GetTraceName 1 [old]", "text23", 0},
         {"the same identifier in another class",
          [](Clients& c, std::string&) { return c.line.Call("SetIFBW", {Float(300.0F)}); },
          "line.log", "10 SetIFBW 300", "", 0},
         {"the narrow path",
-         [](Clients& c, std::string& b) { float er = 0, ei = 0; com::BStr p("/tmp/r.txt"); HRESULT hr = c.cavity.Call("CalculateSPDR", {Float(0.5F), Float(2), Float(3), Float(4), Float(5), Text(p.get()), Ref(&er), Ref(&ei)}); b = Numbers({er, ei}); return hr; },
+         [](Clients& c, std::string& b) {
+             float er = 0, ei = 0;
+             com::BStr p("/tmp/r.txt");
+             HRESULT hr =
+                 c.cavity.Call("CalculateSPDR", {Float(0.5F), Float(2), Float(3), Float(4),
+                                                 Float(5), Text(p.get()), Ref(&er), Ref(&ei)});
+             b = Numbers({er, ei});
+             return hr;
+         },
          "cavity.log", "5 CalculateSPDR 0.5 2 3 4 5 [/tmp/r.txt] 0 0", "5.875 6", 0},
     };
     for (const Row& row : rows) {
@@ -205,15 +251,55 @@ TEST_F(LibraryLateBinding, ArgumentsItCannotUseAreRefusedWithTheirPositionBefore
         HRESULT result;
         std::uint32_t argError; // index in rgvarg (last argument 0)
     } rows[] = {
-        {"one argument short", &Clients::probe, "GetMeasurement", {Long(0), Ref(&f), Ref(&f)}, com::DISP_E_BADPARAMCOUNT, kNone},
+        {"one argument short",
+         &Clients::probe,
+         "GetMeasurement",
+         {Long(0), Ref(&f), Ref(&f)},
+         com::DISP_E_BADPARAMCOUNT,
+         kNone},
         {"one too many", &Clients::probe, "Mean", {Long(0)}, com::DISP_E_BADPARAMCOUNT, kNone},
-        {"a value for a reference", &Clients::probe, "GetMeasurement", {Long(0), Ref(&f), Float(1), Ref(&f)}, com::DISP_E_TYPEMISMATCH, 1},
-        {"a text for a long", &Clients::line, "SetModel", {Text(text.get())}, com::DISP_E_TYPEMISMATCH, 0},
-        {"a fraction for a long", &Clients::line, "Activate", {Double(2.5)}, com::DISP_E_TYPEMISMATCH, 0},
-        {"a long for a text", &Clients::probe, "OpenSetupFile", {Long(1)}, com::DISP_E_TYPEMISMATCH, 0},
-        {"a double no float holds", &Clients::line, "SetPower", {Double(1e300)}, com::DISP_E_OVERFLOW, 0},
-        {"a null variant reference", &Clients::probe, "SetTemperature", {Ref(static_cast<VARIANT*>(nullptr))}, com::DISP_E_TYPEMISMATCH, 0},
-        {"a null reference", &Clients::probe, "GetNumberPoints", {Ref(static_cast<std::int32_t*>(nullptr))}, com::E_POINTER, kNone},
+        {"a value for a reference",
+         &Clients::probe,
+         "GetMeasurement",
+         {Long(0), Ref(&f), Float(1), Ref(&f)},
+         com::DISP_E_TYPEMISMATCH,
+         1},
+        {"a text for a long",
+         &Clients::line,
+         "SetModel",
+         {Text(text.get())},
+         com::DISP_E_TYPEMISMATCH,
+         0},
+        {"a fraction for a long",
+         &Clients::line,
+         "Activate",
+         {Double(2.5)},
+         com::DISP_E_TYPEMISMATCH,
+         0},
+        {"a long for a text",
+         &Clients::probe,
+         "OpenSetupFile",
+         {Long(1)},
+         com::DISP_E_TYPEMISMATCH,
+         0},
+        {"a double no float holds",
+         &Clients::line,
+         "SetPower",
+         {Double(1e300)},
+         com::DISP_E_OVERFLOW,
+         0},
+        {"a null variant reference",
+         &Clients::probe,
+         "SetTemperature",
+         {Ref(static_cast<VARIANT*>(nullptr))},
+         com::DISP_E_TYPEMISMATCH,
+         0},
+        {"a null reference",
+         &Clients::probe,
+         "GetNumberPoints",
+         {Ref(static_cast<std::int32_t*>(nullptr))},
+         com::E_POINTER,
+         kNone},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -247,8 +333,8 @@ TEST_F(LibraryLateBinding, ArgumentsItCannotUseAreRefusedWithTheirPositionBefore
     VARIANT result = Long(7);
     com::DISPPARAMS none;
     EXPECT_EQ(c.probe.get()->Invoke(mean, com::IID{}, 0,
-                                    com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, &none, &result,
-                                    nullptr, nullptr),
+                                    com::DISPATCH_METHOD | com::DISPATCH_PROPERTYGET, &none,
+                                    &result, nullptr, nullptr),
               0);
     EXPECT_EQ(result.vt, com::VT_EMPTY);
     EXPECT_EQ(Last("probe.log"), "34 Mean");

@@ -27,8 +27,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <initializer_list>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,8 +85,8 @@ inline pid_t ServerOf(const char* clsid) {
 
 // The class's program has taken its name on the test's session bus, at the latest after ms.
 inline bool WaitForServer(const char* clsid, int ms = 20000) {
-    return velloran::testing::SessionBus().WaitForOwner(
-        velloran::automation::BusNameOfClass(clsid), ms);
+    return velloran::testing::SessionBus().WaitForOwner(velloran::automation::BusNameOfClass(clsid),
+                                                        ms);
 }
 // Nobody serves the class any more.
 inline bool WaitForNoServer(const char* clsid) {
@@ -187,8 +187,7 @@ protected:
         p->setProcessChannelMode(QProcess::ForwardedChannels);
         p->start(QStringLiteral(RECORDER_PROGRAM), {});
         EXPECT_TRUE(p->waitForStarted(10000));
-        EXPECT_TRUE(WaitForServer(clsid))
-            << kind << " recorder did not come up";
+        EXPECT_TRUE(WaitForServer(clsid)) << kind << " recorder did not come up";
         recorders_.push_back(std::move(p));
         return *recorders_.back();
     }

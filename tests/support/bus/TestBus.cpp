@@ -67,9 +67,9 @@ PrivateBus::~PrivateBus() {
 }
 
 bool PrivateBus::Start() {
-    daemon_.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"),
-                                                  QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address")});
+    daemon_.start(QStringLiteral("dbus-daemon"),
+                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                   QStringLiteral("--print-address")});
     if (!daemon_.waitForStarted(10000)) {
         failure_ = daemon_.errorString();
         return false;
