@@ -79,8 +79,8 @@ public:
     }
     // A method call (DISPATCH_METHOD) with positional arguments (Variant.h, LateBinding.h)
     // answers what the method answers through the function table; the result VARIANT, when
-    // given, is left empty, as the methods return nothing but their HRESULT. Named arguments
-    // and property access are refused.
+    // given, is left empty, as the methods return nothing but their HRESULT. Named arguments,
+    // and a property access that is not also a method call, are refused.
     velloran::com::HRESULT Invoke(std::int32_t dispId, const velloran::com::IID&, std::uint32_t,
                                   std::uint16_t flags, void* params, void* result, void*,
                                   std::uint32_t* argError) override {
