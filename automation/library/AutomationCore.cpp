@@ -31,6 +31,15 @@ bool WaitForObject(const BusClient& client, std::chrono::steady_clock::time_poin
     }
 }
 
+std::uint32_t StoredSettlingTime(const velloran::registry::Store& store) {
+    std::uint32_t stored = 0;
+    if (store.getDword(kAutomationKey, kSettlingTimeValue, stored) !=
+        velloran::registry::Status::Ok) {
+        return 0;
+    }
+    return stored;
+}
+
 } // namespace
 
 com::HRESULT AutomationCore::Init() {
@@ -44,11 +53,15 @@ com::HRESULT AutomationCore::Init() {
     const std::string text = com::toString(clsid);
     BusClient client(text, QString::fromLatin1(parameters_.busInterface));
     if (!client.IsRunning()) {
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(parameters_.settlingMs);
+        const auto start = std::chrono::steady_clock::now();
         const com::HRESULT created = clsid == com::kNullGuid
                                          ? com::REGDB_E_CLASSNOTREG
                                          : velloran::automation::StartLocalServer(store, text);
+        // Only a program that was started may still come up: the setting raises its bound.
+        const int bound = com::failed(created)
+                              ? parameters_.settlingMs
+                              : SettlingBound(parameters_.settlingMs, StoredSettlingTime(store));
+        const auto deadline = start + std::chrono::milliseconds(bound);
         const bool answered = WaitForObject(client, deadline);
         if (com::failed(created)) {
             return created;

@@ -26,8 +26,9 @@ public:
     explicit AutomationCore(const AttachParameters& parameters) : parameters_(parameters) {}
 
     // Drops the attachment, then attaches to the running document of the class or starts its
-    // application and waits until it answers (at the latest the settling time); shows it
-    // when the class has a show method and the show flag is set.
+    // application and waits until it answers (at the latest the settling time, or the longer
+    // stored one of SettlingBound); shows it when the class has a show method and the show
+    // flag is set.
     velloran::com::HRESULT Init();
     // 1 without an attachment; E_POINTER for a null reference; the failure of the call; else 0
     // or the application's result.

@@ -5,39 +5,39 @@ namespace permivo {
 namespace {
 
 // Member ids 1, 2, ... in this order.
-constexpr const char* kNames[] = {
-    "Init",
-    "TriggerMeasurement",
-    "GetMeasurement",
-    "SetMeasurement",
-    "SetSampleHolder",
-    "PerformGrlCal",
-    "OpenSetupFile",
-    "SaveSetupFile",
-    "Quit",
-    "GetRotatedSparameters",
-    "SetIFBW",
-    "ReadIFBW",
-    "SetPower",
-    "ReadPower",
-    "SetModel",
-    "GetModel",
-    "GetCalForGRL",
-    "MeasureGRLplate",
-    "MeasureGRLempty",
-    "ComputeGRL",
-    "Show",
-    "Hide",
-    "Activate",
-    "GetTraceName",
-    "GetMarkerData",
-    "GetLimitTestResult",
+constexpr LateMethod<ITransmissionLine> kMethods[] = {
+    Late<&ITransmissionLine::Init>("Init"),
+    Late<&ITransmissionLine::TriggerMeasurement>("TriggerMeasurement"),
+    Late<&ITransmissionLine::GetMeasurement>("GetMeasurement"),
+    Late<&ITransmissionLine::SetMeasurement>("SetMeasurement"),
+    Late<&ITransmissionLine::SetSampleHolder>("SetSampleHolder"),
+    Late<&ITransmissionLine::PerformGrlCal>("PerformGrlCal"),
+    Late<&ITransmissionLine::OpenSetupFile>("OpenSetupFile"),
+    Late<&ITransmissionLine::SaveSetupFile>("SaveSetupFile"),
+    Late<&ITransmissionLine::Quit>("Quit"),
+    Late<&ITransmissionLine::GetRotatedSparameters>("GetRotatedSparameters"),
+    Late<&ITransmissionLine::SetIFBW>("SetIFBW"),
+    Late<&ITransmissionLine::ReadIFBW>("ReadIFBW"),
+    Late<&ITransmissionLine::SetPower>("SetPower"),
+    Late<&ITransmissionLine::ReadPower>("ReadPower"),
+    Late<&ITransmissionLine::SetModel>("SetModel"),
+    Late<&ITransmissionLine::GetModel>("GetModel"),
+    Late<&ITransmissionLine::GetCalForGRL>("GetCalForGRL"),
+    Late<&ITransmissionLine::MeasureGRLplate>("MeasureGRLplate"),
+    Late<&ITransmissionLine::MeasureGRLempty>("MeasureGRLempty"),
+    Late<&ITransmissionLine::ComputeGRL>("ComputeGRL"),
+    Late<&ITransmissionLine::Show>("Show"),
+    Late<&ITransmissionLine::Hide>("Hide"),
+    Late<&ITransmissionLine::Activate>("Activate"),
+    Late<&ITransmissionLine::GetTraceName>("GetTraceName"),
+    Late<&ITransmissionLine::GetMarkerData>("GetMarkerData"),
+    Late<&ITransmissionLine::GetLimitTestResult>("GetLimitTestResult"),
 };
 
 } // namespace
 
 CAutomationLumex::CAutomationLumex()
-    : AutomationObject<ITransmissionLine>(kTransmissionLineAttach, kNames) {}
+    : AutomationObject<ITransmissionLine>(kTransmissionLineAttach, kMethods) {}
 
 velloran::com::HRESULT CAutomationLumex::Create(const velloran::com::IID& iid, void** object) {
     return velloran::com::createObject<CAutomationLumex>(iid, object);

@@ -5,14 +5,20 @@ namespace permivo {
 namespace {
 
 // Member ids 1, 2, ... in this order.
-constexpr const char* kNames[] = {
-    "Init", "ShowDialog", "MeasureFandQ", "Zoom", "SetRange", "CalculateASTM", "CalculateSPDR",
+constexpr LateMethod<IResonantCavity> kMethods[] = {
+    Late<&IResonantCavity::Init>("Init"),
+    Late<&IResonantCavity::ShowDialog>("ShowDialog"),
+    Late<&IResonantCavity::MeasureFandQ>("MeasureFandQ"),
+    Late<&IResonantCavity::Zoom>("Zoom"),
+    Late<&IResonantCavity::SetRange>("SetRange"),
+    Late<&IResonantCavity::CalculateASTM>("CalculateASTM"),
+    Late<&IResonantCavity::CalculateSPDR>("CalculateSPDR"),
 };
 
 } // namespace
 
 CAutomationLumexopt300::CAutomationLumexopt300()
-    : AutomationObject<IResonantCavity>(kResonantCavityAttach, kNames) {}
+    : AutomationObject<IResonantCavity>(kResonantCavityAttach, kMethods) {}
 
 velloran::com::HRESULT CAutomationLumexopt300::Create(const velloran::com::IID& iid,
                                                       void** object) {

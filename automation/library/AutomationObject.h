@@ -1,8 +1,9 @@
 #pragma once
 // The reference counting and late-binding slots of the three classes, around their shared
-// AutomationCore. Member ids are the 1-based positions of the method names.
+// AutomationCore. Member ids are the 1-based positions in the class's late-bound table.
 
 #include "automation/library/AutomationCore.h"
+#include "automation/library/LateBinding.h"
 #include "platform/com/ServerModule.h"
 #include "platform/com/Unknown.h"
 
@@ -14,8 +15,9 @@ namespace permivo {
 
 template <class Interface> class AutomationObject : public Interface {
 public:
-    AutomationObject(const AttachParameters& parameters, std::span<const char* const> names)
-        : core_(parameters), names_(names) {}
+    AutomationObject(const AttachParameters& parameters,
+                     std::span<const LateMethod<Interface>> methods)
+        : core_(parameters), methods_(methods) {}
     AutomationObject(const AutomationObject&) = delete;
     AutomationObject& operator=(const AutomationObject&) = delete;
 
@@ -63,8 +65,8 @@ public:
         velloran::com::HRESULT hr = velloran::com::S_OK;
         for (std::uint32_t i = 0; i < count; ++i) {
             dispIds[i] = -1;
-            for (std::size_t m = 0; names[i] && m < names_.size(); ++m) {
-                if (::strcasecmp(names[i], names_[m]) == 0) {
+            for (std::size_t m = 0; names[i] && m < methods_.size(); ++m) {
+                if (::strcasecmp(names[i], methods_[m].name) == 0) {
                     dispIds[i] = static_cast<std::int32_t>(m + 1);
                     break;
                 }
@@ -75,14 +77,22 @@ public:
         }
         return hr;
     }
-    // The platform defines no form for late-bound arguments: clients call through the
-    // function table (Permivo.h).
+    // A method call (DISPATCH_METHOD) with positional arguments (Variant.h, LateBinding.h)
+    // answers what the method answers through the function table; the result VARIANT, when
+    // given, is left empty, as the methods return nothing but their HRESULT. Named arguments,
+    // and a property access that is not also a method call, are refused.
     velloran::com::HRESULT Invoke(std::int32_t dispId, const velloran::com::IID&, std::uint32_t,
-                                  std::uint16_t, void*, void*, void*, std::uint32_t*) override {
-        if (dispId < 1 || dispId > static_cast<std::int32_t>(names_.size())) {
+                                  std::uint16_t flags, void* params, void* result, void*,
+                                  std::uint32_t* argError) override {
+        if (dispId < 1 || dispId > static_cast<std::int32_t>(methods_.size()) ||
+            (flags & velloran::com::DISPATCH_METHOD) == 0) {
             return velloran::com::DISP_E_MEMBERNOTFOUND;
         }
-        return velloran::com::E_NOTIMPL;
+        if (result) {
+            velloran::com::VariantInit(static_cast<velloran::com::VARIANT*>(result));
+        }
+        return methods_[static_cast<std::size_t>(dispId - 1)].invoke(
+            *this, static_cast<const velloran::com::DISPPARAMS*>(params), argError);
     }
 
 protected:
@@ -91,7 +101,7 @@ protected:
 
 private:
     velloran::com::RefCount refs_;
-    std::span<const char* const> names_;
+    std::span<const LateMethod<Interface>> methods_;
 };
 
 } // namespace permivo

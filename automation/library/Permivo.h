@@ -9,10 +9,19 @@
 //   line->Init();              // attaches to the running vudo, or starts it
 //   line->TriggerMeasurement();
 //
+// Init attaches to the application's running document, or starts the application and attaches
+// as soon as its document answers: at the latest after 3600 ms (CoaxialProbe) or 2000 ms
+// (the others), or after the DWORD "SettlingTime" (milliseconds, at most 120000) under
+// Software\Corvane\Velloran\Automation where a slow machine needs longer.
+//
 // Every method returns an HRESULT: 1 when Init has attached no application yet, the failure
 // of the call when the application could not be reached, otherwise 0 (or, where a method says
 // so, the application's own result). Floats are single precision, long is 32 bits; texts are
 // BSTRs owned by the caller. Objects belong to the thread that created them.
+//
+// Clients that know only names call the same methods through IDispatch: GetIDsOfNames, then
+// Invoke with DISPATCH_METHOD and the arguments as VARIANTs (platform/com/Variant.h), last
+// first; Invoke returns what the method returns.
 
 #include "platform/com/BStr.h"
 #include "platform/com/Guid.h"

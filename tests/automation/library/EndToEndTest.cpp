@@ -1,16 +1,20 @@
 // The library driving the real applications, each measuring the analyzer simulator (in this
 // process, over loopback, through the handheld analyzers' module), each result against the
-// simulator's own sample: TransmissionLine through vudo (attached to a running vudo, then
-// starting one from the registration vudo wrote), ResonantCavity through cavity (started from
-// its registration).
+// simulator's own sample: TransmissionLine through vudo and CoaxialProbe through vovur (each
+// attached to a running program, then starting one from the registration it wrote),
+// ResonantCavity through cavity (started from its registration).
 
+#include "automation/library/AttachParameters.h"
 #include "platform/registry/InstrumentKey.h"
+#include "sim/vna/ProbeAperture.h"
+#include "sim/vna/ProbeFixture.h"
 #include "sim/vna/Resonator.h"
 #include "tests/automation/library/LibraryFixture.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
 #include <arpa/inet.h>
 #include <cmath>
+#include <complex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -60,6 +64,12 @@ protected:
     void SetUp() override {
         LibraryTest::SetUp();
         ::setenv("HOME", home_.path().toLocal8Bit().constData(), 1);
+        // The applications started here come up within the class's settling time on an idle
+        // machine, not on a loaded one: their starts may take the longest bound.
+        const std::string key(kAutomationKey);
+        ASSERT_EQ(Store().createKey(key), reg::Status::Ok);
+        ASSERT_EQ(Store().setDword(key, std::string(kSettlingTimeValue), kLongestSettlingMs),
+                  reg::Status::Ok);
     }
     void UseAnalyzer(const std::string& resource) {
         const reg::Store store = Store();
@@ -103,6 +113,27 @@ protected:
     }
 };
 
+// A program started for automation by hand, ended after the test if it is still running.
+class Program {
+public:
+    explicit Program(const char* path) {
+        process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        process_.start(QString::fromLocal8Bit(path), {QStringLiteral("-Embedding")});
+    }
+    ~Program() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(10000);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+};
+
 TEST_F(LibraryEndToEnd, TransmissionLineMeasuresTheSimulatorsSlabThroughVudo) {
     // 10 mm of e = 4 - j0.2, u = 1.5 - j0.05 in a coaxial line.
     velloran::sim::AnalyzerConfig config;
@@ -114,20 +145,9 @@ TEST_F(LibraryEndToEnd, TransmissionLineMeasuresTheSimulatorsSlabThroughVudo) {
     const int port = PortOf(sim.server.socketResource());
 
     // vudo started for automation by hand: it registers itself as the program of its class.
-    QProcess vudo;
-    vudo.setProcessChannelMode(QProcess::ForwardedChannels);
-    vudo.start(QStringLiteral(VUDO_PROGRAM), {QStringLiteral("-Embedding")});
-    ASSERT_TRUE(vudo.waitForStarted(10000));
-    struct Ended {
-        QProcess& p;
-        ~Ended() {
-            if (p.state() != QProcess::NotRunning) {
-                p.kill();
-                p.waitForFinished(10000);
-            }
-        }
-    } ended{vudo};
-    ASSERT_TRUE(WaitUntil([] { return velloran::automation::IsClassRunning(kLineClsid); }, 60000));
+    Program vudo(VUDO_PROGRAM);
+    ASSERT_TRUE(vudo.process().waitForStarted(10000));
+    ASSERT_TRUE(WaitForServer(kLineClsid, 60000));
     // Written right after it took its bus name.
     std::string program;
     ASSERT_TRUE(WaitUntil([&] {
@@ -177,8 +197,8 @@ TEST_F(LibraryEndToEnd, TransmissionLineMeasuresTheSimulatorsSlabThroughVudo) {
     EXPECT_EQ(com::ansiFromBstr(name), "Tr 1  Default");
     com::SysFreeString(name);
     EXPECT_EQ(line->Quit(), 0);
-    ASSERT_TRUE(vudo.waitForFinished(30000));
-    ASSERT_TRUE(WaitUntil([] { return !velloran::automation::IsClassRunning(kLineClsid); }));
+    ASSERT_TRUE(vudo.process().waitForFinished(30000));
+    ASSERT_TRUE(WaitForNoServer(kLineClsid));
     EXPECT_EQ(line->Show(), velloran::automation::kDisconnected) << "the application has gone";
 
     // None runs now: Init starts vudo from its registration and attaches to it.
@@ -191,6 +211,160 @@ TEST_F(LibraryEndToEnd, TransmissionLineMeasuresTheSimulatorsSlabThroughVudo) {
     ASSERT_EQ(started->SetModel(NIST), 0);
     ASSERT_EQ(started->GetModel(&model), 0);
     EXPECT_EQ(model, NIST);
+    EXPECT_EQ(started->Quit(), 0);
+}
+
+TEST_F(LibraryEndToEnd, CoaxialProbeMeasuresTheSimulatorsProbeSampleThroughVovur) {
+    // The high-temperature probe on the simulator's probe fixture; under it in turn the
+    // calibration standards and a sample of e = 20 - j2.
+    velloran::sim::AnalyzerConfig config;
+    config.identification = "Trekla,T4451A,SIM0001,1.0";
+    config.probe.fitted = true;
+    config.probe.probeType = HIGH_TEMP_PROBE;
+    velloran::testing::SimulatorPeer sim{config};
+    UseAnalyzer(sim.server.socketResource());
+    const int port = PortOf(sim.server.socketResource());
+    const auto under = [&](const std::string& line) {
+        return sim.server.withAnalyzer([&](velloran::sim::Analyzer& a) {
+            return velloran::sim::probeControl(a.config().probe, line);
+        });
+    };
+    const std::complex<double> sample(20.0, -2.0);
+
+    Program vovur(VOVUR_PROGRAM);
+    ASSERT_TRUE(vovur.process().waitForStarted(10000));
+    ASSERT_TRUE(WaitForServer(kProbeClsid, 60000));
+    std::string program;
+    ASSERT_TRUE(WaitUntil([&] {
+        return velloran::automation::LocalServerPath(Store(), kProbeClsid, program) == com::S_OK;
+    }));
+    EXPECT_EQ(std::filesystem::canonical(program), std::filesystem::canonical(VOVUR_PROGRAM));
+
+    auto probe = Create<ICoaxialProbe>(CLSID_CoaxialProbe);
+    ASSERT_EQ(probe->Init(), 0) << "attached and shown";
+    // vovur answers ReadIFBW through the reference once it has connected to the analyzer.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            float bw = -1.0F;
+            return probe->ReadIFBW(&bw) == 0 && bw > 0.0F;
+        },
+        60000));
+
+    // Values, and copies of ints.
+    ASSERT_EQ(probe->SetProbeType(HIGH_TEMP_PROBE), 0);
+    ASSERT_EQ(probe->SetCalType(AIR_SHORT_WATER_CALTYPE), 0);
+    ASSERT_EQ(probe->SetTemperature(25.0F), 0);
+    int type = -1, cal = -1;
+    ASSERT_EQ(probe->GetProbeType(&type), 0);
+    ASSERT_EQ(probe->GetCalType(&cal), 0);
+    EXPECT_EQ(type, HIGH_TEMP_PROBE);
+    EXPECT_EQ(cal, AIR_SHORT_WATER_CALTYPE);
+    float celsius = 0;
+    ASSERT_EQ(probe->GetTemperature(&celsius), 0);
+    EXPECT_EQ(celsius, 25.0F);
+
+    // 11 points from 300 MHz to 3 GHz, the three standards and the sample. vovur's start-up
+    // may still set the analyzer up meanwhile: then all of it again.
+    bool measured = false;
+    for (int attempt = 0; attempt < 5 && !measured; ++attempt) {
+        ASSERT_EQ(probe->SetMeasurement(300e6, 3e9, 11, LINEAR_SWEEP), 0);
+        if (!WaitUntil([&] { return std::atoi(Query(port, "SENS:SWE:POIN?\n").c_str()) == 11; },
+                       5000)) {
+            continue;
+        }
+        ASSERT_EQ(under("probe air"), "OK");
+        ASSERT_EQ(probe->CalibrateProbeStd1(), 0);
+        ASSERT_EQ(under("probe short"), "OK");
+        ASSERT_EQ(probe->CalibrateProbeStd2(), 0);
+        ASSERT_EQ(under("probe water 25"), "OK");
+        ASSERT_EQ(probe->CalibrateProbeStd3(), 0);
+        ASSERT_EQ(under("probe epsilon 20,-2"), "OK");
+        ASSERT_EQ(probe->TriggerProbe(), 0);
+        std::int32_t points = 0;
+        float f = 0, er = 0, ei = 0;
+        measured = probe->GetNumberPoints(&points) == 0 && points == 11 &&
+                   probe->GetMeasurement(10, &f, &er, &ei) == 0 && f == 3e9F;
+    }
+    ASSERT_TRUE(measured);
+    float start = 0, stop = 0;
+    ASSERT_EQ(probe->GetStartFrequency(&start), 0);
+    ASSERT_EQ(probe->GetStopFrequency(&stop), 0);
+    EXPECT_EQ(start, 300e6F);
+    EXPECT_EQ(stop, 3e9F);
+    // References: the permittivity solved at each point (losses positive), and the calibrated
+    // reflection, against the simulator's own aperture on its sample.
+    for (const int point : {0, 3, 7, 10}) {
+        SCOPED_TRACE(point);
+        const double frequency = 300e6 + point * 270e6;
+        float f = 0, er = 0, ei = 0;
+        ASSERT_EQ(probe->GetMeasurement(point, &f, &er, &ei), 0);
+        EXPECT_FLOAT_EQ(f, static_cast<float>(frequency));
+        EXPECT_NEAR(er, sample.real(), 1e-3 * std::abs(sample));
+        EXPECT_NEAR(ei, -sample.imag(), 1e-3 * std::abs(sample));
+        float re = 0, im = 0;
+        ASSERT_EQ(probe->GetS11Data(point, &f, &re, &im), 0);
+        const std::complex<double> gamma =
+            velloran::sim::probeReflection(HIGH_TEMP_PROBE, false, frequency, sample);
+        EXPECT_NEAR(re, gamma.real(), 1e-3);
+        EXPECT_NEAR(im, gamma.imag(), 1e-3);
+    }
+
+    // The analyzer's IF bandwidth and power, by reference, as the analyzer itself reports them.
+    ASSERT_EQ(probe->SetIFBW(1000.0F), 0);
+    float bw = 0;
+    ASSERT_EQ(probe->ReadIFBW(&bw), 0);
+    EXPECT_EQ(bw, std::stof(Query(port, "SENS:BWID?\n")));
+    EXPECT_EQ(bw, 1000.0F);
+    ASSERT_EQ(probe->SetPower(-5.0F), 0);
+    float power = 0;
+    ASSERT_EQ(probe->ReadPower(&power), 0);
+    EXPECT_EQ(power, std::stof(Query(port, "SOUR:POW?\n")));
+    EXPECT_EQ(power, -5.0F);
+
+    // A long by reference, and an int copied back.
+    std::int32_t on = -1;
+    ASSERT_EQ(probe->AutoRefreshOn(), 0);
+    ASSERT_EQ(probe->AutoRefreshOnOff(&on), 0);
+    EXPECT_EQ(on, AUTO_ON);
+    ASSERT_EQ(probe->AutoRefreshOff(), 0);
+    ASSERT_EQ(probe->AutoRefreshOnOff(&on), 0);
+    EXPECT_EQ(on, AUTO_OFF);
+    int refresh = -1;
+    ASSERT_EQ(probe->SetRefreshStd(SHORT_REFRESH), 0);
+    ASSERT_EQ(probe->GetRefreshStd(&refresh), 0);
+    EXPECT_EQ(refresh, SHORT_REFRESH);
+
+    // Texts: a setup file saved and opened again under a name with a space and an umlaut
+    // brings its probe type back; a memory trace of the measurement by name.
+    const std::string setup = Path("Pr\xc3\xbc"
+                                   "fung 1.prb");
+    const QString wide = QString::fromStdString(setup);
+    com::BSTR file = com::SysAllocStringLen(reinterpret_cast<const char16_t*>(wide.utf16()),
+                                            static_cast<std::uint32_t>(wide.size()));
+    ASSERT_EQ(probe->SaveSetupFile(file), 0);
+    EXPECT_TRUE(std::filesystem::exists(setup));
+    ASSERT_EQ(probe->SetProbeType(SLIM_FORM_PROBE), 0);
+    ASSERT_EQ(probe->OpenSetupFile(file), 0);
+    com::SysFreeString(file);
+    ASSERT_EQ(probe->GetProbeType(&type), 0);
+    EXPECT_EQ(type, HIGH_TEMP_PROBE);
+    com::BStr memory("Mem A");
+    EXPECT_EQ(probe->DataToMemory(memory.get()), 0);
+    EXPECT_EQ(probe->Mean(), 0);
+
+    EXPECT_EQ(probe->Quit(), 0);
+    ASSERT_TRUE(vovur.process().waitForFinished(30000));
+    ASSERT_TRUE(WaitForNoServer(kProbeClsid));
+    EXPECT_EQ(probe->Show(), velloran::automation::kDisconnected) << "the application has gone";
+
+    // None runs now: Init starts vovur from its registration and attaches to it unshown.
+    auto started = Create<ICoaxialProbe>(CLSID_CoaxialProbe);
+    EXPECT_EQ(started->Hide(), 0);
+    ASSERT_EQ(started->Init(), 0);
+    NoteStarted(kProbeClsid);
+    ASSERT_EQ(started->SetTemperature(30.5F), 0);
+    ASSERT_EQ(started->GetTemperature(&celsius), 0);
+    EXPECT_EQ(celsius, 30.5F);
     EXPECT_EQ(started->Quit(), 0);
 }
 

@@ -8,7 +8,6 @@
 
 #include "tests/automation/library/LibraryFixture.h"
 
-#include <cstdio>
 #include <functional>
 
 namespace permivo::test {
@@ -30,16 +29,6 @@ struct Row {
     const char* back;    // the client's variables after the call
     bool applicationResult;
 };
-
-std::string Numbers(std::initializer_list<double> values) {
-    std::string out;
-    char text[64];
-    for (const double v : values) {
-        std::snprintf(text, sizeof text, "%s%.9g", out.empty() ? "" : " ", v);
-        out += text;
-    }
-    return out;
-}
 
 std::string Ansi(BSTR text) {
     return com::ansiFromBstr(text);

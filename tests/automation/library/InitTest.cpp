@@ -1,8 +1,9 @@
 // Init: attaching to a running document (no wait, shown or not), starting the application when
 // none runs, a second Init dropping the first attachment, a ProgID nobody registered, a
-// program that never answers, a document of another interface, and an application that has
-// gone since.
+// program that never answers, the stored settling time, a document of another interface, and
+// an application that has gone since.
 
+#include "automation/library/AttachParameters.h"
 #include "tests/automation/library/LibraryFixture.h"
 
 namespace permivo::test {
@@ -101,7 +102,7 @@ TEST_F(LibraryInit, ASecondInitDropsTheFirstAttachment) {
     ASSERT_EQ(line->Init(), 0);
     first.kill();
     first.waitForFinished(10000);
-    ASSERT_TRUE(WaitUntil([] { return !velloran::automation::IsClassRunning(kLineClsid); }));
+    ASSERT_TRUE(WaitForNoServer(kLineClsid));
     StartRecorder("line", kLineClsid, Path("second.log"));
     ASSERT_EQ(line->Init(), 0);
     EXPECT_EQ(line->Activate(3), 0);
@@ -111,7 +112,7 @@ TEST_F(LibraryInit, ASecondInitDropsTheFirstAttachment) {
     // A third Init that attaches nothing leaves no attachment behind.
     recorders_.back()->kill();
     recorders_.back()->waitForFinished(10000);
-    ASSERT_TRUE(WaitUntil([] { return !velloran::automation::IsClassRunning(kLineClsid); }));
+    ASSERT_TRUE(WaitForNoServer(kLineClsid));
     StartRecorder("line", kLineClsid, Path("third.log"),
                   {{QStringLiteral("RECORDER_INTERFACE"), QStringLiteral("Other.Document")}});
     EXPECT_EQ(line->Init(), com::E_NOINTERFACE);
@@ -149,6 +150,55 @@ TEST_F(LibraryInit, AStartWhoseApplicationNeverAnswersFails) {
         EXPECT_EQ(line->Init(), velloran::automation::CO_E_SERVER_EXEC_FAILURE);
         EXPECT_GE(MillisecondsSince(start), 2000);
         EXPECT_EQ(line->Show(), 1);
+    }
+}
+
+// A stored SettlingTime lengthens the wait for a started program, never shortens it, and is
+// held to two minutes; nothing started (an unregistered ProgID) waits the class's own time.
+TEST_F(LibraryInit, TheStoredSettlingTimeRaisesTheBoundOfAStart) {
+    const struct {
+        const char* what;
+        std::int64_t stored; // -1: none
+        long long least;     // ms
+    } cases[] = {
+        {"none stored", -1, 2000},
+        {"shorter than the class's", 500, 2000},
+        {"longer", 3200, 3200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store().removeKey(std::string(kAutomationKey));
+        if (c.stored >= 0) {
+            ASSERT_EQ(Store().createKey(std::string(kAutomationKey)), reg::Status::Ok);
+            ASSERT_EQ(Store().setDword(std::string(kAutomationKey), std::string(kSettlingTimeValue),
+                                       static_cast<std::uint32_t>(c.stored)),
+                      reg::Status::Ok);
+        }
+        RegisterProgram(kLineClsid, "Dadu.Dadavivu", "/bin/true");
+        auto line = Create<ITransmissionLine>(CLSID_TransmissionLine);
+        const auto start = Clock::now();
+        EXPECT_EQ(line->Init(), velloran::automation::CO_E_SERVER_EXEC_FAILURE);
+        const long long waited = MillisecondsSince(start);
+        EXPECT_GE(waited, c.least);
+        EXPECT_LT(waited, c.least + 10000) << "the bound, not the longest wait";
+    }
+    ASSERT_EQ(Store().setDword(std::string(kAutomationKey), std::string(kSettlingTimeValue), 60000),
+              reg::Status::Ok);
+    Store().removeKey(std::string("Software\\Classes\\Dadu.Dadavivu"));
+    auto line = Create<ITransmissionLine>(CLSID_TransmissionLine);
+    const auto start = Clock::now();
+    EXPECT_EQ(line->Init(), com::REGDB_E_CLASSNOTREG);
+    EXPECT_GE(MillisecondsSince(start), 2000);
+    EXPECT_LT(MillisecondsSince(start), 30000);
+
+    const struct {
+        int classMs;
+        std::uint32_t stored;
+        int bound;
+    } bounds[] = {{2000, 0, 2000},        {3600, 2500, 3600},     {2000, 45000, 45000},
+                  {3600, 120000, 120000}, {2000, 120001, 120000}, {3600, 0xFFFFFFFFu, 120000}};
+    for (const auto& b : bounds) {
+        EXPECT_EQ(SettlingBound(b.classMs, b.stored), b.bound) << b.classMs << " " << b.stored;
     }
 }
 

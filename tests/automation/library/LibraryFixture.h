@@ -12,6 +12,7 @@
 #include "platform/com/ComPtr.h"
 #include "platform/com/Creation.h"
 #include "platform/registry/Store.h"
+#include "tests/support/bus/TestBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -21,11 +22,13 @@
 #include <QThread>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +53,17 @@ inline QCoreApplication& App() {
     return *app;
 }
 
+// Values as the recording targets log them, one space between.
+inline std::string Numbers(std::initializer_list<double> values) {
+    std::string out;
+    char text[64];
+    for (const double v : values) {
+        std::snprintf(text, sizeof text, "%s%.9g", out.empty() ? "" : " ", v);
+        out += text;
+    }
+    return out;
+}
+
 inline std::vector<std::string> ReadLines(const std::string& path) {
     std::vector<std::string> lines;
     std::ifstream in(path);
@@ -69,6 +83,17 @@ inline pid_t ServerOf(const char* clsid) {
     return reply.isValid() ? static_cast<pid_t>(reply.value()) : 0;
 }
 
+// The class's program has taken its name on the test's session bus, at the latest after ms.
+inline bool WaitForServer(const char* clsid, int ms = 20000) {
+    return velloran::testing::SessionBus().WaitForOwner(velloran::automation::BusNameOfClass(clsid),
+                                                        ms);
+}
+// Nobody serves the class any more.
+inline bool WaitForNoServer(const char* clsid) {
+    return velloran::testing::SessionBus().WaitForNoOwner(
+        velloran::automation::BusNameOfClass(clsid), 20000);
+}
+
 inline bool WaitUntil(const std::function<bool()>& done, int ms = 20000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
@@ -85,7 +110,7 @@ protected:
     void SetUp() override {
         App();
         ASSERT_TRUE(home_.isValid());
-        ASSERT_TRUE(QDBusConnection::sessionBus().isConnected()) << "run under dbus-run-session";
+        ASSERT_TRUE(velloran::testing::SessionBus().Connected()) << "run under dbus-run-session";
         config_ = home_.path().toStdString() + "/config";
         std::filesystem::create_directories(config_ + "/Corvane/Velloran");
         std::filesystem::copy_file(std::filesystem::path(VELLORAN_TEST_CONFIG_HOME) /
@@ -162,8 +187,7 @@ protected:
         p->setProcessChannelMode(QProcess::ForwardedChannels);
         p->start(QStringLiteral(RECORDER_PROGRAM), {});
         EXPECT_TRUE(p->waitForStarted(10000));
-        EXPECT_TRUE(WaitUntil([&] { return velloran::automation::IsClassRunning(clsid); }))
-            << kind << " recorder did not come up";
+        EXPECT_TRUE(WaitForServer(clsid)) << kind << " recorder did not come up";
         recorders_.push_back(std::move(p));
         return *recorders_.back();
     }

@@ -5,6 +5,7 @@
 
 #include "platform/registry/InstrumentKey.h"
 #include "platform/registry/Store.h"
+#include "tests/support/bus/TestBus.h"
 #include "sim/vna/Resonator.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
@@ -46,13 +47,7 @@ protected:
     void SetUp() override {
         App();
         ASSERT_TRUE(home.isValid());
-        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"),
-                                                  QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address")});
-        ASSERT_TRUE(bus.waitForStarted(10000));
-        ASSERT_TRUE(bus.waitForReadyRead(10000));
-        const QString address = QString::fromUtf8(bus.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
+        ASSERT_TRUE(bus.Start()) << bus.Failure().toStdString();
         config = home.path().toStdString() + "/config";
         std::filesystem::create_directories(config + "/Corvane/Velloran");
         env = QProcessEnvironment::systemEnvironment();
@@ -60,14 +55,12 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
         env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        bus.AddTo(env);
     }
     void TearDown() override {
-        for (QProcess* p : {&first, &bus}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(10000);
-            }
+        if (first.state() != QProcess::NotRunning) {
+            first.kill();
+            first.waitForFinished(10000);
         }
     }
     reg::Store Store() const { return reg::Store(config + "/Corvane/Velloran/registry.txt"); }
@@ -122,21 +115,8 @@ protected:
     }
     // Waits until the running instance serves its document (owns the class's bus name).
     bool Served() {
-        for (int i = 0; i < 300 && first.state() == QProcess::Running; ++i) {
-            QProcess gdbus;
-            gdbus.setProcessEnvironment(env);
-            gdbus.start(QStringLiteral("gdbus"),
-                        {QStringLiteral("call"), QStringLiteral("--session"),
-                         QStringLiteral("--dest"), QStringLiteral("org.freedesktop.DBus"),
-                         QStringLiteral("--object-path"), QStringLiteral("/org/freedesktop/DBus"),
-                         QStringLiteral("--method"),
-                         QStringLiteral("org.freedesktop.DBus.NameHasOwner"), kBusName});
-            gdbus.waitForFinished(10000);
-            if (gdbus.readAll().contains("true"))
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
+        return bus.WaitForOwner(kBusName, 60000,
+                                [this] { return first.state() == QProcess::Running; });
     }
     std::string Setup(double start, double stop, int points) {
         const std::string path = home.path().toStdString() + "/zoomed setup.cav";
@@ -156,7 +136,7 @@ protected:
     }
 
     QTemporaryDir home;
-    QProcess bus;
+    velloran::testing::PrivateBus bus;
     QProcessEnvironment env;
     QProcess first;
     std::string config;

@@ -9,6 +9,7 @@
 #include "methods/arch/document/ArchSetupFile.h"
 #include "platform/registry/Store.h"
 #include "platform/ui/core/RegistryProfile.h"
+#include "tests/support/bus/TestBus.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -47,13 +48,7 @@ protected:
     void SetUp() override {
         App();
         ASSERT_TRUE(home.isValid());
-        bus.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address")});
-        ASSERT_TRUE(bus.waitForStarted(10000));
-        ASSERT_TRUE(bus.waitForReadyRead(10000));
-        const QString address = QString::fromUtf8(bus.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
+        ASSERT_TRUE(bus.Start()) << bus.Failure().toStdString();
         config = home.path() + QStringLiteral("/config");
         std::filesystem::create_directories(StorePath().parent_path());
         reg::Store store(StorePath());
@@ -66,14 +61,12 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
         env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        bus.AddTo(env);
     }
     void TearDown() override {
-        for (QProcess* p : {&first, &bus}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(10000);
-            }
+        if (first.state() != QProcess::NotRunning) {
+            first.kill();
+            first.waitForFinished(10000);
         }
     }
     std::filesystem::path StorePath() const {
@@ -101,21 +94,8 @@ protected:
         return gdbus.readAll().trimmed().toStdString();
     }
     bool Served() {
-        for (int i = 0; i < 300 && first.state() == QProcess::Running; ++i) {
-            QProcess gdbus;
-            gdbus.setProcessEnvironment(env);
-            gdbus.start(QStringLiteral("gdbus"),
-                        {QStringLiteral("call"), QStringLiteral("--session"),
-                         QStringLiteral("--dest"), QStringLiteral("org.freedesktop.DBus"),
-                         QStringLiteral("--object-path"), QStringLiteral("/org/freedesktop/DBus"),
-                         QStringLiteral("--method"),
-                         QStringLiteral("org.freedesktop.DBus.NameHasOwner"), kBusName});
-            gdbus.waitForFinished(10000);
-            if (gdbus.readAll().contains("true"))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
+        return bus.WaitForOwner(kBusName, 60000,
+                                [this] { return first.state() == QProcess::Running; });
     }
     // A setup file from the document's own writer, with the header text given.
     std::string WriteSetup(const std::string& name, const std::string& versionText) {
@@ -131,7 +111,7 @@ protected:
     }
 
     QTemporaryDir home;
-    QProcess bus;
+    velloran::testing::PrivateBus bus;
     QString config;
     QProcessEnvironment env;
     QProcess first;

@@ -3,6 +3,7 @@
 // start hands over to it and ends, and Quit ends it after its answer.
 
 #include "platform/registry/Store.h"
+#include "tests/support/bus/TestBus.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -34,12 +35,7 @@ protected:
     void SetUp() override {
         App();
         ASSERT_TRUE(home.isValid());
-        bus.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address")});
-        ASSERT_TRUE(bus.waitForStarted(10000));
-        ASSERT_TRUE(bus.waitForReadyRead(10000));
-        const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+        ASSERT_TRUE(bus.Start()) << bus.Failure().toStdString();
         const QString config = home.path() + QStringLiteral("/config");
         const auto store =
             std::filesystem::path(config.toStdString()) / "Corvane" / "Velloran" / "registry.txt";
@@ -56,14 +52,12 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
         env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        bus.AddTo(env);
     }
     void TearDown() override {
-        for (QProcess* p : {&first, &bus}) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(10000);
-            }
+        if (first.state() != QProcess::NotRunning) {
+            first.kill();
+            first.waitForFinished(10000);
         }
     }
     void Start(QProcess& p, const QStringList& args) {
@@ -90,21 +84,12 @@ protected:
                      args);
     }
     bool Served() {
-        for (int i = 0; i < 300 && first.state() == QProcess::Running; ++i) {
-            const std::string owned = Gdbus(
-                {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("--object-path"),
-                 QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("--method"),
-                 QStringLiteral("org.freedesktop.DBus.NameHasOwner"), kBusName});
-            if (owned.find("true") != std::string::npos)
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
+        return bus.WaitForOwner(kBusName, 60000,
+                                [this] { return first.state() == QProcess::Running; });
     }
 
     QTemporaryDir home;
-    QProcess bus;
+    velloran::testing::PrivateBus bus;
     QProcessEnvironment env;
     QProcess first;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/registry/InstrumentKey.h"
 #include "platform/registry/Store.h"
+#include "tests/support/bus/TestBus.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -58,13 +59,7 @@ protected:
     void SetUp() override {
         App();
         ASSERT_TRUE(home.isValid());
-        bus.start(QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                   QStringLiteral("--print-address")});
-        ASSERT_TRUE(bus.waitForStarted(10000));
-        ASSERT_TRUE(bus.waitForReadyRead(10000));
-        const QString address = QString::fromUtf8(bus.readLine()).trimmed();
-        ASSERT_FALSE(address.isEmpty());
+        ASSERT_TRUE(bus.Start()) << bus.Failure().toStdString();
         config = home.path() + QStringLiteral("/config");
         std::filesystem::create_directories(StorePath().parent_path());
         env = QProcessEnvironment::systemEnvironment();
@@ -72,10 +67,10 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
         env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        bus.AddTo(env);
     }
     void TearDown() override {
-        for (QProcess* p : {&first, &sim, &bus}) {
+        for (QProcess* p : {&first, &sim}) {
             if (p->state() != QProcess::NotRunning) {
                 p->kill();
                 p->waitForFinished(10000);
@@ -108,29 +103,13 @@ protected:
         gdbus.waitForFinished((timeout + 10) * 1000);
         return gdbus.readAll().trimmed().toStdString();
     }
-    bool NameOwned() {
-        QProcess gdbus;
-        gdbus.setProcessEnvironment(env);
-        gdbus.start(QStringLiteral("gdbus"),
-                    {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
-                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("--object-path"),
-                     QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("--method"),
-                     QStringLiteral("org.freedesktop.DBus.NameHasOwner"), kBusName});
-        gdbus.waitForFinished(10000);
-        return gdbus.readAll().contains("true");
-    }
     bool Served() {
-        for (int i = 0; i < 300 && first.state() == QProcess::Running; ++i) {
-            if (NameOwned()) {
-                return true;
-            }
-            QThread::msleep(50);
-        }
-        return false;
+        return bus.WaitForOwner(kBusName, 60000,
+                                [this] { return first.state() == QProcess::Running; });
     }
 
     QTemporaryDir home;
-    QProcess bus;
+    velloran::testing::PrivateBus bus;
     QString config;
     QProcessEnvironment env;
     QProcess first;
@@ -183,12 +162,7 @@ TEST_F(VudoAutomation, QuitEndsTheProgramAfterItsAnswer) {
     ASSERT_TRUE(first.waitForFinished(15000));
     EXPECT_EQ(first.exitCode(), 0);
     // The bus lets the name go once it sees the connection closed.
-    bool released = false;
-    for (int i = 0; i < 100 && !released; ++i) {
-        released = !NameOwned();
-        QThread::msleep(20);
-    }
-    EXPECT_TRUE(released);
+    EXPECT_TRUE(bus.WaitForNoOwner(kBusName, 10000));
 }
 
 TEST_F(VudoAutomation, NoCallWaitsForAWindowAndEveryRefusalSaysWhy) {
