@@ -75,8 +75,8 @@ bool CProbe::Measure(bool showPrompt) {
     ComputeResult();
     if (meas != nullptr)
         meas->ClearLabels();
-    if (PromptDialogOpen())
-        EndPrompt();
+    // Also without a prompt of ours: the analyzer's own modeless box goes with it.
+    EndPrompt();
     PumpMessages();
     return true;
 }

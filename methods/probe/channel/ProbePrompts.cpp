@@ -44,10 +44,10 @@ void CProbe::UpdateStatus(const std::string& message, const std::string& caption
     CDoing* dialog = m_pStatusDlg.get();
     if (dialog == nullptr)
         return;
-    dialog->message = message;
-    dialog->caption = caption;
-    dialog->window->SetTitle(caption);
-    dialog->window->SetText(message);
+    dialog->message = Trim(message);
+    dialog->caption = Trim(caption);
+    dialog->window->SetTitle(dialog->caption);
+    dialog->window->SetText(dialog->message);
     dialog->window->Center();
     dialog->window->Show();
     PumpMessages();

@@ -198,6 +198,148 @@ TEST_F(ProbeSequence, TheChannelsOwnMessagesAndTitles) {
     }
 }
 
+// The texts a sequence put on the analyzer's screen, in order.
+Names AnalyzerLabels(const FakeMeas& meas) {
+    Names out;
+    for (const auto& c : meas.calls())
+        if (c.op == "LabelInst")
+            out.push_back(c.args.at(0));
+    return out;
+}
+
+TEST_F(ProbeSequence, TheAutomationStepsInTheirExactOrder) {
+    meas->setText("GetLearnStr", "STEPS");
+    const Names none;
+    struct Case {
+        int calType;
+        Names afterStd1, afterStd2; // the memory math of air/short/water only
+    };
+    for (const Case& c : {Case{1, {"DataToMemory", "DataDivMemory"}, {"DataDivMemory", "DataDivMemory"}},
+                          Case{0, none, none}, Case{2, none, none}}) {
+        SCOPED_TRACE(c.calType);
+        probe.m_nCalType = c.calType;
+        const int stored = host.stored;
+        meas->clearCalls();
+        ASSERT_TRUE(probe.CalibrateStandard1());
+        EXPECT_EQ(meas->callNames(),
+                  concat({{"CorrectionOff", "DisplayData", "SetDisplayFormat", "MeasStd"},
+                          c.afterStd1,
+                          {"Continous"}}));
+        EXPECT_FALSE(probe.m_bCalibrated);
+        EXPECT_EQ(probe.m_nStdsDone, 1);
+        EXPECT_EQ(probe.m_std1Meas.GetSize(), 3);
+        meas->clearCalls();
+        ASSERT_TRUE(probe.CalibrateStandard2());
+        EXPECT_EQ(meas->callNames(),
+                  concat({{"DisplayData", "SetDisplayFormat", "MeasStd"}, c.afterStd2, {"Continous"}}));
+        EXPECT_EQ(probe.m_nStdsDone, 3);
+        meas->clearCalls();
+        ASSERT_TRUE(probe.CalibrateStandard3());
+        EXPECT_EQ(meas->callNames(),
+                  (Names{"DisplayData", "MeasStd", "ClearLabels", "LabelInst", "LabelInst",
+                         "DownloadCal", "KillModelessBox", "GetLearnStr", "Continous"}));
+        EXPECT_EQ(AnalyzerLabels(*meas.get()),
+                  (Names{"Computing Calibration...", "Downloading Calibration..."}));
+        EXPECT_TRUE(probe.m_bCalibrated);
+        EXPECT_EQ(probe.m_nStdsDone, 0);
+        EXPECT_EQ(probe.m_nLearnLength, 5);
+        EXPECT_EQ(host.stored, stored + 3);
+    }
+    // Without an analyzer the steps still count.
+    probe.ClearInstrument();
+    EXPECT_TRUE(probe.CalibrateStandard1());
+    EXPECT_TRUE(probe.CalibrateStandard2());
+    EXPECT_EQ(probe.m_nStdsDone, 3);
+}
+
+TEST_F(ProbeSequence, ARefreshByOneStandardInItsExactOrder) {
+    Calibrated();
+    meas->setText("GetLearnStr", "FRESH");
+    struct Case {
+        int standard;
+        const char* prompt;
+        const char* measuring;
+    };
+    for (const Case& c : {Case{0, "Leave the probe open in air.", "Measuring air."},
+                          Case{1, "Connect the shorting block to the probe.",
+                               "Measuring the shorting block."},
+                          Case{2, "Insert the probe in water.", "Measuring water."}}) {
+        SCOPED_TRACE(c.standard);
+        probe.m_nRefreshStd = c.standard;
+        who.prompts.clear();
+        who.Measure();
+        meas->clearCalls();
+        ASSERT_TRUE(probe.RefreshCalibration());
+        EXPECT_EQ(meas->callNames(),
+                  concat({kAnswered,
+                          {"MeasStd", "LabelInst", "LabelInst", "DownloadCal", "GetLearnStr",
+                           "ClearLabels", "KillModelessBox", "Continous"}}));
+        EXPECT_EQ(who.prompts, Names{c.prompt});
+        const auto calls = meas->calls();
+        EXPECT_EQ(calls[0].op, "LabelOkCancel");
+        EXPECT_EQ(calls[0].args.at(0), c.measuring);
+        EXPECT_TRUE(probe.m_bCalibrated);
+        EXPECT_EQ(probe.m_refreshMeas.GetSize(), 3);
+        EXPECT_FALSE(probe.PromptDialogOpen());
+    }
+    // Aborted: nothing measured, the calibration stays.
+    who.Abort();
+    meas->clearCalls();
+    EXPECT_FALSE(probe.RefreshCalibration());
+    EXPECT_EQ(meas->count("MeasStd"), 0);
+    EXPECT_TRUE(probe.m_bCalibrated);
+}
+
+TEST_F(ProbeSequence, AMeasurementWithoutPromptEndsThePromptAsWell) {
+    Calibrated();
+    ASSERT_TRUE(probe.Measure(false));
+    EXPECT_EQ(meas->callNames(), (Names{"MeasStd", "LabelInst", "ClearLabels", "KillModelessBox"}));
+    EXPECT_EQ(AnalyzerLabels(*meas.get()), Names{"Computing Values..."});
+    EXPECT_TRUE(who.prompts.empty());
+    EXPECT_EQ(host.results, 1);
+}
+
+TEST_F(ProbeSequence, TheExternalTriggerWaitsUntilTriggeredOrCancelled) {
+    struct Case {
+        const char* name;
+        std::vector<int> checks; // CheckExternal's answers; its default then is 1, waiting
+        bool cancel;             // the operator presses Cancel while it waits
+        bool measured;
+    };
+    const std::vector<Case> cases = {
+        {"triggered", {1, 1, 0}, false, true},
+        {"an error of the analyzer", {1, 2}, false, false},
+        {"cancelled", {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Calibrated();
+        meas = FakeMeas::create();
+        probe.SetInstrument(meas.get());
+        meas->setResult("CheckExternal", 1);
+        meas->queueResults("CheckExternal", c.checks);
+        if (c.cancel)
+            who.op.OnPump([&] { who.op.PressCancel(who.op.WindowCount() - 1); });
+        const int results = host.results;
+        meas->clearCalls();
+        EXPECT_EQ(probe.MeasureOnExternalTrigger(), c.measured);
+        Names expected = {"ExternalTrigger"};
+        const std::size_t checks = c.cancel ? static_cast<std::size_t>(meas->count("CheckExternal"))
+                                            : c.checks.size();
+        expected.insert(expected.end(), checks, "CheckExternal");
+        if (c.measured)
+            expected.insert(expected.end(), {"RetMeas", "ClearLabels", "Continous"});
+        EXPECT_EQ(meas->callNames(), expected);
+        EXPECT_FALSE(probe.StatusDialogOpen());
+        EXPECT_EQ(host.results, results + (c.measured ? 1 : 0));
+        const int status = who.op.WindowCount() - 1;
+        EXPECT_TRUE(who.op.Window(status).cancelVisible);
+        EXPECT_EQ(who.op.Window(status).title, "External Trigger");
+        EXPECT_EQ(who.op.Window(status).text,
+                  c.measured ? "Computing Values..." : "Waiting for external trigger.");
+    }
+}
+
 TEST_F(ProbeSequence, AMeasurementWaitsForTheOperatorAndStoresItsResult) {
     Calibrated();
     meas->setTrace("S11", {CComplex(0.9, -0.1), CComplex(0.8, -0.2), CComplex(0.7, -0.3)});
@@ -375,8 +517,9 @@ TEST_F(ProbeSequence, StatusKeepsItsFirstTextsUntilUpdated) {
     const int w = who.op.WindowCount() - 1;
     EXPECT_EQ(who.op.Window(w).text, "first");
     EXPECT_EQ(who.op.Window(w).title, "caption");
-    probe.UpdateStatus("third", "new");
+    probe.UpdateStatus(" third\n", "\tnew ");
     EXPECT_EQ(who.op.Window(w).text, "third");
+    EXPECT_EQ(who.op.Window(w).title, "new");
     probe.CloseStatusDialog();
     EXPECT_FALSE(who.op.Window(w).alive);
 }
