@@ -17,7 +17,7 @@
 
 namespace {
 
-using Names = std::vector<std::string>;
+using probetest::Names;
 using velloran::instruments::FakeMeas;
 
 // One module; every switch is logged with the number of analyzer calls made before it, so
@@ -66,14 +66,7 @@ private:
     std::vector<std::pair<std::size_t, std::string>> switches_;
 };
 
-Names concat(std::initializer_list<Names> parts) {
-    Names out;
-    for (const Names& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-const Names kAnswered = {"LabelOkCancel", "LabelInst", "SetOkCancel", "LabelOk"};
+const auto concat = probetest::Concat;
 
 // The module's three states, each measured, then back to thru.
 Names ModuleStates(const std::string& side) {
@@ -86,15 +79,8 @@ Names ModuleStates(const std::string& side) {
 class ModuleSequence : public ::testing::Test {
 protected:
     void SetUp() override {
-        CProbe::Limits() = ProbeAnalyzerLimits{};
-        probe.SetDocument(&host);
-        probe.SetChannelNumber(1);
-        probe.SetNumPoints(3);
-        probe.SetStartFrequency(1e9);
-        probe.SetStopFrequency(3e9);
         meas->setIdentification("Dalq,DQ8,SIM,1.0");
-        probe.SetInstrument(meas.get());
-        probe.BuildFrequencyList();
+        probetest::ThreePointChannel(probe, host, 1, meas.get());
         ASSERT_TRUE(probe.m_module.Detect({}));
         probe.m_bModuleDirKnown = true;
         probe.m_bModuleSideA = true;
@@ -131,14 +117,7 @@ TEST_F(ModuleSequence, ACalibrationMeasuresTheModuleStatesAfterTheDownload) {
     ASSERT_TRUE(probe.Calibrate());
     EXPECT_EQ(library.Merged(),
               concat({{"Continous", "[thru 0 1 #0]"}, // the module out of the way first
-                      {"Continous", "CorrectionOff", "DisplayData", "SetDisplayFormat"},
-                      kAnswered,
-                      {"MeasStd", "DataToMemory", "DataDivMemory", "Continous"},
-                      kAnswered,
-                      {"DisplayData", "MeasStd", "DataDivMemory", "DataDivMemory", "Continous"},
-                      kAnswered,
-                      {"DisplayData", "MeasStd", "ClearLabels", "LabelInst", "Continous"},
-                      kAnswered,
+                      probetest::kAirShortWaterUntilDownload,
                       {"DownloadCal", "KillModelessBox", "GetLearnStr"},
                       ModuleStates("A"),
                       {"Continous"}}));

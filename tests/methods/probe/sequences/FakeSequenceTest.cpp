@@ -8,39 +8,27 @@
 #include "methods/probe/channel/VexaSwitchState.h"
 #include "tests/methods/probe/support/ProbeOperator.h"
 
+#include <array>
 #include <gtest/gtest.h>
+#include <utility>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Names = std::vector<std::string>;
+using probetest::Names;
 using velloran::instruments::FakeMeas;
 using probetest::ProbeOperator;
 using probetest::TestProbeHost;
 
-Names concat(std::initializer_list<Names> parts) {
-    Names out;
-    for (const Names& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-const Names kPrompt = {"LabelOkCancel", "LabelInst", "SetOkCancel"};
-const Names kAnswered = concat({kPrompt, {"LabelOk"}});
+const auto concat = probetest::Concat;
+const Names& kAnswered = probetest::kAnsweredPrompt;
 
 class ProbeSequence : public ::testing::Test {
 protected:
     void SetUp() override {
-        CProbe::Limits() = ProbeAnalyzerLimits{};
-        probe.SetDocument(&host);
-        probe.SetChannelNumber(2);
-        probe.SetNumPoints(3);
-        probe.SetStartFrequency(1e9);
-        probe.SetStopFrequency(3e9);
         meas->setIdentification("Trekla,T4428W,SIM,1.0");
-        probe.SetInstrument(meas.get());
-        probe.BuildFrequencyList();
+        probetest::ThreePointChannel(probe, host, 2, meas.get());
         meas->clearCalls();
     }
     // A calibrated channel whose terms name themselves.
@@ -73,14 +61,7 @@ TEST_F(ProbeSequence, AirShortWaterCalibrationInItsExactOrder) {
         who.Measure();
     ASSERT_TRUE(probe.Calibrate());
     EXPECT_EQ(meas->callNames(),
-              concat({{"Continous", "CorrectionOff", "DisplayData", "SetDisplayFormat"},
-                      kAnswered,
-                      {"MeasStd", "DataToMemory", "DataDivMemory", "Continous"},
-                      kAnswered,
-                      {"DisplayData", "MeasStd", "DataDivMemory", "DataDivMemory", "Continous"},
-                      kAnswered,
-                      {"DisplayData", "MeasStd", "ClearLabels", "LabelInst", "Continous"},
-                      kAnswered,
+              concat({probetest::kAirShortWaterUntilDownload,
                       {"DownloadCal", "KillModelessBox", "GetLearnStr", "Continous"}}));
     EXPECT_EQ(who.prompts,
               (Names{"Leave the high temperature probe open in air.",
@@ -509,6 +490,62 @@ TEST_F(ProbeSequence, PromptTextsByCalibrationTypeAndLabel) {
     EXPECT_EQ(probe.GetRefreshPrompt(), "Insert the probe in water.");
     probe.m_nRefreshStd = 3;
     EXPECT_EQ(probe.GetRefreshPrompt(), "");
+}
+
+TEST_F(ProbeSequence, EveryStandardsThreeTextsByCalibrationType) {
+    struct Case {
+        int calType;
+        std::array<const char*, 3> prompt, measuring, sent; // standards 1 .. 3
+    };
+    const Case cases[] = {
+        {0,
+         {"Remove the probe and connect a load to the end of the cable.",
+          "Reconnect the probe and leave the probe open in air.",
+          "Connect the shorting block to the probe."},
+         {"Measuring the load.", "Measuring air.", "Measuring the shorting block."},
+         {"Load measurement sent to data.", "Air measurement sent to data.",
+          "Shorting block measurement sent to data."}},
+        {1,
+         {"Leave the slim form probe open in air.", "Connect the shorting block to the probe.",
+          "Insert the probe into  37.25 C water."},
+         {"Measuring air.", "Measuring the shorting block.", "Measuring water."},
+         {"Air measurement sent to data.", "Shorting block measurement sent to data.",
+          "Water measurement sent to data."}},
+        {2,
+         {"Insert the probe into Oil", "Insert the probe into Glycol",
+          "Insert the probe into Salt"},
+         {"Measuring Oil", "Measuring Glycol", "Measuring Salt"},
+         {"Oil measurement sent to data.", "Glycol measurement sent to data.",
+          "Salt measurement sent to data."}},
+        {-1, {"", "", ""}, {"", "", ""}, {"", "", ""}},
+    };
+    probe.m_strStdLabel = {"Oil", "Glycol", "Salt"};
+    probe.m_nProbeType = 2;
+    probe.m_dWaterTemp = 37.25;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.calType);
+        probe.m_nCalType = c.calType;
+        EXPECT_EQ(probe.GetStd1Prompt(), c.prompt[0]);
+        EXPECT_EQ(probe.GetStd2Prompt(), c.prompt[1]);
+        EXPECT_EQ(probe.GetStd3Prompt(), c.prompt[2]);
+        for (int k = 1; k <= 3; ++k) {
+            EXPECT_EQ(probe.GetStdMeasuringText(k), c.measuring[static_cast<std::size_t>(k - 1)]);
+            EXPECT_EQ(probe.GetStdSentText(k), c.sent[static_cast<std::size_t>(k - 1)]);
+        }
+        EXPECT_EQ(probe.GetStdMeasuringText(0), "");
+        EXPECT_EQ(probe.GetStdSentText(4), "");
+    }
+    const std::pair<const char*, const char*> refresh[] = {
+        {"Leave the probe open in air.", "Measuring air."},
+        {"Connect the shorting block to the probe.", "Measuring the shorting block."},
+        {"Insert the probe in water.", "Measuring water."},
+        {"", ""},
+        {"", ""}};
+    for (int standard = 0; standard < 5; ++standard) {
+        probe.m_nRefreshStd = standard == 4 ? -1 : standard;
+        EXPECT_EQ(probe.GetRefreshPrompt(), refresh[standard].first) << standard;
+        EXPECT_EQ(probe.GetRefreshMeasuringText(), refresh[standard].second) << standard;
+    }
 }
 
 TEST_F(ProbeSequence, StatusKeepsItsFirstTextsUntilUpdated) {
