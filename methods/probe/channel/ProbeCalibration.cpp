@@ -50,9 +50,9 @@ struct CProbe::CalibrationSnapshot {
 };
 
 CProbe::CalibrationSnapshot CProbe::TakeSnapshot() const {
-    return {m_bCalibrated, m_ed,          m_es,          m_er,         m_std1Meas,
-            m_std2Meas,    m_std3Meas,    m_moduleOpen,  m_moduleShort, m_moduleLoad,
-            m_refreshMeas, m_learn,       m_nLearnLength};
+    return {m_bCalibrated, m_ed,       m_es,          m_er,          m_std1Meas,
+            m_std2Meas,    m_std3Meas, m_moduleOpen,  m_moduleShort, m_moduleLoad,
+            m_refreshMeas, m_learn,    m_nLearnLength};
 }
 
 bool CProbe::Refused(const CalibrationSnapshot& previous) {

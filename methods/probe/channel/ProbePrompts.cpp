@@ -45,9 +45,8 @@ constexpr std::array<const char*, 4> kAirPrompts = {
 constexpr std::array<const char*, 3> kRefreshPrompts = {"Leave the probe open in air.",
                                                         "Connect the shorting block to the probe.",
                                                         "Insert the probe in water."};
-constexpr std::array<const char*, 3> kRefreshMeasuring = {"Measuring air.",
-                                                          "Measuring the shorting block.",
-                                                          "Measuring water."};
+constexpr std::array<const char*, 3> kRefreshMeasuring = {
+    "Measuring air.", "Measuring the shorting block.", "Measuring water."};
 
 // Entry index of table, empty outside it.
 template <class Table> std::string Pick(const Table& table, int index) {

@@ -3,7 +3,6 @@
 // in the exact order of the calls, TE and then TM.
 
 #include "TestArchHost.h"
-
 #include "instruments/fake/FakeMeas.h"
 #include "methods/arch/channel/Arch.h"
 #include "platform/operator/ScriptedOperator.h"
@@ -29,15 +28,18 @@ Names Concat(std::initializer_list<Names> parts) {
 // One position: the plate written back and gated on the peaks found on it, then the empty
 // fixture written back and gated with the same centres.
 Names Position() {
-    return {"SetS21", "DownloadData", "SetS12", "DownloadData", "SetS22", "DownloadData",
-            "SetS11", "DownloadData", "SetS21",
-            "SetS21", "SetTimeDomainRange", "FindTimeDomainPeak", "SetGate", "GateOn", "RetMeas",
-            "GateOff",
-            "SetS12", "FindTimeDomainPeak", "SetGate", "GateOn", "RetMeas", "GateOff",
-            "SetS22", "DownloadData", "SetS11", "DownloadData", "SetS12", "DownloadData",
-            "SetS21", "DownloadData", "SetS22",
-            "SetS21", "SetGate", "GateOn", "RetMeas", "GateOff",
-            "SetS12", "SetGate", "GateOn", "RetMeas"};
+    const Names plate = {"SetS21",       "DownloadData", "SetS12",       "DownloadData", "SetS22",
+                         "DownloadData", "SetS11",       "DownloadData", "SetS21"};
+    const Names empty = {"SetS22",       "DownloadData", "SetS11",       "DownloadData", "SetS12",
+                         "DownloadData", "SetS21",       "DownloadData", "SetS22"};
+    const Names search21 = {
+        "SetS21", "SetTimeDomainRange", "FindTimeDomainPeak", "SetGate", "GateOn", "RetMeas",
+        "GateOff"};
+    const Names search12 = {"SetS12", "FindTimeDomainPeak", "SetGate", "GateOn", "RetMeas",
+                            "GateOff"};
+    const Names gated21 = {"SetS21", "SetGate", "GateOn", "RetMeas", "GateOff"};
+    const Names gated12 = {"SetS12", "SetGate", "GateOn", "RetMeas"};
+    return Concat({plate, search21, search12, empty, gated21, gated12});
 }
 
 const Names kEnd = {"GateOff", "GateOff", "SetS21", "Continous"};

@@ -60,7 +60,9 @@ public:
     void Clear() { switches_.clear(); }
 
 private:
-    void Log(std::string what) { switches_.emplace_back(meas_.callNames().size(), std::move(what)); }
+    void Log(std::string what) {
+        switches_.emplace_back(meas_.callNames().size(), std::move(what));
+    }
 
     const FakeMeas& meas_;
     std::vector<std::pair<std::size_t, std::string>> switches_;
@@ -70,8 +72,14 @@ const auto concat = probetest::Concat;
 
 // The module's three states, each measured, then back to thru.
 Names ModuleStates(const std::string& side) {
-    return {"[open " + side + " #0]", "MeasStd", "[short " + side + " #0]", "MeasStd",
-            "[load " + side + " #0]", "MeasStd", "Continous", "[thru 0 1 #0]"};
+    return {"[open " + side + " #0]",
+            "MeasStd",
+            "[short " + side + " #0]",
+            "MeasStd",
+            "[load " + side + " #0]",
+            "MeasStd",
+            "Continous",
+            "[thru 0 1 #0]"};
 }
 
 // A channel on an analyzer whose module is outside it (no built-in standards), its module
@@ -148,10 +156,9 @@ TEST_F(ModuleSequence, ARefreshFromTheModuleInItsExactOrder) {
         library.Clear();
         // Through the menu's refresh: the module needs no prompt.
         ASSERT_TRUE(probe.RefreshCalibration());
-        EXPECT_EQ(library.Merged(),
-                  concat({{"Continous", "[thru 0 1 #0]", "CorrectionOff"},
-                          ModuleStates(sideA ? "A" : "B"),
-                          {"DownloadCal", "GetLearnStr", "Continous"}}));
+        EXPECT_EQ(library.Merged(), concat({{"Continous", "[thru 0 1 #0]", "CorrectionOff"},
+                                            ModuleStates(sideA ? "A" : "B"),
+                                            {"DownloadCal", "GetLearnStr", "Continous"}}));
         EXPECT_TRUE(probe.m_bCalibrated);
         EXPECT_TRUE(who.prompts.empty());
     }
@@ -172,10 +179,14 @@ TEST_F(ModuleSequence, AnAutoRefreshPrecedesEveryMeasurementOnlyWithTheModule) {
         ASSERT_TRUE(probe.Measure(false));
         const Names released = {"Continous", "[thru 0 1 #0]"};
         const Names measured = {"MeasStd", "LabelInst", "ClearLabels", "KillModelessBox"};
-        EXPECT_EQ(library.Merged(),
-                  c.refreshed ? concat({released, released, {"CorrectionOff"}, ModuleStates("A"),
-                                        {"DownloadCal", "GetLearnStr", "Continous"}, measured})
-                              : concat({released, measured}));
+        EXPECT_EQ(library.Merged(), c.refreshed
+                                        ? concat({released,
+                                                  released,
+                                                  {"CorrectionOff"},
+                                                  ModuleStates("A"),
+                                                  {"DownloadCal", "GetLearnStr", "Continous"},
+                                                  measured})
+                                        : concat({released, measured}));
     }
 }
 

@@ -10,16 +10,16 @@
 
 #include <array>
 #include <gtest/gtest.h>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using probetest::Names;
-using velloran::instruments::FakeMeas;
 using probetest::ProbeOperator;
 using probetest::TestProbeHost;
+using velloran::instruments::FakeMeas;
 
 const auto concat = probetest::Concat;
 const Names& kAnswered = probetest::kAnsweredPrompt;
@@ -195,8 +195,9 @@ TEST_F(ProbeSequence, TheAutomationStepsInTheirExactOrder) {
         int calType;
         Names afterStd1, afterStd2; // the memory math of air/short/water only
     };
-    for (const Case& c : {Case{1, {"DataToMemory", "DataDivMemory"}, {"DataDivMemory", "DataDivMemory"}},
-                          Case{0, none, none}, Case{2, none, none}}) {
+    for (const Case& c :
+         {Case{1, {"DataToMemory", "DataDivMemory"}, {"DataDivMemory", "DataDivMemory"}},
+          Case{0, none, none}, Case{2, none, none}}) {
         SCOPED_TRACE(c.calType);
         probe.m_nCalType = c.calType;
         const int stored = host.stored;
@@ -211,8 +212,9 @@ TEST_F(ProbeSequence, TheAutomationStepsInTheirExactOrder) {
         EXPECT_EQ(probe.m_std1Meas.GetSize(), 3);
         meas->clearCalls();
         ASSERT_TRUE(probe.CalibrateStandard2());
-        EXPECT_EQ(meas->callNames(),
-                  concat({{"DisplayData", "SetDisplayFormat", "MeasStd"}, c.afterStd2, {"Continous"}}));
+        EXPECT_EQ(
+            meas->callNames(),
+            concat({{"DisplayData", "SetDisplayFormat", "MeasStd"}, c.afterStd2, {"Continous"}}));
         EXPECT_EQ(probe.m_nStdsDone, 3);
         meas->clearCalls();
         ASSERT_TRUE(probe.CalibrateStandard3());
@@ -241,10 +243,10 @@ TEST_F(ProbeSequence, ARefreshByOneStandardInItsExactOrder) {
         const char* prompt;
         const char* measuring;
     };
-    for (const Case& c : {Case{0, "Leave the probe open in air.", "Measuring air."},
-                          Case{1, "Connect the shorting block to the probe.",
-                               "Measuring the shorting block."},
-                          Case{2, "Insert the probe in water.", "Measuring water."}}) {
+    for (const Case& c :
+         {Case{0, "Leave the probe open in air.", "Measuring air."},
+          Case{1, "Connect the shorting block to the probe.", "Measuring the shorting block."},
+          Case{2, "Insert the probe in water.", "Measuring water."}}) {
         SCOPED_TRACE(c.standard);
         probe.m_nRefreshStd = c.standard;
         who.prompts.clear();
@@ -305,8 +307,8 @@ TEST_F(ProbeSequence, TheExternalTriggerWaitsUntilTriggeredOrCancelled) {
         meas->clearCalls();
         EXPECT_EQ(probe.MeasureOnExternalTrigger(), c.measured);
         Names expected = {"ExternalTrigger"};
-        const std::size_t checks = c.cancel ? static_cast<std::size_t>(meas->count("CheckExternal"))
-                                            : c.checks.size();
+        const std::size_t checks =
+            c.cancel ? static_cast<std::size_t>(meas->count("CheckExternal")) : c.checks.size();
         expected.insert(expected.end(), checks, "CheckExternal");
         if (c.measured)
             expected.insert(expected.end(), {"RetMeas", "ClearLabels", "Continous"});
