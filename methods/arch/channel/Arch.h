@@ -123,9 +123,9 @@ public:
     void SetUpInstrument();
     void PresetInstrument();
     // True when the analyzer's start, stop (each within 1 Hz), points and sweep type equal
-    // the channel's. Otherwise the message (caption "Instrument Setup") and false, with the
-    // channel's setup sent again, or with adopt the analyzer's sweep taken over (sent again
-    // unless noResend).
+    // the channel's, and without an analyzer. Otherwise the message (caption "Instrument
+    // Setup") and false, with the channel's setup sent again, or with adopt the analyzer's
+    // sweep taken over (sent again unless noResend).
     bool VerifyInstrumentSettings(std::string_view message, bool adopt, bool noResend = false);
     void ActivateInstrument();
     void RestoreInstrumentState();

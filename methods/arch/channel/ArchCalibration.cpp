@@ -123,10 +123,9 @@ bool CArch::ComputeCalibration() {
 
     ShowStatus("Calculating calibration coefficients...", "Dera calibration");
     bool ok = GatePosition(m_tePlate, m_teEmpty, false);
-    if (ok && m_teAndTm) {
-        analyzer->GateOff();
+    // The TM plate follows the TE empty fixture at once: the peak search turns the gate off.
+    if (ok && m_teAndTm)
         ok = GatePosition(m_tmPlate, m_tmEmpty, true);
-    }
     analyzer->GateOff();
     CloseStatusDialog();
     if (ok)

@@ -42,6 +42,11 @@ bool CArch::Measure() {
                                  op::kOk);
         return false;
     }
+    if (m_instrument == nullptr || Host().Instrument() == nullptr) {
+        op::Current().MessageBox("This function requires an instrument.", "Instrument",
+                                 op::kOk | op::kIconExclamation);
+        return false;
+    }
     // A pass that fails must not leave half a measurement behind as a result.
     const CData te21 = m_teReflectivityS21, te12 = m_teReflectivityS12;
     const CData tm21 = m_tmReflectivityS21, tm12 = m_tmReflectivityS12;

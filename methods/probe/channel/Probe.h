@@ -217,6 +217,7 @@ public:
     // True when a quit request was seen.
     bool PumpMessages();
     void NotifyView();
+    std::string GetStdPrompt(int k) const; // k = 1 .. 3
     std::string GetStd1Prompt() const;
     std::string GetStd2Prompt() const;
     std::string GetStd3Prompt() const;
@@ -305,6 +306,19 @@ private:
     // Puts the snapshot back, gives the analyzer its terms again, tells the operator; false.
     bool Refused(const CalibrationSnapshot& previous);
     bool PrepareCalibration();
+    // The operator's standard k (1 .. 3) measured, with the memory math air/short/water asks of
+    // the analyzer after standards 1 and 2; false when the analyzer refused a step.
+    bool MeasureStandard(IMeas& meas, int k);
+    // Automation step k (1 or 2): standard k measured and its bit of m_nStdsDone set.
+    bool MeasureAutomationStep(const CalibrationSnapshot& previous, int k);
+    // The computed terms to the analyzer, its state captured, the channel calibrated and the
+    // module's references measured; on a refusal the previous calibration is put back.
+    bool DownloadCalibration(const CalibrationSnapshot& previous);
+    // The terms to the analyzer and its state captured (true without an analyzer).
+    bool SendTerms();
+    // The module's open, short and load measured into the three arrays, sized to the sweep,
+    // then back to thru; false when a measurement was refused.
+    bool MeasureModuleStates(CData& open, CData& shorted, CData& load);
     bool ReadLearnString();
     bool ComputeTermsChecked();
     void CalibrationDone();

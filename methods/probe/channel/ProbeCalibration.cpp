@@ -21,24 +21,38 @@ namespace {
 
 constexpr int kNoInstrumentCalibration = 3;
 
-void SizeTo(CData& data, int n) {
-    data.RemoveAll();
-    data.SetSize(n);
+// Each array emptied, then n points of 0 + 0j.
+void SizeTo(int n, std::initializer_list<CData*> arrays) {
+    for (CData* data : arrays) {
+        data->RemoveAll();
+        data->SetSize(n);
+    }
+}
+
+// Correction off; an analyzer without an instrument calibration of its own cannot be given a
+// probe calibration, which the operator is told. True then.
+bool LacksInstrumentCalibration(IMeas& meas) {
+    if (meas.CorrectionOff() != kNoInstrumentCalibration)
+        return false;
+    op::Current().MessageBox("An instrument calibration must be performed before a "
+                             "measurement calibration can be performed.",
+                             "Measure Menu", op::kOk | op::kIconStop);
+    return true;
 }
 
 } // namespace
 
 struct CProbe::CalibrationSnapshot {
     bool calibrated;
-    CData ed, es, er, std1, std2, std3, moduleOpen, moduleShort, moduleLoad;
+    CData ed, es, er, std1, std2, std3, moduleOpen, moduleShort, moduleLoad, refresh;
     std::vector<std::uint8_t> learn;
     std::int16_t learnLength;
 };
 
 CProbe::CalibrationSnapshot CProbe::TakeSnapshot() const {
-    return {m_bCalibrated, m_ed,         m_es,          m_er,          m_std1Meas,
-            m_std2Meas,    m_std3Meas,   m_moduleOpen,  m_moduleShort, m_moduleLoad,
-            m_learn,       m_nLearnLength};
+    return {m_bCalibrated, m_ed,       m_es,          m_er,          m_std1Meas,
+            m_std2Meas,    m_std3Meas, m_moduleOpen,  m_moduleShort, m_moduleLoad,
+            m_refreshMeas, m_learn,    m_nLearnLength};
 }
 
 bool CProbe::Refused(const CalibrationSnapshot& previous) {
@@ -54,6 +68,7 @@ bool CProbe::Refused(const CalibrationSnapshot& previous) {
     m_moduleOpen = previous.moduleOpen;
     m_moduleShort = previous.moduleShort;
     m_moduleLoad = previous.moduleLoad;
+    m_refreshMeas = previous.refresh;
     m_learn = previous.learn;
     m_nLearnLength = previous.learnLength;
     if (IMeas* meas = m_pMeas.get()) {
@@ -124,6 +139,40 @@ bool CProbe::ComputeTermsChecked() {
     return true;
 }
 
+bool CProbe::MeasureStandard(IMeas& meas, int k) {
+    CData& standard = k == 1 ? m_std1Meas : k == 2 ? m_std2Meas : m_std3Meas;
+    if (meas.MeasStd(&standard) != 0)
+        return false;
+    if (m_nCalType != probe::kAirShortWater)
+        return true;
+    // The analyzer shows the later standards divided by the air it keeps in memory.
+    if (k == 1)
+        return meas.DataToMemory() == 0 && meas.DataDivMemory() == 0;
+    if (k == 2)
+        return meas.DataDivMemory() == 0 && meas.DataDivMemory() == 0;
+    return true;
+}
+
+bool CProbe::DownloadCalibration(const CalibrationSnapshot& previous) {
+    IMeas* meas = m_pMeas.get();
+    if (meas != nullptr && meas->DownloadCal(&m_ed, &m_es, &m_er) != 0)
+        return Refused(previous);
+    EndPrompt();
+    if (meas != nullptr && !ReadLearnString())
+        return Refused(previous);
+    m_bCalibrated = true;
+    if (!MeasureModuleStandards())
+        return Refused(previous);
+    if (meas != nullptr)
+        meas->Continous();
+    return true;
+}
+
+bool CProbe::SendTerms() {
+    IMeas* meas = m_pMeas.get();
+    return meas == nullptr || (meas->DownloadCal(&m_ed, &m_es, &m_er) == 0 && ReadLearnString());
+}
+
 bool CProbe::Calibrate() {
     if (!PrepareCalibration())
         return false;
@@ -133,46 +182,26 @@ bool CProbe::Calibrate() {
     const CalibrationSnapshot previous = TakeSnapshot();
     m_bCalibrated = false;
     meas->Continous();
-    if (meas->CorrectionOff() == kNoInstrumentCalibration) {
-        op::Current().MessageBox("An instrument calibration must be performed before a "
-                                 "measurement calibration can be performed.",
-                                 "Measure Menu", op::kOk | op::kIconStop);
+    if (LacksInstrumentCalibration(*meas))
         return false;
-    }
     meas->DisplayData();
-    const int n = GetNumPoints();
-    SizeTo(m_std1Meas, n);
-    SizeTo(m_std2Meas, n);
-    SizeTo(m_std3Meas, n);
+    SizeTo(GetNumPoints(), {&m_std1Meas, &m_std2Meas, &m_std3Meas});
     meas->SetDisplayFormat("POL", nullptr, 0);
-    const bool airShortWater = m_nCalType == probe::kAirShortWater;
 
-    ShowPrompt({GetStd1Prompt(), GetStdMeasuringText(1), 5, "Measure", "Abort"});
-    if (!WaitForOperator())
-        return false;
-    if (meas->MeasStd(&m_std1Meas) != 0)
-        return Refused(previous);
-    if (airShortWater && (meas->DataToMemory() != 0 || meas->DataDivMemory() != 0))
-        return Refused(previous);
-    meas->Continous();
-
-    ShowPrompt({GetStd2Prompt(), GetStdMeasuringText(2), 0, "Measure", "Abort"});
-    if (!WaitForOperator())
-        return false;
-    meas->DisplayData();
-    if (meas->MeasStd(&m_std2Meas) != 0)
-        return Refused(previous);
-    if (airShortWater && (meas->DataDivMemory() != 0 || meas->DataDivMemory() != 0))
-        return Refused(previous);
-    meas->Continous();
-
-    ShowPrompt({GetStd3Prompt(), GetStdMeasuringText(3), 0, "Measure", "Abort"});
-    if (!WaitForOperator())
-        return false;
-    meas->DisplayData();
-    if (meas->MeasStd(&m_std3Meas) != 0)
-        return Refused(previous);
-    meas->ClearLabels();
+    for (int k = 1; k <= 3; ++k) {
+        // The first prompt opens the bar; the others step it.
+        ShowPrompt({GetStdPrompt(k), GetStdMeasuringText(k), k == 1 ? 5 : 0, "Measure", "Abort"});
+        if (!WaitForOperator())
+            return false;
+        if (k > 1)
+            meas->DisplayData();
+        if (!MeasureStandard(*meas, k))
+            return Refused(previous);
+        if (k < 3)
+            meas->Continous();
+        else
+            meas->ClearLabels();
+    }
 
     ShowPromptText("Computing Calibration...");
     if (!ComputeTermsChecked())
@@ -183,17 +212,20 @@ bool CProbe::Calibrate() {
     ShowPrompt({"Ready to Download Calibration?", "Downloading Calibration...", 0, "Yes", "No"});
     if (!WaitForOperator())
         return false;
-    if (meas->DownloadCal(&m_ed, &m_es, &m_er) != 0) {
-        EndPrompt();
-        return Refused(previous);
+    if (!DownloadCalibration(previous))
+        return false;
+    CalibrationDone();
+    return true;
+}
+
+bool CProbe::MeasureAutomationStep(const CalibrationSnapshot& previous, int k) {
+    if (IMeas* meas = m_pMeas.get()) {
+        meas->SetDisplayFormat("POL", nullptr, 0);
+        if (!MeasureStandard(*meas, k))
+            return Refused(previous);
+        meas->Continous();
     }
-    EndPrompt();
-    if (!ReadLearnString())
-        return Refused(previous);
-    m_bCalibrated = true;
-    if (!MeasureModuleStandards())
-        return Refused(previous);
-    meas->Continous();
+    m_nStdsDone |= k;
     CalibrationDone();
     return true;
 }
@@ -202,50 +234,21 @@ bool CProbe::CalibrateStandard1() {
     if (!PrepareCalibration())
         return false;
     IMeas* meas = m_pMeas.get();
-    if (meas != nullptr && meas->CorrectionOff() == kNoInstrumentCalibration) {
-        op::Current().MessageBox("An instrument calibration must be performed before a "
-                                 "measurement calibration can be performed.",
-                                 "Measure Menu", op::kOk | op::kIconStop);
+    if (meas != nullptr && LacksInstrumentCalibration(*meas))
         return false;
-    }
     const CalibrationSnapshot previous = TakeSnapshot();
     if (meas != nullptr)
         meas->DisplayData();
-    const int n = GetNumPoints();
-    SizeTo(m_std1Meas, n);
-    SizeTo(m_std2Meas, n);
-    SizeTo(m_std3Meas, n);
+    SizeTo(GetNumPoints(), {&m_std1Meas, &m_std2Meas, &m_std3Meas});
     m_bCalibrated = false;
-    if (meas != nullptr) {
-        meas->SetDisplayFormat("POL", nullptr, 0);
-        if (meas->MeasStd(&m_std1Meas) != 0)
-            return Refused(previous);
-        if (m_nCalType == probe::kAirShortWater &&
-            (meas->DataToMemory() != 0 || meas->DataDivMemory() != 0))
-            return Refused(previous);
-        meas->Continous();
-    }
-    m_nStdsDone |= 1;
-    CalibrationDone();
-    return true;
+    return MeasureAutomationStep(previous, 1);
 }
 
 bool CProbe::CalibrateStandard2() {
-    IMeas* meas = m_pMeas.get();
-    if (meas != nullptr) {
-        const CalibrationSnapshot previous = TakeSnapshot();
+    const CalibrationSnapshot previous = TakeSnapshot();
+    if (IMeas* meas = m_pMeas.get())
         meas->DisplayData();
-        meas->SetDisplayFormat("POL", nullptr, 0);
-        if (meas->MeasStd(&m_std2Meas) != 0)
-            return Refused(previous);
-        if (m_nCalType == probe::kAirShortWater &&
-            (meas->DataDivMemory() != 0 || meas->DataDivMemory() != 0))
-            return Refused(previous);
-        meas->Continous();
-    }
-    m_nStdsDone |= 2;
-    CalibrationDone();
-    return true;
+    return MeasureAutomationStep(previous, 2);
 }
 
 bool CProbe::CalibrateStandard3() {
@@ -258,7 +261,7 @@ bool CProbe::CalibrateStandard3() {
     const CalibrationSnapshot previous = TakeSnapshot();
     if (meas != nullptr) {
         meas->DisplayData();
-        if (meas->MeasStd(&m_std3Meas) != 0)
+        if (!MeasureStandard(*meas, 3))
             return Refused(previous);
         meas->ClearLabels();
     }
@@ -266,61 +269,39 @@ bool CProbe::CalibrateStandard3() {
     if (!ComputeTermsChecked())
         return Refused(previous);
     ShowPromptText("Downloading Calibration...");
-    if (meas != nullptr && meas->DownloadCal(&m_ed, &m_es, &m_er) != 0)
-        return Refused(previous);
-    EndPrompt();
-    if (meas != nullptr && !ReadLearnString())
-        return Refused(previous);
-    m_bCalibrated = true;
-    if (!MeasureModuleStandards())
-        return Refused(previous);
-    if (meas != nullptr)
-        meas->Continous();
+    if (!DownloadCalibration(previous))
+        return false;
     m_nStdsDone = 0;
     CalibrationDone();
     return true;
 }
 
-bool CProbe::MeasureModuleStandards() {
-    if (!m_module.IsSelected())
-        return true;
-    const int n = GetNumPoints();
-    SizeTo(m_moduleOpen, n);
-    SizeTo(m_moduleShort, n);
-    SizeTo(m_moduleLoad, n);
+bool CProbe::MeasureModuleStates(CData& open, CData& shorted, CData& load) {
+    SizeTo(GetNumPoints(), {&open, &shorted, &load});
     IMeas* meas = m_pMeas.get();
     if (meas == nullptr)
         return true;
     bool whole = true;
     SetModuleOpen();
-    whole = whole && meas->MeasStd(&m_moduleOpen) == 0;
+    whole = whole && meas->MeasStd(&open) == 0;
     SetModuleShort();
-    whole = whole && meas->MeasStd(&m_moduleShort) == 0;
+    whole = whole && meas->MeasStd(&shorted) == 0;
     SetModuleLoad();
-    whole = whole && meas->MeasStd(&m_moduleLoad) == 0;
+    whole = whole && meas->MeasStd(&load) == 0;
     SetModuleToThru();
     return whole;
 }
 
-bool CProbe::MeasureModuleAsStandards() {
-    IMeas* meas = m_pMeas.get();
-    if (meas != nullptr)
-        meas->CorrectionOff();
-    const int n = GetNumPoints();
-    SizeTo(m_std1Meas, n);
-    SizeTo(m_std2Meas, n);
-    SizeTo(m_std3Meas, n);
-    if (meas == nullptr)
+bool CProbe::MeasureModuleStandards() {
+    if (!m_module.IsSelected())
         return true;
-    bool whole = true;
-    SetModuleOpen();
-    whole = whole && meas->MeasStd(&m_std1Meas) == 0;
-    SetModuleShort();
-    whole = whole && meas->MeasStd(&m_std2Meas) == 0;
-    SetModuleLoad();
-    whole = whole && meas->MeasStd(&m_std3Meas) == 0;
-    SetModuleToThru();
-    return whole;
+    return MeasureModuleStates(m_moduleOpen, m_moduleShort, m_moduleLoad);
+}
+
+bool CProbe::MeasureModuleAsStandards() {
+    if (IMeas* meas = m_pMeas.get())
+        meas->CorrectionOff();
+    return MeasureModuleStates(m_std1Meas, m_std2Meas, m_std3Meas);
 }
 
 bool CProbe::RefreshCalibration() {
@@ -333,31 +314,24 @@ bool CProbe::RefreshCalibration() {
     if (m_nRefreshStd == probe::kRefreshModule)
         return RefreshWithModule();
     const CalibrationSnapshot previous = TakeSnapshot();
-    const CData previousRefresh = m_refreshMeas;
-    SizeTo(m_refreshMeas, GetNumPoints());
+    SizeTo(GetNumPoints(), {&m_refreshMeas});
     ShowPrompt({GetRefreshPrompt(), GetRefreshMeasuringText(), 2, "Measure", "Abort"});
     if (!WaitForOperator())
         return false;
     IMeas* meas = m_pMeas.get();
-    if (meas != nullptr && meas->MeasStd(&m_refreshMeas) != 0) {
-        m_refreshMeas = previousRefresh;
+    if (meas != nullptr && meas->MeasStd(&m_refreshMeas) != 0)
         return Refused(previous);
-    }
     ShowPromptText("Computing Calibration...");
     try {
         ApplyRefreshStandard();
     } catch (const std::out_of_range&) {
-        m_refreshMeas = previousRefresh;
         return Refused(previous);
     }
     ShowPromptText("Downloading Calibration...");
-    if (meas != nullptr) {
-        if (meas->DownloadCal(&m_ed, &m_es, &m_er) != 0 || !ReadLearnString()) {
-            m_refreshMeas = previousRefresh;
-            return Refused(previous);
-        }
+    if (!SendTerms())
+        return Refused(previous);
+    if (meas != nullptr)
         meas->ClearLabels();
-    }
     EndPrompt();
     if (meas != nullptr)
         meas->Continous();
@@ -379,12 +353,10 @@ bool CProbe::RefreshWithModule() {
         // No module references from a calibration: nothing to refresh against.
         return Refused(previous);
     }
-    IMeas* meas = m_pMeas.get();
-    if (meas != nullptr) {
-        if (meas->DownloadCal(&m_ed, &m_es, &m_er) != 0 || !ReadLearnString())
-            return Refused(previous);
+    if (!SendTerms())
+        return Refused(previous);
+    if (IMeas* meas = m_pMeas.get())
         meas->Continous();
-    }
     m_bCalibrated = true;
     CalibrationDone();
     return true;

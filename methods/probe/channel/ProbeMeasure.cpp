@@ -14,6 +14,12 @@ namespace {
 constexpr const char* kNotCalibrated = "A calibration must be performed before a measurement can "
                                        "be made.";
 
+void TellNothingMeasured(const std::string& caption) {
+    op::Current().MessageBox("The analyzer refused a request or returned fewer points than "
+                             "asked. Nothing was measured.",
+                             caption, op::kOk | op::kIconStop);
+}
+
 } // namespace
 
 void CProbe::ComputeResult() {
@@ -64,10 +70,7 @@ bool CProbe::Measure(bool showPrompt) {
         if (PromptDialogOpen())
             EndPrompt();
         meas->ClearLabels();
-        op::Current().MessageBox("The analyzer refused a request or returned fewer points than "
-                                 "asked. Nothing was measured.",
-                                 velloran::text::Sprintf("Measure - Channel %d", m_nChannel),
-                                 op::kOk | op::kIconStop);
+        TellNothingMeasured(velloran::text::Sprintf("Measure - Channel %d", m_nChannel));
         return false;
     }
     m_sampleMeas = std::move(sample);
@@ -75,8 +78,8 @@ bool CProbe::Measure(bool showPrompt) {
     ComputeResult();
     if (meas != nullptr)
         meas->ClearLabels();
-    if (PromptDialogOpen())
-        EndPrompt();
+    // Also without a prompt of ours: the analyzer's own modeless box goes with it.
+    EndPrompt();
     PumpMessages();
     return true;
 }
@@ -122,9 +125,7 @@ bool CProbe::MeasureOnExternalTrigger() {
         CloseStatusDialog();
         meas->ClearLabels();
         meas->Continous();
-        op::Current().MessageBox("The analyzer refused a request or returned fewer points than "
-                                 "asked. Nothing was measured.",
-                                 "External Trigger", op::kOk | op::kIconStop);
+        TellNothingMeasured("External Trigger");
         return false;
     }
     m_sampleMeas = std::move(sample);

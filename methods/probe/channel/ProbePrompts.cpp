@@ -8,6 +8,7 @@
 #include "platform/com/BStr.h"
 #include "platform/text/Printf.h"
 
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -15,6 +16,72 @@ namespace op = velloran::op;
 namespace probe = velloran::probe;
 
 namespace {
+
+// The texts of one standard: the prompt to connect it, the text while it is measured, and the
+// text when its measurement is sent to the data trace.
+enum StandardText { kPrompt, kMeasuring, kSent };
+using StandardTexts = std::array<const char*, 3>;
+
+// Standards 1 to 3 of load/air/short and of air/short/water; the two empty prompts of
+// air/short/water are made from the probe type and the water temperature.
+constexpr std::array<StandardTexts, 3> kLoadAirShortTexts{{
+    {"Remove the probe and connect a load to the end of the cable.", "Measuring the load.",
+     "Load measurement sent to data."},
+    {"Reconnect the probe and leave the probe open in air.", "Measuring air.",
+     "Air measurement sent to data."},
+    {"Connect the shorting block to the probe.", "Measuring the shorting block.",
+     "Shorting block measurement sent to data."},
+}};
+constexpr std::array<StandardTexts, 3> kAirShortWaterTexts{{
+    {"", "Measuring air.", "Air measurement sent to data."},
+    {"Connect the shorting block to the probe.", "Measuring the shorting block.",
+     "Shorting block measurement sent to data."},
+    {"", "Measuring water.", "Water measurement sent to data."},
+}};
+constexpr std::array<const char*, 4> kAirPrompts = {
+    "Leave the PravoA probe open in air.", "Leave the high temperature probe open in air.",
+    "Leave the slim form probe open in air.", "Leave the performance probe open in air."};
+// The refresh standards air, short and water.
+constexpr std::array<const char*, 3> kRefreshPrompts = {"Leave the probe open in air.",
+                                                        "Connect the shorting block to the probe.",
+                                                        "Insert the probe in water."};
+constexpr std::array<const char*, 3> kRefreshMeasuring = {
+    "Measuring air.", "Measuring the shorting block.", "Measuring water."};
+
+// Entry index of table, empty outside it.
+template <class Table> std::string Pick(const Table& table, int index) {
+    if (index < 0 || index >= static_cast<int>(table.size()))
+        return {};
+    return table[static_cast<std::size_t>(index)];
+}
+
+// Text of standard k (1 .. 3) of the channel's calibration type; empty for another type.
+std::string StandardTextOf(const CProbe& p, int k, StandardText kind) {
+    if (k < 1 || k > 3)
+        return {};
+    const auto i = static_cast<std::size_t>(k - 1);
+    switch (p.m_nCalType) {
+    case probe::kLoadAirShort:
+        return kLoadAirShortTexts[i][kind];
+    case probe::kAirShortWater:
+        if (kind == kPrompt && k == 1)
+            return Pick(kAirPrompts, p.m_nProbeType);
+        if (kind == kPrompt && k == 3)
+            return "Insert the probe into " + velloran::text::Sprintf("%6.2f", p.m_dWaterTemp) +
+                   " C water.";
+        return kAirShortWaterTexts[i][kind];
+    case probe::kUserDefined: {
+        const std::string& label = p.m_strStdLabel[i];
+        if (kind == kPrompt)
+            return "Insert the probe into " + label;
+        if (kind == kMeasuring)
+            return "Measuring " + label;
+        return label + " measurement sent to data.";
+    }
+    default:
+        return {};
+    }
+}
 
 std::string Trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -26,14 +93,23 @@ std::string Trim(std::string_view text) {
 
 } // namespace
 
+namespace {
+
+// The window keeps its texts trimmed on both sides, and shows them centred.
+void SetStatusTexts(CDoing& dialog, const std::string& message, const std::string& caption) {
+    dialog.message = Trim(message);
+    dialog.caption = Trim(caption);
+    dialog.window->SetTitle(dialog.caption);
+    dialog.window->SetText(dialog.message);
+    dialog.window->Center();
+}
+
+} // namespace
+
 void CProbe::ShowStatus(const std::string& message, const std::string& caption) {
     if (m_pStatusDlg.get() == nullptr) {
         auto* dialog = new CDoing();
-        dialog->message = Trim(message);
-        dialog->caption = Trim(caption);
-        dialog->window->SetTitle(dialog->caption);
-        dialog->window->SetText(dialog->message);
-        dialog->window->Center();
+        SetStatusTexts(*dialog, message, caption);
         m_pStatusDlg = dialog;
     }
     m_pStatusDlg.get()->window->Show();
@@ -44,11 +120,7 @@ void CProbe::UpdateStatus(const std::string& message, const std::string& caption
     CDoing* dialog = m_pStatusDlg.get();
     if (dialog == nullptr)
         return;
-    dialog->message = message;
-    dialog->caption = caption;
-    dialog->window->SetTitle(caption);
-    dialog->window->SetText(message);
-    dialog->window->Center();
+    SetStatusTexts(*dialog, message, caption);
     dialog->window->Show();
     PumpMessages();
 }
@@ -180,121 +252,34 @@ void CProbe::NotifyView() {
 
 // ---- Prompt texts -------------------------------------------------------------------------
 
+std::string CProbe::GetStdPrompt(int k) const {
+    return StandardTextOf(*this, k, kPrompt);
+}
+
 std::string CProbe::GetStd1Prompt() const {
-    switch (m_nCalType) {
-    case probe::kLoadAirShort:
-        return "Remove the probe and connect a load to the end of the cable.";
-    case probe::kAirShortWater:
-        switch (m_nProbeType) {
-        case 0:
-            return "Leave the PravoA probe open in air.";
-        case 1:
-            return "Leave the high temperature probe open in air.";
-        case 2:
-            return "Leave the slim form probe open in air.";
-        case 3:
-            return "Leave the performance probe open in air.";
-        default:
-            return {};
-        }
-    case probe::kUserDefined:
-        return "Insert the probe into " + m_strStdLabel[0];
-    default:
-        return {};
-    }
+    return GetStdPrompt(1);
 }
 
 std::string CProbe::GetStd2Prompt() const {
-    switch (m_nCalType) {
-    case probe::kLoadAirShort:
-        return "Reconnect the probe and leave the probe open in air.";
-    case probe::kAirShortWater:
-        return "Connect the shorting block to the probe.";
-    case probe::kUserDefined:
-        return "Insert the probe into " + m_strStdLabel[1];
-    default:
-        return {};
-    }
+    return GetStdPrompt(2);
 }
 
 std::string CProbe::GetStd3Prompt() const {
-    switch (m_nCalType) {
-    case probe::kLoadAirShort:
-        return "Connect the shorting block to the probe.";
-    case probe::kAirShortWater:
-        return "Insert the probe into " + velloran::text::Sprintf("%6.2f", m_dWaterTemp) +
-               " C water.";
-    case probe::kUserDefined:
-        return "Insert the probe into " + m_strStdLabel[2];
-    default:
-        return {};
-    }
+    return GetStdPrompt(3);
 }
 
 std::string CProbe::GetStdMeasuringText(int k) const {
-    static const char* const kLoadAirShort[] = {"Measuring the load.", "Measuring air.",
-                                                "Measuring the shorting block."};
-    static const char* const kAirShortWater[] = {"Measuring air.", "Measuring the shorting block.",
-                                                 "Measuring water."};
-    if (k < 1 || k > 3)
-        return {};
-    const auto i = static_cast<std::size_t>(k - 1);
-    switch (m_nCalType) {
-    case probe::kLoadAirShort:
-        return kLoadAirShort[i];
-    case probe::kAirShortWater:
-        return kAirShortWater[i];
-    case probe::kUserDefined:
-        return "Measuring " + m_strStdLabel[i];
-    default:
-        return {};
-    }
+    return StandardTextOf(*this, k, kMeasuring);
 }
 
 std::string CProbe::GetStdSentText(int k) const {
-    static const char* const kLoadAirShort[] = {"Load measurement sent to data.",
-                                                "Air measurement sent to data.",
-                                                "Shorting block measurement sent to data."};
-    static const char* const kAirShortWater[] = {"Air measurement sent to data.",
-                                                 "Shorting block measurement sent to data.",
-                                                 "Water measurement sent to data."};
-    if (k < 1 || k > 3)
-        return {};
-    const auto i = static_cast<std::size_t>(k - 1);
-    switch (m_nCalType) {
-    case probe::kLoadAirShort:
-        return kLoadAirShort[i];
-    case probe::kAirShortWater:
-        return kAirShortWater[i];
-    case probe::kUserDefined:
-        return m_strStdLabel[i] + " measurement sent to data.";
-    default:
-        return {};
-    }
+    return StandardTextOf(*this, k, kSent);
 }
 
 std::string CProbe::GetRefreshPrompt() const {
-    switch (m_nRefreshStd) {
-    case probe::kRefreshAir:
-        return "Leave the probe open in air.";
-    case probe::kRefreshShort:
-        return "Connect the shorting block to the probe.";
-    case probe::kRefreshWater:
-        return "Insert the probe in water.";
-    default:
-        return {};
-    }
+    return Pick(kRefreshPrompts, m_nRefreshStd);
 }
 
 std::string CProbe::GetRefreshMeasuringText() const {
-    switch (m_nRefreshStd) {
-    case probe::kRefreshAir:
-        return "Measuring air.";
-    case probe::kRefreshShort:
-        return "Measuring the shorting block.";
-    case probe::kRefreshWater:
-        return "Measuring water.";
-    default:
-        return {};
-    }
+    return Pick(kRefreshMeasuring, m_nRefreshStd);
 }

@@ -118,6 +118,12 @@ TEST_F(ArchInstrument, VerificationAgreesWithinOneHertzAndOnEqualPointsAndSweep)
         EXPECT_EQ(arch.m_numPoints, 101) << c.name;
     }
     EXPECT_EQ(op.Messages().back().caption, "Instrument Setup");
+    // Without an analyzer there is nothing to differ from.
+    arch.DetachInstrument();
+    const std::size_t before = op.Messages().size();
+    for (bool adopt : {false, true})
+        EXPECT_TRUE(arch.VerifyInstrumentSettings("differs", adopt));
+    EXPECT_EQ(op.Messages().size(), before);
 }
 
 TEST_F(ArchInstrument, AdoptingTakesTheAnalyzersSweepAndSendsItUnlessTold) {

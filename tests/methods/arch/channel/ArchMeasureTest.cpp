@@ -231,6 +231,22 @@ TEST_F(ArchMeasure, AnUncalibratedChannelLeavesThePreviousResults) {
     EXPECT_NEAR(arch.m_teReflectivityS21[2].re, expectedTe[2].real(), 1e-12);
 }
 
+TEST_F(ArchMeasure, WithoutAnAnalyzerNothingIsMeasured) {
+    ASSERT_TRUE(arch.Measure());
+    const double before = host.record.eArray[2].re;
+    const std::size_t shown = op.Messages().size();
+    arch.DetachInstrument();
+    host.instrument = nullptr;
+    fake->clearCalls();
+    EXPECT_FALSE(arch.Measure());
+    ASSERT_EQ(op.Messages().size(), shown + 1);
+    EXPECT_EQ(op.Messages().back().text, "This function requires an instrument.");
+    EXPECT_EQ(op.Messages().back().caption, "Instrument");
+    EXPECT_EQ(host.record.eArray[2].re, before);
+    EXPECT_EQ(arch.m_measurementPresent, 1);
+    EXPECT_TRUE(fake->calls().empty());
+}
+
 TEST_F(ArchMeasure, ARefusedOrShortReadKeepsThePreviousResultsAndFails) {
     ASSERT_TRUE(arch.Measure());
     const CData previous = arch.m_tmReflectivityS21;

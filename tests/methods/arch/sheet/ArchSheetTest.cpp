@@ -208,6 +208,24 @@ TEST_F(ArchSheet, OnlyTheAveragingChangedResendsAndClearsTheCalibration) {
     EXPECT_EQ(again.shownPage, 1);
 }
 
+TEST_F(ArchSheet, OfflineAChangedSweepIsTakenWithoutAWord) {
+    host.instrument = nullptr;
+    arch.DetachInstrument();
+    runner.script = [](ArchSetupSheet& s) {
+        s.sweep.numPoints = 101;
+        s.activePage = s.SweepPageIndex();
+    };
+    ShowSetupSheet(arch, -1, runner);
+    EXPECT_TRUE(op.Messages().empty());
+    EXPECT_EQ(arch.m_numPoints, 101);
+    EXPECT_EQ(arch.m_frequencies.GetSize(), 101);
+    EXPECT_FALSE(arch.m_archCalibrated);
+    EXPECT_EQ(host.clearedSlots, 1);
+    EXPECT_EQ(host.viewUpdates, 1);
+    EXPECT_FALSE(arch.HasStatusDialog());
+    EXPECT_TRUE(fake->calls().empty());
+}
+
 TEST_F(ArchSheet, AStartMovedBy400HzIsNoChange) {
     runner.script = [](ArchSetupSheet& s) { s.sweep.startValue = 2.0000004; };
     ShowSetupSheet(arch, 0, runner);

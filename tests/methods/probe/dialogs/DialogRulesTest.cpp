@@ -3,12 +3,14 @@
 
 #include "instruments/fake/FakeMeas.h"
 #include "methods/probe/channel/Probe.h"
+#include "methods/probe/channel/VexaSwitchState.h"
 #include "methods/probe/dialogs/ConfigureCal.h"
 #include "methods/probe/dialogs/SelectionRules.h"
 #include "methods/probe/dialogs/SweepPage.h"
 #include "tests/methods/probe/support/ProbeOperator.h"
 #include "tests/platform/registry/TempDir.h"
 
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
@@ -301,6 +303,66 @@ TEST(ConfigureCal, FillsTheSheetAndAppliesIt) {
     EXPECT_EQ(page, 0);
     EXPECT_EQ(probe::RefreshStandardNames(true)[3], "QuickCal");
     EXPECT_EQ(probe::RefreshStandardNames(false)[3], "Vexa module");
+}
+
+// Modules that are counted and named; switching them does nothing.
+class CountedModules : public velloran::probe::VexaSwitchState {
+public:
+    explicit CountedModules(int n) : n_(n) {}
+    int GetNumberOfVexaModules() override { return n_; }
+    int GetVexaModuleModelSerialNumbers(char* model, char* serial, int index) override {
+        std::snprintf(model, kTextSize, "VX4420");
+        std::snprintf(serial, kTextSize, "SN%d", index + 1);
+        return 0;
+    }
+    int SetVexaOnePortState(int, int, int) override { return 0; }
+    int SetVexaThruState(int, int, int) override { return 0; }
+
+private:
+    int n_;
+};
+
+TEST(ConfigureCal, TheModuleAsRefreshStandardNeedsAModuleAtHand) {
+    struct Case {
+        int modules;
+        int choice; // the operator's among several; -1 cancels
+        int refreshStd;
+        const char* message; // null: none
+    };
+    const Case cases[] = {
+        {0, -1, 1, "An Vexa module was not found."},
+        {2, -1, 1, "An Vexa module was not selected."},
+        {1, -1, 3, nullptr},
+        {2, 1, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.modules << " modules, choice " << c.choice);
+        probetest::ProbeOperator who;
+        CountedModules library(c.modules);
+        velloran::probe::VexaSwitchState* before = velloran::probe::InstallVexaLibrary(&library);
+        probetest::TestProbeHost host{"{F6C91E5E-EFF4-11D2-9508-E759F1224F5B}"};
+        host.choice = c.choice;
+        CProbe channel;
+        channel.SetDocument(&host);
+        channel.m_nRefreshStd = 1;
+        int page = 0;
+        ASSERT_TRUE(probe::ConfigureCal(channel, page, [](probe::ConfigureCalSheet& s) {
+            s.calType.refreshStd = 3;
+            return true;
+        }));
+        velloran::probe::InstallVexaLibrary(before);
+        EXPECT_EQ(channel.m_nRefreshStd, c.refreshStd);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(who.op.Messages().empty());
+            EXPECT_EQ(channel.m_module.m_nSelected, c.modules == 1 ? 0 : c.choice);
+            continue;
+        }
+        ASSERT_EQ(who.op.Messages().size(), 1u);
+        EXPECT_EQ(who.op.Messages()[0].text, c.message);
+        EXPECT_EQ(who.op.Messages()[0].caption, "Vexa Check");
+        EXPECT_EQ(who.op.Messages()[0].style & velloran::op::kIconMask,
+                  velloran::op::kIconExclamation);
+    }
 }
 
 } // namespace

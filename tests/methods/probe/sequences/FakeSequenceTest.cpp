@@ -8,39 +8,27 @@
 #include "methods/probe/channel/VexaSwitchState.h"
 #include "tests/methods/probe/support/ProbeOperator.h"
 
+#include <array>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-using Names = std::vector<std::string>;
-using velloran::instruments::FakeMeas;
+using probetest::Names;
 using probetest::ProbeOperator;
 using probetest::TestProbeHost;
+using velloran::instruments::FakeMeas;
 
-Names concat(std::initializer_list<Names> parts) {
-    Names out;
-    for (const Names& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-const Names kPrompt = {"LabelOkCancel", "LabelInst", "SetOkCancel"};
-const Names kAnswered = concat({kPrompt, {"LabelOk"}});
+const auto concat = probetest::Concat;
+const Names& kAnswered = probetest::kAnsweredPrompt;
 
 class ProbeSequence : public ::testing::Test {
 protected:
     void SetUp() override {
-        CProbe::Limits() = ProbeAnalyzerLimits{};
-        probe.SetDocument(&host);
-        probe.SetChannelNumber(2);
-        probe.SetNumPoints(3);
-        probe.SetStartFrequency(1e9);
-        probe.SetStopFrequency(3e9);
         meas->setIdentification("Trekla,T4428W,SIM,1.0");
-        probe.SetInstrument(meas.get());
-        probe.BuildFrequencyList();
+        probetest::ThreePointChannel(probe, host, 2, meas.get());
         meas->clearCalls();
     }
     // A calibrated channel whose terms name themselves.
@@ -73,14 +61,7 @@ TEST_F(ProbeSequence, AirShortWaterCalibrationInItsExactOrder) {
         who.Measure();
     ASSERT_TRUE(probe.Calibrate());
     EXPECT_EQ(meas->callNames(),
-              concat({{"Continous", "CorrectionOff", "DisplayData", "SetDisplayFormat"},
-                      kAnswered,
-                      {"MeasStd", "DataToMemory", "DataDivMemory", "Continous"},
-                      kAnswered,
-                      {"DisplayData", "MeasStd", "DataDivMemory", "DataDivMemory", "Continous"},
-                      kAnswered,
-                      {"DisplayData", "MeasStd", "ClearLabels", "LabelInst", "Continous"},
-                      kAnswered,
+              concat({probetest::kAirShortWaterUntilDownload,
                       {"DownloadCal", "KillModelessBox", "GetLearnStr", "Continous"}}));
     EXPECT_EQ(who.prompts,
               (Names{"Leave the high temperature probe open in air.",
@@ -195,6 +176,150 @@ TEST_F(ProbeSequence, TheChannelsOwnMessagesAndTitles) {
         EXPECT_EQ(who.op.Messages().back().text, c.text);
         EXPECT_EQ(who.op.Messages().back().caption, c.caption);
         EXPECT_EQ(meas->count("MeasStd"), 0);
+    }
+}
+
+// The texts a sequence put on the analyzer's screen, in order.
+Names AnalyzerLabels(const FakeMeas& meas) {
+    Names out;
+    for (const auto& c : meas.calls())
+        if (c.op == "LabelInst")
+            out.push_back(c.args.at(0));
+    return out;
+}
+
+TEST_F(ProbeSequence, TheAutomationStepsInTheirExactOrder) {
+    meas->setText("GetLearnStr", "STEPS");
+    const Names none;
+    struct Case {
+        int calType;
+        Names afterStd1, afterStd2; // the memory math of air/short/water only
+    };
+    for (const Case& c :
+         {Case{1, {"DataToMemory", "DataDivMemory"}, {"DataDivMemory", "DataDivMemory"}},
+          Case{0, none, none}, Case{2, none, none}}) {
+        SCOPED_TRACE(c.calType);
+        probe.m_nCalType = c.calType;
+        const int stored = host.stored;
+        meas->clearCalls();
+        ASSERT_TRUE(probe.CalibrateStandard1());
+        EXPECT_EQ(meas->callNames(),
+                  concat({{"CorrectionOff", "DisplayData", "SetDisplayFormat", "MeasStd"},
+                          c.afterStd1,
+                          {"Continous"}}));
+        EXPECT_FALSE(probe.m_bCalibrated);
+        EXPECT_EQ(probe.m_nStdsDone, 1);
+        EXPECT_EQ(probe.m_std1Meas.GetSize(), 3);
+        meas->clearCalls();
+        ASSERT_TRUE(probe.CalibrateStandard2());
+        EXPECT_EQ(
+            meas->callNames(),
+            concat({{"DisplayData", "SetDisplayFormat", "MeasStd"}, c.afterStd2, {"Continous"}}));
+        EXPECT_EQ(probe.m_nStdsDone, 3);
+        meas->clearCalls();
+        ASSERT_TRUE(probe.CalibrateStandard3());
+        EXPECT_EQ(meas->callNames(),
+                  (Names{"DisplayData", "MeasStd", "ClearLabels", "LabelInst", "LabelInst",
+                         "DownloadCal", "KillModelessBox", "GetLearnStr", "Continous"}));
+        EXPECT_EQ(AnalyzerLabels(*meas.get()),
+                  (Names{"Computing Calibration...", "Downloading Calibration..."}));
+        EXPECT_TRUE(probe.m_bCalibrated);
+        EXPECT_EQ(probe.m_nStdsDone, 0);
+        EXPECT_EQ(probe.m_nLearnLength, 5);
+        EXPECT_EQ(host.stored, stored + 3);
+    }
+    // Without an analyzer the steps still count.
+    probe.ClearInstrument();
+    EXPECT_TRUE(probe.CalibrateStandard1());
+    EXPECT_TRUE(probe.CalibrateStandard2());
+    EXPECT_EQ(probe.m_nStdsDone, 3);
+}
+
+TEST_F(ProbeSequence, ARefreshByOneStandardInItsExactOrder) {
+    Calibrated();
+    meas->setText("GetLearnStr", "FRESH");
+    struct Case {
+        int standard;
+        const char* prompt;
+        const char* measuring;
+    };
+    for (const Case& c :
+         {Case{0, "Leave the probe open in air.", "Measuring air."},
+          Case{1, "Connect the shorting block to the probe.", "Measuring the shorting block."},
+          Case{2, "Insert the probe in water.", "Measuring water."}}) {
+        SCOPED_TRACE(c.standard);
+        probe.m_nRefreshStd = c.standard;
+        who.prompts.clear();
+        who.Measure();
+        meas->clearCalls();
+        ASSERT_TRUE(probe.RefreshCalibration());
+        EXPECT_EQ(meas->callNames(),
+                  concat({kAnswered,
+                          {"MeasStd", "LabelInst", "LabelInst", "DownloadCal", "GetLearnStr",
+                           "ClearLabels", "KillModelessBox", "Continous"}}));
+        EXPECT_EQ(who.prompts, Names{c.prompt});
+        const auto calls = meas->calls();
+        EXPECT_EQ(calls[0].op, "LabelOkCancel");
+        EXPECT_EQ(calls[0].args.at(0), c.measuring);
+        EXPECT_TRUE(probe.m_bCalibrated);
+        EXPECT_EQ(probe.m_refreshMeas.GetSize(), 3);
+        EXPECT_FALSE(probe.PromptDialogOpen());
+    }
+    // Aborted: nothing measured, the calibration stays.
+    who.Abort();
+    meas->clearCalls();
+    EXPECT_FALSE(probe.RefreshCalibration());
+    EXPECT_EQ(meas->count("MeasStd"), 0);
+    EXPECT_TRUE(probe.m_bCalibrated);
+}
+
+TEST_F(ProbeSequence, AMeasurementWithoutPromptEndsThePromptAsWell) {
+    Calibrated();
+    ASSERT_TRUE(probe.Measure(false));
+    EXPECT_EQ(meas->callNames(), (Names{"MeasStd", "LabelInst", "ClearLabels", "KillModelessBox"}));
+    EXPECT_EQ(AnalyzerLabels(*meas.get()), Names{"Computing Values..."});
+    EXPECT_TRUE(who.prompts.empty());
+    EXPECT_EQ(host.results, 1);
+}
+
+TEST_F(ProbeSequence, TheExternalTriggerWaitsUntilTriggeredOrCancelled) {
+    struct Case {
+        const char* name;
+        std::vector<int> checks; // CheckExternal's answers; its default then is 1, waiting
+        bool cancel;             // the operator presses Cancel while it waits
+        bool measured;
+    };
+    const std::vector<Case> cases = {
+        {"triggered", {1, 1, 0}, false, true},
+        {"an error of the analyzer", {1, 2}, false, false},
+        {"cancelled", {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Calibrated();
+        meas = FakeMeas::create();
+        probe.SetInstrument(meas.get());
+        meas->setResult("CheckExternal", 1);
+        meas->queueResults("CheckExternal", c.checks);
+        if (c.cancel)
+            who.op.OnPump([&] { who.op.PressCancel(who.op.WindowCount() - 1); });
+        const int results = host.results;
+        meas->clearCalls();
+        EXPECT_EQ(probe.MeasureOnExternalTrigger(), c.measured);
+        Names expected = {"ExternalTrigger"};
+        const std::size_t checks =
+            c.cancel ? static_cast<std::size_t>(meas->count("CheckExternal")) : c.checks.size();
+        expected.insert(expected.end(), checks, "CheckExternal");
+        if (c.measured)
+            expected.insert(expected.end(), {"RetMeas", "ClearLabels", "Continous"});
+        EXPECT_EQ(meas->callNames(), expected);
+        EXPECT_FALSE(probe.StatusDialogOpen());
+        EXPECT_EQ(host.results, results + (c.measured ? 1 : 0));
+        const int status = who.op.WindowCount() - 1;
+        EXPECT_TRUE(who.op.Window(status).cancelVisible);
+        EXPECT_EQ(who.op.Window(status).title, "External Trigger");
+        EXPECT_EQ(who.op.Window(status).text,
+                  c.measured ? "Computing Values..." : "Waiting for external trigger.");
     }
 }
 
@@ -369,14 +494,71 @@ TEST_F(ProbeSequence, PromptTextsByCalibrationTypeAndLabel) {
     EXPECT_EQ(probe.GetRefreshPrompt(), "");
 }
 
+TEST_F(ProbeSequence, EveryStandardsThreeTextsByCalibrationType) {
+    struct Case {
+        int calType;
+        std::array<const char*, 3> prompt, measuring, sent; // standards 1 .. 3
+    };
+    const Case cases[] = {
+        {0,
+         {"Remove the probe and connect a load to the end of the cable.",
+          "Reconnect the probe and leave the probe open in air.",
+          "Connect the shorting block to the probe."},
+         {"Measuring the load.", "Measuring air.", "Measuring the shorting block."},
+         {"Load measurement sent to data.", "Air measurement sent to data.",
+          "Shorting block measurement sent to data."}},
+        {1,
+         {"Leave the slim form probe open in air.", "Connect the shorting block to the probe.",
+          "Insert the probe into  37.25 C water."},
+         {"Measuring air.", "Measuring the shorting block.", "Measuring water."},
+         {"Air measurement sent to data.", "Shorting block measurement sent to data.",
+          "Water measurement sent to data."}},
+        {2,
+         {"Insert the probe into Oil", "Insert the probe into Glycol",
+          "Insert the probe into Salt"},
+         {"Measuring Oil", "Measuring Glycol", "Measuring Salt"},
+         {"Oil measurement sent to data.", "Glycol measurement sent to data.",
+          "Salt measurement sent to data."}},
+        {-1, {"", "", ""}, {"", "", ""}, {"", "", ""}},
+    };
+    probe.m_strStdLabel = {"Oil", "Glycol", "Salt"};
+    probe.m_nProbeType = 2;
+    probe.m_dWaterTemp = 37.25;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.calType);
+        probe.m_nCalType = c.calType;
+        EXPECT_EQ(probe.GetStd1Prompt(), c.prompt[0]);
+        EXPECT_EQ(probe.GetStd2Prompt(), c.prompt[1]);
+        EXPECT_EQ(probe.GetStd3Prompt(), c.prompt[2]);
+        for (int k = 1; k <= 3; ++k) {
+            EXPECT_EQ(probe.GetStdMeasuringText(k), c.measuring[static_cast<std::size_t>(k - 1)]);
+            EXPECT_EQ(probe.GetStdSentText(k), c.sent[static_cast<std::size_t>(k - 1)]);
+        }
+        EXPECT_EQ(probe.GetStdMeasuringText(0), "");
+        EXPECT_EQ(probe.GetStdSentText(4), "");
+    }
+    const std::pair<const char*, const char*> refresh[] = {
+        {"Leave the probe open in air.", "Measuring air."},
+        {"Connect the shorting block to the probe.", "Measuring the shorting block."},
+        {"Insert the probe in water.", "Measuring water."},
+        {"", ""},
+        {"", ""}};
+    for (int standard = 0; standard < 5; ++standard) {
+        probe.m_nRefreshStd = standard == 4 ? -1 : standard;
+        EXPECT_EQ(probe.GetRefreshPrompt(), refresh[standard].first) << standard;
+        EXPECT_EQ(probe.GetRefreshMeasuringText(), refresh[standard].second) << standard;
+    }
+}
+
 TEST_F(ProbeSequence, StatusKeepsItsFirstTextsUntilUpdated) {
     probe.ShowStatus("  first ", "caption");
     probe.ShowStatus("second", "other");
     const int w = who.op.WindowCount() - 1;
     EXPECT_EQ(who.op.Window(w).text, "first");
     EXPECT_EQ(who.op.Window(w).title, "caption");
-    probe.UpdateStatus("third", "new");
+    probe.UpdateStatus(" third\n", "\tnew ");
     EXPECT_EQ(who.op.Window(w).text, "third");
+    EXPECT_EQ(who.op.Window(w).title, "new");
     probe.CloseStatusDialog();
     EXPECT_FALSE(who.op.Window(w).alive);
 }

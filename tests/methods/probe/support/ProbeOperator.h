@@ -11,6 +11,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,43 @@ private:
     velloran::op::ScopedOperator use_;
     std::deque<ProbeOperator::Answer> answers_;
 };
+
+using Names = std::vector<std::string>;
+
+inline Names Concat(std::initializer_list<Names> parts) {
+    Names out;
+    for (const Names& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// The analyzer's calls of a prompt the operator answered with its first button.
+inline const Names kAnsweredPrompt = {"LabelOkCancel", "LabelInst", "SetOkCancel", "LabelOk"};
+
+// The analyzer's calls of an air/short/water calibration whose prompts were all answered with
+// the first button, up to the download.
+inline const Names kAirShortWaterUntilDownload =
+    Concat({{"Continous", "CorrectionOff", "DisplayData", "SetDisplayFormat"},
+            kAnsweredPrompt,
+            {"MeasStd", "DataToMemory", "DataDivMemory", "Continous"},
+            kAnsweredPrompt,
+            {"DisplayData", "MeasStd", "DataDivMemory", "DataDivMemory", "Continous"},
+            kAnsweredPrompt,
+            {"DisplayData", "MeasStd", "ClearLabels", "LabelInst", "Continous"},
+            kAnsweredPrompt});
+
+// A channel of the document host on the analyzer, with a sweep of three points from 1 to
+// 3 GHz under the limits of no analyzer.
+inline void ThreePointChannel(CProbe& probe, ProbeHost& host, int channel, IMeas* meas) {
+    CProbe::Limits() = ProbeAnalyzerLimits{};
+    probe.SetDocument(&host);
+    probe.SetChannelNumber(channel);
+    probe.SetNumPoints(3);
+    probe.SetStartFrequency(1e9);
+    probe.SetStopFrequency(3e9);
+    probe.SetInstrument(meas);
+    probe.BuildFrequencyList();
+}
 
 // A document of the test's own: the instrument module's class id, and what the channel told it.
 class TestProbeHost : public ProbeHost {
