@@ -15,25 +15,18 @@ ModerunUncertainties calcUncertainties(SplitCylinderModel& model, double& Q, dou
     } inputs[] = {{&model.a, 1e-6, u.ua, true}, {&model.L, 1e-6, u.uL, true},
                   {&model.d, 1e-6, u.ud, true}, {&model.f, 1e5, u.uf, true},
                   {&Q, 50.0, u.uQ, false},      {&sigma, 1e4, u.usigma, false}};
+    // Every search moves the model's permittivity; the result reported is the nominal root.
     const double root = model.eps;
-    // The quality factor and the conductivity leave the resonance where it is: their loss
-    // tangents are taken at the nominal root, which a search of its own would find again only
-    // up to its rounding, at the cost of a whole search.
-    const auto permittivity = [&model, root](bool movesResonance) {
-        if (!movesResonance)
-            model.eps = root;
-        return movesResonance ? CALCEPS(model, model.eps) : root;
-    };
     double sEps[4] = {};
     double sTan[6] = {};
     int k = 0;
     for (const auto& input : inputs) {
         const double h = input.step;
         *input.value += h;
-        const double epsUp = permittivity(input.movesResonance);
+        const double epsUp = CALCEPS(model, model.eps);
         const double tanUp = CALCTANS(model, epsUp, Q, sigma);
         *input.value -= 2.0 * h;
-        const double epsDown = permittivity(input.movesResonance);
+        const double epsDown = CALCEPS(model, model.eps);
         const double tanDown = CALCTANS(model, epsDown, Q, sigma);
         *input.value += h;
         if (input.movesResonance)
