@@ -24,17 +24,24 @@ ComplexDeterminant luDeterminant(const Eigen::PartialPivLU<Eigen::MatrixXcd>& lu
             throw SolverError("the resonance matrix is singular (zero pivot in row " +
                               std::to_string(k + 1) + " of " + std::to_string(factors.rows()) +
                               ")");
-        det.mantissa *= pivot;
-        if (!std::isfinite(cabs1(det.mantissa)))
+        if (!multiplyDeterminant(det, pivot))
             throw SolverError("the resonance matrix holds values that are not finite");
-        while (cabs1(det.mantissa) < 1.0) {
-            det.mantissa *= 10.0;
-            det.exponent -= 1.0;
-        }
-        while (cabs1(det.mantissa) >= 10.0) {
-            det.mantissa /= 10.0;
-            det.exponent += 1.0;
-        }
     }
     return det;
+}
+
+bool multiplyDeterminant(ComplexDeterminant& det, std::complex<double> factor) {
+    det.mantissa *= factor;
+    // A product that underflowed to zero would never renormalise.
+    if (!std::isfinite(cabs1(det.mantissa)) || det.mantissa == std::complex<double>(0.0, 0.0))
+        return false;
+    while (cabs1(det.mantissa) < 1.0) {
+        det.mantissa *= 10.0;
+        det.exponent -= 1.0;
+    }
+    while (cabs1(det.mantissa) >= 10.0) {
+        det.mantissa /= 10.0;
+        det.exponent += 1.0;
+    }
+    return true;
 }

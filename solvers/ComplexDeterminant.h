@@ -11,6 +11,10 @@ struct ComplexDeterminant {
     double exponent = 0.0;
 };
 
+// det times factor, renormalised as above; false when the product is not finite or zero (det
+// then holds that product).
+bool multiplyDeterminant(ComplexDeterminant& det, std::complex<double> factor);
+
 // Throws SolverError when a pivot is exactly zero (a singular matrix).
 ComplexDeterminant luDeterminant(const Eigen::MatrixXcd& M);
 

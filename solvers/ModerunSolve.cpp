@@ -68,7 +68,7 @@ ModerunResult solveModerun(const ModerunInput& in, std::ostream& console) {
     console << "Calculating Uncertainties...\n\n" << std::flush;
     const ModerunUncertainties u = calcUncertainties(model, Q, sigma, in);
 
-    // The permittivity reported is the one the last (nominal) root search left.
+    // The permittivity reported is the one the nominal root search left.
     ModerunResult r{model.eps, u.uEps, tanDelta, u.uTanDelta, model.NS};
     if (!std::isfinite(r.eps) || !std::isfinite(r.uEps) || !std::isfinite(r.tanDelta) ||
         !std::isfinite(r.uTanDelta))

@@ -15,6 +15,8 @@ ModerunUncertainties calcUncertainties(SplitCylinderModel& model, double& Q, dou
     } inputs[] = {{&model.a, 1e-6, u.ua, true}, {&model.L, 1e-6, u.uL, true},
                   {&model.d, 1e-6, u.ud, true}, {&model.f, 1e5, u.uf, true},
                   {&Q, 50.0, u.uQ, false},      {&sigma, 1e4, u.usigma, false}};
+    // Every search moves the model's permittivity; the result reported is the nominal root.
+    const double root = model.eps;
     double sEps[4] = {};
     double sTan[6] = {};
     int k = 0;
@@ -33,6 +35,7 @@ ModerunUncertainties calcUncertainties(SplitCylinderModel& model, double& Q, dou
         ++k;
     }
     // Summed length first, then radius, thickness, frequency, Q and conductivity.
+    model.eps = root;
     const double sumEps =
         sEps[1] * sEps[1] + sEps[0] * sEps[0] + sEps[2] * sEps[2] + sEps[3] * sEps[3];
     const double sumTan = sTan[1] * sTan[1] + sTan[0] * sTan[0] + sTan[2] * sTan[2] +

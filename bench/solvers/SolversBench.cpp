@@ -1,8 +1,10 @@
-// One Moderun solve (nominal values and the twelve perturbed solves of the
-// uncertainties) up to the largest term count accepted, one Freqseek solve, and the
-// matrix steps a solve repeats: one evaluation of the resonance function (an LU
-// factorisation), one loss tangent, and the term amplitudes of one loss tangent by inverse
-// iteration beside the complete eigen-decomposition that gives the same vector.
+// One Moderun solve (nominal values and the perturbed solves of the uncertainties) up to the
+// largest term count accepted, one Freqseek solve, and the matrix steps a solve repeats: one
+// evaluation of the resonance function (the Schur complement of the diagonal block
+// factorised) beside the factorisation of the whole matrix, one loss tangent, and the term
+// amplitudes of one loss tangent by inverse iteration beside the complete eigen-decomposition
+// that gives the same vector.
+#include "solvers/ComplexDeterminant.h"
 #include "solvers/FreqseekInput.h"
 #include "solvers/FreqseekProgram.h"
 #include "solvers/LossTangent.h"
@@ -57,13 +59,42 @@ void BM_FreqseekSolve(benchmark::State& state) {
 }
 BENCHMARK(BM_FreqseekSolve)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// Two permittivities in turn, as a search asks: the factorisation kept for the last state
+// serves neither.
 void BM_ResonanceFunction(benchmark::State& state) {
     SplitCylinderModel m = moderunModel(exampleInput(static_cast<int>(state.range(0))));
     m.NS = m.N + m.N / 5;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(FNDET(m, 3.45));
+    bool second = false;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FNDET(m, second ? 3.46 : 3.45));
+        second = !second;
+    }
 }
-BENCHMARK(BM_ResonanceFunction)->Arg(10)->Arg(40)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResonanceFunction)
+    ->Arg(10)
+    ->Arg(40)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMicrosecond);
+
+// The peer of the resonance function's determinant: the whole matrix factorised in its kept
+// storage, where the function factorises the Schur complement of its diagonal block.
+void BM_ResonanceDeterminantOfTheWholeMatrix(benchmark::State& state) {
+    SplitCylinderModel m = moderunModel(exampleInput(static_cast<int>(state.range(0))));
+    m.NS = m.N + m.N / 5;
+    bool second = false;
+    for (auto _ : state) {
+        m.eps = second ? 3.46 : 3.45;
+        benchmark::DoNotOptimize(luDeterminant(resonanceFactorisation(m)));
+        second = !second;
+    }
+}
+BENCHMARK(BM_ResonanceDeterminantOfTheWholeMatrix)
+    ->Arg(10)
+    ->Arg(40)
+    ->Arg(100)
+    ->Arg(200)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_LossTangent(benchmark::State& state) {
     const ModerunInput in = exampleInput(static_cast<int>(state.range(0)));

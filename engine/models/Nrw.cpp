@@ -5,6 +5,7 @@
 #include "engine/models/FastTransmission.h"
 #include "engine/models/GroupDelay.h"
 #include "engine/models/KernelConstants.h"
+#include "engine/models/NrwPoints.h"
 #include "engine/models/ParallelFor.h"
 
 #include <algorithm>
@@ -21,7 +22,6 @@ constexpr double kFarDrop = 1e4; // radians, some 1600 turns
 // main lobe of a response is some 1/span either side of its delay, so a peak nearer than two
 // lobe widths may be the sidelobes' doing as much as the sample's.
 constexpr int kResolvedDelaySteps = 20;
-constexpr double kAfterOne = 1.0000000000000002; // 1 + 2^-52
 
 // The points all three inputs hold, at most count.
 int UsablePoints(int count, const CData& a, const CData& b, const CFreqList& f) {
@@ -69,30 +69,6 @@ double IntRangeBranch(double whole) {
                       static_cast<double>(std::numeric_limits<int>::max()));
 }
 
-// The interface reflection (the root inside the unit circle) and the transmission term of
-// one point's S11 = a and S21 = b.
-struct PointTerms {
-    CComplex gamma;
-    CComplex t;
-};
-inline PointTerms InvertPoint(CComplex a, CComplex b) {
-    const CComplex one = Make(1.0, 0.0);
-    const CComplex x = Div(Add(Sub(Mul(a, a), Mul(b, b)), one), a * 2.0);
-    const CComplex root = Sqrt(Sub(Mul(x, x), one));
-    CComplex gamma = Add(x, root);
-    // |gamma| > 1 without its square root: the rounded root of a norm exceeds 1 exactly when
-    // the norm exceeds the double after 1.
-    if (gamma.re * gamma.re + gamma.im * gamma.im > kAfterOne) {
-        gamma = Sub(x, root);
-    }
-    const CComplex sum = Add(a, b);
-    return {gamma, Div(Sub(sum, gamma), Sub(one, Mul(sum, gamma)))};
-}
-
-// Transmission term T of the first point, as the point loop forms it.
-CComplex FirstTransmissionTerm(CComplex a, CComplex b) {
-    return InvertPoint(a, b).t;
-}
 } // namespace
 
 int InitialBranchIndex(const LineConstants& constants, double fc, double firstFrequency,
@@ -200,10 +176,22 @@ void StoreStartingEstimate(CComplex e, InitialEstimate& estimate) {
 std::optional<double> GroupDelayEstimate(const CData& reflection, const CData& transmission,
                                          const SlabGeometry& geometry) {
     const int n = UsablePoints(geometry.count, reflection, transmission, geometry.frequencies);
-    const CComplex one = Make(1.0, 0.0);
+    // The phases a block at a time, as the model's first pass makes them.
+    constexpr int kBlock = 512;
+    CComplex gammas[kBlock];
+    CComplex logs[kBlock];
+    int filled = 0;
     return ProductFromRise(
         n,
-        [&](int i) { return Arg(Div(one, FirstTransmissionTerm(reflection[i], transmission[i]))); },
+        [&](int i) {
+            if (i == filled) {
+                const int end = std::min(n, i + kBlock);
+                nrw_points::Invert(reflection.GetData() + i, transmission.GetData() + i, 0, end - i,
+                                   gammas, logs);
+                filled = end;
+            }
+            return logs[i % kBlock].im;
+        },
         geometry);
 }
 
@@ -244,7 +232,6 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     const CComplex* s11 = reflection.GetData();
     const CComplex* s21 = transmission.GetData();
 
-    const CComplex one = Make(1.0, 0.0);
     // Three passes: the points' interface reflections and principal phases are independent, the
     // phase branch follows the sweep from point to point, and the material of each point is
     // independent again. The first and last run on several cores for long sweeps; the starting
@@ -252,13 +239,8 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     PassArrays arrays(n);
     CComplex* const gammas = arrays.Gammas();
     CComplex* const phases = arrays.Logs();
-    ParallelFor(n, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            const auto [gamma, t] = InvertPoint(s11[i], s21[i]);
-            gammas[i] = gamma;
-            phases[i] = Log(Div(one, t));
-        }
-    });
+    ParallelFor(
+        n, [&](int begin, int end) { nrw_points::Invert(s11, s21, begin, end, gammas, phases); });
     if (!estimate.estimateVerified) {
         SlabGeometry points = geometry;
         points.count = n;
@@ -272,8 +254,7 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     // The branch is whole turns; kept as a double so that no input can overflow it.
     double m = NearestStartingBranch(
         geometry.constants, fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),
-        Make(estimate.estimateMuReal, estimate.estimateMuImag), thickness,
-        Arg(Div(Make(1.0, 0.0), FirstTransmissionTerm(s11[0], s21[0]))));
+        Make(estimate.estimateMuReal, estimate.estimateMuImag), thickness, phases[0].im);
 
     const double lambdaC = fc == 0.0 ? kNoCutoffWavelengthCm : kLightCmPerS / fc;
     const double invLambdaC2 = 1.0 / (lambdaC * lambdaC);
@@ -298,22 +279,7 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
         previousPhase = p.im;
     }
     ParallelFor(n, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            const double lambda0 = kLightCmPerS / f[i];
-            const CComplex gamma = gammas[i];
-            CComplex q = phases[i] / (kTwoPi * lengthCm);
-            const CComplex q2 = Mul(q, q);
-            q = Sqrt(Make(-q2.re, -q2.im));
-            if (q.re < 0.0) {
-                q = Make(-q.re, -q.im);
-            }
-            const double guide = std::sqrt(1.0 / (lambda0 * lambda0) - invLambdaC2);
-            const CComplex muValue = Mul(Div(Add(one, gamma), Sub(one, gamma)), q) / guide;
-            const CComplex epsValue =
-                Div(Add(Mul(q, q), Make(invLambdaC2, 0.0)) * (lambda0 * lambda0), muValue);
-            eps[i] = Make(epsValue.re, -epsValue.im);
-            mu[i] = Make(muValue.re, -muValue.im);
-        }
+        nrw_points::Material(f, gammas, phases, lengthCm, invLambdaC2, begin, end, eps, mu);
     });
     return result;
 }

@@ -4,7 +4,7 @@
 It makes the same sweep as the benchmark (a 30 mm slab of eps 2.5 - j0.05 in a TEM line,
 100 MHz to 20 GHz, linear), inverts it by the textbook formulas, takes the phase branch from the
 group delay (the slope of the unwrapped transmission phase), and prints the time per call in
-milliseconds, best of the repeats, on one line.
+milliseconds, best of the repeats, on one line, wall and processor time.
 """
 import sys
 import time
@@ -56,12 +56,15 @@ def main():
     eps, mu = nrw(f, s11, s21, d)
     if not (abs(eps[n // 2] - (2.5 + 0.05j)) < 1e-6 and abs(mu[n // 2] - 1.0) < 1e-6):
         sys.exit(f"numpy NRW does not recover the slab: eps {eps[n // 2]}, mu {mu[n // 2]}")
-    best = float("inf")
+    # Wall and processor time, best of the repeats: on a loaded machine the second is the one
+    # to set beside the benchmark's CPU column.
+    best = cpu = float("inf")
     for _ in range(repeats):
-        start = time.perf_counter()
+        start, start_cpu = time.perf_counter(), time.process_time()
         nrw(f, s11, s21, d)
         best = min(best, time.perf_counter() - start)
-    print(f"numpy_nrw/{n} {best * 1e3:.2f} ms")
+        cpu = min(cpu, time.process_time() - start_cpu)
+    print(f"numpy_nrw/{n} {best * 1e3:.2f} ms (cpu {cpu * 1e3:.2f} ms)")
 
 
 if __name__ == "__main__":

@@ -6,7 +6,8 @@ The same sweep as nrw_numpy.py (a 30 mm slab of eps 2.5 - j0.05 in a TEM line, 1
 20 GHz, linear). The phase branch comes from the group delay of the extracted transmission T:
 the phase of 1/T unwrapped by np.unwrap of np.angle, whose rise over the sweep gives the phase
 at the first frequency (f0 times the rise over the span); no polynomial fit and no delay search.
-Prints the time per call in milliseconds, best of the repeats, on one line.
+Prints the time per call in milliseconds, best of the repeats, on one line, wall and
+processor time.
 """
 import sys
 import time
@@ -45,12 +46,15 @@ def main():
     worst = max(np.max(np.abs(eps - (2.5 + 0.05j))), np.max(np.abs(mu - 1.0)))
     if not worst < 1e-6:
         sys.exit(f"tuned numpy NRW does not recover the slab: worst error {worst}")
-    best = float("inf")
+    # Wall and processor time, best of the repeats: on a loaded machine the second is the one
+    # to set beside the benchmark's CPU column.
+    best = cpu = float("inf")
     for _ in range(repeats):
-        start = time.perf_counter()
+        start, start_cpu = time.perf_counter(), time.process_time()
         nrw(f, s11, s21, d)
         best = min(best, time.perf_counter() - start)
-    print(f"numpy_nrw_tuned/{n} {best * 1e3:.2f} ms")
+        cpu = min(cpu, time.process_time() - start_cpu)
+    print(f"numpy_nrw_tuned/{n} {best * 1e3:.2f} ms (cpu {cpu * 1e3:.2f} ms)")
 
 
 if __name__ == "__main__":
