@@ -13,6 +13,9 @@
 
 class CArchive;
 class CTamrixDoc;
+namespace velloran {
+class ArchiveStream;
+}
 class SetupViewArchive;
 
 namespace setupfile {
@@ -27,10 +30,12 @@ inline constexpr const char* kNotSetupMessage =
 // Writes the whole archive of document; the view section only when view has a view.
 void WriteSetupArchive(CTamrixDoc& document, CArchive& ar, SetupViewArchive* view);
 
-// Reads archive (all of it in memory). Throws CArchiveException: bad index after a header
-// rejection (already reported, or setupLoaded cleared when messages are off), bad schema
-// without file name when the operator cancels at the instrument question, and the errors of
-// the records.
+// Reads the archive that stream holds to its end. Throws CArchiveException: bad index after a
+// header rejection (already reported, or setupLoaded cleared when messages are off), bad
+// schema without file name when the operator cancels at the instrument question, and the
+// errors of the records and of the stream.
+SetupImage ReadSetupArchive(CTamrixDoc& document, velloran::ArchiveStream& stream);
+// The same over an archive in memory.
 SetupImage ReadSetupArchive(CTamrixDoc& document, std::string_view archive);
 
 // Takes a read image into the document. Errors of the view section reset the view and do not

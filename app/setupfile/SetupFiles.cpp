@@ -1,11 +1,13 @@
 #include "app/setupfile/SetupFiles.h"
 
 #include "app/document/TamrixDoc.h"
+#include "app/setupfile/ContentsStream.h"
 #include "app/setupfile/SetupArchive.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveStream.h"
 #include "platform/compound/CompoundFile.h"
 #include "platform/file/AtomicFile.h"
+#include "platform/file/AtomicWriter.h"
 #include "platform/operator/Operator.h"
 
 #include <istream>
@@ -60,19 +62,42 @@ void LoadBytes(CTamrixDoc& doc, std::string_view bytes, SetupViewArchive* view) 
     CommitSetupImage(doc, image, view);
 }
 
+namespace {
+
+void LoadArchive(CTamrixDoc& doc, velloran::ArchiveStream& stream, SetupViewArchive* view) {
+    SetupImage image = ReadSetupArchive(doc, stream);
+    CommitSetupImage(doc, image, view);
+}
+
+// Whether the file in begins with the compound-file signature; in is left at its start.
+bool StartsCompound(std::istream& in) {
+    char head[8] = {};
+    in.read(head, sizeof head);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    in.clear();
+    in.seekg(0, std::ios::beg);
+    return velloran::compound::isCompoundFile(std::string_view(head, got));
+}
+
+} // namespace
+
 void LoadStream(CTamrixDoc& doc, std::istream& in, SetupViewArchive* view) {
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
     if (size > 0 && in) {
-        // Left uninitialised: the read fills it, and only what it filled is used.
-        std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(size)]);
-        in.read(buffer.get(), size);
-        if (in.bad())
-            throw CArchiveException(CArchiveException::genericException, "",
-                                    "cannot read the file");
-        LoadBytes(doc, std::string_view(buffer.get(), static_cast<std::size_t>(in.gcount())),
-                  view);
+        // Read straight from the file as the records ask for the bytes: a large file is
+        // never held in memory whole besides the document's own arrays.
+        if (StartsCompound(in)) {
+            velloran::compound::RootStreamReader reader(in, kContentsStream);
+            if (!reader.error().empty())
+                throw CArchiveException(CArchiveException::genericException, "", reader.error());
+            ContentsStream contents(reader);
+            LoadArchive(doc, contents, view);
+            return;
+        }
+        velloran::IStreamReadStream archive(in);
+        LoadArchive(doc, archive, view);
         return;
     }
     in.clear();
@@ -118,26 +143,54 @@ private:
     std::vector<std::uint8_t> buffer_;
 };
 
+// The compound writer's output, written into the file's temporary as it is made.
+class TemporarySink final : public velloran::compound::FileSink {
+public:
+    explicit TemporarySink(velloran::file::AtomicWriter& file) : file_(file) {}
+    bool writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
+        return file_.writeAt(offset, data, size);
+    }
+
+private:
+    velloran::file::AtomicWriter& file_;
+};
+
+// Writes the .tst file through a temporary and a rename; the error for the operator, empty
+// when it was written.
+std::string WriteCompoundFile(CTamrixDoc& doc, const std::string& path, SetupViewArchive* view) {
+    velloran::file::AtomicWriter file(path);
+    try {
+        if (file.ok()) {
+            TemporarySink sink(file);
+            velloran::compound::writeSingleStream(
+                kContentsStream,
+                [&](const velloran::compound::StreamWrite& write) {
+                    ChunkedStream stream(write);
+                    CArchive ar(stream, CArchive::store);
+                    WriteSetupArchive(doc, ar, view);
+                    stream.Flush();
+                },
+                sink);
+        }
+    } catch (const std::exception& e) {
+        // A write the file refused is told by its cause, not by what it ended.
+        if (file.ok())
+            return path + ": " + e.what();
+    }
+    const velloran::file::WriteResult written = file.commit();
+    if (written.ok() || written.replaced)
+        return {};
+    return velloran::file::describeFailure(path, written);
+}
+
 } // namespace
 
 bool SaveFile(CTamrixDoc& doc, const std::string& path, SetupViewArchive* view) {
     std::string error;
     try {
-        velloran::file::WriteResult written;
-        velloran::compound::writeSingleStream(
-            kContentsStream,
-            [&](const velloran::compound::StreamWrite& write) {
-                ChunkedStream stream(write);
-                CArchive ar(stream, CArchive::store);
-                WriteSetupArchive(doc, ar, view);
-                stream.Flush();
-            },
-            [&](std::string_view file) {
-                written = velloran::file::writeFileAtomically(path, file);
-            });
-        if (written.ok() || written.replaced)
+        error = WriteCompoundFile(doc, path, view);
+        if (error.empty())
             return true;
-        error = velloran::file::describeFailure(path, written);
     } catch (const std::exception& e) {
         error = path + ": " + e.what();
     }

@@ -4,6 +4,7 @@
 #include "app/setupfile/SetupArchive.h"
 #include "app/setupfile/SetupVersion.h"
 #include "model/archive/Archive.h"
+#include "model/archive/ArchiveStream.h"
 #include "platform/operator/Operator.h"
 
 #include <cstring>
@@ -55,10 +56,29 @@ std::string ReadFormats(CArchive& ar) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The bytes after the channel section: the archive reads no further than it was asked.
+std::string ReadRest(velloran::ArchiveStream& stream) {
+    std::string rest;
+    if (const auto remaining = stream.Remaining()) {
+        rest.resize(static_cast<std::size_t>(*remaining));
+        rest.resize(stream.Read(rest.data(), rest.size()));
+        return rest;
+    }
+    char piece[4096];
+    while (const std::size_t n = stream.Read(piece, sizeof piece))
+        rest.append(piece, n);
+    return rest;
+}
+
 } // namespace
 
 SetupImage ReadSetupArchive(CTamrixDoc& doc, std::string_view archive) {
-    CArchive ar(archive.data(), archive.size());
+    velloran::MemoryReadStream stream(archive.data(), archive.size());
+    return ReadSetupArchive(doc, stream);
+}
+
+SetupImage ReadSetupArchive(CTamrixDoc& doc, velloran::ArchiveStream& stream) {
+    CArchive ar(stream, CArchive::load);
     SetupImage image;
     const std::string header = ar.ReadTextBlock(kHeaderBlock);
     image.fileVersion = FileVersionOf(header);
@@ -76,10 +96,8 @@ SetupImage ReadSetupArchive(CTamrixDoc& doc, std::string_view archive) {
     image.formatRecords = ReadFormats(ar);
     image.channels = ReadChannelSection(doc, ar, image.fileVersion);
     image.hasViewSection = image.fileVersion >= kViewSectionVersion;
-    if (image.hasViewSection) {
-        const std::size_t at = static_cast<std::size_t>(ar.GetPosition());
-        image.viewSection.assign(archive.substr(std::min(at, archive.size())));
-    }
+    if (image.hasViewSection)
+        image.viewSection = ReadRest(stream);
     return image;
 }
 

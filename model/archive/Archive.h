@@ -138,13 +138,12 @@ public:
             items.assign(UnalignedElements<T>{bytes}, UnalignedElements<T>{bytes + count * sizeof(T)});
             return items;
         }
-        if (RemainingBytes()) {
-            // The stream has been seen to hold them all: one allocation and one read.
-            items.resize(count);
-            ReadBlock(items.data(), count * sizeof(T));
-            return items;
-        }
-        constexpr std::size_t kChunk = (std::size_t{1} << 16) / sizeof(T) + 1;
+        // Filled piece by piece, each zeroed and read while it is in the cache. Where the
+        // stream has been seen to hold them all, into one allocation; otherwise memory grows
+        // only as the elements arrive.
+        if (RemainingBytes())
+            items.reserve(count);
+        constexpr std::size_t kChunk = (std::size_t{1} << 17) / sizeof(T) + 1;
         for (std::size_t done = 0; done < count;) {
             const std::size_t n = std::min(kChunk, count - done);
             items.resize(done + n);

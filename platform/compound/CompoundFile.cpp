@@ -1,5 +1,8 @@
 #include "platform/compound/CompoundFile.h"
 
+#include "platform/compound/FileOutput.h"
+#include "platform/compound/Library.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -9,68 +12,15 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-utils.h>
-#include <memory>
-#include <mutex>
 #include <stdexcept>
 
 namespace velloran::compound {
 namespace {
 
+using detail::LibraryChecks;
+using detail::Ref;
+
 constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-void initOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
-}
-
-struct Unref {
-    void operator()(void* object) const {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template <class T> using Ref = std::unique_ptr<T, Unref>;
-
-// libgsf meets damaged input with its internal checks (GLib criticals) and then returns an
-// error value. While a file is read, such a check counts as damage: it is recorded instead of
-// printed, and it is not fatal even where criticals are (G_DEBUG=fatal-criticals), since the
-// bytes come from outside. Files are read on one thread at a time.
-class LibraryChecks {
-public:
-    LibraryChecks()
-        : lock_(mutex()),
-          fatal_(g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK))),
-          handler_(g_log_set_default_handler(&LibraryChecks::record, this)) {}
-    ~LibraryChecks() {
-        g_log_set_default_handler(handler_, nullptr);
-        g_log_set_always_fatal(fatal_);
-    }
-    LibraryChecks(const LibraryChecks&) = delete;
-    LibraryChecks& operator=(const LibraryChecks&) = delete;
-    bool failed() const { return failed_; }
-
-private:
-    static std::mutex& mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static void record(const gchar*, GLogLevelFlags level, const gchar*, gpointer self) {
-        if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_ERROR))
-            static_cast<LibraryChecks*>(self)->failed_ = true;
-    }
-    std::lock_guard<std::mutex> lock_;
-    GLogLevelFlags fatal_;
-    GLogFunc handler_;
-    bool failed_ = false;
-};
-
-std::string takeError(GError* error, const char* fallback) {
-    std::string text = error && error->message ? error->message : fallback;
-    if (error)
-        g_error_free(error);
-    return text;
-}
 
 } // namespace
 
@@ -97,7 +47,7 @@ StreamView viewStream(std::string_view file, std::string_view streamName, Librar
     GError* error = nullptr;
     Ref<GsfInfile> root(gsf_infile_msole_new(input.get(), &error));
     if (!root) {
-        result.error = takeError(error, "damaged compound file");
+        result.error = detail::takeError(error, "damaged compound file");
         return result;
     }
     const std::string name(streamName);
@@ -137,10 +87,45 @@ StreamView viewStream(std::string_view file, std::string_view streamName, Librar
     return result;
 }
 
+// Writes one root stream into sink, its bytes from produce; sinkFailed tells, after each
+// write, whether the sink below has refused one. Throws as writeSingleStream does.
+void writeInto(GsfOutput* sink, std::string_view streamName,
+               const std::function<void(const StreamWrite&)>& produce,
+               const std::function<bool()>& sinkFailed) {
+    // Closing the root closes the sink too; the sink is only released afterwards.
+    Ref<GsfOutfile> root(gsf_outfile_msole_new(sink));
+    if (!root)
+        throw std::runtime_error("cannot create the compound file");
+    const std::string name(streamName);
+    Ref<GsfOutput> stream(gsf_outfile_new_child(root.get(), name.c_str(), FALSE));
+    if (!stream) {
+        gsf_output_close(GSF_OUTPUT(root.get()));
+        throw std::runtime_error("cannot create the stream \"" + name + "\"");
+    }
+    bool ok = true;
+    try {
+        produce([&](const void* data, std::size_t size) {
+            if (ok && size > 0)
+                ok = gsf_output_write(stream.get(), size, static_cast<const guint8*>(data)) &&
+                     !sinkFailed();
+            if (!ok)
+                throw std::runtime_error("cannot write the compound file");
+        });
+    } catch (...) {
+        gsf_output_close(stream.get());
+        gsf_output_close(GSF_OUTPUT(root.get()));
+        throw;
+    }
+    ok = gsf_output_close(stream.get()) && ok;
+    ok = gsf_output_close(GSF_OUTPUT(root.get())) && ok;
+    if (!ok || sinkFailed())
+        throw std::runtime_error("cannot write the compound file");
+}
+
 } // namespace
 
 StreamView viewRootStream(std::string_view file, std::string_view streamName) {
-    initOnce();
+    detail::initLibrary();
     StreamView result;
     {
         LibraryChecks checks;
@@ -164,51 +149,29 @@ StreamRead readRootStream(std::string_view file, std::string_view streamName) {
 }
 
 void writeSingleStream(std::string_view streamName,
-                       const std::function<void(const StreamWrite&)>& produce,
-                       const std::function<void(std::string_view file)>& consume) {
-    initOnce();
-    Ref<GsfOutput> sink(gsf_output_memory_new());
-    if (!sink)
-        throw std::runtime_error("cannot create the compound file");
-    // Closing the root closes the sink too; the sink is only released afterwards.
-    Ref<GsfOutfile> root(gsf_outfile_msole_new(sink.get()));
-    if (!root)
-        throw std::runtime_error("cannot create the compound file");
-    const std::string name(streamName);
-    Ref<GsfOutput> stream(gsf_outfile_new_child(root.get(), name.c_str(), FALSE));
-    if (!stream)
-        throw std::runtime_error("cannot create the stream \"" + name + "\"");
-    bool ok = true;
-    try {
-        produce([&](const void* data, std::size_t size) {
-            if (ok && size > 0)
-                ok = gsf_output_write(stream.get(), size, static_cast<const guint8*>(data));
-        });
-    } catch (...) {
-        gsf_output_close(stream.get());
-        gsf_output_close(GSF_OUTPUT(root.get()));
-        throw;
-    }
-    ok = gsf_output_close(stream.get()) && ok;
-    ok = gsf_output_close(GSF_OUTPUT(root.get())) && ok;
-    if (!ok)
-        throw std::runtime_error("cannot write the compound file");
-    const gsf_off_t size = gsf_output_size(sink.get());
-    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
-    consume(std::string_view(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size)));
+                       const std::function<void(const StreamWrite&)>& produce, FileSink& sink) {
+    detail::initLibrary();
+    detail::SinkWriter writer(sink);
+    Ref<GsfOutput> output(detail::newSinkOutput(writer));
+    writeInto(output.get(), streamName, produce, [&] { return writer.failed(); });
 }
 
 std::string writeSingleStream(std::string_view streamName, std::string_view contents) {
-    std::string file;
-    writeSingleStream(
-        streamName,
+    detail::initLibrary();
+    Ref<GsfOutput> sink(gsf_output_memory_new());
+    if (!sink)
+        throw std::runtime_error("cannot create the compound file");
+    writeInto(
+        sink.get(), streamName,
         [&](const StreamWrite& write) {
             constexpr std::size_t kChunk = 1 << 20;
             for (std::size_t done = 0; done < contents.size(); done += kChunk)
                 write(contents.data() + done, std::min(kChunk, contents.size() - done));
         },
-        [&](std::string_view bytes) { file.assign(bytes); });
-    return file;
+        [] { return false; });
+    const gsf_off_t size = gsf_output_size(sink.get());
+    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
+    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
 } // namespace velloran::compound

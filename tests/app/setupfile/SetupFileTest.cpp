@@ -53,7 +53,8 @@ TEST_F(SetupFileTest, SaveWritesTheArchiveAsTheContentsStream) {
 // A stored file that is opened and saved again is the same file, byte for byte: two channels
 // of measured, calibrated and result data at several sizes, each element distinct.
 TEST_F(SetupFileTest, AStoredFileOpenedAndSavedAgainIsTheSameFile) {
-    for (int points : {3, 201, 4001}) {
+    // 16001 points: an 11 MB file, whose allocation table is named beyond the header.
+    for (int points : {3, 201, 4001, 16001}) {
         SCOPED_TRACE(points);
         CTamrixDoc& doc = MakeDoc();
         doc.chartTitle = "Round trip";
@@ -89,6 +90,8 @@ TEST_F(SetupFileTest, AStoredFileOpenedAndSavedAgainIsTheSameFile) {
         ASSERT_TRUE(opened.OnSaveDocument(second.string()));
         const std::string a = ReadFile(first);
         const std::string b = ReadFile(second);
+        // Written as it was made, the file is the one the library makes in memory.
+        EXPECT_TRUE(a == setupfile::SaveCompound(doc, nullptr));
         EXPECT_EQ(a.size(), b.size());
         EXPECT_TRUE(a == b) << "the saved file changed at byte "
                             << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
@@ -188,6 +191,19 @@ TEST_F(SetupFileTest, FailedSaveKeepsTheOldFile) {
 TEST_F(SetupFileTest, DamagedFilesAreReportedAndChangeNothing) {
     CTamrixDoc& source = MakeDoc();
     const std::string compound = setupfile::SaveCompound(source, nullptr);
+    std::string noTables = compound;
+    std::fill(noTables.begin() + 0x4C, noTables.begin() + 0x200, '\xFF');
+    // The stream's first sector (in the directory's second entry) far beyond the file's end.
+    std::string chainOut = compound;
+    const auto le32 = [](const std::string& b, std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    const std::size_t entry = 512 * (le32(compound, 0x30) + 1) + 128;
+    for (int i = 0; i < 4; ++i)
+        chainOut[entry + 0x74 + static_cast<std::size_t>(i)] = "\x00\x00\xF0\x00"[i];
     std::string badSchema =
         fixture::Archive("QRVLumexE7.0106", "",
                          fixture::ManagerRecord({{0, fixture::CurrentRecord(3, "", 1)}}, 1, 0))
@@ -198,6 +214,10 @@ TEST_F(SetupFileTest, DamagedFilesAreReportedAndChangeNothing) {
         const char* message; // null: none
     } rows[] = {
         {"cut compound", compound.substr(0, compound.size() / 2), "Unexpected file format."},
+        {"compound without its tables", noTables, "Unexpected file format."},
+        {"compound whose stream leaves the file", chainOut, "Unexpected file format."},
+        {"compound without Contents", velloran::compound::writeSingleStream("Other", "x"),
+         "Unexpected file format."},
         {"cut archive", setupfile::SaveArchive(source, nullptr).substr(0, 700),
          "Unexpected file format."},
         {"channel schema 3", badSchema,

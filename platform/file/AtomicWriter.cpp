@@ -1,0 +1,96 @@
+#include "platform/file/AtomicWriter.h"
+
+#include "platform/file/TemporaryFile.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace velloran::file {
+
+AtomicWriter::AtomicWriter(std::filesystem::path target) : target_(std::move(target)) {
+    // The permissions the operator gave the old file survive its replacement.
+    struct stat old {};
+    const bool replacing = ::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    fd_ = detail::openTemporary(target_, 0666, temp_, failure_);
+    if (fd_ < 0)
+        return;
+    // Narrowed before the first byte, so a named temporary never shows the bytes wider.
+    if (replacing && ::fchmod(fd_, old.st_mode & 07777) != 0)
+        abandon(errno, "cannot keep the file's permissions");
+}
+
+AtomicWriter::~AtomicWriter() {
+    if (fd_ >= 0)
+        abandon(0, {});
+}
+
+void AtomicWriter::abandon(int err, const std::string& step) {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty())
+        ::unlink(temp_.c_str());
+    if (err != 0) {
+        const std::string name = temp_.empty() ? std::string("unnamed") : temp_.filename().string();
+        failure_ = detail::failure(err, step + " (temporary file " + name + ")", target_);
+    }
+    temp_.clear();
+}
+
+bool AtomicWriter::write(const void* data, std::size_t size) {
+    return writeAt(position_, data, size);
+}
+
+bool AtomicWriter::writeAt(std::uint64_t offset, const void* data, std::size_t size) {
+    if (!ok())
+        return false;
+    if (const int err = detail::writeAllAt(fd_, data, size, offset); err != 0) {
+        abandon(err, "cannot write");
+        return false;
+    }
+    position_ = offset + size;
+    return true;
+}
+
+WriteResult AtomicWriter::commit() {
+    if (!ok()) {
+        if (failure_.ok())
+            failure_ = detail::failure(EBADF, "cannot replace: the file was already written",
+                                       target_);
+        return failure_;
+    }
+    if (::fsync(fd_) != 0) {
+        abandon(errno, "cannot flush");
+        return failure_;
+    }
+    if (temp_.empty()) {
+        int err = 0;
+        temp_ = detail::linkUnnamed(fd_, target_, err);
+        if (temp_.empty()) {
+            abandon(err, "cannot name the temporary file");
+            return failure_;
+        }
+    }
+    // close() reports late write errors of some file systems (NFS): that is a failure too.
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) {
+        abandon(errno, "cannot close");
+        return failure_;
+    }
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        abandon(errno, "cannot replace");
+        return failure_;
+    }
+    temp_.clear();
+    const std::filesystem::path folder = detail::folderOf(target_);
+    WriteResult result;
+    if (const int err = detail::flushFolder(folder); err != 0)
+        result = detail::failure(err, "replaced, but cannot flush the folder " + folder.string(),
+                                 target_);
+    result.replaced = true;
+    return result;
+}
+
+} // namespace velloran::file

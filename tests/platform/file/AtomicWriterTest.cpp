@@ -1,0 +1,215 @@
+#include "platform/file/AtomicWriter.h"
+
+#include "tests/platform/file/FileTestFolder.h"
+#include "tests/platform/file/SmallDisk.h"
+
+#include <cerrno>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using velloran::file::AtomicWriter;
+using velloran::file::WriteResult;
+
+namespace {
+
+// The bytes written in pieces of `piece` bytes, then committed.
+WriteResult writeInPieces(const std::filesystem::path& target, const std::string& bytes,
+                          std::size_t piece) {
+    AtomicWriter file(target);
+    for (std::size_t done = 0; done < bytes.size(); done += piece)
+        if (!file.write(bytes.data() + done, std::min(piece, bytes.size() - done)))
+            break;
+    return file.commit();
+}
+
+} // namespace
+
+// Pieces in order, pieces out of order over a gap, and a header completed last all give the
+// file the bytes say, and only it.
+TEST(AtomicWriter, PiecesAtAnyOffsetMakeTheWholeFile) {
+    FileTestFolder dir;
+    const auto target = dir / "setup.tst";
+    FileTestFolder::write(target, "an older and longer file than any of the new ones");
+    struct Piece {
+        std::uint64_t at;
+        std::string bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Piece> pieces;
+        std::string expected;
+    } cases[] = {
+        {"in order", {{0, "head"}, {4, "-body"}, {9, "-tail"}}, "head-body-tail"},
+        {"header last", {{0, "????"}, {4, "body"}, {0, "HEAD"}}, "HEADbody"},
+        {"gap", {{6, "end"}, {0, "ab"}}, std::string("ab\0\0\0\0end", 9)},
+        {"nothing", {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AtomicWriter file(target);
+        for (const Piece& p : c.pieces)
+            ASSERT_TRUE(file.writeAt(p.at, p.bytes.data(), p.bytes.size()));
+        const WriteResult r = file.commit();
+        ASSERT_TRUE(r.ok()) << r.what;
+        EXPECT_TRUE(r.replaced);
+        EXPECT_EQ(FileTestFolder::read(target), c.expected);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"setup.tst"});
+    }
+    // write() goes on where the last write ended.
+    AtomicWriter file(target);
+    ASSERT_TRUE(file.writeAt(3, "def", 3));
+    ASSERT_TRUE(file.write("gh", 2));
+    ASSERT_TRUE(file.writeAt(0, "abc", 3));
+    ASSERT_TRUE(file.write("DEF", 3));
+    ASSERT_TRUE(file.commit().ok());
+    EXPECT_EQ(FileTestFolder::read(target), "abcDEFgh");
+}
+
+// A writer given up before commit, or destroyed, leaves the old file whole and no temporary.
+TEST(AtomicWriter, AWriterNotCommittedLeavesTheOldFile) {
+    FileTestFolder dir;
+    const auto target = dir / "data.prn";
+    FileTestFolder::write(target, "old");
+    {
+        AtomicWriter file(target);
+        ASSERT_TRUE(file.ok()) << file.failure().what;
+        ASSERT_TRUE(file.write("new bytes", 9));
+    }
+    EXPECT_EQ(FileTestFolder::read(target), "old");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"data.prn"});
+}
+
+TEST(AtomicWriter, AReplacedFileKeepsItsPermissions) {
+    FileTestFolder dir;
+    const auto target = dir / "registry.txt";
+    const mode_t saved = ::umask(022);
+    for (const mode_t mode : {0600, 0640, 0755, 0444}) {
+        FileTestFolder::write(target, "old");
+        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+        const WriteResult r = writeInPieces(target, "new bytes", 2);
+        ASSERT_TRUE(r.ok()) << r.what;
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(FileTestFolder::read(target), "new bytes");
+    }
+    ::umask(saved);
+}
+
+// The failure of the opening, of a piece or of the rename is what commit() answers; the
+// target stays as it was and nothing is left.
+TEST(AtomicWriter, AFailureIsReportedByCommitAndTheTargetStays) {
+    FileTestFolder dir;
+    std::filesystem::create_directories(dir / "folder");
+    FileTestFolder::write(dir / "kept.txt", "kept");
+    struct Case {
+        const char* what;
+        std::filesystem::path target;
+        int error;
+        const char* step;
+    } cases[] = {
+        {"missing folder", dir / "no-such-folder" / "x.tst", ENOENT, "cannot create"},
+        {"target is a folder", dir / "folder", EISDIR, "cannot replace"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AtomicWriter file(c.target);
+        file.write("new", 3);
+        const WriteResult r = file.commit();
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(r.replaced);
+        EXPECT_EQ(r.error, c.error) << r.what;
+        EXPECT_EQ(r.what.rfind(c.step, 0), 0u) << r.what;
+        EXPECT_FALSE(file.ok());
+        EXPECT_FALSE(file.write("more", 4)); // nothing more after a failure
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"folder", "kept.txt"}));
+    EXPECT_EQ(FileTestFolder::read(dir / "kept.txt"), "kept");
+}
+
+// A piece cut short by the file size limit ends the write: the later pieces do nothing, the
+// failure names the write, and the old file stays.
+TEST(AtomicWriter, APieceCutShortEndsTheWriteAndKeepsTheOldFile) {
+    FileTestFolder dir;
+    const auto target = dir / "settings.txt";
+    FileTestFolder::write(target, "old content");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{6, 6};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(2);
+        AtomicWriter file(target);
+        const bool first = file.write("1234", 4);
+        const bool second = file.write("5678", 4);
+        const bool third = file.write("9", 1);
+        const WriteResult r = file.commit();
+        const bool right = first && !second && !third && !r.ok() && !r.replaced &&
+                           r.error == EFBIG && r.what.rfind("cannot write", 0) == 0;
+        ::_exit(right ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(FileTestFolder::read(target), "old content");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"settings.txt"});
+}
+
+TEST(AtomicWriter, OnAFullDiskTheOldFileStaysAndNothingIsLeft) {
+    FileTestFolder dir;
+    std::filesystem::create_directories(dir / "disk");
+    const auto target = dir / "disk" / "setup.tst";
+    const int code = velloran::testing::onSmallDisk(dir / "disk", 64 * 1024, [&] {
+        FileTestFolder::write(target, "old content");
+        const WriteResult r = writeInPieces(target, std::string(1 << 20, 'n'), 1 << 14);
+        if (r.ok() || r.replaced || r.error != ENOSPC || r.cause != "the disk is full")
+            return 3;
+        if (FileTestFolder::read(target) != "old content")
+            return 4;
+        std::size_t entries = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir / "disk")) {
+            (void)e;
+            ++entries;
+        }
+        return entries == 1 ? 0 : 5;
+    });
+    if (code == velloran::testing::kNoSmallDisk)
+        GTEST_SKIP() << "no mount namespace for a small tmpfs";
+    EXPECT_EQ(code, 0);
+}
+
+// SIGKILL between two pieces: the old file stays whole and no temporary is left.
+TEST(AtomicWriter, AWriterKilledBetweenPiecesLeavesNoTemporary) {
+    FileTestFolder dir;
+    const auto target = dir / "data.prn";
+    FileTestFolder::write(target, "old");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        AtomicWriter file(target);
+        const std::string piece(1 << 20, 'b');
+        file.write(piece.data(), piece.size());
+        char c = file.ok() ? 1 : 0;
+        (void)!::write(ready[1], &c, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(c, 1) << "the first piece was not written";
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(FileTestFolder::read(target), "old");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"data.prn"});
+}
