@@ -8,6 +8,8 @@
 #include "app/frame/ui/MeasurementsTreeDialog.h"
 #include "app/frame/ui/SuiteCommands.h"
 #include "app/instrument/ui/InstrumentChooserDialog.h"
+#include "app/tracedata/ui/ShowDataDlg.h"
+#include "app/tracedata/ui/ShowDataPane.h"
 #include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "methods/probe/dialogs/ConfigureCal.h"
@@ -21,6 +23,7 @@
 #include "platform/operator/CallOperator.h"
 #include "platform/text/Printf.h"
 #include "programs/vovur/MultipleMeasurementsDialog.h"
+#include "programs/vovur/VovurChartCommands.h"
 #include "programs/vovur/VovurReport.h"
 #include "programs/vovur/VovurResources.h"
 
@@ -110,7 +113,10 @@ VovurApp::VovurApp(velloran::ui::Profile& profile, velloran::registry::Store sto
     automation_ = std::make_unique<VovurAutomation>(*document_);
     ServeAutomation(*automation_);
     Panes().SetMeasurements([this] { ShowMeasurements(); });
+    // The probe has a permittivity only: the permeability boxes add no column.
+    Panes().TraceDataPane().Dialog().SetPermeabilityColumns(false);
     Router().AddTarget(&Panes());
+    Router().AddTarget(chartHost_.ProbeCommands(View(), Frame()));
     Router().AddTarget(chartHost_.Commands(View(), Frame()));
     Router().AddTarget(document_.get());
     Router().AddTarget(&App());
