@@ -2,6 +2,8 @@
 
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
 #include "app/channelcmd/ChannelTraces.h"
+#include "app/datafiles/SaveDataOptions.h"
+#include "app/datafiles/ui/QtDataFileDialogs.h"
 #include "app/frame/StatusPaneTexts.h"
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/FrameWindowHost.h"
@@ -77,9 +79,19 @@ public:
         return vovur_.App().OpenDocumentFile(path);
     }
     bool AskCsvOptions(int& scope, int& format, std::string& unit) override {
-        (void)scope;
-        (void)format;
-        (void)unit;
+        if (op::NoteForCall("The save options need the operator; use the File menu."))
+            return false;
+        datafiles::SaveDataOptions options;
+        options.scope = scope;
+        options.format = format;
+        options.unit = unit;
+        options.resultsScopeText = std::string(1, 'e'); // the permittivity alone
+        datafiles::QtDataFileDialogs dialogs(&vovur_.Frame());
+        if (!dialogs.AskSaveDataOptions(options))
+            return false;
+        scope = options.scope;
+        format = options.format;
+        unit = options.unit;
         return true;
     }
     void RunMultipleMeasurements() override {

@@ -7,6 +7,7 @@
 #include "instruments/core/ModuleClassIds.h"
 #include "methods/probe/document/VovurCommandIds.h"
 #include "model/containers/DataContainer.h"
+#include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "app/frame/ui/FramePanes.h"
 #include "app/tracedata/ui/ShowDataDlg.h"
@@ -22,6 +23,10 @@
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
@@ -32,6 +37,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -282,6 +289,39 @@ TEST_F(VovurWindow, TheChartMenusOfferThePermittivityFormatsOfTheActiveTrace) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Frequency(Hz)", "\u03b5'", "\u03b5''",
                                                 "Loss Tan \u03b5"}));
     EXPECT_EQ(table.RowCount(), 11);
+}
+
+// "Save Data File..." to a .csv opens the save options: the results scope is "e" and takes no
+// displayed format; the chosen format and unit shape the file, and are kept for next time.
+TEST_F(VovurWindow, TheCsvSaveOptionsShapeTheFile) {
+    ConnectAndCalibrate();
+    Under("probe epsilon 20,-2");
+    app->Frame().RunCommand(vovur::id::kTriggerMeasurement);
+    Wait(100);
+    velloran::ui::ScriptedFileChooser files;
+    velloran::ui::ScopedFileChooser useFiles(files);
+    const std::filesystem::path path = dir / "results.csv";
+    files.Answer(path.string());
+    std::string scopeText;
+    bool displayedEnabled = true;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        scopeText = modal->findChild<QRadioButton*>(QStringLiteral("scope0"))->text().toStdString();
+        displayedEnabled = modal->findChild<QRadioButton*>(QStringLiteral("format2"))->isEnabled();
+        modal->findChild<QRadioButton*>(QStringLiteral("format1"))->click();
+        modal->findChild<QComboBox*>(QStringLiteral("unit"))->setCurrentText(QStringLiteral("GHz"));
+        modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    app->Frame().RunCommand(vovur::id::kSaveDataFile);
+    EXPECT_EQ(scopeText, "e");
+    EXPECT_FALSE(displayedEnabled);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    // The column line of the loss-tangent form, and 0.3 GHz as the first row's frequency.
+    EXPECT_NE(text.str().find("frequency(GHz),e',e''/e'\r\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("         0.3000,"), std::string::npos) << text.str();
+    EXPECT_EQ(profile->GetInt("Preferences", "DataFormat", -1), 1);
+    EXPECT_EQ(profile->GetInt("Preferences", "DataScope", -1), 0);
 }
 
 } // namespace
