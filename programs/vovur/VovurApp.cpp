@@ -1,6 +1,7 @@
 #include "programs/vovur/VovurApp.h"
 
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
+#include "app/channel/ui/ChannelsDialog.h"
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/datafiles/SaveDataOptions.h"
 #include "app/datafiles/ui/QtDataFileDialogs.h"
@@ -19,6 +20,7 @@
 #include "methods/probe/dialogs/ui/ConfigureCalDialog.h"
 #include "methods/probe/dialogs/ui/SelectionDialogs.h"
 #include "methods/probe/dialogs/ui/SweepSheetDialog.h"
+#include "methods/probe/document/ProbeChannelCommands.h"
 #include "methods/probe/document/VovurCommandIds.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "model/command/CommandHistory.h"
@@ -101,6 +103,14 @@ public:
         dialog.exec();
     }
     void MeasurementReport() override { RunMeasurementReport(vovur_.View(), vovur_.Document()); }
+    void RunChannelsDialog() override {
+        if (op::NoteForCall("The Channels dialog needs the operator."))
+            return;
+        channelui::ChannelSetOf<CProbeChannelMgr, CProbe> set(vovur_.Document().channels);
+        channelui::ChannelsDialog dialog(set, &vovur_.View(), false, &vovur_.Frame());
+        dialog.SetChannelsChangedHandler([this] { vovur_.UpdateStatusPanes(); });
+        dialog.exec();
+    }
 
 private:
     VovurApp& vovur_;

@@ -18,8 +18,7 @@ constexpr int kMaterialResults = 8;
 VovurChartHost::VovurChartHost() = default;
 VovurChartHost::~VovurChartHost() = default;
 
-VovurChartCommands* VovurChartHost::ProbeCommands(CNewView& view,
-                                                  velloran::ui::MainFrame& frame) {
+VovurChartCommands* VovurChartHost::ProbeCommands(CNewView& view, velloran::ui::MainFrame& frame) {
     if (!probeCommands_) {
         Commands(view, frame);
         probeCommands_ = std::make_unique<VovurChartCommands>(view, *ViewCommands(), *this);

@@ -40,8 +40,7 @@ struct FormatEntryState {
     bool enabled = false;
     bool checked = false;
 };
-FormatEntryState FormatEntry(const chartmenu::FormatRow& row, bool hasTrace, int kind,
-                             int format);
+FormatEntryState FormatEntry(const chartmenu::FormatRow& row, bool hasTrace, int kind, int format);
 
 // The menus' entries: the "Chart" menu, the trace menu for a trace of that kind (the framework's
 // entries without "Format" for a kind without formats) and the chart menu.

@@ -2,18 +2,18 @@
 // menu against the analyzer simulator's probe fixture over loopback that ends as the "Data"
 // trace on the chart, the port pane, and the report of that measurement read by pdftotext.
 
+#include "app/frame/ui/FramePanes.h"
+#include "app/tracedata/ui/ShowDataDlg.h"
+#include "app/tracedata/ui/ShowDataPane.h"
 #include "chart/trace/NewTrace.h"
+#include "chart/view/NewPlot.h"
 #include "chart/view/NewView.h"
+#include "chart/viewmenu/ChartCommandIds.h"
 #include "instruments/core/ModuleClassIds.h"
 #include "methods/probe/document/VovurCommandIds.h"
 #include "model/containers/DataContainer.h"
 #include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
-#include "app/frame/ui/FramePanes.h"
-#include "app/tracedata/ui/ShowDataDlg.h"
-#include "app/tracedata/ui/ShowDataPane.h"
-#include "chart/view/NewPlot.h"
-#include "chart/viewmenu/ChartCommandIds.h"
 #include "programs/vovur/VovurApp.h"
 #include "programs/vovur/VovurChartCommands.h"
 #include "programs/vovur/VovurReport.h"
@@ -23,25 +23,26 @@
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -251,10 +252,9 @@ TEST_F(VovurWindow, TheChartMenusOfferThePermittivityFormatsOfTheActiveTrace) {
     });
     QTest::mouseClick(&app->View(), Qt::RightButton, {},
                       QPoint((grid.left + grid.right) / 2, grid.top + 20));
-    EXPECT_EQ(newTrace, (std::vector<std::string>{"&\u03b5' greyed", "&\u03b5'' greyed",
-                                                  "&Loss Tangent \u03b5 greyed",
-                                                  "&Cole - Cole \u03b5 greyed",
-                                                  "Measurements... enabled"}));
+    EXPECT_EQ(newTrace, (std::vector<std::string>{
+                            "&\u03b5' greyed", "&\u03b5'' greyed", "&Loss Tangent \u03b5 greyed",
+                            "&Cole - Cole \u03b5 greyed", "Measurements... enabled"}));
 
     ConnectAndCalibrate();
     Under("probe epsilon 20,-2");
@@ -322,6 +322,54 @@ TEST_F(VovurWindow, TheCsvSaveOptionsShapeTheFile) {
     EXPECT_NE(text.str().find("         0.3000,"), std::string::npos) << text.str();
     EXPECT_EQ(profile->GetInt("Preferences", "DataFormat", -1), 1);
     EXPECT_EQ(profile->GetInt("Preferences", "DataScope", -1), 0);
+}
+
+// "Channels..." of the Calibration menu opens the Channels dialog on the probe channels: a
+// copy of the calibrated channel becomes the active second channel with its "Data" trace, and
+// Delete takes it out again, each through the command history.
+TEST_F(VovurWindow, TheChannelsDialogWorksOnTheProbeChannels) {
+    ConnectAndCalibrate();
+    CVovurDoc& doc = app->Document();
+    doc.Active()->SetDescription("Probe A");
+    std::vector<std::string> captions;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        captions.push_back(modal->windowTitle().toStdString());
+        modal->findChild<QPushButton*>(QStringLiteral("copyButton"))->click();
+        captions.push_back(modal->windowTitle().toStdString());
+        modal->close();
+    });
+    app->Frame().RunCommand(vovur::id::kChannels);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Channels - Active Channel 1",
+                                                  "Channels - Active Channel 2"}));
+    ASSERT_EQ(doc.channels.GetChannelCount(), 2);
+    const CProbe* copy = doc.channels.GetChannel(2);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetDescription(), "Copy of Ch1");
+    EXPECT_EQ(copy->m_nCalType, 1); // the settings came along
+    EXPECT_EQ(copy->m_dWaterTemp, 25.0);
+    EXPECT_EQ(doc.channels.GetActiveChannelNumber(), 2);
+    bool dataTraceOfCopy = false;
+    CPlotModel* chart = app->View().GetActivePlot();
+    for (int t = 0; t < chart->GetTraceCount(); ++t) {
+        const CDataContainer* c = chart->GetTrace(t)->GetDataContainer();
+        dataTraceOfCopy = dataTraceOfCopy || (c != nullptr && c->id.setupId == 2);
+    }
+    EXPECT_TRUE(dataTraceOfCopy);
+
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        // The warning before the delete, answered OK.
+        velloran::ui::test::WhenModal([](QWidget* question) {
+            auto* box = qobject_cast<QMessageBox*>(question);
+            ASSERT_NE(box, nullptr);
+            box->button(QMessageBox::Ok)->click();
+        });
+        modal->findChild<QPushButton*>(QStringLiteral("deleteButton"))->click();
+        modal->close();
+    });
+    app->Frame().RunCommand(vovur::id::kChannels);
+    EXPECT_EQ(doc.channels.GetChannelCount(), 1);
+    EXPECT_EQ(doc.channels.GetActiveChannelNumber(), 1);
+    EXPECT_EQ(doc.Active()->GetDescription(), "Probe A");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "methods/probe/document/VovurChartFormats.h"
 
 #include <gtest/gtest.h>
+#include <span>
 #include <string>
 
 namespace {
@@ -36,22 +37,23 @@ TEST(VovurChartFormats, EveryCommandSetsItsClassAndFormat) {
         EXPECT_EQ(row->kind, c.kind) << c.id;
         EXPECT_EQ(row->format, c.format) << c.id;
     }
-    for (int k = 0; k < 4; ++k) {
-        for (unsigned first : {32970u, 32991u}) {
-            const FormatColumn column = first == 32970u ? FormatColumn::Trace : FormatColumn::FormatAll;
-            const chartmenu::FormatRow* row = vovur::chart::FindRow(first + k, column);
-            ASSERT_NE(row, nullptr) << first + k;
-            EXPECT_EQ(row->kind, 1);
-            EXPECT_EQ(row->format, k + 1);
-        }
-    }
-    for (int k = 0; k < 10; ++k) {
-        for (unsigned first : {33012u, 33022u}) {
-            const FormatColumn column = first == 33012u ? FormatColumn::Trace : FormatColumn::FormatAll;
-            const chartmenu::FormatRow* row = vovur::chart::FindRow(first + k, column);
-            ASSERT_NE(row, nullptr) << first + k;
-            EXPECT_EQ(row->kind, 2);
-            EXPECT_EQ(row->format, kSParameterOrder[k]) << first + k;
+    constexpr int kEpsilonOrder[] = {1, 2, 3, 4};
+    const struct {
+        unsigned first;
+        FormatColumn column;
+        int kind;
+        std::span<const int> formats;
+    } blocks[] = {{32970, FormatColumn::Trace, 1, kEpsilonOrder},
+                  {32991, FormatColumn::FormatAll, 1, kEpsilonOrder},
+                  {33012, FormatColumn::Trace, 2, kSParameterOrder},
+                  {33022, FormatColumn::FormatAll, 2, kSParameterOrder}};
+    for (const auto& b : blocks) {
+        for (std::size_t k = 0; k < b.formats.size(); ++k) {
+            const unsigned id = b.first + static_cast<unsigned>(k);
+            const chartmenu::FormatRow* row = vovur::chart::FindRow(id, b.column);
+            ASSERT_NE(row, nullptr) << id;
+            EXPECT_EQ(row->kind, b.kind) << id;
+            EXPECT_EQ(row->format, b.formats[k]) << id;
         }
     }
     // The permeability formats have no command; a main-menu number is no trace-menu one.
