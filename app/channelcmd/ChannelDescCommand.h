@@ -1,6 +1,6 @@
 #pragma once
-// "Chan Desc": a channel's description, undoably. A number that names no channel changes
-// nothing.
+// "Chan Desc": a channel's description, undoably, over any method's channel manager. A number
+// that names no channel changes nothing.
 
 #include "model/command/Q7360RCommand.h"
 
@@ -8,16 +8,31 @@
 
 class CChannelMgr;
 
-class CChannelDescCommand : public CQ7360RCommand {
+template <class Manager> class CChannelDescCommandOf : public CQ7360RCommand {
 public:
-    CChannelDescCommand(CChannelMgr& channels, int channel, const std::string& newText);
-    int DoExecute() override;
-    int DoUndo() override;
+    CChannelDescCommandOf(Manager& channels, int channel, const std::string& newText)
+        : channelMgr(channels), channel(channel), newText(newText) {
+        SetName("Chan Desc");
+    }
+    int DoExecute() override {
+        if (auto* line = channelMgr.GetChannel(channel)) {
+            oldText = line->GetDescription();
+            line->SetDescription(newText);
+        }
+        return 0;
+    }
+    int DoUndo() override {
+        if (auto* line = channelMgr.GetChannel(channel))
+            line->SetDescription(oldText);
+        return 0;
+    }
     int DoRedo() override { return DoExecute(); }
 
 private:
-    CChannelMgr& channelMgr;
+    Manager& channelMgr;
     int channel;
     std::string newText;
     std::string oldText;
 };
+
+using CChannelDescCommand = CChannelDescCommandOf<CChannelMgr>;

@@ -5,6 +5,7 @@
 #include "chart/math/MathOperand.h"
 #include "chart/math/TraceMathInfo.h"
 #include "chart/trace/NewTrace.h"
+#include "chart/viewcmd/ChannelFrequencies.h"
 #include "model/containers/DataContainer.h"
 
 namespace channelcmd {
@@ -80,6 +81,13 @@ void RefreshChannelTraces(IChartDocumentSource* charts, int channel) {
         }
     }
     view->InvalidateAllPlots();
+}
+
+std::vector<double> ChannelFrequencies(const IChannelFrequencies& channels, int channel) {
+    std::vector<double> f;
+    if (!channels.GetChannelFrequencies(channel, f))
+        f.clear();
+    return f;
 }
 
 std::vector<double> ChannelFrequencies(const CChannelMgr& channels, int channel) {

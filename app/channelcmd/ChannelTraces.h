@@ -6,6 +6,7 @@
 #include <vector>
 
 class CChannelMgr;
+class IChannelFrequencies;
 class CNewTrace;
 class CChartDocument;
 class IChartDocumentSource;
@@ -29,5 +30,7 @@ bool ViewShowsChannel(IChartDocumentSource* view, int channel);
 void RefreshChannelTraces(IChartDocumentSource* view, int channel);
 // The channel's frequency list (Hz).
 std::vector<double> ChannelFrequencies(const CChannelMgr& channels, int channel);
+// The same of any method's channels; empty for a number that names no channel.
+std::vector<double> ChannelFrequencies(const IChannelFrequencies& channels, int channel);
 
 } // namespace channelcmd

@@ -3,6 +3,7 @@
 // traces, and math traces whose definition refers to it at any depth). When it was the
 // active channel, its next neighbour (else the one before it) becomes active first. Undo
 // gives back the same channel, its current measurements and its traces at their positions.
+// One template serves every method's channel manager.
 
 #include "model/command/Q7360RCommand.h"
 
@@ -15,10 +16,10 @@ class CLine;
 class CChartDocument;
 class IChartDocumentSource;
 
-class CDeleteChannelCommand : public CQ7360RCommand {
+template <class Manager, class Channel> class CDeleteChannelCommandOf : public CQ7360RCommand {
 public:
-    CDeleteChannelCommand(IChartDocumentSource* view, CChannelMgr& channels, int channel);
-    ~CDeleteChannelCommand() override;
+    CDeleteChannelCommandOf(IChartDocumentSource* view, Manager& channels, int channel);
+    ~CDeleteChannelCommandOf() override;
     int OnBeforeExecute() override;
     int DoExecute() override;
     int DoUndo() override;
@@ -26,8 +27,11 @@ public:
 
 private:
     CChartDocument* view; // the charts the commands change (may be null)
-    CChannelMgr& channelMgr;
+    Manager& channelMgr;
     int channel;
-    std::unique_ptr<CLine> detachedLine;
+    std::unique_ptr<Channel> detachedLine;
     std::vector<CDataContainer*> savedContainers; // one reference each
 };
+
+using CDeleteChannelCommand = CDeleteChannelCommandOf<CChannelMgr, CLine>;
+extern template class CDeleteChannelCommandOf<CChannelMgr, CLine>;

@@ -1,8 +1,9 @@
 #pragma once
 // "New Chan": a new default channel, or a copy of an existing one described "Copy of Ch%d",
-// with empty result sets; optionally made active, given a new chart and its "Data" (and,
-// unless it computes only the average, "Fwd" and "Rev") traces. Undo takes the channel and
-// its current measurements out; redo puts the same objects back under the same number.
+// with empty result sets; optionally made active, given a new chart and its "Data" (and, for a
+// channel that computes forward and reverse results, "Fwd" and "Rev") traces. Undo takes the
+// channel and its current measurements out; redo puts the same objects back under the same
+// number. One template serves every method's channel manager.
 
 #include "model/command/Q7360RCommand.h"
 
@@ -15,13 +16,13 @@ class CLine;
 class CChartDocument;
 class IChartDocumentSource;
 
-class CNewChannelCommand : public CQ7360RCommand {
+template <class Manager, class Channel> class CNewChannelCommandOf : public CQ7360RCommand {
 public:
     // sourceChannel: the channel copied; a number that names no channel (-1) makes a new
     // default channel.
-    CNewChannelCommand(IChartDocumentSource* view, CChannelMgr& channels, int sourceChannel,
-                       bool activate, bool newChart, bool createTraces);
-    ~CNewChannelCommand() override;
+    CNewChannelCommandOf(IChartDocumentSource* view, Manager& channels, int sourceChannel,
+                         bool activate, bool newChart, bool createTraces);
+    ~CNewChannelCommandOf() override;
     int DoExecute() override;
     int OnAfterExecute() override;
     int DoUndo() override;
@@ -32,12 +33,15 @@ public:
 
 private:
     CChartDocument* view; // the charts the commands change (may be null)
-    CChannelMgr& channelMgr;
+    Manager& channelMgr;
     int sourceChannel;
     bool activate;
     bool newChart;
     bool createTraces;
     int newChannel = -1;
-    std::unique_ptr<CLine> detachedLine;
+    std::unique_ptr<Channel> detachedLine;
     std::vector<CDataContainer*> savedContainers; // one reference each
 };
+
+using CNewChannelCommand = CNewChannelCommandOf<CChannelMgr, CLine>;
+extern template class CNewChannelCommandOf<CChannelMgr, CLine>;

@@ -17,6 +17,9 @@ struct SaveDataOptions {
 
     int scope = 0;
     int format = 0;
+    // The first scope's radio: the results the application computes ("e && u"; a method
+    // without a permeability "e").
+    std::string resultsScopeText = "e && u";
     std::string unit = "Hz";
     bool displayedEnabled = true;
 

@@ -1,8 +1,8 @@
 #include "app/document/DocumentAutomation.h"
 
 #include "app/document/TamrixDoc.h"
+#include "app/frame/FrameAutomation.h"
 #include "instruments/core/IMeas.h"
-#include "platform/operator/CallOperator.h"
 #include "platform/operator/Operator.h"
 #include "platform/text/Printf.h"
 
@@ -16,17 +16,9 @@ namespace {
 namespace au = velloran::automation;
 using au::Type;
 using au::Value;
-
-au::Parameter In(const char* name, Type type) {
-    return {name, type, false, false};
-}
-au::Parameter Out(const char* name, Type type) {
-    return {name, type, true, false};
-}
-// By reference, read and written.
-au::Parameter InOut(const char* name, Type type) {
-    return {name, type, true, true};
-}
+using frame::automation::In;
+using frame::automation::InOut;
+using frame::automation::Out;
 
 const std::vector<au::Method>& Table() {
     static const std::vector<au::Method> methods = [] {
@@ -83,10 +75,10 @@ namespace {
 
 // A refusal: its reason goes into the answer of the call from outside.
 void Tell(const std::string& reason) {
-    velloran::op::NoteForCall(reason);
+    frame::automation::Refuse(reason);
 }
 
-constexpr const char* kNoInstrument = "This function requires an instrument.";
+using frame::automation::kNoInstrument;
 
 // The analyzer holds what was asked: the same number to the precision of the bus's float.
 bool Took(double held, double asked) {
@@ -108,21 +100,18 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         const CMyTrace& slot = doc_.legacyTraces[0];
         const int num = a[0].l;
         const int stored = std::min(slot.eArray.GetSize(), slot.uArray.GetSize());
-        if (num < 0 || num >= stored) {
-            Tell(Sprintf("There is no point %d: the measurement holds %d points.", num, stored));
+        if (!frame::automation::PointHeld(num, stored, "the measurement holds"))
             return au::kOk;
-        }
         a[2].f = static_cast<float>(slot.eArray[num].re);
         a[3].f = static_cast<float>(slot.eArray[num].im);
         a[4].f = static_cast<float>(slot.uArray[num].re);
         a[5].f = static_cast<float>(slot.uArray[num].im);
-        if (!line || num >= line->sweep.frequencyList.GetSize()) {
-            Tell(Sprintf("Point %d lies beyond the channel's frequency list.", num));
-            return au::kInvalidArgument;
-        }
-        a[1].f = static_cast<float>(line->sweep.frequencyList[num]);
-        result = 0;
-        return au::kOk;
+        const CFreqList* list = line ? &line->sweep.frequencyList : nullptr;
+        const std::int32_t delivered = frame::automation::PointFrequency(
+            num, list ? list->GetData() : nullptr, list ? list->GetSize() : 0, a[1].f);
+        if (delivered == au::kOk)
+            result = 0;
+        return delivered;
     }
     case 3: {
         result = doc_.AutomationSetMeasurement(a[0].d, a[1].d, a[2].l, a[3].l);
@@ -147,7 +136,7 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         return au::kOk;
     case 9: {
         if (!line) {
-            Tell("There is no active channel.");
+            Tell(frame::automation::kNoActiveChannel);
             return au::kOk;
         }
         const int num = a[0].l;
@@ -155,11 +144,8 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         const CFreqList& f = line->sweep.frequencyList;
         const int points = std::min({f.GetSize(), w.s11.GetSize(), w.s21.GetSize(),
                                      w.s12.GetSize(), w.s22.GetSize()});
-        if (num < 0 || num >= points) {
-            Tell(Sprintf("There is no point %d: the channel's S-parameters hold %d points.", num,
-                         points));
+        if (!frame::automation::PointHeld(num, points, "the channel's S-parameters hold"))
             return au::kOk;
-        }
         a[1].f = static_cast<float>(f[num]);
         const CData* arrays[] = {&w.s11, &w.s21, &w.s12, &w.s22};
         for (int k = 0; k < 4; ++k) {
@@ -261,11 +247,8 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
     }
     case 20:
     case 21:
-        if (dispId == 20 ? doc_.Host().ShowMainWindow() : doc_.Host().HideMainWindow()) {
-            result = 0;
-        } else {
-            Tell("There is no main window.");
-        }
+        result = frame::automation::MainWindowResult(dispId == 20 ? doc_.Host().ShowMainWindow()
+                                                                  : doc_.Host().HideMainWindow());
         return au::kOk;
     case 22:
         result = doc_.AutomationActivate(a[0].l);

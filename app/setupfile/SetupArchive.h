@@ -7,6 +7,7 @@
 // the image into the document and brings the view and the instrument in line. A file that
 // fails in the first step changes nothing of the document but its load-message flags.
 
+#include "app/setupfile/SetupEnvelope.h"
 #include "app/setupfile/SetupImage.h"
 
 #include <string_view>
@@ -19,13 +20,6 @@ class ArchiveStream;
 class SetupViewArchive;
 
 namespace setupfile {
-
-inline constexpr const char* kReadingCaption = "Reading Setup file";
-inline constexpr const char* kNewerMessage =
-    "Improper file type.  This file was saved in a newer version and not compatible for this "
-    "program.";
-inline constexpr const char* kNotSetupMessage =
-    "Improper file type.  This file is not a setup file for this program.";
 
 // Writes the whole archive of document; the view section only when view has a view.
 void WriteSetupArchive(CTamrixDoc& document, CArchive& ar, SetupViewArchive* view);

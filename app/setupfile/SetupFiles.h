@@ -3,6 +3,8 @@
 // "Contents" stream, and the bare archive of the default setup "zovo.dev". Install wires the
 // document's load and save hooks to them.
 
+#include "app/setupfile/SetupEnvelope.h"
+
 #include <exception>
 #include <iosfwd>
 #include <string>
@@ -12,8 +14,6 @@ class CTamrixDoc;
 class SetupViewArchive;
 
 namespace setupfile {
-
-inline constexpr const char* kContentsStream = "Contents";
 
 // Installs the readers and writers on document. view (may be null, not owned) is the chart
 // view's section; it must outlive the document's use of it.

@@ -20,24 +20,13 @@ void CheckHeader(CTamrixDoc& doc, const std::string& header, double fileVersion)
         std::string_view(doc.versionText, strnlen(doc.versionText, sizeof doc.versionText)));
     if (HasFileTag(header) && fileVersion <= program)
         return;
-    if (doc.showLoadMessages)
-        op::Current().MessageBox(fileVersion > program ? kNewerMessage : kNotSetupMessage,
-                                 kReadingCaption, op::kOk | op::kIconExclamation);
-    else
+    if (!doc.showLoadMessages)
         doc.setupLoaded = false;
-    throw CArchiveException(CArchiveException::badIndex, "");
+    RefuseSetupHeader(fileVersion > program, doc.showLoadMessages);
 }
 
 void CheckInstrument(CTamrixDoc& doc, const std::string& fileId) {
-    const std::string current = doc.GetInstrumentId();
-    if (!doc.showLoadMessages || fileId.find(current) != std::string::npos)
-        return;
-    const int answer = op::Current().MessageBox(
-        "This setup file was not created by the currently selected instrument, '" + current +
-            "'. It was created by '" + fileId + "'.",
-        kReadingCaption, op::kOkCancel);
-    if (answer == op::kAnswerCancel)
-        throw CArchiveException(CArchiveException::badSchema, "");
+    ConfirmSetupInstrument(doc.GetInstrumentId(), fileId, doc.showLoadMessages, op::kOkCancel);
 }
 
 // The eleven format records: the third to the twelfth object, the twelfth read twice so that

@@ -31,6 +31,8 @@ constexpr std::array<ChoiceSource, TraceDataTable::kChoiceCount> kSources{{
     {kPlotMuLossTangent, false},
 }};
 
+constexpr int kFirstPermeabilityChoice = 3;
+
 CNewTrace* ActiveTrace(const CPlotModel* chart) {
     return chart != nullptr ? chart->GetActiveTrace() : nullptr;
 }
@@ -129,7 +131,8 @@ void TraceDataTable::Rebuild(const CNewTrace& trace) {
         }
     }
     for (int c = 0; c < kChoiceCount; ++c) {
-        if (!checked_[static_cast<std::size_t>(c)]) {
+        if (!checked_[static_cast<std::size_t>(c)] ||
+            (!permeabilityColumns_ && c >= kFirstPermeabilityChoice)) {
             continue;
         }
         const ChoiceSource& s = kSources[static_cast<std::size_t>(c)];

@@ -36,6 +36,11 @@ public:
     // All six choices ticked, no trace, no columns.
     TraceDataTable();
 
+    // The permeability choices (u', u'', loss tangent of u) add columns, as by default; a
+    // method without a permeability keeps their boxes but never their columns.
+    void SetPermeabilityColumns(bool on) { permeabilityColumns_ = on; }
+    bool PermeabilityColumns() const { return permeabilityColumns_; }
+
     bool IsChoiceChecked(int choice) const;
     void SetChoiceChecked(int choice, bool checked);
     // The label and the six check boxes are shown.
@@ -77,6 +82,7 @@ private:
     void PlaceMarkerRow(CNewTrace& trace);
 
     std::array<bool, kChoiceCount> checked_{};
+    bool permeabilityColumns_ = true;
     bool choicesShown_ = true;
     // Never dereferenced: the trace may be gone; the id tells a new trace at the same address.
     const CNewTrace* shownTrace_ = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/docx/DocumentFiller.h"
 #include "platform/operator/Operator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -74,16 +75,23 @@ void FillPage(docx::DocumentFiller& filler, const CReportSettings& s, const CCha
             Check(filler.SetTextField(name, Lines(*lines)), filler);
         }
     }
-    for (int k = 0; k < 4; ++k) {
-        Check(filler.SetImageField(kImageFields[k], r.images[static_cast<std::size_t>(k)]), filler);
+    // A method with fewer pictures (the permittivity alone) leaves the other fields unfilled;
+    // closing the page removes them.
+    for (std::size_t k = 0; k < std::min<std::size_t>(4, r.images.size()); ++k) {
+        Check(filler.SetImageField(kImageFields[k], r.images[k]), filler);
     }
+    const bool permeability = !r.muReal.empty() || !r.muImag.empty();
     Check(filler.SetTextField("Frequency Unit", unit), filler);
     Check(filler.BeginTable(kTable), filler);
     for (std::size_t j = 0; j < r.frequencies.size(); ++j) {
         auto at = [j](const std::vector<double>& v) { return j < v.size() ? v[j] : 0.0; };
         char row[200];
-        std::snprintf(row, sizeof row, "%f,%f,%f,%f,%f", r.frequencies[j] / factor, at(r.epsReal),
-                      at(r.epsImag), at(r.muReal), at(r.muImag));
+        if (permeability)
+            std::snprintf(row, sizeof row, "%f,%f,%f,%f,%f", r.frequencies[j] / factor,
+                          at(r.epsReal), at(r.epsImag), at(r.muReal), at(r.muImag));
+        else
+            std::snprintf(row, sizeof row, "%f,%f,%f", r.frequencies[j] / factor, at(r.epsReal),
+                          at(r.epsImag));
         Check(filler.AddTableRow(kTable, row, 44), filler);
     }
     Check(filler.EndTable(kTable), filler);
@@ -142,7 +150,10 @@ WordReportResult WriteDocumentReport(const CReportSettings& settings,
         docx::DocumentFiller filler;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const CChannelReportData& r = *records[i];
-            if (r.images.size() < 4) {
+            // One picture per format the record asks for (the transmission line's four when
+            // it names none).
+            const std::size_t pictures = r.imageFormats.empty() ? 4 : r.imageFormats.size();
+            if (r.images.size() < pictures) {
                 throw ReportFailed{"The report could not be made: channel " +
                                    std::to_string(r.channelNumber) + " has no results to show."};
             }

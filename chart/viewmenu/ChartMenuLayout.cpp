@@ -21,9 +21,13 @@ void Append(std::vector<MenuItem>& to, const std::vector<MenuItem>& items) {
 } // namespace
 
 std::vector<MenuItem> FormatEntries(int kind, FormatColumn column) {
+    return FormatEntries(RowsOfKind(kind), column);
+}
+
+std::vector<MenuItem> FormatEntries(std::span<const FormatRow> rows, FormatColumn column) {
     std::vector<MenuItem> items;
-    for (const FormatRow& row : RowsOfKind(kind)) {
-        if (kind != kSParameterKind && row.format == 5)
+    for (const FormatRow& row : rows) {
+        if (row.kind != kSParameterKind && row.format == 5)
             items.push_back(Separator());
         const CommandId id = column == FormatColumn::Main    ? row.mainId
                              : column == FormatColumn::Trace ? row.traceId
@@ -45,13 +49,30 @@ std::vector<MenuItem> NewTraceEntries(bool contextMenu) {
     return items;
 }
 
+ChartMenuParts StandardMenuParts() {
+    ChartMenuParts parts;
+    parts.formats = FormatEntries(kMaterialKind, FormatColumn::Main);
+    Append(parts.formats, FormatEntries(kSParameterKind, FormatColumn::Main));
+    parts.newTrace = NewTraceEntries(false);
+    parts.contextNewTrace = NewTraceEntries(true);
+    parts.measurements = kMeasurements;
+    parts.contextMeasurements = kCtxMeasurements;
+    parts.contextTraceMath = kCtxTraceMath;
+    parts.contextUndo = kCtxUndo;
+    parts.contextRedo = kCtxRedo;
+    return parts;
+}
+
 MenuItem MainChartPopup() {
-    std::vector<MenuItem> items = FormatEntries(kMaterialKind, FormatColumn::Main);
-    Append(items, FormatEntries(kSParameterKind, FormatColumn::Main));
+    return MainChartPopup(StandardMenuParts());
+}
+
+MenuItem MainChartPopup(const ChartMenuParts& parts) {
+    std::vector<MenuItem> items = parts.formats;
     items.push_back(Separator());
-    std::vector<MenuItem> newTrace = NewTraceEntries(false);
+    std::vector<MenuItem> newTrace = parts.newTrace;
     newTrace.push_back(Separator());
-    newTrace.push_back(Item(kMeasurements, "Measurements..."));
+    newTrace.push_back(Item(parts.measurements, "Measurements..."));
     items.push_back(PopupOf("New Trace", std::move(newTrace)));
     items.push_back(Separator());
     items.push_back(Item(kAutoscaleMenu, "Autoscale "));
@@ -82,10 +103,18 @@ MenuItem MainChartPopup() {
 }
 
 std::vector<MenuItem> TraceContextMenu(int kind) {
+    if (kind != kMaterialKind && kind != kSParameterKind)
+        return TraceContextMenu({}, {});
+    return TraceContextMenu(FormatEntries(kind, FormatColumn::Trace),
+                            FormatEntries(kind, FormatColumn::FormatAll));
+}
+
+std::vector<MenuItem> TraceContextMenu(std::vector<MenuItem> format,
+                                       std::vector<MenuItem> formatAll) {
     std::vector<MenuItem> items;
-    if (kind == kMaterialKind || kind == kSParameterKind) {
-        items.push_back(PopupOf("Format", FormatEntries(kind, FormatColumn::Trace)));
-        items.push_back(PopupOf("Format All", FormatEntries(kind, FormatColumn::FormatAll)));
+    if (!format.empty()) {
+        items.push_back(PopupOf("Format", std::move(format)));
+        items.push_back(PopupOf("Format All", std::move(formatAll)));
         items.push_back(Separator());
     }
     items.push_back(Item(kTraceRename, "Rename"));
@@ -100,12 +129,16 @@ std::vector<MenuItem> TraceContextMenu(int kind) {
 }
 
 std::vector<MenuItem> ChartContextMenu() {
-    std::vector<MenuItem> newTrace = NewTraceEntries(true);
+    return ChartContextMenu(StandardMenuParts());
+}
+
+std::vector<MenuItem> ChartContextMenu(const ChartMenuParts& parts) {
+    std::vector<MenuItem> newTrace = parts.contextNewTrace;
     newTrace.push_back(Separator());
-    newTrace.push_back(Item(kCtxMeasurements, "Measurements..."));
+    newTrace.push_back(Item(parts.contextMeasurements, "Measurements..."));
     return {
         PopupOf("New Trace", std::move(newTrace)),
-        Item(kCtxTraceMath, "Trace Math..."),
+        Item(parts.contextTraceMath, "Trace Math..."),
         Separator(),
         Item(kCtxAutoscale, "Autoscale"),
         PopupOf("Scale Coupling", {Item(kCtxCouplingOff, "Off"), Item(kCtxCouplingChart, "Chart"),
@@ -124,8 +157,8 @@ std::vector<MenuItem> ChartContextMenu() {
         Item(kCtxCopyChart, "Copy Chart"),
         Item(kCtxCopyToClipboard, "Copy to Clipboard"),
         Separator(),
-        Item(kCtxUndo, "Undo"),
-        Item(kCtxRedo, "Redo"),
+        Item(parts.contextUndo, "Undo"),
+        Item(parts.contextRedo, "Redo"),
     };
 }
 

@@ -1,13 +1,18 @@
 #include "programs/vovur/VovurApp.h"
 
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
+#include "app/channel/ui/ChannelsDialog.h"
 #include "app/channelcmd/ChannelTraces.h"
+#include "app/datafiles/SaveDataOptions.h"
+#include "app/datafiles/ui/QtDataFileDialogs.h"
 #include "app/frame/StatusPaneTexts.h"
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/FrameWindowHost.h"
 #include "app/frame/ui/MeasurementsTreeDialog.h"
 #include "app/frame/ui/SuiteCommands.h"
 #include "app/instrument/ui/InstrumentChooserDialog.h"
+#include "app/tracedata/ui/ShowDataDlg.h"
+#include "app/tracedata/ui/ShowDataPane.h"
 #include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "methods/probe/dialogs/ConfigureCal.h"
@@ -15,12 +20,14 @@
 #include "methods/probe/dialogs/ui/ConfigureCalDialog.h"
 #include "methods/probe/dialogs/ui/SelectionDialogs.h"
 #include "methods/probe/dialogs/ui/SweepSheetDialog.h"
+#include "methods/probe/document/ProbeChannelCommands.h"
 #include "methods/probe/document/VovurCommandIds.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "model/command/CommandHistory.h"
 #include "platform/operator/CallOperator.h"
 #include "platform/text/Printf.h"
 #include "programs/vovur/MultipleMeasurementsDialog.h"
+#include "programs/vovur/VovurChartCommands.h"
 #include "programs/vovur/VovurReport.h"
 #include "programs/vovur/VovurResources.h"
 
@@ -74,9 +81,19 @@ public:
         return vovur_.App().OpenDocumentFile(path);
     }
     bool AskCsvOptions(int& scope, int& format, std::string& unit) override {
-        (void)scope;
-        (void)format;
-        (void)unit;
+        if (op::NoteForCall("The save options need the operator; use the File menu."))
+            return false;
+        datafiles::SaveDataOptions options;
+        options.scope = scope;
+        options.format = format;
+        options.unit = unit;
+        options.resultsScopeText = std::string(1, 'e'); // the permittivity alone
+        datafiles::QtDataFileDialogs dialogs(&vovur_.Frame());
+        if (!dialogs.AskSaveDataOptions(options))
+            return false;
+        scope = options.scope;
+        format = options.format;
+        unit = options.unit;
         return true;
     }
     void RunMultipleMeasurements() override {
@@ -86,6 +103,14 @@ public:
         dialog.exec();
     }
     void MeasurementReport() override { RunMeasurementReport(vovur_.View(), vovur_.Document()); }
+    void RunChannelsDialog() override {
+        if (op::NoteForCall("The Channels dialog needs the operator."))
+            return;
+        channelui::ChannelSetOf<CProbeChannelMgr, CProbe> set(vovur_.Document().channels);
+        channelui::ChannelsDialog dialog(set, &vovur_.View(), false, &vovur_.Frame());
+        dialog.SetChannelsChangedHandler([this] { vovur_.UpdateStatusPanes(); });
+        dialog.exec();
+    }
 
 private:
     VovurApp& vovur_;
@@ -110,7 +135,10 @@ VovurApp::VovurApp(velloran::ui::Profile& profile, velloran::registry::Store sto
     automation_ = std::make_unique<VovurAutomation>(*document_);
     ServeAutomation(*automation_);
     Panes().SetMeasurements([this] { ShowMeasurements(); });
+    // The probe has a permittivity only: the permeability boxes add no column.
+    Panes().TraceDataPane().Dialog().SetPermeabilityColumns(false);
     Router().AddTarget(&Panes());
+    Router().AddTarget(chartHost_.ProbeCommands(View(), Frame()));
     Router().AddTarget(chartHost_.Commands(View(), Frame()));
     Router().AddTarget(document_.get());
     Router().AddTarget(&App());

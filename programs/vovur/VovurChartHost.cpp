@@ -4,13 +4,10 @@
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
-#include "chart/viewcmd/TraceCommands.h"
-#include "chart/viewmenu/ChartViewCommands.h"
 #include "methods/probe/document/VovurDoc.h"
-#include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
-#include "platform/ui/MainFrame.h"
+#include "programs/vovur/VovurChartCommands.h"
 
 namespace vovur {
 
@@ -21,15 +18,23 @@ constexpr int kMaterialResults = 8;
 VovurChartHost::VovurChartHost() = default;
 VovurChartHost::~VovurChartHost() = default;
 
-velloran::ui::CommandTarget* VovurChartHost::Commands(CNewView& view,
-                                                      velloran::ui::MainFrame& frame) {
-    if (!commands_) {
-        view_ = &view;
-        frame_ = &frame;
-        commands_ = std::make_unique<CChartViewCommands>(view, *this, GetCommandHistory());
-        commands_->SetDialogParent(&frame);
+VovurChartCommands* VovurChartHost::ProbeCommands(CNewView& view, velloran::ui::MainFrame& frame) {
+    if (!probeCommands_) {
+        Commands(view, frame);
+        probeCommands_ = std::make_unique<VovurChartCommands>(view, *ViewCommands(), *this);
     }
-    return commands_.get();
+    return probeCommands_.get();
+}
+
+void VovurChartHost::ActiveTraceChanged(int dataKind) {
+    FrameChartCommands::ActiveTraceChanged(dataKind);
+    if (probeCommands_)
+        probeCommands_->ActiveTraceKindChanged(dataKind);
+}
+
+void VovurChartHost::ShowContextMenu(int x, int y, bool onTraceName) {
+    if (probeCommands_)
+        probeCommands_->ShowContextMenu(x, y, onTraceName);
 }
 
 bool VovurChartHost::GetActiveFrequencyRange(double& start, double& stop) {
@@ -41,34 +46,22 @@ bool VovurChartHost::GetActiveFrequencyRange(double& start, double& stop) {
     return true;
 }
 
-void VovurChartHost::ActiveTraceChanged(int dataKind) {
-    if (commands_)
-        commands_->ActiveTraceKindChanged(dataKind);
-}
-
-void VovurChartHost::ShowContextMenu(int x, int y, bool onTraceName) {
-    if (commands_)
-        commands_->ShowContextMenu(x, y, onTraceName);
-}
-
 bool VovurChartHost::HasMeasData(int type) {
-    const int channel = doc_ ? doc_->channels.GetActiveChannelNumber() : -1;
-    return channel > 0 && GetActiveMeasMgr()->HasData(type, CMeasDataId(channel, 0));
-}
-
-void VovurChartHost::NewActiveTrace(int format) {
-    if (doc_ == nullptr || view_ == nullptr || view_->GetActivePlot() == nullptr)
-        return;
-    const int channel = doc_->channels.GetActiveChannelNumber();
+    const int channel = ActiveChannelNumber();
     if (channel <= 0)
-        return;
-    GetCommandHistory().Execute(new CNewActiveTraceCommand(
-        &doc_->channels, view_, "Data", CMeasDataId(channel, 0), kMaterialResults, format));
+        return false;
+    for (const CDataContainer* c : GetActiveMeasMgr()->GetList())
+        if (c->type == type && c->id == CMeasDataId(channel, 0))
+            return c->valid && !c->GetFrequencies().empty();
+    return false;
 }
 
-void VovurChartHost::RunDocumentCommand(velloran::ui::CommandId id) {
-    if (frame_ != nullptr)
-        frame_->RunCommand(id);
+int VovurChartHost::ActiveChannelNumber() const {
+    return doc_ ? doc_->channels.GetActiveChannelNumber() : -1;
+}
+
+const IChannelFrequencies* VovurChartHost::ChannelFrequencies() const {
+    return doc_ ? &doc_->channels : nullptr;
 }
 
 void AddDefaultDataTrace(CNewView& view, CVovurDoc& doc) {

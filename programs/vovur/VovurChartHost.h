@@ -2,29 +2,26 @@
 // The chart view of the probe window: the document's side of it (sweep range, chart titles,
 // the active channel's results) and of its commands; the main window's side is the frame's.
 
-#include "app/frame/ui/FrameChartHost.h"
-#include "chart/viewmenu/ChartCommandHost.h"
+#include "app/frame/ui/FrameChartCommands.h"
 
+#include <functional>
 #include <memory>
 
-class CChartViewCommands;
 class CNewView;
 class CVovurDoc;
 
-namespace velloran::ui {
-class CommandTarget;
-class MainFrame;
-} // namespace velloran::ui
-
 namespace vovur {
 
-class VovurChartHost : public frame::FrameChartHost, public IChartCommandHost {
+class VovurChartCommands;
+
+class VovurChartHost : public frame::FrameChartCommands {
 public:
     VovurChartHost();
     ~VovurChartHost() override;
     void SetDocument(CVovurDoc* doc) { doc_ = doc; }
-    // The view's command target, made on first use for that view and main window.
-    velloran::ui::CommandTarget* Commands(CNewView& view, velloran::ui::MainFrame& frame);
+    // The probe's chart commands, made on first use with the framework's (Commands) for that
+    // view and main window; the router asks them before the framework's.
+    VovurChartCommands* ProbeCommands(CNewView& view, velloran::ui::MainFrame& frame);
     // What "Measurement Report..." runs.
     void SetReport(std::function<void()> report) { report_ = std::move(report); }
 
@@ -36,20 +33,21 @@ public:
     void ShowContextMenu(int x, int y, bool onTraceName) override;
 
     // IChartCommandHost
+    // The active channel holds results of that type: measured, imported or read, not the
+    // empty set a reset document shows.
     bool HasMeasData(int type) override;
-    void NewActiveTrace(int format) override;
-    void RunDocumentCommand(velloran::ui::CommandId id) override;
     void MeasurementReport() override {
         if (report_)
             report_();
     }
 
 private:
+    int ActiveChannelNumber() const override;
+    const IChannelFrequencies* ChannelFrequencies() const override;
+
     CVovurDoc* doc_ = nullptr;
-    CNewView* view_ = nullptr;
-    velloran::ui::MainFrame* frame_ = nullptr;
-    std::unique_ptr<CChartViewCommands> commands_;
     std::function<void()> report_;
+    std::unique_ptr<VovurChartCommands> probeCommands_;
 };
 
 // The active channel's results (e' first) as the active trace of the active chart; nothing

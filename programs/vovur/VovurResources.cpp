@@ -1,8 +1,9 @@
 #include "programs/vovur/VovurResources.h"
 
+#include "app/frame/TableResources.h"
 #include "chart/viewmenu/ChartCommandIds.h"
-#include "chart/viewmenu/ChartMenuLayout.h"
 #include "methods/probe/document/VovurAutomation.h"
+#include "methods/probe/document/VovurChartFormats.h"
 #include "methods/probe/document/VovurCommandIds.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "platform/ui/core/Application.h"
@@ -32,13 +33,14 @@ MenuTable MainMenu() {
         Popup("Calibration",
               {Item(kPerformCal, "Perform Cal..."), Item(kSetFrequency, "Set Frequency..."),
                Item(kConfigureCal, "Configure Cal..."), Item(kRefreshCal, "Refresh Cal..."),
-               Item(kAutoRefreshOn, "Auto Refresh On"), Item(kSelectPort, "Select Port...")}),
+               Item(kAutoRefreshOn, "Auto Refresh On"), Item(kChannels, "Channels..."),
+               Item(kSelectPort, "Select Port...")}),
         Popup("Measure",
               {Item(kTriggerMeasurement, "Trigger Measurement...\tCtrl+T"),
                Item(kMultipleMeasurements, "Multiple Measurements..."), Item(kImport, "Import..."),
                Item(kArmExternalTrigger, "Arm External Trigger"),
                Item(kShowPrompt, "Show Prompt")}),
-        chartmenu::MainChartPopup(),
+        chart::MainChartPopup(),
         Popup("Preferences",
               {Item(kAlwaysOnTop, "Always On Top"), Item(kSelectInstrument, "Select Instrument..."),
                Separator(), Item(kSaveAsDefault, "Save as Default"),
@@ -75,35 +77,21 @@ const frame::FrameIdentity& Identity() {
     return identity;
 }
 
-namespace {
-
-class VovurResources : public frame::FrameResources {
-public:
-    VovurResources() {
-        commands_.traceDataPane = kTraceDataPane;
-        commands_.limitTestPane = kLimitTestPane;
-        commands_.measurements = chartmenu::kMeasurements;
-        commands_.measurementsContext = chartmenu::kCtxMeasurements;
-        commands_.about = kAppAbout;
-        commands_.checkForUpdates = kCheckForUpdates;
-        commands_.measurementMethods = kMeasurementMethods;
-    }
-    const frame::FrameIdentity& Identity() const override { return vovur::Identity(); }
-    const frame::FrameCommandIds& Commands() const override { return commands_; }
-    MenuTable MainMenu() const override { return vovur::MainMenu(); }
-    ToolBarTable MainToolBar() const override {
-        return {kFileOpen,   kOpenDataFile,       0, kFileSave, kSaveDataFile, 0,
-                kPerformCal, kTriggerMeasurement, 0, kAppAbout};
-    }
-    AcceleratorTable MainAccelerators() const override {
-        return {{"Ctrl+O", kFileOpen},
-                {"Ctrl+S", kFileSave},
-                {"Ctrl+D", kSaveDataFile},
-                {"Ctrl+T", kTriggerMeasurement},
-                {"Ctrl+Z", kEditUndo}};
-    }
-    StringTable Strings() const override {
-        return StringTable{
+const frame::FrameResources& Resources() {
+    static const frame::TableResources resources({
+        &Identity(),
+        // Panes, Measurements (menu, context menu), About, updates, the launcher.
+        {kTraceDataPane, kLimitTestPane, chartmenu::kMeasurements, chart::kCtxMeasurements, kAppAbout,
+         kCheckForUpdates, kMeasurementMethods},
+        &vovur::MainMenu,
+        {kFileOpen, kOpenDataFile, 0, kFileSave, kSaveDataFile, 0, kPerformCal,
+         kTriggerMeasurement, 0, kAppAbout},
+        {{"Ctrl+O", kFileOpen},
+         {"Ctrl+S", kFileSave},
+         {"Ctrl+D", kSaveDataFile},
+         {"Ctrl+T", kTriggerMeasurement},
+         {"Ctrl+Z", kEditUndo}},
+        StringTable{
             {kFileOpen, "\nOpen Setup File"},
             {kOpenDataFile, "\nOpen Data File"},
             {kFileSave, "\nSave Setup File"},
@@ -115,22 +103,9 @@ public:
             {kStringInstrumentPane, " R7730B "},
             {kStringChannelPane, "Ch %d"},
             {kStringAppTitle, kAppTitle},
-        };
-    }
-    std::vector<frame::StatusPaneRow> StatusPanes() const override {
-        return {{kStringChannelPane, "Ch %d"},
-                {kPortPane, " Port 9 "},
-                {kStringInstrumentPane, " R7730B "}};
-    }
-
-private:
-    frame::FrameCommandIds commands_;
-};
-
-} // namespace
-
-const frame::FrameResources& Resources() {
-    static const VovurResources resources;
+        },
+        {{kStringChannelPane, "Ch %d"}, {kPortPane, " Port 9 "}, {kStringInstrumentPane, " R7730B "}},
+    });
     return resources;
 }
 

@@ -6,10 +6,7 @@
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
-#include "chart/viewcmd/TraceCommands.h"
 #include "chart/viewmenu/ChartFormatTable.h"
-#include "chart/viewmenu/ChartViewCommands.h"
-#include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
 #include "model/containers/DataContainerMgr.h"
@@ -24,49 +21,16 @@ namespace {
 constexpr int kMaterialResults = 8;
 } // namespace
 
-VudoChartHost::VudoChartHost() = default;
-VudoChartHost::~VudoChartHost() = default;
-
-velloran::ui::CommandTarget* VudoChartHost::Commands(CNewView& view,
-                                                     velloran::ui::MainFrame& frame) {
-    if (!commands_) {
-        view_ = &view;
-        frame_ = &frame;
-        commands_ = std::make_unique<CChartViewCommands>(view, *this, GetCommandHistory());
-        commands_->SetDialogParent(&frame);
-    }
-    return commands_.get();
-}
-
-void VudoChartHost::ActiveTraceChanged(int dataKind) {
-    if (commands_)
-        commands_->ActiveTraceKindChanged(dataKind);
-}
-
-void VudoChartHost::ShowContextMenu(int x, int y, bool onTraceName) {
-    if (commands_)
-        commands_->ShowContextMenu(x, y, onTraceName);
-}
-
 bool VudoChartHost::IsOperatorMode() {
     return doc_ != nullptr && doc_->IsOperatorMode();
 }
 
-bool VudoChartHost::HasMeasData(int type) {
-    if (doc_ == nullptr)
-        return false;
-    const int channel = doc_->channels.GetActiveChannelNumber();
-    return channel > 0 && GetActiveMeasMgr()->HasData(type, CMeasDataId(channel, 0));
+int VudoChartHost::ActiveChannelNumber() const {
+    return doc_ != nullptr ? doc_->channels.GetActiveChannelNumber() : -1;
 }
 
-void VudoChartHost::NewActiveTrace(int format) {
-    if (doc_ == nullptr || view_ == nullptr || view_->GetActivePlot() == nullptr)
-        return;
-    const int channel = doc_->channels.GetActiveChannelNumber();
-    if (channel <= 0)
-        return;
-    GetCommandHistory().Execute(new CNewActiveTraceCommand(
-        &doc_->channels, view_, "Data", CMeasDataId(channel, 0), kMaterialResults, format));
+const IChannelFrequencies* VudoChartHost::ChannelFrequencies() const {
+    return doc_ != nullptr ? &doc_->channels : nullptr;
 }
 
 int VudoChartHost::ActiveChannelModel() {
@@ -121,21 +85,16 @@ void VudoChartHost::ToggleShowErrors(CNewTrace& trace) {
     trace.ShowErrors(containers);
 }
 
-void VudoChartHost::RunDocumentCommand(velloran::ui::CommandId id) {
-    if (frame_ != nullptr)
-        frame_->RunCommand(id);
-}
-
 void VudoChartHost::MeasurementReport() {
-    if (doc_ != nullptr && view_ != nullptr)
-        RunMeasurementReport(*view_, *doc_, frame_);
+    if (doc_ != nullptr && View() != nullptr)
+        RunMeasurementReport(*View(), *doc_, MainWindow());
 }
 
 void VudoChartHost::ShowFormatButtons(int kind) {
-    if (frame_ == nullptr)
+    if (MainWindow() == nullptr)
         return;
     for (const chartmenu::FormatRow& row : chartmenu::FormatRows())
-        if (QAction* button = frame_->ToolAction(row.mainId))
+        if (QAction* button = MainWindow()->ToolAction(row.mainId))
             button->setVisible(chartmenu::FormatButtonVisible(row.mainId, kind));
 }
 

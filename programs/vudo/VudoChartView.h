@@ -2,52 +2,34 @@
 // The chart view of the transmission-line window: the document's side of it (sweep range,
 // chart titles) and the default data trace of a reset document.
 
-#include "app/frame/ui/FrameChartHost.h"
+#include "app/frame/ui/FrameChartCommands.h"
 #include "app/setupfile/SetupViewArchive.h"
-#include "chart/viewmenu/ChartCommandHost.h"
 
 #include <functional>
-#include <memory>
 
-class CChartViewCommands;
 class QWidget;
 class CNewView;
 class CTamrixDoc;
-
-namespace velloran::ui {
-class CommandTarget;
-class MainFrame;
-} // namespace velloran::ui
 
 namespace vudo {
 
 // The document's side of the chart view and of its commands (the main window's side is the
 // frame's).
-class VudoChartHost : public frame::FrameChartHost, public IChartCommandHost {
+class VudoChartHost : public frame::FrameChartCommands {
 public:
-    VudoChartHost();
-    ~VudoChartHost() override;
     void SetDocument(CTamrixDoc* doc) { doc_ = doc; }
     CTamrixDoc* Document() const { return doc_; }
-    // The view's command target, made on first use for that view and main window.
-    velloran::ui::CommandTarget* Commands(CNewView& view, velloran::ui::MainFrame& frame);
-    CChartViewCommands* ViewCommands() const { return commands_.get(); }
 
     // IChartViewHost
     bool GetActiveFrequencyRange(double& start, double& stop) override;
     std::string GetDefaultTitle() override;
     std::string GetDefaultSubtitle() override;
-    void ActiveTraceChanged(int dataKind) override;
-    void ShowContextMenu(int x, int y, bool onTraceName) override;
 
     // IChartCommandHost
     bool IsOperatorMode() override;
-    bool HasMeasData(int type) override;
-    void NewActiveTrace(int format) override;
     int ActiveChannelModel() override;
     chartmenu::ShowErrorsFacts ShowErrorsFactsOf(CNewTrace* trace) override;
     void ToggleShowErrors(CNewTrace& trace) override;
-    void RunDocumentCommand(velloran::ui::CommandId id) override;
     void MeasurementReport() override;
     void ShowFormatButtons(int kind) override;
     void ShowNrwDiscontinuity() override {
@@ -60,10 +42,10 @@ public:
     }
 
 private:
+    int ActiveChannelNumber() const override;
+    const IChannelFrequencies* ChannelFrequencies() const override;
+
     CTamrixDoc* doc_ = nullptr;
-    CNewView* view_ = nullptr;
-    velloran::ui::MainFrame* frame_ = nullptr;
-    std::unique_ptr<CChartViewCommands> commands_;
     std::function<void()> showNrwDiscontinuity_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/document/DocumentAutomation.h"
 #include "app/document/TamrixDoc.h"
+#include "app/frame/TableResources.h"
 #include "chart/viewmenu/ChartMenuLayout.h"
 #include "platform/ui/core/Application.h"
 #include "programs/vudo/VudoCommandIds.h"
@@ -271,39 +272,20 @@ const frame::FrameIdentity& Identity() {
     return identity;
 }
 
-namespace {
-
-class VudoResources : public frame::FrameResources {
-public:
-    VudoResources() {
-        commands_.traceDataPane = kTraceDataPane;
-        commands_.limitTestPane = kLimitTestPane;
-        commands_.measurements = chartmenu::kMeasurements;
-        commands_.measurementsContext = chartmenu::kCtxMeasurements;
-        commands_.about = kAppAbout;
-        commands_.checkForUpdates = kCheckForUpdates;
-        commands_.measurementMethods = kMeasurementMethods;
-    }
-    const frame::FrameIdentity& Identity() const override { return vudo::Identity(); }
-    const frame::FrameCommandIds& Commands() const override { return commands_; }
-    MenuTable MainMenu() const override { return vudo::MainMenu(); }
-    ToolBarTable MainToolBar() const override { return vudo::MainToolBar(); }
-    AcceleratorTable MainAccelerators() const override { return vudo::MainAccelerators(); }
-    StringTable Strings() const override { return vudo::Strings(); }
-    std::vector<frame::StatusPaneRow> StatusPanes() const override {
-        return {{kStringChannelPane, "Ch %d"},
-                {kStringPortPane, " Port x,x "},
-                {kStringInstrumentPane, " R7730B "}};
-    }
-
-private:
-    frame::FrameCommandIds commands_;
-};
-
-} // namespace
-
 const frame::FrameResources& Resources() {
-    static const VudoResources resources;
+    static const frame::TableResources resources({
+        &Identity(),
+        // Panes, Measurements (menu, context menu), About, updates, the launcher.
+        {kTraceDataPane, kLimitTestPane, chartmenu::kMeasurements, chartmenu::kCtxMeasurements, kAppAbout,
+         kCheckForUpdates, kMeasurementMethods},
+        &vudo::MainMenu,
+        MainToolBar(),
+        MainAccelerators(),
+        Strings(),
+        {{kStringChannelPane, "Ch %d"},
+         {kStringPortPane, " Port x,x "},
+         {kStringInstrumentPane, " R7730B "}},
+    });
     return resources;
 }
 

@@ -19,9 +19,19 @@ namespace channelui {
 
 namespace op = velloran::op;
 
+ChannelsDialog::ChannelsDialog(IChannelSet& channels, CNewView* view, bool operatorMode,
+                               QWidget* parent)
+    : QDialog(parent), rules(channels, view, operatorMode) {
+    Build();
+}
+
 ChannelsDialog::ChannelsDialog(CChannelMgr& channels, CNewView* view, bool operatorMode,
                                QWidget* parent)
     : QDialog(parent), rules(channels, view, operatorMode) {
+    Build();
+}
+
+void ChannelsDialog::Build() {
     setWindowTitle(QStringLiteral("Channels"));
     list = new QTreeWidget(this);
     list->setObjectName(QStringLiteral("channelList"));
@@ -79,7 +89,7 @@ ChannelsDialog::ChannelsDialog(CChannelMgr& channels, CNewView* view, bool opera
     layout->addLayout(top);
     layout->addLayout(bottom);
 
-    (channels.GetTriggerScope() == 0 ? activeScope : selectedScope)->setChecked(true);
+    (rules.CheckBoxesShown() ? selectedScope : activeScope)->setChecked(true);
     newChart->setChecked(true);
     rules.Open();
     Refresh();

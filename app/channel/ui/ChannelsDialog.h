@@ -22,6 +22,9 @@ public:
     // Active-channel rows are drawn in this colour unless selected.
     static inline const QColor kActiveText{0, 128, 38};
 
+    ChannelsDialog(IChannelSet& channels, CNewView* view, bool operatorMode,
+                   QWidget* parent = nullptr);
+    // The transmission-line channels.
     ChannelsDialog(CChannelMgr& channels, CNewView* view, bool operatorMode,
                    QWidget* parent = nullptr);
     // Called after a command changed the active channel or the channel set (status panes).
@@ -30,6 +33,7 @@ public:
     void accept() override;
 
 private:
+    void Build();
     void Refresh();
     void OnRowClicked(QTreeWidgetItem* item);
     void OnItemChanged(QTreeWidgetItem* item);

@@ -1,10 +1,6 @@
 #include "app/channel/ui/ChannelsDialogRules.h"
 
-#include "app/channel/ActiveChannelCommand.h"
 #include "app/channel/ChannelMgr.h"
-#include "app/channelcmd/ChannelDescCommand.h"
-#include "app/channelcmd/DeleteChannelCommand.h"
-#include "app/channelcmd/NewChannelCommand.h"
 #include "chart/document/ChartDocumentSource.h"
 #include "model/command/CommandHistory.h"
 
@@ -23,8 +19,14 @@ std::string Trim(const std::string& text) {
 
 } // namespace
 
-ChannelsDialogRules::ChannelsDialogRules(CChannelMgr& mgr, IChartDocumentSource* v, bool operatorOnly)
-    : channels(mgr), view(v), operatorMode(operatorOnly) {}
+ChannelsDialogRules::ChannelsDialogRules(IChannelSet& set, IChartDocumentSource* v,
+                                         bool operatorOnly)
+    : channels(set), view(v), operatorMode(operatorOnly) {}
+
+ChannelsDialogRules::ChannelsDialogRules(CChannelMgr& mgr, IChartDocumentSource* v,
+                                         bool operatorOnly)
+    : owned(std::make_unique<ChannelSetOf<CChannelMgr, CLine>>(mgr)), channels(*owned), view(v),
+      operatorMode(operatorOnly) {}
 
 void ChannelsDialogRules::Open() {
     Fill();
@@ -33,18 +35,15 @@ void ChannelsDialogRules::Open() {
 
 void ChannelsDialogRules::Fill() {
     rows.clear();
-    const int active = channels.GetActiveChannelNumber();
-    channels.ResetIterator();
-    while (channels.MoveNext()) {
-        const int number = channels.GetCurrentNumber();
-        const CLine* line = channels.GetChannel(number);
+    const int active = channels.ActiveChannel();
+    for (const int number : channels.Numbers()) {
         ChannelRow row;
         row.channel = number;
         char id[32];
         std::snprintf(id, sizeof id, "Ch %d", number);
         row.id = id;
-        row.description = Trim(line->GetDescription());
-        row.checked = line->IsChannelSelected();
+        row.description = Trim(channels.Description(number));
+        row.checked = channels.IsSelected(number);
         row.active = number == active;
         rows.push_back(row);
     }
@@ -72,14 +71,13 @@ int ChannelsDialogRules::SelectedChannel() const {
 
 std::string ChannelsDialogRules::Caption() const {
     char text[64];
-    std::snprintf(text, sizeof text, "Channels - Active Channel %d",
-                  channels.GetActiveChannelNumber());
+    std::snprintf(text, sizeof text, "Channels - Active Channel %d", channels.ActiveChannel());
     return text;
 }
 
 bool ChannelsDialogRules::ActivateEnabled() const {
     const int channel = SelectedChannel();
-    return channel > 0 && channel != channels.GetActiveChannelNumber();
+    return channel > 0 && channel != channels.ActiveChannel();
 }
 
 bool ChannelsDialogRules::DeleteEnabled() const {
@@ -87,46 +85,44 @@ bool ChannelsDialogRules::DeleteEnabled() const {
 }
 
 bool ChannelsDialogRules::CheckBoxesShown() const {
-    return channels.GetTriggerScope() != 0;
+    return channels.TriggerScope() != 0;
 }
 
 std::string ChannelsDialogRules::SelectedDescription() const {
-    const CLine* line = channels.GetChannel(SelectedChannel());
-    return line != nullptr ? line->GetDescription() : "";
+    return channels.Description(SelectedChannel());
 }
 
 void ChannelsDialogRules::New(bool newChart) {
     if (operatorMode)
         return;
-    GetCommandHistory().Execute(new CNewChannelCommand(view, channels, -1, true, newChart, true));
+    GetCommandHistory().Execute(channels.NewChannel(view, -1, newChart));
     Open();
 }
 
 void ChannelsDialogRules::Copy(bool newChart) {
     if (operatorMode)
         return;
-    GetCommandHistory().Execute(
-        new CNewChannelCommand(view, channels, SelectedChannel(), true, newChart, true));
+    GetCommandHistory().Execute(channels.NewChannel(view, SelectedChannel(), newChart));
     Open();
 }
 
 void ChannelsDialogRules::Delete() {
     if (operatorMode || !DeleteEnabled())
         return;
-    GetCommandHistory().Execute(new CDeleteChannelCommand(view, channels, SelectedChannel()));
+    GetCommandHistory().Execute(channels.DeleteChannel(view, SelectedChannel()));
     Open();
 }
 
 void ChannelsDialogRules::Describe(const std::string& text) {
-    if (channels.GetChannel(SelectedChannel()) != nullptr)
-        GetCommandHistory().Execute(new CChannelDescCommand(channels, SelectedChannel(), text));
+    if (channels.Has(SelectedChannel()))
+        GetCommandHistory().Execute(channels.Describe(SelectedChannel(), text));
     Fill();
 }
 
 void ChannelsDialogRules::Activate() {
     if (!ActivateEnabled())
         return;
-    GetCommandHistory().Execute(new CActiveChannelCommand(SelectedChannel(), channels));
+    GetCommandHistory().Execute(channels.Activate(SelectedChannel()));
     Fill();
 }
 
@@ -138,13 +134,12 @@ void ChannelsDialogRules::SetTriggerScope(int scope) {
 void ChannelsDialogRules::SetChecked(int row, bool on) {
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
-    if (CLine* line = channels.GetChannel(rows[static_cast<std::size_t>(row)].channel))
-        line->SetChannelSelected(on);
+    channels.SetSelected(rows[static_cast<std::size_t>(row)].channel, on);
     rows[static_cast<std::size_t>(row)].checked = on;
 }
 
 std::string ChannelsDialogRules::CloseRefusal() const {
-    if (channels.GetTriggerScope() == 0)
+    if (channels.TriggerScope() == 0)
         return "";
     for (const ChannelRow& row : rows) {
         if (row.checked)

@@ -4,6 +4,9 @@
 // command through the command history. The trigger scope and the channels' check boxes
 // change the channel manager directly and are not undoable.
 
+#include "app/channel/ui/ChannelSet.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,8 @@ public:
     static constexpr const char* kSelectOne = "Please select at least one channel !";
 
     // view: the charts (the chart view or its document) the commands change (may be null).
+    ChannelsDialogRules(IChannelSet& channels, IChartDocumentSource* view, bool operatorMode);
+    // The transmission-line channels.
     ChannelsDialogRules(CChannelMgr& channels, IChartDocumentSource* view, bool operatorMode);
 
     // Opening: the rows, and the active channel's row selected.
@@ -61,7 +66,8 @@ private:
     void Fill();
     void SelectActiveRow();
 
-    CChannelMgr& channels;
+    std::unique_ptr<IChannelSet> owned; // the transmission-line channels' set, when made here
+    IChannelSet& channels;
     IChartDocumentSource* view;
     bool operatorMode;
     std::vector<ChannelRow> rows;

@@ -99,9 +99,10 @@ bool QtDataFileDialogs::AskSaveDataOptions(SaveDataOptions& options) {
     auto* scopeBox = new QGroupBox(QStringLiteral("Data &Scope"), &dialog);
     auto* scopeLayout = new QVBoxLayout(scopeBox);
     auto* scopes = new QButtonGroup(&dialog);
-    const char* scopeTexts[] = {"e && u", "Selected &Single Trace", "&All Displayed Traces"};
+    const std::string scopeTexts[] = {state.resultsScopeText, "Selected &Single Trace",
+                                      "&All Displayed Traces"};
     for (int i = 0; i < 3; ++i) {
-        auto* radio = new QRadioButton(QString::fromLatin1(scopeTexts[i]), scopeBox);
+        auto* radio = new QRadioButton(QString::fromStdString(scopeTexts[i]), scopeBox);
         radio->setObjectName(QStringLiteral("scope%1").arg(i));
         scopes->addButton(radio, i);
         scopeLayout->addWidget(radio);

@@ -126,6 +126,11 @@ void CShowDataDlg::Clear() {
     model_->Reset();
 }
 
+void CShowDataDlg::SetPermeabilityColumns(bool on) {
+    table_.SetPermeabilityColumns(on);
+    UpdateTable(true);
+}
+
 void CShowDataDlg::UpdateTable(bool rebuild) {
     if (view_ == nullptr) {
         return;

@@ -34,6 +34,8 @@ public:
     void Clear();
 
     const TraceDataTable& Table() const { return table_; }
+    // Whether the permeability boxes add columns; the table is built anew.
+    void SetPermeabilityColumns(bool on);
     QTableView* List() const { return list_; }
     QCheckBox* CheckBox(int choice) const { return boxes_[static_cast<std::size_t>(choice)]; }
     QLabel* Label() const { return label_; }

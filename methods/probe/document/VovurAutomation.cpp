@@ -1,5 +1,6 @@
 #include "methods/probe/document/VovurAutomation.h"
 
+#include "app/frame/FrameAutomation.h"
 #include "chart/document/ChartDocument.h"
 #include "chart/math/TraceMathMgr.h"
 #include "chart/plot/TraceMathRows.h"
@@ -12,7 +13,6 @@
 #include "model/command/CommandHistory.h"
 #include "platform/operator/CallOperator.h"
 #include "platform/operator/Operator.h"
-#include "platform/text/Printf.h"
 
 namespace vovur {
 namespace {
@@ -21,26 +21,14 @@ namespace au = velloran::automation;
 namespace op = velloran::op;
 using au::Type;
 using au::Value;
-using velloran::text::Sprintf;
 
-au::Parameter In(const char* name, Type type) {
-    return {name, type, false, false};
-}
-au::Parameter Out(const char* name, Type type) {
-    return {name, type, true, false};
-}
-au::Parameter InOut(const char* name, Type type) {
-    return {name, type, true, true};
-}
+using frame::automation::In;
+using frame::automation::InOut;
+using frame::automation::Out;
+using frame::automation::Refuse;
 
 constexpr std::size_t kLongestPath = 1999;
 constexpr int kDataTrace = 1;
-
-// A refusal: its reason goes into the answer of the call from outside.
-std::int32_t Refuse(const std::string& reason) {
-    op::NoteForCall(reason);
-    return 1;
-}
 
 } // namespace
 
@@ -99,7 +87,7 @@ std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int
     CProbe* probe = doc_.Active();
     result = 0;
     if (probe == nullptr && dispId != 26 && dispId != 27 && dispId != 28) {
-        result = Refuse("There is no active channel.");
+        result = Refuse(frame::automation::kNoActiveChannel);
         return au::kOk;
     }
     IMeas* meas = probe ? probe->GetInstrument() : nullptr;
@@ -117,26 +105,17 @@ std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int
     case 8: {
         const CMyTrace& kept = doc_.legacyTraces[0];
         const int index = a[0].l;
-        const int held = kept.eArray.GetSize();
-        if (index < 0 || index >= held) {
-            result = Refuse(
-                Sprintf("There is no point %d: the measurement holds %d points.", index, held));
-            return au::kOk;
-        }
-        if (dispId == 8 && index >= probe->m_sampleMeas.GetSize()) {
-            result = Refuse(Sprintf("There is no point %d: the sample reflection holds %d points.",
-                                    index, probe->m_sampleMeas.GetSize()));
+        if (!frame::automation::PointHeld(index, kept.eArray.GetSize(), "the measurement holds") ||
+            (dispId == 8 && !frame::automation::PointHeld(index, probe->m_sampleMeas.GetSize(),
+                                                          "the sample reflection holds"))) {
+            result = 1;
             return au::kOk;
         }
         const CComplex value = dispId == 3 ? kept.eArray[index] : probe->m_sampleMeas[index];
         a[2].f = static_cast<float>(value.re);
         a[3].f = static_cast<float>(value.im);
-        if (index >= probe->m_freqs.GetSize()) {
-            op::NoteForCall(Sprintf("Point %d lies beyond the channel's frequency list.", index));
-            return au::kInvalidArgument;
-        }
-        a[1].f = static_cast<float>(probe->m_freqs[index]);
-        return au::kOk;
+        return frame::automation::PointFrequency(index, probe->m_freqs.GetData(),
+                                                 probe->m_freqs.GetSize(), a[1].f);
     }
     case 4: {
         probe->SetStartFrequency(a[0].d);
@@ -226,13 +205,13 @@ std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int
         return au::kOk;
     case 27:
     case 28:
-        if (!(dispId == 27 ? doc_.Host().ShowMainWindow() : doc_.Host().HideMainWindow()))
-            result = Refuse("There is no main window.");
+        result = frame::automation::MainWindowResult(dispId == 27 ? doc_.Host().ShowMainWindow()
+                                                                  : doc_.Host().HideMainWindow());
         return au::kOk;
     case 29:
     case 31:
         if (meas == nullptr) {
-            result = Refuse("This function requires an instrument.");
+            result = Refuse(frame::automation::kNoInstrument);
             return au::kOk;
         }
         if (dispId == 29) {
@@ -246,7 +225,7 @@ std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int
     case 30:
     case 32: {
         if (meas == nullptr) {
-            result = Refuse("This function requires an instrument.");
+            result = Refuse(frame::automation::kNoInstrument);
             return au::kOk;
         }
         double& field = dispId == 30 ? probe->m_dIfBandwidth : probe->m_dPower;

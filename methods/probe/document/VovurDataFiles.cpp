@@ -367,6 +367,14 @@ void CVovurDoc::OnSaveDataFile() {
             return;
         profile_.WriteInt(kPreferences, "DataScope", scope);
         profile_.WriteInt(kPreferences, "DataFormat", format);
+        // The displayed traces' export is not part of the probe application yet: a file of
+        // the results in their place would be a wrong file under the name chosen.
+        if (scope != 0) {
+            op::Current().MessageBox("Only the results of the channels (Data Scope \"e\") can "
+                                     "be saved; nothing was written.",
+                                     "Save Data File", op::kOk | op::kIconExclamation);
+            return;
+        }
         WriteProbeCsvFile(*path, format == 1 ? 1 : 0, unit);
     }
 }

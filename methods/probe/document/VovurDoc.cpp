@@ -60,6 +60,7 @@ CVovurDoc::CVovurDoc(velloran::ui::Profile& profile, velloran::registry::Store s
           velloran::ui::OnCommand(vovur::id::kMultipleMeasurements,
                                   &CVovurDoc::OnMultipleMeasurements),
           velloran::ui::OnCommand(vovur::id::kMeasurementReport, &CVovurDoc::OnMeasurementReport),
+          velloran::ui::OnCommand(vovur::id::kChannels, &CVovurDoc::OnChannels),
           velloran::ui::OnCommand(vovur::id::kSaveDataFile, &CVovurDoc::OnSaveDataFile),
           velloran::ui::OnCommand(vovur::id::kImport, &CVovurDoc::OnImport),
           velloran::ui::OnCommandRange(vovur::id::kUploadStandard1, vovur::id::kUploadStandard3,
@@ -351,6 +352,10 @@ void CVovurDoc::OnAutoRefreshOn() {
 void CVovurDoc::OnUpdateAutoRefreshOn(CommandUi& ui) {
     const CProbe* probe = Active();
     ui.SetCheck(probe && probe->m_bAutoRefresh);
+}
+
+void CVovurDoc::OnChannels() {
+    host_->RunChannelsDialog();
 }
 
 void CVovurDoc::OnMultipleMeasurements() {

@@ -150,6 +150,7 @@ public:
     void OnShowUserStandards();
     void OnAutoRefreshOn();
     void OnMultipleMeasurements();
+    void OnChannels();
     void OnMeasurementReport();
     void OnSaveDataFile();
     void OnImport();

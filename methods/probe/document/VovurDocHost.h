@@ -58,8 +58,9 @@ public:
         (void)unit;
         return true;
     }
-    // "Multiple Measurements...", "Measurement Report...": their windows.
+    // "Multiple Measurements...", "Measurement Report...", "Channels...": their windows.
     virtual void RunMultipleMeasurements() {}
+    virtual void RunChannelsDialog() {}
     virtual void MeasurementReport() {}
 };
 

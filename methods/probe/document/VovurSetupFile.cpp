@@ -7,13 +7,12 @@
 
 #include "app/setupfile/FormatRecord.h"
 #include "app/setupfile/SettingsRecord.h"
+#include "app/setupfile/SetupEnvelope.h"
 #include "chart/document/ChartDocument.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"
 #include "model/command/CommandHistory.h"
-#include "platform/compound/CompoundFile.h"
-#include "platform/file/AtomicFile.h"
 #include "platform/operator/Operator.h"
 
 #include <charconv>
@@ -81,24 +80,14 @@ void CheckHeader(CVovurDoc& doc, std::string_view header, double fileVersion) {
     const bool newer = kProgramVersion < fileVersion;
     if (tagged && !newer)
         return;
-    if (doc.showLoadMessages)
-        op::Current().MessageBox(newer ? kNewerMessage : kNotSetupMessage, kReadingCaption,
-                                 op::kOk | op::kIconExclamation);
-    else
+    if (!doc.showLoadMessages)
         doc.setupLoaded = false;
-    throw CArchiveException(CArchiveException::badIndex, "");
+    setupfile::RefuseSetupHeader(newer, doc.showLoadMessages);
 }
 
 void CheckInstrument(CVovurDoc& doc, const std::string& fileId) {
-    const std::string current = doc.GetInstrumentId();
-    if (!doc.showLoadMessages || fileId.find(current) != std::string::npos)
-        return;
-    const int answer = op::Current().MessageBox(
-        "This setup file was not created by the currently selected instrument, '" + current +
-            "'. It was created by '" + fileId + "'.",
-        kReadingCaption, op::kOkCancel | op::kIconExclamation);
-    if (answer == op::kAnswerCancel)
-        throw CArchiveException(CArchiveException::badSchema, "");
+    setupfile::ConfirmSetupInstrument(doc.GetInstrumentId(), fileId, doc.showLoadMessages,
+                                      op::kOkCancel | op::kIconExclamation);
 }
 
 void ReadChannels(CVovurDoc& doc, CArchive& ar, ProbeSetupImage& image) {
@@ -276,54 +265,23 @@ std::string SaveBytes(CVovurDoc& doc) {
 }
 
 void LoadBytes(CVovurDoc& doc, std::string_view bytes) {
-    std::string contents;
-    if (velloran::compound::isCompoundFile(bytes)) {
-        velloran::compound::StreamRead read = velloran::compound::readRootStream(bytes, kStream);
-        if (!read.bytes)
-            throw CArchiveException(CArchiveException::genericException, "", read.error);
-        contents = std::move(*read.bytes);
-        bytes = contents;
-    }
-    CArchive ar(bytes.data(), bytes.size());
+    velloran::compound::StreamView contents;
+    const std::string_view archive = setupfile::ArchiveBytes(bytes, contents);
+    CArchive ar(archive.data(), archive.size());
     ProbeSetupImage image = ReadImage(doc, ar);
     Commit(doc, image, ar);
 }
 
 bool SaveFile(CVovurDoc& doc, const std::string& path) {
-    std::string error;
-    try {
-        const std::string file = velloran::compound::writeSingleStream(kStream, SaveBytes(doc));
-        const velloran::file::WriteResult written = velloran::file::writeFileAtomically(path, file);
-        if (written.ok() || written.replaced)
-            return true;
-        error = velloran::file::describeFailure(path, written);
-    } catch (const std::exception& e) {
-        error = path + ": " + e.what();
-    }
-    op::Current().MessageBox("Failed to save document.\n\n" + error, kFrameworkCaption,
-                             op::kOk | op::kIconExclamation);
+    const std::string why = setupfile::WriteSetupFile(path, [&](CArchive& ar) { Write(doc, ar); });
+    if (why.empty())
+        return true;
+    setupfile::ReportSaveFailure(why, kFrameworkCaption);
     return false;
 }
 
 void ReportLoadError(const CVovurDoc& doc, std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CArchiveException& e) {
-        if (e.GetCause() == CArchiveException::badIndex)
-            return; // the header check has told the operator
-        if (e.GetCause() == CArchiveException::badSchema) {
-            if (e.GetFileName() == CArchiveException::kArchiveName && doc.showLoadMessages)
-                op::Current().MessageBox("Current file is not fully compatible with the "
-                                         "software. It's not serialized properly.",
-                                         kFrameworkCaption, op::kOk | op::kIconExclamation);
-            return;
-        }
-        op::Current().MessageBox("Unexpected file format.", kFrameworkCaption,
-                                 op::kOk | op::kIconExclamation);
-    } catch (const std::exception& e) {
-        op::Current().MessageBox(std::string("Failed to open document.\n\n") + e.what(),
-                                 kFrameworkCaption, op::kOk | op::kIconExclamation);
-    }
+    setupfile::ReportLoadError(error, kFrameworkCaption, doc.showLoadMessages);
 }
 
 } // namespace vovur::setup

@@ -5,6 +5,7 @@
 // channels: the channel-manager record, the older channel list, or one of the three
 // single-channel layouts by byte-wise ordering of the whole header text.
 
+#include "app/setupfile/SetupEnvelope.h"
 #include "methods/probe/channel/Probe.h"
 
 #include <exception>
@@ -22,14 +23,10 @@ inline constexpr double kProgramVersion = 7.0105;
 inline constexpr double kChannelRecordVersion = 7.0105; // the channel-manager record
 inline constexpr double kViewSectionVersion = 7.0104;   // the chart section
 inline constexpr double kStdFilesVersion = 6.0213;      // channels with their table files
-inline constexpr const char* kStream = "Contents";
 inline constexpr const char* kFrameworkCaption = "Vovur";
-inline constexpr const char* kReadingCaption = "Reading Setup file";
-inline constexpr const char* kNewerMessage =
-    "Improper file type.  This file was saved in a newer version and not compatible for this "
-    "program.";
-inline constexpr const char* kNotSetupMessage =
-    "Improper file type.  This file is not a setup file for this program.";
+inline constexpr const char* kReadingCaption = setupfile::kReadingCaption;
+inline constexpr const char* kNewerMessage = setupfile::kNewerMessage;
+inline constexpr const char* kNotSetupMessage = setupfile::kNotSetupMessage;
 
 // The decimal number after the tag from the header's tenth character on; 0 without the tag.
 double FileVersionOf(std::string_view header);

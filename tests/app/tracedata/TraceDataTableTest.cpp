@@ -108,6 +108,38 @@ TEST_F(TraceDataRules, MaterialColumnsFollowTheTickedChoicesInTheirOrder) {
     }
 }
 
+// A method without a permeability: its boxes stay, but only the e boxes add columns.
+TEST_F(TraceDataRules, WithoutPermeabilityColumnsOnlyTheEpsilonBoxesAddColumns) {
+    AddMaterial();
+    table.SetPermeabilityColumns(false);
+    const std::string f = "Frequency(Hz)";
+    struct Case {
+        std::vector<int> ticked;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3, 4, 5}, {f, "\u03b5'", "\u03b5''", "Loss Tan \u03b5"}},
+        {{3}, {f}},
+        {{1, 4, 5}, {f, "\u03b5''"}},
+        {{0, 2, 3}, {f, "\u03b5'", "Loss Tan \u03b5"}},
+    };
+    for (const Case& k : cases) {
+        for (int c = 0; c < TraceDataTable::kChoiceCount; ++c)
+            table.SetChoiceChecked(c, false);
+        for (int c : k.ticked)
+            table.SetChoiceChecked(c, true);
+        table.Update(chart.get(), true);
+        EXPECT_EQ(Titles(), k.titles);
+        EXPECT_TRUE(table.ChoicesShown());
+    }
+    // The values under the remaining columns are still the trace's: 5 - j0.5, tan 0.1.
+    table.SetChoiceChecked(0, true);
+    table.SetChoiceChecked(1, true);
+    table.SetChoiceChecked(2, true);
+    table.Update(chart.get(), true);
+    EXPECT_EQ(Row(1), (std::vector<std::string>{"2e+09", "5", "0.5", "0.1"}));
+}
+
 TEST_F(TraceDataRules, MaterialRowsHoldTheTraceValuesAsPercentG) {
     AddMaterial();
     table.Update(chart.get(), true);

@@ -180,6 +180,63 @@ TEST_F(WordReport, TheConverterMakesTheReportWithEveryChannel) {
     EXPECT_EQ(pictures, 8);
 }
 
+// The coaxial probe's template: its settings rows, the e' and e'' pictures and a data table
+// without permeability, as python3-docx reads a page of it.
+TEST_F(WordReport, TheProbeTemplateHoldsThePermittivityOnly) {
+    docx::DocumentFiller f;
+    const fs::path page = dir / "probe.docx";
+    ASSERT_TRUE(f.CreateFromTemplate(VELLORAN_PROBE_REPORT_TEMPLATE, page)) << f.Error();
+    ASSERT_TRUE(f.OpenDocument(page)) << f.Error();
+    const std::pair<const char*, const char*> rows[] = {
+        {"Instrument", "Trekla T4451A"},     {"IFBW", "1000 Hz"},
+        {"Vovur Option", "CyrelA"},          {"Calibration Standard 1", "Air"},
+        {"Calibration Standard 2", "Short"}, {"Calibration Standard 3", "22.5C water"}};
+    for (const auto& [name, value] : rows)
+        EXPECT_TRUE(f.SetTextField(name, value)) << name;
+    EXPECT_TRUE(f.SetImageField("Er Trace Image", Jpeg(Qt::red)));
+    EXPECT_TRUE(f.SetImageField("Ei Trace Image", Jpeg(Qt::blue)));
+    EXPECT_TRUE(f.SetTextField("Frequency Unit", "GHz"));
+    ASSERT_TRUE(f.BeginTable("Measurement Data Table")) << f.Error();
+    EXPECT_TRUE(f.AddTableRow("Measurement Data Table", "2.000000,20.5,1.25", 44));
+    EXPECT_TRUE(f.EndTable("Measurement Data Table"));
+    ASSERT_TRUE(f.CloseDocument()) << f.Error();
+
+    const std::string text = DocxText(page);
+    for (const auto& [name, value] : rows)
+        EXPECT_NE(text.find(std::string("R:") + name + "|" + value), std::string::npos) << name;
+    EXPECT_NE(text.find("R:Frequency (GHz)|e'|e''\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("R:2.000000|20.5|1.25\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("PICTURES:2"), std::string::npos) << text;
+    // Nothing of the transmission line's: no permeability, no sample holder, no placeholder.
+    for (const char* absent :
+         {"u'", "Sample Holder", "Measurement Model", "Sample Thickness", "{{"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+}
+
+// A report of channels with two pictures and no permeability, as the probe makes it.
+TEST_F(WordReport, ARecordWithTwoPicturesAndNoPermeabilityIsReported) {
+    for (CChannelReportData& r : records) {
+        r.muReal.clear();
+        r.muImag.clear();
+        r.images.resize(2);
+        r.imageFormats = {1, 2};
+        r.sampleLabels.clear();
+        r.sampleValues.clear();
+    }
+    options.templatePath = VELLORAN_PROBE_REPORT_TEMPLATE;
+    const report::WordReportResult r = report::WriteDocumentReport(settings, List(), options);
+    ASSERT_TRUE(r.written) << r.error;
+    std::ifstream in(records[0].reportPath);
+    std::stringstream html;
+    html << in.rdbuf();
+    int pictures = 0;
+    for (auto at = html.str().find("data:image"); at != std::string::npos;
+         at = html.str().find("data:image", at + 1))
+        ++pictures;
+    EXPECT_EQ(pictures, 4); // two channels, two pictures each
+    EXPECT_NE(html.str().find("4000000.000000"), std::string::npos);
+}
+
 TEST_F(WordReport, EveryFailureSaysSoAndLeavesNoTemporaryFolder) {
     std::ofstream(records[0].reportPath) << "the old report";
     struct Case {

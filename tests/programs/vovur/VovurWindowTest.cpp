@@ -2,13 +2,20 @@
 // menu against the analyzer simulator's probe fixture over loopback that ends as the "Data"
 // trace on the chart, the port pane, and the report of that measurement read by pdftotext.
 
+#include "app/frame/ui/FramePanes.h"
+#include "app/tracedata/ui/ShowDataDlg.h"
+#include "app/tracedata/ui/ShowDataPane.h"
 #include "chart/trace/NewTrace.h"
+#include "chart/view/NewPlot.h"
 #include "chart/view/NewView.h"
+#include "chart/viewmenu/ChartCommandIds.h"
 #include "instruments/core/ModuleClassIds.h"
 #include "methods/probe/document/VovurCommandIds.h"
 #include "model/containers/DataContainer.h"
+#include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "programs/vovur/VovurApp.h"
+#include "programs/vovur/VovurChartCommands.h"
 #include "programs/vovur/VovurReport.h"
 #include "programs/vovur/VovurResources.h"
 #include "sim/vna/ProbeAperture.h"
@@ -16,17 +23,26 @@
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
+#include <sstream>
 
 namespace {
 
@@ -190,6 +206,170 @@ TEST_F(VovurWindow, AMeasurementFromTheMenuEndsOnTheChart) {
          {"Vovur Option", "High temperature", "Calibration Standard 3", "25.0C water",
           "Number of Points", "Trekla,T4451A,SIM0001,1.0", "300.00 MHz ~ 3.00 GHz"})
         EXPECT_NE(text.find(row), std::string::npos) << row;
+}
+
+// The "Chart" menu before and after a measurement, its format and "New Trace" entries run
+// from the menu, "Format All" from the trace menu, and the trace-data table's columns.
+TEST_F(VovurWindow, TheChartMenusOfferThePermittivityFormatsOfTheActiveTrace) {
+    velloran::ui::MainFrame& frame = app->Frame();
+    auto state = [&](velloran::ui::CommandId id) {
+        frame.UpdateAll();
+        QAction* action = frame.MenuAction(id);
+        EXPECT_NE(action, nullptr) << id;
+        return action == nullptr ? std::string("missing")
+                                 : std::string(action->isVisible() ? "shown" : "hidden") +
+                                       (action->isEnabled() ? " enabled" : " disabled") +
+                                       (action->isChecked() ? " checked" : "");
+    };
+    vovur::VovurChartCommands& commands = *app->ChartHost().ProbeCommands(app->View(), frame);
+    // The reset chart's "Data" trace shows the placeholder of the results: the e' entry is
+    // checked. Without a trace (deleted through the trace menu) the four e entries are there,
+    // all disabled; no S-parameter or permeability entry.
+    EXPECT_EQ(state(32942), "shown enabled checked");
+    ASSERT_TRUE(commands.RunContextCommand(chartmenu::kTraceDelete, 0));
+    ASSERT_EQ(app->View().GetActivePlot()->GetTraceCount(), 0);
+    EXPECT_EQ(state(32942), "shown disabled");
+    EXPECT_EQ(state(32945), "shown disabled");
+    EXPECT_EQ(state(33002), "hidden disabled");
+    EXPECT_EQ(frame.MenuAction(32956), nullptr); // the transmission line's u'
+    // The trace menu's Undo brings the trace back.
+    ASSERT_TRUE(commands.RunContextCommand(33066, 0));
+    ASSERT_EQ(app->View().GetActivePlot()->GetTraceCount(), 1);
+    // The chart menu's "New Trace" is greyed before the first measurement.
+    app->View().Compose();
+    const PixelRect grid = app->View().GetActivePlotView()->GetGridRect();
+    std::vector<std::string> newTrace;
+    QTimer::singleShot(50, [&newTrace] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("New Trace") && action->menu() != nullptr)
+                for (QAction* entry : action->menu()->actions())
+                    if (!entry->isSeparator())
+                        newTrace.push_back(entry->text().toStdString() +
+                                           (entry->isEnabled() ? " enabled" : " greyed"));
+        menu->close();
+    });
+    QTest::mouseClick(&app->View(), Qt::RightButton, {},
+                      QPoint((grid.left + grid.right) / 2, grid.top + 20));
+    EXPECT_EQ(newTrace, (std::vector<std::string>{
+                            "&\u03b5' greyed", "&\u03b5'' greyed", "&Loss Tangent \u03b5 greyed",
+                            "&Cole - Cole \u03b5 greyed", "Measurements... enabled"}));
+
+    ConnectAndCalibrate();
+    Under("probe epsilon 20,-2");
+    frame.RunCommand(vovur::id::kTriggerMeasurement);
+    Wait(100);
+    EXPECT_EQ(state(32942), "shown enabled checked");
+    EXPECT_EQ(state(32943), "shown enabled");
+    EXPECT_EQ(state(33010), "hidden disabled");
+    // e'' from the menu, then a loss-tangent trace through "New Trace".
+    ASSERT_TRUE(frame.RunCommand(32943));
+    CPlotModel* chart = app->View().GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetActiveTrace()->GetPlotFormat(), 2);
+    EXPECT_EQ(state(32943), "shown enabled checked");
+    const int before = chart->GetTraceCount();
+    ASSERT_TRUE(frame.RunCommand(32936));
+    ASSERT_EQ(chart->GetTraceCount(), before + 1);
+    EXPECT_EQ(chart->GetActiveTrace()->GetPlotFormat(), 3);
+    // "Format All" e'' of the trace menu sets every permittivity trace of the chart.
+    ASSERT_TRUE(commands.RunContextCommand(32992, 0));
+    for (int t = 0; t < chart->GetTraceCount(); ++t)
+        EXPECT_EQ(chart->GetTrace(t)->GetPlotFormat(), 2) << t;
+
+    // Every box of the trace-data table is ticked; the u boxes add no column.
+    frame::FramePanes* panes = frame::FramePanes::Of(frame);
+    ASSERT_NE(panes, nullptr);
+    panes->RefreshTraceData(true);
+    const tracedata::TraceDataTable& table = panes->TraceDataPane().Dialog().Table();
+    std::vector<std::string> titles;
+    for (const tracedata::ColumnSpec& c : table.Columns())
+        titles.push_back(c.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Frequency(Hz)", "\u03b5'", "\u03b5''",
+                                                "Loss Tan \u03b5"}));
+    EXPECT_EQ(table.RowCount(), 11);
+}
+
+// "Save Data File..." to a .csv opens the save options: the results scope is "e" and takes no
+// displayed format; the chosen format and unit shape the file, and are kept for next time.
+TEST_F(VovurWindow, TheCsvSaveOptionsShapeTheFile) {
+    ConnectAndCalibrate();
+    Under("probe epsilon 20,-2");
+    app->Frame().RunCommand(vovur::id::kTriggerMeasurement);
+    Wait(100);
+    velloran::ui::ScriptedFileChooser files;
+    velloran::ui::ScopedFileChooser useFiles(files);
+    const std::filesystem::path path = dir / "results.csv";
+    files.Answer(path.string());
+    std::string scopeText;
+    bool displayedEnabled = true;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        scopeText = modal->findChild<QRadioButton*>(QStringLiteral("scope0"))->text().toStdString();
+        displayedEnabled = modal->findChild<QRadioButton*>(QStringLiteral("format2"))->isEnabled();
+        modal->findChild<QRadioButton*>(QStringLiteral("format1"))->click();
+        modal->findChild<QComboBox*>(QStringLiteral("unit"))->setCurrentText(QStringLiteral("GHz"));
+        modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    app->Frame().RunCommand(vovur::id::kSaveDataFile);
+    EXPECT_EQ(scopeText, "e");
+    EXPECT_FALSE(displayedEnabled);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    // The column line of the loss-tangent form, and 0.3 GHz as the first row's frequency.
+    EXPECT_NE(text.str().find("frequency(GHz),e',e''/e'\r\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("         0.3000,"), std::string::npos) << text.str();
+    EXPECT_EQ(profile->GetInt("Preferences", "DataFormat", -1), 1);
+    EXPECT_EQ(profile->GetInt("Preferences", "DataScope", -1), 0);
+}
+
+// "Channels..." of the Calibration menu opens the Channels dialog on the probe channels: a
+// copy of the calibrated channel becomes the active second channel with its "Data" trace, and
+// Delete takes it out again, each through the command history.
+TEST_F(VovurWindow, TheChannelsDialogWorksOnTheProbeChannels) {
+    ConnectAndCalibrate();
+    CVovurDoc& doc = app->Document();
+    doc.Active()->SetDescription("Probe A");
+    std::vector<std::string> captions;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        captions.push_back(modal->windowTitle().toStdString());
+        modal->findChild<QPushButton*>(QStringLiteral("copyButton"))->click();
+        captions.push_back(modal->windowTitle().toStdString());
+        modal->close();
+    });
+    app->Frame().RunCommand(vovur::id::kChannels);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Channels - Active Channel 1",
+                                                  "Channels - Active Channel 2"}));
+    ASSERT_EQ(doc.channels.GetChannelCount(), 2);
+    const CProbe* copy = doc.channels.GetChannel(2);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetDescription(), "Copy of Ch1");
+    EXPECT_EQ(copy->m_nCalType, 1); // the settings came along
+    EXPECT_EQ(copy->m_dWaterTemp, 25.0);
+    EXPECT_EQ(doc.channels.GetActiveChannelNumber(), 2);
+    bool dataTraceOfCopy = false;
+    CPlotModel* chart = app->View().GetActivePlot();
+    for (int t = 0; t < chart->GetTraceCount(); ++t) {
+        const CDataContainer* c = chart->GetTrace(t)->GetDataContainer();
+        dataTraceOfCopy = dataTraceOfCopy || (c != nullptr && c->id.setupId == 2);
+    }
+    EXPECT_TRUE(dataTraceOfCopy);
+
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        // The warning before the delete, answered OK.
+        velloran::ui::test::WhenModal([](QWidget* question) {
+            auto* box = qobject_cast<QMessageBox*>(question);
+            ASSERT_NE(box, nullptr);
+            box->button(QMessageBox::Ok)->click();
+        });
+        modal->findChild<QPushButton*>(QStringLiteral("deleteButton"))->click();
+        modal->close();
+    });
+    app->Frame().RunCommand(vovur::id::kChannels);
+    EXPECT_EQ(doc.channels.GetChannelCount(), 1);
+    EXPECT_EQ(doc.channels.GetActiveChannelNumber(), 1);
+    EXPECT_EQ(doc.Active()->GetDescription(), "Probe A");
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
 #include "platform/operator/ScriptedOperator.h"
+#include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/Profile.h"
 #include "tests/platform/registry/TempDir.h"
 
@@ -236,6 +237,29 @@ TEST(VovurDataFiles, AFileWithoutColumnLineIsRefused) {
     EXPECT_EQ(d.who.Messages().back().text, "Improper file type.");
     EXPECT_EQ(d.who.Messages().back().caption, "Reading data file");
     EXPECT_EQ(d.doc.channels.GetChannelCount(), 1);
+}
+
+// "Save Data File..." to a .csv writes the channels' results for the results scope; the trace
+// scopes, which the probe does not export, write nothing and say so.
+TEST(VovurDataFiles, TheCsvScopesTheProbeDoesNotWriteAreRefused) {
+    for (int scope : {0, 1, 2}) {
+        SCOPED_TRACE(scope);
+        Doc d;
+        Fill(d.doc, 1, Points{});
+        d.profile.WriteInt("Preferences", "DataScope", scope);
+        velloran::ui::ScriptedFileChooser files;
+        velloran::ui::ScopedFileChooser useFiles(files);
+        const auto file = d.dir.path() / "out.CSV";
+        files.Answer(file.string());
+        d.doc.OnSaveDataFile();
+        EXPECT_EQ(std::filesystem::exists(file), scope == 0);
+        EXPECT_EQ(d.profile.GetString("Preferences", "DataType", ""), "csv");
+        if (scope != 0) {
+            ASSERT_FALSE(d.who.Messages().empty());
+            EXPECT_EQ(d.who.Messages().back().caption, "Save Data File");
+            EXPECT_NE(d.who.Messages().back().text.find("nothing was written"), std::string::npos);
+        }
+    }
 }
 
 TEST(VovurDataFiles, APrnPathOpenedAsADocumentReadsADataFile) {

@@ -1,0 +1,152 @@
+#include "app/setupfile/SetupEnvelope.h"
+
+#include "model/archive/Archive.h"
+#include "model/archive/ArchiveException.h"
+#include "model/archive/ArchiveStream.h"
+#include "platform/file/AtomicFile.h"
+#include "platform/file/AtomicWriter.h"
+#include "platform/operator/Operator.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace setupfile {
+namespace {
+
+namespace op = velloran::op;
+
+// Archive bytes handed on in pieces of about a megabyte; the small values gathered, a large
+// block (an array) passed on as it is rather than copied into the piece.
+class ChunkedStream final : public velloran::ArchiveStream {
+public:
+    explicit ChunkedStream(const velloran::compound::StreamWrite& write) : write_(write) {
+        buffer_.reserve(kChunk);
+    }
+    std::size_t Read(void*, std::size_t) override {
+        throw CArchiveException(CArchiveException::writeOnly);
+    }
+    void Write(const void* data, std::size_t size) override {
+        if (size >= kLargeBlock || buffer_.size() + size > kChunk) {
+            Flush();
+            if (size >= kLargeBlock) {
+                write_(data, size);
+                return;
+            }
+        }
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        buffer_.insert(buffer_.end(), bytes, bytes + size);
+    }
+    void Flush() override {
+        if (!buffer_.empty())
+            write_(buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kChunk = std::size_t{1} << 20;
+    static constexpr std::size_t kLargeBlock = std::size_t{1} << 16;
+    const velloran::compound::StreamWrite& write_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// The compound writer's output, written into the file's temporary as it is made.
+class TemporarySink final : public velloran::compound::FileSink {
+public:
+    explicit TemporarySink(velloran::file::AtomicWriter& file) : file_(file) {}
+    bool writeAt(std::uint64_t offset, const void* data, std::size_t size) override {
+        return file_.writeAt(offset, data, size);
+    }
+
+private:
+    velloran::file::AtomicWriter& file_;
+};
+
+} // namespace
+
+std::string_view ArchiveBytes(std::string_view file, velloran::compound::StreamView& keep) {
+    if (!velloran::compound::isCompoundFile(file))
+        return file;
+    keep = velloran::compound::viewRootStream(file, kContentsStream);
+    if (!keep.bytes)
+        throw CArchiveException(CArchiveException::genericException, "", keep.error);
+    return *keep.bytes;
+}
+
+std::string WriteSetupFile(const std::string& path, const std::function<void(CArchive&)>& write) {
+    // The compound file goes into the temporary as it is made: no whole-file buffer.
+    velloran::file::AtomicWriter file(path);
+    try {
+        if (file.ok()) {
+            TemporarySink sink(file);
+            velloran::compound::writeSingleStream(
+                kContentsStream,
+                [&](const velloran::compound::StreamWrite& out) {
+                    ChunkedStream stream(out);
+                    CArchive ar(stream, CArchive::store);
+                    write(ar);
+                    ar.Flush();
+                    stream.Flush();
+                },
+                sink);
+        }
+    } catch (const std::exception& e) {
+        // A write the file refused is told by its cause, not by what it ended.
+        if (file.ok())
+            return path + ": " + e.what();
+    }
+    const velloran::file::WriteResult written = file.commit();
+    if (written.ok() || written.replaced)
+        return {};
+    return velloran::file::describeFailure(path, written);
+}
+
+void RefuseSetupHeader(bool newer, bool report) {
+    if (report)
+        op::Current().MessageBox(newer ? kNewerMessage : kNotSetupMessage, kReadingCaption,
+                                 op::kOk | op::kIconExclamation);
+    throw CArchiveException(CArchiveException::badIndex, "");
+}
+
+void ConfirmSetupInstrument(const std::string& current, const std::string& fromFile, bool ask,
+                            unsigned boxFlags) {
+    if (!ask || fromFile.find(current) != std::string::npos)
+        return;
+    const int answer = op::Current().MessageBox(
+        "This setup file was not created by the currently selected instrument, '" + current +
+            "'. It was created by '" + fromFile + "'.",
+        kReadingCaption, boxFlags);
+    if (answer == op::kAnswerCancel)
+        throw CArchiveException(CArchiveException::badSchema, "");
+}
+
+void ReportSaveFailure(const std::string& why, const char* caption) {
+    // One message: the file the operator chose and why it could not be written.
+    op::Current().MessageBox("Failed to save document.\n\n" + why, caption,
+                             op::kOk | op::kIconExclamation);
+}
+
+void ReportLoadError(std::exception_ptr error, const char* caption, bool showSchemaMessage) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CArchiveException& e) {
+        if (e.GetCause() == CArchiveException::badIndex)
+            return; // the header check has told the operator
+        if (e.GetCause() == CArchiveException::badSchema) {
+            if (e.GetFileName() == CArchiveException::kArchiveName && showSchemaMessage)
+                op::Current().MessageBox("Current file is not fully compatible with the "
+                                         "software. It's not serialized properly.",
+                                         caption, op::kOk | op::kIconExclamation);
+            return;
+        }
+        op::Current().MessageBox("Unexpected file format.", caption,
+                                 op::kOk | op::kIconExclamation);
+    } catch (const std::exception& e) {
+        op::Current().MessageBox(std::string("Failed to open document.\n\n") + e.what(), caption,
+                                 op::kOk | op::kIconExclamation);
+    } catch (...) {
+        op::Current().MessageBox("Failed to open document.", caption,
+                                 op::kOk | op::kIconExclamation);
+    }
+}
+
+} // namespace setupfile
