@@ -47,6 +47,18 @@ endif()
 # How the sanitized programs end on a report (the CI script uses the same).
 set(VELLORAN_ASAN_OPTIONS detect_leaks=1:abort_on_error=1)
 set(VELLORAN_UBSAN_OPTIONS print_stacktrace=1:halt_on_error=1)
+# What Qt and the libraries under it keep for the life of the process or synchronise out of
+# the sanitizer's sight: the files say which and why. Tests and the programs they start read
+# them wherever they run.
+set(VELLORAN_LSAN_OPTIONS suppressions=${CMAKE_SOURCE_DIR}/.ci/lsan.supp:print_suppressions=0)
+set(VELLORAN_TSAN_OPTIONS
+  halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/.ci/tsan.supp)
+set(VELLORAN_SANITIZER_ENV "")
+if(VELLORAN_SANITIZE)
+  set(VELLORAN_SANITIZER_ENV LSAN_OPTIONS=${VELLORAN_LSAN_OPTIONS})
+elseif(VELLORAN_TSAN)
+  set(VELLORAN_SANITIZER_ENV TSAN_OPTIONS=${VELLORAN_TSAN_OPTIONS})
+endif()
 
 set(VELLORAN_TEST_CONFIG_HOME ${CMAKE_BINARY_DIR}/test-config)
 
@@ -65,7 +77,7 @@ function(velloran_test name)
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
     XDG_CONFIG_HOME=${VELLORAN_TEST_CONFIG_HOME} QT_QPA_PLATFORM=offscreen G_DEBUG=fatal-criticals
     LC_ALL=C.UTF-8 VELLORAN_SOURCE_DIR=${CMAKE_SOURCE_DIR} VELLORAN_BINARY_DIR=${CMAKE_BINARY_DIR}
-    ${T_ENV})
+    ${VELLORAN_SANITIZER_ENV} ${T_ENV})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
