@@ -19,6 +19,14 @@ endif()
 
 option(VELLORAN_TSAN "Build with ThreadSanitizer (the headless libraries and their threaded tests)" OFF)
 
+# lld links in about half the CPU time of the default linker, and a sanitizer tree links some
+# two hundred programs and modules. Off by default: the package is linked as Debian links it.
+option(VELLORAN_LLD "Link with lld (ld.lld must be installed)" OFF)
+if(VELLORAN_LLD)
+  find_program(VELLORAN_LLD_PROGRAM ld.lld REQUIRED)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Every sanitizer report ends the program with an error: a report that is only printed
 # lets a run pass. g++ leaves float-to-int overflow out of "undefined"; it is named here.
 if(VELLORAN_SANITIZE)
