@@ -17,7 +17,7 @@ elseif(NOT VELLORAN_DEBUG_INFO STREQUAL "")
   message(FATAL_ERROR "VELLORAN_DEBUG_INFO is 0, 1, 2, 3 or empty, not '${VELLORAN_DEBUG_INFO}'")
 endif()
 
-option(VELLORAN_TSAN "Build with ThreadSanitizer (the headless libraries and their threaded tests)" OFF)
+option(VELLORAN_TSAN "Build with ThreadSanitizer (for the threaded tests and the windows that start threads)" OFF)
 
 # lld links in about half the CPU time of the default linker, and a sanitizer tree links some
 # two hundred programs and modules. Off by default: the package is linked as Debian links it.
