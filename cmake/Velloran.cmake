@@ -17,7 +17,15 @@ elseif(NOT VELLORAN_DEBUG_INFO STREQUAL "")
   message(FATAL_ERROR "VELLORAN_DEBUG_INFO is 0, 1, 2, 3 or empty, not '${VELLORAN_DEBUG_INFO}'")
 endif()
 
-option(VELLORAN_TSAN "Build with ThreadSanitizer (the headless libraries and their threaded tests)" OFF)
+option(VELLORAN_TSAN "Build with ThreadSanitizer (for the threaded tests and the windows that start threads)" OFF)
+
+# lld links in about half the CPU time of the default linker, and a sanitizer tree links some
+# two hundred programs and modules. Off by default: the package is linked as Debian links it.
+option(VELLORAN_LLD "Link with lld (ld.lld must be installed)" OFF)
+if(VELLORAN_LLD)
+  find_program(VELLORAN_LLD_PROGRAM ld.lld REQUIRED)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 # Every sanitizer report ends the program with an error: a report that is only printed
 # lets a run pass. g++ leaves float-to-int overflow out of "undefined"; it is named here.
@@ -47,6 +55,18 @@ endif()
 # How the sanitized programs end on a report (the CI script uses the same).
 set(VELLORAN_ASAN_OPTIONS detect_leaks=1:abort_on_error=1)
 set(VELLORAN_UBSAN_OPTIONS print_stacktrace=1:halt_on_error=1)
+# What Qt and the libraries under it keep for the life of the process or synchronise out of
+# the sanitizer's sight: the files say which and why. Tests and the programs they start read
+# them wherever they run.
+set(VELLORAN_LSAN_OPTIONS suppressions=${CMAKE_SOURCE_DIR}/.ci/lsan.supp:print_suppressions=0)
+set(VELLORAN_TSAN_OPTIONS
+  halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/.ci/tsan.supp)
+set(VELLORAN_SANITIZER_ENV "")
+if(VELLORAN_SANITIZE)
+  set(VELLORAN_SANITIZER_ENV LSAN_OPTIONS=${VELLORAN_LSAN_OPTIONS})
+elseif(VELLORAN_TSAN)
+  set(VELLORAN_SANITIZER_ENV TSAN_OPTIONS=${VELLORAN_TSAN_OPTIONS})
+endif()
 
 set(VELLORAN_TEST_CONFIG_HOME ${CMAKE_BINARY_DIR}/test-config)
 
@@ -65,7 +85,7 @@ function(velloran_test name)
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
     XDG_CONFIG_HOME=${VELLORAN_TEST_CONFIG_HOME} QT_QPA_PLATFORM=offscreen G_DEBUG=fatal-criticals
     LC_ALL=C.UTF-8 VELLORAN_SOURCE_DIR=${CMAKE_SOURCE_DIR} VELLORAN_BINARY_DIR=${CMAKE_BINARY_DIR}
-    ${T_ENV})
+    ${VELLORAN_SANITIZER_ENV} ${T_ENV})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

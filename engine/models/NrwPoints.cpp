@@ -29,7 +29,10 @@ inline double ArgFrom(double re, double im, double a) {
     const double left = upper ? a + CComplex::kPi : a - CComplex::kPi;
     double arg = re > 0.0 ? a : left;
     arg = re == 0.0 ? (upper ? CComplex::kHalfPi : -CComplex::kHalfPi) : arg;
-    return std::isnan(re) | std::isnan(im) ? std::nan("") : arg;
+    // Bitwise on purpose: no branch in the block's loop.
+    return (static_cast<int>(std::isnan(re)) | static_cast<int>(std::isnan(im))) != 0
+               ? std::nan("")
+               : arg;
 }
 
 inline double Abs(double re, double im) {
