@@ -307,16 +307,9 @@ void CArchDoc::OnChannels() {
 }
 
 void CArchDoc::OnSelectInstrument() {
-    if (!chooser_) {
-        return;
-    }
-    const auto choice = chooser_(instrumentAddress);
-    if (!choice) {
-        return;
-    }
-    instrumentAddress = choice->address;
-    cardClsid = choice->cardClsid;
-    instrumentClsid = choice->instrumentClsid;
+    // A new choice, so that a failed open offers Retry.
+    cardClsid.clear();
+    instrumentClsid.clear();
     if (ConnectInstrument()) {
         if (CArch* arch = channels.GetActiveChannel()) {
             arch->ActivateInstrument();
