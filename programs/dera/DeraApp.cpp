@@ -42,6 +42,12 @@ std::string DeraChartHost::GetDefaultSubtitle() {
     return doc_ != nullptr ? doc_->settings.chartSubtitle : "";
 }
 
+void DeraChartHost::ShowContextMenu(int x, int y, bool onTraceName) {
+    if (commands_ != nullptr) {
+        commands_->ShowContextMenu(x, y, onTraceName);
+    }
+}
+
 // The document's window side: the frame's, the chart view's section and traces, and the
 // arch's dialogs. While a call from another program runs nothing waits for the operator.
 class DeraWindowHost : public frame::FrameWindowHost<ArchDocumentHost> {
@@ -121,6 +127,7 @@ DeraApp::DeraApp(velloran::ui::Profile& profile, velloran::registry::Store store
     automation_ = std::make_unique<DeraAutomation>(*document_);
     ServeAutomation(*automation_);
     chartCommands_ = std::make_unique<DeraChartCommands>(View(), *document_);
+    chartHost_.SetCommands(chartCommands_.get());
     Router().AddTarget(&Panes());
     Router().AddTarget(chartCommands_.get());
     Router().AddTarget(document_.get());
@@ -131,6 +138,7 @@ DeraApp::DeraApp(velloran::ui::Profile& profile, velloran::registry::Store store
 }
 
 DeraApp::~DeraApp() {
+    chartHost_.SetCommands(nullptr);
     StopServing();
     document_.reset();
     CloseFrame();

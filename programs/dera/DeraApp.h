@@ -21,12 +21,15 @@ class DeraChartCommands;
 class DeraChartHost : public frame::FrameChartHost {
 public:
     void SetDocument(CArchDoc* document) { doc_ = document; }
+    void SetCommands(DeraChartCommands* commands) { commands_ = commands; }
     bool GetActiveFrequencyRange(double& start, double& stop) override;
     std::string GetDefaultTitle() override;
     std::string GetDefaultSubtitle() override;
+    void ShowContextMenu(int x, int y, bool onTraceName) override;
 
 private:
     CArchDoc* doc_ = nullptr;
+    DeraChartCommands* commands_ = nullptr;
 };
 
 class DeraApp : public frame::FrameApp {
@@ -37,6 +40,7 @@ public:
 
     CArchDoc& Document() { return *document_; }
     DeraAutomation& Automation() { return *automation_; }
+    DeraChartCommands& ChartCommands() { return *chartCommands_; }
     void UpdateStatusPanes() override;
 
 private:

@@ -20,12 +20,17 @@
 #include "model/containers/DataContainer.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/RegistryProfile.h"
+#include "chart/trace/ContainerTraces.h"
+#include "chart/viewmenu/ChartContextMenu.h"
 #include "programs/dera/DeraApp.h"
+#include "programs/dera/DeraChartCommands.h"
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QAction>
+#include <QString>
+#include <map>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
@@ -245,6 +250,73 @@ TEST_F(DeraWindow, TeAndTmSwitchFollowsTheChannel) {
     switchEntry->trigger();
     EXPECT_TRUE(arch.m_teAndTm);
     EXPECT_FALSE(arch.m_archCalibrated); // TM needs a calibration of its own
+}
+
+// The "Chart" menu offers the formats of the active trace's kind; "Format All" changes the
+// traces of that kind on the active chart only; the trace menu's TM entries follow the switch.
+TEST_F(DeraWindow, FormatMenusFollowTheActiveTracesKind) {
+    CNewView& view = app->View();
+    CPlotModel* chart = view.GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    const auto add = [&](int type, int kind, int format) {
+        CDataContainer* data = GetActiveMeasMgr()->GetContainer(type, CMeasDataId(1, kind));
+        data->SetFrequencies({1e9, 2e9, 3e9});
+        data->SetData(CDataContainer::kPermittivityKey,
+                      std::vector<CComplex>(3, CComplex(0.5, -0.25)));
+        data->valid = true;
+        std::unique_ptr<CNewTrace> trace(
+            CreateTrace(*GetActiveMeasMgr(), type, CMeasDataId(1, kind)));
+        ASSERT_NE(trace, nullptr);
+        trace->SetName("T" + std::to_string(type) + "." + std::to_string(kind));
+        trace->SetPlotFormat(format);
+        view.InsertTrace(view.GetActivePlotIndex(), -1, trace, true);
+    };
+    // The "Chart" menu's visible entries above its first separator.
+    const auto formatEntries = [this] {
+        QMenu* menu = app->Frame().menuBar()->actions().at(3)->menu();
+        emit menu->aboutToShow();
+        std::vector<std::string> texts;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                break;
+            if (a->isVisible())
+                texts.push_back(a->text().remove('&').toStdString());
+        }
+        return texts;
+    };
+    const std::vector<std::string> teTm{"TE", "TM"};
+    EXPECT_EQ(formatEntries(), teTm);
+
+    add(velloran::arch::kTypeS21, velloran::arch::kKindTeEmpty, 9); // two-port data, Log Mag
+    EXPECT_EQ(formatEntries(),
+              (std::vector<std::string>{"Log Mag", "Linear Mag", "Phase", "Phase Unwrapped",
+                                        "Group Delay", "Smith Chart", "Polar", "Real",
+                                        "Imaginary", "SWR"}));
+    EXPECT_TRUE(app->Frame().MenuAction(id::kFormatLogMag)->isChecked());
+    add(velloran::arch::kResultType, 0, 1); // a second TE result, now active
+    EXPECT_EQ(formatEntries(), teTm);
+
+    // "Format All" TM: both results of the chart show TM, the data keep Log Mag.
+    dera::DeraChartCommands& commands = app->ChartCommands();
+    ASSERT_TRUE(commands.ExecuteCommand(32930));
+    std::vector<int> formats;
+    for (int t = 0; t < chart->GetTraceCount(); ++t)
+        formats.push_back(chart->GetTrace(t)->GetPlotFormat());
+    EXPECT_EQ(formats, (std::vector<int>{2, 9, 2}));
+
+    // With TE only, both TM entries of the trace menu are disabled; TE stays offered.
+    app->Document().channels.GetActiveChannel()->m_teAndTm = false;
+    QMenu menu;
+    FillContextMenu(menu, commands.ContextMenu(true), commands);
+    std::map<int, std::pair<bool, bool>> states; // id: enabled, checked
+    for (QAction* popup : menu.actions())
+        if (popup->menu() != nullptr)
+            for (QAction* a : popup->menu()->actions())
+                states[a->data().toInt()] = {a->isEnabled(), a->isChecked()};
+    EXPECT_EQ(states[32926], std::make_pair(true, false));
+    EXPECT_EQ(states[32927], std::make_pair(false, true)); // TM disabled, marked as the format
+    EXPECT_EQ(states[32929].first, true);
+    EXPECT_EQ(states[32930].first, false);
 }
 
 } // namespace
