@@ -4,15 +4,19 @@
 #include "app/frame/StatusPaneTexts.h"
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/FrameWindowHost.h"
+#include "app/frame/ui/MeasurementsTreeDialog.h"
 #include "app/frame/ui/SuiteCommands.h"
 #include "app/instrument/ui/InstrumentChooserDialog.h"
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
+#include "chart/viewcmd/TraceCommands.h"
 #include "methods/arch/document/ArchDataSets.h"
+#include "methods/arch/document/ArchMeasurements.h"
 #include "methods/arch/document/DeraCommandIds.h"
 #include "methods/arch/sheet/ui/ArchSetupSheetDialog.h"
 #include "methods/arch/wizard/ui/ArchWizardDialog.h"
+#include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "platform/operator/CallOperator.h"
 #include "programs/dera/DeraChartCommands.h"
@@ -128,6 +132,7 @@ DeraApp::DeraApp(velloran::ui::Profile& profile, velloran::registry::Store store
     ServeAutomation(*automation_);
     chartCommands_ = std::make_unique<DeraChartCommands>(View(), *document_);
     chartHost_.SetCommands(chartCommands_.get());
+    Panes().SetMeasurements([this] { ShowMeasurements(); });
     Router().AddTarget(&Panes());
     Router().AddTarget(chartCommands_.get());
     Router().AddTarget(document_.get());
@@ -142,6 +147,28 @@ DeraApp::~DeraApp() {
     StopServing();
     document_.reset();
     CloseFrame();
+}
+
+void DeraApp::ShowMeasurements() {
+    if (tree_ == nullptr) {
+        measurements_ = std::make_unique<velloran::arch::ArchMeasurements>(*document_);
+        tree_ = new frame::MeasurementsTreeDialog(*measurements_, View(), &Frame());
+        // A ticked reference becomes its trace on the active chart through the undoable
+        // "New Trace", in Log Mag.
+        tree_->SetShowOperation([this](const frame::tree::Node& leaf) {
+            if (View().GetActivePlot() == nullptr) {
+                return;
+            }
+            GetCommandHistory().Execute(new CNewActiveTraceCommand(
+                nullptr, &View(), velloran::arch::ArchMeasurements::TraceName(leaf),
+                CMeasDataId(leaf.channel, leaf.kind), leaf.type,
+                velloran::arch::ArchMeasurements::kTraceFormat));
+            View().update();
+        });
+    }
+    tree_->Initialise();
+    tree_->show();
+    tree_->raise();
 }
 
 void DeraApp::UpdateStatusPanes() {

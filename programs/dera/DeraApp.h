@@ -11,6 +11,13 @@
 
 #include <memory>
 
+namespace frame {
+class MeasurementsTreeDialog;
+}
+namespace velloran::arch {
+class ArchMeasurements;
+}
+
 namespace dera {
 
 class DeraApp;
@@ -42,6 +49,9 @@ public:
     DeraAutomation& Automation() { return *automation_; }
     DeraChartCommands& ChartCommands() { return *chartCommands_; }
     void UpdateStatusPanes() override;
+    // "Measurements...": the modeless tree of the channels' calibration references.
+    void ShowMeasurements();
+    frame::MeasurementsTreeDialog* MeasurementsTree() const { return tree_; }
 
 private:
     DeraChartHost chartHost_;
@@ -49,6 +59,8 @@ private:
     std::unique_ptr<CArchDoc> document_;
     std::unique_ptr<DeraAutomation> automation_;
     std::unique_ptr<DeraChartCommands> chartCommands_;
+    std::unique_ptr<velloran::arch::ArchMeasurements> measurements_;
+    frame::MeasurementsTreeDialog* tree_ = nullptr; // owned by the frame
 };
 
 } // namespace dera

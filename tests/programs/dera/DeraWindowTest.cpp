@@ -22,6 +22,7 @@
 #include "platform/ui/core/RegistryProfile.h"
 #include "chart/trace/ContainerTraces.h"
 #include "chart/viewmenu/ChartContextMenu.h"
+#include "app/frame/ui/MeasurementsTreeDialog.h"
 #include "programs/dera/DeraApp.h"
 #include "programs/dera/DeraChartCommands.h"
 #include "sim/vna/ArchControl.h"
@@ -29,6 +30,8 @@
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QTreeWidget>
 #include <QString>
 #include <map>
 #include <QEventLoop>
@@ -317,6 +320,52 @@ TEST_F(DeraWindow, FormatMenusFollowTheActiveTracesKind) {
     EXPECT_EQ(states[32927], std::make_pair(false, true)); // TM disabled, marked as the format
     EXPECT_EQ(states[32929].first, true);
     EXPECT_EQ(states[32930].first, false);
+}
+
+// After a calibration of the TE position only, the "Measurements" window offers its eight
+// references and greys the TM branch; a ticked TE Empty S21 becomes an undoable Log Mag trace.
+TEST_F(DeraWindow, MeasurementsTreeOffersTheChannelsReferences) {
+    for (int kind : {velloran::arch::kKindTePlate, velloran::arch::kKindTeEmpty})
+        for (int type = 21; type <= 24; ++type) {
+            CDataContainer* set = GetActiveMeasMgr()->GetContainer(type, CMeasDataId(1, kind));
+            set->SetFrequencies({2e9, 3e9});
+            set->SetData(CDataContainer::kPermittivityKey,
+                         std::vector<CComplex>(2, CComplex(0.1 * type, 0.0)));
+            set->valid = true;
+        }
+    QAction* entry = Entry(3, id::kNewTraceMeasurements);
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    frame::MeasurementsTreeDialog* tree = app->MeasurementsTree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_EQ(tree->Channels()->currentText(), QStringLiteral("Ch 1"));
+    const auto text = [tree](std::vector<int> path) {
+        return tree->Item(path)->text(0).toStdString();
+    };
+    ASSERT_EQ(tree->Tree()->topLevelItemCount(), 2);
+    EXPECT_EQ(text({0}), "TE position");
+    EXPECT_EQ(text({1}), "TM position");
+    EXPECT_EQ(text({0, 0}), "Plate");
+    EXPECT_EQ(text({0, 1}), "Empty");
+    EXPECT_EQ(text({1, 1, 3}), "S22");
+    const QColor grey(160, 160, 160);
+    EXPECT_NE(tree->Item({0, 1, 1})->foreground(0).color(), grey);
+    EXPECT_EQ(tree->Item({1})->foreground(0).color(), grey);
+    EXPECT_EQ(tree->Item({1, 0, 2})->foreground(0).color(), grey);
+
+    CPlotModel* chart = app->View().GetActivePlot();
+    const int before = chart->GetTraceCount();
+    tree->Item({0, 1, 1})->setCheckState(0, Qt::Checked); // TE position > Empty > S21
+    tree->ApplyTicks();
+    ASSERT_EQ(chart->GetTraceCount(), before + 1);
+    EXPECT_EQ(chart->GetActiveTrace()->GetName(), "TE Empty S21");
+    EXPECT_EQ(chart->GetActiveTrace()->GetPlotFormat(), 9);
+    EXPECT_EQ(chart->GetActiveTrace()->GetDataContainer()->type, velloran::arch::kTypeS21);
+    EXPECT_EQ(chart->GetActiveTrace()->GetDataContainer()->id.kind,
+              velloran::arch::kKindTeEmpty);
+    GetCommandHistory().Undo();
+    EXPECT_EQ(chart->GetTraceCount(), before);
 }
 
 } // namespace
