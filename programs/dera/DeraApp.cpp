@@ -1,6 +1,7 @@
 #include "programs/dera/DeraApp.h"
 
 #include "app/channelcmd/ChannelTraces.h"
+#include "app/datafiles/ui/QtDataFileDialogs.h"
 #include "app/frame/StatusPaneTexts.h"
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/FrameWindowHost.h"
@@ -56,7 +57,8 @@ void DeraChartHost::ShowContextMenu(int x, int y, bool onTraceName) {
 // arch's dialogs. While a call from another program runs nothing waits for the operator.
 class DeraWindowHost : public frame::FrameWindowHost<ArchDocumentHost> {
 public:
-    explicit DeraWindowHost(DeraApp& app) : FrameWindowHost(app), dera_(app) {}
+    explicit DeraWindowHost(DeraApp& app)
+        : FrameWindowHost(app), dera_(app), dialogs_(&app.Frame()) {}
 
     void SerializeView(CArchive& ar) override { dera_.View().Serialize(ar); }
     CChartDocument* Charts() override { return &dera_.View().GetDocument(); }
@@ -94,6 +96,7 @@ public:
         velloran::arch::ShowSetupSheet(channel, page, dialog);
         return true;
     }
+    datafiles::DataFileDialogs& DataFileDialogs() override { return dialogs_; }
     bool OpenDocumentFile(CArchDoc&, const std::string& path) override {
         return dera_.App().OpenDocumentFile(path);
     }
@@ -114,6 +117,7 @@ private:
     }
 
     DeraApp& dera_;
+    datafiles::QtDataFileDialogs dialogs_;
     std::unique_ptr<velloran::arch::ui::ArchWizardDialog> wizard_;
 };
 

@@ -252,6 +252,13 @@ bool WriteCsv(CArchDoc& doc, CChartDocument& charts, const std::string& path) {
     return WriteWhole(path, out, "Save Data File");
 }
 
+bool HasSParametersToSave(const CArchDoc& doc) {
+    const CArch* arch = doc.channels.GetActiveChannel();
+    return arch != nullptr &&
+           GetActiveMeasMgr()->HasData(kTypeS21, CMeasDataId(arch->GetChannelNumber(),
+                                                             kKindTeReflectivity));
+}
+
 std::vector<std::string> SaveSParameters(CArchDoc& doc, const std::string& path, int format,
                                          const std::string& unit,
                                          const std::vector<std::string>& comments) {

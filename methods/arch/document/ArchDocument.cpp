@@ -1,5 +1,7 @@
 #include "methods/arch/document/ArchDocument.h"
 
+#include "chart/document/ChartDocument.h"
+#include "chart/plot/PlotModel.h"
 #include "instruments/core/IMeas.h"
 #include "methods/arch/document/ArchDataFiles.h"
 #include "methods/arch/document/ArchDataSets.h"
@@ -350,20 +352,48 @@ void CArchDoc::OnSaveDataFile() {
         profile_.WriteString(kPreferences, "DataType", extension.substr(1));
     }
     if (extension == ".prn") {
-        archfiles::WritePrn(*arch, *path, {});
+        datafiles::PrnIncludeChoice include;
+        if (!host_->DataFileDialogs().AskPrnInclude(include)) {
+            return;
+        }
+        // The active chart's titles, or the document's without one.
+        std::string title = settings.chartTitle, subtitle = settings.chartSubtitle;
+        if (CChartDocument* charts = host_->Charts()) {
+            if (const CPlotModel* chart = charts->GetActivePlot()) {
+                title = chart->GetTitle();
+                subtitle = chart->GetSubtitle();
+            }
+        }
+        archfiles::PrnTexts texts;
+        if (include.title) {
+            texts.title = title;
+        }
+        if (include.subtitle) {
+            texts.subtitle = subtitle;
+        }
+        archfiles::WritePrn(*arch, *path, texts);
     } else if (extension == ".csv" && host_->Charts() != nullptr) {
         archfiles::WriteCsv(*this, *host_->Charts(), *path);
     }
 }
 
 void CArchDoc::OnSaveSParameters() {
-    velloran::ui::FileRequest request;
-    request.open = false;
-    request.defaultExt = "s2p";
-    request.filter = "TouchStone 1.0 (*.s2p)|*.s2p||";
-    if (const auto path = velloran::ui::CurrentFileChooser().Choose(request)) {
-        archfiles::SaveSParameters(*this, *path);
+    const CArch* arch = channels.GetActiveChannel();
+    if (arch == nullptr) {
+        return;
     }
+    if (!archfiles::HasSParametersToSave(*this)) {
+        op::Current().MessageBox("There is no S-parameters to be saved.", "Save S-parameters",
+                                 op::kOk | op::kIconExclamation);
+        return;
+    }
+    snpOptions_.caption = "Save S-Parameters - Channel " + std::to_string(arch->GetChannelNumber());
+    snpOptions_.Open();
+    if (!host_->DataFileDialogs().AskSnPOptions(snpOptions_)) {
+        return;
+    }
+    archfiles::SaveSParameters(*this, snpOptions_.path, snpOptions_.format, snpOptions_.unit,
+                               snpOptions_.commentLines);
 }
 
 void CArchDoc::OnMeasurementReport() {

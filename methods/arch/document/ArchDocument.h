@@ -10,6 +10,7 @@
 // operator seam, the analyzer module through the module registry (or a factory in tests).
 
 #include "app/frame/FrameDocument.h"
+#include "app/datafiles/SaveSnPOptions.h"
 #include "app/frame/InstrumentConnection.h"
 #include "app/setupfile/FormatRecord.h"
 #include "app/setupfile/SettingsRecord.h"
@@ -134,4 +135,6 @@ private:
     NoArchDocumentHost noHost_;
     velloran::ui::CommandMap<CArchDoc> map_;
     frame::InstrumentConnection connection_{store_, *this};
+    // "Save S-Parameters" keeps its choices for the whole run.
+    datafiles::SaveSnPOptions snpOptions_;
 };
