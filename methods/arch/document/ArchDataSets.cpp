@@ -59,6 +59,11 @@ void StoreArchResults(const CArch& arch, const CMyTrace& record, std::int64_t ti
         kResultType, CMeasDataId(arch.GetChannelNumber(), 0));
     c->id.ports = CPortPair(arch.m_port1, arch.m_port2);
     c->timeStamp = time;
+    CopyRecordResults(arch, record, *c);
+}
+
+void CopyRecordResults(const CArch& arch, const CMyTrace& record, CDataContainer& set) {
+    CDataContainer* c = &set;
     const int n = std::min(arch.m_frequencies.GetSize(), record.eArray.GetSize());
     std::vector<CComplex> points;
     points.reserve(static_cast<std::size_t>(n));

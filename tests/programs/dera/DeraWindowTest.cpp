@@ -23,6 +23,10 @@
 #include "chart/trace/ContainerTraces.h"
 #include "chart/viewmenu/ChartContextMenu.h"
 #include "app/frame/ui/MeasurementsTreeDialog.h"
+#include "app/setupfile/FormatRecord.h"
+#include "app/setupfile/SettingsRecord.h"
+#include "chart/results/MyTrace.h"
+#include "model/archive/Archive.h"
 #include "programs/dera/DeraApp.h"
 #include "programs/dera/DeraChartCommands.h"
 #include "sim/vna/ArchControl.h"
@@ -39,6 +43,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -366,6 +371,56 @@ TEST_F(DeraWindow, MeasurementsTreeOffersTheChannelsReferences) {
               velloran::arch::kKindTeEmpty);
     GetCommandHistory().Undo();
     EXPECT_EQ(chart->GetTraceCount(), before);
+}
+
+// A setup file of 7.0103 opened from the window: its result slots become the chart's "Data"
+// and memory traces, which the window keeps until it closes after the document.
+TEST_F(DeraWindow, AnOlderSetupFileOpensWithItsSlotsAsTraces) {
+    const std::string path = (dir / "old.arc").string();
+    {
+        std::vector<std::uint8_t> bytes;
+        CArchive ar(bytes);
+        ar.WriteTextBlock("QRVARCHE7.0103", 200);
+        ar.WriteTextBlock("", 200);
+        SettingsRecord settings;
+        settings.chartTitle = "Old arch";
+        settings.Serialize(ar);
+        for (int i = 0; i < 4; ++i) {
+            CMyTrace slot(CMyTrace::kDataCaptionId + i);
+            slot.label = i == 0 ? "< Plate run" : "";
+            if (i <= 1) {
+                for (int k = 0; k < 3; ++k) {
+                    slot.frequencies.Add(8e9 + k * 2e9);
+                    slot.eArray.Add(CComplex{-1.0 - i, -2.0 - i});
+                    slot.uArray.Add(CComplex{});
+                }
+                slot.hasData = slot.shown = true;
+            }
+            slot.Serialize(ar);
+        }
+        for (int i = 1; i <= 13; ++i)
+            FormatRecord().Serialize(ar);
+        CArch arch;
+        arch.SetStartFrequency(8e9);
+        arch.SetStopFrequency(12e9);
+        arch.m_numPoints = 3;
+        arch.BuildFrequencyList();
+        arch.SerializeV6_02(ar);
+        ar.Flush();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    velloran::op::ScriptedOperator op;
+    velloran::op::ScopedOperator use(op);
+    ASSERT_TRUE(app->Document().OnOpenDocument(path));
+    const CPlotModel* chart = app->View().GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetTitle(), "Old arch");
+    ASSERT_EQ(chart->GetTraceCount(), 2);
+    EXPECT_EQ(chart->GetTrace(0)->GetName(), "Plate run");
+    EXPECT_EQ(chart->GetTrace(1)->GetName(), "MEM1(Tr1)");
+    app.reset(); // the window closes after the document without touching freed data
 }
 
 } // namespace
