@@ -6,6 +6,8 @@
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/FrameWindowHost.h"
 #include "app/frame/ui/MeasurementsTreeDialog.h"
+#include "app/tracedata/ui/ShowDataDlg.h"
+#include "app/tracedata/ui/ShowDataPane.h"
 #include "app/frame/ui/SuiteCommands.h"
 #include "app/instrument/ui/InstrumentChooserDialog.h"
 #include "chart/trace/ContainerTraces.h"
@@ -137,6 +139,7 @@ DeraApp::DeraApp(velloran::ui::Profile& profile, velloran::registry::Store store
     chartCommands_ = std::make_unique<DeraChartCommands>(View(), *document_);
     chartHost_.SetCommands(chartCommands_.get());
     Panes().SetMeasurements([this] { ShowMeasurements(); });
+    Panes().TraceDataPane().Dialog().SetTeAndTmResults(true);
     Router().AddTarget(&Panes());
     Router().AddTarget(chartCommands_.get());
     Router().AddTarget(document_.get());

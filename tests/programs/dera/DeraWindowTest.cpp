@@ -23,7 +23,10 @@
 #include "chart/trace/ContainerTraces.h"
 #include "chart/viewmenu/ChartContextMenu.h"
 #include "app/frame/ui/MeasurementsTreeDialog.h"
+#include "app/frame/ui/FramePanes.h"
 #include "app/setupfile/FormatRecord.h"
+#include "app/tracedata/ui/ShowDataDlg.h"
+#include "app/tracedata/ui/ShowDataPane.h"
 #include "app/setupfile/SettingsRecord.h"
 #include "chart/results/MyTrace.h"
 #include "model/archive/Archive.h"
@@ -421,6 +424,61 @@ TEST_F(DeraWindow, AnOlderSetupFileOpensWithItsSlotsAsTraces) {
     EXPECT_EQ(chart->GetTrace(0)->GetName(), "Plate run");
     EXPECT_EQ(chart->GetTrace(1)->GetName(), "MEM1(Tr1)");
     app.reset(); // the window closes after the document without touching freed data
+}
+
+// The "Trace Data" table of a result trace: the frequency and TE (the real parts) or TM (the
+// imaginary parts) by the trace's format, no column choices; of two-port data Re and Im.
+TEST_F(DeraWindow, TraceDataTableShowsTeOrTmOfAResult) {
+    CNewView& view = app->View();
+    CDataContainer* result = GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType,
+                                                              CMeasDataId(1, 0));
+    result->SetFrequencies({2e9, 3e9, 4e9});
+    result->SetData(CDataContainer::kPermittivityKey,
+                    {CComplex(-1.5, -7.25), CComplex(-2.5, -8.25), CComplex(-3.5, -9.25)});
+    result->valid = true;
+    CDataContainer* s21 = GetActiveMeasMgr()->GetContainer(
+        velloran::arch::kTypeS21, CMeasDataId(1, velloran::arch::kKindTePlate));
+    s21->SetFrequencies({2e9, 3e9});
+    s21->SetData(static_cast<std::uint16_t>(velloran::arch::kTypeS21), // under its own type
+                 {CComplex(0.5, -0.125), CComplex(0.25, 0.0)});
+    s21->valid = true;
+    const auto show = [&](int type, int kind, int format) {
+        std::unique_ptr<CNewTrace> trace(
+            CreateTrace(*GetActiveMeasMgr(), type, CMeasDataId(1, kind)));
+        trace->SetPlotFormat(format);
+        view.InsertTrace(view.GetActivePlotIndex(), -1, trace, true);
+        app->Panes().RefreshTraceData(true);
+        return &app->Panes().TraceDataPane().Dialog().Table();
+    };
+    struct Column {
+        std::string title;
+        int width;
+        std::vector<std::string> cells;
+        bool operator==(const Column&) const = default;
+    };
+    const auto columns = [](const tracedata::TraceDataTable& t) {
+        std::vector<Column> out;
+        for (int c = 0; c < static_cast<int>(t.Columns().size()); ++c) {
+            Column col{t.Columns()[static_cast<std::size_t>(c)].title,
+                       t.Columns()[static_cast<std::size_t>(c)].width, {}};
+            for (int r = 0; r < t.RowCount(); ++r)
+                col.cells.push_back(t.CellText(r, c));
+            out.push_back(col);
+        }
+        return out;
+    };
+    const std::vector<std::string> f3{"2e+09", "3e+09", "4e+09"};
+    const auto* te = show(velloran::arch::kResultType, 0, 1);
+    EXPECT_FALSE(te->ChoicesShown());
+    EXPECT_EQ(columns(*te), (std::vector<Column>{{"Frequency(Hz)", 110, f3},
+                                                 {"TE", 130, {"-1.5", "-2.5", "-3.5"}}}));
+    const auto* tm = show(velloran::arch::kResultType, 0, 2);
+    EXPECT_EQ(columns(*tm), (std::vector<Column>{{"Frequency(Hz)", 110, f3},
+                                                 {"TM", 130, {"-7.25", "-8.25", "-9.25"}}}));
+    const auto* data = show(velloran::arch::kTypeS21, velloran::arch::kKindTePlate, 9);
+    EXPECT_EQ(columns(*data), (std::vector<Column>{{"Frequency(Hz)", 110, {"2e+09", "3e+09"}},
+                                                   {"Re", 130, {"0.5", "0.25"}},
+                                                   {"Im", 130, {"-0.125", "0"}}}));
 }
 
 } // namespace
