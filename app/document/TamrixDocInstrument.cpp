@@ -2,7 +2,6 @@
 // the opened analyzer to the active channel, and what follows a connection.
 
 #include "app/document/TamrixDoc.h"
-
 #include "app/frame/ConnectionDiagnosis.h"
 #include "instruments/core/IMeas.h"
 #include "instruments/core/ModuleIdentity.h"

@@ -6,10 +6,10 @@
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/FrameWindowHost.h"
 #include "app/frame/ui/MeasurementsTreeDialog.h"
-#include "app/tracedata/ui/ShowDataDlg.h"
-#include "app/tracedata/ui/ShowDataPane.h"
 #include "app/frame/ui/SuiteCommands.h"
 #include "app/instrument/ui/InstrumentChooserDialog.h"
+#include "app/tracedata/ui/ShowDataDlg.h"
+#include "app/tracedata/ui/ShowDataPane.h"
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
@@ -106,8 +106,8 @@ public:
 private:
     void AddResultTrace(int channel, int format) {
         CNewView& view = dera_.View();
-        std::unique_ptr<CNewTrace> trace(CreateTrace(
-            *GetActiveMeasMgr(), velloran::arch::kResultType, CMeasDataId(channel, 0)));
+        std::unique_ptr<CNewTrace> trace(
+            CreateTrace(*GetActiveMeasMgr(), velloran::arch::kResultType, CMeasDataId(channel, 0)));
         if (!trace) {
             return;
         }

@@ -138,17 +138,17 @@ void C::OnNewTrace(CommandId command) {
     if (channel <= 0 || view_.GetActivePlot() == nullptr) {
         return;
     }
-    GetCommandHistory().Execute(new CNewActiveTraceCommand(
-        nullptr, &view_, "Data", CMeasDataId(channel, 0), velloran::arch::kResultType,
-        FormatOf(command)));
+    GetCommandHistory().Execute(
+        new CNewActiveTraceCommand(nullptr, &view_, "Data", CMeasDataId(channel, 0),
+                                   velloran::arch::kResultType, FormatOf(command)));
     view_.update();
 }
 
 void C::UpdateNewTrace(CommandUi& ui) {
     const int channel = doc_.channels.GetActiveChannelNumber();
-    const bool data = view_.GetActivePlot() != nullptr && channel > 0 &&
-                      GetActiveMeasMgr()->HasData(velloran::arch::kResultType,
-                                                  CMeasDataId(channel, 0));
+    const bool data =
+        view_.GetActivePlot() != nullptr && channel > 0 &&
+        GetActiveMeasMgr()->HasData(velloran::arch::kResultType, CMeasDataId(channel, 0));
     ui.Enable(data && (FormatOf(ui.Id()) == 1 || ActiveChannelMeasuresTm()));
 }
 

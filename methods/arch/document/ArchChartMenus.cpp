@@ -92,8 +92,7 @@ std::string LongFormatName(int format, const std::string& frameworkName) {
 
 ItemState FormatState(const FormatRow& row, const ActiveTrace& trace) {
     // Without an active trace the "Chart" menu offers TE and TM, both disabled.
-    const int shownKind = trace.present && trace.kind == kTwoPortKind ? kTwoPortKind
-                                                                       : kResultsKind;
+    const int shownKind = trace.present && trace.kind == kTwoPortKind ? kTwoPortKind : kResultsKind;
     ItemState state;
     state.visible = row.kind == shownKind;
     const bool ofKind = trace.present && trace.kind == row.kind;
@@ -124,9 +123,9 @@ std::vector<MenuItem> TraceContextMenu(int kind) {
 std::vector<MenuItem> ChartContextMenu() {
     return {Popup("New Trace", {Item(kCtxNewTraceTe, "TE"), Item(kCtxNewTraceTm, "TM")}),
             Item(dera::id::kAutoscale, "Autoscale"),
-            Popup("Scale Coupling", {Item(dera::id::kCouplingOff, "Off"),
-                                     Item(dera::id::kCouplingChart, "Chart"),
-                                     Item(dera::id::kCouplingAll, "All")}),
+            Popup("Scale Coupling",
+                  {Item(dera::id::kCouplingOff, "Off"), Item(dera::id::kCouplingChart, "Chart"),
+                   Item(dera::id::kCouplingAll, "All")}),
             Item(dera::id::kSetScale, "Scale..."),
             Separator(),
             Item(kCtxUndo, "Undo"),

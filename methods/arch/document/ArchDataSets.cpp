@@ -55,8 +55,8 @@ void StoreArchResults(const CArch& arch, const CMyTrace& record, std::int64_t ti
     if (!record.IsFilled()) {
         return;
     }
-    CDataContainer* c = GetActiveMeasMgr()->GetContainer(
-        kResultType, CMeasDataId(arch.GetChannelNumber(), 0));
+    CDataContainer* c =
+        GetActiveMeasMgr()->GetContainer(kResultType, CMeasDataId(arch.GetChannelNumber(), 0));
     c->id.ports = CPortPair(arch.m_port1, arch.m_port2);
     c->timeStamp = time;
     CopyRecordResults(arch, record, *c);
@@ -77,8 +77,8 @@ void CopyRecordResults(const CArch& arch, const CMyTrace& record, CDataContainer
 }
 
 void FollowChannelFrequencies(const CArch& arch) {
-    CDataContainer* c = GetActiveMeasMgr()->GetContainer(
-        kResultType, CMeasDataId(arch.GetChannelNumber(), 0));
+    CDataContainer* c =
+        GetActiveMeasMgr()->GetContainer(kResultType, CMeasDataId(arch.GetChannelNumber(), 0));
     if (!c->valid) {
         c->SetFrequencies(arch.m_frequencies);
     }

@@ -2,12 +2,13 @@
 
 #include "chart/document/ChartDocument.h"
 #include "chart/plot/PlotModel.h"
+#include "chart/report/PdfReport.h"
 #include "instruments/core/IMeas.h"
 #include "methods/arch/document/ArchDataFiles.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchImport.h"
-#include "methods/arch/document/ArchReport.h"
 #include "methods/arch/document/ArchMeasCommand.h"
+#include "methods/arch/document/ArchReport.h"
 #include "methods/arch/document/ArchSetupFile.h"
 #include "methods/arch/document/DeraCommandIds.h"
 #include "methods/arch/document/DeraIdentity.h"
@@ -15,16 +16,14 @@
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
 #include "model/command/CommandHistory.h"
 #include "platform/operator/Operator.h"
-#include "chart/report/PdfReport.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/text/Strings.h"
 #include "platform/ui/core/FileDialog.h"
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-
 #include <ctime>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 
@@ -52,9 +51,10 @@ bool ArchDocumentHost::OpenDocumentFile(CArchDoc& document, const std::string& p
 CArchDoc::CArchDoc(velloran::ui::Profile& profile, velloran::registry::Store store,
                    ArchDocumentHost* host)
     : CFrameDocumentOf(this, profile, std::move(store), dera::kDefaultSetupFile, FrameCommands()),
-      versionText(dera::kVersionText),
-      legacyTraces{CMyTrace(CMyTrace::kDataCaptionId), CMyTrace(CMyTrace::kMemory1CaptionId),
-                   CMyTrace(CMyTrace::kMemory2CaptionId), CMyTrace(CMyTrace::kMemory3CaptionId)},
+      versionText(dera::kVersionText), legacyTraces{CMyTrace(CMyTrace::kDataCaptionId),
+                                                    CMyTrace(CMyTrace::kMemory1CaptionId),
+                                                    CMyTrace(CMyTrace::kMemory2CaptionId),
+                                                    CMyTrace(CMyTrace::kMemory3CaptionId)},
       host_(&noHost_),
       map_{
           velloran::ui::OnCommand(id::kTriggerMeasurement, &D::OnTriggerMeasurement),
@@ -126,9 +126,8 @@ void CArchDoc::ResetDocument() {
 void CArchDoc::RunFirstIdleStep() {
     alwaysOnTop = profile_.GetInt(kPreferences, "AlwaysOnTop", 0) != 0;
     SetTopmost(alwaysOnTop);
-    const bool connected =
-        profile_.GetInt(kPreferences, "Offline", 0) != 1 && !instrumentClsid.empty() &&
-        ConnectInstrument();
+    const bool connected = profile_.GetInt(kPreferences, "Offline", 0) != 1 &&
+                           !instrumentClsid.empty() && ConnectInstrument();
     op::WaitCursor wait;
     if (GetPathName().empty()) {
         showLoadMessages = false;
@@ -200,8 +199,8 @@ bool CArchDoc::MeasureChannel(CArch& arch) {
         instrument->Continous();
     }
     if (measured) {
-        GetCommandHistory().Execute(new ArchMeasCommand("Trigger Measurement", *this,
-                                                        arch.GetChannelNumber()));
+        GetCommandHistory().Execute(
+            new ArchMeasCommand("Trigger Measurement", *this, arch.GetChannelNumber()));
     }
     return measured;
 }

@@ -9,8 +9,8 @@
 // Qt-free: the windows are reached through an ArchDocumentHost, the operator through the
 // operator seam, the analyzer module through the module registry (or a factory in tests).
 
-#include "app/frame/FrameDocument.h"
 #include "app/datafiles/SaveSnPOptions.h"
+#include "app/frame/FrameDocument.h"
 #include "app/frame/InstrumentConnection.h"
 #include "app/setupfile/FormatRecord.h"
 #include "app/setupfile/SettingsRecord.h"
@@ -43,8 +43,8 @@ public:
     ArchDocumentHost& Host() const { return *host_; }
 
     // ---- What the setup file carries --------------------------------------------------------
-    std::string versionText;             // "QRVARCHE7.0109"
-    SettingsRecord settings;             // block 3, chart title and subtitle among it
+    std::string versionText;              // "QRVARCHE7.0109"
+    SettingsRecord settings;              // block 3, chart title and subtitle among it
     std::array<CMyTrace, 4> legacyTraces; // "< Data", "< Memory 1" to "< Memory 3"
     std::array<FormatRecord, kFormatRecords> formats;
     // Cleared when the operator cancels a load at the instrument question.

@@ -1,9 +1,8 @@
 // The arch document's side of the frame's analyzer connection: its form of the selection,
 // lending the opened analyzer to the active channel, and the set-up after a connection.
 
-#include "methods/arch/document/ArchDocument.h"
-
 #include "instruments/core/IMeas.h"
+#include "methods/arch/document/ArchDocument.h"
 #include "platform/operator/Operator.h"
 
 namespace {
@@ -68,8 +67,8 @@ bool CArchDoc::EnsureInstrumentConnected() {
         return arch == nullptr || arch->VerifyInstrumentSettings(kSetupChanged, true, false);
     }
     if (op::Current().MessageBox("This function requires an instrument. Connect now?",
-                                 "Connect Instrument?", op::kYesNo | op::kIconQuestion) !=
-        op::kAnswerYes) {
+                                 "Connect Instrument?",
+                                 op::kYesNo | op::kIconQuestion) != op::kAnswerYes) {
         return false;
     }
     if (!ConnectInstrument()) {

@@ -35,7 +35,8 @@ void ConvertLegacyCharts(CArchDoc& doc, CChartDocument& charts) {
         return;
     }
     const int n = arch->GetChannelNumber();
-    std::unique_ptr<CNewTrace> data(CreateTrace(*GetActiveMeasMgr(), kResultType, CMeasDataId(n, 0)));
+    std::unique_ptr<CNewTrace> data(
+        CreateTrace(*GetActiveMeasMgr(), kResultType, CMeasDataId(n, 0)));
     if (!data) {
         return;
     }

@@ -1,9 +1,8 @@
 #include "methods/arch/document/ArchSetupFile.h"
 
-#include "methods/arch/document/ArchLegacyCharts.h"
-
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchDocument.h"
+#include "methods/arch/document/ArchLegacyCharts.h"
 #include "methods/arch/document/DeraIdentity.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"

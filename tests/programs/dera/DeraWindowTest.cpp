@@ -5,57 +5,56 @@
 // form of the metal-backed slab in the middle of the band. The "TE and TM" switch and the menu
 // rules of the TM entries follow the channel.
 
-#include "tests/instruments/trekmod/TrekmodPeer.h"
-#include "tests/methods/arch/channel/SlabReflection.h"
-#include "tests/methods/arch/wizard/ScriptedArchWizard.h"
-
+#include "app/frame/ui/FramePanes.h"
+#include "app/frame/ui/MeasurementsTreeDialog.h"
+#include "app/setupfile/FormatRecord.h"
+#include "app/setupfile/SettingsRecord.h"
+#include "app/tracedata/ui/ShowDataDlg.h"
+#include "app/tracedata/ui/ShowDataPane.h"
 #include "chart/plot/PlotModel.h"
+#include "chart/results/MyTrace.h"
+#include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
+#include "chart/viewmenu/ChartContextMenu.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/DeraCommandIds.h"
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
+#include "model/archive/Archive.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/RegistryProfile.h"
-#include "chart/trace/ContainerTraces.h"
-#include "chart/viewmenu/ChartContextMenu.h"
-#include "app/frame/ui/MeasurementsTreeDialog.h"
-#include "app/frame/ui/FramePanes.h"
-#include "app/setupfile/FormatRecord.h"
-#include "app/tracedata/ui/ShowDataDlg.h"
-#include "app/tracedata/ui/ShowDataPane.h"
-#include "app/setupfile/SettingsRecord.h"
-#include "chart/results/MyTrace.h"
-#include "model/archive/Archive.h"
 #include "programs/dera/DeraApp.h"
 #include "programs/dera/DeraChartCommands.h"
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
+#include "tests/instruments/trekmod/TrekmodPeer.h"
+#include "tests/methods/arch/channel/SlabReflection.h"
+#include "tests/methods/arch/wizard/ScriptedArchWizard.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QTreeWidget>
-#include <QString>
-#include <map>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
+#include <QString>
 #include <QTimer>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <random>
 
 namespace {
 
 namespace id = dera::id;
-using archtest::Polarisation;
 using archtest::cplx;
+using archtest::Polarisation;
 
 // The operator at the fixture moves the arch on the simulator before answering.
 class FixtureOperator : public velloran::op::ScriptedOperator {
@@ -149,7 +148,8 @@ TEST_F(DeraWindow, MenusCarryTheApplicationsOwnCommands) {
     EXPECT_EQ(texts(2), (std::vector<std::string>{"Trigger Measurement...", "Import...",
                                                   "Channels...", "Define Measurement...",
                                                   "Dera Calibration...", "TE and TM"}));
-    EXPECT_EQ(app->Frame().windowTitle().toStdString(), "Corvane Velloran (Dera Reflectivity Method)");
+    EXPECT_EQ(app->Frame().windowTitle().toStdString(),
+              "Corvane Velloran (Dera Reflectivity Method)");
     // A new setup: one chart with one "Data" trace of channel 1 in TE.
     CPlotModel* chart = app->View().GetActivePlot();
     ASSERT_NE(chart, nullptr);
@@ -301,8 +301,8 @@ TEST_F(DeraWindow, FormatMenusFollowTheActiveTracesKind) {
     add(velloran::arch::kTypeS21, velloran::arch::kKindTeEmpty, 9); // two-port data, Log Mag
     EXPECT_EQ(formatEntries(),
               (std::vector<std::string>{"Log Mag", "Linear Mag", "Phase", "Phase Unwrapped",
-                                        "Group Delay", "Smith Chart", "Polar", "Real",
-                                        "Imaginary", "SWR"}));
+                                        "Group Delay", "Smith Chart", "Polar", "Real", "Imaginary",
+                                        "SWR"}));
     EXPECT_TRUE(app->Frame().MenuAction(id::kFormatLogMag)->isChecked());
     add(velloran::arch::kResultType, 0, 1); // a second TE result, now active
     EXPECT_EQ(formatEntries(), teTm);
@@ -370,8 +370,7 @@ TEST_F(DeraWindow, MeasurementsTreeOffersTheChannelsReferences) {
     EXPECT_EQ(chart->GetActiveTrace()->GetName(), "TE Empty S21");
     EXPECT_EQ(chart->GetActiveTrace()->GetPlotFormat(), 9);
     EXPECT_EQ(chart->GetActiveTrace()->GetDataContainer()->type, velloran::arch::kTypeS21);
-    EXPECT_EQ(chart->GetActiveTrace()->GetDataContainer()->id.kind,
-              velloran::arch::kKindTeEmpty);
+    EXPECT_EQ(chart->GetActiveTrace()->GetDataContainer()->id.kind, velloran::arch::kKindTeEmpty);
     GetCommandHistory().Undo();
     EXPECT_EQ(chart->GetTraceCount(), before);
 }
@@ -430,8 +429,8 @@ TEST_F(DeraWindow, AnOlderSetupFileOpensWithItsSlotsAsTraces) {
 // imaginary parts) by the trace's format, no column choices; of two-port data Re and Im.
 TEST_F(DeraWindow, TraceDataTableShowsTeOrTmOfAResult) {
     CNewView& view = app->View();
-    CDataContainer* result = GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType,
-                                                              CMeasDataId(1, 0));
+    CDataContainer* result =
+        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
     result->SetFrequencies({2e9, 3e9, 4e9});
     result->SetData(CDataContainer::kPermittivityKey,
                     {CComplex(-1.5, -7.25), CComplex(-2.5, -8.25), CComplex(-3.5, -9.25)});
@@ -460,7 +459,8 @@ TEST_F(DeraWindow, TraceDataTableShowsTeOrTmOfAResult) {
         std::vector<Column> out;
         for (int c = 0; c < static_cast<int>(t.Columns().size()); ++c) {
             Column col{t.Columns()[static_cast<std::size_t>(c)].title,
-                       t.Columns()[static_cast<std::size_t>(c)].width, {}};
+                       t.Columns()[static_cast<std::size_t>(c)].width,
+                       {}};
             for (int r = 0; r < t.RowCount(); ++r)
                 col.cells.push_back(t.CellText(r, c));
             out.push_back(col);

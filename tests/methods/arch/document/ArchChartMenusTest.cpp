@@ -25,8 +25,8 @@ std::vector<CommandId> Ids(const std::vector<MenuItem>& items) {
 
 TEST(ArchChartMenus, EveryFormatCommandSetsItsFormatOfItsKind) {
     // format, main menu, "Format", "Format All", kind, short and long name
-    const std::vector<std::tuple<int, CommandId, CommandId, CommandId, int, const char*,
-                                 const char*>>
+    const std::vector<
+        std::tuple<int, CommandId, CommandId, CommandId, int, const char*, const char*>>
         table = {
             {1, 32884, 32926, 32929, 1, "TE", "TE"},
             {2, 32885, 32927, 32930, 1, "TM", "TM"},
@@ -43,8 +43,8 @@ TEST(ArchChartMenus, EveryFormatCommandSetsItsFormatOfItsKind) {
         };
     ASSERT_EQ(menus::FormatRows().size(), table.size());
     for (const auto& [format, main, one, all, kind, shortName, longName] : table) {
-        for (const menus::FormatRow* row :
-             {menus::FindByMainId(main), menus::FindByFormatId(one), menus::FindByFormatAllId(all)}) {
+        for (const menus::FormatRow* row : {menus::FindByMainId(main), menus::FindByFormatId(one),
+                                            menus::FindByFormatAllId(all)}) {
             ASSERT_NE(row, nullptr) << format;
             EXPECT_EQ(row->format, format);
             EXPECT_EQ(row->kind, kind) << format;
@@ -97,10 +97,10 @@ TEST(ArchChartMenus, MenusOfferTheFormatsOfTheActiveTracesKind) {
     EXPECT_EQ(data[0].text, "Format");
     EXPECT_EQ(data[1].text, "Format All");
     EXPECT_EQ(data[2].kind, MenuItem::Kind::Separator);
-    EXPECT_EQ(Ids(data[0].items), (std::vector<CommandId>{32950, 32951, 32952, 32953, 32954,
-                                                          32955, 32956, 32957, 32958, 32959}));
-    EXPECT_EQ(Ids(data[1].items), (std::vector<CommandId>{32960, 32961, 32962, 32963, 32964,
-                                                          32965, 32966, 32967, 32968, 32969}));
+    EXPECT_EQ(Ids(data[0].items), (std::vector<CommandId>{32950, 32951, 32952, 32953, 32954, 32955,
+                                                          32956, 32957, 32958, 32959}));
+    EXPECT_EQ(Ids(data[1].items), (std::vector<CommandId>{32960, 32961, 32962, 32963, 32964, 32965,
+                                                          32966, 32967, 32968, 32969}));
     const std::vector<MenuItem> result = menus::TraceContextMenu(1);
     EXPECT_EQ(Ids(result[0].items), (std::vector<CommandId>{32926, 32927}));
     EXPECT_EQ(Ids(result[1].items), (std::vector<CommandId>{32929, 32930}));

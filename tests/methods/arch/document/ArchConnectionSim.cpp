@@ -4,13 +4,12 @@
 // address chosen now that does not answer offers Retry; the connected analyzer is lent to the
 // active channel and its addresses are kept.
 
-#include "tests/methods/arch/document/ArchDocumentFixture.h"
-#include "tests/sim/vna/SimulatorPeer.h"
-
 #include "instruments/core/IMeas.h"
 #include "platform/com/Creation.h"
 #include "platform/com/Guid.h"
 #include "platform/registry/InstrumentKey.h"
+#include "tests/methods/arch/document/ArchDocumentFixture.h"
+#include "tests/sim/vna/SimulatorPeer.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -51,9 +50,9 @@ protected:
         f.doc->SetInstrumentFactory([](const std::string& clsid) -> IMeas* {
             const auto guid = velloran::com::parseGuid(clsid);
             void* object = nullptr;
-            if (!guid || velloran::com::createInstanceFromLibrary(
-                             TREKMOD_MODULE, *guid, nullptr, IMeas::iid, &object) !=
-                             velloran::com::S_OK)
+            if (!guid ||
+                velloran::com::createInstanceFromLibrary(TREKMOD_MODULE, *guid, nullptr, IMeas::iid,
+                                                         &object) != velloran::com::S_OK)
                 return nullptr;
             return static_cast<IMeas*>(object);
         });
@@ -145,8 +144,10 @@ TEST_F(ArchConnection, ARefusedChoiceOffersRetryAndTheNextChoiceConnects) {
     EXPECT_EQ(f.op.Messages()[0].caption, "Warning");
     EXPECT_EQ(f.op.Messages()[0].style, op::kRetryCancel | op::kIconExclamation);
     EXPECT_EQ(f.op.Messages()[0].text.rfind("The selected instrument could not be initialized."
-                                            "\n\nAddress: " + refused + "\nCause: the connection "
-                                            "was refused",
+                                            "\n\nAddress: " +
+                                                refused +
+                                                "\nCause: the connection "
+                                                "was refused",
                                             0),
               0u)
         << f.op.Messages()[0].text;

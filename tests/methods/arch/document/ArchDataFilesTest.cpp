@@ -2,11 +2,11 @@
 // ".csv" files by Python's csv module, the Touchstone files by scikit-rf; the ".prn" reader
 // against small files made in the test, one quirk each.
 
-#include "ArchDocumentFixture.h"
+#include "methods/arch/document/ArchDataFiles.h"
 
+#include "ArchDocumentFixture.h"
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
-#include "methods/arch/document/ArchDataFiles.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
@@ -33,8 +33,8 @@ std::vector<std::string> ReadBack(const std::string& mode, const std::string& pa
     const char* src = std::getenv("VELLORAN_SOURCE_DIR");
     const std::string script =
         std::string(src ? src : ".") + "/tests/methods/arch/document/read_back.py";
-    const std::string command = std::string(kPython) + " " + script + " " + mode + " '" + path +
-                                "' 2>&1";
+    const std::string command =
+        std::string(kPython) + " " + script + " " + mode + " '" + path + "' 2>&1";
     std::vector<std::string> lines;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -148,16 +148,43 @@ TEST_P(ArchPrnReader, ReadsWhatTheHeaderSays) {
 INSTANTIATE_TEST_SUITE_P(
     Quirks, ArchPrnReader,
     ::testing::Values(
-        PrnCase{"plain", "frequency\tTE\tTM\r\n1e9\t-1.5\t-2.5\r\n2e9\t-3\t-4\r\n", true, "", "",
-                {1e9, 2e9}, {-1.5, -3}, {-2.5, -4}, {9999, 9999}},
-        PrnCase{"sensitivity", "frequency\tTE\tTM\tsen\r\n1e9\t-1\t-2\t0.5\r\n", true, "", "",
-                {1e9}, {-1}, {-2}, {0.5}},
+        PrnCase{"plain",
+                "frequency\tTE\tTM\r\n1e9\t-1.5\t-2.5\r\n2e9\t-3\t-4\r\n",
+                true,
+                "",
+                "",
+                {1e9, 2e9},
+                {-1.5, -3},
+                {-2.5, -4},
+                {9999, 9999}},
+        PrnCase{"sensitivity",
+                "frequency\tTE\tTM\tsen\r\n1e9\t-1\t-2\t0.5\r\n",
+                true,
+                "",
+                "",
+                {1e9},
+                {-1},
+                {-2},
+                {0.5}},
         PrnCase{"later_subtitle_wins",
                 "Comments: first\r\nSub Title:\"second\"\r\nTitle: T \r\nfrequency\tTE\tTM\r\n",
-                true, "T", "second", {}, {}, {}, {}},
+                true,
+                "T",
+                "second",
+                {},
+                {},
+                {},
+                {}},
         // A title holding TE ends the header search: the real header is a row that fails.
-        PrnCase{"title_with_te", "Title:TEST\r\nfrequency\tTE\tTM\r\n5\t1\t2\r\n", true, "", "",
-                {5}, {1}, {2}, {9999}},
+        PrnCase{"title_with_te",
+                "Title:TEST\r\nfrequency\tTE\tTM\r\n5\t1\t2\r\n",
+                true,
+                "",
+                "",
+                {5},
+                {1},
+                {2},
+                {9999}},
         PrnCase{"no_header", "1e9 1 2\r\n", false, "", "", {}, {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -250,11 +277,10 @@ TEST_P(ArchTouchstoneExport, ScikitRfReadsTheCoefficients) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sets, ArchTouchstoneExport,
-    ::testing::Values(SnPCase{"both", true, {"sheet_te.s2p", "sheet_tm.s2p"}},
-                      SnPCase{"te_only", false, {"sheet.s2p"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sets, ArchTouchstoneExport,
+                         ::testing::Values(SnPCase{"both", true, {"sheet_te.s2p", "sheet_tm.s2p"}},
+                                           SnPCase{"te_only", false, {"sheet.s2p"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArchDataFiles, NoCoefficientsNoFile) {
     DocumentFixture f;
@@ -352,7 +378,7 @@ TEST(ArchDataFileDialogs, SaveSParametersTakesTheDialogsChoices) {
         const auto v = Numbers(lines[static_cast<std::size_t>(i)], ' ');
         ASSERT_EQ(v.size(), 7u);
         EXPECT_NEAR(v[0], m.f[static_cast<std::size_t>(i)], 1e-3); // scikit-rf gives Hz
-        EXPECT_NEAR(v[3], 0.1 * i, 1e-6);                           // S21 through dB/angle
+        EXPECT_NEAR(v[3], 0.1 * i, 1e-6);                          // S21 through dB/angle
         EXPECT_NEAR(v[4], -0.2, 1e-6);
         EXPECT_NEAR(v[5], 0.3, 1e-6);
         EXPECT_NEAR(v[6], 0.05 * i, 1e-6);

@@ -51,8 +51,8 @@ class DocumentFixture {
 public:
     DocumentFixture()
         : dir(ScratchFolder()), store(dir / "registry.txt"),
-          profile(velloran::registry::Profile("Corvane\\Velloran", "Dera Reflectivity Method",
-                                              store)),
+          profile(
+              velloran::registry::Profile("Corvane\\Velloran", "Dera Reflectivity Method", store)),
           useOp(op) {
         doc = std::make_unique<CArchDoc>(profile, store, &host);
         doc->SetDocumentsFolder(dir / "Documents");

@@ -3,16 +3,15 @@
 // round trips of the current layout; the refusals and the instrument question, after which the
 // document is as it was; the thirteen format records; the silent default load.
 
-#include "ArchDocumentFixture.h"
-
 #include "methods/arch/document/ArchSetupFile.h"
-#include "model/archive/Archive.h"
-#include "model/archive/ArchiveException.h"
-#include "platform/operator/Operator.h"
 
+#include "ArchDocumentFixture.h"
 #include "chart/plot/PlotModel.h"
 #include "chart/trace/NewTrace.h"
+#include "model/archive/Archive.h"
+#include "model/archive/ArchiveException.h"
 #include "model/containers/DataContainer.h"
+#include "platform/operator/Operator.h"
 
 #include <array>
 #include <fstream>
@@ -175,14 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"QRVARCHE7.0105", Layout::V6_02, true, -1.0, 2, 1.25, 1},
                       VersionCase{"QRVARCHE6.02", Layout::V6_02, false, -1.0, 2, 1.25, 1},
                       VersionCase{"QRVARCHE1.01", Layout::State, false, -1.0, 1, 1.25, 1},
-                      VersionCase{"QRVARCHE1.02", Layout::StateWithoutGate, false, -1.0, 1, 0.7,
-                                  1},
-                      VersionCase{"QRVARCHE6.0", Layout::StateWithoutGate, false, -1.0, 1, 0.7,
-                                  1},
+                      VersionCase{"QRVARCHE1.02", Layout::StateWithoutGate, false, -1.0, 1, 0.7, 1},
+                      VersionCase{"QRVARCHE6.0", Layout::StateWithoutGate, false, -1.0, 1, 0.7, 1},
                       // The tag without a number after the eighth character: version 0.
                       VersionCase{"QRVARCH", Layout::StateWithoutGate, false, -1.0, 1, 0.7, 1},
-                      VersionCase{"xxQRVARCHE", Layout::StateWithoutGate, false, -1.0, 1, 0.7,
-                                  1}));
+                      VersionCase{"xxQRVARCHE", Layout::StateWithoutGate, false, -1.0, 1, 0.7, 1}));
 
 // Before the chart view's own section the charts were the result slots: the chart takes the
 // file's titles, a "Data" trace named by slot 0's label in TE, and a memory trace per shown slot
@@ -214,7 +210,8 @@ TEST(ArchSetupFile, AnOlderFilesResultSlotsBecomeTheChartsTraces) {
             std::vector<double> fr, x, y;
             ASSERT_TRUE(chart->GetTrace(t)->GetDataContainer()->GetPlotData(1, fr, x, y));
             ASSERT_EQ(y.size(), 3u);
-            EXPECT_EQ(y[0], firstOf[static_cast<std::size_t>(t)]) << names[static_cast<std::size_t>(t)];
+            EXPECT_EQ(y[0], firstOf[static_cast<std::size_t>(t)])
+                << names[static_cast<std::size_t>(t)];
             EXPECT_EQ(y[2], firstOf[static_cast<std::size_t>(t)] - 2.0);
         }
     }
@@ -283,8 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         RefusalCase{"QRVLumexE7.0106",
                     "Improper file type.  This file is not a setup file for this program.", true},
-        RefusalCase{"QRVARCHE7.0110", nullptr, false},
-        RefusalCase{"garbage", nullptr, false}));
+        RefusalCase{"QRVARCHE7.0110", nullptr, false}, RefusalCase{"garbage", nullptr, false}));
 
 struct QuestionCase {
     const char* current; // the connected analyzer's identification; empty: none connected
@@ -319,11 +315,11 @@ TEST_P(ArchInstrumentQuestion, AskedOnlyWhenTheStoredTextLacksTheCurrentOne) {
     EXPECT_EQ(f.doc->channels.GetActiveChannel()->m_gateSpanNs, 1.25);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Identifications, ArchInstrumentQuestion,
-    ::testing::Values(QuestionCase{"", "Trekla,T5000,1,1.0", false},
-                      QuestionCase{"Trekla,T5000", "Trekla,T5000 fw 2.1", false},
-                      QuestionCase{"Trekla,T5000", "Other,X1", true}));
+INSTANTIATE_TEST_SUITE_P(Identifications, ArchInstrumentQuestion,
+                         ::testing::Values(QuestionCase{"", "Trekla,T5000,1,1.0", false},
+                                           QuestionCase{"Trekla,T5000", "Trekla,T5000 fw 2.1",
+                                                        false},
+                                           QuestionCase{"Trekla,T5000", "Other,X1", true}));
 
 TEST(ArchSetupFile, CancelAtTheInstrumentQuestionChangesNothing) {
     DocumentFixture f;
@@ -344,8 +340,8 @@ TEST(ArchSetupFile, CancelAtTheInstrumentQuestionChangesNothing) {
     EXPECT_EQ(before->m_gateSpanNs, 0.7);
     EXPECT_EQ(f.doc->settings.chartTitle, "Title");
     // The framework's report passes a Cancel over in silence.
-    archfile::ReportLoadError(*f.doc, std::make_exception_ptr(CArchiveException(
-                                          CArchiveException::badSchema, "")));
+    archfile::ReportLoadError(
+        *f.doc, std::make_exception_ptr(CArchiveException(CArchiveException::badSchema, "")));
     EXPECT_EQ(f.op.Messages().size(), 1u);
 }
 
