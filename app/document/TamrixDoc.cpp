@@ -68,12 +68,6 @@ const CommandMap<CTamrixDoc>& Map() {
     return map;
 }
 
-void CopyText(char (&target)[260], const std::string& text) {
-    const std::size_t n = std::min<std::size_t>(text.size(), sizeof(target) - 1);
-    std::memcpy(target, text.data(), n);
-    target[n] = '\0';
-}
-
 // The framework's commands by this application's numbers.
 frame::FrameDocumentCommandIds FrameCommands() {
     frame::FrameDocumentCommandIds ids;
@@ -244,34 +238,11 @@ bool CTamrixDoc::UploadsUnsupported() const {
 // ---- Instrument settings ---------------------------------------------------------------
 
 void CTamrixDoc::ReadInstrumentSettings() {
-    namespace key = velloran::registry::instrument;
-    const std::string path(velloran::registry::kInstrumentKey);
-    if (!store_.keyExists(path)) {
-        return;
-    }
-    struct Row {
-        std::string_view name;
-        char (*target)[260];
-    } rows[] = {{key::kCardClsid, &cardClsid},
-                {key::kInstrumentClsid, &instrumentClsid},
-                {key::kInstrumentAddress, &instrumentAddress},
-                {key::kCardAddress, &cardAddress}};
-    for (const Row& row : rows) {
-        std::string text;
-        if (store_.getString(path, row.name, text) == velloran::registry::Status::Ok) {
-            CopyText(*row.target, text);
-        }
-    }
+    connection_.ReadSettings();
 }
 
 void CTamrixDoc::WriteInstrumentSettings() {
-    namespace key = velloran::registry::instrument;
-    const std::string path(velloran::registry::kInstrumentKey);
-    store_.createKey(path);
-    store_.setString(path, key::kInstrumentClsid, instrumentClsid);
-    store_.setString(path, key::kInstrumentAddress, instrumentAddress);
-    store_.setString(path, key::kCardClsid, cardClsid);
-    store_.setString(path, key::kCardAddress, cardAddress);
+    connection_.WriteSettings();
 }
 
 bool CTamrixDoc::IsSingleSweep() const {

@@ -12,6 +12,7 @@
 #include "app/channel/ChannelMgr.h"
 #include "app/document/DocumentHost.h"
 #include "app/frame/FrameDocument.h"
+#include "app/frame/InstrumentConnection.h"
 #include "chart/results/MyTrace.h"
 #include "engine/line/LineHost.h"
 #include "instruments/core/InstrumentChoice.h"
@@ -65,7 +66,9 @@ struct SetupFileHooks {
     std::function<void(CTamrixDoc&, std::exception_ptr)> report;
 };
 
-class CTamrixDoc : public frame::CFrameDocumentOf<CChannelMgr>, public LineHost {
+class CTamrixDoc : public frame::CFrameDocumentOf<CChannelMgr>,
+                   public LineHost,
+                   private frame::InstrumentConnectionSite {
 public:
     static constexpr const char* kVersionText = "QRVLumexE7.0106";
     static constexpr const char* kDefaultSetupFile = "zovo.dev";
@@ -105,8 +108,12 @@ public:
     // ---- Wiring ----------------------------------------------------------------------------
     void SetHost(DocumentHost* host);
     DocumentHost& Host() const { return *host_; }
-    void SetInstrumentChooser(InstrumentChooser chooser) { chooser_ = std::move(chooser); }
-    void SetInstrumentFactory(InstrumentFactory factory) { factory_ = std::move(factory); }
+    void SetInstrumentChooser(InstrumentChooser chooser) {
+        connection_.SetChooser(std::move(chooser));
+    }
+    void SetInstrumentFactory(InstrumentFactory factory) {
+        connection_.SetFactory(std::move(factory));
+    }
     void SetSetupArchiveIo(SetupArchiveIo io);
     void SetSetupFileHooks(SetupFileHooks hooks);
 
@@ -288,14 +295,17 @@ private:
     void ReleaseInstrument();
     void ToggleInstrumentDword(const char* name);
     void SetupInstrumentAfterConnect(); // status, preset, restore, close; ready; views
-    // Opens on the worker behind the wait window; `cause` says why it did not open.
-    bool OpenOnWorker(IMeas* meas, bool& cancelled, std::string& cause);
-    IMeas* CreateInstrument(const std::string& clsid);
+    // What the analyzer connection asks of the document.
+    IMeas*& HeldInstrument() override { return instrument; }
+    frame::InstrumentSelection Selection() const override;
+    void SetSelection(const frame::InstrumentSelection& selection) override;
+    void LetGoInstrument() override;
+    void InstrumentConnected() override;
+    void InstrumentFailed() override;
 
     NoDocumentHost noHost_;
     DocumentHost* host_;
-    InstrumentChooser chooser_;
-    InstrumentFactory factory_;
+    frame::InstrumentConnection connection_{store_, *this};
 };
 
 // The message box of the document's parts, owned by the main window: the operator seam.

@@ -113,6 +113,15 @@ void TraceDataTable::Rebuild(const CNewTrace& trace) {
         values_.push_back(std::move(y));
         return;
     }
+    if (teAndTm_) {
+        choicesShown_ = false;
+        const bool te = trace.GetPlotFormat() == 1;
+        columns_.push_back({te ? "TE" : "TM", kValueWidth});
+        trace.GetFormattedValues(kPlotEpsColeCole, f, x, y);
+        frequencies_ = std::move(f);
+        values_.push_back(te ? std::move(x) : std::move(y));
+        return;
+    }
     choicesShown_ = true;
     // Each format once; a format that is not available leaves its lists empty.
     std::array<CNewTrace::Values, kPlotFormatCount> xs, ys;

@@ -45,6 +45,10 @@ public:
     void SetChoiceChecked(int choice, bool checked);
     // The label and the six check boxes are shown.
     bool ChoicesShown() const { return choicesShown_; }
+    // Results in dB of TE (real part) and TM (imaginary part), as the arch application keeps
+    // them: a result trace shows the frequency and one column, "TE" for a trace in format 1,
+    // "TM" otherwise, and no choices. Takes effect at the next rebuild.
+    void SetTeAndTmResults(bool on) { teAndTm_ = on; }
 
     // The pane's caption for that chart: "Trace Data - <label>" with an active trace,
     // "Trace Data" otherwise.
@@ -84,6 +88,7 @@ private:
     std::array<bool, kChoiceCount> checked_{};
     bool permeabilityColumns_ = true;
     bool choicesShown_ = true;
+    bool teAndTm_ = false;
     // Never dereferenced: the trace may be gone; the id tells a new trace at the same address.
     const CNewTrace* shownTrace_ = nullptr;
     int shownTraceId_ = -1;

@@ -1,18 +1,25 @@
 #include "programs/dera/DeraApp.h"
 
 #include "app/channelcmd/ChannelTraces.h"
+#include "app/datafiles/ui/QtDataFileDialogs.h"
 #include "app/frame/StatusPaneTexts.h"
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/FrameWindowHost.h"
+#include "app/frame/ui/MeasurementsTreeDialog.h"
 #include "app/frame/ui/SuiteCommands.h"
 #include "app/instrument/ui/InstrumentChooserDialog.h"
+#include "app/tracedata/ui/ShowDataDlg.h"
+#include "app/tracedata/ui/ShowDataPane.h"
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
+#include "chart/viewcmd/TraceCommands.h"
 #include "methods/arch/document/ArchDataSets.h"
+#include "methods/arch/document/ArchMeasurements.h"
 #include "methods/arch/document/DeraCommandIds.h"
 #include "methods/arch/sheet/ui/ArchSetupSheetDialog.h"
 #include "methods/arch/wizard/ui/ArchWizardDialog.h"
+#include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "platform/operator/CallOperator.h"
 #include "programs/dera/DeraChartCommands.h"
@@ -42,11 +49,18 @@ std::string DeraChartHost::GetDefaultSubtitle() {
     return doc_ != nullptr ? doc_->settings.chartSubtitle : "";
 }
 
+void DeraChartHost::ShowContextMenu(int x, int y, bool onTraceName) {
+    if (commands_ != nullptr) {
+        commands_->ShowContextMenu(x, y, onTraceName);
+    }
+}
+
 // The document's window side: the frame's, the chart view's section and traces, and the
 // arch's dialogs. While a call from another program runs nothing waits for the operator.
 class DeraWindowHost : public frame::FrameWindowHost<ArchDocumentHost> {
 public:
-    explicit DeraWindowHost(DeraApp& app) : FrameWindowHost(app), dera_(app) {}
+    explicit DeraWindowHost(DeraApp& app)
+        : FrameWindowHost(app), dera_(app), dialogs_(&app.Frame()) {}
 
     void SerializeView(CArchive& ar) override { dera_.View().Serialize(ar); }
     CChartDocument* Charts() override { return &dera_.View().GetDocument(); }
@@ -84,6 +98,7 @@ public:
         velloran::arch::ShowSetupSheet(channel, page, dialog);
         return true;
     }
+    datafiles::DataFileDialogs& DataFileDialogs() override { return dialogs_; }
     bool OpenDocumentFile(CArchDoc&, const std::string& path) override {
         return dera_.App().OpenDocumentFile(path);
     }
@@ -91,8 +106,8 @@ public:
 private:
     void AddResultTrace(int channel, int format) {
         CNewView& view = dera_.View();
-        std::unique_ptr<CNewTrace> trace(CreateTrace(
-            *GetActiveMeasMgr(), velloran::arch::kResultType, CMeasDataId(channel, 0)));
+        std::unique_ptr<CNewTrace> trace(
+            CreateTrace(*GetActiveMeasMgr(), velloran::arch::kResultType, CMeasDataId(channel, 0)));
         if (!trace) {
             return;
         }
@@ -104,6 +119,7 @@ private:
     }
 
     DeraApp& dera_;
+    datafiles::QtDataFileDialogs dialogs_;
     std::unique_ptr<velloran::arch::ui::ArchWizardDialog> wizard_;
 };
 
@@ -121,6 +137,9 @@ DeraApp::DeraApp(velloran::ui::Profile& profile, velloran::registry::Store store
     automation_ = std::make_unique<DeraAutomation>(*document_);
     ServeAutomation(*automation_);
     chartCommands_ = std::make_unique<DeraChartCommands>(View(), *document_);
+    chartHost_.SetCommands(chartCommands_.get());
+    Panes().SetMeasurements([this] { ShowMeasurements(); });
+    Panes().TraceDataPane().Dialog().SetTeAndTmResults(true);
     Router().AddTarget(&Panes());
     Router().AddTarget(chartCommands_.get());
     Router().AddTarget(document_.get());
@@ -131,9 +150,32 @@ DeraApp::DeraApp(velloran::ui::Profile& profile, velloran::registry::Store store
 }
 
 DeraApp::~DeraApp() {
+    chartHost_.SetCommands(nullptr);
     StopServing();
     document_.reset();
     CloseFrame();
+}
+
+void DeraApp::ShowMeasurements() {
+    if (tree_ == nullptr) {
+        measurements_ = std::make_unique<velloran::arch::ArchMeasurements>(*document_);
+        tree_ = new frame::MeasurementsTreeDialog(*measurements_, View(), &Frame());
+        // A ticked reference becomes its trace on the active chart through the undoable
+        // "New Trace", in Log Mag.
+        tree_->SetShowOperation([this](const frame::tree::Node& leaf) {
+            if (View().GetActivePlot() == nullptr) {
+                return;
+            }
+            GetCommandHistory().Execute(new CNewActiveTraceCommand(
+                nullptr, &View(), velloran::arch::ArchMeasurements::TraceName(leaf),
+                CMeasDataId(leaf.channel, leaf.kind), leaf.type,
+                velloran::arch::ArchMeasurements::kTraceFormat));
+            View().update();
+        });
+    }
+    tree_->Initialise();
+    tree_->show();
+    tree_->raise();
 }
 
 void DeraApp::UpdateStatusPanes() {

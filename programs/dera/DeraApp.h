@@ -11,6 +11,13 @@
 
 #include <memory>
 
+namespace frame {
+class MeasurementsTreeDialog;
+}
+namespace velloran::arch {
+class ArchMeasurements;
+}
+
 namespace dera {
 
 class DeraApp;
@@ -21,12 +28,15 @@ class DeraChartCommands;
 class DeraChartHost : public frame::FrameChartHost {
 public:
     void SetDocument(CArchDoc* document) { doc_ = document; }
+    void SetCommands(DeraChartCommands* commands) { commands_ = commands; }
     bool GetActiveFrequencyRange(double& start, double& stop) override;
     std::string GetDefaultTitle() override;
     std::string GetDefaultSubtitle() override;
+    void ShowContextMenu(int x, int y, bool onTraceName) override;
 
 private:
     CArchDoc* doc_ = nullptr;
+    DeraChartCommands* commands_ = nullptr;
 };
 
 class DeraApp : public frame::FrameApp {
@@ -37,7 +47,11 @@ public:
 
     CArchDoc& Document() { return *document_; }
     DeraAutomation& Automation() { return *automation_; }
+    DeraChartCommands& ChartCommands() { return *chartCommands_; }
     void UpdateStatusPanes() override;
+    // "Measurements...": the modeless tree of the channels' calibration references.
+    void ShowMeasurements();
+    frame::MeasurementsTreeDialog* MeasurementsTree() const { return tree_; }
 
 private:
     DeraChartHost chartHost_;
@@ -45,6 +59,8 @@ private:
     std::unique_ptr<CArchDoc> document_;
     std::unique_ptr<DeraAutomation> automation_;
     std::unique_ptr<DeraChartCommands> chartCommands_;
+    std::unique_ptr<velloran::arch::ArchMeasurements> measurements_;
+    frame::MeasurementsTreeDialog* tree_ = nullptr; // owned by the frame
 };
 
 } // namespace dera

@@ -4,6 +4,8 @@
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
+#include "chart/viewmenu/ChartContextMenu.h"
+#include "methods/arch/document/ArchChartMenus.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchDocument.h"
 #include "methods/arch/document/DeraCommandIds.h"
@@ -16,10 +18,24 @@ namespace {
 using C = DeraChartCommands;
 using velloran::ui::OnCommand;
 using velloran::ui::OnCommandRange;
-constexpr int kResultsKind = 1; // the trace data kind of a result
+namespace menus = velloran::arch::menus;
 
+// The format a format command or a "New Trace" command gives; 0 for none.
 int FormatOf(velloran::ui::CommandId id) {
-    return id == id::kFormatTe || id == id::kNewTraceTe ? 1 : 2;
+    if (const menus::FormatRow* row = menus::FindByMainId(id))
+        return row->format;
+    if (const menus::FormatRow* row = menus::FindByFormatId(id))
+        return row->format;
+    if (id == id::kNewTraceTe || id == menus::kCtxNewTraceTe)
+        return 1;
+    if (id == id::kNewTraceTm || id == menus::kCtxNewTraceTm)
+        return 2;
+    return 0;
+}
+
+const menus::FormatRow* RowOf(velloran::ui::CommandId id) {
+    const menus::FormatRow* row = menus::FindByMainId(id);
+    return row != nullptr ? row : menus::FindByFormatId(id);
 }
 
 } // namespace
@@ -27,10 +43,19 @@ int FormatOf(velloran::ui::CommandId id) {
 const velloran::ui::CommandMap<C>& C::Map() {
     static const velloran::ui::CommandMap<C> map{
         OnCommandRange(id::kFormatTe, id::kFormatTm, &C::OnFormat, &C::UpdateFormat),
+        OnCommandRange(id::kFormatLogMag, id::kFormatReal, &C::OnFormat, &C::UpdateFormat),
+        OnCommandRange(32926, 32927, &C::OnFormat, &C::UpdateFormat),
+        OnCommandRange(32950, 32959, &C::OnFormat, &C::UpdateFormat),
+        OnCommandRange(32929, 32930, &C::OnFormatAll, &C::UpdateFormatAll),
+        OnCommandRange(32960, 32969, &C::OnFormatAll, &C::UpdateFormatAll),
         OnCommandRange(id::kNewTraceTe, id::kNewTraceTm, &C::OnNewTrace, &C::UpdateNewTrace),
+        OnCommandRange(menus::kCtxNewTraceTe, menus::kCtxNewTraceTm, &C::OnNewTrace,
+                       &C::UpdateNewTrace),
         OnCommand(id::kAutoscale, &C::OnAutoscale, &C::UpdateAutoscale),
         OnCommand(id::kUndo, &C::OnUndo, &C::UpdateUndo),
         OnCommand(id::kRedo, &C::OnRedo, &C::UpdateRedo),
+        OnCommand(menus::kCtxUndo, &C::OnUndo, &C::UpdateUndo),
+        OnCommand(menus::kCtxRedo, &C::OnRedo, &C::UpdateRedo),
     };
     return map;
 }
@@ -48,6 +73,12 @@ bool C::ActiveChannelMeasuresTm() const {
     return arch != nullptr && arch->m_teAndTm;
 }
 
+int C::ActiveTraceKind() const {
+    int kind = 0, format = 0;
+    const CPlotModel* chart = view_.GetActivePlot();
+    return chart != nullptr && chart->GetActiveTraceKindAndFormat(kind, format) ? kind : 0;
+}
+
 void C::OnFormat(CommandId command) {
     CPlotModel* chart = view_.GetActivePlot();
     if (chart != nullptr && chart->SetActiveTracePlotFormat(FormatOf(command))) {
@@ -57,12 +88,49 @@ void C::OnFormat(CommandId command) {
 }
 
 void C::UpdateFormat(CommandUi& ui) {
-    int kind = 0, format = 0;
+    const menus::FormatRow* row = RowOf(ui.Id());
+    menus::ActiveTrace trace;
     const CPlotModel* chart = view_.GetActivePlot();
-    const bool has = chart != nullptr && chart->GetActiveTraceKindAndFormat(kind, format);
-    const bool ofKind = has && kind == kResultsKind;
-    ui.Enable(ofKind && (ui.Id() == id::kFormatTe || ActiveChannelMeasuresTm()));
-    ui.SetCheck(ofKind && format == FormatOf(ui.Id()));
+    trace.present =
+        chart != nullptr && chart->GetActiveTraceKindAndFormat(trace.kind, trace.format);
+    trace.teAndTm = ActiveChannelMeasuresTm();
+    const menus::ItemState state = menus::FormatState(*row, trace);
+    // The "Chart" menu shows the formats of the active trace's kind only.
+    if (menus::FindByMainId(ui.Id()) != nullptr)
+        ui.SetVisible(state.visible);
+    ui.Enable(state.enabled);
+    ui.SetCheck(state.checked);
+}
+
+void C::OnFormatAll(CommandId command) {
+    const menus::FormatRow* row = menus::FindByFormatAllId(command);
+    CPlotModel* chart = view_.GetActivePlot();
+    if (row == nullptr || chart == nullptr)
+        return;
+    chart->SetPlotFormatOfKind(row->kind, row->format);
+    view_.update();
+    doc_.Host().RefreshTraceData(true);
+}
+
+void C::UpdateFormatAll(CommandUi& ui) {
+    const menus::FormatRow* row = menus::FindByFormatAllId(ui.Id());
+    const int kind = ActiveTraceKind();
+    ui.Enable(kind == row->kind && (row->format != 2 || ActiveChannelMeasuresTm()));
+    int activeKind = 0, format = 0;
+    const CPlotModel* chart = view_.GetActivePlot();
+    ui.SetCheck(chart != nullptr && chart->GetActiveTraceKindAndFormat(activeKind, format) &&
+                activeKind == row->kind && format == row->format);
+}
+
+std::vector<velloran::ui::MenuItem> C::ContextMenu(bool onTrace) const {
+    return onTrace ? menus::TraceContextMenu(ActiveTraceKind()) : menus::ChartContextMenu();
+}
+
+void C::ShowContextMenu(int x, int y, bool onTrace) {
+    const CommandId chosen =
+        TrackContextMenu(ContextMenu(onTrace), *this, view_.mapToGlobal(QPoint(x, y)), &view_);
+    if (chosen != 0 && !ExecuteCommand(chosen))
+        doc_.ExecuteCommand(chosen);
 }
 
 void C::OnNewTrace(CommandId command) {
@@ -70,18 +138,18 @@ void C::OnNewTrace(CommandId command) {
     if (channel <= 0 || view_.GetActivePlot() == nullptr) {
         return;
     }
-    GetCommandHistory().Execute(new CNewActiveTraceCommand(
-        nullptr, &view_, "Data", CMeasDataId(channel, 0), velloran::arch::kResultType,
-        FormatOf(command)));
+    GetCommandHistory().Execute(
+        new CNewActiveTraceCommand(nullptr, &view_, "Data", CMeasDataId(channel, 0),
+                                   velloran::arch::kResultType, FormatOf(command)));
     view_.update();
 }
 
 void C::UpdateNewTrace(CommandUi& ui) {
     const int channel = doc_.channels.GetActiveChannelNumber();
-    const bool data = view_.GetActivePlot() != nullptr && channel > 0 &&
-                      GetActiveMeasMgr()->HasData(velloran::arch::kResultType,
-                                                  CMeasDataId(channel, 0));
-    ui.Enable(data && (ui.Id() == id::kNewTraceTe || ActiveChannelMeasuresTm()));
+    const bool data =
+        view_.GetActivePlot() != nullptr && channel > 0 &&
+        GetActiveMeasMgr()->HasData(velloran::arch::kResultType, CMeasDataId(channel, 0));
+    ui.Enable(data && (FormatOf(ui.Id()) == 1 || ActiveChannelMeasuresTm()));
 }
 
 void C::OnAutoscale() {

@@ -1,9 +1,14 @@
 #pragma once
-// The arch application's commands on its chart view, by this application's numbers: the TE
-// and TM formats of a result trace, "New Trace" TE and TM, Autoscale, Undo and Redo, each with
-// its update rule. TM is offered only while the active channel measures both positions.
+// The arch application's commands on its chart view, by this application's numbers: the
+// formats of the active trace (TE and TM of a result, the ten two-port formats of data),
+// "Format All", "New Trace" TE and TM, Autoscale, Undo and Redo, each with its update rule,
+// and the two context menus. TM is offered only while the active channel measures both
+// positions.
 
 #include "platform/ui/core/CommandTarget.h"
+#include "platform/ui/core/MenuTable.h"
+
+#include <vector>
 
 class CArchDoc;
 class CNewView;
@@ -19,12 +24,20 @@ public:
     bool ExecuteCommand(CommandId id) override;
     velloran::ui::UpdateResult UpdateCommand(CommandUi& ui) override;
 
+    // The menu a right click opens: on a trace (onTrace) the trace menu for its data kind,
+    // else the chart menu.
+    std::vector<velloran::ui::MenuItem> ContextMenu(bool onTrace) const;
+    // Opens it at the view's point (x, y) and runs the choice.
+    void ShowContextMenu(int x, int y, bool onTrace);
+
     void OnFormat(CommandId id);
+    void OnFormatAll(CommandId id);
     void OnNewTrace(CommandId id);
     void OnAutoscale();
     void OnUndo();
     void OnRedo();
     void UpdateFormat(CommandUi& ui);
+    void UpdateFormatAll(CommandUi& ui);
     void UpdateNewTrace(CommandUi& ui);
     void UpdateAutoscale(CommandUi& ui);
     void UpdateUndo(CommandUi& ui);
@@ -33,6 +46,7 @@ public:
 private:
     static const velloran::ui::CommandMap<DeraChartCommands>& Map();
     bool ActiveChannelMeasuresTm() const;
+    int ActiveTraceKind() const;
 
     CNewView& view_;
     CArchDoc& doc_;

@@ -36,6 +36,11 @@ public:
     const TraceDataTable& Table() const { return table_; }
     // Whether the permeability boxes add columns; the table is built anew.
     void SetPermeabilityColumns(bool on);
+    // See TraceDataTable::SetTeAndTmResults; the table is rebuilt.
+    void SetTeAndTmResults(bool on) {
+        table_.SetTeAndTmResults(on);
+        UpdateTable(true);
+    }
     QTableView* List() const { return list_; }
     QCheckBox* CheckBox(int choice) const { return boxes_[static_cast<std::size_t>(choice)]; }
     QLabel* Label() const { return label_; }

@@ -111,7 +111,8 @@ std::optional<PrnRecord> ReadPrn(const std::string& path) {
             withSensitivity = line.find("sen") != std::string::npos;
             break;
         }
-        if (line.find("Title:") != std::string::npos && line.find("Sub Title:") == std::string::npos)
+        if (line.find("Title:") != std::string::npos &&
+            line.find("Sub Title:") == std::string::npos)
             record.title = Used(line);
         else if (line.find("Comments:") != std::string::npos ||
                  line.find("Sub Title:") != std::string::npos)
@@ -150,9 +151,8 @@ int OpenPrnIntoNewChannel(CArchDoc& doc, const std::string& path) {
     if (arch == nullptr)
         return 0;
     doc.channels.SetChannelFrequencies(*arch, record->frequencies);
-    arch->SetDescription(record->label.empty()
-                             ? std::filesystem::path(path).stem().string().c_str()
-                             : record->label.c_str());
+    arch->SetDescription(record->label.empty() ? std::filesystem::path(path).stem().string().c_str()
+                                               : record->label.c_str());
     CDataContainer* c = GetActiveMeasMgr()->GetContainer(kResultType, CMeasDataId(number, 0));
     std::vector<CComplex> values;
     for (std::size_t i = 0; i < record->te.size(); ++i)
@@ -227,15 +227,16 @@ bool WriteCsv(CArchDoc& doc, CChartDocument& charts, const std::string& path) {
     // The product's name and version, as the program names itself.
     std::string out = std::string(dera::kAppTitle) + " " + (dera::kVersionText + 8) + kCrlf;
     const CArch* active = doc.channels.GetActiveChannel();
-    out += datafiles::CsvField(
-               velloran::text::Trim(active != nullptr ? active->InstrumentId() : "")) +
-           kCrlf + kCrlf;
+    out +=
+        datafiles::CsvField(velloran::text::Trim(active != nullptr ? active->InstrumentId() : "")) +
+        kCrlf + kCrlf;
     for (int channel : channels) {
         const CArch* arch = doc.channels.GetChannel(channel);
         const std::string description =
             arch != nullptr ? std::string(velloran::text::Trim(arch->GetDescription())) : "";
-        out += description.empty() ? Sprintf("Ch %d", channel)
-                                   : Sprintf("Ch %d:, %s", channel, datafiles::CsvField(description));
+        out += description.empty()
+                   ? Sprintf("Ch %d", channel)
+                   : Sprintf("Ch %d:, %s", channel, datafiles::CsvField(description));
         out += kCrlf;
         out += Sprintf("Ports:, %d & %d", arch ? arch->m_port1 : 1, arch ? arch->m_port2 : 2);
         out += kCrlf;
@@ -250,6 +251,13 @@ bool WriteCsv(CArchDoc& doc, CChartDocument& charts, const std::string& path) {
         block(out, traces, 0);
     }
     return WriteWhole(path, out, "Save Data File");
+}
+
+bool HasSParametersToSave(const CArchDoc& doc) {
+    const CArch* arch = doc.channels.GetActiveChannel();
+    return arch != nullptr &&
+           GetActiveMeasMgr()->HasData(kTypeS21,
+                                       CMeasDataId(arch->GetChannelNumber(), kKindTeReflectivity));
 }
 
 std::vector<std::string> SaveSParameters(CArchDoc& doc, const std::string& path, int format,
@@ -288,8 +296,8 @@ std::vector<std::string> SaveSParameters(CArchDoc& doc, const std::string& path,
             auto parameter = std::make_unique<CSParameter>(name);
             std::vector<double> f, re, im;
             const auto it = sets.find(name);
-            const bool has = it != sets.end() && it->second->GetPlotData(13, f, re, im) &&
-                             re.size() == n;
+            const bool has =
+                it != sets.end() && it->second->GetPlotData(13, f, re, im) && re.size() == n;
             for (std::size_t i = 0; i < n; ++i) {
                 CComplex z{-9999.0, -9999.0};
                 if (has) {
@@ -311,8 +319,7 @@ std::vector<std::string> SaveSParameters(CArchDoc& doc, const std::string& path,
         header.frequencyUnit = unit;
         header.portCount = 2;
         header.ports = {arch->m_port1, arch->m_port2};
-        const std::string file =
-            both ? InsertBeforeDot(chosen, k == 0 ? "_te" : "_tm") : chosen;
+        const std::string file = both ? InsertBeforeDot(chosen, k == 0 ? "_te" : "_tm") : chosen;
         try {
             TSParser(2).Write(file, header, data);
             written.push_back(file);

@@ -39,6 +39,8 @@ int OpenPrnIntoNewChannel(CArchDoc& document, const std::string& path);
 // The ".csv" export of every chart's traces. False, told, when the file cannot be written.
 bool WriteCsv(CArchDoc& document, CChartDocument& charts, const std::string& path);
 
+// The active channel has a TE set of normalised coefficients to save.
+bool HasSParametersToSave(const CArchDoc& document);
 // "Save S-Parameters...": the files written, in order ("_te" and "_tm" inserted before the
 // chosen name's last "." when both sets go out); empty after "There is no S-parameters to be
 // saved." when the active channel has no TE set. format: 0 MA, 1 DB, 2 RI.

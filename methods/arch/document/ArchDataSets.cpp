@@ -55,10 +55,15 @@ void StoreArchResults(const CArch& arch, const CMyTrace& record, std::int64_t ti
     if (!record.IsFilled()) {
         return;
     }
-    CDataContainer* c = GetActiveMeasMgr()->GetContainer(
-        kResultType, CMeasDataId(arch.GetChannelNumber(), 0));
+    CDataContainer* c =
+        GetActiveMeasMgr()->GetContainer(kResultType, CMeasDataId(arch.GetChannelNumber(), 0));
     c->id.ports = CPortPair(arch.m_port1, arch.m_port2);
     c->timeStamp = time;
+    CopyRecordResults(arch, record, *c);
+}
+
+void CopyRecordResults(const CArch& arch, const CMyTrace& record, CDataContainer& set) {
+    CDataContainer* c = &set;
     const int n = std::min(arch.m_frequencies.GetSize(), record.eArray.GetSize());
     std::vector<CComplex> points;
     points.reserve(static_cast<std::size_t>(n));
@@ -72,8 +77,8 @@ void StoreArchResults(const CArch& arch, const CMyTrace& record, std::int64_t ti
 }
 
 void FollowChannelFrequencies(const CArch& arch) {
-    CDataContainer* c = GetActiveMeasMgr()->GetContainer(
-        kResultType, CMeasDataId(arch.GetChannelNumber(), 0));
+    CDataContainer* c =
+        GetActiveMeasMgr()->GetContainer(kResultType, CMeasDataId(arch.GetChannelNumber(), 0));
     if (!c->valid) {
         c->SetFrequencies(arch.m_frequencies);
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CArch;
+class CDataContainer;
 class CMyTrace;
 
 namespace velloran::arch {
@@ -30,6 +31,8 @@ void StoreArchReflectivity(const CArch& channel, std::int64_t time);
 // The result slot's first array (TE in the real part, TM in the imaginary) as the channel's
 // result set, when the slot holds data.
 void StoreArchResults(const CArch& channel, const CMyTrace& record, std::int64_t time);
+// The slot's first array over the channel's frequencies into a set, marked valid.
+void CopyRecordResults(const CArch& channel, const CMyTrace& record, CDataContainer& set);
 // After a set-up: the result set takes the channel's frequency list unless it holds data.
 void FollowChannelFrequencies(const CArch& channel);
 

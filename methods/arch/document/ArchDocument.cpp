@@ -1,11 +1,14 @@
 #include "methods/arch/document/ArchDocument.h"
 
+#include "chart/document/ChartDocument.h"
+#include "chart/plot/PlotModel.h"
+#include "chart/report/PdfReport.h"
 #include "instruments/core/IMeas.h"
 #include "methods/arch/document/ArchDataFiles.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchImport.h"
-#include "methods/arch/document/ArchReport.h"
 #include "methods/arch/document/ArchMeasCommand.h"
+#include "methods/arch/document/ArchReport.h"
 #include "methods/arch/document/ArchSetupFile.h"
 #include "methods/arch/document/DeraCommandIds.h"
 #include "methods/arch/document/DeraIdentity.h"
@@ -13,16 +16,14 @@
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
 #include "model/command/CommandHistory.h"
 #include "platform/operator/Operator.h"
-#include "chart/report/PdfReport.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/text/Strings.h"
 #include "platform/ui/core/FileDialog.h"
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-
 #include <ctime>
+#include <filesystem>
 #include <istream>
 #include <ostream>
 
@@ -50,9 +51,10 @@ bool ArchDocumentHost::OpenDocumentFile(CArchDoc& document, const std::string& p
 CArchDoc::CArchDoc(velloran::ui::Profile& profile, velloran::registry::Store store,
                    ArchDocumentHost* host)
     : CFrameDocumentOf(this, profile, std::move(store), dera::kDefaultSetupFile, FrameCommands()),
-      versionText(dera::kVersionText),
-      legacyTraces{CMyTrace(CMyTrace::kDataCaptionId), CMyTrace(CMyTrace::kMemory1CaptionId),
-                   CMyTrace(CMyTrace::kMemory2CaptionId), CMyTrace(CMyTrace::kMemory3CaptionId)},
+      versionText(dera::kVersionText), legacyTraces{CMyTrace(CMyTrace::kDataCaptionId),
+                                                    CMyTrace(CMyTrace::kMemory1CaptionId),
+                                                    CMyTrace(CMyTrace::kMemory2CaptionId),
+                                                    CMyTrace(CMyTrace::kMemory3CaptionId)},
       host_(&noHost_),
       map_{
           velloran::ui::OnCommand(id::kTriggerMeasurement, &D::OnTriggerMeasurement),
@@ -124,9 +126,8 @@ void CArchDoc::ResetDocument() {
 void CArchDoc::RunFirstIdleStep() {
     alwaysOnTop = profile_.GetInt(kPreferences, "AlwaysOnTop", 0) != 0;
     SetTopmost(alwaysOnTop);
-    const bool connected =
-        profile_.GetInt(kPreferences, "Offline", 0) != 1 && !instrumentClsid.empty() &&
-        ConnectInstrument();
+    const bool connected = profile_.GetInt(kPreferences, "Offline", 0) != 1 &&
+                           !instrumentClsid.empty() && ConnectInstrument();
     op::WaitCursor wait;
     if (GetPathName().empty()) {
         showLoadMessages = false;
@@ -198,8 +199,8 @@ bool CArchDoc::MeasureChannel(CArch& arch) {
         instrument->Continous();
     }
     if (measured) {
-        GetCommandHistory().Execute(new ArchMeasCommand("Trigger Measurement", *this,
-                                                        arch.GetChannelNumber()));
+        GetCommandHistory().Execute(
+            new ArchMeasCommand("Trigger Measurement", *this, arch.GetChannelNumber()));
     }
     return measured;
 }
@@ -307,16 +308,9 @@ void CArchDoc::OnChannels() {
 }
 
 void CArchDoc::OnSelectInstrument() {
-    if (!chooser_) {
-        return;
-    }
-    const auto choice = chooser_(instrumentAddress);
-    if (!choice) {
-        return;
-    }
-    instrumentAddress = choice->address;
-    cardClsid = choice->cardClsid;
-    instrumentClsid = choice->instrumentClsid;
+    // A new choice, so that a failed open offers Retry.
+    cardClsid.clear();
+    instrumentClsid.clear();
     if (ConnectInstrument()) {
         if (CArch* arch = channels.GetActiveChannel()) {
             arch->ActivateInstrument();
@@ -357,20 +351,48 @@ void CArchDoc::OnSaveDataFile() {
         profile_.WriteString(kPreferences, "DataType", extension.substr(1));
     }
     if (extension == ".prn") {
-        archfiles::WritePrn(*arch, *path, {});
+        datafiles::PrnIncludeChoice include;
+        if (!host_->DataFileDialogs().AskPrnInclude(include)) {
+            return;
+        }
+        // The active chart's titles, or the document's without one.
+        std::string title = settings.chartTitle, subtitle = settings.chartSubtitle;
+        if (CChartDocument* charts = host_->Charts()) {
+            if (const CPlotModel* chart = charts->GetActivePlot()) {
+                title = chart->GetTitle();
+                subtitle = chart->GetSubtitle();
+            }
+        }
+        archfiles::PrnTexts texts;
+        if (include.title) {
+            texts.title = title;
+        }
+        if (include.subtitle) {
+            texts.subtitle = subtitle;
+        }
+        archfiles::WritePrn(*arch, *path, texts);
     } else if (extension == ".csv" && host_->Charts() != nullptr) {
         archfiles::WriteCsv(*this, *host_->Charts(), *path);
     }
 }
 
 void CArchDoc::OnSaveSParameters() {
-    velloran::ui::FileRequest request;
-    request.open = false;
-    request.defaultExt = "s2p";
-    request.filter = "TouchStone 1.0 (*.s2p)|*.s2p||";
-    if (const auto path = velloran::ui::CurrentFileChooser().Choose(request)) {
-        archfiles::SaveSParameters(*this, *path);
+    const CArch* arch = channels.GetActiveChannel();
+    if (arch == nullptr) {
+        return;
     }
+    if (!archfiles::HasSParametersToSave(*this)) {
+        op::Current().MessageBox("There is no S-parameters to be saved.", "Save S-parameters",
+                                 op::kOk | op::kIconExclamation);
+        return;
+    }
+    snpOptions_.caption = "Save S-Parameters - Channel " + std::to_string(arch->GetChannelNumber());
+    snpOptions_.Open();
+    if (!host_->DataFileDialogs().AskSnPOptions(snpOptions_)) {
+        return;
+    }
+    archfiles::SaveSParameters(*this, snpOptions_.path, snpOptions_.format, snpOptions_.unit,
+                               snpOptions_.commentLines);
 }
 
 void CArchDoc::OnMeasurementReport() {

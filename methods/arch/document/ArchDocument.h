@@ -9,7 +9,9 @@
 // Qt-free: the windows are reached through an ArchDocumentHost, the operator through the
 // operator seam, the analyzer module through the module registry (or a factory in tests).
 
+#include "app/datafiles/SaveSnPOptions.h"
 #include "app/frame/FrameDocument.h"
+#include "app/frame/InstrumentConnection.h"
 #include "app/setupfile/FormatRecord.h"
 #include "app/setupfile/SettingsRecord.h"
 #include "chart/results/MyTrace.h"
@@ -25,7 +27,9 @@
 
 class IMeas;
 
-class CArchDoc : public frame::CFrameDocumentOf<CArchChannelMgr>, public ArchHost {
+class CArchDoc : public frame::CFrameDocumentOf<CArchChannelMgr>,
+                 public ArchHost,
+                 private frame::InstrumentConnectionSite {
 public:
     static constexpr int kFormatRecords = 12;
 
@@ -39,8 +43,8 @@ public:
     ArchDocumentHost& Host() const { return *host_; }
 
     // ---- What the setup file carries --------------------------------------------------------
-    std::string versionText;             // "QRVARCHE7.0109"
-    SettingsRecord settings;             // block 3, chart title and subtitle among it
+    std::string versionText;              // "QRVARCHE7.0109"
+    SettingsRecord settings;              // block 3, chart title and subtitle among it
     std::array<CMyTrace, 4> legacyTraces; // "< Data", "< Memory 1" to "< Memory 3"
     std::array<FormatRecord, kFormatRecords> formats;
     // Cleared when the operator cancels a load at the instrument question.
@@ -53,12 +57,13 @@ public:
 
     using Chooser = InstrumentChooser;
     using Factory = std::function<IMeas*(const std::string& clsid)>;
-    void SetInstrumentChooser(Chooser chooser) { chooser_ = std::move(chooser); }
+    void SetInstrumentChooser(Chooser chooser) { connection_.SetChooser(std::move(chooser)); }
     // Tests make the instrument object themselves; by default the module registry does.
-    void SetInstrumentFactory(Factory factory) { factory_ = std::move(factory); }
+    void SetInstrumentFactory(Factory factory) { connection_.SetFactory(std::move(factory)); }
     // The active channel's analyzer identification, empty without one.
     std::string GetInstrumentId() const;
-    // Opens the stored analyzer (asking for one when none is stored); false when none is.
+    // Opens the stored analyzer behind the wait window (asking for one when none is stored);
+    // false when none is.
     bool ConnectInstrument();
     // An analyzer is connected and agrees with the active channel's setup, or the operator
     // was asked and one was connected now.
@@ -113,8 +118,13 @@ public:
     void RefreshChannelResults(CArch& arch) override;
 
 private:
-    IMeas* CreateInstrument(const std::string& clsid);
     void ReleaseInstrument();
+    // What the analyzer connection asks of the document.
+    IMeas*& HeldInstrument() override { return instrument; }
+    frame::InstrumentSelection Selection() const override;
+    void SetSelection(const frame::InstrumentSelection& selection) override;
+    void LetGoInstrument() override;
+    void InstrumentConnected() override;
     void ReadInstrumentSettings();
     void WriteInstrumentSettings();
     // A measured channel's undoable step, and the analyzer back in continuous sweep unless
@@ -124,6 +134,7 @@ private:
     ArchDocumentHost* host_;
     NoArchDocumentHost noHost_;
     velloran::ui::CommandMap<CArchDoc> map_;
-    Chooser chooser_;
-    Factory factory_;
+    frame::InstrumentConnection connection_{store_, *this};
+    // "Save S-Parameters" keeps its choices for the whole run.
+    datafiles::SaveSnPOptions snpOptions_;
 };

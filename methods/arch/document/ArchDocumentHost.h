@@ -4,6 +4,7 @@
 // calibration, the Qt wizards, and the open-document path. Every operation may be called
 // without a window; the base answers as a document without one.
 
+#include "app/datafiles/DataFileDialogs.h"
 #include "app/frame/FrameDocumentHost.h"
 
 #include <cstdint>
@@ -47,6 +48,12 @@ public:
     virtual bool RunChannelsDialog(CArchDoc& document) {
         (void)document;
         return false;
+    }
+    // The data files' dialogs ("Save Data File" include choice, "Save S-Parameters"); without
+    // a window every dialog is accepted as preset.
+    virtual datafiles::DataFileDialogs& DataFileDialogs() {
+        static datafiles::PresetDataFileDialogs preset;
+        return preset;
     }
     // File Open's path (recent files, title); false when the file was not opened.
     virtual bool OpenDocumentFile(CArchDoc& document, const std::string& path);

@@ -1,72 +1,37 @@
-// The arch document's analyzer: the stored choice of module and address, the instrument
-// object made by the module registry, its opening, and lending it to the active channel.
-
-#include "methods/arch/document/ArchDocument.h"
+// The arch document's side of the frame's analyzer connection: its form of the selection,
+// lending the opened analyzer to the active channel, and the set-up after a connection.
 
 #include "instruments/core/IMeas.h"
-#include "platform/com/BStr.h"
-#include "platform/com/Creation.h"
-#include "platform/com/Guid.h"
+#include "methods/arch/document/ArchDocument.h"
 #include "platform/operator/Operator.h"
-#include "platform/registry/InstrumentKey.h"
-
-#include <array>
 
 namespace {
 namespace op = velloran::op;
-namespace key = velloran::registry::instrument;
 
 constexpr const char* kSetupChanged = "The setup has been changed by the instrument.";
 
 } // namespace
 
 void CArchDoc::ReadInstrumentSettings() {
-    const std::string path(velloran::registry::kInstrumentKey);
-    if (!store_.keyExists(path)) {
-        return;
-    }
-    struct Row {
-        std::string_view name;
-        std::string* target;
-    } rows[] = {{key::kCardClsid, &cardClsid},
-                {key::kInstrumentClsid, &instrumentClsid},
-                {key::kInstrumentAddress, &instrumentAddress},
-                {key::kCardAddress, &cardAddress}};
-    for (const Row& row : rows) {
-        std::string text;
-        if (store_.getString(path, row.name, text) == velloran::registry::Status::Ok) {
-            *row.target = text.substr(0, 259);
-        }
-    }
+    connection_.ReadSettings();
 }
 
 void CArchDoc::WriteInstrumentSettings() {
-    const std::string path(velloran::registry::kInstrumentKey);
-    store_.createKey(path);
-    store_.setString(path, key::kInstrumentClsid, instrumentClsid);
-    store_.setString(path, key::kInstrumentAddress, instrumentAddress);
-    store_.setString(path, key::kCardClsid, cardClsid);
-    store_.setString(path, key::kCardAddress, cardAddress);
+    connection_.WriteSettings();
 }
 
-IMeas* CArchDoc::CreateInstrument(const std::string& clsid) {
-    if (factory_) {
-        return factory_(clsid);
-    }
-    const auto guid = velloran::com::parseGuid(clsid);
-    if (!guid) {
-        return nullptr;
-    }
-    void* object = nullptr;
-    if (velloran::com::createInstance(store_, *guid, nullptr, IMeas::iid, &object) !=
-            velloran::com::S_OK ||
-        object == nullptr) {
-        return nullptr;
-    }
-    return static_cast<IMeas*>(object);
+frame::InstrumentSelection CArchDoc::Selection() const {
+    return {cardClsid, cardAddress, instrumentClsid, instrumentAddress};
 }
 
-void CArchDoc::ReleaseInstrument() {
+void CArchDoc::SetSelection(const frame::InstrumentSelection& selection) {
+    cardClsid = selection.cardClsid;
+    cardAddress = selection.cardAddress;
+    instrumentClsid = selection.instrumentClsid;
+    instrumentAddress = selection.instrumentAddress;
+}
+
+void CArchDoc::LetGoInstrument() {
     // No channel may keep the pointer past the object's release.
     channels.ResetIterator();
     while (channels.MoveNext()) {
@@ -75,54 +40,13 @@ void CArchDoc::ReleaseInstrument() {
             arch->DetachInstrument();
         }
     }
-    if (instrument != nullptr) {
-        instrument->Release();
-        instrument = nullptr;
-    }
 }
 
-bool CArchDoc::ConnectInstrument() {
-    op::WaitCursor wait;
-    if (cardClsid.empty() || instrumentClsid.empty()) {
-        const auto choice = chooser_ ? chooser_(instrumentAddress) : std::nullopt;
-        if (!choice) {
-            return false;
-        }
-        instrumentAddress = choice->address;
-        cardClsid = choice->cardClsid;
-        instrumentClsid = choice->instrumentClsid;
-    }
-    ReleaseInstrument();
-    IMeas* meas = CreateInstrument(instrumentClsid);
-    bool opened = false;
-    if (meas != nullptr) {
-        velloran::com::BStr card(cardClsid);
-        std::array<char, 260> cardText{}, instText{};
-        cardAddress.copy(cardText.data(), cardText.size() - 1);
-        instrumentAddress.copy(instText.data(), instText.size() - 1);
-        // The module's operations are bounded by their own time-outs, so the open ends.
-        opened = meas->SetCardBSTR(card.get()) == 0 &&
-                 meas->SetCardInst(cardText.data(), instText.data()) == 0 &&
-                 meas->OpenCardInst() == 0;
-        if (opened) {
-            std::array<char, 260> card260{}, inst260{};
-            if (meas->GetCardInst(card260.data(), inst260.data()) == 0) {
-                cardAddress = card260.data();
-                instrumentAddress = inst260.data();
-            }
-        }
-    }
-    if (!opened) {
-        if (meas != nullptr) {
-            meas->Release();
-        }
-        op::Current().MessageBox("Could not connect to the instrument at '" + instrumentAddress +
-                                     "'.",
-                                 "Warning", op::kOk | op::kIconExclamation);
-        return false;
-    }
-    instrument = meas;
-    WriteInstrumentSettings();
+void CArchDoc::ReleaseInstrument() {
+    connection_.ReleaseInstrument();
+}
+
+void CArchDoc::InstrumentConnected() {
     int ports = 0;
     if (instrument->GetPortCount(&ports) == 0) {
         portCount = ports;
@@ -131,7 +55,10 @@ bool CArchDoc::ConnectInstrument() {
         arch->SetInstrument(instrument);
     }
     host_->UpdateInstrumentPane();
-    return true;
+}
+
+bool CArchDoc::ConnectInstrument() {
+    return connection_.Connect();
 }
 
 bool CArchDoc::EnsureInstrumentConnected() {
@@ -140,8 +67,8 @@ bool CArchDoc::EnsureInstrumentConnected() {
         return arch == nullptr || arch->VerifyInstrumentSettings(kSetupChanged, true, false);
     }
     if (op::Current().MessageBox("This function requires an instrument. Connect now?",
-                                 "Connect Instrument?", op::kYesNo | op::kIconQuestion) !=
-        op::kAnswerYes) {
+                                 "Connect Instrument?",
+                                 op::kYesNo | op::kIconQuestion) != op::kAnswerYes) {
         return false;
     }
     if (!ConnectInstrument()) {

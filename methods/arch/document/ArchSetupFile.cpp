@@ -2,6 +2,7 @@
 
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchDocument.h"
+#include "methods/arch/document/ArchLegacyCharts.h"
 #include "methods/arch/document/DeraIdentity.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"
@@ -118,14 +119,19 @@ void LoadView(CArchDoc& doc, const Staged& s, std::string_view bytes) {
             return;
         }
         // Older files keep no charts of this form: the result and the reflectivity arrays of
-        // the active channel become its data sets, stamped with the file's measurement time.
+        // the active channel become its data sets, stamped with the file's measurement time,
+        // and the result slots become the chart's traces.
         host.ResetView();
         if (const CArch* arch = doc.channels.GetActiveChannel()) {
             const std::int64_t time = doc.settings.legacyMeasurementTime;
             velloran::arch::StoreArchReferences(*arch, time);
             velloran::arch::StoreArchReflectivity(*arch, time);
             velloran::arch::StoreArchResults(*arch, doc.legacyTraces[0], time);
-            host.ShowChannelResults(arch->GetChannelNumber(), arch->m_teAndTm);
+            if (CChartDocument* charts = host.Charts()) {
+                velloran::arch::ConvertLegacyCharts(doc, *charts);
+            } else {
+                host.ShowChannelResults(arch->GetChannelNumber(), arch->m_teAndTm);
+            }
             host.RefreshChannelTraces(arch->GetChannelNumber());
         }
     } catch (const std::exception&) {

@@ -9,6 +9,7 @@
 // seam, the window side through a VovurDocHost.
 
 #include "app/frame/FrameDocument.h"
+#include "app/frame/InstrumentConnection.h"
 #include "chart/results/MyTrace.h"
 #include "instruments/core/InstrumentChoice.h"
 #include "methods/probe/document/ProbeChannels.h"
@@ -32,7 +33,9 @@ using InstrumentFactory = std::function<IMeas*(const std::string& clsid)>;
 
 } // namespace vovur
 
-class CVovurDoc : public frame::CFrameDocumentOf<CProbeChannelMgr>, public ProbeHost {
+class CVovurDoc : public frame::CFrameDocumentOf<CProbeChannelMgr>,
+                  public ProbeHost,
+                  private frame::InstrumentConnectionSite {
 public:
     static constexpr const char* kVersionText = "QRVPravoE07.0105";
     static constexpr const char* kDefaultSetupFile = "probe.dft";
@@ -58,8 +61,12 @@ public:
     // ---- Wiring ---------------------------------------------------------------------------
     void SetHost(VovurDocHost* host);
     VovurDocHost& Host() const { return *host_; }
-    void SetInstrumentChooser(vovur::InstrumentChooser chooser) { chooser_ = std::move(chooser); }
-    void SetInstrumentFactory(vovur::InstrumentFactory factory) { factory_ = std::move(factory); }
+    void SetInstrumentChooser(vovur::InstrumentChooser chooser) {
+        connection_.SetChooser(std::move(chooser));
+    }
+    void SetInstrumentFactory(vovur::InstrumentFactory factory) {
+        connection_.SetFactory(std::move(factory));
+    }
     // The folder of the default user-standard tables; empty: the default setup's folder.
     void SetDataFolder(std::string folder) { dataFolder_ = std::move(folder); }
 
@@ -163,16 +170,19 @@ public:
     void OnUpdateAutoRefreshOn(velloran::ui::CommandUi& ui);
 
 private:
-    IMeas* CreateInstrument(const std::string& clsid);
     void ReleaseInstrument();
-    bool ChooseInstrument();
-    bool OpenInstrument(IMeas* meas, std::string& cause);
+    // What the analyzer connection asks of the document.
+    IMeas*& HeldInstrument() override { return instrument; }
+    frame::InstrumentSelection Selection() const override;
+    void SetSelection(const frame::InstrumentSelection& selection) override;
+    void LetGoInstrument() override;
+    void InstrumentConnected() override;
+    void InstrumentFailed() override;
     bool MeasureChannel(CProbe& probe);
 
     VovurDocHost* host_;
     NoVovurDocHost noHost_;
-    vovur::InstrumentChooser chooser_;
-    vovur::InstrumentFactory factory_;
     std::string dataFolder_;
     velloran::ui::CommandMap<CVovurDoc> map_;
+    frame::InstrumentConnection connection_{store_, *this};
 };

@@ -1,171 +1,65 @@
-// The probe document's analyzer: the stored choice of module and address, the instrument
-// object opened off the UI thread while the operator's window stays served, the hand-over to
-// the active channel, the measurement over the selected channels and the uploads.
+// The probe document's analyzer: its side of the frame's connection (its form of the
+// selection, the hand-over to the active channel), the measurement over the selected channels
+// and the uploads.
 
-#include "app/document/ConnectionDiagnosis.h"
 #include "instruments/core/IMeas.h"
 #include "methods/probe/document/VovurCommandIds.h"
 #include "methods/probe/document/VovurDoc.h"
-#include "platform/com/BStr.h"
-#include "platform/com/Creation.h"
-#include "platform/com/Guid.h"
 #include "platform/operator/CallOperator.h"
 #include "platform/operator/Operator.h"
 #include "platform/registry/InstrumentKey.h"
 
-#include <chrono>
-#include <future>
-#include <memory>
 #include <vector>
 
 namespace op = velloran::op;
 
-namespace {
-
-std::string Limited(const std::string& text) {
-    return text.size() > 259 ? text.substr(0, 259) : text;
-}
-
-} // namespace
-
 void CVovurDoc::ReadInstrumentSettings() {
-    namespace key = velloran::registry::instrument;
-    const std::string path(velloran::registry::kInstrumentKey);
-    if (!store_.keyExists(path))
-        return;
-    const std::pair<std::string_view, std::string*> rows[] = {
-        {key::kCardClsid, &cardClsid},
-        {key::kInstrumentClsid, &instrumentClsid},
-        {key::kInstrumentAddress, &instrumentAddress},
-        {key::kCardAddress, &cardAddress}};
-    for (const auto& [name, target] : rows) {
-        std::string text;
-        if (store_.getString(path, name, text) == velloran::registry::Status::Ok)
-            *target = Limited(text);
-    }
+    connection_.ReadSettings();
 }
 
 void CVovurDoc::WriteInstrumentSettings() {
-    namespace key = velloran::registry::instrument;
-    const std::string path(velloran::registry::kInstrumentKey);
-    store_.createKey(path);
-    store_.setString(path, key::kInstrumentClsid, instrumentClsid);
-    store_.setString(path, key::kInstrumentAddress, instrumentAddress);
-    store_.setString(path, key::kCardClsid, cardClsid);
-    store_.setString(path, key::kCardAddress, cardAddress);
+    connection_.WriteSettings();
 }
 
-IMeas* CVovurDoc::CreateInstrument(const std::string& clsid) {
-    if (factory_)
-        return factory_(clsid);
-    const auto guid = velloran::com::parseGuid(clsid);
-    if (!guid)
-        return nullptr;
-    void* object = nullptr;
-    if (velloran::com::createInstance(store_, *guid, nullptr, IMeas::iid, &object) !=
-            velloran::com::S_OK ||
-        !object)
-        return nullptr;
-    return static_cast<IMeas*>(object);
+frame::InstrumentSelection CVovurDoc::Selection() const {
+    return {cardClsid, cardAddress, instrumentClsid, instrumentAddress};
+}
+
+void CVovurDoc::SetSelection(const frame::InstrumentSelection& selection) {
+    cardClsid = selection.cardClsid;
+    cardAddress = selection.cardAddress;
+    instrumentClsid = selection.instrumentClsid;
+    instrumentAddress = selection.instrumentAddress;
 }
 
 void CVovurDoc::ReleaseInstrument() {
-    if (instrument) {
-        instrument->Release();
-        instrument = nullptr;
-    }
+    connection_.ReleaseInstrument();
     portCount = 0;
 }
 
-bool CVovurDoc::ChooseInstrument() {
-    if (!chooser_)
-        return false;
-    const auto choice = chooser_(instrumentAddress);
-    if (!choice)
-        return false;
-    instrumentAddress = Limited(choice->address);
-    cardClsid = Limited(choice->cardClsid);
-    instrumentClsid = Limited(choice->instrumentClsid);
-    return true;
+void CVovurDoc::LetGoInstrument() {
+    if (CProbe* probe = Active())
+        probe->ClearInstrument();
+    portCount = 0;
 }
 
-bool CVovurDoc::OpenInstrument(IMeas* meas, std::string& cause) {
-    // The module's open may wait for the analyzer up to its time-out; the operator's windows
-    // keep being served meanwhile. The worker holds its own reference, so the object outlives
-    // it whatever this side does.
-    meas->AddRef();
-    const std::string address = instrumentAddress;
-    auto opened = std::async(std::launch::async, [meas, address] {
-        const int result = meas->OpenCardInst();
-        std::string why;
-        if (result != 0) {
-            char reply[260] = {};
-            meas->GetInstrumentId(reply);
-            why = velloran::document::DiagnoseOpenFailure(address, reply);
+void CVovurDoc::InstrumentConnected() {
+    if (CProbe* probe = Active()) {
+        probe->SetInstrument(instrument);
+        if (probe->IsModule5F6A() || probe->IsModule6E()) {
+            int ports = 0;
+            if (instrument->GetPortCount(&ports) == 0)
+                portCount = ports;
         }
-        meas->Release();
-        return std::make_pair(result, why);
-    });
-    while (opened.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-        op::Current().PumpMessages();
-    const auto [result, why] = opened.get();
-    cause = why;
-    return result == 0;
+    }
+}
+
+void CVovurDoc::InstrumentFailed() {
+    portCount = 0;
 }
 
 bool CVovurDoc::ConnectInstrument() {
-    int answer = op::kAnswerRetry;
-    bool chosenNow = false;
-    while (answer == op::kAnswerRetry) {
-        op::WaitCursor waitCursor;
-        if (cardClsid.empty() || instrumentClsid.empty()) {
-            if (!ChooseInstrument())
-                return false;
-            chosenNow = true;
-        }
-        if (CProbe* probe = Active())
-            probe->ClearInstrument();
-        ReleaseInstrument();
-        instrument = CreateInstrument(instrumentClsid);
-        std::string cause = "the instrument module could not be loaded";
-        bool ok = false;
-        if (instrument) {
-            velloran::com::BSTR card = velloran::com::bstrFromAnsi(cardClsid.c_str());
-            const int cardResult = instrument->SetCardBSTR(card);
-            velloran::com::SysFreeString(card);
-            cause = "the instrument module refused the address";
-            std::vector<char> cardText(cardAddress.begin(), cardAddress.end());
-            cardText.push_back('\0');
-            std::vector<char> instText(instrumentAddress.begin(), instrumentAddress.end());
-            instText.push_back('\0');
-            if (cardResult == 0 && instrument->SetCardInst(cardText.data(), instText.data()) == 0 &&
-                OpenInstrument(instrument, cause))
-                ok = true;
-        }
-        if (ok) {
-            WriteInstrumentSettings();
-            if (CProbe* probe = Active()) {
-                probe->SetInstrument(instrument);
-                if (probe->IsModule5F6A() || probe->IsModule6E()) {
-                    int ports = 0;
-                    if (instrument->GetPortCount(&ports) == 0)
-                        portCount = ports;
-                }
-            }
-            return true;
-        }
-        ReleaseInstrument();
-        cardClsid.clear();
-        instrumentClsid.clear();
-        if (!chosenNow) {
-            // A stored analyzer that does not answer is not asked about again at start.
-            return false;
-        }
-        answer = op::Current().MessageBox(
-            velloran::document::OpenFailureMessage(instrumentAddress, cause), "Warning",
-            op::kRetryCancel | op::kIconExclamation);
-    }
-    return false;
+    return connection_.Connect();
 }
 
 void CVovurDoc::SetupInstrumentAfterConnect(const std::string& previousId) {

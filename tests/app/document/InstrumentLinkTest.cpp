@@ -2,7 +2,7 @@
 // an analyzer lost while it measures (said aloud, the document offline, the next command
 // offering to connect again). Against the analyzer simulator over real loopback sockets.
 
-#include "app/document/ConnectionDiagnosis.h"
+#include "app/frame/ConnectionDiagnosis.h"
 #include "app/document/DocumentHost.h"
 #include "app/document/TamrixDoc.h"
 #include "platform/operator/ScriptedOperator.h"

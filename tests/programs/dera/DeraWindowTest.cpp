@@ -5,41 +5,56 @@
 // form of the metal-backed slab in the middle of the band. The "TE and TM" switch and the menu
 // rules of the TM entries follow the channel.
 
-#include "tests/instruments/trekmod/TrekmodPeer.h"
-#include "tests/methods/arch/channel/SlabReflection.h"
-#include "tests/methods/arch/wizard/ScriptedArchWizard.h"
-
+#include "app/frame/ui/FramePanes.h"
+#include "app/frame/ui/MeasurementsTreeDialog.h"
+#include "app/setupfile/FormatRecord.h"
+#include "app/setupfile/SettingsRecord.h"
+#include "app/tracedata/ui/ShowDataDlg.h"
+#include "app/tracedata/ui/ShowDataPane.h"
 #include "chart/plot/PlotModel.h"
+#include "chart/results/MyTrace.h"
+#include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
+#include "chart/viewmenu/ChartContextMenu.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/DeraCommandIds.h"
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
+#include "model/archive/Archive.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "programs/dera/DeraApp.h"
+#include "programs/dera/DeraChartCommands.h"
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
+#include "tests/instruments/trekmod/TrekmodPeer.h"
+#include "tests/methods/arch/channel/SlabReflection.h"
+#include "tests/methods/arch/wizard/ScriptedArchWizard.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
+#include <QString>
 #include <QTimer>
+#include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <random>
 
 namespace {
 
 namespace id = dera::id;
-using archtest::Polarisation;
 using archtest::cplx;
+using archtest::Polarisation;
 
 // The operator at the fixture moves the arch on the simulator before answering.
 class FixtureOperator : public velloran::op::ScriptedOperator {
@@ -133,7 +148,8 @@ TEST_F(DeraWindow, MenusCarryTheApplicationsOwnCommands) {
     EXPECT_EQ(texts(2), (std::vector<std::string>{"Trigger Measurement...", "Import...",
                                                   "Channels...", "Define Measurement...",
                                                   "Dera Calibration...", "TE and TM"}));
-    EXPECT_EQ(app->Frame().windowTitle().toStdString(), "Corvane Velloran (Dera Reflectivity Method)");
+    EXPECT_EQ(app->Frame().windowTitle().toStdString(),
+              "Corvane Velloran (Dera Reflectivity Method)");
     // A new setup: one chart with one "Data" trace of channel 1 in TE.
     CPlotModel* chart = app->View().GetActivePlot();
     ASSERT_NE(chart, nullptr);
@@ -245,6 +261,224 @@ TEST_F(DeraWindow, TeAndTmSwitchFollowsTheChannel) {
     switchEntry->trigger();
     EXPECT_TRUE(arch.m_teAndTm);
     EXPECT_FALSE(arch.m_archCalibrated); // TM needs a calibration of its own
+}
+
+// The "Chart" menu offers the formats of the active trace's kind; "Format All" changes the
+// traces of that kind on the active chart only; the trace menu's TM entries follow the switch.
+TEST_F(DeraWindow, FormatMenusFollowTheActiveTracesKind) {
+    CNewView& view = app->View();
+    CPlotModel* chart = view.GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    const auto add = [&](int type, int kind, int format) {
+        CDataContainer* data = GetActiveMeasMgr()->GetContainer(type, CMeasDataId(1, kind));
+        data->SetFrequencies({1e9, 2e9, 3e9});
+        data->SetData(CDataContainer::kPermittivityKey,
+                      std::vector<CComplex>(3, CComplex(0.5, -0.25)));
+        data->valid = true;
+        std::unique_ptr<CNewTrace> trace(
+            CreateTrace(*GetActiveMeasMgr(), type, CMeasDataId(1, kind)));
+        ASSERT_NE(trace, nullptr);
+        trace->SetName("T" + std::to_string(type) + "." + std::to_string(kind));
+        trace->SetPlotFormat(format);
+        view.InsertTrace(view.GetActivePlotIndex(), -1, trace, true);
+    };
+    // The "Chart" menu's visible entries above its first separator.
+    const auto formatEntries = [this] {
+        QMenu* menu = app->Frame().menuBar()->actions().at(3)->menu();
+        emit menu->aboutToShow();
+        std::vector<std::string> texts;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                break;
+            if (a->isVisible())
+                texts.push_back(a->text().remove('&').toStdString());
+        }
+        return texts;
+    };
+    const std::vector<std::string> teTm{"TE", "TM"};
+    EXPECT_EQ(formatEntries(), teTm);
+
+    add(velloran::arch::kTypeS21, velloran::arch::kKindTeEmpty, 9); // two-port data, Log Mag
+    EXPECT_EQ(formatEntries(),
+              (std::vector<std::string>{"Log Mag", "Linear Mag", "Phase", "Phase Unwrapped",
+                                        "Group Delay", "Smith Chart", "Polar", "Real", "Imaginary",
+                                        "SWR"}));
+    EXPECT_TRUE(app->Frame().MenuAction(id::kFormatLogMag)->isChecked());
+    add(velloran::arch::kResultType, 0, 1); // a second TE result, now active
+    EXPECT_EQ(formatEntries(), teTm);
+
+    // "Format All" TM: both results of the chart show TM, the data keep Log Mag.
+    dera::DeraChartCommands& commands = app->ChartCommands();
+    ASSERT_TRUE(commands.ExecuteCommand(32930));
+    std::vector<int> formats;
+    for (int t = 0; t < chart->GetTraceCount(); ++t)
+        formats.push_back(chart->GetTrace(t)->GetPlotFormat());
+    EXPECT_EQ(formats, (std::vector<int>{2, 9, 2}));
+
+    // With TE only, both TM entries of the trace menu are disabled; TE stays offered.
+    app->Document().channels.GetActiveChannel()->m_teAndTm = false;
+    QMenu menu;
+    FillContextMenu(menu, commands.ContextMenu(true), commands);
+    std::map<int, std::pair<bool, bool>> states; // id: enabled, checked
+    for (QAction* popup : menu.actions())
+        if (popup->menu() != nullptr)
+            for (QAction* a : popup->menu()->actions())
+                states[a->data().toInt()] = {a->isEnabled(), a->isChecked()};
+    EXPECT_EQ(states[32926], std::make_pair(true, false));
+    EXPECT_EQ(states[32927], std::make_pair(false, true)); // TM disabled, marked as the format
+    EXPECT_EQ(states[32929].first, true);
+    EXPECT_EQ(states[32930].first, false);
+}
+
+// After a calibration of the TE position only, the "Measurements" window offers its eight
+// references and greys the TM branch; a ticked TE Empty S21 becomes an undoable Log Mag trace.
+TEST_F(DeraWindow, MeasurementsTreeOffersTheChannelsReferences) {
+    for (int kind : {velloran::arch::kKindTePlate, velloran::arch::kKindTeEmpty})
+        for (int type = 21; type <= 24; ++type) {
+            CDataContainer* set = GetActiveMeasMgr()->GetContainer(type, CMeasDataId(1, kind));
+            set->SetFrequencies({2e9, 3e9});
+            set->SetData(CDataContainer::kPermittivityKey,
+                         std::vector<CComplex>(2, CComplex(0.1 * type, 0.0)));
+            set->valid = true;
+        }
+    QAction* entry = Entry(3, id::kNewTraceMeasurements);
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    frame::MeasurementsTreeDialog* tree = app->MeasurementsTree();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_EQ(tree->Channels()->currentText(), QStringLiteral("Ch 1"));
+    const auto text = [tree](std::vector<int> path) {
+        return tree->Item(path)->text(0).toStdString();
+    };
+    ASSERT_EQ(tree->Tree()->topLevelItemCount(), 2);
+    EXPECT_EQ(text({0}), "TE position");
+    EXPECT_EQ(text({1}), "TM position");
+    EXPECT_EQ(text({0, 0}), "Plate");
+    EXPECT_EQ(text({0, 1}), "Empty");
+    EXPECT_EQ(text({1, 1, 3}), "S22");
+    const QColor grey(160, 160, 160);
+    EXPECT_NE(tree->Item({0, 1, 1})->foreground(0).color(), grey);
+    EXPECT_EQ(tree->Item({1})->foreground(0).color(), grey);
+    EXPECT_EQ(tree->Item({1, 0, 2})->foreground(0).color(), grey);
+
+    CPlotModel* chart = app->View().GetActivePlot();
+    const int before = chart->GetTraceCount();
+    tree->Item({0, 1, 1})->setCheckState(0, Qt::Checked); // TE position > Empty > S21
+    tree->ApplyTicks();
+    ASSERT_EQ(chart->GetTraceCount(), before + 1);
+    EXPECT_EQ(chart->GetActiveTrace()->GetName(), "TE Empty S21");
+    EXPECT_EQ(chart->GetActiveTrace()->GetPlotFormat(), 9);
+    EXPECT_EQ(chart->GetActiveTrace()->GetDataContainer()->type, velloran::arch::kTypeS21);
+    EXPECT_EQ(chart->GetActiveTrace()->GetDataContainer()->id.kind, velloran::arch::kKindTeEmpty);
+    GetCommandHistory().Undo();
+    EXPECT_EQ(chart->GetTraceCount(), before);
+}
+
+// A setup file of 7.0103 opened from the window: its result slots become the chart's "Data"
+// and memory traces, which the window keeps until it closes after the document.
+TEST_F(DeraWindow, AnOlderSetupFileOpensWithItsSlotsAsTraces) {
+    const std::string path = (dir / "old.arc").string();
+    {
+        std::vector<std::uint8_t> bytes;
+        CArchive ar(bytes);
+        ar.WriteTextBlock("QRVARCHE7.0103", 200);
+        ar.WriteTextBlock("", 200);
+        SettingsRecord settings;
+        settings.chartTitle = "Old arch";
+        settings.Serialize(ar);
+        for (int i = 0; i < 4; ++i) {
+            CMyTrace slot(CMyTrace::kDataCaptionId + i);
+            slot.label = i == 0 ? "< Plate run" : "";
+            if (i <= 1) {
+                for (int k = 0; k < 3; ++k) {
+                    slot.frequencies.Add(8e9 + k * 2e9);
+                    slot.eArray.Add(CComplex{-1.0 - i, -2.0 - i});
+                    slot.uArray.Add(CComplex{});
+                }
+                slot.hasData = slot.shown = true;
+            }
+            slot.Serialize(ar);
+        }
+        for (int i = 1; i <= 13; ++i)
+            FormatRecord().Serialize(ar);
+        CArch arch;
+        arch.SetStartFrequency(8e9);
+        arch.SetStopFrequency(12e9);
+        arch.m_numPoints = 3;
+        arch.BuildFrequencyList();
+        arch.SerializeV6_02(ar);
+        ar.Flush();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    velloran::op::ScriptedOperator op;
+    velloran::op::ScopedOperator use(op);
+    ASSERT_TRUE(app->Document().OnOpenDocument(path));
+    const CPlotModel* chart = app->View().GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetTitle(), "Old arch");
+    ASSERT_EQ(chart->GetTraceCount(), 2);
+    EXPECT_EQ(chart->GetTrace(0)->GetName(), "Plate run");
+    EXPECT_EQ(chart->GetTrace(1)->GetName(), "MEM1(Tr1)");
+    app.reset(); // the window closes after the document without touching freed data
+}
+
+// The "Trace Data" table of a result trace: the frequency and TE (the real parts) or TM (the
+// imaginary parts) by the trace's format, no column choices; of two-port data Re and Im.
+TEST_F(DeraWindow, TraceDataTableShowsTeOrTmOfAResult) {
+    CNewView& view = app->View();
+    CDataContainer* result =
+        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
+    result->SetFrequencies({2e9, 3e9, 4e9});
+    result->SetData(CDataContainer::kPermittivityKey,
+                    {CComplex(-1.5, -7.25), CComplex(-2.5, -8.25), CComplex(-3.5, -9.25)});
+    result->valid = true;
+    CDataContainer* s21 = GetActiveMeasMgr()->GetContainer(
+        velloran::arch::kTypeS21, CMeasDataId(1, velloran::arch::kKindTePlate));
+    s21->SetFrequencies({2e9, 3e9});
+    s21->SetData(static_cast<std::uint16_t>(velloran::arch::kTypeS21), // under its own type
+                 {CComplex(0.5, -0.125), CComplex(0.25, 0.0)});
+    s21->valid = true;
+    const auto show = [&](int type, int kind, int format) {
+        std::unique_ptr<CNewTrace> trace(
+            CreateTrace(*GetActiveMeasMgr(), type, CMeasDataId(1, kind)));
+        trace->SetPlotFormat(format);
+        view.InsertTrace(view.GetActivePlotIndex(), -1, trace, true);
+        app->Panes().RefreshTraceData(true);
+        return &app->Panes().TraceDataPane().Dialog().Table();
+    };
+    struct Column {
+        std::string title;
+        int width;
+        std::vector<std::string> cells;
+        bool operator==(const Column&) const = default;
+    };
+    const auto columns = [](const tracedata::TraceDataTable& t) {
+        std::vector<Column> out;
+        for (int c = 0; c < static_cast<int>(t.Columns().size()); ++c) {
+            Column col{t.Columns()[static_cast<std::size_t>(c)].title,
+                       t.Columns()[static_cast<std::size_t>(c)].width,
+                       {}};
+            for (int r = 0; r < t.RowCount(); ++r)
+                col.cells.push_back(t.CellText(r, c));
+            out.push_back(col);
+        }
+        return out;
+    };
+    const std::vector<std::string> f3{"2e+09", "3e+09", "4e+09"};
+    const auto* te = show(velloran::arch::kResultType, 0, 1);
+    EXPECT_FALSE(te->ChoicesShown());
+    EXPECT_EQ(columns(*te), (std::vector<Column>{{"Frequency(Hz)", 110, f3},
+                                                 {"TE", 130, {"-1.5", "-2.5", "-3.5"}}}));
+    const auto* tm = show(velloran::arch::kResultType, 0, 2);
+    EXPECT_EQ(columns(*tm), (std::vector<Column>{{"Frequency(Hz)", 110, f3},
+                                                 {"TM", 130, {"-7.25", "-8.25", "-9.25"}}}));
+    const auto* data = show(velloran::arch::kTypeS21, velloran::arch::kKindTePlate, 9);
+    EXPECT_EQ(columns(*data), (std::vector<Column>{{"Frequency(Hz)", 110, {"2e+09", "3e+09"}},
+                                                   {"Re", 130, {"0.5", "0.25"}},
+                                                   {"Im", 130, {"-0.125", "0"}}}));
 }
 
 } // namespace

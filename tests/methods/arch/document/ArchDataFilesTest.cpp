@@ -2,14 +2,15 @@
 // ".csv" files by Python's csv module, the Touchstone files by scikit-rf; the ".prn" reader
 // against small files made in the test, one quirk each.
 
-#include "ArchDocumentFixture.h"
+#include "methods/arch/document/ArchDataFiles.h"
 
+#include "ArchDocumentFixture.h"
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
-#include "methods/arch/document/ArchDataFiles.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
+#include "platform/ui/core/FileDialog.h"
 
 #include <array>
 #include <cctype>
@@ -32,8 +33,8 @@ std::vector<std::string> ReadBack(const std::string& mode, const std::string& pa
     const char* src = std::getenv("VELLORAN_SOURCE_DIR");
     const std::string script =
         std::string(src ? src : ".") + "/tests/methods/arch/document/read_back.py";
-    const std::string command = std::string(kPython) + " " + script + " " + mode + " '" + path +
-                                "' 2>&1";
+    const std::string command =
+        std::string(kPython) + " " + script + " " + mode + " '" + path + "' 2>&1";
     std::vector<std::string> lines;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -147,16 +148,43 @@ TEST_P(ArchPrnReader, ReadsWhatTheHeaderSays) {
 INSTANTIATE_TEST_SUITE_P(
     Quirks, ArchPrnReader,
     ::testing::Values(
-        PrnCase{"plain", "frequency\tTE\tTM\r\n1e9\t-1.5\t-2.5\r\n2e9\t-3\t-4\r\n", true, "", "",
-                {1e9, 2e9}, {-1.5, -3}, {-2.5, -4}, {9999, 9999}},
-        PrnCase{"sensitivity", "frequency\tTE\tTM\tsen\r\n1e9\t-1\t-2\t0.5\r\n", true, "", "",
-                {1e9}, {-1}, {-2}, {0.5}},
+        PrnCase{"plain",
+                "frequency\tTE\tTM\r\n1e9\t-1.5\t-2.5\r\n2e9\t-3\t-4\r\n",
+                true,
+                "",
+                "",
+                {1e9, 2e9},
+                {-1.5, -3},
+                {-2.5, -4},
+                {9999, 9999}},
+        PrnCase{"sensitivity",
+                "frequency\tTE\tTM\tsen\r\n1e9\t-1\t-2\t0.5\r\n",
+                true,
+                "",
+                "",
+                {1e9},
+                {-1},
+                {-2},
+                {0.5}},
         PrnCase{"later_subtitle_wins",
                 "Comments: first\r\nSub Title:\"second\"\r\nTitle: T \r\nfrequency\tTE\tTM\r\n",
-                true, "T", "second", {}, {}, {}, {}},
+                true,
+                "T",
+                "second",
+                {},
+                {},
+                {},
+                {}},
         // A title holding TE ends the header search: the real header is a row that fails.
-        PrnCase{"title_with_te", "Title:TEST\r\nfrequency\tTE\tTM\r\n5\t1\t2\r\n", true, "", "",
-                {5}, {1}, {2}, {9999}},
+        PrnCase{"title_with_te",
+                "Title:TEST\r\nfrequency\tTE\tTM\r\n5\t1\t2\r\n",
+                true,
+                "",
+                "",
+                {5},
+                {1},
+                {2},
+                {9999}},
         PrnCase{"no_header", "1e9 1 2\r\n", false, "", "", {}, {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -249,11 +277,10 @@ TEST_P(ArchTouchstoneExport, ScikitRfReadsTheCoefficients) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sets, ArchTouchstoneExport,
-    ::testing::Values(SnPCase{"both", true, {"sheet_te.s2p", "sheet_tm.s2p"}},
-                      SnPCase{"te_only", false, {"sheet.s2p"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sets, ArchTouchstoneExport,
+                         ::testing::Values(SnPCase{"both", true, {"sheet_te.s2p", "sheet_tm.s2p"}},
+                                           SnPCase{"te_only", false, {"sheet.s2p"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArchDataFiles, NoCoefficientsNoFile) {
     DocumentFixture f;
@@ -261,6 +288,118 @@ TEST(ArchDataFiles, NoCoefficientsNoFile) {
     ASSERT_EQ(f.op.Messages().size(), 1u);
     EXPECT_EQ(f.op.Messages()[0].text, "There is no S-parameters to be saved.");
     EXPECT_FALSE(std::filesystem::exists(f.dir / "x.s2p"));
+}
+
+// The data files' dialogs as an operator answers them: what each was offered and what it chose.
+struct ScriptedDialogs : datafiles::PresetDataFileDialogs {
+    bool accept = true;
+    datafiles::PrnIncludeChoice include; // the operator's ticks
+    datafiles::SaveSnPOptions snp;       // the operator's entries
+    std::vector<std::string> captions;   // of the S-parameter dialog, per call
+    int includeCalls = 0;
+    bool AskPrnInclude(datafiles::PrnIncludeChoice& choice) override {
+        ++includeCalls;
+        EXPECT_FALSE(choice.title); // both unticked at the start
+        EXPECT_FALSE(choice.subtitle);
+        if (accept)
+            choice = include;
+        return accept;
+    }
+    bool AskSnPOptions(datafiles::SaveSnPOptions& options) override {
+        captions.push_back(options.caption);
+        if (!accept)
+            return false;
+        options.path = snp.path;
+        options.format = snp.format;
+        options.unit = snp.unit;
+        options.commentLines = snp.commentLines;
+        return true;
+    }
+};
+
+// "Save Data File..." to a ".prn": the title line only when ticked, the active chart's titles.
+TEST(ArchDataFileDialogs, PrnTitleLinesFollowTheIncludeChoice) {
+    struct Case {
+        const char* name;
+        bool accept, title, subtitle;
+        std::vector<std::string> head; // the rows before the header, as csv reads them
+    };
+    const Case cases[] = {
+        {"title", true, true, false, {"Title:Arch run"}},
+        {"both", true, true, true, {"Title:Arch run", "Sub Title:Plate 4 mm"}},
+        {"none", true, false, false, {}},
+        {"cancel", false, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        MeasuredChannel m;
+        m.host.charts.GetActivePlot()->SetTitle("Arch run");
+        m.host.charts.GetActivePlot()->SetSubtitle("Plate 4 mm");
+        ScriptedDialogs dialogs;
+        dialogs.accept = c.accept;
+        dialogs.include.title = c.title;
+        dialogs.include.subtitle = c.subtitle;
+        m.host.dialogs = &dialogs;
+        velloran::ui::ScriptedFileChooser files;
+        velloran::ui::ScopedFileChooser useFiles(files);
+        files.Answer(m.Path("run.PRN"));
+        m.doc->OnSaveDataFile();
+        EXPECT_EQ(dialogs.includeCalls, 1) << c.name;
+        if (!c.accept) {
+            EXPECT_FALSE(std::filesystem::exists(m.Path("run.PRN"))) << c.name;
+            continue;
+        }
+        const auto rows = ReadBack("prn", m.Path("run.PRN"));
+        ASSERT_EQ(rows.size(), c.head.size() + 1 + MeasuredChannel::kPoints) << c.name;
+        EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + c.head.size()), c.head)
+            << c.name;
+        EXPECT_EQ(rows[c.head.size()], "frequency|TE|TM") << c.name;
+    }
+}
+
+// "Save S-Parameters...": the dialog titled for the channel, its format, unit and comments in
+// the file scikit-rf reads; Cancel writes nothing; without coefficients no dialog is shown.
+TEST(ArchDataFileDialogs, SaveSParametersTakesTheDialogsChoices) {
+    if (!HasSkrf())
+        GTEST_SKIP() << "python3-scikit-rf is not installed";
+    MeasuredChannel m;
+    m.doc->channels.GetActiveChannel()->m_teAndTm = false;
+    ScriptedDialogs dialogs;
+    dialogs.snp.path = m.Path("coefficients.s2p");
+    dialogs.snp.format = 1; // DB
+    dialogs.snp.unit = "GHz";
+    dialogs.snp.commentLines = {"plate 4 mm"};
+    m.host.dialogs = &dialogs;
+    m.doc->OnSaveSParameters();
+    ASSERT_EQ(dialogs.captions, std::vector<std::string>{"Save S-Parameters - Channel 1"});
+    const auto lines = ReadBack("skrf", m.Path("coefficients.s2p"));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(MeasuredChannel::kPoints))
+        << (lines.empty() ? "" : lines[0]);
+    for (int i = 0; i < MeasuredChannel::kPoints; ++i) {
+        const auto v = Numbers(lines[static_cast<std::size_t>(i)], ' ');
+        ASSERT_EQ(v.size(), 7u);
+        EXPECT_NEAR(v[0], m.f[static_cast<std::size_t>(i)], 1e-3); // scikit-rf gives Hz
+        EXPECT_NEAR(v[3], 0.1 * i, 1e-6);                          // S21 through dB/angle
+        EXPECT_NEAR(v[4], -0.2, 1e-6);
+        EXPECT_NEAR(v[5], 0.3, 1e-6);
+        EXPECT_NEAR(v[6], 0.05 * i, 1e-6);
+    }
+    std::ifstream in(m.Path("coefficients.s2p"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("plate 4 mm"), std::string::npos);
+
+    dialogs.accept = false;
+    dialogs.snp.path = m.Path("cancelled.s2p");
+    m.doc->OnSaveSParameters();
+    EXPECT_EQ(dialogs.captions.size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(m.Path("cancelled.s2p")));
+
+    DocumentFixture empty;
+    ScriptedDialogs none;
+    empty.host.dialogs = &none;
+    empty.doc->OnSaveSParameters();
+    EXPECT_TRUE(none.captions.empty());
+    ASSERT_EQ(empty.op.Messages().size(), 1u);
+    EXPECT_EQ(empty.op.Messages()[0].text, "There is no S-parameters to be saved.");
 }
 
 } // namespace

@@ -21,6 +21,7 @@ namespace archdoctest {
 
 struct ChartHost : NoArchDocumentHost {
     CChartDocument charts;
+    datafiles::DataFileDialogs* dialogs = nullptr; // the preset ones when null
     std::vector<int> refreshed, shown;
     int resets = 0, teRules = 0;
     bool HasView() const override { return true; }
@@ -32,6 +33,10 @@ struct ChartHost : NoArchDocumentHost {
     void RefreshChannelTraces(int channel) override { refreshed.push_back(channel); }
     void ShowChannelResults(int channel, bool) override { shown.push_back(channel); }
     void ShowTeOnActiveChart() override { ++teRules; }
+    CChartDocument* Charts() override { return &charts; }
+    datafiles::DataFileDialogs& DataFileDialogs() override {
+        return dialogs != nullptr ? *dialogs : NoArchDocumentHost::DataFileDialogs();
+    }
 };
 
 inline std::filesystem::path ScratchFolder() {
@@ -46,8 +51,8 @@ class DocumentFixture {
 public:
     DocumentFixture()
         : dir(ScratchFolder()), store(dir / "registry.txt"),
-          profile(velloran::registry::Profile("Corvane\\Velloran", "Dera Reflectivity Method",
-                                              store)),
+          profile(
+              velloran::registry::Profile("Corvane\\Velloran", "Dera Reflectivity Method", store)),
           useOp(op) {
         doc = std::make_unique<CArchDoc>(profile, store, &host);
         doc->SetDocumentsFolder(dir / "Documents");

@@ -3,13 +3,17 @@
 // round trips of the current layout; the refusals and the instrument question, after which the
 // document is as it was; the thirteen format records; the silent default load.
 
-#include "ArchDocumentFixture.h"
-
 #include "methods/arch/document/ArchSetupFile.h"
+
+#include "ArchDocumentFixture.h"
+#include "chart/plot/PlotModel.h"
+#include "chart/trace/NewTrace.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"
+#include "model/containers/DataContainer.h"
 #include "platform/operator/Operator.h"
 
+#include <array>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -50,6 +54,9 @@ struct FileParts {
     Layout layout = Layout::Manager;
     bool viewSection = true;
     bool damagedView = false;
+    // Per result slot: its label, and whether it holds three points and is shown.
+    std::array<std::string, 4> labels{"slot 0", "slot 1", "slot 2", "slot 3"};
+    std::array<bool, 4> filled{}, shown{};
 };
 
 std::string Assemble(const FileParts& p) {
@@ -65,7 +72,17 @@ std::string Assemble(const FileParts& p) {
         settings.Serialize(ar);
         for (int i = 0; i < 4; ++i) {
             CMyTrace trace(CMyTrace::kDataCaptionId + i);
-            trace.label = "slot " + std::to_string(i);
+            const auto slot = static_cast<std::size_t>(i);
+            trace.label = p.labels[slot];
+            if (p.filled[slot]) {
+                for (int k = 0; k < 3; ++k) {
+                    trace.frequencies.Add(8.2e9 + k * 2.1e9);
+                    trace.eArray.Add(CComplex{-10.0 * i - k, -20.0 * i - k}); // TE, TM dB
+                    trace.uArray.Add(CComplex{});
+                }
+                trace.hasData = true;
+                trace.shown = p.shown[slot];
+            }
             trace.Serialize(ar);
         }
         for (int i = 1; i <= 13; ++i) {
@@ -157,14 +174,55 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"QRVARCHE7.0105", Layout::V6_02, true, -1.0, 2, 1.25, 1},
                       VersionCase{"QRVARCHE6.02", Layout::V6_02, false, -1.0, 2, 1.25, 1},
                       VersionCase{"QRVARCHE1.01", Layout::State, false, -1.0, 1, 1.25, 1},
-                      VersionCase{"QRVARCHE1.02", Layout::StateWithoutGate, false, -1.0, 1, 0.7,
-                                  1},
-                      VersionCase{"QRVARCHE6.0", Layout::StateWithoutGate, false, -1.0, 1, 0.7,
-                                  1},
+                      VersionCase{"QRVARCHE1.02", Layout::StateWithoutGate, false, -1.0, 1, 0.7, 1},
+                      VersionCase{"QRVARCHE6.0", Layout::StateWithoutGate, false, -1.0, 1, 0.7, 1},
                       // The tag without a number after the eighth character: version 0.
                       VersionCase{"QRVARCH", Layout::StateWithoutGate, false, -1.0, 1, 0.7, 1},
-                      VersionCase{"xxQRVARCHE", Layout::StateWithoutGate, false, -1.0, 1, 0.7,
-                                  1}));
+                      VersionCase{"xxQRVARCHE", Layout::StateWithoutGate, false, -1.0, 1, 0.7, 1}));
+
+// Before the chart view's own section the charts were the result slots: the chart takes the
+// file's titles, a "Data" trace named by slot 0's label in TE, and a memory trace per shown slot
+// with data, named by its label or MEM<slot>(Tr<n>).
+TEST(ArchSetupFile, AnOlderFilesResultSlotsBecomeTheChartsTraces) {
+    FileParts parts;
+    parts.header = "QRVARCHE7.0103";
+    parts.layout = Layout::V6_02;
+    parts.viewSection = false;
+    parts.labels = {"< Run 7", "", "< Hidden", "< Reference"};
+    parts.filled = {true, true, true, true};
+    parts.shown = {true, true, false, true};
+    {
+        DocumentFixture f; // one document at a time: the data managers are the process's
+        ASSERT_NO_THROW(archfile::Load(*f.doc, Assemble(parts)));
+        const CPlotModel* chart = f.host.charts.GetActivePlot();
+        ASSERT_NE(chart, nullptr);
+        EXPECT_EQ(chart->GetTitle(), "Arch title");
+        EXPECT_EQ(chart->GetSubtitle(), "Arch subtitle");
+        std::vector<std::string> names;
+        for (int t = 0; t < chart->GetTraceCount(); ++t) {
+            names.push_back(chart->GetTrace(t)->GetName());
+            EXPECT_EQ(chart->GetTrace(t)->GetPlotFormat(), 1) << names.back();
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"Run 7", "MEM1(Tr1)", "Reference"}));
+        // Each trace shows its own slot's values: slot s, point k is -10 s - k dB TE.
+        const std::vector<double> firstOf = {0.0, -10.0, -30.0};
+        for (int t = 0; t < chart->GetTraceCount(); ++t) {
+            std::vector<double> fr, x, y;
+            ASSERT_TRUE(chart->GetTrace(t)->GetDataContainer()->GetPlotData(1, fr, x, y));
+            ASSERT_EQ(y.size(), 3u);
+            EXPECT_EQ(y[0], firstOf[static_cast<std::size_t>(t)])
+                << names[static_cast<std::size_t>(t)];
+            EXPECT_EQ(y[2], firstOf[static_cast<std::size_t>(t)] - 2.0);
+        }
+    }
+
+    // No result in slot 0: the chart keeps its titles and no trace.
+    DocumentFixture g;
+    parts.filled = {false, true, false, false};
+    ASSERT_NO_THROW(archfile::Load(*g.doc, Assemble(parts)));
+    EXPECT_EQ(g.host.charts.GetActivePlot()->GetTraceCount(), 0);
+    EXPECT_EQ(g.host.charts.GetActivePlot()->GetTitle(), "Arch title");
+}
 
 TEST(ArchSetupFile, VersionOfAHeaderIsTheNumberAfterItsEighthCharacter) {
     EXPECT_EQ(archfile::FileVersionOf("QRVARCHE7.0109"), 7.0109);
@@ -222,8 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         RefusalCase{"QRVLumexE7.0106",
                     "Improper file type.  This file is not a setup file for this program.", true},
-        RefusalCase{"QRVARCHE7.0110", nullptr, false},
-        RefusalCase{"garbage", nullptr, false}));
+        RefusalCase{"QRVARCHE7.0110", nullptr, false}, RefusalCase{"garbage", nullptr, false}));
 
 struct QuestionCase {
     const char* current; // the connected analyzer's identification; empty: none connected
@@ -258,11 +315,11 @@ TEST_P(ArchInstrumentQuestion, AskedOnlyWhenTheStoredTextLacksTheCurrentOne) {
     EXPECT_EQ(f.doc->channels.GetActiveChannel()->m_gateSpanNs, 1.25);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Identifications, ArchInstrumentQuestion,
-    ::testing::Values(QuestionCase{"", "Trekla,T5000,1,1.0", false},
-                      QuestionCase{"Trekla,T5000", "Trekla,T5000 fw 2.1", false},
-                      QuestionCase{"Trekla,T5000", "Other,X1", true}));
+INSTANTIATE_TEST_SUITE_P(Identifications, ArchInstrumentQuestion,
+                         ::testing::Values(QuestionCase{"", "Trekla,T5000,1,1.0", false},
+                                           QuestionCase{"Trekla,T5000", "Trekla,T5000 fw 2.1",
+                                                        false},
+                                           QuestionCase{"Trekla,T5000", "Other,X1", true}));
 
 TEST(ArchSetupFile, CancelAtTheInstrumentQuestionChangesNothing) {
     DocumentFixture f;
@@ -283,8 +340,8 @@ TEST(ArchSetupFile, CancelAtTheInstrumentQuestionChangesNothing) {
     EXPECT_EQ(before->m_gateSpanNs, 0.7);
     EXPECT_EQ(f.doc->settings.chartTitle, "Title");
     // The framework's report passes a Cancel over in silence.
-    archfile::ReportLoadError(*f.doc, std::make_exception_ptr(CArchiveException(
-                                          CArchiveException::badSchema, "")));
+    archfile::ReportLoadError(
+        *f.doc, std::make_exception_ptr(CArchiveException(CArchiveException::badSchema, "")));
     EXPECT_EQ(f.op.Messages().size(), 1u);
 }
 

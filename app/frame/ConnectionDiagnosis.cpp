@@ -1,4 +1,4 @@
-#include "app/document/ConnectionDiagnosis.h"
+#include "app/frame/ConnectionDiagnosis.h"
 
 #include "platform/visa/ResourceName.h"
 
