@@ -27,6 +27,17 @@ public:
     int SetVexaThruState(int a, int b, int index) override {
         return ::SetVexaThruState(a, b, index);
     }
+    void SetCancelCheck(CancelCheck check) override {
+        check_ = std::move(check);
+        ::SetVexaCancelCheck(check_ ? &Ask : nullptr, this);
+    }
+
+private:
+    static int Ask(void* self, int waitedMs) {
+        const CancelCheck& check = static_cast<UsbcalSwitchLibrary*>(self)->check_;
+        return check && check(waitedMs) ? 1 : 0;
+    }
+    CancelCheck check_;
 };
 
 // The control line of the fixture's module for a switch word; empty for an unknown word.
