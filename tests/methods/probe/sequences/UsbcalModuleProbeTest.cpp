@@ -124,55 +124,78 @@ struct SocketModule {
             std::make_shared<velloran::usbcal::FileLock>());
 };
 
-// While it lives the module takes every request and answers none.
+// While it lives the module takes every request and answers none; the requests held are
+// answered once it goes (on the server's threads, which may outlive it).
 class Silence {
 public:
-    explicit Silence(velloran::sim::CalibrationModule& module) : module_(module) {
-        module_.onRequest([this](const velloran::usb::SetupPacket&) {
-            std::unique_lock lock(mutex_);
-            released_.wait(lock, [this] { return release_; });
+    explicit Silence(velloran::sim::CalibrationModule& module)
+        : module_(module), held_(std::make_shared<Held>()) {
+        module_.onRequest([held = held_](const velloran::usb::SetupPacket&) {
+            std::unique_lock lock(held->mutex);
+            held->released.wait(lock, [&held] { return held->release; });
         });
     }
     ~Silence() {
-        {
-            std::lock_guard lock(mutex_);
-            release_ = true;
-        }
-        released_.notify_all();
         module_.onRequest({});
+        {
+            std::lock_guard lock(held_->mutex);
+            held_->release = true;
+        }
+        held_->released.notify_all();
     }
     Silence(const Silence&) = delete;
     Silence& operator=(const Silence&) = delete;
 
 private:
+    struct Held {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool release = false;
+    };
     velloran::sim::CalibrationModule& module_;
-    std::mutex mutex_;
-    std::condition_variable released_;
-    bool release_ = false;
+    std::shared_ptr<Held> held_;
 };
 
-// The operator presses every Cancel offered, as soon as its window shows; the time of the
-// last press.
-struct CancelPresser {
-    explicit CancelPresser(velloran::op::ScriptedOperator& op) : op_(op) { Arm(); }
-    void Arm() {
-        op_.OnPump([this] {
-            for (int i = 0; i < op_.WindowCount(); ++i) {
-                const auto& w = op_.Window(i);
-                if (w.alive && w.visible && w.cancelVisible && !w.cancelPressed) {
-                    op_.PressCancel(i);
-                    pressed = std::chrono::steady_clock::now();
-                    ++presses;
-                }
-            }
-            Arm();
-        });
+// The operator presses every Cancel offered, as soon as its window shows, while this lives;
+// the time of the last press.
+class CancelPresser {
+public:
+    explicit CancelPresser(velloran::op::ScriptedOperator& op)
+        : state_(std::make_shared<State>(op)) {
+        Arm(state_);
     }
-    std::chrono::steady_clock::time_point pressed{};
-    int presses = 0;
+    ~CancelPresser() { state_->alive = false; } // its queued action then ends the rounds
+    CancelPresser(const CancelPresser&) = delete;
+    CancelPresser& operator=(const CancelPresser&) = delete;
+
+    std::chrono::steady_clock::time_point Pressed() const { return state_->pressed; }
+    int Presses() const { return state_->presses; }
 
 private:
-    velloran::op::ScriptedOperator& op_;
+    struct State {
+        explicit State(velloran::op::ScriptedOperator& o) : op(o) {}
+        velloran::op::ScriptedOperator& op;
+        bool alive = true;
+        std::chrono::steady_clock::time_point pressed{};
+        int presses = 0;
+    };
+    static void Arm(std::shared_ptr<State> state) {
+        velloran::op::ScriptedOperator& op = state->op;
+        op.OnPump([state] {
+            if (!state->alive)
+                return;
+            for (int i = 0; i < state->op.WindowCount(); ++i) {
+                const auto& w = state->op.Window(i);
+                if (w.alive && w.visible && w.cancelVisible && !w.cancelPressed) {
+                    state->op.PressCancel(i);
+                    state->pressed = std::chrono::steady_clock::now();
+                    ++state->presses;
+                }
+            }
+            Arm(state);
+        });
+    }
+    std::shared_ptr<State> state_;
 };
 
 TEST(UsbcalModuleProbe, CancelEndsTheWaitForAModuleThatNeverAnswers) {
@@ -198,11 +221,11 @@ TEST(UsbcalModuleProbe, CancelEndsTheWaitForAModuleThatNeverAnswers) {
         EXPECT_EQ(window.title, "Vexa Check");
         EXPECT_EQ(window.text, "Waiting for the Vexa module...");
         EXPECT_FALSE(window.alive) << "closed when the operation ends";
-        ASSERT_EQ(cancel.presses, 1);
+        ASSERT_EQ(cancel.Presses(), 1);
         // Offered after a second of silence; after the press, at most a slice: not the two
         // minutes an answer is given.
-        EXPECT_GE(cancel.pressed - t0, std::chrono::milliseconds(1000));
-        EXPECT_LT(end - cancel.pressed, std::chrono::milliseconds(700));
+        EXPECT_GE(cancel.Pressed() - t0, std::chrono::milliseconds(1000));
+        EXPECT_LT(end - cancel.Pressed(), std::chrono::milliseconds(700));
         EXPECT_EQ(m.module->switchState(), velloran::usbcal::onePortState(0, 0)) << "not switched";
     }
     // Answering again: the next switch goes through without a window.
@@ -269,7 +292,7 @@ TEST(UsbcalModuleProbe, ARefreshGivenUpForASilentModuleKeepsTheCalibration) {
         Silence silence(*m.module);
         CancelPresser cancel(who.op);
         EXPECT_FALSE(probe.RefreshWithModule());
-        EXPECT_GE(cancel.presses, 1);
+        EXPECT_GE(cancel.Presses(), 1);
     }
     ASSERT_FALSE(who.op.Messages().empty());
     EXPECT_NE(who.op.Messages().back().text.find("The previous calibration is kept."),
