@@ -3,6 +3,7 @@
 #include "usbcal/ModuleMemory.h"
 #include "usbcal/ModuleOperations.h"
 #include "usbcal/VexadrvrApp.h"
+#include "usbcal/WaitCancel.h"
 #include "usbcal/vexlink.h"
 
 #include <algorithm>
@@ -11,13 +12,18 @@ using namespace velloran::usbcal;
 
 namespace {
 
+// A call whose wait the caller's check ended says so, whatever its body made of the failure.
 template <typename Op> int onIndex(int index, Op&& op) {
+    const CancelFrame frame;
     const auto app = currentApp();
-    return app ? app->withModule(index, op) : kNoModule;
+    const int r = app ? app->withModule(index, op) : kNoModule;
+    return frame.cancelled() ? kCancelled : r;
 }
 template <typename Op> int onName(const char* model, const char* serial, Op&& op) {
+    const CancelFrame frame;
     const auto app = currentApp();
-    return app ? app->withNamedModule(model, serial, op) : kNoModule;
+    const int r = app ? app->withNamedModule(model, serial, op) : kNoModule;
+    return frame.cancelled() ? kCancelled : r;
 }
 
 void assign(VexlinkString* out, const std::wstring& text) {
@@ -210,6 +216,7 @@ int GetHeaterStateOnNamedModule(const char* model, const char* serial, unsigned 
     return onName(model, serial, heater(on));
 }
 int GetIndexOfNamedModule(const char* model, const char* serial) {
+    const CancelFrame frame;
     const auto app = currentApp();
     return app ? app->indexOfNamedModule(model, serial) : -1;
 }
@@ -308,6 +315,10 @@ int SetStateOnNamedModule(const char* model, const char* serial, int state) {
 int WriteDataToNamedModule(const char* model, const char* serial, const unsigned char* data,
                            unsigned int length, unsigned int address) {
     return onName(model, serial, writeData(data, length, address));
+}
+
+void SetWaitCancelCheck(VexlinkCancelCheck check, void* context) {
+    setCancelCheck(check, context);
 }
 
 } // extern "C"

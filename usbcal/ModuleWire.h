@@ -14,8 +14,11 @@
 //   'N'                                -> a byte '!' after every device change, until closed
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/socket.h>
@@ -41,8 +44,36 @@ inline bool sendAll(int fd, std::string_view bytes) {
     return true;
 }
 
-inline bool receiveAll(int fd, char* data, std::size_t size) {
+// How a client waits for the answer to one request: in slices, asking `keepWaiting` after each
+// silent slice with the time since the request began; false from it ends the wait, and the
+// read fails.
+struct Patience {
+    explicit Patience(std::function<bool(std::chrono::milliseconds waited)> keep,
+                      std::chrono::milliseconds each = std::chrono::milliseconds(100))
+        : keepWaiting(std::move(keep)), slice(each) {}
+    std::function<bool(std::chrono::milliseconds)> keepWaiting;
+    std::chrono::milliseconds slice;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+// Without patience the reads wait as long as the connection lives.
+inline bool receiveAll(int fd, char* data, std::size_t size, const Patience* patience = nullptr) {
     while (size > 0) {
+        if (patience) {
+            pollfd p{fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(patience->slice.count()));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready == 0) {
+                const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - patience->start);
+                if (!patience->keepWaiting(waited))
+                    return false;
+                continue;
+            }
+            if (ready < 0)
+                return false;
+        }
         const ssize_t n = ::recv(fd, data, size, 0);
         if (n < 0 && errno == EINTR)
             continue;
@@ -76,17 +107,17 @@ private:
     std::string bytes_;
 };
 
-inline bool readU8(int fd, std::uint8_t& v) {
+inline bool readU8(int fd, std::uint8_t& v, const Patience* patience = nullptr) {
     char c = 0;
-    if (!receiveAll(fd, &c, 1))
+    if (!receiveAll(fd, &c, 1, patience))
         return false;
     v = static_cast<std::uint8_t>(c);
     return true;
 }
 
-inline bool readU32(int fd, std::uint32_t& v) {
+inline bool readU32(int fd, std::uint32_t& v, const Patience* patience = nullptr) {
     unsigned char b[4];
-    if (!receiveAll(fd, reinterpret_cast<char*>(b), 4))
+    if (!receiveAll(fd, reinterpret_cast<char*>(b), 4, patience))
         return false;
     v = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
         (std::uint32_t(b[3]) << 24);
@@ -94,12 +125,13 @@ inline bool readU32(int fd, std::uint32_t& v) {
 }
 
 // A block of at most `maxBytes`; false (and the connection to be ended) for a longer one.
-inline bool readBlock(int fd, std::string& data, std::size_t maxBytes = kMaxBlock) {
+inline bool readBlock(int fd, std::string& data, std::size_t maxBytes = kMaxBlock,
+                      const Patience* patience = nullptr) {
     std::uint32_t n = 0;
-    if (!readU32(fd, n) || n > maxBytes)
+    if (!readU32(fd, n, patience) || n > maxBytes)
         return false;
     data.resize(n);
-    return receiveAll(fd, data.data(), n);
+    return receiveAll(fd, data.data(), n, patience);
 }
 
 } // namespace velloran::usbcal::wire

@@ -1,9 +1,13 @@
 #include "usbcal/ProcessLock.h"
 
+#include "usbcal/WaitCancel.h"
+
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace velloran::usbcal {
@@ -29,6 +33,35 @@ void FileLock::Lock() {
     if (fd_ < 0)
         return;
     while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+bool FileLock::LockUnlessCancelled() {
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    const auto waited = [&] { return duration_cast<milliseconds>(steady_clock::now() - start); };
+    while (!threads_.try_acquire_for(kCancelSlice))
+        if (waitCancelled(waited()))
+            return false;
+    if (fd_ < 0)
+        return true;
+    // Another process's hold is asked for a few times each slice: flock has no wait with an end.
+    constexpr auto kRetry = milliseconds(5);
+    for (auto asked = steady_clock::now();;) {
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return true; // as Lock: only the threads of this process are kept apart then
+        if (steady_clock::now() - asked >= kCancelSlice) {
+            asked = steady_clock::now();
+            if (waitCancelled(waited())) {
+                threads_.release();
+                return false;
+            }
+        }
+        std::this_thread::sleep_for(kRetry);
     }
 }
 

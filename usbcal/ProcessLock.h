@@ -12,6 +12,12 @@ public:
     virtual ~ISyncObject() = default;
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
+    // Lock, unless the calling thread's cancel check (WaitCancel.h) ends the wait first:
+    // false then, and nothing is held. This default cannot be cancelled and waits as Lock.
+    virtual bool LockUnlessCancelled() {
+        Lock();
+        return true;
+    }
 };
 
 // An exclusive flock on a file in $XDG_RUNTIME_DIR (per user login; without it, a per-user
@@ -27,6 +33,7 @@ public:
 
     void Lock() override;
     void Unlock() override;
+    bool LockUnlessCancelled() override;
     bool crossProcess() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 
@@ -37,6 +44,23 @@ private:
     std::binary_semaphore threads_{1};
     std::string path_;
     int fd_ = -1;
+};
+
+// Holds a lock for a scope, unless the calling thread's cancel check ended the wait for it.
+class CancellableHold {
+public:
+    explicit CancellableHold(ISyncObject& lock) : lock_(lock), held_(lock.LockUnlessCancelled()) {}
+    ~CancellableHold() {
+        if (held_)
+            lock_.Unlock();
+    }
+    CancellableHold(const CancellableHold&) = delete;
+    CancellableHold& operator=(const CancellableHold&) = delete;
+    bool held() const { return held_; }
+
+private:
+    ISyncObject& lock_;
+    bool held_;
 };
 
 // Holds a lock for a scope.

@@ -2,8 +2,10 @@
 
 #include "driver/Kusbtmc.h"
 #include "usbcal/ModuleWire.h"
+#include "usbcal/WaitCancel.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <sys/un.h>
 #include <thread>
@@ -11,6 +13,18 @@
 
 namespace velloran::usbcal {
 namespace {
+
+// An answer that does not come within this time fails its request, as kusbtmc cancels a
+// USB request of its own after as long; the caller's cancel check ends the wait sooner.
+constexpr std::chrono::seconds kAnswerLimit{120};
+
+wire::Patience answerPatience() {
+    return wire::Patience(
+        [](std::chrono::milliseconds waited) {
+            return !waitCancelled(waited) && waited < kAnswerLimit;
+        },
+        kCancelSlice);
+}
 
 // The bytes a host-to-device send request's native block points at; empty otherwise.
 std::string_view sentData(std::uint32_t code, std::span<const std::byte> in) {
@@ -37,15 +51,18 @@ public:
         std::lock_guard lock(mutex_);
         std::uint8_t ok = 0;
         std::string answer;
-        if (!wire::Writer()
+        const wire::Patience patience = answerPatience();
+        if (broken_ ||
+            !wire::Writer()
                  .u8('C')
                  .u32(code)
                  .block({reinterpret_cast<const char*>(in.data()), in.size()})
                  .u32(static_cast<std::uint32_t>(out.size()))
                  .block(sentData(code, in))
                  .send(fd_) ||
-            !wire::readU8(fd_, ok) || !wire::readBlock(fd_, answer, out.size()))
-            return false;
+            !wire::readU8(fd_, ok, &patience) ||
+            !wire::readBlock(fd_, answer, out.size(), &patience))
+            return fail();
         // An empty answer may go to an empty span, whose data() can be null.
         if (!answer.empty())
             std::memcpy(out.data(), answer.data(), answer.size());
@@ -55,8 +72,15 @@ public:
         std::lock_guard lock(mutex_);
         std::uint8_t ok = 0;
         std::string answer;
-        if (!wire::Writer().u8('R').u32(static_cast<std::uint32_t>(data.size())).send(fd_) ||
-            !wire::readU8(fd_, ok) || !wire::readBlock(fd_, answer, data.size()) || !ok)
+        const wire::Patience patience = answerPatience();
+        if (broken_ ||
+            !wire::Writer().u8('R').u32(static_cast<std::uint32_t>(data.size())).send(fd_) ||
+            !wire::readU8(fd_, ok, &patience) ||
+            !wire::readBlock(fd_, answer, data.size(), &patience)) {
+            fail();
+            return std::nullopt;
+        }
+        if (!ok)
             return std::nullopt;
         if (!answer.empty())
             std::memcpy(data.data(), answer.data(), answer.size());
@@ -66,18 +90,34 @@ public:
         std::lock_guard lock(mutex_);
         std::uint8_t ok = 0;
         std::uint32_t taken = 0;
-        if (!wire::Writer()
+        const wire::Patience patience = answerPatience();
+        if (broken_ ||
+            !wire::Writer()
                  .u8('W')
                  .block({reinterpret_cast<const char*>(data.data()), data.size()})
                  .send(fd_) ||
-            !wire::readU8(fd_, ok) || !wire::readU32(fd_, taken) || !ok || taken > data.size())
+            !wire::readU8(fd_, ok, &patience) || !wire::readU32(fd_, taken, &patience)) {
+            fail();
+            return std::nullopt;
+        }
+        if (!ok || taken > data.size())
             return std::nullopt;
         return taken;
     }
 
 private:
+    // A request without its whole answer leaves the connection out of step: nothing more
+    // goes over it (the module is opened afresh by the next operation).
+    bool fail() {
+        if (!broken_)
+            ::shutdown(fd_, SHUT_RDWR);
+        broken_ = true;
+        return false;
+    }
+
     std::mutex mutex_; // one request at a time on the connection
     int fd_;
+    bool broken_ = false;
 };
 
 } // namespace
@@ -129,14 +169,15 @@ std::vector<ModuleBus::Member> SocketModuleBus::members(int interfaceClass) {
     if (fd < 0)
         return out;
     std::uint32_t count = 0;
+    const wire::Patience patience = answerPatience();
     if (wire::Writer().u8('L').u32(static_cast<std::uint32_t>(interfaceClass)).send(fd) &&
-        wire::readU32(fd, count)) {
+        wire::readU32(fd, count, &patience)) {
         for (std::uint32_t i = 0; i < count && i < 1024; ++i) {
             Member m;
             std::uint8_t hasId = 0;
             std::string id;
-            if (!wire::readBlock(fd, m.path, 4096) || !wire::readU8(fd, hasId) ||
-                !wire::readBlock(fd, id, 4096)) {
+            if (!wire::readBlock(fd, m.path, 4096, &patience) ||
+                !wire::readU8(fd, hasId, &patience) || !wire::readBlock(fd, id, 4096, &patience)) {
                 out.clear(); // a list cut short is no list
                 break;
             }
@@ -156,6 +197,7 @@ std::unique_ptr<ModuleHandle> SocketModuleBus::open(const std::string& path, int
     if (fd < 0)
         return nullptr;
     std::uint8_t ok = 0;
+    const wire::Patience patience = answerPatience();
     if (!wire::Writer()
              .u8('O')
              .block(path)
@@ -164,7 +206,7 @@ std::unique_ptr<ModuleHandle> SocketModuleBus::open(const std::string& path, int
              .u32(openFlags)
              .u8(process32Bit ? 1 : 0)
              .send(fd) ||
-        !wire::readU8(fd, ok) || !ok) {
+        !wire::readU8(fd, ok, &patience) || !ok) {
         ::close(fd);
         return nullptr;
     }

@@ -11,6 +11,7 @@ enum Status : int {
     kWriteNoModule = 64, // WriteModuleData: the module cannot be opened
     kWriteFailed = 128,  // a write chunk was refused, failed or took nothing
     kLevelTooLow = 512,  // the module's protocol level does not offer the operation
+    kCancelled = 1024,   // the caller's cancel check ended a wait of the call (WaitCancel.h)
 };
 
 } // namespace velloran::usbcal

@@ -110,8 +110,8 @@ Device* VexadrvrApp::lookUp(long long index) {
 }
 
 int VexadrvrApp::indexOfNamedModule(const char* model, const char* serial) {
-    Hold hold(*lock_);
-    return indexOfNamedLocked(model, serial);
+    CancellableHold hold(*lock_);
+    return hold.held() ? indexOfNamedLocked(model, serial) : -1;
 }
 
 int VexadrvrApp::indexOfNamedLocked(const char* model, const char* serial) const {

@@ -46,19 +46,25 @@ public:
     // Number of listed modules; takes no lock.
     int moduleCount() const { return count_.load(); }
     // Index of the module named by model (cut before a comma, then before " User ", either
-    // at a position greater than 0) and serial; -1 when unknown or a text is null.
+    // at a position greater than 0) and serial; -1 when unknown or a text is null, or when
+    // the calling thread's cancel check ended the wait for the lock.
     int indexOfNamedModule(const char* model, const char* serial);
 
     // Runs `op` on the module at `index` under the lock; 1 when the index is out of range
-    // (negative, 127 or more, or not below the count).
+    // (negative, 127 or more, or not below the count), kCancelled when the calling thread's
+    // cancel check ended the wait for the lock.
     template <typename Op> int withModule(long long index, Op&& op) {
-        Hold hold(*lock_);
+        CancellableHold hold(*lock_);
+        if (!hold.held())
+            return kCancelled;
         Device* d = lookUp(index);
         return d ? op(*d) : kNoModule;
     }
     // The same for a named module: the name's look-up and the operation under one hold.
     template <typename Op> int withNamedModule(const char* model, const char* serial, Op&& op) {
-        Hold hold(*lock_);
+        CancellableHold hold(*lock_);
+        if (!hold.held())
+            return kCancelled;
         const int index = indexOfNamedLocked(model, serial);
         Device* d = index < 0 ? nullptr : lookUp(index);
         return d ? op(*d) : kNoModule;

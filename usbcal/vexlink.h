@@ -3,7 +3,8 @@
 /* vexlink: calibration modules on USB. Every function returns a status code:
  *   0 success, 1 bad module index or name, or module not openable (WriteModuleData: 64),
  *   2 a memory read failed, 8 the module refused a request, 128 a memory write failed,
- *   512 the module's protocol level does not offer the operation.
+ *   512 the module's protocol level does not offer the operation, 1024 the caller's cancel
+ *   check (SetWaitCancelCheck) ended a wait of the call.
  * "index" is the module's position in the list (0-based; 127 or more, or not below
  * GetModuleCount(), is refused). Model and serial texts are NUL-terminated Windows-1252.
  * Addresses and lengths are bytes of the module memory; a range that would pass address
@@ -76,6 +77,14 @@ int SetModuleLEDBrightnessRGB(int led, unsigned char red, unsigned char green, u
 int SetStateOnNamedModule(const char* model, const char* serial, int state);
 int WriteDataToNamedModule(const char* model, const char* serial, const unsigned char* data,
                            unsigned int length, unsigned int address);
+
+/* Beyond the interface above: the calling thread's check that ends a wait of its calls (for
+ * a module's answer that does not come, or for another caller's hold of the lock). Asked at
+ * least every 100 ms with how long the wait has lasted (ms); nonzero ends the wait and the
+ * call returns 1024. Null: none. Waits on other threads never ask it. Without a check, a
+ * module served by another process that stays silent for 120 s fails the request. */
+typedef int (*VexlinkCancelCheck)(void* context, int waitedMs);
+void SetWaitCancelCheck(VexlinkCancelCheck check, void* context);
 
 #ifdef __cplusplus
 }

@@ -141,6 +141,8 @@ VovurApp::VovurApp(velloran::ui::Profile& profile, velloran::registry::Store sto
     Router().AddTarget(chartHost_.ProbeCommands(View(), Frame()));
     Router().AddTarget(chartHost_.Commands(View(), Frame()));
     Router().AddTarget(document_.get());
+    moduleCommands_ = std::make_unique<VovurModuleCommands>(*document_);
+    Router().AddTarget(moduleCommands_.get());
     Router().AddTarget(&App());
     Router().AddTarget(&Suite());
     StartIdle();
@@ -148,6 +150,7 @@ VovurApp::VovurApp(velloran::ui::Profile& profile, velloran::registry::Store sto
 
 VovurApp::~VovurApp() {
     StopServing();
+    moduleCommands_.reset();
     document_.reset();
     CloseFrame();
     velloran::probe::InstallVexaLibrary(previousVexa_);

@@ -8,6 +8,7 @@
 #include "methods/probe/document/ProbeMeasurements.h"
 #include "methods/probe/document/VovurAutomation.h"
 #include "methods/probe/document/VovurDoc.h"
+#include "methods/probe/document/VovurModuleCommands.h"
 #include "methods/probe/vexalib/UsbcalVexaLibrary.h"
 #include "programs/vovur/VovurChartHost.h"
 
@@ -39,6 +40,7 @@ private:
     VovurChartHost chartHost_;
     std::unique_ptr<WindowHost> host_;
     std::unique_ptr<CVovurDoc> document_;
+    std::unique_ptr<VovurModuleCommands> moduleCommands_;
     std::unique_ptr<VovurAutomation> automation_;
     std::unique_ptr<ProbeMeasurements> measurements_;
     frame::MeasurementsTreeDialog* tree_ = nullptr; // owned by the frame

@@ -68,9 +68,17 @@ std::set<std::string> definedFunctions(const std::string& command) {
     return names;
 }
 
+// Beside the interface, the one export that lets a caller end the library's waits.
+std::set<std::string> withCancelCheck() {
+    std::set<std::string> names = kExports;
+    names.insert("SetWaitCancelCheck");
+    return names;
+}
+
 TEST(Library, ExportsExactlyTheInterfacesNames) {
     EXPECT_EQ(kExports.size(), 39u);
-    EXPECT_EQ(definedFunctions(std::string("nm -D --defined-only ") + VEXLINK_PATH), kExports);
+    EXPECT_EQ(definedFunctions(std::string("nm -D --defined-only ") + VEXLINK_PATH),
+              withCancelCheck());
 }
 
 TEST(Library, TheExportsAreUndecoratedCFunctions) {
@@ -86,7 +94,7 @@ TEST(Library, TheExportsAreUndecoratedCFunctions) {
         functions.insert(l.substr(last + 1, l.size() - last - 2));
     }
     ::pclose(p);
-    EXPECT_EQ(functions, kExports);
+    EXPECT_EQ(functions, withCancelCheck());
 }
 
 TEST(Library, LoadsServesAndUnloadsWithoutModules) {

@@ -2,6 +2,7 @@
 #include "usbcal/ProcessLock.h"
 
 #include "tests/usbcal/UsbcalPeer.h"
+#include "usbcal/vexlink.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -137,6 +138,34 @@ TEST(ProcessLock, WithoutARuntimeFolderAPerUserFileServes) {
     EXPECT_EQ(FileLock::pathFor("X"), "/tmp/X-" + std::to_string(::getuid()) + ".lock");
     if (saved)
         ::setenv("XDG_RUNTIME_DIR", keep.c_str(), 1);
+}
+
+// The caller's cancel check ends a call that waits for another process's hold of the lock,
+// and the call after the holder is gone runs.
+TEST(ProcessLock, TheCallersCheckEndsTheWaitForAnotherProcesssHold) {
+    UsbcalPeer p;
+    sim::CalibrationModule* module = p.plug(levelThree());
+    p.start();
+    int out = -1;
+    const pid_t holder = spawn({"hold"}, &out);
+    ASSERT_EQ(readLine(out), "held");
+    ::close(out);
+    CancelAt cancel;
+    SetWaitCancelCheck(&CancelAt::check, &cancel);
+    const auto t0 = std::chrono::steady_clock::now();
+    cancel.at = t0 + std::chrono::milliseconds(400);
+    EXPECT_EQ(SetState(0x0002, 0, 0), 1024);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1400));
+    EXPECT_GE(cancel.asked, 3);
+    EXPECT_EQ(GetIndexOfNamedModule("VX4420", "SN000001"), -1) << "cancelled at once";
+    ASSERT_EQ(::kill(holder, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holder, &status, 0), holder);
+    cancel.at = std::chrono::steady_clock::time_point::max();
+    EXPECT_EQ(SetState(0x0002, 0, 0), 0);
+    EXPECT_EQ(module->switchState(), 0x0002);
+    EXPECT_EQ(GetIndexOfNamedModule("VX4420", "SN000001"), 0);
+    SetWaitCancelCheck(nullptr, nullptr);
 }
 
 } // namespace

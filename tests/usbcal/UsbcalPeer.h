@@ -98,6 +98,18 @@ struct UsbcalPeer {
     std::shared_ptr<usbcal::VexadrvrApp> app;
 };
 
+// A caller's cancel check (SetWaitCancelCheck) that ends every wait from a moment on, and
+// counts how often it was asked.
+struct CancelAt {
+    std::chrono::steady_clock::time_point at = std::chrono::steady_clock::time_point::max();
+    int asked = 0;
+    static int check(void* self, int) {
+        auto* c = static_cast<CancelAt*>(self);
+        ++c->asked;
+        return std::chrono::steady_clock::now() >= c->at ? 1 : 0;
+    }
+};
+
 // Vendor requests as (request type, request, value, index, length) for comparison.
 struct Request {
     int type, request, value, index, length;

@@ -59,4 +59,8 @@ int SetVexaThruState(int a, int b, int index) {
     return SetState(velloran::usbcal::kThruState, index, 0);
 }
 
+void SetVexaCancelCheck(VexaCancelCheck check, void* context) {
+    SetWaitCancelCheck(check, context);
+}
+
 } // extern "C"

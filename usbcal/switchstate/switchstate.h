@@ -4,9 +4,9 @@
  * one, switch one to a one-port standard of one of its two sides, or to its thru state.
  * "index" is the module's position in vexlink's list. The texts are caller-owned buffers of
  * 512 bytes, always NUL-terminated. Every function returns 0 on success; otherwise vexlink's
- * status (1 no such module, 2 its memory could not be read, 8 the module refused the switch),
- * or 1 for arguments it does not know. The switch states the module receives are those of
- * SwitchStates.h. */
+ * status (1 no such module, 2 its memory could not be read, 8 the module refused the switch,
+ * 1024 a wait was cancelled), or 1 for arguments it does not know. The switch states the
+ * module receives are those of SwitchStates.h. */
 
 #ifdef __cplusplus
 extern "C" {
@@ -20,6 +20,12 @@ int GetVexaModuleModelSerialNumbers(char* model, char* serial, int index);
 int SetVexaOnePortState(int port, int standard, int index);
 /* Through the module between its ports a and b: 0 and 1 (either order). */
 int SetVexaThruState(int a, int b, int index);
+
+/* The calling thread's check that ends the waits of the four calls above (a module that does
+ * not answer, another caller holding the modules): asked at least every 100 ms with how long
+ * the wait has lasted (ms); nonzero ends the wait and the call returns 1024. Null: none. */
+typedef int (*VexaCancelCheck)(void* context, int waitedMs);
+void SetVexaCancelCheck(VexaCancelCheck check, void* context);
 
 #ifdef __cplusplus
 }

@@ -281,13 +281,14 @@ bool CProbe::MeasureModuleStates(CData& open, CData& shorted, CData& load) {
     IMeas* meas = m_pMeas.get();
     if (meas == nullptr)
         return true;
-    bool whole = true;
-    SetModuleOpen();
-    whole = whole && meas->MeasStd(&open) == 0;
-    SetModuleShort();
-    whole = whole && meas->MeasStd(&shorted) == 0;
-    SetModuleLoad();
-    whole = whole && meas->MeasStd(&load) == 0;
+    // After a switch the operator cancelled the module is in an unknown state: nothing more
+    // is switched or taken as a standard.
+    bool switched = SetModuleOpen();
+    bool whole = switched && meas->MeasStd(&open) == 0;
+    switched = switched && SetModuleShort();
+    whole = whole && switched && meas->MeasStd(&shorted) == 0;
+    switched = switched && SetModuleLoad();
+    whole = whole && switched && meas->MeasStd(&load) == 0;
     SetModuleToThru();
     return whole;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace velloran::probe {
@@ -16,6 +17,7 @@ public:
     int GetVexaModuleModelSerialNumbers(char*, char*, int) override { return 1; }
     int SetVexaOnePortState(int, int, int) override { return 1; }
     int SetVexaThruState(int, int, int) override { return 1; }
+    void SetCancelCheck(CancelCheck) override {} // nothing here ever waits
 };
 
 VexaSwitchState*& Installed() {
@@ -41,10 +43,57 @@ VexaSwitchState* InstallVexaLibrary(VexaSwitchState* library) {
 
 namespace {
 
+namespace op = velloran::op;
+
 int& SharedCount() {
     static int count = 0;
     return count;
 }
+
+// The operator's way out of a module that does not answer: while a call of the library waits
+// on a module longer than its ordinary pace, the windows are served every slice, and after a
+// second the status window offers Cancel, which ends the wait. One per outermost module
+// operation; the calls inside it share it.
+class ModuleWait {
+public:
+    ModuleWait() : library_(velloran::probe::CurrentVexaLibrary()) {
+        if (active != nullptr)
+            return;
+        active = this;
+        library_.SetCancelCheck([this](int waitedMs) { return Ask(waitedMs); });
+    }
+    ~ModuleWait() {
+        if (active != this)
+            return;
+        library_.SetCancelCheck({});
+        active = nullptr;
+    }
+    ModuleWait(const ModuleWait&) = delete;
+    ModuleWait& operator=(const ModuleWait&) = delete;
+
+private:
+    static constexpr int kServeAfterMs = 100;
+    static constexpr int kOfferCancelAfterMs = 1000;
+
+    bool Ask(int waitedMs) {
+        if (waitedMs < kServeAfterMs)
+            return false;
+        if (!window_ && waitedMs >= kOfferCancelAfterMs) {
+            window_ = op::Current().CreateStatusWindow(173);
+            window_->SetTitle("Vexa Check");
+            window_->SetText("Waiting for the Vexa module...");
+            window_->SetCancelVisible(true);
+            window_->Center();
+            window_->Show();
+        }
+        op::Current().PumpMessages();
+        return window_ && window_->CancelPressed();
+    }
+
+    static inline ModuleWait* active = nullptr;
+    velloran::probe::VexaSwitchState& library_;
+    std::unique_ptr<op::StatusWindow> window_;
+};
 
 // The module settles after a switch before anything is measured.
 void SettleAfterSwitch() {
@@ -55,6 +104,7 @@ void SettleAfterSwitch() {
 
 int CVexaModule::CountModules() {
     velloran::op::WaitCursor wait;
+    ModuleWait module;
     SharedCount() = velloran::probe::CurrentVexaLibrary().GetNumberOfVexaModules();
     return SharedCount();
 }
@@ -67,6 +117,7 @@ std::string CVexaModule::GetModuleText(int index) {
     using velloran::probe::VexaSwitchState;
     std::array<char, VexaSwitchState::kTextSize> model{};
     std::array<char, VexaSwitchState::kTextSize> serial{};
+    ModuleWait module;
     if (velloran::probe::CurrentVexaLibrary().GetVexaModuleModelSerialNumbers(
             model.data(), serial.data(), index) != 0)
         return {};
@@ -79,12 +130,14 @@ std::string CVexaModule::GetModuleText(int index) {
 bool CVexaModule::IsSelected() const {
     if (m_bBuiltIn)
         return true;
+    ModuleWait module;
     if (m_nSelected < 0 || m_nSelected >= SharedCount())
         return false;
     return GetModuleText(m_nSelected) == m_strModule;
 }
 
 bool CVexaModule::Select(const Chooser& choose) {
+    ModuleWait module;
     const int count = SharedCount();
     if (count <= 0)
         return false;
@@ -106,27 +159,36 @@ bool CVexaModule::Select(const Chooser& choose) {
 }
 
 bool CVexaModule::Detect(const Chooser& choose) {
+    ModuleWait module;
     if (CountModules() <= 0)
         return false;
     return Select(choose);
 }
 
 bool CVexaModule::SetOnePortState(int port, int standard, const Chooser& choose) {
+    ModuleWait module;
     if (!IsSelected())
         Select(choose);
     if (!IsSelected())
         return false;
-    velloran::probe::CurrentVexaLibrary().SetVexaOnePortState(port, standard, m_nSelected);
+    // The switch's result is not used, unless the operator gave its wait up: the module may
+    // then be in any state.
+    if (velloran::probe::CurrentVexaLibrary().SetVexaOnePortState(port, standard, m_nSelected) ==
+        velloran::probe::VexaSwitchState::kCancelled)
+        return false;
     SettleAfterSwitch();
     return true;
 }
 
 bool CVexaModule::SetThruState(int a, int b, const Chooser& choose) {
+    ModuleWait module;
     if (!IsSelected())
         Select(choose);
     if (!IsSelected())
         return false;
-    velloran::probe::CurrentVexaLibrary().SetVexaThruState(a, b, m_nSelected);
+    if (velloran::probe::CurrentVexaLibrary().SetVexaThruState(a, b, m_nSelected) ==
+        velloran::probe::VexaSwitchState::kCancelled)
+        return false;
     SettleAfterSwitch();
     return true;
 }

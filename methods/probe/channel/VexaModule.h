@@ -30,7 +30,8 @@ public:
     bool Select(const Chooser& choose);
     // Counts the modules, then selects one when there are any.
     bool Detect(const Chooser& choose);
-    // Selects first when none is; switches the selected module and pauses 100 ms.
+    // Selects first when none is; switches the selected module and pauses 100 ms. False
+    // when none is selected, or when the operator cancelled the wait for the switch.
     bool SetOnePortState(int port, int standard, const Chooser& choose);
     bool SetThruState(int a, int b, const Chooser& choose);
     void Forget();

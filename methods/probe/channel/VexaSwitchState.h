@@ -4,11 +4,14 @@
 // installs the library it links (usbcal's); until then no module is connected. CVexaModule
 // is its only caller.
 
+#include <functional>
+
 namespace velloran::probe {
 
 class VexaSwitchState {
 public:
-    static constexpr int kTextSize = 512; // each of the model and serial buffers
+    static constexpr int kTextSize = 512;   // each of the model and serial buffers
+    static constexpr int kCancelled = 1024; // a call's answer when its check ended a wait
 
     virtual ~VexaSwitchState() = default;
     // The modules connected now.
@@ -18,6 +21,11 @@ public:
     // standard: 0 open, 1 short, 2 load; port: 0 or 1, the module side.
     virtual int SetVexaOnePortState(int port, int standard, int index) = 0;
     virtual int SetVexaThruState(int a, int b, int index) = 0;
+    // The check the library's waits on a module ask on the calling thread from now on (empty:
+    // none): at least every 100 ms with how long the wait has lasted (milliseconds); true
+    // ends the wait and the call fails.
+    using CancelCheck = std::function<bool(int waitedMs)>;
+    virtual void SetCancelCheck(CancelCheck check) = 0;
 };
 
 // The library in force (one that finds no module before anything is installed).

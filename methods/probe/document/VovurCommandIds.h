@@ -41,6 +41,14 @@ inline constexpr CommandId kSaveAsDefault = 32860;
 inline constexpr CommandId kResetDefault = 32861;
 inline constexpr CommandId kAlwaysOnTop = 33197;
 
+// Help: "Vexa Module Check" and "Check Calibration Short".
+inline constexpr CommandId kCheckForModule = 32874;
+inline constexpr CommandId kSetVexaThruState = 32875;
+inline constexpr CommandId kSetVexaLoadState = 32876;
+inline constexpr CommandId kSetVexaOpenState = 32877;
+inline constexpr CommandId kSetVexaShortState = 32878;
+inline constexpr CommandId kCheckCalibrationShort = 32882;
+
 // Help: "Upload to Analyzer".
 inline constexpr CommandId kUploadStandard1 = 32884;
 inline constexpr CommandId kUploadStandard2 = 32885;

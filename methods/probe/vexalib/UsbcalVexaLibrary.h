@@ -12,6 +12,11 @@ public:
     int GetVexaModuleModelSerialNumbers(char* model, char* serial, int index) override;
     int SetVexaOnePortState(int port, int standard, int index) override;
     int SetVexaThruState(int a, int b, int index) override;
+    void SetCancelCheck(CancelCheck check) override;
+
+private:
+    static int AskCheck(void* self, int waitedMs);
+    CancelCheck check_;
 };
 
 } // namespace velloran::probe

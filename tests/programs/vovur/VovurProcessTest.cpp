@@ -1,6 +1,8 @@
 // vovur across real processes on a session bus of the test's own: started for automation it
 // serves Vovur.Document with its 36 methods, answers refusals with their reasons, a second
-// start hands over to it and ends, and Quit ends it after its answer.
+// start hands over to it and ends, and Quit ends it after its answer. Against the analyzer
+// simulator's probe fixture with its calibration module served on a local socket, the program
+// finds the module, and a refresh from it undoes a drift of the fixture's error box.
 
 #include "platform/registry/Store.h"
 #include "tests/support/bus/TestBus.h"
@@ -11,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cctype>
+#include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -88,6 +92,11 @@ protected:
                                 [this] { return first.state() == QProcess::Running; });
     }
 
+    std::filesystem::path StorePath() const {
+        return std::filesystem::path(home.path().toStdString()) / "config" / "Corvane" /
+               "Velloran" / "registry.txt";
+    }
+
     QTemporaryDir home;
     velloran::testing::PrivateBus bus;
     QProcessEnvironment env;
@@ -143,6 +152,137 @@ TEST_F(VovurProcess, ServesVovurDocumentAndHandsOverAndQuits) {
     EXPECT_EQ(Call(QStringLiteral("Quit")), "(0, '')");
     ASSERT_TRUE(first.waitForFinished(15000));
     EXPECT_EQ(first.exitCode(), 0);
+}
+
+// The simulator's probe fixture with its calibration module on a local socket; control lines
+// on its standard input say what is under the probe.
+class ProbeSimulator {
+public:
+    explicit ProbeSimulator(const std::string& moduleSocket) {
+        process.start(QStringLiteral(VNA_SIM_PROGRAM),
+                      {QStringLiteral("--fixture"), QStringLiteral("probe"),
+                       QStringLiteral("--probe-type"), QStringLiteral("1"),
+                       QStringLiteral("--identification"),
+                       QStringLiteral("Trekla,T4451A,SIM0001,1.0"),
+                       QStringLiteral("--module-socket"), QString::fromStdString(moduleSocket)});
+        if (!process.waitForStarted(10000))
+            return;
+        for (int i = 0; i < 100 && port == 0; ++i) {
+            if (!process.canReadLine() && !process.waitForReadyRead(200))
+                continue;
+            while (process.canReadLine() && port == 0)
+                std::sscanf(process.readLine().constData(), "SOCKET %u", &port);
+        }
+    }
+    ~ProbeSimulator() {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(10000)) {
+            process.kill();
+            process.waitForFinished(10000);
+        }
+    }
+    // The simulator's answer to one control line ("OK" when taken).
+    std::string Control(const std::string& line) {
+        process.write((line + "\n").c_str());
+        for (int i = 0; i < 50; ++i) {
+            if (!process.canReadLine() && !process.waitForReadyRead(200))
+                continue;
+            const std::string answer = process.readLine().trimmed().toStdString();
+            // The ports it serves are announced on the same output.
+            if (answer.rfind("HISLIP ", 0) != 0 && answer.rfind("VXI11 ", 0) != 0)
+                return answer;
+        }
+        return {};
+    }
+
+    QProcess process;
+    unsigned port = 0;
+};
+
+// The sample's permittivity as the automation reports it at point i, losses positive.
+std::complex<double> Measured(const std::string& reply) {
+    int result = -1;
+    double f = 0, re = 0, im = 0;
+    if (std::sscanf(reply.c_str(), "(%d, %lf, %lf, %lf", &result, &f, &re, &im) != 4 || result != 0)
+        return {0, 0};
+    return {re, im};
+}
+
+TEST_F(VovurProcess, FindsTheSimulatorsModuleAndARefreshFromItUndoesADrift) {
+    const std::string socket = home.path().toStdString() + "/probe-module.sock";
+    ProbeSimulator sim(socket);
+    ASSERT_NE(sim.port, 0u) << sim.process.readAllStandardError().toStdString();
+    {
+        reg::Store s(StorePath());
+        const std::string key = "Software\\Corvane\\Velloran\\Instrument";
+        ASSERT_EQ(s.setString(key, "INSTRUMENT CLSID", "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}"),
+                  reg::Status::Ok);
+        ASSERT_EQ(s.setString(key, "INSTRUMENT ADDRESS",
+                              "TCPIP0::127.0.0.1::" + std::to_string(sim.port) + "::SOCKET"),
+                  reg::Status::Ok);
+        ASSERT_EQ(
+            s.setString(key, "IEEE GPIB CARD CLSID", "{00000000-0000-0000-0000-000000000000}"),
+            reg::Status::Ok);
+        ASSERT_EQ(s.setDword("Software\\Corvane\\Velloran\\Coaxial Vovur Method\\Preferences",
+                             "Offline", 0),
+                  reg::Status::Ok);
+    }
+    QProcess regsvr;
+    regsvr.setProcessEnvironment(env);
+    regsvr.start(QStringLiteral(REGSVR_PROGRAM),
+                 {QStringLiteral("-s"), QStringLiteral(TREKMOD_MODULE)});
+    ASSERT_TRUE(regsvr.waitForFinished(20000));
+    ASSERT_EQ(regsvr.exitCode(), 0) << regsvr.readAll().toStdString();
+    env.insert(QStringLiteral("VEXLINK_MODULE_SOCKET"), QString::fromStdString(socket));
+    Start(first, {});
+    std::string reply;
+    for (int i = 0; i < 150 && reply.rfind("(0,", 0) != 0; ++i) {
+        reply = Call(QStringLiteral("ReadIFBW"), {QStringLiteral("0")});
+        if (reply.rfind("(0,", 0) != 0)
+            QThread::msleep(200);
+    }
+    ASSERT_EQ(reply.rfind("(0,", 0), 0u) << reply << first.readAll().toStdString();
+
+    EXPECT_EQ(
+        Call(QStringLiteral("SetMeasurement"), {QStringLiteral("300e6"), QStringLiteral("3e9"),
+                                                QStringLiteral("11"), QStringLiteral("0")}),
+        "(0, '')");
+    EXPECT_EQ(Call(QStringLiteral("SetCalType"), {QStringLiteral("1")}), "(0, '')");
+    EXPECT_EQ(Call(QStringLiteral("SetTemperature"), {QStringLiteral("25")}), "(0, '')");
+    // The module as refresh standard is taken only when the program finds a module.
+    EXPECT_EQ(Call(QStringLiteral("SetRefreshStd"), {QStringLiteral("3")}), "(0, '')");
+    ASSERT_EQ(Call(QStringLiteral("GetRefreshStd")), "(0, 3, '')") << "the module was not found";
+    struct Step {
+        const char* under;
+        const char* method;
+    };
+    for (const Step& s :
+         {Step{"probe air", "CalibrateProbeStd1"}, Step{"probe short", "CalibrateProbeStd2"},
+          Step{"probe water 25", "CalibrateProbeStd3"}}) {
+        ASSERT_EQ(sim.Control(s.under), "OK") << s.under;
+        ASSERT_EQ(Call(QString::fromLatin1(s.method)), "(0, '')") << s.method;
+    }
+    // The sample: e = 25 - j3; the worst relative error over the sweep's 11 points.
+    const std::complex<double> sample(25.0, 3.0);
+    ASSERT_EQ(sim.Control("probe epsilon 25,-3"), "OK");
+    const auto worst = [&] {
+        EXPECT_EQ(Call(QStringLiteral("TriggerProbe")), "(0, '')");
+        double w = 0;
+        for (int i = 0; i < 11; ++i)
+            w = std::max(
+                w, std::abs(Measured(Call(QStringLiteral("GetMeasurement"), {QString::number(i)})) -
+                            sample) /
+                       std::abs(sample));
+        return w;
+    };
+    EXPECT_LT(worst(), 1e-4);
+    ASSERT_EQ(sim.Control("probe drift 0.04,-5e-12"), "OK");
+    EXPECT_GT(worst(), 1e-2) << "the drift shows";
+    EXPECT_EQ(Call(QStringLiteral("RefreshCal")), "(0, '')");
+    EXPECT_LT(worst(), 1e-4) << "the refresh from the module undoes it";
+
+    EXPECT_EQ(Call(QStringLiteral("Quit")), "(0, '')");
+    ASSERT_TRUE(first.waitForFinished(15000));
 }
 
 } // namespace

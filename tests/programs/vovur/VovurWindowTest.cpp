@@ -1,6 +1,7 @@
 // The probe window for real (offscreen): its menus, a measurement triggered from the Measure
 // menu against the analyzer simulator's probe fixture over loopback that ends as the "Data"
-// trace on the chart, the port pane, and the report of that measurement read by pdftotext.
+// trace on the chart, the port pane, the report of that measurement read by pdftotext, and
+// the calibration-module checks of the Help menu with the fixture's module.
 
 #include "app/frame/ui/FramePanes.h"
 #include "app/tracedata/ui/ShowDataDlg.h"
@@ -20,8 +21,10 @@
 #include "programs/vovur/VovurResources.h"
 #include "sim/vna/ProbeAperture.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
+#include "tests/methods/probe/support/SimulatedModules.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -89,6 +92,18 @@ protected:
     }
     // The document on the simulator, calibrated with air, short and water at 25 C.
     void ConnectAndCalibrate() {
+        Connect();
+        CProbe& probe = *app->Document().Active();
+        probe.m_nCalType = 1;
+        probe.m_dWaterTemp = 25.0;
+        Under("probe air");
+        ASSERT_TRUE(probe.CalibrateStandard1());
+        Under("probe short");
+        ASSERT_TRUE(probe.CalibrateStandard2());
+        Under("probe water 25");
+        ASSERT_TRUE(probe.CalibrateStandard3());
+    }
+    void Connect() {
         CVovurDoc& doc = app->Document();
         doc.SetInstrumentFactory([this](const std::string&) {
             peer.meas->AddRef();
@@ -104,14 +119,6 @@ protected:
         probe.SetNumPoints(11);
         probe.BuildFrequencyList();
         doc.SetupInstrumentAfterConnect(doc.GetInstrumentId());
-        probe.m_nCalType = 1;
-        probe.m_dWaterTemp = 25.0;
-        Under("probe air");
-        ASSERT_TRUE(probe.CalibrateStandard1());
-        Under("probe short");
-        ASSERT_TRUE(probe.CalibrateStandard2());
-        Under("probe water 25");
-        ASSERT_TRUE(probe.CalibrateStandard3());
     }
 
     trektest::TrekmodPeer peer{ProbeAnalyzer(), false};
@@ -370,6 +377,90 @@ TEST_F(VovurWindow, TheChannelsDialogWorksOnTheProbeChannels) {
     EXPECT_EQ(doc.channels.GetChannelCount(), 1);
     EXPECT_EQ(doc.channels.GetActiveChannelNumber(), 1);
     EXPECT_EQ(doc.Active()->GetDescription(), "Probe A");
+}
+
+struct Box {
+    std::string caption, text;
+};
+
+// Answers the next `count` message boxes with OK, noting each; `seen` runs on each first.
+void AnswerBoxes(std::vector<Box>& boxes, int count, std::function<void(const Box&)> seen = {}) {
+    if (count <= 0)
+        return;
+    velloran::ui::test::WhenModal([&boxes, count, seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) {
+            modal->close();
+            return;
+        }
+        boxes.push_back({box->windowTitle().toStdString(), box->text().toStdString()});
+        if (seen)
+            seen(boxes.back());
+        AnswerBoxes(boxes, count - 1, seen);
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+TEST_F(VovurWindow, TheModuleChecksRunFromTheHelpMenu) {
+    Under("module attach");
+    probetest::FixtureModuleLibrary library(peer.sim.server);
+    probetest::UseLibrary use(library);
+    Connect();
+    struct Entry {
+        velloran::ui::CommandId id;
+        const char* text;
+    };
+    for (const Entry& e : {Entry{vovur::id::kCheckForModule, "Check for Module"},
+                           Entry{vovur::id::kSetVexaThruState, "Set to Thru State"},
+                           Entry{vovur::id::kSetVexaLoadState, "Set to Load State"},
+                           Entry{vovur::id::kSetVexaOpenState, "Set to Open State"},
+                           Entry{vovur::id::kSetVexaShortState, "Set to Short State"},
+                           Entry{vovur::id::kCheckCalibrationShort, "Check Calibration Short"}}) {
+        QAction* action = app->Frame().MenuAction(e.id);
+        ASSERT_NE(action, nullptr) << e.text;
+        EXPECT_EQ(action->text().toStdString(), e.text);
+    }
+
+    std::vector<Box> boxes;
+    AnswerBoxes(boxes, 1);
+    app->Frame().MenuAction(vovur::id::kCheckForModule)->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Vexa Check");
+    EXPECT_EQ(boxes[0].text, "An Vexa module was found.");
+    EXPECT_EQ(app->Document().Active()->m_module.m_strModule, "Model: VX4420, S/N SN000001");
+
+    // The fixture's module repeats its states exactly: the two readings are the same.
+    boxes.clear();
+    AnswerBoxes(boxes, 1);
+    app->Frame().MenuAction(vovur::id::kSetVexaLoadState)->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Vexa Load Check");
+    EXPECT_EQ(boxes[0].text, "The Vexa module is set to the load position. The repeatability of "
+                             "the load is -300 dB.");
+    EXPECT_EQ(library.calls.back(), "one-port 0 load 0");
+
+    // The operator connects, removes and reconnects the short as the boxes ask.
+    boxes.clear();
+    AnswerBoxes(boxes, 4, [this](const Box& b) {
+        if (b.text.find("onnect the calibration short") != std::string::npos)
+            Under("probe short");
+        else if (b.text.rfind("Remove the calibration short", 0) == 0)
+            Under("probe air");
+    });
+    app->Frame().MenuAction(vovur::id::kCheckCalibrationShort)->trigger();
+    ASSERT_EQ(boxes.size(), 4u);
+    EXPECT_EQ(boxes[0].text, "Connect the calibration short");
+    EXPECT_EQ(boxes[1].text, "Remove the calibration short and leave the probe tip in air");
+    EXPECT_EQ(boxes[2].text, "Reconnect the calibration short");
+    EXPECT_EQ(boxes[3].caption, "Calibration Short Check");
+    const std::string prefix = "The Vexa module is set to the thru position. The repeatability "
+                               "of the calibration short is -300 dB.  The minimum difference "
+                               "between the short and air is ";
+    ASSERT_EQ(boxes[3].text.rfind(prefix, 0), 0u) << boxes[3].text;
+    // Short and air are close to 2 apart in reflection, a few dB seen through the error box.
+    const int m = std::stoi(boxes[3].text.substr(prefix.size()));
+    EXPECT_GT(m, -10);
+    EXPECT_LE(m, 6);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Calibration modules of one process reached from another over a local socket: the served
 // bus and the socket bus list the same members, the library on the socket bus counts, names
-// and switches them and follows plugs and unplugs; the simulator's probe fixture served by
+// and switches them and follows plugs and unplugs; the caller's cancel check ends the wait
+// for a module that never answers; the simulator's probe fixture served by
 // vna-sim --module-socket changes what port 1 sees with every switch.
 #include "platform/clock/VirtualClock.h"
 #include "sim/usbcal/ModuleBusServer.h"
@@ -15,6 +16,7 @@
 #include "usbcal/switchstate/switchstate.h"
 
 #include <complex>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <sys/un.h>
@@ -79,6 +81,63 @@ TEST(ModuleSocket, TheLibraryServesAnotherProcesssModulesAsItsOwn) {
     for (int i = 0; i < 50 && app->moduleCount() != 1; ++i)
         app->waitForRebuilds(app->rebuilds() + 1, std::chrono::seconds(20));
     EXPECT_EQ(app->moduleCount(), 1);
+    usbcal::installApp(nullptr);
+}
+
+TEST(ModuleSocket, TheCallersCheckEndsTheWaitForAModuleThatNeverAnswers) {
+    RuntimeFolder runtime;
+    sim::ModuleRack rack;
+    sim::CalibrationModule* module = rack.plug(levelThree());
+    ASSERT_NE(module, nullptr);
+    usbcal::KernelModuleBus served{rack.kernel()};
+    const std::string path = runtime.path + "/modules.sock";
+    sim::ModuleBusServer server(served, path);
+    usbcal::SocketModuleBus remote(path);
+    auto app = std::make_shared<usbcal::VexadrvrApp>(remote, usbcal::HardwareIds::testValues(),
+                                                     std::make_shared<usbcal::FileLock>());
+    app->start();
+    usbcal::installApp(app);
+    ASSERT_EQ(GetNumberOfVexaModules(), 1);
+
+    // From here the module takes every request and answers none, until released.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    module->onRequest([&](const usb::SetupPacket&) {
+        std::unique_lock lock(mutex);
+        released.wait(lock, [&] { return release; });
+    });
+    CancelAt cancel;
+    SetVexaCancelCheck(&CancelAt::check, &cancel);
+    struct Case {
+        const char* name;
+        std::function<int()> call;
+    };
+    unsigned char bytes[16] = {};
+    const Case cases[] = {
+        {"a switch", [] { return SetVexaThruState(0, 1, 0); }},
+        {"a memory read", [&] { return ReadModuleData(bytes, 0, sizeof bytes, 0x8000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cancel.asked = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        cancel.at = t0 + std::chrono::milliseconds(400);
+        EXPECT_EQ(c.call(), 1024);
+        // The Cancel, then at most a slice: not the two minutes the answer is given.
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1400));
+        EXPECT_GE(cancel.asked, 3) << "asked while it waited, not only before";
+    }
+    SetVexaCancelCheck(nullptr, nullptr);
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    module->onRequest({});
+    // Nothing of the cancelled calls stays behind: the next switch goes through.
+    EXPECT_EQ(SetVexaOnePortState(0, 2, 0), 0);
+    EXPECT_EQ(module->switchState(), usbcal::onePortState(0, 2));
     usbcal::installApp(nullptr);
 }
 

@@ -317,6 +317,7 @@ public:
     }
     int SetVexaOnePortState(int, int, int) override { return 0; }
     int SetVexaThruState(int, int, int) override { return 0; }
+    void SetCancelCheck(CancelCheck) override {} // answers at once
 
 private:
     int n_;

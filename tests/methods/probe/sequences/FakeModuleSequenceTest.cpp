@@ -42,6 +42,7 @@ public:
         Log("thru " + std::to_string(a) + " " + std::to_string(b) + " #" + std::to_string(index));
         return 0;
     }
+    void SetCancelCheck(CancelCheck) override {} // answers at once
 
     // Analyzer calls and switches (in brackets) as they came.
     Names Merged() const {

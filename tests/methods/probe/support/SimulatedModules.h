@@ -37,11 +37,13 @@ public:
                         std::to_string(index));
         return Control("module thru");
     }
+    // Its calls answer at once: the check is only kept.
+    void SetCancelCheck(CancelCheck check) override { cancelCheck = std::move(check); }
     int Control(const std::string& line) {
         server_.waitUntilIdle();
         return server_.withAnalyzer([&](velloran::sim::Analyzer& a) {
-                   return velloran::sim::probeControl(a.config().probe, line);
-               }) == "OK"
+            return velloran::sim::probeControl(a.config().probe, line);
+        }) == "OK"
                    ? 0
                    : 1;
     }
@@ -49,6 +51,7 @@ public:
     int modules = 1;
     std::string serialPrefix = "SN"; // another prefix: the modules were exchanged
     std::vector<std::string> calls;
+    CancelCheck cancelCheck;
 
 private:
     velloran::sim::Server& server_;
