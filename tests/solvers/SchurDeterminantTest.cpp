@@ -35,8 +35,8 @@ Eigen::MatrixXcd whole(const Blocks& b) {
     return M;
 }
 
-Blocks randomBlocks(int N, int NS, unsigned seed) {
-    std::mt19937 rng(seed);
+Blocks randomBlocks(int N, int NS, unsigned stream) {
+    std::mt19937 rng(stream);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     const auto z = [&] { return cd(u(rng), u(rng)); };
     Blocks b{Eigen::MatrixXcd(NS, N), Eigen::VectorXcd(NS), Eigen::VectorXcd(N),
