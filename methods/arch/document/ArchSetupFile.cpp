@@ -1,5 +1,6 @@
 #include "methods/arch/document/ArchSetupFile.h"
 
+#include "app/setupfile/SetupEnvelope.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchDocument.h"
 #include "methods/arch/document/ArchLegacyCharts.h"
@@ -229,8 +230,7 @@ bool SaveFile(CArchDoc& doc, const std::string& path) {
     } catch (const std::exception& e) {
         error = path + ": " + e.what();
     }
-    op::Current().MessageBox("Failed to save document.\n\n" + error, kCaption,
-                             op::kOk | op::kIconExclamation);
+    setupfile::ReportSaveFailure(error, kCaption);
     return false;
 }
 
