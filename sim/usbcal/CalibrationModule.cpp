@@ -177,6 +177,22 @@ bool CalibrationModule::typeFits(const usb::SetupPacket& s) const {
 
 std::optional<usb::Bytes> CalibrationModule::control(const usb::SetupPacket& s,
                                                      std::span<const std::byte> data) {
+    // A device answers its control requests in turn, so a request held by the hook holds
+    // the ones behind it, and once it is let go they are applied in the order they came.
+    std::unique_lock pipe(pipe_);
+    const std::uint64_t ticket = pipeNext_++;
+    pipeTurn_.wait(pipe, [&] { return pipeServing_ == ticket; });
+    pipe.unlock();
+    struct Done {
+        CalibrationModule& m;
+        ~Done() {
+            {
+                std::lock_guard lock(m.pipe_);
+                ++m.pipeServing_;
+            }
+            m.pipeTurn_.notify_all();
+        }
+    } done{*this};
     std::function<void(const usb::SetupPacket&)> hook;
     {
         std::lock_guard lock(mutex_);

@@ -3,6 +3,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/usb/SimulatedDevice.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -96,6 +97,10 @@ private:
     std::optional<std::uint8_t> refuse_;
     std::function<void(const usb::SetupPacket&)> hook_;
     std::function<void(std::uint16_t)> switchHook_;
+    // One control pipe: requests are taken and finished one at a time, in the order they came.
+    std::mutex pipe_;
+    std::condition_variable pipeTurn_;
+    std::uint64_t pipeNext_ = 0, pipeServing_ = 0;
 };
 
 } // namespace velloran::sim
