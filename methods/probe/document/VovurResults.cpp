@@ -13,6 +13,7 @@
 #include "model/containers/DataContainer.h"
 #include "model/containers/DataContainerMgr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <map>
@@ -138,6 +139,16 @@ const std::vector<ProbeArray>& ProbeArrays() {
     return rows;
 }
 
+void CopySlotResults(const CMyTrace& slot, const CFreqList& frequencies,
+                     CDataContainer& container) {
+    const int n = std::min(frequencies.GetSize(), slot.eArray.GetSize());
+    // The probe has no permeability: an earlier sweep's placeholder must not stay.
+    container.ClearData();
+    container.SetFrequencies(frequencies.GetData(), n);
+    container.SetData(CDataContainer::kPermittivityKey, Stored(slot.eArray, n));
+    container.valid = true;
+}
+
 } // namespace vovur
 
 void CVovurDoc::StoreIntermediateData(int channel, std::int64_t time) {
@@ -173,11 +184,7 @@ void CVovurDoc::StoreMeasurement(int channel, std::int64_t time) {
         CDataContainer& c = *GetActiveMeasMgr()->GetContainer(8, CMeasDataId(channel, 0));
         c.id.ports = CPortPair(probe->m_nPort, -1);
         c.timeStamp = time;
-        // The probe has no permeability: an earlier sweep's placeholder must not stay.
-        c.ClearData();
-        c.SetFrequencies(probe->m_freqs);
-        c.SetData(CDataContainer::kPermittivityKey, Stored(slot.eArray, slot.eArray.GetSize()));
-        c.valid = true;
+        vovur::CopySlotResults(slot, probe->m_freqs, c);
     }
     StoreSampleData(channel, time);
 }

@@ -9,6 +9,8 @@
 #include "app/setupfile/SettingsRecord.h"
 #include "app/setupfile/SetupEnvelope.h"
 #include "chart/document/ChartDocument.h"
+#include "chart/viewcmd/LegacyCharts.h"
+#include "methods/probe/document/ProbeContainers.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"
@@ -17,7 +19,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <ctime>
 #include <istream>
 #include <iterator>
 #include <memory>
@@ -153,6 +154,24 @@ ProbeSetupImage ReadImage(CVovurDoc& doc, CArchive& ar) {
     return image;
 }
 
+// The probe's result slots hold the permittivity alone.
+void ConvertLegacyCharts(CVovurDoc& doc, const CProbe& probe, const SettingsRecord& settings,
+                         CChartDocument& charts) {
+    LegacyChartSource source;
+    for (std::size_t k = 0; k < 4; ++k)
+        source.resultSlots[k] = &doc.legacyTraces[k];
+    source.title = settings.chartTitle;
+    source.subtitle = settings.chartSubtitle;
+    source.channel = probe.GetChannelNumber();
+    source.ports = CPortPair(probe.m_nPort, -1);
+    source.timeStamp = settings.legacyMeasurementTime;
+    source.channels = &doc.channels;
+    source.copyResults = [&probe](const CMyTrace& slot, CDataContainer& c) {
+        vovur::CopySlotResults(slot, probe.m_freqs, c);
+    };
+    ConvertLegacyTraces(charts, source);
+}
+
 void Commit(CVovurDoc& doc, ProbeSetupImage& image, CArchive& ar) {
     GetCommandHistory().Clear();
     if (CProbe* old = doc.Active())
@@ -176,12 +195,17 @@ void Commit(CVovurDoc& doc, ProbeSetupImage& image, CArchive& ar) {
         if (image.fileVersion >= kViewSectionVersion) {
             charts->LoadOrReset(ar);
         } else {
-            // No chart section yet: the active channel's arrays go into the data managers
-            // and its results are shown on the reset chart.
-            charts->ResetView();
-            const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
-            doc.StoreIntermediateData(channel, now);
-            doc.StoreMeasurement(channel, now);
+            // No chart section yet: the charts come from the result slots, then the active
+            // channel's calibration arrays and sample go into the data managers, all with the
+            // file's result time.
+            const std::int64_t stamp = image.settings.legacyMeasurementTime;
+            try {
+                ConvertLegacyCharts(doc, probe, image.settings, *charts);
+                doc.StoreIntermediateData(channel, stamp);
+                doc.StoreSampleData(channel, stamp);
+            } catch (const std::exception&) {
+                charts->ResetView();
+            }
         }
     }
     if (image.fileVersion < kStdFilesVersion)

@@ -6,10 +6,14 @@
 #include "app/setupfile/FormatRecord.h"
 #include "app/setupfile/SettingsRecord.h"
 #include "chart/document/ChartDocument.h"
+#include "chart/trace/NewTrace.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "methods/probe/document/VovurSetupFile.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"
+#include "model/containers/ActiveMeasMgr.h"
+#include "model/containers/DataContainer.h"
+#include "model/containers/DataMemoryMgr.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/Profile.h"
 #include "tests/methods/probe/support/ProbeRecordFixture.h"
@@ -20,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -209,6 +214,170 @@ TEST(VovurSetupFile, EveryOlderLayoutByItsHeader) {
         EXPECT_EQ(d.host.charts.GetPlotCount(),
                   std::string(c.header) == "QRVPravoE07.0104" ? 2 : 1);
     }
+}
+
+// One result slot of an older file: its label, flags and the tag its values are made from.
+struct OldSlot {
+    const char* label;
+    bool data;
+    bool shown;
+    double tag;
+};
+
+// Point i of a slot or an array made from tag: (tag + i, tag / 10 + i / 4).
+CComplex Tagged(double tag, int i) {
+    return CComplex(tag + i, tag / 10 + 0.25 * i);
+}
+
+CData TaggedData(double tag, int n) {
+    CData d;
+    for (int i = 0; i < n; ++i)
+        d.Add(Tagged(tag, i));
+    return d;
+}
+
+// A file older than the chart section: header, settings with the charts' titles and the
+// results' time, the four result slots, the formats, then channel written by its own
+// writer: the state block alone, or a one-channel list with the table files.
+std::vector<std::uint8_t> OlderFile(const std::string& header, CProbe& channel, bool list,
+                                    const std::array<OldSlot, 4>& resultSlots) {
+    std::vector<std::uint8_t> bytes;
+    CArchive ar(bytes);
+    ar.WriteTextBlock(header, 200);
+    ar.WriteTextBlock("", 200);
+    SettingsRecord settings;
+    settings.chartTitle = "Old title";
+    settings.chartSubtitle = "Old subtitle";
+    settings.legacyMeasurementTime = 1'000'000'000;
+    settings.Serialize(ar);
+    for (const OldSlot& s : resultSlots) {
+        CMyTrace slot;
+        slot.label = s.label;
+        slot.eArray = TaggedData(s.tag, 3);
+        slot.frequencies = channel.m_freqs;
+        slot.hasData = s.data;
+        slot.shown = s.shown;
+        slot.Serialize(ar);
+    }
+    FormatRecord format;
+    for (int i = 0; i < 11; ++i)
+        format.Serialize(ar);
+    if (list) {
+        ar.WriteInt32(1);              // channels
+        ar.WriteInt32(channel.m_nPort); // the active one's port
+        channel.SerializeWithStdFiles(ar);
+    } else {
+        channel.SerializeState(ar);
+    }
+    ar.Flush();
+    return bytes;
+}
+
+// An older probe file, also one saved as ".tst", opens with its charts rebuilt from its result
+// slots: the file's titles, the "Data" trace of the active channel's results named after
+// slot 0's label, a memory of it per slot with data, a memory trace per shown memory slot
+// named after its label or its slot and the "Data" trace's number; the channel's calibration
+// arrays and sample go into the data managers with the file's result time.
+TEST(VovurSetupFile, AnOlderFileShowsItsResultSlotsAsTraces) {
+    for (const char* header : {"QRVPravoE3", "QRVPravoE06.0213"}) {
+        SCOPED_TRACE(header);
+        const bool list = std::string(header) != "QRVPravoE3";
+        Doc old;
+        CProbe& written = *old.doc.Active();
+        written.SetStartFrequency(1e9);
+        written.SetStopFrequency(3e9);
+        written.SetNumPoints(3);
+        written.BuildFrequencyList();
+        written.m_nPort = 2;
+        written.m_std1Meas = TaggedData(100, 3);
+        written.m_ed = TaggedData(200, 3);
+        written.m_sampleMeas = TaggedData(300, 3);
+        written.m_std2Meas = TaggedData(400, 2); // not the sweep's length: not stored
+        const std::array<OldSlot, 4> resultSlots = {{{"< Water", true, true, 10},
+                                                     {"", true, true, 20},
+                                                     {"< Air", false, true, 30},
+                                                     {"< Oil", true, true, 40}}};
+        const std::vector<std::uint8_t> bytes = OlderFile(header, written, list, resultSlots);
+        Doc d;
+        const std::string path = (d.dir.path() / "older.tst").string();
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
+        }
+        ASSERT_TRUE(d.doc.OnOpenDocument(path));
+        const int n = d.doc.channels.GetActiveChannelNumber();
+
+        ASSERT_EQ(d.host.charts.GetPlotCount(), 1);
+        CPlotModel& chart = *d.host.charts.GetPlot(0);
+        EXPECT_EQ(chart.GetTitle(), "Old title");
+        EXPECT_EQ(chart.GetSubtitle(), "Old subtitle");
+        std::vector<std::string> names;
+        for (int t = 0; t < chart.GetTraceCount(); ++t)
+            names.push_back(chart.GetTrace(t)->GetName() + "@" +
+                            std::to_string(chart.GetTrace(t)->GetType()));
+        // Slot 2 shows nothing: it holds no data.
+        ASSERT_EQ(names, (std::vector<std::string>{"Water@1", "MEM1(Tr1)@2", "Oil@2"}));
+
+        // Each trace shows its slot's values at the channel's frequencies.
+        const double tags[] = {10, 20, 40};
+        for (int t = 0; t < 3; ++t) {
+            const CDataContainer* c = chart.GetTrace(t)->GetDataContainer();
+            ASSERT_NE(c, nullptr) << t;
+            EXPECT_EQ(c->type, 8);
+            EXPECT_EQ(c->id.setupId, n);
+            EXPECT_EQ(c->timeStamp, 1'000'000'000);
+            EXPECT_EQ(c->GetFrequencies(), (std::vector<double>{1e9, 2e9, 3e9}));
+            const auto* e = c->GetData(CDataContainer::kPermittivityKey);
+            ASSERT_NE(e, nullptr) << t;
+            ASSERT_EQ(e->size(), 3u);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ((*e)[static_cast<std::size_t>(i)].re, Tagged(tags[t], i).re);
+                EXPECT_EQ((*e)[static_cast<std::size_t>(i)].im, Tagged(tags[t], i).im);
+            }
+            // The probe has no permeability.
+            EXPECT_EQ(c->GetData(CDataContainer::kPermeabilityKey), nullptr);
+        }
+        const CDataContainer* results = GetActiveMeasMgr()->GetContainer(8, CMeasDataId(n, 0));
+        EXPECT_EQ(chart.GetTrace(0)->GetDataContainer(), results);
+        EXPECT_EQ(results->id.ports, CPortPair(d.doc.Active()->m_nPort, -1));
+        std::vector<int> memories;
+        GetDataMemoryMgr()->GetMemoryIndexes(static_cast<std::uint16_t>(results->registryId),
+                                             memories);
+        EXPECT_EQ(memories, (std::vector<int>{1, 3}));
+
+        // The calibration arrays and the sample of the sweep's length, as they were written.
+        for (const auto& [type, kind, tag] :
+             {std::tuple{21, 17, 100.0}, std::tuple{9, 24, 200.0}, std::tuple{21, 20, 300.0}}) {
+            ASSERT_TRUE(GetActiveMeasMgr()->HasData(type, CMeasDataId(n, kind))) << kind;
+            const CDataContainer* c = GetActiveMeasMgr()->GetContainer(type, CMeasDataId(n, kind));
+            EXPECT_EQ(c->timeStamp, 1'000'000'000);
+            const auto* values = c->GetData(static_cast<std::uint16_t>(type));
+            ASSERT_NE(values, nullptr);
+            ASSERT_EQ(values->size(), 3u);
+            EXPECT_EQ((*values)[2].re, Tagged(tag, 2).re);
+            EXPECT_EQ((*values)[2].im, Tagged(tag, 2).im);
+        }
+        EXPECT_FALSE(GetActiveMeasMgr()->HasData(21, CMeasDataId(n, 18)));
+    }
+}
+
+// An older file whose first slot holds no data opens with one empty chart of its titles.
+TEST(VovurSetupFile, AnOlderFileWithoutResultsOpensWithAnEmptyChart) {
+    Doc old;
+    CProbe& written = *old.doc.Active();
+    written.SetNumPoints(3);
+    written.BuildFrequencyList();
+    const std::vector<std::uint8_t> bytes =
+        OlderFile("QRVPravoE3", written, false,
+                  {{{"< Data", false, true, 1}, {"", true, true, 2}, {"", false, false, 3},
+                    {"", false, false, 4}}});
+    Doc d;
+    vovur::setup::LoadBytes(
+        d.doc, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    ASSERT_EQ(d.host.charts.GetPlotCount(), 1);
+    EXPECT_EQ(d.host.charts.GetPlot(0)->GetTitle(), "Old title");
+    EXPECT_EQ(d.host.charts.GetPlot(0)->GetTraceCount(), 0);
 }
 
 TEST(VovurSetupFile, RefusedFilesSayWhyAndChangeNothing) {
