@@ -1,3 +1,4 @@
+#include "app/datafiles/CsvTraceScopes.h"
 #include "app/datafiles/DataFileSupport.h"
 #include "app/datafiles/DataFiles.h"
 #include "app/document/TamrixDoc.h"
@@ -10,8 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
-#include <set>
 
 namespace datafiles {
 namespace {
@@ -61,52 +60,20 @@ void ResultBlocks(CTamrixDoc& doc, const SaveDataOptions& o, std::string& out) {
 void TraceBlocks(CTamrixDoc& doc, DataFileView* view, const SaveDataOptions& o, std::string& out) {
     if (!view)
         return;
-    const bool single = o.scope == SaveDataOptions::kScopeActiveTrace;
-    std::vector<CsvChart> charts = view->Charts(single);
-    std::vector<std::vector<const CsvTrace*>> groups; // in the order they were formed
-    std::set<int> channels;
-    std::map<int, std::vector<const CsvTrace*>> unbound; // by chart index
-    for (const CsvChart& chart : charts) {
-        for (const CsvTrace& trace : chart.traces) {
-            auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& g) {
-                return !single && g.front()->frequencies == trace.frequencies;
-            });
-            if (group == groups.end())
-                groups.push_back({&trace});
-            else
-                group->push_back(&trace);
-            if (trace.channel >= 1)
-                channels.insert(trace.channel);
-            else
-                unbound[chart.index].push_back(&trace);
-        }
-    }
-    for (int channel : channels) {
+    CsvTraceScope scope;
+    scope.activeTraceOnly = o.scope == SaveDataOptions::kScopeActiveTrace;
+    scope.unboundTracesJoinGroups = true;
+    scope.unit = o.unit;
+    scope.format = o.format;
+    out += CsvTraceScopeBlocks(view->Charts(scope.activeTraceOnly), scope, [&](int channel) {
         std::optional<std::int64_t> date;
-        if (single)
+        if (scope.activeTraceOnly)
             date = view->ActiveTraceDate();
         else
             date = ResultsOf(channel).timeStamp;
-        if (const CLine* line = doc.channels.GetChannel(channel))
-            out += CsvChannelHeader(ChannelInfoOf(*line, date));
-        for (const auto& group : groups)
-            out += CsvTraceTable(o.unit, o.format, channel, group);
-    }
-    for (const auto& [index, traces] : unbound) {
-        out += Sprintf("Chart%d statistics", index + 1) + kEol;
-        // Clang 14 cannot capture a structured binding in a lambda.
-        const int chartIndex = index;
-        const auto chart =
-            std::find_if(charts.begin(), charts.end(),
-                         [chartIndex](const CsvChart& c) { return c.index == chartIndex; });
-        std::vector<const CsvTrace*> table;
-        if (chart != charts.end() && chart->statisticsComputed)
-            for (const CsvTrace& t : chart->traces)
-                if (t.channel >= 1)
-                    table.push_back(&t);
-        table.insert(table.end(), traces.begin(), traces.end());
-        out += CsvTraceTable(o.unit, o.format, -1, table);
-    }
+        const CLine* line = doc.channels.GetChannel(channel);
+        return line ? CsvChannelHeader(ChannelInfoOf(*line, date)) : std::string();
+    });
 }
 
 } // namespace

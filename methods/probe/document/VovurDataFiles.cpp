@@ -5,6 +5,7 @@
 #include "methods/probe/document/VovurDataFiles.h"
 
 #include "app/datafiles/CsvFile.h"
+#include "app/datafiles/CsvTraceScopes.h"
 #include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "methods/probe/document/VovurDoc.h"
@@ -194,6 +195,19 @@ private:
     std::unique_ptr<CProbe> taken_;
 };
 
+// The probe's "\n" lines as the file holds them, in CR LF.
+std::string CrLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            out += "\r\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
 // Whitespace-separated numbers of a line.
 std::vector<double> Numbers(const std::string& line) {
     std::vector<double> out;
@@ -267,12 +281,39 @@ bool CVovurDoc::WriteProbeCsvFile(const std::string& path, int format, const std
                 block += "\n";
             }
             block += "\n";
-            for (char c : block) {
-                if (c == '\n')
-                    out += "\r\n";
-                else
-                    out += c;
-            }
+            out += CrLf(block);
+        }
+    } catch (const std::exception& e) {
+        op::Current().MessageBox(e.what(), "Save Data File", op::kOk | op::kIconStop);
+        return false;
+    }
+    return WriteWhole(path, out);
+}
+
+bool CVovurDoc::WriteProbeCsvTraceFile(const std::string& path, int scope, int format,
+                                       const std::string& unit) {
+    datafiles::CsvTraceScope options;
+    options.activeTraceOnly = scope == 1;
+    options.unit = unit;
+    options.format = format >= 0 && format <= 2 ? format : 0;
+    std::string out = datafiles::CsvFileHeader(ProductLine(), GetInstrumentId());
+    const CChartDocument* charts = host_->Charts();
+    try {
+        if (charts != nullptr) {
+            const std::optional<std::int64_t> activeDate = datafiles::ActiveTraceDate(*charts);
+            out += datafiles::CsvTraceScopeBlocks(
+                datafiles::CollectCsvCharts(*charts, options.activeTraceOnly), options,
+                [&](int n) {
+                    const CProbe* probe = channels.GetChannel(n);
+                    if (probe == nullptr)
+                        return std::string();
+                    std::optional<std::int64_t> date = activeDate;
+                    if (!options.activeTraceOnly) {
+                        const CDataContainer* results = ResultsOf(n);
+                        date = results ? std::optional(results->timeStamp) : std::nullopt;
+                    }
+                    return CrLf(CsvChannelHeader(*probe, date));
+                });
         }
     } catch (const std::exception& e) {
         op::Current().MessageBox(e.what(), "Save Data File", op::kOk | op::kIconStop);
@@ -367,12 +408,9 @@ void CVovurDoc::OnSaveDataFile() {
             return;
         profile_.WriteInt(kPreferences, "DataScope", scope);
         profile_.WriteInt(kPreferences, "DataFormat", format);
-        // The displayed traces' export is not part of the probe application yet: a file of
-        // the results in their place would be a wrong file under the name chosen.
-        if (scope != 0) {
-            op::Current().MessageBox("Only the results of the channels (Data Scope \"e\") can "
-                                     "be saved; nothing was written.",
-                                     "Save Data File", op::kOk | op::kIconExclamation);
+        op::WaitCursor wait;
+        if (scope == 1 || scope == 2) {
+            WriteProbeCsvTraceFile(*path, scope, format, unit);
             return;
         }
         WriteProbeCsvFile(*path, format == 1 ? 1 : 0, unit);

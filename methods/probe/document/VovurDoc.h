@@ -108,6 +108,11 @@ public:
     bool WriteProbeDataFile(const std::string& path);
     // Every channel with results: format 0 e' and e'', 1 e' and e''/e'; unit "GHz" .. "Hz".
     bool WriteProbeCsvFile(const std::string& path, int format, const std::string& unit);
+    // The charts' traces: scope 1 the active chart's active trace, 2 every displayed trace;
+    // format 0 real and imaginary, 1 real and tan, 2 as displayed. Without charts the file
+    // holds its head only.
+    bool WriteProbeCsvTraceFile(const std::string& path, int scope, int format,
+                                const std::string& unit);
     // A ".prn" into a new channel through the undoable "Open Data File".
     bool ReadDataFile(const std::string& path);
     // The S11 of a ".s1p", ".s2p" or ".ts" file solved in a new channel; false after a message.

@@ -3,6 +3,11 @@
 // ends, the sensitivity column, the label), the probe header's names, and undo of "Open Data
 // File".
 
+#include "chart/document/ChartDocument.h"
+#include "chart/math/TraceMathMgr.h"
+#include "chart/plot/TraceMathRows.h"
+#include "chart/trace/ContainerTraces.h"
+#include "chart/trace/NewTrace.h"
 #include "methods/probe/document/ProbeMeasurements.h"
 #include "methods/probe/document/VovurDataFiles.h"
 #include "methods/probe/document/VovurDoc.h"
@@ -15,6 +20,8 @@
 #include "tests/platform/registry/TempDir.h"
 
 #include <array>
+#include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -240,8 +247,8 @@ TEST(VovurDataFiles, AFileWithoutColumnLineIsRefused) {
 }
 
 // "Save Data File..." to a .csv writes the channels' results for the results scope; the trace
-// scopes, which the probe does not export, write nothing and say so.
-TEST(VovurDataFiles, TheCsvScopesTheProbeDoesNotWriteAreRefused) {
+// scopes of a document without charts have no trace to write: the file holds its head alone.
+TEST(VovurDataFiles, EveryCsvScopeWritesItsFile) {
     for (int scope : {0, 1, 2}) {
         SCOPED_TRACE(scope);
         Doc d;
@@ -252,14 +259,210 @@ TEST(VovurDataFiles, TheCsvScopesTheProbeDoesNotWriteAreRefused) {
         const auto file = d.dir.path() / "out.CSV";
         files.Answer(file.string());
         d.doc.OnSaveDataFile();
-        EXPECT_EQ(std::filesystem::exists(file), scope == 0);
         EXPECT_EQ(d.profile.GetString("Preferences", "DataType", ""), "csv");
-        if (scope != 0) {
-            ASSERT_FALSE(d.who.Messages().empty());
-            EXPECT_EQ(d.who.Messages().back().caption, "Save Data File");
-            EXPECT_NE(d.who.Messages().back().text.find("nothing was written"), std::string::npos);
-        }
+        const std::vector<std::string> rows = PythonRows(file, ",");
+        ASSERT_GE(rows.size(), 3u);
+        EXPECT_EQ(rows[0].rfind("Corvane Velloran Vovur ", 0), 0u);
+        EXPECT_EQ(rows.size() == 3u, scope != 0);
+        EXPECT_TRUE(d.who.Messages().empty());
     }
+}
+
+// A window side with charts and nothing else.
+class ChartsHost : public NoVovurDocHost {
+public:
+    CChartDocument* Charts() override { return &charts; }
+    bool HasView() const override { return true; }
+    void ResetView() override { charts.ResetView(); }
+    CChartDocument charts;
+};
+
+// The results of channel n: e values at frequencies, stamped with time.
+void FillChannel(CVovurDoc& doc, int n, const std::vector<double>& f,
+                 const std::vector<CComplex>& e, std::int64_t time) {
+    CProbe& probe = *doc.channels.GetChannel(n);
+    doc.channels.SetChannelFrequencies(probe, f);
+    CDataContainer& c = *GetActiveMeasMgr()->GetContainer(8, CMeasDataId(n, 0));
+    c.ClearData();
+    c.SetFrequencies(probe.m_freqs);
+    c.SetData(CDataContainer::kPermittivityKey, e);
+    c.timeStamp = time;
+    c.valid = true;
+}
+
+// A data trace of channel n's results in format, appended to chart and activated.
+CNewTrace* AddTrace(CChartDocument& charts, int chart, int n, const char* name, int format) {
+    std::unique_ptr<CNewTrace> trace(CreateTrace(*GetActiveMeasMgr(), 8, CMeasDataId(n, 0)));
+    if (!trace)
+        return nullptr;
+    trace->SetName(name);
+    trace->SetPlotFormat(format);
+    CNewTrace* shown = trace.get();
+    charts.InsertTrace(chart, -1, trace, true);
+    return shown;
+}
+
+std::string LocalDate(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[128];
+    std::strftime(text, sizeof text, "%A, %B %d, %Y %H:%M:%S", &local);
+    return text;
+}
+
+std::vector<std::string> Split(const std::string& row) {
+    std::vector<std::string> cells;
+    std::stringstream in(row);
+    std::string cell;
+    while (std::getline(in, cell, '|'))
+        cells.push_back(cell);
+    return cells;
+}
+
+// The cells of a table row as numbers.
+std::vector<double> Numbers(const std::string& row) {
+    std::vector<double> out;
+    for (const std::string& cell : Split(row))
+        out.push_back(std::stod(cell));
+    return out;
+}
+
+void ExpectRow(const std::string& row, const std::vector<double>& want) {
+    const std::vector<double> got = Numbers(row);
+    ASSERT_EQ(got.size(), want.size()) << row;
+    for (std::size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], std::abs(want[i]) * 2e-6 + 1e-9) << row << " cell " << i;
+}
+
+// Three channels on two charts: channel 1 (three points) on both, channel 2 (two other
+// points) on the first, channel 3 (channel 1's frequencies) on the second with the mean of
+// that chart's two traces.
+struct ChartedDoc {
+    ChartedDoc() : doc(profile, velloran::registry::Store(dir.path() / "r.txt"), &host) {
+        GetActiveMeasMgr()->RemoveAll();
+        doc.SetDocumentsFolder(dir.path());
+        who.AnswerMessage(op::kAnswerOk);
+        host.charts.OnInitialUpdate();
+        doc.channels.AddChannel();
+        doc.channels.AddChannel();
+        FillChannel(doc, 1, f1, e1, 1'700'000'000);
+        FillChannel(doc, 2, f2, e2, 1'700'003'600);
+        FillChannel(doc, 3, f1, e3, 1'700'007'200);
+        a = AddTrace(host.charts, 0, 1, "water", 1);
+        b = AddTrace(host.charts, 0, 2, "oil", 2);
+        const int second = host.charts.AddNewPlot();
+        c = AddTrace(host.charts, second, 1, "water again", 1);
+        d = AddTrace(host.charts, second, 3, "ethanol", 1);
+        std::unique_ptr<CNewTrace> mean =
+            AddStatisticsTrace(*host.charts.GetPlot(second), 7, *GetTraceMathMgr());
+        if (mean) {
+            m = mean.get();
+            host.charts.InsertTrace(second, -1, mean, false);
+        }
+        // The first chart is the active one, its last trace the active trace.
+        host.charts.GetPlot(second)->SetActive(false);
+        host.charts.GetPlot(0)->SetActive(true);
+    }
+    static std::string Label(const CNewTrace* t, const char* columns) {
+        return "Tr" + std::to_string(t->GetNumber()) + "  " + t->GetName() + columns;
+    }
+
+    TempDir dir;
+    velloran::ui::MemoryProfile profile;
+    op::ScriptedOperator who;
+    op::ScopedOperator use{who};
+    ChartsHost host;
+    CVovurDoc doc;
+    std::vector<double> f1{1e9, 2.5e9, 4e9}, f2{1.5e9, 3e9};
+    std::vector<CComplex> e1{{78.25, 3.5}, {60.5, 20.75}, {40.125, 30.0625}};
+    std::vector<CComplex> e2{{2.25, 0.125}, {2.5, 0.25}};
+    std::vector<CComplex> e3{{24.5, 1.5}, {18.0, 9.0}, {6.25, 5.0}};
+    CNewTrace *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr, *m = nullptr;
+};
+
+// "All Displayed Traces": per channel its probe header and one table per frequency list of
+// its traces; the mean of the second chart belongs to the channel of its first trace.
+TEST(VovurDataFiles, AllDisplayedTracesAsDisplayed) {
+    ChartedDoc x;
+    ASSERT_NE(x.m, nullptr);
+    const auto file = x.dir.path() / "traces.csv";
+    ASSERT_TRUE(x.doc.WriteProbeCsvTraceFile(file.string(), 2, 2, "GHz"));
+    const std::vector<std::string> rows = PythonRows(file, ",");
+    ASSERT_EQ(rows.size(), 3u + 12u + 11u + 12u);
+    EXPECT_EQ(rows[3], "Ch 1");
+    EXPECT_EQ(rows[4], "Port:|1");
+    EXPECT_EQ(rows[9], "Date:|" + LocalDate(1'700'000'000));
+    // Channel 1: e' of both of its traces and of the mean, as displayed.
+    EXPECT_EQ(rows[10], "frequency(GHz)|" + ChartedDoc::Label(x.a, "(e')") + "|" +
+                            ChartedDoc::Label(x.c, "(e')") + "|" + ChartedDoc::Label(x.m, "(e')"));
+    for (std::size_t i = 0; i < 3; ++i)
+        ExpectRow(rows[11 + i],
+                  {x.f1[i] / 1e9, x.e1[i].re, x.e1[i].re, (x.e1[i].re + x.e3[i].re) / 2});
+    EXPECT_EQ(rows[14], "");
+    // Channel 2: e'' of its one trace at its own frequencies.
+    EXPECT_EQ(rows[15], "Ch 2");
+    EXPECT_EQ(rows[21], "Date:|" + LocalDate(1'700'003'600));
+    EXPECT_EQ(rows[22], "frequency(GHz)|" + ChartedDoc::Label(x.b, "(e'')"));
+    for (std::size_t i = 0; i < 2; ++i)
+        ExpectRow(rows[23 + i], {x.f2[i] / 1e9, x.e2[i].im});
+    EXPECT_EQ(rows[25], "");
+    EXPECT_EQ(rows[26], "Ch 3");
+    EXPECT_EQ(rows[32], "Date:|" + LocalDate(1'700'007'200));
+    EXPECT_EQ(rows[33], "frequency(GHz)|" + ChartedDoc::Label(x.d, "(e')"));
+    for (std::size_t i = 0; i < 3; ++i)
+        ExpectRow(rows[34 + i], {x.f1[i] / 1e9, x.e3[i].re});
+    EXPECT_EQ(rows[37], "");
+}
+
+// The pair form and the loss-tangent form of the traces' values.
+TEST(VovurDataFiles, AllDisplayedTracesAsPairs) {
+    struct Case {
+        int format;
+        const char* second; // the second column of a pair
+    };
+    for (const Case& k : {Case{0, "(e'')"}, Case{1, "(e''/e')"}}) {
+        SCOPED_TRACE(k.format);
+        ChartedDoc x;
+        const auto file = x.dir.path() / "pairs.csv";
+        ASSERT_TRUE(x.doc.WriteProbeCsvTraceFile(file.string(), 2, k.format, "MHz"));
+        const std::vector<std::string> rows = PythonRows(file, ",");
+        ASSERT_EQ(rows.size(), 3u + 12u + 11u + 12u);
+        const std::string second = k.second;
+        EXPECT_EQ(rows[10], "frequency(MHz)|" + ChartedDoc::Label(x.a, "(e')") + "|" + second +
+                                "|" + ChartedDoc::Label(x.c, "(e')") + "|" + second + "|" +
+                                ChartedDoc::Label(x.m, "(e')") + "|" + second);
+        auto second_of = [&](const CComplex& e) { return k.format == 0 ? e.im : e.im / e.re; };
+        for (std::size_t i = 0; i < 3; ++i) {
+            const CComplex mean((x.e1[i].re + x.e3[i].re) / 2, (x.e1[i].im + x.e3[i].im) / 2);
+            ExpectRow(rows[11 + i], {x.f1[i] / 1e6, x.e1[i].re, second_of(x.e1[i]), x.e1[i].re,
+                                     second_of(x.e1[i]), mean.re, second_of(mean)});
+        }
+        for (std::size_t i = 0; i < 2; ++i)
+            ExpectRow(rows[23 + i], {x.f2[i] / 1e6, x.e2[i].re, second_of(x.e2[i])});
+    }
+}
+
+// "Selected Single Trace": the active chart's active trace alone, under its channel's header
+// dated by that trace's data; from the menu's path with the options the operator chose.
+TEST(VovurDataFiles, TheSelectedSingleTrace) {
+    ChartedDoc x;
+    x.profile.WriteInt("Preferences", "DataScope", 1);
+    x.profile.WriteInt("Preferences", "DataFormat", 0);
+    velloran::ui::ScriptedFileChooser files;
+    velloran::ui::ScopedFileChooser useFiles(files);
+    const auto file = x.dir.path() / "one.csv";
+    files.Answer(file.string());
+    x.doc.OnSaveDataFile();
+    const std::vector<std::string> rows = PythonRows(file, ",");
+    ASSERT_EQ(rows.size(), 3u + 7u + 1u + 2u + 1u);
+    EXPECT_EQ(rows[3], "Ch 2");
+    EXPECT_EQ(rows[9], "Date:|" + LocalDate(1'700'003'600));
+    EXPECT_EQ(rows[10], "frequency(Hz)|" + ChartedDoc::Label(x.b, "(e')") + "|(e'')");
+    for (std::size_t i = 0; i < 2; ++i)
+        ExpectRow(rows[11 + i], {x.f2[i], x.e2[i].re, x.e2[i].im});
+    EXPECT_EQ(rows[13], "");
+    EXPECT_TRUE(x.who.Messages().empty());
 }
 
 TEST(VovurDataFiles, APrnPathOpenedAsADocumentReadsADataFile) {
