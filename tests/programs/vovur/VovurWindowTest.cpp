@@ -331,6 +331,130 @@ TEST_F(VovurWindow, TheCsvSaveOptionsShapeTheFile) {
     EXPECT_EQ(profile->GetInt("Preferences", "DataScope", -1), 0);
 }
 
+// Python's csv module reads the file; each row comes back as its fields, stripped.
+std::vector<std::vector<std::string>> CsvRows(const std::filesystem::path& file) {
+    const std::string command = "python3 -c \"import csv,sys\n"
+                                "with open(sys.argv[1], newline='') as f:\n"
+                                "    for row in csv.reader(f):\n"
+                                "        print('|'.join(x.strip() for x in row))\" '" +
+                                file.string() + "'";
+    std::vector<std::vector<std::string>> rows;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return rows;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::string text = line;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        std::vector<std::string> cells;
+        std::stringstream in(text);
+        std::string cell;
+        while (std::getline(in, cell, '|'))
+            cells.push_back(cell);
+        rows.push_back(cells);
+    }
+    EXPECT_EQ(pclose(pipe), 0);
+    return rows;
+}
+
+// The rows after the column line that begins with "frequency(".
+std::vector<std::vector<std::string>> TableOf(const std::vector<std::vector<std::string>>& rows,
+                                              std::vector<std::string>& columns) {
+    std::vector<std::vector<std::string>> table;
+    bool inside = false;
+    for (const auto& row : rows) {
+        if (!inside && !row.empty() && row[0].rfind("frequency(", 0) == 0) {
+            columns = row;
+            inside = true;
+        } else if (inside) {
+            if (row.empty() || row[0].empty())
+                break;
+            table.push_back(row);
+        }
+    }
+    return table;
+}
+
+// "Save Data File..." to a .csv with the trace scopes chosen in the save options: the
+// selected trace alone as displayed, then every displayed trace in real and imaginary form,
+// each under the probe's channel header, with the simulator's e = 20 - 2j in the cells.
+TEST_F(VovurWindow, TheCsvTraceScopesWriteTheChartsTraces) {
+    ConnectAndCalibrate();
+    Under("probe epsilon 20,-2");
+    velloran::ui::MainFrame& frame = app->Frame();
+    frame.RunCommand(vovur::id::kTriggerMeasurement);
+    Wait(100);
+    ASSERT_TRUE(frame.RunCommand(32936)); // a loss-tangent trace, now the active one
+    CPlotModel* chart = app->View().GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->GetTraceCount(), 2);
+    const CNewTrace* data = chart->GetTrace(0);
+    const CNewTrace* loss = chart->GetActiveTrace();
+    ASSERT_EQ(loss->GetPlotFormat(), 3);
+    auto label = [](const CNewTrace* t) {
+        return "Tr" + std::to_string(t->GetNumber()) + "  " + t->GetName();
+    };
+
+    velloran::ui::ScriptedFileChooser files;
+    velloran::ui::ScopedFileChooser useFiles(files);
+    struct Case {
+        int scope;
+        int format;
+        const char* unit;
+    };
+    for (const Case& c : {Case{1, 2, "MHz"}, Case{2, 0, "GHz"}}) {
+        SCOPED_TRACE(c.scope);
+        const std::filesystem::path path = dir / ("scope" + std::to_string(c.scope) + ".csv");
+        files.Answer(path.string());
+        bool displayedEnabled = false;
+        velloran::ui::test::WhenModal([&](QWidget* modal) {
+            modal->findChild<QRadioButton*>(QStringLiteral("scope%1").arg(c.scope))->click();
+            auto* format = modal->findChild<QRadioButton*>(QStringLiteral("format%1").arg(c.format));
+            displayedEnabled =
+                modal->findChild<QRadioButton*>(QStringLiteral("format2"))->isEnabled();
+            format->click();
+            modal->findChild<QComboBox*>(QStringLiteral("unit"))
+                ->setCurrentText(QString::fromLatin1(c.unit));
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        frame.RunCommand(vovur::id::kSaveDataFile);
+        EXPECT_TRUE(displayedEnabled); // the trace scopes take the displayed format
+        EXPECT_EQ(profile->GetInt("Preferences", "DataScope", -1), c.scope);
+        EXPECT_EQ(profile->GetInt("Preferences", "DataFormat", -1), c.format);
+        const auto rows = CsvRows(path);
+        ASSERT_GT(rows.size(), 12u);
+        EXPECT_EQ(rows[3], (std::vector<std::string>{"Ch 1"}));
+        EXPECT_EQ(rows[5], (std::vector<std::string>{"Vovur:", "High temperature"}));
+        EXPECT_EQ(rows[8], (std::vector<std::string>{"Std3:", "25.0C water"}));
+        std::vector<std::string> columns;
+        const auto table = TableOf(rows, columns);
+        ASSERT_EQ(table.size(), 11u);
+        EXPECT_DOUBLE_EQ(std::stod(table[0][0]), c.scope == 1 ? 300.0 : 0.3);
+        EXPECT_DOUBLE_EQ(std::stod(table[10][0]), c.scope == 1 ? 3000.0 : 3.0);
+        if (c.scope == 1) {
+            // The loss tangent as the chart shows it: 2 / 20.
+            EXPECT_EQ(columns, (std::vector<std::string>{"frequency(MHz)",
+                                                         label(loss) + "(e''/e')"}));
+            for (const auto& row : table) {
+                ASSERT_EQ(row.size(), 2u);
+                EXPECT_NEAR(std::stod(row[1]), 0.1, 0.1 * 2e-3);
+            }
+        } else {
+            EXPECT_EQ(columns,
+                      (std::vector<std::string>{"frequency(GHz)", label(data) + "(e')", "(e'')",
+                                                label(loss) + "(e')", "(e'')"}));
+            for (const auto& row : table) {
+                ASSERT_EQ(row.size(), 5u);
+                for (std::size_t k : {1u, 3u})
+                    EXPECT_NEAR(std::stod(row[k]), 20.0, 20.0 * 1e-3);
+                for (std::size_t k : {2u, 4u})
+                    EXPECT_NEAR(std::stod(row[k]), 2.0, 20.0 * 1e-3);
+            }
+        }
+    }
+}
+
 // "Channels..." of the Calibration menu opens the Channels dialog on the probe channels: a
 // copy of the calibrated channel becomes the active second channel with its "Data" trace, and
 // Delete takes it out again, each through the command history.
