@@ -21,6 +21,7 @@
 #include "programs/vovur/VovurResources.h"
 #include "sim/vna/ProbeAperture.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
+#include "tests/methods/probe/support/OlderSetupFile.h"
 #include "tests/methods/probe/support/SimulatedModules.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
@@ -452,6 +453,52 @@ TEST_F(VovurWindow, TheCsvTraceScopesWriteTheChartsTraces) {
                     EXPECT_NEAR(std::stod(row[k]), 2.0, 20.0 * 1e-3);
             }
         }
+    }
+}
+
+// An older probe file (".tst") opened from "&Open Setup File..." shows its result slots on the
+// chart: the "Data" trace named after slot 0's label and the shown memory slots, each drawing
+// its slot's values.
+TEST_F(VovurWindow, AnOlderSetupFileOpensWithItsResultSlotsOnTheChart) {
+    CProbe& written = *app->Document().Active();
+    written.SetStartFrequency(1e9);
+    written.SetStopFrequency(3e9);
+    written.SetNumPoints(3);
+    written.BuildFrequencyList();
+    const std::vector<std::uint8_t> bytes = probetest::OlderFile(
+        "QRVPravoE3", written, false,
+        {{{"< Water", true, true, 10}, {"", false, false, 0}, {"", true, true, 30},
+          {"< Oil", true, false, 40}}});
+    const std::filesystem::path path = dir / "older.tst";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    velloran::ui::ScriptedFileChooser files;
+    velloran::ui::ScopedFileChooser useFiles(files);
+    files.Answer(path.string());
+    ASSERT_TRUE(app->Frame().RunCommand(velloran::ui::kFileOpen));
+    Wait(50);
+    CNewView& view = app->View();
+    ASSERT_EQ(view.GetPlotCount(), 1);
+    CPlotModel* chart = view.GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetTitle(), "Old title");
+    ASSERT_EQ(chart->GetTraceCount(), 2);
+    const CNewTrace* data = chart->GetTrace(0);
+    EXPECT_EQ(data->GetName(), "Water");
+    EXPECT_EQ(chart->GetTrace(1)->GetName(),
+              "MEM2(Tr" + std::to_string(data->GetNumber()) + ")");
+    const double tags[] = {10, 30};
+    for (int t = 0; t < 2; ++t) {
+        const CNewTrace* trace = chart->GetTrace(t);
+        EXPECT_EQ(trace->GetPlotFormat(), 1) << t;
+        ASSERT_EQ(trace->GetYValues().size(), 3u) << t;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_DOUBLE_EQ(trace->GetYValues()[static_cast<std::size_t>(i)],
+                             probetest::Tagged(tags[t], i).re)
+                << t;
     }
 }
 

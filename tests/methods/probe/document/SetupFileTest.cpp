@@ -16,6 +16,7 @@
 #include "model/containers/DataMemoryMgr.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/Profile.h"
+#include "tests/methods/probe/support/OlderSetupFile.h"
 #include "tests/methods/probe/support/ProbeRecordFixture.h"
 #include "tests/platform/registry/TempDir.h"
 
@@ -216,62 +217,10 @@ TEST(VovurSetupFile, EveryOlderLayoutByItsHeader) {
     }
 }
 
-// One result slot of an older file: its label, flags and the tag its values are made from.
-struct OldSlot {
-    const char* label;
-    bool data;
-    bool shown;
-    double tag;
-};
-
-// Point i of a slot or an array made from tag: (tag + i, tag / 10 + i / 4).
-CComplex Tagged(double tag, int i) {
-    return CComplex(tag + i, tag / 10 + 0.25 * i);
-}
-
-CData TaggedData(double tag, int n) {
-    CData d;
-    for (int i = 0; i < n; ++i)
-        d.Add(Tagged(tag, i));
-    return d;
-}
-
-// A file older than the chart section: header, settings with the charts' titles and the
-// results' time, the four result slots, the formats, then channel written by its own
-// writer: the state block alone, or a one-channel list with the table files.
-std::vector<std::uint8_t> OlderFile(const std::string& header, CProbe& channel, bool list,
-                                    const std::array<OldSlot, 4>& resultSlots) {
-    std::vector<std::uint8_t> bytes;
-    CArchive ar(bytes);
-    ar.WriteTextBlock(header, 200);
-    ar.WriteTextBlock("", 200);
-    SettingsRecord settings;
-    settings.chartTitle = "Old title";
-    settings.chartSubtitle = "Old subtitle";
-    settings.legacyMeasurementTime = 1'000'000'000;
-    settings.Serialize(ar);
-    for (const OldSlot& s : resultSlots) {
-        CMyTrace slot;
-        slot.label = s.label;
-        slot.eArray = TaggedData(s.tag, 3);
-        slot.frequencies = channel.m_freqs;
-        slot.hasData = s.data;
-        slot.shown = s.shown;
-        slot.Serialize(ar);
-    }
-    FormatRecord format;
-    for (int i = 0; i < 11; ++i)
-        format.Serialize(ar);
-    if (list) {
-        ar.WriteInt32(1);              // channels
-        ar.WriteInt32(channel.m_nPort); // the active one's port
-        channel.SerializeWithStdFiles(ar);
-    } else {
-        channel.SerializeState(ar);
-    }
-    ar.Flush();
-    return bytes;
-}
+using probetest::OldSlot;
+using probetest::OlderFile;
+using probetest::Tagged;
+using probetest::TaggedData;
 
 // An older probe file, also one saved as ".tst", opens with its charts rebuilt from its result
 // slots: the file's titles, the "Data" trace of the active channel's results named after
