@@ -34,8 +34,7 @@ void BuildDataTrace(CChartDocument& charts, const LegacyChartSource& s) {
     const int n = s.channel;
     const int chart = charts.GetActivePlotIndex();
     const CMyTrace& data = *s.resultSlots[0];
-    CDataContainer* results =
-        GetActiveMeasMgr()->GetContainer(kMaterialResults, CMeasDataId(n, 0));
+    CDataContainer* results = GetActiveMeasMgr()->GetContainer(kMaterialResults, CMeasDataId(n, 0));
     Stamp(*results, s);
     s.copyResults(data, *results);
 

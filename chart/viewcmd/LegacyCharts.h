@@ -23,11 +23,11 @@ class IChannelFrequencies;
 // What the rebuild reads of the application's document.
 struct LegacyChartSource {
     std::array<const CMyTrace*, 4> resultSlots{}; // result slot 0 and memories 1 to 3; none null
-    std::string title;                      // the document's chart title and subtitle
+    std::string title;                            // the document's chart title and subtitle
     std::string subtitle;
-    int channel = -1;            // the active channel's number; below 1: none, no traces
-    CPortPair ports;             // the port pair the result containers carry
-    std::int64_t timeStamp = 0;  // the file's result time, seconds since 1970
+    int channel = -1;           // the active channel's number; below 1: none, no traces
+    CPortPair ports;            // the port pair the result containers carry
+    std::int64_t timeStamp = 0; // the file's result time, seconds since 1970
     const IChannelFrequencies* channels = nullptr; // the channels' sweeps (may be null)
     // A slot's arrays into a type-8 container of the channel, at the channel's frequencies;
     // the container is then valid.

@@ -25,7 +25,6 @@ const std::vector<ProbeArray>& ProbeArrays();
 
 // A result slot's permittivity into a type-8 container in place of what it held: key 2 at the
 // frequencies, as many points as both hold, a NaN part as -1000000; the container is valid.
-void CopySlotResults(const CMyTrace& slot, const CFreqList& frequencies,
-                     CDataContainer& container);
+void CopySlotResults(const CMyTrace& slot, const CFreqList& frequencies, CDataContainer& container);
 
 } // namespace vovur

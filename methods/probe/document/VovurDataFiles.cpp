@@ -302,8 +302,7 @@ bool CVovurDoc::WriteProbeCsvTraceFile(const std::string& path, int scope, int f
         if (charts != nullptr) {
             const std::optional<std::int64_t> activeDate = datafiles::ActiveTraceDate(*charts);
             out += datafiles::CsvTraceScopeBlocks(
-                datafiles::CollectCsvCharts(*charts, options.activeTraceOnly), options,
-                [&](int n) {
+                datafiles::CollectCsvCharts(*charts, options.activeTraceOnly), options, [&](int n) {
                     const CProbe* probe = channels.GetChannel(n);
                     if (probe == nullptr)
                         return std::string();

@@ -411,7 +411,8 @@ TEST_F(VovurWindow, TheCsvTraceScopesWriteTheChartsTraces) {
         bool displayedEnabled = false;
         velloran::ui::test::WhenModal([&](QWidget* modal) {
             modal->findChild<QRadioButton*>(QStringLiteral("scope%1").arg(c.scope))->click();
-            auto* format = modal->findChild<QRadioButton*>(QStringLiteral("format%1").arg(c.format));
+            auto* format =
+                modal->findChild<QRadioButton*>(QStringLiteral("format%1").arg(c.format));
             displayedEnabled =
                 modal->findChild<QRadioButton*>(QStringLiteral("format2"))->isEnabled();
             format->click();
@@ -435,16 +436,15 @@ TEST_F(VovurWindow, TheCsvTraceScopesWriteTheChartsTraces) {
         EXPECT_DOUBLE_EQ(std::stod(table[10][0]), c.scope == 1 ? 3000.0 : 3.0);
         if (c.scope == 1) {
             // The loss tangent as the chart shows it: 2 / 20.
-            EXPECT_EQ(columns, (std::vector<std::string>{"frequency(MHz)",
-                                                         label(loss) + "(e''/e')"}));
+            EXPECT_EQ(columns,
+                      (std::vector<std::string>{"frequency(MHz)", label(loss) + "(e''/e')"}));
             for (const auto& row : table) {
                 ASSERT_EQ(row.size(), 2u);
                 EXPECT_NEAR(std::stod(row[1]), 0.1, 0.1 * 2e-3);
             }
         } else {
-            EXPECT_EQ(columns,
-                      (std::vector<std::string>{"frequency(GHz)", label(data) + "(e')", "(e'')",
-                                                label(loss) + "(e')", "(e'')"}));
+            EXPECT_EQ(columns, (std::vector<std::string>{"frequency(GHz)", label(data) + "(e')",
+                                                         "(e'')", label(loss) + "(e')", "(e'')"}));
             for (const auto& row : table) {
                 ASSERT_EQ(row.size(), 5u);
                 for (std::size_t k : {1u, 3u})
@@ -465,10 +465,11 @@ TEST_F(VovurWindow, AnOlderSetupFileOpensWithItsResultSlotsOnTheChart) {
     written.SetStopFrequency(3e9);
     written.SetNumPoints(3);
     written.BuildFrequencyList();
-    const std::vector<std::uint8_t> bytes = probetest::OlderFile(
-        "QRVPravoE3", written, false,
-        {{{"< Water", true, true, 10}, {"", false, false, 0}, {"", true, true, 30},
-          {"< Oil", true, false, 40}}});
+    const std::vector<std::uint8_t> bytes = probetest::OlderFile("QRVPravoE3", written, false,
+                                                                 {{{"< Water", true, true, 10},
+                                                                   {"", false, false, 0},
+                                                                   {"", true, true, 30},
+                                                                   {"< Oil", true, false, 40}}});
     const std::filesystem::path path = dir / "older.tst";
     {
         std::ofstream out(path, std::ios::binary);
@@ -488,8 +489,7 @@ TEST_F(VovurWindow, AnOlderSetupFileOpensWithItsResultSlotsOnTheChart) {
     ASSERT_EQ(chart->GetTraceCount(), 2);
     const CNewTrace* data = chart->GetTrace(0);
     EXPECT_EQ(data->GetName(), "Water");
-    EXPECT_EQ(chart->GetTrace(1)->GetName(),
-              "MEM2(Tr" + std::to_string(data->GetNumber()) + ")");
+    EXPECT_EQ(chart->GetTrace(1)->GetName(), "MEM2(Tr" + std::to_string(data->GetNumber()) + ")");
     const double tags[] = {10, 30};
     for (int t = 0; t < 2; ++t) {
         const CNewTrace* trace = chart->GetTrace(t);

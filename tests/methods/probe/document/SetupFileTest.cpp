@@ -217,8 +217,8 @@ TEST(VovurSetupFile, EveryOlderLayoutByItsHeader) {
     }
 }
 
-using probetest::OldSlot;
 using probetest::OlderFile;
+using probetest::OldSlot;
 using probetest::Tagged;
 using probetest::TaggedData;
 
@@ -317,10 +317,11 @@ TEST(VovurSetupFile, AnOlderFileWithoutResultsOpensWithAnEmptyChart) {
     CProbe& written = *old.doc.Active();
     written.SetNumPoints(3);
     written.BuildFrequencyList();
-    const std::vector<std::uint8_t> bytes =
-        OlderFile("QRVPravoE3", written, false,
-                  {{{"< Data", false, true, 1}, {"", true, true, 2}, {"", false, false, 3},
-                    {"", false, false, 4}}});
+    const std::vector<std::uint8_t> bytes = OlderFile("QRVPravoE3", written, false,
+                                                      {{{"< Data", false, true, 1},
+                                                        {"", true, true, 2},
+                                                        {"", false, false, 3},
+                                                        {"", false, false, 4}}});
     Doc d;
     vovur::setup::LoadBytes(
         d.doc, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));

@@ -39,7 +39,7 @@ inline CData TaggedData(double tag, int n) {
 // results' time, the four result slots, the formats, then channel written by its own
 // writer: the state block alone, or a one-channel list with the table files.
 inline std::vector<std::uint8_t> OlderFile(const std::string& header, CProbe& channel, bool list,
-                                    const std::array<OldSlot, 4>& resultSlots) {
+                                           const std::array<OldSlot, 4>& resultSlots) {
     std::vector<std::uint8_t> bytes;
     CArchive ar(bytes);
     ar.WriteTextBlock(header, 200);
@@ -62,7 +62,7 @@ inline std::vector<std::uint8_t> OlderFile(const std::string& header, CProbe& ch
     for (int i = 0; i < 11; ++i)
         format.Serialize(ar);
     if (list) {
-        ar.WriteInt32(1);              // channels
+        ar.WriteInt32(1);               // channels
         ar.WriteInt32(channel.m_nPort); // the active one's port
         channel.SerializeWithStdFiles(ar);
     } else {
