@@ -7,11 +7,21 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <thread>
 
 namespace velloran::usbcal {
 
 KernelModuleBus::~KernelModuleBus() = default;
+
+std::unique_ptr<KernelHandle> KernelModuleBus::serve(std::unique_ptr<kernel::UserFile> file) {
+    stranded_->joinEnded();
+    try {
+        return std::make_unique<KernelHandle>(std::move(file), stranded_, limit_);
+    } catch (const std::exception&) {
+        return nullptr; // no thread to be had: the path is not openable now
+    }
+}
 
 std::optional<std::string> KernelModuleBus::hardwareId(const std::string& link) {
     std::unique_ptr<kernel::UserFile> file;
@@ -25,12 +35,13 @@ std::optional<std::string> KernelModuleBus::hardwareId(const std::string& link) 
     }
     if (!kernel::ntSuccess(s) || !file)
         return std::nullopt;
-    stranded_->joinEnded();
-    KernelHandle handle(std::move(file), stranded_, limit_);
+    const std::unique_ptr<KernelHandle> handle = serve(std::move(file));
+    if (!handle)
+        return std::nullopt;
     std::array<std::byte, 18> descriptor{};
     ZebDriverWrapperRev2Native block;
     block.init({0x80, 6, 0x0100, 0, 18}, descriptor.data());
-    const auto r = handle.controlResult(block.controlCode(), block.inBuffer(), descriptor);
+    const auto r = handle->controlResult(block.controlCode(), block.inBuffer(), descriptor);
     if (!r || !kernel::ntSuccess(r->status) || r->information < 14)
         return std::nullopt;
     const auto word = [&](std::size_t at) {
@@ -59,8 +70,7 @@ std::unique_ptr<ModuleHandle> KernelModuleBus::open(const std::string& path, int
     std::unique_ptr<kernel::UserFile> file;
     if (!kernel::ntSuccess(kernel::UserFile::open(kernel_, path, file, process32Bit)) || !file)
         return nullptr;
-    stranded_->joinEnded();
-    return std::make_unique<KernelHandle>(std::move(file), stranded_, limit_);
+    return serve(std::move(file));
 }
 
 int KernelModuleBus::watch(std::function<void()> changed) {

@@ -35,6 +35,8 @@ public:
 
 private:
     std::optional<std::string> hardwareId(const std::string& link);
+    // The opened file behind a handle of its own; null when none can be made.
+    std::unique_ptr<KernelHandle> serve(std::unique_ptr<kernel::UserFile> file);
     kernel::Kernel& kernel_;
     std::chrono::milliseconds limit_;
     std::shared_ptr<StrandedRequests> stranded_ = std::make_shared<StrandedRequests>();
