@@ -7,39 +7,21 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <thread>
 
 namespace velloran::usbcal {
 
-namespace {
-
-class KernelHandle final : public ModuleHandle {
-public:
-    explicit KernelHandle(std::unique_ptr<kernel::UserFile> file) : file_(std::move(file)) {}
-    bool control(std::uint32_t code, std::span<const std::byte> in,
-                 std::span<std::byte> out) override {
-        return kernel::ntSuccess(file_->control(code, in, out).status);
-    }
-    std::optional<std::size_t> read(std::span<std::byte> data) override {
-        const auto r = file_->read(data);
-        if (!kernel::ntSuccess(r.status))
-            return std::nullopt;
-        return static_cast<std::size_t>(r.information);
-    }
-    std::optional<std::size_t> write(std::span<const std::byte> data) override {
-        const auto r = file_->write(data);
-        if (!kernel::ntSuccess(r.status))
-            return std::nullopt;
-        return static_cast<std::size_t>(r.information);
-    }
-
-private:
-    std::unique_ptr<kernel::UserFile> file_;
-};
-
-} // namespace
-
 KernelModuleBus::~KernelModuleBus() = default;
+
+std::unique_ptr<KernelHandle> KernelModuleBus::serve(std::unique_ptr<kernel::UserFile> file) {
+    stranded_->joinEnded();
+    try {
+        return std::make_unique<KernelHandle>(std::move(file), stranded_, limit_);
+    } catch (const std::exception&) {
+        return nullptr; // no thread to be had: the path is not openable now
+    }
+}
 
 std::optional<std::string> KernelModuleBus::hardwareId(const std::string& link) {
     std::unique_ptr<kernel::UserFile> file;
@@ -53,11 +35,14 @@ std::optional<std::string> KernelModuleBus::hardwareId(const std::string& link) 
     }
     if (!kernel::ntSuccess(s) || !file)
         return std::nullopt;
+    const std::unique_ptr<KernelHandle> handle = serve(std::move(file));
+    if (!handle)
+        return std::nullopt;
     std::array<std::byte, 18> descriptor{};
     ZebDriverWrapperRev2Native block;
     block.init({0x80, 6, 0x0100, 0, 18}, descriptor.data());
-    const auto r = file->control(block.controlCode(), block.inBuffer(), descriptor);
-    if (!kernel::ntSuccess(r.status) || r.information < 14)
+    const auto r = handle->controlResult(block.controlCode(), block.inBuffer(), descriptor);
+    if (!r || !kernel::ntSuccess(r->status) || r->information < 14)
         return std::nullopt;
     const auto word = [&](std::size_t at) {
         return static_cast<unsigned>(descriptor[at]) | static_cast<unsigned>(descriptor[at + 1])
@@ -85,7 +70,7 @@ std::unique_ptr<ModuleHandle> KernelModuleBus::open(const std::string& path, int
     std::unique_ptr<kernel::UserFile> file;
     if (!kernel::ntSuccess(kernel::UserFile::open(kernel_, path, file, process32Bit)) || !file)
         return nullptr;
-    return std::make_unique<KernelHandle>(std::move(file));
+    return serve(std::move(file));
 }
 
 int KernelModuleBus::watch(std::function<void()> changed) {

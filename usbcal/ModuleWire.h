@@ -29,9 +29,6 @@ namespace velloran::usbcal::wire {
 // No block of the protocol is larger: a request announcing more is refused.
 inline constexpr std::size_t kMaxBlock = std::size_t(16) << 20;
 
-// kusbtmc's native send-request block: the data pointer's place (64 bits, host order).
-inline constexpr std::size_t kSendRequestPointerAt = 8;
-
 inline bool sendAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);

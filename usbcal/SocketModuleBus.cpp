@@ -2,6 +2,7 @@
 
 #include "driver/Kusbtmc.h"
 #include "usbcal/ModuleWire.h"
+#include "usbcal/SendRequestBlock.h"
 #include "usbcal/WaitCancel.h"
 
 #include <atomic>
@@ -14,29 +15,19 @@
 namespace velloran::usbcal {
 namespace {
 
-// An answer that does not come within this time fails its request, as kusbtmc cancels a
-// USB request of its own after as long; the caller's cancel check ends the wait sooner.
-constexpr std::chrono::seconds kAnswerLimit{120};
-
+// An answer that does not come within the answer limit, or that the caller's check stops
+// waiting for, fails its request.
 wire::Patience answerPatience() {
-    return wire::Patience(
-        [](std::chrono::milliseconds waited) {
-            return !waitCancelled(waited) && waited < kAnswerLimit;
-        },
-        kCancelSlice);
+    return wire::Patience([](std::chrono::milliseconds waited) { return keepWaiting(waited); },
+                          kCancelSlice);
 }
 
-// The bytes a host-to-device send request's native block points at; empty otherwise.
-std::string_view sentData(std::uint32_t code, std::span<const std::byte> in) {
-    if (code != driver::USBTMC_SEND_REQUEST || in.size() != driver::kSendRequestBytes)
+// The wire carries the native block only (ModuleWire.h).
+std::string_view sentBytes(std::uint32_t code, std::span<const std::byte> in) {
+    if (in.size() != driver::kSendRequestBytes)
         return {};
-    const auto* b = reinterpret_cast<const std::uint8_t*>(in.data());
-    const std::size_t length = b[6] | (b[7] << 8);
-    std::uint64_t pointer = 0;
-    std::memcpy(&pointer, b + wire::kSendRequestPointerAt, 8);
-    if ((b[0] & 0x80) || length == 0 || pointer == 0)
-        return {};
-    return {reinterpret_cast<const char*>(static_cast<std::uintptr_t>(pointer)), length};
+    const auto data = sentData(code, in);
+    return {reinterpret_cast<const char*>(data.data()), data.size()};
 }
 
 class SocketHandle final : public ModuleHandle {
@@ -58,7 +49,7 @@ public:
                  .u32(code)
                  .block({reinterpret_cast<const char*>(in.data()), in.size()})
                  .u32(static_cast<std::uint32_t>(out.size()))
-                 .block(sentData(code, in))
+                 .block(sentBytes(code, in))
                  .send(fd_) ||
             !wire::readU8(fd_, ok, &patience) ||
             !wire::readBlock(fd_, answer, out.size(), &patience))

@@ -26,6 +26,10 @@ bool waitCancelled(std::chrono::milliseconds waited) {
     return current.cancelled;
 }
 
+bool keepWaiting(std::chrono::milliseconds waited, std::chrono::milliseconds limit) {
+    return !waitCancelled(waited) && waited < limit;
+}
+
 CancelFrame::CancelFrame() {
     current.cancelled = false;
 }

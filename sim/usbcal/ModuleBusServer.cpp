@@ -2,6 +2,7 @@
 
 #include "driver/Kusbtmc.h"
 #include "usbcal/ModuleWire.h"
+#include "usbcal/SendRequestBlock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -146,10 +147,10 @@ void ModuleBusServer::serveHandle(int fd, usbcal::ModuleHandle& handle) {
                     sent.empty()
                         ? 0
                         : static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(sent.data()));
-                std::memcpy(in.data() + wire::kSendRequestPointerAt, &here, 8);
+                std::memcpy(in.data() + usbcal::kSendRequestPointerAt, &here, 8);
             } else if (code == driver::USBTMC_SEND_REQUEST &&
                        in.size() == driver::kSendRequestBytes32) {
-                std::memset(in.data() + wire::kSendRequestPointerAt, 0, 4);
+                std::memset(in.data() + usbcal::kSendRequestPointerAt, 0, 4);
             }
             std::vector<std::byte> out(outSize);
             const bool ok = handle.control(

@@ -1,7 +1,7 @@
 #include "platform/file/AtomicFile.h"
 
 #include "tests/platform/file/FileTestFolder.h"
-#include "tests/platform/file/SmallDisk.h"
+#include "tests/platform/file/ReplacementChecks.h"
 
 #include <atomic>
 #include <cerrno>
@@ -158,20 +158,7 @@ TEST(AtomicFile, ReadersSeeTheOldOrTheNewFileWhole) {
 }
 
 TEST(AtomicFile, AReplacedFileKeepsItsPermissions) {
-    FileTestFolder dir;
-    const auto target = dir / "registry.txt";
-    const mode_t saved = ::umask(022);
-    for (const mode_t mode : {0600, 0640, 0660, 0755, 0444}) {
-        FileTestFolder::write(target, "old");
-        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
-        const WriteResult r = writeFileAtomically(target, "new");
-        ASSERT_TRUE(r.ok()) << r.what;
-        struct stat st {};
-        ASSERT_EQ(::stat(target.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
-        EXPECT_EQ(FileTestFolder::read(target), "new");
-    }
-    ::umask(saved);
+    velloran::testing::expectPermissionsKept(writeFileAtomically, {0600, 0640, 0660, 0755, 0444});
 }
 
 // What the operator is told names the file and says why in plain words.
@@ -180,9 +167,9 @@ TEST(AtomicFile, AFailureSaysItsCauseInPlainWords) {
     const auto missing = dir / "no-such-folder" / "x.tst";
     const WriteResult r = writeFileAtomically(missing, "bytes");
     EXPECT_EQ(r.error, ENOENT);
-    EXPECT_EQ(velloran::file::describeFailure(missing, r),
-              missing.string() + ": the folder " + (dir / "no-such-folder").string() +
-                  " does not exist");
+    EXPECT_EQ(velloran::file::describeFailure(missing, r), missing.string() + ": the folder " +
+                                                               (dir / "no-such-folder").string() +
+                                                               " does not exist");
 
     std::filesystem::create_directories(dir / "locked");
     ::chmod((dir / "locked").c_str(), 0500);
@@ -191,28 +178,13 @@ TEST(AtomicFile, AFailureSaysItsCauseInPlainWords) {
     ::chmod((dir / "locked").c_str(), 0700);
     if (::geteuid() != 0) {
         EXPECT_EQ(refused.error, EACCES);
-        EXPECT_EQ(refused.cause, "no permission to write in the folder " + (dir / "locked").string());
+        EXPECT_EQ(refused.cause,
+                  "no permission to write in the folder " + (dir / "locked").string());
     }
 }
 
 TEST(AtomicFile, OnAFullDiskTheOldFileStaysAndNothingIsLeft) {
-    FileTestFolder dir;
-    std::filesystem::create_directories(dir / "disk");
-    const auto target = dir / "disk" / "setup.tst";
-    const int code = velloran::testing::onSmallDisk(dir / "disk", 64 * 1024, [&] {
-        FileTestFolder::write(target, "old content");
-        const WriteResult r = writeFileAtomically(target, std::string(1 << 20, 'n'));
-        if (r.ok() || r.replaced || r.error != ENOSPC || r.cause != "the disk is full")
-            return 3;
-        if (FileTestFolder::read(target) != "old content")
-            return 4;
-        std::size_t entries = 0;
-        for (const auto& e : std::filesystem::directory_iterator(dir / "disk")) {
-            (void)e;
-            ++entries;
-        }
-        return entries == 1 ? 0 : 5;
-    });
+    const int code = velloran::testing::replaceOnAFullDisk(writeFileAtomically);
     if (code == velloran::testing::kNoSmallDisk)
         GTEST_SKIP() << "no mount namespace for a small tmpfs";
     EXPECT_EQ(code, 0);
@@ -223,8 +195,8 @@ namespace {
 bool writesInto(pid_t pid, const std::filesystem::path& folder) {
     std::error_code ec;
     const std::string prefix = folder.string() + "/";
-    for (const auto& fd : std::filesystem::directory_iterator(
-             "/proc/" + std::to_string(pid) + "/fd", ec)) {
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
         const auto target = std::filesystem::read_symlink(fd.path(), ec);
         if (!ec && target.string().rfind(prefix, 0) == 0)
             return true;

@@ -1,7 +1,7 @@
 #include "platform/file/AtomicWriter.h"
 
 #include "tests/platform/file/FileTestFolder.h"
-#include "tests/platform/file/SmallDisk.h"
+#include "tests/platform/file/ReplacementChecks.h"
 
 #include <cerrno>
 #include <csignal>
@@ -84,20 +84,11 @@ TEST(AtomicWriter, AWriterNotCommittedLeavesTheOldFile) {
 }
 
 TEST(AtomicWriter, AReplacedFileKeepsItsPermissions) {
-    FileTestFolder dir;
-    const auto target = dir / "registry.txt";
-    const mode_t saved = ::umask(022);
-    for (const mode_t mode : {0600, 0640, 0755, 0444}) {
-        FileTestFolder::write(target, "old");
-        ASSERT_EQ(::chmod(target.c_str(), mode), 0);
-        const WriteResult r = writeInPieces(target, "new bytes", 2);
-        ASSERT_TRUE(r.ok()) << r.what;
-        struct stat st {};
-        ASSERT_EQ(::stat(target.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
-        EXPECT_EQ(FileTestFolder::read(target), "new bytes");
-    }
-    ::umask(saved);
+    velloran::testing::expectPermissionsKept(
+        [](const auto& target, const std::string& bytes) {
+            return writeInPieces(target, bytes, 2);
+        },
+        {0600, 0640, 0755, 0444});
 }
 
 // The failure of the opening, of a piece or of the rename is what commit() answers; the
@@ -161,23 +152,10 @@ TEST(AtomicWriter, APieceCutShortEndsTheWriteAndKeepsTheOldFile) {
 }
 
 TEST(AtomicWriter, OnAFullDiskTheOldFileStaysAndNothingIsLeft) {
-    FileTestFolder dir;
-    std::filesystem::create_directories(dir / "disk");
-    const auto target = dir / "disk" / "setup.tst";
-    const int code = velloran::testing::onSmallDisk(dir / "disk", 64 * 1024, [&] {
-        FileTestFolder::write(target, "old content");
-        const WriteResult r = writeInPieces(target, std::string(1 << 20, 'n'), 1 << 14);
-        if (r.ok() || r.replaced || r.error != ENOSPC || r.cause != "the disk is full")
-            return 3;
-        if (FileTestFolder::read(target) != "old content")
-            return 4;
-        std::size_t entries = 0;
-        for (const auto& e : std::filesystem::directory_iterator(dir / "disk")) {
-            (void)e;
-            ++entries;
-        }
-        return entries == 1 ? 0 : 5;
-    });
+    const int code =
+        velloran::testing::replaceOnAFullDisk([](const auto& target, const std::string& bytes) {
+            return writeInPieces(target, bytes, 1 << 14);
+        });
     if (code == velloran::testing::kNoSmallDisk)
         GTEST_SKIP() << "no mount namespace for a small tmpfs";
     EXPECT_EQ(code, 0);

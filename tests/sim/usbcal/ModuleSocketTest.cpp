@@ -27,15 +27,25 @@ using namespace usbcaltest;
 
 namespace {
 
-TEST(ModuleSocket, TheLibraryServesAnotherProcesssModulesAsItsOwn) {
+// One module of generation 3 under kusbtmc in this process, served on a socket, and the
+// socket bus that reaches it as another process would.
+struct ServedModule {
     RuntimeFolder runtime;
     sim::ModuleRack rack;
     sim::CalibrationModule* module = rack.plug(levelThree());
-    ASSERT_NE(module, nullptr);
     usbcal::KernelModuleBus served{rack.kernel()};
-    const std::string path = runtime.path + "/modules.sock";
-    sim::ModuleBusServer server(served, path);
-    usbcal::SocketModuleBus remote(path);
+    std::string path = runtime.path + "/modules.sock";
+    sim::ModuleBusServer server{served, path};
+    usbcal::SocketModuleBus remote{path};
+};
+
+TEST(ModuleSocket, TheLibraryServesAnotherProcesssModulesAsItsOwn) {
+    ServedModule m;
+    sim::ModuleRack& rack = m.rack;
+    sim::CalibrationModule* module = m.module;
+    ASSERT_NE(module, nullptr);
+    usbcal::KernelModuleBus& served = m.served;
+    usbcal::SocketModuleBus& remote = m.remote;
     for (int interfaceClass : {0, 1, 2}) {
         const auto here = served.members(interfaceClass);
         const auto there = remote.members(interfaceClass);
@@ -85,15 +95,10 @@ TEST(ModuleSocket, TheLibraryServesAnotherProcesssModulesAsItsOwn) {
 }
 
 TEST(ModuleSocket, TheCallersCheckEndsTheWaitForAModuleThatNeverAnswers) {
-    RuntimeFolder runtime;
-    sim::ModuleRack rack;
-    sim::CalibrationModule* module = rack.plug(levelThree());
+    ServedModule m;
+    sim::CalibrationModule* module = m.module;
     ASSERT_NE(module, nullptr);
-    usbcal::KernelModuleBus served{rack.kernel()};
-    const std::string path = runtime.path + "/modules.sock";
-    sim::ModuleBusServer server(served, path);
-    usbcal::SocketModuleBus remote(path);
-    auto app = std::make_shared<usbcal::VexadrvrApp>(remote, usbcal::HardwareIds::testValues(),
+    auto app = std::make_shared<usbcal::VexadrvrApp>(m.remote, usbcal::HardwareIds::testValues(),
                                                      std::make_shared<usbcal::FileLock>());
     app->start();
     usbcal::installApp(app);
@@ -152,12 +157,10 @@ int connectTo(const std::string& path) {
 }
 
 TEST(ModuleSocket, RequestsItCannotTakeEndTheirConnectionAndNothingElse) {
-    RuntimeFolder runtime;
-    sim::ModuleRack rack;
-    ASSERT_NE(rack.plug(levelThree()), nullptr);
-    usbcal::KernelModuleBus served{rack.kernel()};
-    const std::string path = runtime.path + "/modules.sock";
-    sim::ModuleBusServer server(served, path);
+    ServedModule m;
+    ASSERT_NE(m.module, nullptr);
+    usbcal::KernelModuleBus& served = m.served;
+    const std::string& path = m.path;
     EXPECT_THROW(sim::ModuleBusServer(served, path), std::runtime_error) << "a live socket";
     const std::string link = served.members(2).at(0).path;
     struct Case {
@@ -192,10 +195,9 @@ TEST(ModuleSocket, RequestsItCannotTakeEndTheirConnectionAndNothingElse) {
         EXPECT_LE(total, 1);
         ::close(fd);
     }
-    usbcal::SocketModuleBus remote(path);
-    EXPECT_EQ(remote.members(2).size(), 1u) << "the server still serves";
-    EXPECT_EQ(remote.open("nothing", 2, 3, 0, false), nullptr);
-    usbcal::SocketModuleBus nobody(runtime.path + "/none.sock");
+    EXPECT_EQ(m.remote.members(2).size(), 1u) << "the server still serves";
+    EXPECT_EQ(m.remote.open("nothing", 2, 3, 0, false), nullptr);
+    usbcal::SocketModuleBus nobody(m.runtime.path + "/none.sock");
     EXPECT_TRUE(nobody.members(2).empty());
     EXPECT_EQ(nobody.open(link, 2, 3, 0, false), nullptr);
 }

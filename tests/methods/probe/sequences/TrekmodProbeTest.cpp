@@ -9,6 +9,7 @@
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/probe/support/ProbeOperator.h"
 #include "tests/methods/probe/support/SimulatedModules.h"
+#include "tests/methods/probe/support/TrekmodProbeChannel.h"
 
 #include <complex>
 #include <filesystem>
@@ -18,85 +19,27 @@
 
 namespace {
 
-using probetest::ProbeOperator;
-using probetest::TestProbeHost;
+using probetest::ProbeAnalyzer;
 using cplx = std::complex<double>;
 
 constexpr double kBound = 1e-4; // relative error of a calibrated result
 
-// A handheld of the series that uses an outside calibration module.
-velloran::sim::AnalyzerConfig ProbeAnalyzer(int probeType) {
-    velloran::sim::AnalyzerConfig c;
-    c.identification = "Trekla,T4451A,SIM0001,1.0";
-    c.probe.fitted = true;
-    c.probe.probeType = probeType;
-    return c;
-}
-
-class TrekmodProbe {
+// Connected and set up at once.
+class TrekmodProbe : public probetest::TrekmodProbeChannel {
 public:
-    explicit TrekmodProbe(int probeType, velloran::sim::AnalyzerConfig config)
-        : peer(std::move(config)) {
-        probe.SetDocument(&host);
-        probe.SetChannelNumber(1);
-        probe.m_nProbeType = probeType;
-        probe.SetStartFrequency(300e6);
-        probe.SetStopFrequency(3e9);
-        probe.SetNumPoints(11);
-        probe.SetInstrument(peer.meas);
-        probe.InitInstrument();
-        probe.SetUpInstrument();
-        probe.CloseStatusDialog();
+    TrekmodProbe(int probeType, velloran::sim::AnalyzerConfig config)
+        : TrekmodProbeChannel(std::move(config), probeType) {
+        Connect();
+        SetUp();
     }
     explicit TrekmodProbe(int probeType) : TrekmodProbe(probeType, ProbeAnalyzer(probeType)) {}
-
-    // Tells the simulator what is under the probe now.
-    std::function<void()> Under(std::string line) {
-        return [this, line] { EXPECT_EQ(Control(line), "OK") << line; };
-    }
-    std::string Control(const std::string& line) {
-        return peer.analyzer([&](velloran::sim::Analyzer& a) {
-            return velloran::sim::probeControl(a.config().probe, line);
-        });
-    }
-    // The largest relative error of the channel's result against eps (e' - j e'').
-    double WorstError(cplx eps) const {
-        double worst = 0.0;
-        const CData& r = probe.m_result;
-        EXPECT_EQ(r.GetSize(), 11);
-        for (int i = 0; i < r.GetSize(); ++i) {
-            const cplx got(r[i].re, -r[i].im);
-            worst = std::max(worst, std::abs(got - eps) / std::abs(eps));
-        }
-        return worst;
-    }
-    double MeasureSample(cplx eps) {
-        EXPECT_EQ(Control("probe epsilon " + std::to_string(eps.real()) + "," +
-                          std::to_string(eps.imag())),
-                  "OK");
-        EXPECT_TRUE(probe.Measure(false));
-        return WorstError(eps);
-    }
-
-    ProbeOperator who;
-    TestProbeHost host;
-    trektest::TrekmodPeer peer;
-    CProbe probe;
 };
-
-void AirShortWater(TrekmodProbe& t) {
-    t.probe.m_nCalType = 1;
-    t.who.Measure(t.Under("probe air"));
-    t.who.Measure(t.Under("probe short"));
-    t.who.Measure(t.Under("probe water 25"));
-    t.who.Measure();
-}
 
 TEST(TrekmodProbe, AirShortWaterCalibrationOfEveryProbeTypeGivesTheSample) {
     for (int type = 0; type <= 3; ++type) {
         SCOPED_TRACE(type);
         TrekmodProbe t(type);
-        AirShortWater(t);
+        t.AirShortWater();
         ASSERT_TRUE(t.probe.Calibrate());
         EXPECT_TRUE(t.probe.m_bCalibrated);
         EXPECT_EQ(t.who.Left(), 0u);
@@ -157,7 +100,7 @@ TEST(TrekmodProbe, UserStandardsFromTableFiles) {
 
 TEST(TrekmodProbe, ARefreshByOneStandardUndoesTheDrift) {
     TrekmodProbe t(1);
-    AirShortWater(t);
+    t.AirShortWater();
     ASSERT_TRUE(t.probe.Calibrate());
     const cplx sample(20.0, -2.0);
     ASSERT_LT(t.MeasureSample(sample), kBound);
@@ -176,54 +119,25 @@ TEST(TrekmodProbe, ARefreshByTheModuleUndoesTheDrift) {
         auto config = ProbeAnalyzer(1);
         config.probe.moduleFitted = true;
         config.probe.moduleTurned = turned;
-        ProbeOperator who;
-        TestProbeHost host;
-        trektest::TrekmodPeer sim(config);
+        probetest::TrekmodProbeChannel t(config);
         // The module library is in place before the channel meets its analyzer.
-        probetest::FixtureModuleLibrary library(sim.sim.server);
+        probetest::FixtureModuleLibrary library(t.peer.sim.server);
         probetest::UseLibrary use(library);
-        CProbe probe;
-        probe.SetDocument(&host);
-        probe.SetChannelNumber(1);
+        CProbe& probe = t.probe;
         probe.m_nRefreshStd = 3;
-        probe.SetStartFrequency(300e6);
-        probe.SetStopFrequency(3e9);
-        probe.SetNumPoints(11);
-        probe.SetInstrument(sim.meas);
-        probe.InitInstrument(); // finds the module and its direction
+        t.Connect(); // finds the module and its direction
         EXPECT_TRUE(probe.m_bModuleDirKnown);
         EXPECT_EQ(probe.m_bModuleSideA, !turned);
         EXPECT_TRUE(probe.m_module.IsSelected());
         EXPECT_EQ(probe.m_module.m_strModule, "Model: VX4420, S/N SN000001");
-        probe.SetUpInstrument();
-        probe.CloseStatusDialog();
-        auto under = [&](std::string line) {
-            return [&, line] {
-                sim.analyzer([&](velloran::sim::Analyzer& a) {
-                    return velloran::sim::probeControl(a.config().probe, line);
-                });
-            };
-        };
-        probe.m_nCalType = 1;
-        who.Measure(under("probe air"));
-        who.Measure(under("probe short"));
-        who.Measure(under("probe water 25"));
-        who.Measure();
+        t.SetUp();
+        t.AirShortWater();
         ASSERT_TRUE(probe.Calibrate());
         EXPECT_EQ(probe.m_moduleOpen.GetSize(), 11);
         const cplx sample(20.0, -2.0);
-        auto measure = [&] {
-            under("probe epsilon 20,-2")();
-            EXPECT_TRUE(probe.Measure(false));
-            double worst = 0;
-            for (int i = 0; i < probe.m_result.GetSize(); ++i)
-                worst = std::max(worst, std::abs(cplx(probe.m_result[i].re, -probe.m_result[i].im) -
-                                                 sample) /
-                                            std::abs(sample));
-            return worst;
-        };
+        const auto measure = [&] { return t.MeasureSample(sample); };
         EXPECT_LT(measure(), kBound);
-        under("probe drift 0.03,8e-12")();
+        t.Under("probe drift 0.03,8e-12")();
         EXPECT_GT(measure(), 100 * kBound);
         library.calls.clear();
         ASSERT_TRUE(probe.RefreshCalibration()); // the module: no prompt
@@ -233,7 +147,7 @@ TEST(TrekmodProbe, ARefreshByTheModuleUndoesTheDrift) {
                                             "one-port " + side + " short 0",
                                             "one-port " + side + " load 0", "thru 0 1 0"}));
         EXPECT_LT(measure(), kBound);
-        EXPECT_TRUE(who.unscripted.empty());
+        EXPECT_TRUE(t.who.unscripted.empty());
     }
 }
 
@@ -244,7 +158,7 @@ TEST(TrekmodProbe, TheBuiltInStandardsOfTheHandheldStandInForTheModule) {
     t.probe.m_nRefreshStd = 3;
     EXPECT_TRUE(t.probe.IsModuleInternal());
     EXPECT_TRUE(t.probe.m_module.IsSelected());
-    AirShortWater(t);
+    t.AirShortWater();
     ASSERT_TRUE(t.probe.Calibrate());
     EXPECT_EQ(t.probe.m_moduleOpen.GetSize(), 11);
     EXPECT_LT(t.MeasureSample({20.0, -2.0}), kBound);
@@ -258,8 +172,8 @@ TEST(TrekmodProbe, TheBuiltInStandardsOfTheHandheldStandInForTheModule) {
     t.peer.sim.server.log().clear();
     ASSERT_TRUE(t.probe.RefreshWithModule());
     const auto log = t.peer.messages();
-    for (const char* incal : {"DIAG:INCAL OPEN", "DIAG:INCAL SHORT", "DIAG:INCAL LOAD",
-                              "DIAG:INCAL PORT"})
+    for (const char* incal :
+         {"DIAG:INCAL OPEN", "DIAG:INCAL SHORT", "DIAG:INCAL LOAD", "DIAG:INCAL PORT"})
         EXPECT_NE(std::find(log.begin(), log.end(), incal), log.end()) << incal;
     EXPECT_LT(t.MeasureSample({20.0, -2.0}), kBound);
 }

@@ -10,19 +10,17 @@
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/probe/support/ProbeOperator.h"
 #include "tests/methods/probe/support/SimulatedModules.h"
+#include "tests/methods/probe/support/TrekmodProbeChannel.h"
 #include "tests/methods/probe/support/UsbcalSwitchLibrary.h"
 #include "tests/usbcal/UsbcalPeer.h"
 #include "usbcal/SocketModuleBus.h"
 
 #include <chrono>
-#include <complex>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
 
 namespace {
-
-using cplx = std::complex<double>;
 
 TEST(UsbcalModuleProbe, TheModuleRefreshUndoesTheDriftThroughTheModuleLibrary) {
     for (bool turned : {false, true}) {
@@ -31,60 +29,28 @@ TEST(UsbcalModuleProbe, TheModuleRefreshUndoesTheDriftThroughTheModuleLibrary) {
         velloran::sim::CalibrationModule* module = modules.plug(usbcaltest::levelThree());
         ASSERT_NE(module, nullptr);
         modules.start();
-        velloran::sim::AnalyzerConfig config;
-        config.identification = "Trekla,T4451A,SIM0001,1.0";
-        config.probe.fitted = true;
+        auto config = probetest::ProbeAnalyzer();
         config.probe.moduleFitted = true;
         config.probe.moduleTurned = turned;
-        trektest::TrekmodPeer sim(config);
-        probetest::BridgeModule(*module, sim.sim.server);
+        probetest::TrekmodProbeChannel t(config);
+        probetest::BridgeModule(*module, t.peer.sim.server);
         probetest::UsbcalSwitchLibrary library;
         probetest::UseLibrary use(library);
 
-        probetest::ProbeOperator who;
-        probetest::TestProbeHost host;
-        CProbe probe;
-        probe.SetDocument(&host);
-        probe.SetChannelNumber(1);
+        CProbe& probe = t.probe;
         probe.m_nRefreshStd = 3;
-        probe.SetStartFrequency(300e6);
-        probe.SetStopFrequency(3e9);
-        probe.SetNumPoints(11);
-        probe.SetInstrument(sim.meas);
-        probe.InitInstrument();
+        t.Connect();
         ASSERT_TRUE(probe.m_module.IsSelected());
         EXPECT_EQ(probe.m_module.m_strModule, "Model: VX4420, S/N SN000001");
         EXPECT_EQ(probe.m_bModuleSideA, !turned);
-        probe.SetUpInstrument();
-        probe.CloseStatusDialog();
+        t.SetUp();
         EXPECT_EQ(module->switchState(), velloran::usbcal::kThruState);
 
-        auto under = [&](std::string line) {
-            return [&sim, line] {
-                sim.analyzer([&](velloran::sim::Analyzer& a) {
-                    return velloran::sim::probeControl(a.config().probe, line);
-                });
-            };
-        };
-        probe.m_nCalType = 1;
-        who.Measure(under("probe air"));
-        who.Measure(under("probe short"));
-        who.Measure(under("probe water 25"));
-        who.Measure();
+        t.AirShortWater();
         ASSERT_TRUE(probe.Calibrate());
-        const cplx sample(25.0, -3.0);
-        auto worst = [&] {
-            under("probe epsilon 25,-3")();
-            EXPECT_TRUE(probe.Measure(false));
-            double w = 0;
-            for (int i = 0; i < probe.m_result.GetSize(); ++i)
-                w = std::max(w,
-                             std::abs(cplx(probe.m_result[i].re, -probe.m_result[i].im) - sample) /
-                                 std::abs(sample));
-            return w;
-        };
+        const auto worst = [&] { return t.MeasureSample({25.0, -3.0}); };
         EXPECT_LT(worst(), 1e-4);
-        under("probe drift 0.04,-5e-12")();
+        t.Under("probe drift 0.04,-5e-12")();
         EXPECT_GT(worst(), 1e-2);
         module->clearLog();
         ASSERT_TRUE(probe.RefreshWithModule());
@@ -96,7 +62,7 @@ TEST(UsbcalModuleProbe, TheModuleRefreshUndoesTheDriftThroughTheModuleLibrary) {
         EXPECT_LT(worst(), 1e-4);
         // Auto refresh: every measurement first refreshes from the module.
         probe.m_bAutoRefresh = true;
-        under("probe drift 0.01,3e-12")();
+        t.Under("probe drift 0.01,3e-12")();
         EXPECT_LT(worst(), 1e-4);
     }
 }
@@ -239,52 +205,22 @@ TEST(UsbcalModuleProbe, CancelEndsTheWaitForAModuleThatNeverAnswers) {
 TEST(UsbcalModuleProbe, ARefreshGivenUpForASilentModuleKeepsTheCalibration) {
     SocketModule m;
     ASSERT_NE(m.module, nullptr);
-    velloran::sim::AnalyzerConfig config;
-    config.identification = "Trekla,T4451A,SIM0001,1.0";
-    config.probe.fitted = true;
+    auto config = probetest::ProbeAnalyzer();
     config.probe.moduleFitted = true;
-    trektest::TrekmodPeer sim(config);
-    probetest::BridgeModule(*m.module, sim.sim.server);
+    probetest::TrekmodProbeChannel t(config);
+    probetest::BridgeModule(*m.module, t.peer.sim.server);
     probetest::UsbcalSwitchLibrary library;
     probetest::UseLibrary use(library);
-    probetest::ProbeOperator who;
-    probetest::TestProbeHost host;
-    CProbe probe;
-    probe.SetDocument(&host);
-    probe.SetChannelNumber(1);
+    probetest::ProbeOperator& who = t.who;
+    CProbe& probe = t.probe;
     probe.m_nRefreshStd = 3;
-    probe.SetStartFrequency(300e6);
-    probe.SetStopFrequency(3e9);
-    probe.SetNumPoints(11);
-    probe.SetInstrument(sim.meas);
-    probe.InitInstrument();
+    t.Connect();
     ASSERT_TRUE(probe.m_module.IsSelected());
-    probe.SetUpInstrument();
-    probe.CloseStatusDialog();
-    auto under = [&](std::string line) {
-        return [&sim, line] {
-            sim.analyzer([&](velloran::sim::Analyzer& a) {
-                return velloran::sim::probeControl(a.config().probe, line);
-            });
-        };
-    };
-    probe.m_nCalType = 1;
-    who.Measure(under("probe air"));
-    who.Measure(under("probe short"));
-    who.Measure(under("probe water 25"));
-    who.Measure();
+    t.SetUp();
+    t.AirShortWater();
     ASSERT_TRUE(probe.Calibrate());
-    const cplx sample(25.0, -3.0);
-    auto worst = [&] {
-        under("probe epsilon 25,-3")();
-        EXPECT_TRUE(probe.Measure(false));
-        double w = 0;
-        for (int i = 0; i < probe.m_result.GetSize(); ++i)
-            w = std::max(w, std::abs(cplx(probe.m_result[i].re, -probe.m_result[i].im) - sample) /
-                                std::abs(sample));
-        return w;
-    };
-    under("probe drift 0.04,-5e-12")();
+    const auto worst = [&] { return t.MeasureSample({25.0, -3.0}); };
+    t.Under("probe drift 0.04,-5e-12")();
     const double drifted = worst();
     EXPECT_GT(drifted, 1e-2);
     const CData ed = probe.m_ed, es = probe.m_es, er = probe.m_er;
