@@ -3,6 +3,8 @@
 // operation has a harmless default, so a document without an application (tests, report
 // rendering, the headless file tools) works on its own.
 
+#include "model/format/PlotFormat.h"
+
 #include <string>
 
 class IGuiEventListener;
@@ -31,6 +33,11 @@ public:
         (void)y;
         (void)onTraceName;
     }
+    // The names an application gives a display format (0-18): the short one of tables and
+    // report titles, and the long one a chart writes above its grid. The framework's names
+    // unless the application names its formats itself.
+    virtual std::string GetFormatShortName(int format) { return PlotFormatShortName(format); }
+    virtual std::wstring GetFormatLongName(int format) { return PlotFormatLongNameW(format); }
     // A message box of the view ("Copy to clipboard" failures).
     virtual void ShowMessage(const std::string& caption, const std::string& text) {
         (void)caption;

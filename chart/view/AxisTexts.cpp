@@ -7,6 +7,10 @@
 #include <algorithm>
 
 AxisTexts BuildAxisTexts(int plotFormat, const CDisplayFormat& f, int n) {
+    return BuildAxisTexts(PlotFormatLongNameW(plotFormat), f, n);
+}
+
+AxisTexts BuildAxisTexts(const std::wstring& formatName, const CDisplayFormat& f, int n) {
     AxisTexts t;
     const CScale& s = *f.GetScale();
     n = std::max(1, n);
@@ -23,7 +27,7 @@ AxisTexts BuildAxisTexts(int plotFormat, const CDisplayFormat& f, int n) {
     t.xMax = f.FormatX(s.xMax, true);
     if (!f.IsLogX())
         t.xStep = f.FormatX((s.xMax - s.xMin) / 10, true) + " /";
-    t.topLeft = PlotFormatLongNameW(plotFormat);
+    t.topLeft = formatName;
     if (!f.IsLogY()) {
         const std::string step =
             "  " + f.FormatYIn((s.yMax - s.yMin) / 10, t.yUnit, true) + " / DIV";
@@ -34,4 +38,9 @@ AxisTexts BuildAxisTexts(int plotFormat, const CDisplayFormat& f, int n) {
 
 std::string CircleHeaderText(int plotFormat, const CDisplayFormat& f) {
     return PlotFormatLongName(plotFormat) + "  " + f.FormatY(f.GetScale()->yMax, true) + " / DIV";
+}
+
+std::wstring CircleHeaderText(const std::wstring& formatName, const CDisplayFormat& f) {
+    const std::string step = "  " + f.FormatY(f.GetScale()->yMax, true) + " / DIV";
+    return formatName + std::wstring(step.begin(), step.end());
 }

@@ -15,6 +15,10 @@ struct AxisTexts {
     std::wstring topLeft;
 };
 
+// formatName: the header's name of the format; the framework's long name when left out.
 AxisTexts BuildAxisTexts(int plotFormat, const CDisplayFormat& format, int yDivisions);
+AxisTexts BuildAxisTexts(const std::wstring& formatName, const CDisplayFormat& format,
+                         int yDivisions);
 // Polar and Smith charts: the format name and the y maximum per division.
 std::string CircleHeaderText(int plotFormat, const CDisplayFormat& format);
+std::wstring CircleHeaderText(const std::wstring& formatName, const CDisplayFormat& format);

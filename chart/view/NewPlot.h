@@ -118,6 +118,8 @@ private:
     void DrawZoomBox(QPainter& p);
     bool PickMarker(int x, int y);
     std::vector<CNewTrace*> DrawingOrder() const;
+    // The header's name of a format: the view's, the framework's without a view.
+    std::wstring FormatName(int format) const;
 
     CPlotModel& model;
     IPlotHost* host;

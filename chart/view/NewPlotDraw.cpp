@@ -327,6 +327,10 @@ void CNewPlot::DrawGrid(QPainter& p) {
     }
 }
 
+std::wstring CNewPlot::FormatName(int format) const {
+    return host != nullptr ? host->FormatLongName(format) : PlotFormatLongNameW(format);
+}
+
 void CNewPlot::DrawAxisTexts(QPainter& p) {
     CNewTrace* active = model.GetActiveTrace();
     if (active == nullptr)
@@ -341,7 +345,7 @@ void CNewPlot::DrawAxisTexts(QPainter& p) {
     if (IsCircleFormat(format)) {
         p.setFont(ArialOfPixelHeight(layout.topLeft.Height()));
         p.drawText(topLeft, Qt::AlignLeft | line,
-                   QString::fromStdString(CircleHeaderText(format, f)));
+                   QString::fromStdWString(CircleHeaderText(FormatName(format), f)));
         p.drawText(topRight, Qt::AlignRight | line, source);
         return;
     }
@@ -351,7 +355,7 @@ void CNewPlot::DrawAxisTexts(QPainter& p) {
     const PixelRect ticks = layout.ToDevice(layout.yTicks);
     const int th = layout.tickLabel.height;
     const int n = YDivisionCount(ticks.Height(), th);
-    const AxisTexts texts = BuildAxisTexts(format, f, n);
+    const AxisTexts texts = BuildAxisTexts(FormatName(format), f, n);
     for (std::size_t i = 0; i < texts.yLabels.size(); ++i) {
         // A logarithmic axis labels only its two ends.
         const int k = f.IsLogY() ? (i == 0 ? 0 : n) : static_cast<int>(i);

@@ -104,6 +104,7 @@ public:
     // --- layout and drawing
     void LayoutCharts() override;
     void SetPointer(Pointer shape) override;
+    std::wstring FormatLongName(int format) override { return Host().GetFormatLongName(format); }
     const PixelRect& GetEmptyCellRect() const { return emptyCell; }
     const PixelRect& GetClientRect() const { return client; }
     // The composed picture of the last paint (layer 0).

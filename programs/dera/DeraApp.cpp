@@ -14,6 +14,7 @@
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
+#include "methods/arch/document/ArchChartMenus.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchMeasurements.h"
 #include "methods/arch/document/DeraCommandIds.h"
@@ -21,6 +22,7 @@
 #include "methods/arch/wizard/ui/ArchWizardDialog.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
+#include "model/format/PlotFormat.h"
 #include "platform/operator/CallOperator.h"
 #include "programs/dera/DeraChartCommands.h"
 #include "programs/dera/DeraResources.h"
@@ -47,6 +49,14 @@ std::string DeraChartHost::GetDefaultTitle() {
 
 std::string DeraChartHost::GetDefaultSubtitle() {
     return doc_ != nullptr ? doc_->settings.chartSubtitle : "";
+}
+
+std::string DeraChartHost::GetFormatShortName(int format) {
+    return velloran::arch::menus::ShortFormatName(format, PlotFormatShortName(format));
+}
+
+std::wstring DeraChartHost::GetFormatLongName(int format) {
+    return velloran::arch::menus::LongFormatNameW(format, PlotFormatLongNameW(format));
 }
 
 void DeraChartHost::ShowContextMenu(int x, int y, bool onTraceName) {

@@ -33,6 +33,9 @@ public:
     std::string GetDefaultTitle() override;
     std::string GetDefaultSubtitle() override;
     void ShowContextMenu(int x, int y, bool onTraceName) override;
+    // TE and TM for formats 1 and 2, and the application's names of the two-port formats.
+    std::string GetFormatShortName(int format) override;
+    std::wstring GetFormatLongName(int format) override;
 
 private:
     CArchDoc* doc_ = nullptr;

@@ -4,7 +4,9 @@
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
+#include "chart/viewmenu/ChartCommandIds.h"
 #include "chart/viewmenu/ChartContextMenu.h"
+#include "chart/viewmenu/ChartViewCommands.h"
 #include "methods/arch/document/ArchChartMenus.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchDocument.h"
@@ -38,7 +40,49 @@ const menus::FormatRow* RowOf(velloran::ui::CommandId id) {
     return row != nullptr ? row : menus::FindByFormatId(id);
 }
 
+// The framework's number of a chart command that this application numbers itself.
+velloran::ui::CommandId FrameworkIdOf(velloran::ui::CommandId id) {
+    struct Pair {
+        velloran::ui::CommandId dera, framework;
+    };
+    static constexpr Pair kPairs[] = {
+        {id::kCouplingOff, chartmenu::kCouplingOff},
+        {id::kCouplingChart, chartmenu::kCouplingChart},
+        {id::kCouplingAll, chartmenu::kCouplingAll},
+        {id::kNewChart, chartmenu::kNewChart},
+        {id::kDeleteChart, chartmenu::kDeleteChart},
+        {id::kTitle, chartmenu::kTitle},
+        {id::kSubtitle, chartmenu::kSubtitle},
+        {id::kTraceAttributes, chartmenu::kTraceAttributes},
+        {id::kFont, chartmenu::kFont},
+    };
+    for (const Pair& p : kPairs) {
+        if (p.dera == id) {
+            return p.framework;
+        }
+    }
+    return 0;
+}
+
+frame::ChartDialogIds DialogIds() {
+    frame::ChartDialogIds ids;
+    ids.autoscale = 0; // served here, with the format commands
+    ids.setScale = id::kSetScale;
+    ids.defaultScale = id::kDefaultScale;
+    ids.dataToMemory = id::kDataToMemory;
+    ids.traceMath = 0;
+    ids.marker = id::kMarker;
+    return ids;
+}
+
 } // namespace
+
+C::DeraChartCommands(CNewView& view, CArchDoc& document)
+    : view_(view), doc_(document),
+      framework_(std::make_unique<CChartViewCommands>(view, frameworkHost_, GetCommandHistory())),
+      dialogs_(view, nullptr, DialogIds()) {}
+
+C::~DeraChartCommands() = default;
 
 const velloran::ui::CommandMap<C>& C::Map() {
     static const velloran::ui::CommandMap<C> map{
@@ -56,6 +100,13 @@ const velloran::ui::CommandMap<C>& C::Map() {
         OnCommand(id::kRedo, &C::OnRedo, &C::UpdateRedo),
         OnCommand(menus::kCtxUndo, &C::OnUndo, &C::UpdateUndo),
         OnCommand(menus::kCtxRedo, &C::OnRedo, &C::UpdateRedo),
+        OnCommandRange(id::kCouplingOff, id::kCouplingAll, &C::OnFrameworkCommand,
+                       &C::UpdateFrameworkCommand),
+        OnCommandRange(id::kDeleteChart, id::kTraceAttributes, &C::OnFrameworkCommand,
+                       &C::UpdateFrameworkCommand),
+        OnCommandRange(id::kFont, id::kFont, &C::OnFrameworkCommand, &C::UpdateFrameworkCommand),
+        OnCommandRange(id::kSetScale, id::kDataToMemory, &C::OnDialog, &C::UpdateDialog),
+        OnCommandRange(id::kMarker, id::kMarker, &C::OnDialog, &C::UpdateDialog),
     };
     return map;
 }
@@ -129,8 +180,42 @@ std::vector<velloran::ui::MenuItem> C::ContextMenu(bool onTrace) const {
 void C::ShowContextMenu(int x, int y, bool onTrace) {
     const CommandId chosen =
         TrackContextMenu(ContextMenu(onTrace), *this, view_.mapToGlobal(QPoint(x, y)), &view_);
-    if (chosen != 0 && !ExecuteCommand(chosen))
-        doc_.ExecuteCommand(chosen);
+    if (chosen != 0)
+        RunContextCommand(chosen);
+}
+
+void C::RunContextCommand(CommandId command) {
+    if (command == id::kAutoscale) {
+        framework_->ExecuteCommand(chartmenu::kCtxAutoscale);
+    } else if (command == id::kDefaultScale) {
+        framework_->ExecuteCommand(chartmenu::kCtxResetScale);
+    } else if (!ExecuteCommand(command)) {
+        doc_.ExecuteCommand(command);
+    }
+}
+
+void C::OnFrameworkCommand(CommandId command) {
+    framework_->ExecuteCommand(FrameworkIdOf(command));
+    view_.update();
+}
+
+void C::UpdateFrameworkCommand(CommandUi& ui) {
+    CommandUi inner(FrameworkIdOf(ui.Id()));
+    framework_->UpdateCommand(inner);
+    ui.Enable(!inner.EnableSet() || inner.IsEnabled());
+    if (inner.CheckSet()) {
+        ui.SetCheck(inner.IsChecked());
+    }
+}
+
+void C::OnDialog(CommandId command) {
+    dialogs_.ExecuteCommand(command);
+}
+
+void C::UpdateDialog(CommandUi& ui) {
+    CommandUi inner(ui.Id());
+    dialogs_.UpdateCommand(inner);
+    ui.Enable(!inner.EnableSet() || inner.IsEnabled());
 }
 
 void C::OnNewTrace(CommandId command) {

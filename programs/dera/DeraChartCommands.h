@@ -3,14 +3,20 @@
 // formats of the active trace (TE and TM of a result, the ten two-port formats of data),
 // "Format All", "New Trace" TE and TM, Autoscale, Undo and Redo, each with its update rule,
 // and the two context menus. TM is offered only while the active channel measures both
-// positions.
+// positions. The framework's chart commands of its menus (scale coupling, charts, titles,
+// trace attributes, fonts) run the framework's handlers, and the document's chart dialogs
+// (Set Scale..., Default, Data->Memory..., Marker...) the frame's.
 
+#include "app/frame/ui/FrameChartDialogs.h"
+#include "chart/viewmenu/ChartCommandHost.h"
 #include "platform/ui/core/CommandTarget.h"
 #include "platform/ui/core/MenuTable.h"
 
+#include <memory>
 #include <vector>
 
 class CArchDoc;
+class CChartViewCommands;
 class CNewView;
 
 namespace dera {
@@ -20,7 +26,8 @@ public:
     using CommandId = velloran::ui::CommandId;
     using CommandUi = velloran::ui::CommandUi;
 
-    DeraChartCommands(CNewView& view, CArchDoc& document) : view_(view), doc_(document) {}
+    DeraChartCommands(CNewView& view, CArchDoc& document);
+    ~DeraChartCommands() override;
     bool ExecuteCommand(CommandId id) override;
     velloran::ui::UpdateResult UpdateCommand(CommandUi& ui) override;
 
@@ -29,6 +36,9 @@ public:
     std::vector<velloran::ui::MenuItem> ContextMenu(bool onTrace) const;
     // Opens it at the view's point (x, y) and runs the choice.
     void ShowContextMenu(int x, int y, bool onTrace);
+    // A choice of either context menu: there "Autoscale" and "Reset Scale" act on the active
+    // trace, as the framework's context menus do; the rest as from the main menu.
+    void RunContextCommand(CommandId id);
 
     void OnFormat(CommandId id);
     void OnFormatAll(CommandId id);
@@ -42,6 +52,10 @@ public:
     void UpdateAutoscale(CommandUi& ui);
     void UpdateUndo(CommandUi& ui);
     void UpdateRedo(CommandUi& ui);
+    void OnFrameworkCommand(CommandId id);
+    void UpdateFrameworkCommand(CommandUi& ui);
+    void OnDialog(CommandId id);
+    void UpdateDialog(CommandUi& ui);
 
 private:
     static const velloran::ui::CommandMap<DeraChartCommands>& Map();
@@ -50,6 +64,10 @@ private:
 
     CNewView& view_;
     CArchDoc& doc_;
+    // The framework's handlers need nothing of the document for the commands passed to them.
+    IChartCommandHost frameworkHost_;
+    std::unique_ptr<CChartViewCommands> framework_;
+    frame::FrameChartDialogs dialogs_;
 };
 
 } // namespace dera

@@ -1,6 +1,5 @@
 #include "programs/vovur/VovurChartCommands.h"
 
-#include "chart/memory/ui/TraceMathDialog.h"
 #include "chart/plot/PlotModel.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
@@ -20,8 +19,8 @@ constexpr int kMaterialResults = 8;
 } // namespace
 
 VovurChartCommands::VovurChartCommands(CNewView& view, CChartViewCommands& framework,
-                                       IChartCommandHost& host)
-    : view_(view), framework_(framework), host_(host) {}
+                                       IChartCommandHost& host, QWidget* dialogParent)
+    : view_(view), framework_(framework), host_(host), dialogs_(view, dialogParent) {}
 
 CNewTrace* VovurChartCommands::ActiveTrace() const {
     CPlotModel* chart = view_.GetActivePlot();
@@ -38,7 +37,7 @@ bool VovurChartCommands::ExecuteCommand(CommandId id) {
             host_.NewActiveTrace(format);
         return true;
     }
-    return false;
+    return dialogs_.ExecuteCommand(id);
 }
 
 UpdateResult VovurChartCommands::UpdateCommand(CommandUi& ui) {
@@ -57,7 +56,7 @@ UpdateResult VovurChartCommands::UpdateCommand(CommandUi& ui) {
         ui.Enable(view_.GetActivePlot() != nullptr && host_.HasMeasData(kMaterialResults));
         return UpdateResult::Updated;
     }
-    return UpdateResult::NoHandler;
+    return dialogs_.UpdateCommand(ui);
 }
 
 void VovurChartCommands::SetFormatOfKind(int kind, int format) {
@@ -77,11 +76,8 @@ bool VovurChartCommands::RunOwnContextCommand(CommandId id) {
         return true;
     }
     switch (id) {
-    case chart::kCtxTraceMath: {
-        CTraceMathDialog dialog(&view_, view_.window());
-        dialog.exec();
-        return true;
-    }
+    case chart::kCtxTraceMath:
+        return dialogs_.ExecuteCommand(chartmenu::kTraceMathMenu);
     case chart::kCtxUndo:
         return framework_.ExecuteCommand(chartmenu::kCtxUndo);
     case chart::kCtxRedo:
@@ -92,6 +88,12 @@ bool VovurChartCommands::RunOwnContextCommand(CommandId id) {
 }
 
 bool VovurChartCommands::RunContextCommand(CommandId id, int x) {
+    if (const CommandId framework = chart::FrameworkContextId(id)) {
+        // "Scale..." becomes the document's "Set Scale..." of the main window.
+        if (!framework_.ExecuteCommand(framework))
+            host_.RunDocumentCommand(framework);
+        return true;
+    }
     if (RunOwnContextCommand(id))
         return true;
     if (id == chartmenu::kCtxMarkerInsert) {
@@ -105,8 +107,20 @@ bool VovurChartCommands::RunContextCommand(CommandId id, int x) {
     return true;
 }
 
+UpdateResult VovurChartCommands::UpdateFrameworkEntry(CommandId framework, CommandUi& ui) {
+    CommandUi inner(framework);
+    const UpdateResult result = framework_.UpdateCommand(inner);
+    if (inner.EnableSet())
+        ui.Enable(inner.IsEnabled());
+    if (inner.CheckSet())
+        ui.SetCheck(inner.IsChecked());
+    return result == UpdateResult::NoHandler ? UpdateResult::CommandOnly : result;
+}
+
 UpdateResult VovurChartCommands::UpdateContextCommand(CommandUi& ui) {
     const CommandId id = ui.Id();
+    if (const CommandId framework = chart::FrameworkContextId(id))
+        return UpdateFrameworkEntry(framework, ui);
     const chartmenu::FormatRow* row = chart::FindRow(id, FormatColumn::Trace);
     if (row == nullptr)
         row = chart::FindRow(id, FormatColumn::FormatAll);

@@ -1,9 +1,12 @@
 #pragma once
 // The probe window's commands on its chart view by this application's numbers: the four e
 // formats and the ten S-parameter formats of the "Chart" menu, its "New Trace" e entries,
-// and the two context menus with the probe's "Format", "Format All" and "New Trace" entries.
-// What the probe does not number itself goes to the framework's chart commands.
+// the document's chart dialogs (Set Scale..., Data->Memory..., Trace Math..., Marker...) and
+// scales through the frame's, and the two context menus with the probe's "Format", "Format
+// All" and "New Trace" entries. What the probe does not number itself goes to the framework's
+// chart commands.
 
+#include "app/frame/ui/FrameChartDialogs.h"
 #include "platform/ui/core/CommandTarget.h"
 
 #include <vector>
@@ -12,6 +15,7 @@ class CChartViewCommands;
 class CNewTrace;
 class CNewView;
 class IChartCommandHost;
+class QWidget;
 
 namespace vovur {
 
@@ -20,7 +24,9 @@ public:
     using CommandId = velloran::ui::CommandId;
     using CommandUi = velloran::ui::CommandUi;
 
-    VovurChartCommands(CNewView& view, CChartViewCommands& framework, IChartCommandHost& host);
+    // dialogParent: the main window the document's chart dialogs open over.
+    VovurChartCommands(CNewView& view, CChartViewCommands& framework, IChartCommandHost& host,
+                       QWidget* dialogParent);
 
     // The main menu's format and "New Trace" entries.
     bool ExecuteCommand(CommandId id) override;
@@ -38,11 +44,13 @@ public:
 private:
     CNewTrace* ActiveTrace() const;
     bool RunOwnContextCommand(CommandId id);
+    velloran::ui::UpdateResult UpdateFrameworkEntry(CommandId framework, CommandUi& ui);
     void SetFormatOfKind(int kind, int format);
 
     CNewView& view_;
     CChartViewCommands& framework_;
     IChartCommandHost& host_;
+    frame::FrameChartDialogs dialogs_;
     int activeKind_ = 0;
 };
 

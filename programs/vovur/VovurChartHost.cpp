@@ -7,6 +7,7 @@
 #include "methods/probe/document/VovurDoc.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
+#include "platform/ui/MainFrame.h"
 #include "programs/vovur/VovurChartCommands.h"
 
 namespace vovur {
@@ -21,7 +22,8 @@ VovurChartHost::~VovurChartHost() = default;
 VovurChartCommands* VovurChartHost::ProbeCommands(CNewView& view, velloran::ui::MainFrame& frame) {
     if (!probeCommands_) {
         Commands(view, frame);
-        probeCommands_ = std::make_unique<VovurChartCommands>(view, *ViewCommands(), *this);
+        probeCommands_ =
+            std::make_unique<VovurChartCommands>(view, *ViewCommands(), *this, &frame);
     }
     return probeCommands_.get();
 }

@@ -3,9 +3,9 @@
 
 // The document's header comes before any Qt header: it has a member named like a Qt macro.
 #include "app/document/TamrixDoc.h"
+#include "app/frame/ui/FrameChartDialogs.h"
 #include "app/frame/ui/FrameReport.h"
 #include "app/reportview/ReportContent.h"
-#include "chart/scale/ui/ScaleSheet.h"
 #include "chart/view/NewView.h"
 #include "programs/vudo/VudoChartView.h"
 
@@ -16,31 +16,15 @@ constexpr const char* kReportTitle = "Q7360R Permivo Report";
 } // namespace
 
 bool AutoscaleActiveChart(CNewView& view) {
-    CPlotModel* chart = view.GetActivePlot();
-    if (chart == nullptr)
-        return false;
-    chart->Autoscale();
-    view.update();
-    return true;
+    return frame::AutoscaleActiveChart(view);
 }
 
 bool DefaultScaleActiveChart(CNewView& view) {
-    CPlotModel* chart = view.GetActivePlot();
-    if (chart == nullptr)
-        return false;
-    chart->SetDefaultScales();
-    view.update();
-    return true;
+    return frame::DefaultScaleActiveChart(view);
 }
 
 bool RunScaleSheet(CNewView& view, CTamrixDoc& document, QWidget* parent) {
-    CPlotModel* chart = view.GetActivePlot();
-    if (chart == nullptr)
-        return false;
-    const bool ok = CScaleSheet::Run(*chart, document.scaleSheetPage, parent);
-    if (ok)
-        view.update();
-    return ok;
+    return frame::RunScaleSheet(view, document.scaleSheetPage, parent);
 }
 
 void RunMeasurementReport(CNewView& view, CTamrixDoc& document, QWidget* parent) {

@@ -1,12 +1,11 @@
 #include "programs/vudo/VudoMarkerDialog.h"
 
-#include "chart/marker/ui/MarkerDialog.h"
+#include "app/frame/ui/FrameChartDialogs.h"
 
 namespace vudo {
 
 bool RunMarkerDialog(QWidget* parent, CNewView& view) {
-    CMarkerDialog dialog(&view, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return frame::RunMarkerDialog(view, parent);
 }
 
 } // namespace vudo

@@ -1,18 +1,15 @@
 #include "programs/vudo/VudoMemoryDialogs.h"
 
-#include "chart/memory/ui/MemoryTraceDialog.h"
-#include "chart/memory/ui/TraceMathDialog.h"
+#include "app/frame/ui/FrameChartDialogs.h"
 
 namespace vudo {
 
 bool RunDataToMemoryDialog(QWidget* parent, CNewView& view) {
-    CMemoryTraceDialog dialog(parent, &view);
-    return dialog.exec() == QDialog::Accepted;
+    return frame::RunDataToMemoryDialog(view, parent);
 }
 
 bool RunTraceMathDialog(QWidget* parent, CNewView& view) {
-    CTraceMathDialog dialog(&view, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return frame::RunTraceMathDialog(view, parent);
 }
 
 } // namespace vudo

@@ -90,6 +90,15 @@ std::string LongFormatName(int format, const std::string& frameworkName) {
     return row != nullptr ? row->longName : frameworkName;
 }
 
+std::wstring LongFormatNameW(int format, const std::wstring& frameworkName) {
+    const FormatRow* row = RowOfFormat(format);
+    if (row == nullptr) {
+        return frameworkName;
+    }
+    const std::string name = row->longName; // plain ASCII
+    return std::wstring(name.begin(), name.end());
+}
+
 ItemState FormatState(const FormatRow& row, const ActiveTrace& trace) {
     // Without an active trace the "Chart" menu offers TE and TM, both disabled.
     const int shownKind = trace.present && trace.kind == kTwoPortKind ? kTwoPortKind : kResultsKind;

@@ -42,6 +42,8 @@ const FormatRow* FindByFormatAllId(CommandId id);
 // which the caller passes in.
 std::string ShortFormatName(int format, const std::string& frameworkName);
 std::string LongFormatName(int format, const std::string& frameworkName);
+// The long name as a chart writes it above its grid.
+std::wstring LongFormatNameW(int format, const std::wstring& frameworkName);
 
 // What a format command's update rule reads.
 struct ActiveTrace {

@@ -32,6 +32,29 @@ constexpr FormatRow kRows[] = {
 };
 constexpr std::size_t kMaterialRows = 4;
 
+struct Renumbered {
+    CommandId probe;
+    CommandId framework;
+};
+constexpr Renumbered kRenumbered[] = {
+    {kCtxScale, chartmenu::kCtxScale},
+    {kCtxNewChart, chartmenu::kCtxNewChart},
+    {kCtxDeleteChart, chartmenu::kCtxDeleteChart},
+    {kCtxCouplingOff, chartmenu::kCtxCouplingOff},
+    {kCtxCouplingChart, chartmenu::kCtxCouplingChart},
+    {kCtxCouplingAll, chartmenu::kCtxCouplingAll},
+};
+
+std::vector<MenuItem> Renumber(std::vector<MenuItem> items) {
+    for (MenuItem& item : items) {
+        item.items = Renumber(std::move(item.items));
+        for (const Renumbered& r : kRenumbered)
+            if (item.kind == MenuItem::Kind::Command && item.id == r.framework)
+                item.id = r.probe;
+    }
+    return items;
+}
+
 std::vector<MenuItem> NewTraceItems(const CommandId (&ids)[4]) {
     std::vector<MenuItem> items;
     for (std::size_t k = 0; k < 4; ++k)
@@ -58,6 +81,13 @@ const FormatRow* FindRow(CommandId id, FormatColumn column) {
                                                 : row.formatAllId) == id;
     });
     return it == std::end(kRows) ? nullptr : &*it;
+}
+
+CommandId FrameworkContextId(CommandId id) {
+    for (const Renumbered& r : kRenumbered)
+        if (r.probe == id)
+            return r.framework;
+    return 0;
 }
 
 int NewTraceFormatOf(CommandId id) {
@@ -93,14 +123,14 @@ MenuItem MainChartPopup() {
 
 std::vector<MenuItem> TraceContextMenu(int kind) {
     if (kind != chartmenu::kMaterialKind && kind != chartmenu::kSParameterKind)
-        return chartmenu::TraceContextMenu({}, {});
-    return chartmenu::TraceContextMenu(
+        return Renumber(chartmenu::TraceContextMenu({}, {}));
+    return Renumber(chartmenu::TraceContextMenu(
         chartmenu::FormatEntries(RowsOfKind(kind), FormatColumn::Trace),
-        chartmenu::FormatEntries(RowsOfKind(kind), FormatColumn::FormatAll));
+        chartmenu::FormatEntries(RowsOfKind(kind), FormatColumn::FormatAll)));
 }
 
 std::vector<MenuItem> ChartContextMenu() {
-    return chartmenu::ChartContextMenu(MenuParts());
+    return Renumber(chartmenu::ChartContextMenu(MenuParts()));
 }
 
 } // namespace vovur::chart

@@ -32,6 +32,18 @@ inline constexpr CommandId kCtxMeasurements = 33045;
 inline constexpr CommandId kCtxUndo = 33066;
 inline constexpr CommandId kCtxRedo = 33067;
 
+// The framework's context entries whose numbers the probe's "Format All" entries take
+// (33022 Log Mag, 33026 Group Delay, 33027 Smith Chart, 32992 e''): the probe's context menus
+// carry them under these numbers instead, so that every entry of a menu has a number of its own.
+inline constexpr CommandId kCtxScale = 33032;
+inline constexpr CommandId kCtxNewChart = 33033;
+inline constexpr CommandId kCtxDeleteChart = 33034;
+inline constexpr CommandId kCtxCouplingOff = 33035;
+inline constexpr CommandId kCtxCouplingChart = 33036;
+inline constexpr CommandId kCtxCouplingAll = 33037;
+// The framework's number of such an entry; 0 for any other command.
+CommandId FrameworkContextId(CommandId id);
+
 // A main-menu format entry of row for the active trace (kind 0 without one): shown for the
 // active trace's kind (the material entries for any kind but 2), enabled for a trace of the
 // row's kind, checked for its format.
