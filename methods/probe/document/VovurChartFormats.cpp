@@ -45,9 +45,12 @@ constexpr Renumbered kRenumbered[] = {
     {kCtxCouplingAll, chartmenu::kCtxCouplingAll},
 };
 
-std::vector<MenuItem> Renumber(std::vector<MenuItem> items) {
+// The framework's entries of a menu under the probe's numbers; the pop-ups too when deep (the
+// trace menu's "Format All" pop-up holds the probe's own 33022).
+std::vector<MenuItem> Renumber(std::vector<MenuItem> items, bool deep) {
     for (MenuItem& item : items) {
-        item.items = Renumber(std::move(item.items));
+        if (deep)
+            item.items = Renumber(std::move(item.items), deep);
         for (const Renumbered& r : kRenumbered)
             if (item.kind == MenuItem::Kind::Command && item.id == r.framework)
                 item.id = r.probe;
@@ -123,14 +126,15 @@ MenuItem MainChartPopup() {
 
 std::vector<MenuItem> TraceContextMenu(int kind) {
     if (kind != chartmenu::kMaterialKind && kind != chartmenu::kSParameterKind)
-        return Renumber(chartmenu::TraceContextMenu({}, {}));
+        return Renumber(chartmenu::TraceContextMenu({}, {}), false);
     return Renumber(chartmenu::TraceContextMenu(
-        chartmenu::FormatEntries(RowsOfKind(kind), FormatColumn::Trace),
-        chartmenu::FormatEntries(RowsOfKind(kind), FormatColumn::FormatAll)));
+                        chartmenu::FormatEntries(RowsOfKind(kind), FormatColumn::Trace),
+                        chartmenu::FormatEntries(RowsOfKind(kind), FormatColumn::FormatAll)),
+                    false);
 }
 
 std::vector<MenuItem> ChartContextMenu() {
-    return Renumber(chartmenu::ChartContextMenu(MenuParts()));
+    return Renumber(chartmenu::ChartContextMenu(MenuParts()), true);
 }
 
 } // namespace vovur::chart

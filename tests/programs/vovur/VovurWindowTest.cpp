@@ -6,12 +6,19 @@
 #include "app/frame/ui/FramePanes.h"
 #include "app/tracedata/ui/ShowDataDlg.h"
 #include "app/tracedata/ui/ShowDataPane.h"
+#include "chart/marker/Marker.h"
+#include "chart/marker/ui/MarkerDialog.h"
+#include "chart/memory/ui/MemoryTraceDialog.h"
+#include "chart/memory/ui/TraceMathDialog.h"
+#include "chart/scale/ui/ScaleSheet.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewPlot.h"
 #include "chart/view/NewView.h"
 #include "chart/viewmenu/ChartCommandIds.h"
 #include "instruments/core/ModuleClassIds.h"
+#include "methods/probe/document/VovurChartFormats.h"
 #include "methods/probe/document/VovurCommandIds.h"
+#include "model/command/CommandHistory.h"
 #include "model/containers/DataContainer.h"
 #include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
@@ -27,19 +34,23 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +73,33 @@ void Wait(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// Right-clicks the view at a point and clicks the context menu's entry named by the path of
+// texts (a submenu's text first), as the operator does.
+void ChooseFromContextMenu(QWidget& view, QPoint at, std::vector<QString> path) {
+    bool chosen = false;
+    std::function<void(QMenu*, std::size_t)> click = [&](QMenu* menu, std::size_t depth) {
+        ASSERT_NE(menu, nullptr);
+        QAction* entry = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == path[depth])
+                entry = a;
+        ASSERT_NE(entry, nullptr) << path[depth].toStdString();
+        ASSERT_TRUE(entry->isEnabled()) << path[depth].toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        if (depth + 1 == path.size()) {
+            chosen = true;
+            return;
+        }
+        QMenu* sub = entry->menu();
+        QTimer::singleShot(50, [&click, sub, depth] { click(sub, depth + 1); });
+    };
+    QTimer::singleShot(50, [&] {
+        click(qobject_cast<QMenu*>(QApplication::activePopupWidget()), 0);
+    });
+    QTest::mouseClick(&view, Qt::RightButton, {}, at);
+    EXPECT_TRUE(chosen) << path.back().toStdString();
 }
 
 class VovurWindow : public ::testing::Test {
@@ -297,6 +335,166 @@ TEST_F(VovurWindow, TheChartMenusOfferThePermittivityFormatsOfTheActiveTrace) {
     EXPECT_EQ(titles, (std::vector<std::string>{"Frequency(Hz)", "\u03b5'", "\u03b5''",
                                                 "Loss Tan \u03b5"}));
     EXPECT_EQ(table.RowCount(), 11);
+}
+
+// The "Chart" menu's document commands open their dialogs over the main window and act on the
+// active chart; what the memory, trace-math and marker dialogs do is undone from the menu.
+// The chart menu's "Scale..." and scale coupling are the framework's, not the probe's formats.
+TEST_F(VovurWindow, TheChartMenusDialogsWorkOnTheActiveChart) {
+    ConnectAndCalibrate();
+    Under("probe epsilon 20,-2");
+    velloran::ui::MainFrame& frame = app->Frame();
+    frame.RunCommand(vovur::id::kTriggerMeasurement);
+    Wait(100);
+    CPlotModel* chart = app->View().GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    CNewTrace* data = chart->GetActiveTrace();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->GetPlotFormat(), 1);
+    const std::vector<double> measured = data->GetYValues();
+    ASSERT_EQ(measured.size(), 11u);
+    auto entry = [&](velloran::ui::CommandId id) {
+        frame.UpdateAll();
+        QAction* action = frame.MenuAction(id);
+        EXPECT_NE(action, nullptr) << id;
+        EXPECT_TRUE(action != nullptr && action->isEnabled()) << id;
+        return action;
+    };
+    struct Seen {
+        std::string title;
+        QWidget* parent = nullptr;
+    };
+    auto when = [](Seen& seen, std::function<void(QWidget*)> act) {
+        velloran::ui::test::WhenModal([&seen, act](QWidget* modal) {
+            seen = {modal->windowTitle().toStdString(), modal->parentWidget()};
+            act(modal);
+        });
+    };
+    auto ok = [](QWidget* modal) {
+        modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    };
+
+    // Set Scale...: the limits typed on the vertical page become the trace's scale.
+    Seen scale;
+    when(scale, [&](QWidget* modal) {
+        auto* sheet = dynamic_cast<CScaleSheet*>(modal);
+        ASSERT_NE(sheet, nullptr);
+        sheet->Pages()->setCurrentIndex(1);
+        sheet->Vertical()->MinimumEdit()->setText(QStringLiteral("12.5"));
+        sheet->Vertical()->MaximumEdit()->setText(QStringLiteral("27.5"));
+        ok(modal);
+    });
+    entry(chartmenu::kSetScaleMenu)->trigger();
+    EXPECT_EQ(scale.title, "Scale");
+    EXPECT_EQ(scale.parent, &frame);
+    EXPECT_DOUBLE_EQ(chart->GetScale()->yMin, 12.5);
+    EXPECT_DOUBLE_EQ(chart->GetScale()->yMax, 27.5);
+    // "Autoscale " fits the scale around the measured 20 again.
+    entry(chartmenu::kAutoscaleMenu)->trigger();
+    EXPECT_LT(chart->GetScale()->yMin, 20.0 * (1 - 1e-3));
+    EXPECT_GT(chart->GetScale()->yMax, 20.0 * (1 + 1e-3));
+    EXPECT_NE(chart->GetScale()->yMin, 12.5);
+
+    // Data->Memory...: "New" keeps the data as a memory and "Display" shows it on the chart,
+    // each an undoable step.
+    const int traces = chart->GetTraceCount();
+    Seen memory;
+    when(memory, [&](QWidget* modal) {
+        auto* dialog = dynamic_cast<CMemoryTraceDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->NewButton()->click();
+        dialog->DisplayButton()->click();
+        ok(modal);
+    });
+    entry(chartmenu::kDataToMemoryMenu)->trigger();
+    EXPECT_EQ(memory.title, "Data To Memory");
+    EXPECT_EQ(memory.parent, &frame);
+    ASSERT_EQ(chart->GetTraceCount(), traces + 1);
+    const CNewTrace* copy = chart->GetTrace(traces);
+    EXPECT_EQ(copy->GetType(), CNewTrace::kTypeMemory);
+    EXPECT_EQ(copy->GetName(), "MEM1(Tr1)");
+    EXPECT_EQ(copy->GetYValues(), measured);
+
+    // Trace Math...: the mean of the data and its memory is the data itself.
+    Seen math;
+    when(math, [&](QWidget* modal) {
+        auto* dialog = dynamic_cast<CTraceMathDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->StatisticBox(0)->setChecked(true);
+        dialog->StatisticsButton()->click();
+        ok(modal);
+    });
+    entry(chartmenu::kTraceMathMenu)->trigger();
+    EXPECT_EQ(math.title, "Trace Math");
+    ASSERT_EQ(chart->GetTraceCount(), traces + 2);
+    const CNewTrace* mean = chart->GetTrace(traces + 1);
+    EXPECT_EQ(mean->GetType(), CNewTrace::kTypeMath);
+    ASSERT_EQ(mean->GetYValues().size(), measured.size());
+    for (std::size_t i = 0; i < measured.size(); ++i)
+        EXPECT_NEAR(mean->GetYValues()[i], measured[i], 1e-12 * std::abs(measured[i])) << i;
+
+    // Marker...: "On" turns the first marker of the active trace on.
+    CNewTrace* target = chart->GetActiveTrace();
+    ASSERT_NE(target, nullptr);
+    Seen marker;
+    when(marker, [&](QWidget* modal) {
+        auto* dialog = dynamic_cast<CMarkerDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->OnBox()->click();
+        ok(modal);
+    });
+    entry(chartmenu::kMarkerMenu)->trigger();
+    EXPECT_EQ(marker.title, "Marker");
+    const CMarker* on = target->PeekMarker(1);
+    ASSERT_NE(on, nullptr);
+    EXPECT_TRUE(on->IsOn());
+    EXPECT_EQ(GetCommandHistory().GetUndoName(), "Marker On");
+
+    // The Chart menu's Undo takes them back, newest first.
+    entry(chartmenu::kUndo)->trigger();
+    EXPECT_FALSE(target->PeekMarker(1)->IsOn());
+    entry(chartmenu::kUndo)->trigger();
+    EXPECT_EQ(chart->GetTraceCount(), traces + 1);
+    entry(chartmenu::kUndo)->trigger();
+    EXPECT_EQ(chart->GetTraceCount(), traces);
+
+    // The chart menu: "Scale..." opens the sheet, "Scale Coupling" "All" couples the chart;
+    // neither touches the e' trace's format.
+    app->View().Compose();
+    const PixelRect grid = app->View().GetActivePlotView()->GetGridRect();
+    const QPoint inGrid((grid.left + grid.right) / 2, grid.top + 20);
+    Seen contextScale;
+    when(contextScale, [](QWidget* modal) { modal->close(); });
+    ChooseFromContextMenu(app->View(), inGrid, {QStringLiteral("Scale...")});
+    Wait(50);
+    EXPECT_EQ(contextScale.title, "Scale");
+    ChooseFromContextMenu(app->View(), inGrid,
+                          {QStringLiteral("Scale Coupling"), QStringLiteral("All")});
+    EXPECT_EQ(chart->GetScaleCoupling(), 2);
+    EXPECT_EQ(data->GetPlotFormat(), 1);
+    Seen contextMath;
+    when(contextMath, [](QWidget* modal) { modal->close(); });
+    ChooseFromContextMenu(app->View(), inGrid, {QStringLiteral("Trace Math...")});
+    Wait(50);
+    EXPECT_EQ(contextMath.title, "Trace Math");
+    EXPECT_EQ(contextMath.parent, &frame);
+    // Every entry of the probe's context menus has a number of its own.
+    for (const auto& menu : {vovur::chart::ChartContextMenu(), vovur::chart::TraceContextMenu(1),
+                             vovur::chart::TraceContextMenu(2)}) {
+        std::vector<velloran::ui::CommandId> ids;
+        std::function<void(const std::vector<velloran::ui::MenuItem>&)> collect =
+            [&](const std::vector<velloran::ui::MenuItem>& items) {
+                for (const velloran::ui::MenuItem& item : items) {
+                    if (item.kind == velloran::ui::MenuItem::Kind::Command)
+                        ids.push_back(item.id);
+                    collect(item.items);
+                }
+            };
+        collect(menu);
+        std::sort(ids.begin(), ids.end());
+        const auto twice = std::adjacent_find(ids.begin(), ids.end());
+        EXPECT_EQ(twice, ids.end()) << *twice;
+    }
 }
 
 // "Save Data File..." to a .csv opens the save options: the results scope is "e" and takes no
