@@ -12,9 +12,14 @@
 #include "app/tracedata/ui/ShowDataDlg.h"
 #include "app/tracedata/ui/ShowDataPane.h"
 #include "chart/plot/PlotModel.h"
+#include "chart/marker/Marker.h"
+#include "chart/marker/ui/MarkerDialog.h"
+#include "chart/memory/ui/MemoryTraceDialog.h"
 #include "chart/results/MyTrace.h"
+#include "chart/scale/ui/ScaleSheet.h"
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
+#include "chart/view/NewPlot.h"
 #include "chart/view/NewView.h"
 #include "chart/viewmenu/ChartContextMenu.h"
 #include "methods/arch/document/ArchDataSets.h"
@@ -32,11 +37,20 @@
 #include "sim/vna/ArchOptions.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/arch/channel/SlabReflection.h"
+#include "tests/chart/view/widget/DrawnText.h"
 #include "tests/methods/arch/wizard/ScriptedArchWizard.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
@@ -479,6 +493,193 @@ TEST_F(DeraWindow, TraceDataTableShowsTeOrTmOfAResult) {
     EXPECT_EQ(columns(*data), (std::vector<Column>{{"Frequency(Hz)", 110, {"2e+09", "3e+09"}},
                                                    {"Re", 130, {"0.5", "0.25"}},
                                                    {"Im", 130, {"-0.125", "0"}}}));
+}
+
+// Right-clicks the view at a point and clicks the context menu's entry of that text.
+void ChooseFromContextMenu(QWidget& view, QPoint at, const QString& text) {
+    bool chosen = false;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) {
+            if (a->text() == text) {
+                ASSERT_TRUE(a->isEnabled()) << text.toStdString();
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                chosen = true;
+                return;
+            }
+        }
+        menu->close();
+    });
+    QTest::mouseClick(&view, Qt::RightButton, {}, at);
+    EXPECT_TRUE(chosen) << text.toStdString();
+}
+
+// The framework's chart commands in the arch application's menus: the scale sheet, Default,
+// scale coupling, the marker and memory dialogs and a new chart, from the main menu and from
+// the trace menu, the dialogs' steps undone from the View menu.
+TEST_F(DeraWindow, ChartAndDisplayMenusServeScalesMarkersAndMemories) {
+    CNewView& view = app->View();
+    CDataContainer* result =
+        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
+    result->SetFrequencies({2e9, 3e9, 4e9, 5e9});
+    result->SetData(CDataContainer::kPermittivityKey,
+                    {CComplex(-11, -21), CComplex(-12, -22), CComplex(-13, -23), CComplex(-14, -24)});
+    result->valid = true;
+    std::unique_ptr<CNewTrace> made(
+        CreateTrace(*GetActiveMeasMgr(), velloran::arch::kResultType, CMeasDataId(1, 0)));
+    made->SetName("Data");
+    made->SetPlotFormat(1);
+    CNewTrace* te = made.get();
+    view.InsertTrace(view.GetActivePlotIndex(), -1, made, true);
+    CPlotModel* chart = view.GetActivePlot();
+    ASSERT_EQ(chart->GetActiveTrace(), te);
+    chart->SetDefaultScales();
+    const CScale defaults = *chart->GetScale();
+
+    const auto enabled = [this](int popup, velloran::ui::CommandId command) {
+        QAction* action = Entry(popup, command);
+        return action != nullptr && action->isEnabled();
+    };
+    for (const velloran::ui::CommandId command :
+         {id::kSetScale, id::kDefaultScale, id::kCouplingOff, id::kCouplingChart, id::kCouplingAll,
+          id::kNewChart, id::kDeleteChart, id::kTitle, id::kSubtitle})
+        EXPECT_TRUE(enabled(3, command)) << command;
+    EXPECT_TRUE(enabled(4, id::kDataToMemory));
+    EXPECT_TRUE(enabled(4, id::kMarker));
+    EXPECT_TRUE(enabled(5, id::kTraceAttributes));
+    EXPECT_TRUE(enabled(5, id::kFont));
+
+    std::string title;
+    const auto when = [&title](std::function<void(QWidget*)> act) {
+        velloran::ui::test::WhenModal([&title, act](QWidget* modal) {
+            title = modal->windowTitle().toStdString();
+            act(modal);
+        });
+    };
+    const auto ok = [](QWidget* modal) {
+        modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    };
+
+    // Set Scale...: the vertical page's limits, then Default brings the default scale back.
+    when([&](QWidget* modal) {
+        auto* sheet = dynamic_cast<CScaleSheet*>(modal);
+        ASSERT_NE(sheet, nullptr);
+        sheet->Pages()->setCurrentIndex(1);
+        sheet->Vertical()->MinimumEdit()->setText(QStringLiteral("-30"));
+        sheet->Vertical()->MaximumEdit()->setText(QStringLiteral("5"));
+        ok(modal);
+    });
+    Entry(3, id::kSetScale)->trigger();
+    EXPECT_EQ(title, "Scale");
+    EXPECT_DOUBLE_EQ(chart->GetScale()->yMin, -30);
+    EXPECT_DOUBLE_EQ(chart->GetScale()->yMax, 5);
+    Entry(3, id::kDefaultScale)->trigger();
+    EXPECT_DOUBLE_EQ(chart->GetScale()->yMin, defaults.yMin);
+    EXPECT_DOUBLE_EQ(chart->GetScale()->yMax, defaults.yMax);
+
+    // Scale coupling: the mode and its radio mark.
+    Entry(3, id::kCouplingAll)->trigger();
+    EXPECT_EQ(chart->GetScaleCoupling(), 2);
+    app->Frame().UpdateAll(); // the "Scale Coupling" pop-up's entries
+    EXPECT_TRUE(app->Frame().MenuAction(id::kCouplingAll)->isChecked());
+    EXPECT_FALSE(app->Frame().MenuAction(id::kCouplingOff)->isChecked());
+    Entry(3, id::kCouplingOff)->trigger();
+    EXPECT_EQ(chart->GetScaleCoupling(), 0);
+
+    // The trace menu on the TE trace's name: "Reset Scale" gives the trace its default scale
+    // back, "Scale..." opens the sheet, "Marker..." the marker dialog.
+    view.Compose();
+    CNewPlot* drawn = view.GetActivePlotView();
+    QPoint onName;
+    for (int i = 0; i < drawn->GetTraceNameLabels().GetCount(); ++i) {
+        CLabel* label = drawn->GetTraceNameLabels().GetAt(i);
+        if (label->IsPlaced() && label->GetText().find("Data") != std::string::npos)
+            onName = QPoint(label->GetRect().left + 8, label->GetRect().top + 4);
+    }
+    CScale* scale = chart->GetScale();
+    scale->yMin = -40;
+    scale->yMax = 10;
+    ChooseFromContextMenu(view, onName, QStringLiteral("Reset Scale"));
+    EXPECT_DOUBLE_EQ(chart->GetScale()->yMin, defaults.yMin);
+    EXPECT_DOUBLE_EQ(chart->GetScale()->yMax, defaults.yMax);
+    title.clear();
+    when([](QWidget* modal) { modal->close(); });
+    ChooseFromContextMenu(view, onName, QStringLiteral("Scale..."));
+    Wait(50);
+    EXPECT_EQ(title, "Scale");
+    title.clear();
+    when([&](QWidget* modal) {
+        auto* dialog = dynamic_cast<CMarkerDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->OnBox()->click();
+        ok(modal);
+    });
+    ChooseFromContextMenu(view, onName, QStringLiteral("Marker..."));
+    Wait(50);
+    EXPECT_EQ(title, "Marker");
+    CNewTrace* active = chart->GetActiveTrace();
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(active->PeekMarker(1), nullptr);
+    EXPECT_TRUE(active->PeekMarker(1)->IsOn());
+    Entry(1, id::kUndo)->trigger();
+    EXPECT_FALSE(active->PeekMarker(1)->IsOn());
+
+    // Data->Memory...: a memory of the TE trace shown on the chart; undone from the menu.
+    const int traces = chart->GetTraceCount();
+    when([&](QWidget* modal) {
+        auto* dialog = dynamic_cast<CMemoryTraceDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        for (int row = 0; row < dialog->DataList()->count(); ++row)
+            if (dialog->DataList()->item(row)->text().startsWith(
+                    QStringLiteral("Tr%1 ").arg(te->GetNumber())))
+                dialog->DataList()->setCurrentRow(row);
+        dialog->NewButton()->click();
+        dialog->DisplayButton()->click();
+        ok(modal);
+    });
+    Entry(4, id::kDataToMemory)->trigger();
+    EXPECT_EQ(title, "Data To Memory");
+    ASSERT_EQ(chart->GetTraceCount(), traces + 1);
+    const CNewTrace* memory = chart->GetTrace(traces);
+    EXPECT_EQ(memory->GetType(), CNewTrace::kTypeMemory);
+    EXPECT_EQ(memory->GetYValues(), (std::vector<double>{-11, -12, -13, -14}));
+    Entry(1, id::kUndo)->trigger();
+    EXPECT_EQ(chart->GetTraceCount(), traces);
+
+    // New Chart, and Undo takes it away again.
+    Entry(3, id::kNewChart)->trigger();
+    EXPECT_EQ(view.GetPlotCount(), 2);
+    Entry(1, id::kUndo)->trigger();
+    EXPECT_EQ(view.GetPlotCount(), 1);
+}
+
+// The chart writes the application's names above its grid: TE and TM for a result, not the
+// framework's e' and e''.
+TEST_F(DeraWindow, TheChartWritesTeAndTmAboveItsGrid) {
+    CPlotModel* chart = app->View().GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(chart->GetActiveTrace(), nullptr);
+    const auto header = [this](const char* name) {
+        const std::string text = velloran::chart::test::DrawnText(
+            *app->View().GetActivePlotView(), dir / "chart.pdf");
+        const std::size_t at = text.find(name);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find("\u03b5"), std::string::npos) << text;
+        EXPECT_EQ(text.find("e'"), std::string::npos) << text;
+        return at == std::string::npos ? std::string()
+                                       : text.substr(at, text.find('\n', at) - at);
+    };
+    EXPECT_NE(header("TE").find("/ DIV"), std::string::npos);
+    Entry(3, id::kFormatTm)->trigger();
+    ASSERT_EQ(chart->GetActiveTrace()->GetPlotFormat(), 2);
+    EXPECT_NE(header("TM").find("/ DIV"), std::string::npos);
+    EXPECT_EQ(app->ChartCommands().ExecuteCommand(id::kFormatTe), true);
+    CChartDocument& charts = app->View().GetDocument();
+    EXPECT_EQ(charts.GetHost().GetFormatShortName(1), "TE");
+    EXPECT_EQ(charts.GetHost().GetFormatShortName(9), "LogM");
+    EXPECT_EQ(charts.GetHost().GetFormatLongName(14), L"Smith Chart");
+    EXPECT_EQ(charts.GetHost().GetFormatLongName(3), L"Loss Tangent \u03b5");
 }
 
 } // namespace
