@@ -478,23 +478,6 @@ TEST_F(VovurWindow, TheChartMenusDialogsWorkOnTheActiveChart) {
     Wait(50);
     EXPECT_EQ(contextMath.title, "Trace Math");
     EXPECT_EQ(contextMath.parent, &frame);
-    // Every entry of the probe's context menus has a number of its own.
-    for (const auto& menu : {vovur::chart::ChartContextMenu(), vovur::chart::TraceContextMenu(1),
-                             vovur::chart::TraceContextMenu(2)}) {
-        std::vector<velloran::ui::CommandId> ids;
-        std::function<void(const std::vector<velloran::ui::MenuItem>&)> collect =
-            [&](const std::vector<velloran::ui::MenuItem>& items) {
-                for (const velloran::ui::MenuItem& item : items) {
-                    if (item.kind == velloran::ui::MenuItem::Kind::Command)
-                        ids.push_back(item.id);
-                    collect(item.items);
-                }
-            };
-        collect(menu);
-        std::sort(ids.begin(), ids.end());
-        const auto twice = std::adjacent_find(ids.begin(), ids.end());
-        EXPECT_EQ(twice, ids.end()) << *twice;
-    }
 }
 
 // "Save Data File..." to a .csv opens the save options: the results scope is "e" and takes no

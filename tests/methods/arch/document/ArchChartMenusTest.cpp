@@ -51,9 +51,13 @@ TEST(ArchChartMenus, EveryFormatCommandSetsItsFormatOfItsKind) {
         }
         EXPECT_EQ(menus::ShortFormatName(format, "framework"), shortName);
         EXPECT_EQ(menus::LongFormatName(format, "framework"), longName);
+        const std::string name = longName;
+        EXPECT_EQ(menus::LongFormatNameW(format, L"framework"),
+                  std::wstring(name.begin(), name.end()));
     }
     // Formats 3 to 8 keep the framework's names; no command of this application sets them.
     EXPECT_EQ(menus::LongFormatName(4, "Cole-Cole e"), "Cole-Cole e");
+    EXPECT_EQ(menus::LongFormatNameW(3, L"Loss Tangent \u03b5"), L"Loss Tangent \u03b5");
     EXPECT_EQ(menus::FindByMainId(32886), nullptr);
     EXPECT_EQ(menus::FindByFormatId(32928), nullptr);
 }

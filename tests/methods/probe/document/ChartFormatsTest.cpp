@@ -4,7 +4,12 @@
 
 #include "methods/probe/document/VovurChartFormats.h"
 
+#include "chart/viewmenu/ChartCommandIds.h"
+
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <span>
 #include <string>
 
@@ -127,6 +132,47 @@ TEST(VovurChartFormats, ChartMenuEntryStatesFollowTheActiveTrace) {
         EXPECT_EQ(s.enabled, c.enabled) << c.name;
         EXPECT_EQ(s.checked, c.checked) << c.name;
     }
+}
+
+// Every entry of each context menu has a number of its own: the framework's "Scale...", "New
+// Chart", "Delete Chart" and scale coupling entries, whose numbers the probe's "Format All"
+// entries take, go by the probe's numbers and lead back to the framework's.
+TEST(VovurChartFormats, ContextMenuEntriesHaveNumbersOfTheirOwn) {
+    std::function<void(const std::vector<MenuItem>&, std::map<std::string, unsigned>&,
+                       std::vector<unsigned>&)>
+        collect = [&](const std::vector<MenuItem>& items, std::map<std::string, unsigned>& byText,
+                      std::vector<unsigned>& ids) {
+            for (const MenuItem& item : items) {
+                if (item.kind == MenuItem::Kind::Command) {
+                    ids.push_back(item.id);
+                    byText[item.PlainText()] = item.id;
+                }
+                collect(item.items, byText, ids);
+            }
+        };
+    for (const auto& [what, menu] :
+         {std::pair{"chart menu", vovur::chart::ChartContextMenu()},
+          std::pair{"trace menu, e", vovur::chart::TraceContextMenu(1)},
+          std::pair{"trace menu, S-parameters", vovur::chart::TraceContextMenu(2)}}) {
+        std::map<std::string, unsigned> byText;
+        std::vector<unsigned> ids;
+        collect(menu, byText, ids);
+        std::sort(ids.begin(), ids.end());
+        const auto twice = std::adjacent_find(ids.begin(), ids.end());
+        EXPECT_EQ(twice, ids.end()) << what << ": " << *twice;
+        ASSERT_EQ(byText.count("Scale..."), 1u) << what;
+        EXPECT_EQ(vovur::chart::FrameworkContextId(byText["Scale..."]), chartmenu::kCtxScale);
+    }
+    std::map<std::string, unsigned> chart;
+    std::vector<unsigned> ids;
+    collect(vovur::chart::ChartContextMenu(), chart, ids);
+    EXPECT_EQ(vovur::chart::FrameworkContextId(chart["New Chart"]), chartmenu::kCtxNewChart);
+    EXPECT_EQ(vovur::chart::FrameworkContextId(chart["Delete Chart"]), chartmenu::kCtxDeleteChart);
+    EXPECT_EQ(vovur::chart::FrameworkContextId(chart["All"]), chartmenu::kCtxCouplingAll);
+    EXPECT_EQ(vovur::chart::FrameworkContextId(chart["Off"]), chartmenu::kCtxCouplingOff);
+    // The probe's own entries keep theirs.
+    EXPECT_EQ(vovur::chart::FrameworkContextId(33022), 0u); // "Format All" Log Mag
+    EXPECT_EQ(vovur::chart::FrameworkContextId(32992), 0u); // "Format All" e''
 }
 
 } // namespace
