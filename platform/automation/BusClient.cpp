@@ -64,12 +64,14 @@ namespace {
 
 // Writes the answer's result and arguments back; false when the answer is not one of Invoke.
 bool ReadAnswer(const QDBusMessage& reply, std::vector<Value>& args, std::int32_t& result) {
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
+    // arguments() answers a copy: kept here, since the reference below points into it.
+    const QList<QVariant> answer = reply.arguments();
+    if (reply.type() != QDBusMessage::ReplyMessage || answer.size() < 2) {
         return false;
     }
-    result = reply.arguments()[0].toInt();
+    result = answer[0].toInt();
     QList<QVariant> outs;
-    const QVariant& array = reply.arguments()[1];
+    const QVariant& array = answer[1];
     if (array.userType() == qMetaTypeId<QDBusArgument>()) {
         array.value<QDBusArgument>() >> outs;
     } else {

@@ -155,7 +155,7 @@ TEST_F(CavityProcess, ASecondStartHandsItsSetupFileToTheRunningInstanceAndEnds) 
     second.setWorkingDirectory(home.path());
     Start(second, {QStringLiteral("zoomed setup.cav")});
     ASSERT_TRUE(second.waitForFinished(30000));
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
     double fs = 0, q = 0;
     bool measured = false;
     for (int i = 0; i < 50 && !measured; ++i) {
