@@ -30,8 +30,10 @@
 #include <vector>
 
 class CArchive;
+namespace velloran::probe {
 class CDoing;
 class CMeasuring;
+} // namespace velloran::probe
 class IMeas;
 struct ProbePrompt;
 
@@ -262,12 +264,12 @@ public:
     std::int16_t m_nLearnLength = 0;
     std::int32_t m_nReserved = 1;
     std::vector<std::uint8_t> m_learn = std::vector<std::uint8_t>(kLearnSize, 0);
-    StaysWithChannel<CMeasuring> m_pMeasuringDlg;
+    StaysWithChannel<velloran::probe::CMeasuring> m_pMeasuringDlg;
     CFreqList m_sensitivity;
     std::int32_t m_nResponse = 0; // 0 waiting, 1 continue, -1 abort
     bool m_bCalibrated = false;
     std::int32_t m_nStdsDone = 0; // bit 0 standard 1 measured, bit 1 standard 2
-    StaysWithChannel<CDoing> m_pStatusDlg;
+    StaysWithChannel<velloran::probe::CDoing> m_pStatusDlg;
     StaysWithChannel<ProbeHost> m_pDoc;
     double m_dStop = 20.0; // in m_strStopUnit
     double m_dStart = 1.0; // in m_strStartUnit

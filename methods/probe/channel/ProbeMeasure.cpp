@@ -93,7 +93,7 @@ bool CProbe::WaitForExternalTrigger() {
                                  "External Trigger", op::kOk | op::kIconNone);
         return false;
     }
-    if (CDoing* dialog = m_pStatusDlg.get())
+    if (velloran::probe::CDoing* dialog = m_pStatusDlg.get())
         dialog->window->SetCancelVisible(true);
     int r = 1;
     bool cancelled = false;

@@ -96,7 +96,7 @@ std::string Trim(std::string_view text) {
 namespace {
 
 // The window keeps its texts trimmed on both sides, and shows them centred.
-void SetStatusTexts(CDoing& dialog, const std::string& message, const std::string& caption) {
+void SetStatusTexts(probe::CDoing& dialog, const std::string& message, const std::string& caption) {
     dialog.message = Trim(message);
     dialog.caption = Trim(caption);
     dialog.window->SetTitle(dialog.caption);
@@ -108,7 +108,7 @@ void SetStatusTexts(CDoing& dialog, const std::string& message, const std::strin
 
 void CProbe::ShowStatus(const std::string& message, const std::string& caption) {
     if (m_pStatusDlg.get() == nullptr) {
-        auto* dialog = new CDoing();
+        auto* dialog = new probe::CDoing();
         SetStatusTexts(*dialog, message, caption);
         m_pStatusDlg = dialog;
     }
@@ -117,7 +117,7 @@ void CProbe::ShowStatus(const std::string& message, const std::string& caption) 
 }
 
 void CProbe::UpdateStatus(const std::string& message, const std::string& caption) {
-    CDoing* dialog = m_pStatusDlg.get();
+    probe::CDoing* dialog = m_pStatusDlg.get();
     if (dialog == nullptr)
         return;
     SetStatusTexts(*dialog, message, caption);
@@ -139,15 +139,15 @@ bool CProbe::PromptDialogOpen() const {
 }
 
 void CProbe::ShowPrompt(const ProbePrompt& prompt) {
-    CMeasuring* dialog = m_pMeasuringDlg.get();
+    probe::CMeasuring* dialog = m_pMeasuringDlg.get();
     if (dialog == nullptr) {
-        dialog = new CMeasuring();
+        dialog = new probe::CMeasuring();
         m_pMeasuringDlg = dialog;
         dialog->window->Center();
     } else if (dialog->window->OkPressed() || dialog->window->AbortPressed()) {
         // The seam's window keeps a pressed button pressed: a later prompt of the sequence
         // opens a fresh window that takes the bar over.
-        auto fresh = op::Current().CreateProgressWindow(CMeasuring::kDialogId);
+        auto fresh = op::Current().CreateProgressWindow(probe::CMeasuring::kDialogId);
         fresh->Center();
         if (dialog->range > 0) {
             fresh->StartProgress(dialog->range, 1);
@@ -183,7 +183,7 @@ void CProbe::ShowPrompt(const ProbePrompt& prompt) {
 }
 
 void CProbe::StepPromptProgress() {
-    CMeasuring* dialog = m_pMeasuringDlg.get();
+    probe::CMeasuring* dialog = m_pMeasuringDlg.get();
     if (dialog == nullptr)
         return;
     dialog->window->StepProgress();
@@ -193,7 +193,7 @@ void CProbe::StepPromptProgress() {
 
 bool CProbe::WaitForOperator() {
     while (m_nResponse == 0) {
-        CMeasuring* dialog = m_pMeasuringDlg.get();
+        probe::CMeasuring* dialog = m_pMeasuringDlg.get();
         if (dialog == nullptr || !dialog->window->IsVisible())
             break;
         if (dialog->window->AbortPressed()) {
@@ -232,7 +232,7 @@ void CProbe::EndPrompt() {
 }
 
 void CProbe::ShowPromptText(const std::string& text) {
-    if (CMeasuring* dialog = m_pMeasuringDlg.get()) {
+    if (probe::CMeasuring* dialog = m_pMeasuringDlg.get()) {
         dialog->window->SetText(text);
         StepPromptProgress();
     }

@@ -17,6 +17,10 @@ struct ProbePrompt {
     std::string secondButton = "Abort";
 };
 
+// In the probe's namespace: the line channel has window classes of the same names, and a
+// program links both.
+namespace velloran::probe {
+
 class CMeasuring {
 public:
     static constexpr int kDialogId = 141;
@@ -40,3 +44,5 @@ public:
     std::string message;
     std::string caption;
 };
+
+} // namespace velloran::probe
