@@ -105,8 +105,10 @@ TEST_F(EngineModule, MeasuresTheResonanceThroughTheInstrumentModuleAndCalculates
     EXPECT_NEAR(ei, 2e-5 / (4 * 5e-8) * (1 / 4000.0 - 1 / 5000.0), 1e-7);
     EXPECT_EQ(engine->GoToLocal(), com::S_OK);
     EXPECT_EQ(engine->Shutdown(), com::S_OK);
-    ASSERT_EQ(engine->GetStatusText(status.put()), com::S_OK);
-    EXPECT_NE(status.ansi().find(",Offline,"), std::string::npos) << status.ansi();
+    // A result of its own: the caller frees each text it is handed.
+    com::BStr offline;
+    ASSERT_EQ(engine->GetStatusText(offline.put()), com::S_OK);
+    EXPECT_NE(offline.ansi().find(",Offline,"), std::string::npos) << offline.ansi();
 }
 
 TEST_F(EngineModule, AFailedOperationAnswersAFailureCodeAndDescribesIt) {
