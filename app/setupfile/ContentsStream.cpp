@@ -8,7 +8,7 @@
 namespace setupfile {
 namespace {
 
-constexpr std::size_t kBuffer = std::size_t{1} << 16;
+constexpr std::size_t kBuffer = std::size_t{1} << 12;
 
 } // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 // The archive bytes of a .tst file's "Contents" stream, read straight from the file: small
-// values come from a buffer of 64 KB, a large block (an array) is read from the file into its
-// place, past the buffer.
+// values come from a buffer of a page, a large block (an array) is read from the file into its
+// place, past the buffer. The buffer is small because what it reads ahead of an array is
+// copied into the array again.
 
 #include "model/archive/ArchiveStream.h"
 #include "platform/compound/CompoundFile.h"

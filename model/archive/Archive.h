@@ -123,35 +123,45 @@ public:
     }
     // Reads such an array. A count above maxCount throws badCount; one that promises more
     // than the stream holds throws endOfFile before anything is allocated for it, and on a
-    // stream of unknown size memory grows only as the elements arrive.
-    template <class T>
-    std::vector<T> ReadArray(std::size_t maxCount = std::numeric_limits<std::uint32_t>::max()) {
+    // stream of unknown size memory grows only as the elements arrive. Allocator's construct
+    // without a value says what a piece holds before it is read into (zeros for std::allocator).
+    template <class T, class Allocator = std::allocator<T>>
+    std::vector<T, Allocator>
+    ReadArray(std::size_t maxCount = std::numeric_limits<std::uint32_t>::max()) {
         static_assert(std::is_trivially_copyable_v<T>);
         const std::size_t count = ReadCount();
         if (count > maxCount)
             throw CArchiveException(CArchiveException::badCount, CArchiveException::kArchiveName,
                                     "array count " + std::to_string(count));
         RequireBytes(static_cast<std::uint64_t>(count) * sizeof(T));
-        std::vector<T> items;
+        std::vector<T, Allocator> items;
         if (const std::uint8_t* bytes = Borrow(count * sizeof(T))) {
             // Each element is built once from the bytes, without a zero fill before.
             items.assign(UnalignedElements<T>{bytes}, UnalignedElements<T>{bytes + count * sizeof(T)});
             return items;
         }
-        // Filled piece by piece, each zeroed and read while it is in the cache. Where the
-        // stream has been seen to hold them all, into one allocation; otherwise memory grows
-        // only as the elements arrive.
-        if (RemainingBytes())
+        // Where the stream has been seen to hold them all, into one allocation; otherwise memory
+        // grows only as the elements arrive. Filled piece by piece, each grown (zeroed) and read
+        // while it is in the cache, or in one read where the allocation is whole and its growth
+        // writes nothing.
+        const bool whole = RemainingBytes().has_value();
+        if (whole)
             items.reserve(count);
         constexpr std::size_t kChunk = (std::size_t{1} << 17) / sizeof(T) + 1;
+        const std::size_t chunk = whole && kGrowthUnfilled<Allocator> ? count : kChunk;
         for (std::size_t done = 0; done < count;) {
-            const std::size_t n = std::min(kChunk, count - done);
+            const std::size_t n = std::min(chunk, count - done);
             items.resize(done + n);
             ReadBlock(items.data() + done, n * sizeof(T));
             done += n;
         }
         return items;
     }
+
+    // An allocator whose construct without a value leaves the element as the memory holds it
+    // says so by a member type growth_unfilled.
+    template <class Allocator>
+    static constexpr bool kGrowthUnfilled = requires { typename Allocator::growth_unfilled; };
 
     // Versioned records: reads the schema number and returns it when it is one of accepted,
     // else throws badSchema naming "Tamrix Archive Name".

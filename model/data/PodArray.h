@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/archive/Archive.h"
+#include "model/data/UninitializedAllocator.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -31,7 +32,7 @@ public:
         if (growBy >= 0)
             m_growBy = growBy;
         if (newSize == 0) {
-            std::vector<T>().swap(m_items);
+            Items().swap(m_items);
             return;
         }
         m_items.resize(static_cast<std::size_t>(newSize), T{});
@@ -81,18 +82,23 @@ protected:
 
     // Count in the archive's count form, then the elements as one block. On loading, the
     // array is replaced only once every element has been read; a count beyond what the
-    // stream holds throws endOfFile before anything is allocated for it.
+    // stream holds throws endOfFile before anything is allocated for it. The elements are
+    // read straight into storage that is not zeroed first.
     void SerializeElements(CArchive& ar) {
         if (ar.IsStoring()) {
             ar.WriteArray(m_items.data(), m_items.size());
             return;
         }
-        std::vector<T> items =
-            ar.ReadArray<T>(static_cast<std::size_t>(std::numeric_limits<int>::max()));
+        Items items = ar.ReadArray<T, UninitializedAllocator<T>>(
+            static_cast<std::size_t>(std::numeric_limits<int>::max()));
         m_items.swap(items);
     }
 
 private:
+    // Every growth here without a value is a load that overwrites the new elements at once;
+    // SetSize gives its zeros explicitly.
+    using Items = std::vector<T, UninitializedAllocator<T>>;
+
     std::size_t Checked(int index) const {
         if (index < 0 || index >= GetSize())
             throw std::out_of_range("array index " + std::to_string(index) + " outside 0.." +
@@ -100,7 +106,7 @@ private:
         return static_cast<std::size_t>(index);
     }
 
-    std::vector<T> m_items;
+    Items m_items;
     int m_growBy = 0;
 };
 

@@ -87,7 +87,9 @@ const guint8* FileSource::read(std::uint64_t at, std::size_t size, guint8* buffe
     }
     try {
         const bool inWindow = at >= windowAt_ && at - windowAt_ + size <= windowSize_;
-        if (buffer && !inWindow && size >= kWindow)
+        // A read into the caller's buffer is a stream's own bytes: they go there straight,
+        // small ones too, so that no byte is read ahead into the window and then read again.
+        if (buffer && !inWindow)
             return readRaw(at, buffer, size) ? buffer : nullptr;
         if (!inWindow) {
             const std::size_t want =

@@ -2,8 +2,9 @@
 // libgsf's view of a file on disk, read through a seekable std::istream in pieces: what the
 // compound-file reader asks for without a buffer of its own (header, allocation tables,
 // directory) comes from a window kept here; a read into the caller's buffer goes straight
-// from the file into it. While probing, reads only check that their bytes lie inside the
-// file and move nothing, so that a stream can be checked whole before it is read.
+// from the file into it unless the window already holds its bytes. While probing, reads only
+// check that their bytes lie inside the file and move nothing, so that a stream can be
+// checked whole before it is read.
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,10 @@
 // a temporary file, flushed to disk, and a rename) and opened again: /0 each channel measured
 // (four S-parameters, two result arrays, the frequency list: 27 MB), /1 measured and
 // calibrated (also the four working arrays and twelve error terms: 93 MB). Beside them the
-// peers on the same file: a plain read of it into memory, and a plain durable write of its
-// bytes (write, fsync, rename, fsync of the folder). And the CSV export of a channel of
-// 100,001 points.
+// peers on the same file: a plain read of it into memory (as the allocator gives it, and into
+// fresh pages), and a plain durable write of its bytes (write, fsync, rename, fsync of the
+// folder). The counter "faults" is the pages touched for the first time per load or read. And
+// the CSV export of a channel of 100,001 points.
 
 #include "app/datafiles/DataFiles.h"
 #include "app/document/TamrixDoc.h"
@@ -21,9 +22,23 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
+
+long MinorFaults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Pages first touched per iteration: on a virtual machine each costs far more than copying it.
+void CountFaults(benchmark::State& state, long before) {
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
 
 struct Fixture {
     Fixture()
@@ -130,18 +145,23 @@ BENCHMARK(BM_PlainDurableWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_LoadSetupFile(benchmark::State& state) {
     const std::string path = Saved(state.range(0) != 0).File();
     Fixture target;
+    const long faults = MinorFaults();
     for (auto _ : state)
         if (!target.doc.OnOpenDocument(path))
             state.SkipWithError("the file did not load");
+    CountFaults(state, faults);
     if (target.doc.channels.GetChannelCount() != 16)
         state.SkipWithError("the file did not load");
 }
 BENCHMARK(BM_LoadSetupFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The same file read whole into memory freshly allocated for it.
+// The same file read whole into memory allocated for it each time. glibc's allocator hands back
+// the pages it kept from the time before: the 27 MB buffer is warm (no page touched for the
+// first time), the 93 MB one is mapped afresh each time.
 void BM_PlainRead(benchmark::State& state) {
     const std::string path = Saved(state.range(0) != 0).File();
     const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+    const long faults = MinorFaults();
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         std::unique_ptr<char[]> buffer(new char[size]);
@@ -159,8 +179,42 @@ void BM_PlainRead(benchmark::State& state) {
         benchmark::DoNotOptimize(buffer.get());
         benchmark::ClobberMemory();
     }
+    CountFaults(state, faults);
 }
 BENCHMARK(BM_PlainRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same read into pages mapped afresh each time, which the read touches for the first time
+// as a load does the arrays it makes while the document still holds the old ones.
+void BM_PlainReadFreshPages(benchmark::State& state) {
+    const std::string path = Saved(state.range(0) != 0).File();
+    const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
+    const long faults = MinorFaults();
+    for (auto _ : state) {
+        void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) {
+            state.SkipWithError("no memory for the plain read");
+            break;
+        }
+        auto* buffer = static_cast<char*>(pages);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::size_t done = 0;
+        while (fd >= 0 && done < size) {
+            const ssize_t n = ::read(fd, buffer + done, size - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        if (done != size)
+            state.SkipWithError("the plain read failed");
+        benchmark::DoNotOptimize(buffer);
+        benchmark::ClobberMemory();
+        ::munmap(pages, size);
+    }
+    CountFaults(state, faults);
+}
+BENCHMARK(BM_PlainReadFreshPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CsvExport(benchmark::State& state) {
     Fixture f;

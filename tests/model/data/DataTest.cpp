@@ -4,9 +4,14 @@
 #include "tests/model/archive/HexBytes.h"
 #include "tests/model/data/UnsizedStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -24,6 +29,47 @@ std::vector<std::uint8_t> Store(CData& d) {
     d.Serialize(ar);
     return out;
 }
+
+// The three ways an array reaches the loader: borrowed from memory, read from a stream that
+// knows its size (into one allocation, in one read), read from one that does not (piece by
+// piece as the points arrive).
+enum class Source { memory, sizedStream, unsizedStream };
+constexpr Source kSources[] = {Source::memory, Source::sizedStream, Source::unsizedStream};
+
+const char* Name(Source source) {
+    switch (source) {
+    case Source::memory:
+        return "memory";
+    case Source::sizedStream:
+        return "sized stream";
+    case Source::unsizedStream:
+        return "unsized stream";
+    }
+    return "";
+}
+
+// An archive loading bytes from source; it reads from the objects it is given.
+struct Loader {
+    Loader(Source source, const std::vector<std::uint8_t>& bytes)
+        : text(bytes.begin(), bytes.end()), in(text), unsized(bytes), sized(in) {
+        switch (source) {
+        case Source::memory:
+            ar = std::make_unique<CArchive>(bytes.data(), bytes.size());
+            break;
+        case Source::sizedStream:
+            ar = std::make_unique<CArchive>(sized, CArchive::load);
+            break;
+        case Source::unsizedStream:
+            ar = std::make_unique<CArchive>(unsized, CArchive::load);
+            break;
+        }
+    }
+    std::string text;
+    std::istringstream in;
+    velloran::test::UnsizedStream unsized;
+    velloran::IStreamReadStream sized;
+    std::unique_ptr<CArchive> ar;
+};
 
 TEST(Data, SizeAccessAndGrowth) {
     CData d;
@@ -112,12 +158,11 @@ TEST(DataArchive, CountEscapeAtSixtyFiveThousandFiveHundredThirtyFive) {
             EXPECT_EQ(prefix, Hex("FF FF FF FF 00 00"));
         }
 
-        for (bool sized : {true, false}) {
-            velloran::test::UnsizedStream unsized(bytes);
-            CArchive memory(bytes.data(), bytes.size());
-            CArchive stream(unsized, CArchive::load);
+        for (Source source : kSources) {
+            SCOPED_TRACE(Name(source));
+            Loader load(source, bytes);
             CData back = Ramp(3);
-            back.Serialize(sized ? memory : stream);
+            back.Serialize(*load.ar);
             ASSERT_EQ(back.GetSize(), n);
             for (int i = 0; i < n; i += 997) {
                 EXPECT_EQ(back[i].re, i + 0.25);
@@ -146,21 +191,109 @@ TEST(DataArchive, BadRecordsRaiseTheErrorAndLeaveTheArrayAsItWas) {
         {"empty", {}, CArchiveException::endOfFile},
     };
     for (const auto& c : cases) {
-        for (bool sized : {true, false}) {
+        for (Source source : kSources) {
             CData d = Ramp(5);
-            velloran::test::UnsizedStream unsized(c.bytes);
-            CArchive memory(c.bytes.data(), c.bytes.size());
-            CArchive stream(unsized, CArchive::load);
+            Loader load(source, c.bytes);
             try {
-                d.Serialize(sized ? memory : stream);
+                d.Serialize(*load.ar);
                 ADD_FAILURE() << c.name << " loaded";
             } catch (const CArchiveException& e) {
-                EXPECT_EQ(e.m_cause, c.cause) << c.name << (sized ? " sized" : " unsized");
+                EXPECT_EQ(e.m_cause, c.cause) << c.name << ", " << Name(source);
             }
             ASSERT_EQ(d.GetSize(), 5) << c.name;
             EXPECT_EQ(d[4].re, 4.25) << c.name;
         }
     }
+}
+
+// Values that arithmetic would change or merge (NaNs with payloads, both zeros, subnormals,
+// infinities) load bit for bit, whichever way the points arrive.
+TEST(DataArchive, PointsLoadBitForBit) {
+    const std::uint64_t patterns[] = {
+        0x7FF8000000000001, 0xFFF4000000000ABC, 0x8000000000000000, 0x0000000000000000,
+        0x0000000000000001, 0x800FFFFFFFFFFFFF, 0x7FF0000000000000, 0xFFF0000000000000,
+        0x3FF0000000000001, 0xC3E0000000000000, 0x7FEFFFFFFFFFFFFF, 0x0010000000000000,
+    };
+    constexpr int kPatterns = sizeof patterns / sizeof patterns[0];
+    for (int n : {1, 7, 8193, 20011}) {
+        CData d;
+        d.SetSize(n);
+        for (int i = 0; i < n; ++i) {
+            const std::uint64_t re = patterns[i % kPatterns] ^ (static_cast<std::uint64_t>(i) << 20);
+            const std::uint64_t im = patterns[(i + 5) % kPatterns];
+            std::memcpy(&d[i].re, &re, sizeof re);
+            std::memcpy(&d[i].im, &im, sizeof im);
+        }
+        const auto bytes = Store(d);
+        for (Source source : kSources) {
+            SCOPED_TRACE(::testing::Message() << n << " points, " << Name(source));
+            Loader load(source, bytes);
+            CData back = Ramp(2);
+            back.Serialize(*load.ar);
+            ASSERT_EQ(back.GetSize(), n);
+            EXPECT_EQ(std::memcmp(back.GetData(), d.GetData(), sizeof(CComplex) * n), 0);
+        }
+    }
+}
+
+// A stream that promised more than it gives (a file cut while it is read) ends the load with
+// an error: the storage made for the points, not zeroed, never shows, and the array keeps
+// its points.
+class CutStream final : public velloran::ArchiveStream {
+public:
+    CutStream(std::vector<std::uint8_t> bytes, std::size_t promised)
+        : m_bytes(std::move(bytes)), m_promised(promised) {}
+    std::size_t Read(void* buffer, std::size_t size) override {
+        const std::size_t n = std::min(size, m_bytes.size() - m_pos);
+        if (n > 0)
+            std::memcpy(buffer, m_bytes.data() + m_pos, n);
+        m_pos += n;
+        return n;
+    }
+    void Write(const void*, std::size_t) override {}
+    std::optional<std::uint64_t> Remaining() const override { return m_promised - m_pos; }
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+    std::size_t m_promised;
+    std::size_t m_pos = 0;
+};
+
+TEST(DataArchive, AStreamCutShortLeavesTheArrayAsItWas) {
+    for (int n : {1, 300, 70001}) {
+        CData full = Ramp(n);
+        std::vector<std::uint8_t> bytes = Store(full);
+        const std::size_t promised = bytes.size();
+        for (std::size_t keep : {std::size_t{3}, promised / 2, promised - 1}) {
+            SCOPED_TRACE(::testing::Message() << n << " points, " << keep << " bytes");
+            CutStream cut(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + keep), promised);
+            CArchive ar(cut, CArchive::load);
+            CData d = Ramp(4);
+            try {
+                d.Serialize(ar);
+                ADD_FAILURE() << "a cut array loaded";
+            } catch (const CArchiveException& e) {
+                EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+            }
+            ASSERT_EQ(d.GetSize(), 4);
+            EXPECT_EQ(d[3].re, 3.25);
+            EXPECT_EQ(d[3].im, -1.5);
+        }
+    }
+}
+
+// Growing again where values were (the storage kept from before) gives zeros, as growing
+// into new storage does.
+TEST(Data, GrowingAgainGivesZerosWhereValuesWere) {
+    CData d = Ramp(1000);
+    d.SetSize(10);
+    d.SetSize(1000);
+    d.SetAtGrow(1999, CComplex(1, 1));
+    for (int i = 10; i < 1999; ++i) {
+        ASSERT_EQ(d[i].re, 0.0) << i;
+        ASSERT_EQ(d[i].im, 0.0) << i;
+    }
+    EXPECT_EQ(d[9].re, 9.25);
 }
 
 } // namespace
