@@ -70,6 +70,18 @@ endif()
 
 set(VELLORAN_TEST_CONFIG_HOME ${CMAKE_BINARY_DIR}/test-config)
 
+# A test program's sources compiled in batches of a few files: each batch parses GoogleTest,
+# Qt and Eigen once instead of once a file, which a whole build spends most of its time on.
+# Off by default, since an edit then recompiles its whole batch; CI sets it through the
+# environment, so every tree it configures has it. A file whose file-local names clash with a
+# neighbour's in its batch stays out of it with SKIP_UNITY_BUILD_INCLUSION.
+set(_unity_default OFF)
+if(DEFINED ENV{VELLORAN_UNITY_TESTS})
+  set(_unity_default $ENV{VELLORAN_UNITY_TESTS})
+endif()
+option(VELLORAN_UNITY_TESTS "Compile the test programs' sources in batches (unity build)" ${_unity_default})
+set(VELLORAN_UNITY_BATCH 8 CACHE STRING "Sources of a test program compiled as one unit")
+
 # velloran_test(<name> SOURCES ... [LIBS ...] [LABELS core|gui|e2e|slow ...] [ENV K=V ...])
 # One GoogleTest program per library; its tests are listed when CTest runs, not at build
 # time, so a program that needs a display or a bus is never started while building.
@@ -80,6 +92,10 @@ function(velloran_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  if(VELLORAN_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${VELLORAN_UNITY_BATCH})
+  endif()
   # The environment rides in front of the program (also while its tests are listed):
   # CTest's ENVIRONMENT property loses every entry after the first on this path.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env
