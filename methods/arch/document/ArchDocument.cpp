@@ -399,9 +399,10 @@ void CArchDoc::OnSaveSParameters() {
 
 void CArchDoc::OnMeasurementReport() {
     const int channel = channels.GetActiveChannelNumber();
-    if (channel <= 0) {
+    if (channel <= 0 || host_->MeasurementReport()) {
         return;
     }
+    // Without a window: the active channel's PDF, without pictures.
     velloran::ui::FileRequest request;
     request.open = false;
     request.defaultExt = "pdf";
