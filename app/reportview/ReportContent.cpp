@@ -8,6 +8,7 @@
 #include "chart/view/NewPlot.h"
 #include "chart/view/NewView.h"
 #include "model/containers/ActiveMeasMgr.h"
+#include "model/containers/DataContainer.h"
 #include "model/format/DisplayFormat.h"
 #include "model/format/PlotFormat.h"
 #include "model/format/UnitPrefix.h"
@@ -39,24 +40,38 @@ void GetChannelResults(int channel, CChannelReportData& r) {
         return;
     }
     std::vector<double>* columns[4] = {&r.epsReal, &r.epsImag, &r.muReal, &r.muImag};
+    const CDataContainer* set = trace->GetDataContainer();
+    const bool permeability =
+        set != nullptr && set->GetData(CDataContainer::kPermeabilityKey) != nullptr;
     for (int k = 0; k < 4; ++k) {
+        // Results without a permeability (the arch's TE and TM) give no permeability columns,
+        // not the values of the last format the trace could show.
+        if (IsPermeabilityFormat(kFormats[k]) && !permeability) {
+            continue;
+        }
         trace->SetPlotFormat(kFormats[k]);
         *columns[k] = {trace->GetYValues().begin(), trace->GetYValues().end()};
     }
     r.frequencies = {trace->GetFrequencyList().begin(), trace->GetFrequencyList().end()};
-    // The columns go no further than the frequencies, nor the frequencies than the columns.
+    // The columns go no further than the frequencies, nor the frequencies than the columns; an
+    // absent column cuts nothing.
     std::size_t n = r.frequencies.size();
     for (auto* v : columns) {
-        n = std::min(n, v->size());
+        if (!v->empty()) {
+            n = std::min(n, v->size());
+        }
     }
     r.frequencies.resize(n);
     for (auto* v : columns) {
-        v->resize(n);
+        if (!v->empty()) {
+            v->resize(n);
+        }
     }
 }
 
 void RenderReportImages(int channel, const std::vector<int>& formats,
-                        std::vector<std::vector<std::uint8_t>>& images) {
+                        std::vector<std::vector<std::uint8_t>>& images,
+                        const std::vector<std::string>& titles) {
     images.clear();
     std::unique_ptr<CNewTrace> trace = ResultTrace(channel);
     // The registry answers every channel with a container: one without points has no results.
@@ -67,10 +82,11 @@ void RenderReportImages(int channel, const std::vector<int>& formats,
     CNewPlot chart(model);
     model.InsertTrace(std::move(trace), -1, true);
     model.SetActive(true);
-    for (int format : formats) {
+    for (std::size_t k = 0; k < formats.size(); ++k) {
+        const int format = formats[k];
         model.SetActiveTracePlotFormat(format);
         model.AutoscaleActiveTrace();
-        model.SetTitle(PlotFormatShortName(format));
+        model.SetTitle(k < titles.size() ? titles[k] : PlotFormatShortName(format));
         model.SetSubtitle("");
         QImage image(kImageWidth, kImageHeight, QImage::Format_RGB32);
         image.fill(Qt::white);
@@ -194,7 +210,7 @@ ReportOutcome GenerateReportByChannel(const CReportSettings& settings,
     for (CChannelReportData* r : records) {
         GetChannelResults(r->channelNumber, *r);
         r->imageFormats = imageFormats;
-        RenderReportImages(r->channelNumber, r->imageFormats, r->images);
+        RenderReportImages(r->channelNumber, r->imageFormats, r->images, r->imageTitles);
         list.push_back(r);
     }
     if (list.empty()) {

@@ -29,9 +29,11 @@ struct ReportOutcome {
 
 // The channel's results: frequencies and e', e'', u', u'' (losses positive); empty without.
 void GetChannelResults(int channel, CChannelReportData& record);
-// One 1366 x 768 JPEG of the channel's results per plot format, in order.
+// One 1366 x 768 JPEG of the channel's results per plot format, in order, each titled by
+// titles at its position or, past them, by the format's short name.
 void RenderReportImages(int channel, const std::vector<int>& formats,
-                        std::vector<std::vector<std::uint8_t>>& images);
+                        std::vector<std::vector<std::uint8_t>>& images,
+                        const std::vector<std::string>& titles = {});
 // Ten groups of the markers that are on, by marker number, over the chart's traces in order.
 void FillPlotMarkerTable(CNewView& view, int chart,
                          std::array<std::vector<ReportMarkerRow>, 10>& table);
@@ -41,7 +43,8 @@ void FillPlotLimitTestTable(CNewView& view, int chart,
 
 // The settings and sample tables of every record from its channel.
 void FillChannelTables(const CTamrixDoc& doc, std::vector<CChannelReportData*>& records);
-// imageFormats: the plot formats each channel's pictures show, in order.
+// imageFormats: the plot formats each channel's pictures show, in order; a record's
+// imageTitles name them.
 ReportOutcome GenerateReportByChannel(const CReportSettings& settings,
                                       std::vector<CChannelReportData*>& records,
                                       const ReportWriters& writers,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -56,10 +57,15 @@ public:
     std::vector<double> frequencies; // Hz
     std::vector<double> epsReal, epsImag, muReal, muImag;
     std::vector<int> imageFormats;
+    // The pictures' titles by position; past them a picture is titled by its format's name.
+    std::vector<std::string> imageTitles;
     std::vector<std::vector<std::uint8_t>> images;        // complete JPEG files
     std::array<std::vector<ReportMarkerRow>, 10> markers; // group n-1: marker number n
     // The data table's headings of the four result columns; an application whose results are
     // not a material's names its own.
     std::array<std::string, 4> columnNames{"e'", "e''", "u'", "u''"};
     std::vector<std::vector<ReportLimitRow>> limits;      // one group per tested trace
+    // Further named fields of the word-processor page and their texts (the template's own
+    // labels); the PDF has no fields and leaves them out.
+    std::vector<std::pair<std::string, std::string>> pageFields;
 };

@@ -66,6 +66,9 @@ void FillPage(docx::DocumentFiller& filler, const CReportSettings& s, const CCha
                                   i < r.sampleValues.size() ? r.sampleValues[i] : ""),
               filler);
     }
+    for (const auto& [name, text] : r.pageFields) {
+        Check(filler.SetTextField(name, text), filler);
+    }
     const std::pair<const char*, const std::vector<std::string>*> comments[] = {
         {"Equipment and Settings Comments", &r.equipmentLines},
         {"Sample Description Comments", &r.sampleLines},

@@ -36,6 +36,31 @@ std::optional<std::string> QtFileChooser::Choose(const FileRequest& request) {
     }
     if (!request.defaultExt.empty()) {
         dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
+        // A file type the operator picks gives a bare name its own extension, as a save dialog
+        // with a default extension does; a type of several or of every file gives the
+        // request's.
+        const std::vector<FileFilter> types = ParseFilter(request.filter);
+        const auto suffixOf = [types, ext = request.defaultExt](int index) {
+            if (index >= 0 && index < static_cast<int>(types.size())) {
+                const auto& patterns = types[static_cast<std::size_t>(index)].patterns;
+                if (patterns.size() == 1 && patterns[0].rfind("*.", 0) == 0 &&
+                    patterns[0].find_first_of("*?", 2) == std::string::npos) {
+                    return QString::fromStdString(patterns[0].substr(2));
+                }
+            }
+            return QString::fromStdString(ext);
+        };
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, filters, suffixOf](const QString& chosen) {
+                             dialog.setDefaultSuffix(
+                                 suffixOf(static_cast<int>(filters.indexOf(chosen))));
+                         });
+        if (request.initialFilter > 0 && request.initialFilter < filters.size()) {
+            dialog.setDefaultSuffix(suffixOf(request.initialFilter));
+        }
+    }
+    if (request.initialFilter > 0 && request.initialFilter < filters.size()) {
+        dialog.selectNameFilter(filters.at(request.initialFilter));
     }
     if (!request.fileName.empty()) {
         dialog.selectFile(QString::fromStdString(request.fileName));

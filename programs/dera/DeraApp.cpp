@@ -25,6 +25,7 @@
 #include "model/format/PlotFormat.h"
 #include "platform/operator/CallOperator.h"
 #include "programs/dera/DeraChartCommands.h"
+#include "programs/dera/DeraReport.h"
 #include "programs/dera/DeraResources.h"
 
 #include <algorithm>
@@ -109,6 +110,13 @@ public:
         return true;
     }
     datafiles::DataFileDialogs& DataFileDialogs() override { return dialogs_; }
+    bool MeasurementReport() override {
+        if (op::NoteForCall("The report options need the operator; use the File menu.")) {
+            return true;
+        }
+        RunMeasurementReport(dera_.View(), dera_.Document());
+        return true;
+    }
     bool OpenDocumentFile(CArchDoc&, const std::string& path) override {
         return dera_.App().OpenDocumentFile(path);
     }

@@ -340,6 +340,8 @@ void CArchDoc::OnSaveDataFile() {
     request.open = false;
     request.defaultExt = "prn";
     request.filter = "PRN Files (*.prn)|*.prn|CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||";
+    // The dialog starts with the kind of file saved last.
+    request.initialFilter = profile_.GetString(kPreferences, "DataType", "") == "csv" ? 1 : 0;
     const auto path = velloran::ui::CurrentFileChooser().Choose(request);
     if (!path) {
         return;
@@ -397,9 +399,10 @@ void CArchDoc::OnSaveSParameters() {
 
 void CArchDoc::OnMeasurementReport() {
     const int channel = channels.GetActiveChannelNumber();
-    if (channel <= 0) {
+    if (channel <= 0 || host_->MeasurementReport()) {
         return;
     }
+    // Without a window: the active channel's PDF, without pictures.
     velloran::ui::FileRequest request;
     request.open = false;
     request.defaultExt = "pdf";

@@ -55,6 +55,9 @@ public:
         static datafiles::PresetDataFileDialogs preset;
         return preset;
     }
+    // "Measurement Report...": the report options and the report of the document's channels;
+    // false when there is no window to ask them in.
+    virtual bool MeasurementReport() { return false; }
     // File Open's path (recent files, title); false when the file was not opened.
     virtual bool OpenDocumentFile(CArchDoc& document, const std::string& path);
 };

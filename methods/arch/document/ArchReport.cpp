@@ -30,11 +30,19 @@ void FillEquipmentTable(const CArchDoc& doc, int channel, std::vector<std::strin
               std::string(dera::kAppTitle) + " " + (dera::kVersionText + 8)};
 }
 
+void FillReportTables(const CArchDoc& doc, CChannelReportData& record) {
+    FillEquipmentTable(doc, record.channelNumber, record.settingsLabels, record.settingsValues);
+    record.sampleLabels.clear();
+    record.sampleValues.clear();
+    record.columnNames = {"TE", "TM", "", ""};
+    record.pageFields = {{"TE Label", "TE"}, {"TM Label", "TM"}};
+    record.imageTitles = {"TE", "TM"};
+}
+
 CChannelReportData ChannelRecord(const CArchDoc& doc, int channel) {
     CChannelReportData record;
     record.channelNumber = channel;
-    FillEquipmentTable(doc, channel, record.settingsLabels, record.settingsValues);
-    record.columnNames = {"TE", "TM", "", ""};
+    FillReportTables(doc, record);
     const CDataContainer* c = GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType,
                                                                CMeasDataId(channel, 0));
     std::vector<double> f, x;

@@ -16,7 +16,11 @@ namespace archreport {
 // software's name and version. The instrument is the reported channel's own analyzer text.
 void FillEquipmentTable(const CArchDoc& document, int channel, std::vector<std::string>& names,
                         std::vector<std::string>& values);
-// The record of one channel: its table, and frequency, TE and TM of its result set.
+// What the report takes of the arch beyond the framework's: the channel's table (no second
+// table), TE and TM as the data table's headings and the pictures' titles, and the
+// word-processor template's labels ("TE Label" "TE", "TM Label" "TM").
+void FillReportTables(const CArchDoc& document, CChannelReportData& record);
+// The record of one channel: its tables, and frequency, TE and TM of its result set.
 CChannelReportData ChannelRecord(const CArchDoc& document, int channel);
 // Report settings that show the two result columns only.
 void ShowTeAndTmColumns(CReportSettings& settings);

@@ -235,29 +235,7 @@ bool SaveFile(CArchDoc& doc, const std::string& path) {
 }
 
 void ReportLoadError(const CArchDoc& doc, std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const CArchiveException& e) {
-        if (e.GetCause() == CArchiveException::badIndex) {
-            return; // the header check has told the operator
-        }
-        if (e.GetCause() == CArchiveException::badSchema) {
-            if (e.GetFileName() == CArchiveException::kArchiveName && doc.showLoadMessages) {
-                op::Current().MessageBox("Current file is not fully compatible with the "
-                                         "software. It's not serialized properly.",
-                                         kCaption, op::kOk | op::kIconExclamation);
-            }
-            return;
-        }
-        op::Current().MessageBox("Unexpected file format.", kCaption,
-                                 op::kOk | op::kIconExclamation);
-    } catch (const std::exception& e) {
-        op::Current().MessageBox(std::string("Unexpected file format.\n\n") + e.what(), kCaption,
-                                 op::kOk | op::kIconExclamation);
-    } catch (...) {
-        op::Current().MessageBox("Unexpected file format.", kCaption,
-                                 op::kOk | op::kIconExclamation);
-    }
+    setupfile::ReportLoadError(error, kCaption, doc.showLoadMessages);
 }
 
 } // namespace archfile

@@ -42,7 +42,8 @@ void LoadStream(CArchDoc& document, std::istream& in);
 // Save and Save As through a temporary file and a rename; a failure is told and keeps the old
 // file. False when nothing was written.
 bool SaveFile(CArchDoc& document, const std::string& path);
-// What the operator is told about an error that ended Open.
+// What the operator is told about an error that ended Open: the setup files' shared messages
+// (SetupEnvelope.h) under dera's caption.
 void ReportLoadError(const CArchDoc& document, std::exception_ptr error);
 
 } // namespace archfile

@@ -33,6 +33,7 @@ struct FileRequest {
     std::string filter;          // classic filter form, see ParseFilter
     bool overwritePrompt = true; // save dialogs ask before replacing a file
     int* chosenFilter = nullptr; // when set: receives the index of the file type chosen
+    int initialFilter = 0;       // index of the file type shown first; outside the filter: 0
 };
 
 // Appends ".ext" when the file name part of path has no extension; nothing for an empty ext.

@@ -69,6 +69,34 @@ TEST_F(ReportContent, ResultsAndOnePicturePerFormat) {
     EXPECT_TRUE(none.images.empty());
 }
 
+// Results without a permeability array (the arch's TE and TM) keep every row and give empty
+// permeability columns, not the permittivity's values again.
+TEST_F(ReportContent, ResultsWithoutPermeabilityKeepTheirRows) {
+    CDataContainer& c = *GetActiveMeasMgr()->GetContainer(8, CMeasDataId(6, 0));
+    c.SetFrequencies({8e9, 9e9, 10e9});
+    c.SetData(CDataContainer::kPermittivityKey,
+              {CComplex(-1.25, -3.5), CComplex(-2.25, -4.5), CComplex(-6.75, -7.125)});
+    c.valid = true;
+    CChannelReportData r;
+    GetChannelResults(6, r);
+    EXPECT_EQ(r.frequencies, (std::vector<double>{8e9, 9e9, 10e9}));
+    EXPECT_EQ(r.epsReal, (std::vector<double>{-1.25, -2.25, -6.75}));
+    EXPECT_EQ(r.epsImag, (std::vector<double>{-3.5, -4.5, -7.125}));
+    EXPECT_TRUE(r.muReal.empty());
+    EXPECT_TRUE(r.muImag.empty());
+    // Pictures titled by the application: a picture given its format's own name again is the
+    // untitled one, a picture under another name is not.
+    std::vector<std::vector<std::uint8_t>> plain, named, renamed;
+    RenderReportImages(6, {1, 2}, plain);
+    RenderReportImages(6, {1, 2}, named, {"e'"});
+    RenderReportImages(6, {1, 2}, renamed, {"TE", "TM"});
+    ASSERT_EQ(plain.size(), 2u);
+    ASSERT_EQ(renamed.size(), 2u);
+    EXPECT_EQ(named, plain);
+    EXPECT_NE(renamed[0], plain[0]);
+    EXPECT_NE(renamed[1], plain[1]);
+}
+
 TEST_F(ReportContent, MarkersByNumberWithTenLastAndAReportByChannel) {
     StoreResults(2);
     CNewView view;

@@ -213,6 +213,46 @@ TEST_F(WordReport, TheProbeTemplateHoldsThePermittivityOnly) {
         EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 }
 
+// The arch reflectivity's template: its equipment rows, the TE and TM labels over the pictures
+// and as the data table's headings, as python3-docx reads a page of it.
+TEST_F(WordReport, TheArchTemplateLabelsTeAndTm) {
+    docx::DocumentFiller f;
+    const fs::path page = dir / "arch.docx";
+    ASSERT_TRUE(f.CreateFromTemplate(VELLORAN_ARCH_REPORT_TEMPLATE, page)) << f.Error();
+    ASSERT_TRUE(f.OpenDocument(page)) << f.Error();
+    const std::pair<const char*, const char*> rows[] = {{"Instrument", "Trekla,T5080"},
+                                                        {"Frequency", "8.00 GHz ~ 12.00 GHz"},
+                                                        {"Number of Points", "201"},
+                                                        {"Power", "0.00 dBm"},
+                                                        {"IFBW", "1000 Hz"},
+                                                        {"Corvane Q7360R Software", "Dera 7.0109"}};
+    for (const auto& [name, value] : rows)
+        EXPECT_TRUE(f.SetTextField(name, value)) << name;
+    EXPECT_TRUE(f.SetTextField("TE Label", "TE"));
+    EXPECT_TRUE(f.SetTextField("TM Label", "TM"));
+    EXPECT_TRUE(f.SetImageField("Er Trace Image", Jpeg(Qt::red)));
+    EXPECT_TRUE(f.SetImageField("Ei Trace Image", Jpeg(Qt::blue)));
+    EXPECT_TRUE(f.SetTextField("Frequency Unit", "GHz"));
+    ASSERT_TRUE(f.BeginTable("Measurement Data Table")) << f.Error();
+    EXPECT_TRUE(f.AddTableRow("Measurement Data Table", "8.000000,-12.5,-20.25", 44));
+    EXPECT_TRUE(f.EndTable("Measurement Data Table"));
+    ASSERT_TRUE(f.CloseDocument()) << f.Error();
+
+    const std::string text = DocxText(page);
+    for (const auto& [name, value] : rows)
+        EXPECT_NE(text.find(std::string("R:") + name + "|" + value + "\n"), std::string::npos)
+            << name << "\n"
+            << text;
+    EXPECT_NE(text.find("P:TE\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("P:TM\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("R:Frequency (GHz)|TE|TM\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("R:8.000000|-12.5|-20.25\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("PICTURES:2"), std::string::npos) << text;
+    // Nothing of a material's: no permittivity or permeability, no probe rows, no placeholder.
+    for (const char* absent : {"e'", "u'", "Vovur Option", "Calibration Standard", "{{"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+}
+
 // A report of channels with two pictures and no permeability, as the probe makes it.
 TEST_F(WordReport, ARecordWithTwoPicturesAndNoPermeabilityIsReported) {
     for (CChannelReportData& r : records) {

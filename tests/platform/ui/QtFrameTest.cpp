@@ -5,6 +5,7 @@
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -223,6 +224,61 @@ TEST(QtFileChooserTest, SaveDialogAppendsTheDefaultExtension) {
     WhenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     request.open = true;
     EXPECT_FALSE(chooser.Choose(request).has_value());
+}
+
+// The file type a save dialog starts with, and the extension a bare name takes from the type
+// shown: the request's for a type of every file, and the first type when the index is outside
+// the filter.
+TEST(QtFileChooserTest, SaveDialogStartsWithTheRequestedFileType) {
+    QtApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString base = dir.path() + QStringLiteral("/result");
+    struct Case {
+        int initialFilter;
+        int picked; // the type the operator picks before OK; -1 none
+        QString shown;
+        QString chosen;
+    };
+    const Case cases[] = {
+        {1, -1, QStringLiteral("CSV Files (*.csv) (*.csv)"), base + ".csv"},
+        {0, -1, QStringLiteral("PRN Files (*.prn) (*.prn)"), base + ".prn"},
+        {7, -1, QStringLiteral("PRN Files (*.prn) (*.prn)"), base + ".prn"},
+        {0, 1, QStringLiteral("PRN Files (*.prn) (*.prn)"), base + ".csv"},
+        {1, 2, QStringLiteral("CSV Files (*.csv) (*.csv)"), base + ".prn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.initialFilter * 10 + c.picked);
+        QtFileChooser chooser;
+        FileRequest request;
+        request.open = false;
+        request.defaultExt = "prn";
+        request.filter = "PRN Files (*.prn)|*.prn|CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||";
+        request.fileName = base.toStdString();
+        request.initialFilter = c.initialFilter;
+        int chosenFilter = -1;
+        request.chosenFilter = &chosenFilter;
+        QString shown;
+        WhenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            shown = dialog->selectedNameFilter();
+            if (c.picked >= 0) {
+                // As the operator picks it in the dialog's list of file types.
+                auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                ASSERT_NE(types, nullptr);
+                types->setCurrentIndex(c.picked);
+                emit types->activated(c.picked);
+                emit types->textActivated(types->currentText());
+            }
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const auto chosen = chooser.Choose(request);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(QString::fromStdString(*chosen), c.chosen);
+        EXPECT_EQ(chosenFilter, c.picked >= 0 ? c.picked : (c.initialFilter == 1 ? 1 : 0));
+    }
 }
 
 } // namespace

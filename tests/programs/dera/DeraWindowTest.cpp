@@ -3,7 +3,8 @@
 // empty and plate steps a measurement triggered from the Measure menu becomes one undoable
 // step, and the chart shows TE and TM traces of the result that follow the test's own closed
 // form of the metal-backed slab in the middle of the band. The "TE and TM" switch and the menu
-// rules of the TM entries follow the channel.
+// rules of the TM entries follow the channel. "Measurement Report..." makes the word-processor
+// report from the arch's template.
 
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/MeasurementsTreeDialog.h"
@@ -15,6 +16,7 @@
 #include "chart/marker/Marker.h"
 #include "chart/marker/ui/MarkerDialog.h"
 #include "chart/memory/ui/MemoryTraceDialog.h"
+#include "chart/report/ui/ReportGenDlg.h"
 #include "chart/results/MyTrace.h"
 #include "chart/scale/ui/ScaleSheet.h"
 #include "chart/trace/ContainerTraces.h"
@@ -30,6 +32,7 @@
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
 #include "platform/operator/ScriptedOperator.h"
+#include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "programs/dera/DeraApp.h"
 #include "programs/dera/DeraChartCommands.h"
@@ -46,23 +49,29 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTest>
-#include <QEventLoop>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QString>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -680,6 +689,146 @@ TEST_F(DeraWindow, TheChartWritesTeAndTmAboveItsGrid) {
     EXPECT_EQ(charts.GetHost().GetFormatShortName(9), "LogM");
     EXPECT_EQ(charts.GetHost().GetFormatLongName(14), L"Smith Chart");
     EXPECT_EQ(charts.GetHost().GetFormatLongName(3), L"Loss Tangent \u03b5");
+}
+
+// "Measurement Report..." from the File menu as a word-processor report: the frame's options
+// dialog, then the page made from the arch's template. The converter is the real office
+// program; a wrapper in front of it on PATH keeps the page document it is given, which
+// python3-docx reads back: the fields, the equipment table, the TE and TM labels and pictures,
+// and rows whose numbers are the channel's result.
+TEST_F(DeraWindow, MeasurementReportFromTheMenuFillsTheArchTemplate) {
+    namespace fs = std::filesystem;
+    CArchDoc& doc = app->Document();
+    CArch& arch = *doc.channels.GetActiveChannel();
+    const std::vector<double> f{8e9, 9e9, 10.5e9};
+    const std::vector<CComplex> values{{-1.25, -3.5}, {-2.25, -4.5}, {-16.75, -7.125}};
+    doc.channels.SetChannelFrequencies(arch, f);
+    arch.m_startFrequency = 8;
+    arch.m_startUnit = "GHz";
+    arch.m_stopFrequency = 10.5;
+    arch.m_stopUnit = "GHz";
+    arch.m_sourcePower = -5;
+    arch.m_ifBandwidth = 1000.7;
+    const std::string analyzer = "Trekla,T5080,0042";
+    std::copy(analyzer.begin(), analyzer.end(), arch.m_instrumentId.begin());
+    CMyTrace record(CMyTrace::kDataCaptionId);
+    for (const CComplex& v : values)
+        record.eArray.Add(v);
+    record.shown = record.hasData = true;
+    velloran::arch::StoreArchResults(arch, record, 1700000000);
+
+    const fs::path bin = dir / "bin";
+    const fs::path kept = dir / "page.docx";
+    fs::create_directories(bin);
+    {
+        std::ofstream wrapper(bin / "soffice");
+        wrapper << "#!/bin/sh\nfor last; do :; done\ncp \"$last\" '" << kept.string()
+                << "'\nexec /usr/bin/soffice \"$@\"\n";
+    }
+    fs::permissions(bin / "soffice", fs::perms::owner_all);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ASSERT_EQ(setenv("PATH", (bin.string() + ":" + path).c_str(), 1), 0);
+    // The report's work folder under the test's own documents folder.
+    fs::create_directories(dir / "config");
+    fs::create_directories(dir / "Documents");
+    std::ofstream(dir / "config" / "user-dirs.dirs")
+        << "XDG_DOCUMENTS_DIR=\"" << (dir / "Documents").string() << "\"\n";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string oldConfig = config ? config : "";
+    ASSERT_EQ(setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1), 0);
+
+    velloran::ui::ScriptedFileChooser files;
+    velloran::ui::ScopedFileChooser useFiles(files);
+    files.Answer((dir / "report").string(), 1); // the HTML file type
+    QString title;
+    velloran::ui::test::WhenModal([&title](QWidget* modal) {
+        auto* dialog = qobject_cast<CReportGenDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->TitleEdit()->text();
+        dialog->BrowseReport()->click();
+        dialog->UnitList()->setCurrentText(QStringLiteral("MHz"));
+        dialog->GenerateButton()->click();
+    });
+    QAction* report = Entry(0, id::kMeasurementReport);
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(report->isEnabled());
+    report->trigger();
+    setenv("PATH", path.c_str(), 1);
+    if (oldConfig.empty())
+        unsetenv("XDG_CONFIG_HOME");
+    else
+        setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+
+    EXPECT_EQ(title, QStringLiteral("Q7360R Dera Report"));
+    ASSERT_TRUE(fs::exists(dir / "report.html"));
+    ASSERT_TRUE(fs::exists(kept));
+    EXPECT_FALSE(fs::exists(dir / "Documents" / "Corvane Velloran" / "ReportTempCache"));
+
+    const fs::path script = dir / "read.py";
+    std::ofstream(script)
+        << "import sys, docx\n"
+           "d = docx.Document(sys.argv[1])\n"
+           "for p in d.paragraphs: print('P:' + p.text)\n"
+           "for t in d.tables:\n"
+           "    for r in t.rows: print('R:' + '|'.join(c.text for c in r.cells))\n"
+           "print('PICTURES:%d' % len(d.inline_shapes))\n";
+    std::string text;
+    if (FILE* p = popen(
+            ("/usr/bin/python3 '" + script.string() + "' '" + kept.string() + "' 2>&1").c_str(),
+            "r")) {
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, p))
+            text += buffer;
+        pclose(p);
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const auto has = [&lines](const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    for (const std::string expected :
+         {"P:Q7360R Dera Report", "P:Channel 1", "R:Instrument|Trekla,T5080,0042",
+          "R:Frequency|8.00 GHz ~ 10.50 GHz", "R:Number of Points|3", "R:Power|-5.00 dBm",
+          "R:IFBW|1000 Hz", "R:Corvane Q7360R Software|Dera Reflectivity Method 7.0109", "P:TE",
+          "P:TM", "R:Frequency (MHz)|TE|TM", "PICTURES:2"})
+        EXPECT_TRUE(has(expected)) << expected << "\n" << text;
+    EXPECT_EQ(text.find("{{"), std::string::npos) << text;
+    EXPECT_EQ(text.find("e'"), std::string::npos) << text;
+
+    // The rows after the heading: frequency in MHz, TE and TM of each point.
+    const auto heading = std::find(lines.begin(), lines.end(), "R:Frequency (MHz)|TE|TM");
+    ASSERT_NE(heading, lines.end());
+    std::vector<std::vector<double>> rows;
+    for (auto it = heading + 1; it != lines.end() && it->rfind("R:", 0) == 0; ++it) {
+        std::vector<double> cells;
+        std::istringstream row(it->substr(2));
+        for (std::string cell; std::getline(row, cell, '|');)
+            cells.push_back(std::stod(cell));
+        rows.push_back(cells);
+    }
+    ASSERT_EQ(rows.size(), f.size()) << text;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 3u) << i;
+        EXPECT_NEAR(rows[i][0], f[i] / 1e6, 1e-6) << i << "\n" << text;
+        EXPECT_NEAR(rows[i][1], values[i].re, 1e-6) << i;
+        EXPECT_NEAR(rows[i][2], values[i].im, 1e-6) << i;
+    }
+
+    // The report itself carries both pictures and the rows.
+    std::ifstream html(dir / "report.html");
+    const std::string page((std::istreambuf_iterator<char>(html)),
+                           std::istreambuf_iterator<char>());
+    int pictures = 0;
+    for (auto at = page.find("data:image"); at != std::string::npos;
+         at = page.find("data:image", at + 1))
+        ++pictures;
+    EXPECT_EQ(pictures, 2);
+    EXPECT_NE(page.find("10500.000000"), std::string::npos);
+    // The record stays with the view for the next report, its tables the arch's.
+    ASSERT_EQ(app->View().GetReportRecords().count(1), 1u);
+    EXPECT_TRUE(app->View().GetReportRecords().at(1)->sampleLabels.empty());
 }
 
 } // namespace

@@ -356,6 +356,42 @@ TEST(ArchDataFileDialogs, PrnTitleLinesFollowTheIncludeChoice) {
     }
 }
 
+// "Save Data File..." starts its dialog with the kind of file saved last: the CSV type after a
+// ".csv", the PRN type after a ".prn" and at first; a file of neither kind is not written but
+// is remembered as it was chosen.
+TEST(ArchDataFileDialogs, SaveDataFileStartsWithTheKindSavedLast) {
+    MeasuredChannel m;
+    velloran::ui::ScriptedFileChooser files;
+    velloran::ui::ScopedFileChooser useFiles(files);
+    struct Step {
+        const char* answer;
+        int shownFirst;     // the file type the dialog started with
+        const char* stored; // "DataType" afterwards
+    };
+    const Step steps[] = {
+        {"a.csv", 0, "csv"}, {"b.PRN", 1, "prn"}, {"c.CSV", 0, "csv"},
+        {"d.txt", 1, "txt"}, {"e.csv", 0, "csv"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.answer);
+        files.Answer(m.Path(step.answer));
+        m.doc->OnSaveDataFile();
+        ASSERT_FALSE(files.Requests().empty());
+        const velloran::ui::FileRequest& asked = files.Requests().back();
+        EXPECT_EQ(asked.initialFilter, step.shownFirst);
+        EXPECT_EQ(asked.filter,
+                  "PRN Files (*.prn)|*.prn|CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||");
+        EXPECT_EQ(m.profile.GetString("Preferences", "DataType", ""), step.stored);
+    }
+    EXPECT_TRUE(std::filesystem::exists(m.Path("a.csv")));
+    EXPECT_TRUE(std::filesystem::exists(m.Path("b.PRN")));
+    EXPECT_FALSE(std::filesystem::exists(m.Path("d.txt")));
+    // A stored kind in capitals is not the CSV kind.
+    m.profile.WriteString("Preferences", "DataType", "CSV");
+    m.doc->OnSaveDataFile();
+    EXPECT_EQ(files.Requests().back().initialFilter, 0);
+}
+
 // "Save S-Parameters...": the dialog titled for the channel, its format, unit and comments in
 // the file scikit-rf reads; Cancel writes nothing; without coefficients no dialog is shown.
 TEST(ArchDataFileDialogs, SaveSParametersTakesTheDialogsChoices) {

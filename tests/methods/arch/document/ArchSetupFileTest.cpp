@@ -14,8 +14,10 @@
 #include "platform/operator/Operator.h"
 
 #include <array>
+#include <exception>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -438,6 +440,54 @@ TEST(ArchSetupFile, SaveAsDefaultThenResetDefaultBringsTheSetupBack) {
     EXPECT_TRUE(f.doc->setupLoaded);
     EXPECT_EQ(f.doc->channels.GetActiveChannel()->m_searchStopNs, 9.0);
     EXPECT_TRUE(f.op.Messages().empty());
+}
+
+// What Open tells of the error that ended it, as the other method applications tell it, under
+// dera's caption: nothing after a refused header or a Cancel at the instrument question.
+TEST(ArchSetupFile, AnErrorThatEndedOpenIsToldAsTheSetupFilesTellIt) {
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        bool showMessages;
+        const char* told; // null: nothing
+    };
+    const Case cases[] = {
+        {"refused header",
+         std::make_exception_ptr(CArchiveException(CArchiveException::badIndex, "")), true,
+         nullptr},
+        {"cancel", std::make_exception_ptr(CArchiveException(CArchiveException::badSchema, "")),
+         true, nullptr},
+        {"record not serialised",
+         std::make_exception_ptr(
+             CArchiveException(CArchiveException::badSchema, CArchiveException::kArchiveName)),
+         true,
+         "Current file is not fully compatible with the software. It's not serialized "
+         "properly."},
+        {"record not serialised, silent",
+         std::make_exception_ptr(
+             CArchiveException(CArchiveException::badSchema, CArchiveException::kArchiveName)),
+         false, nullptr},
+        {"file ends early",
+         std::make_exception_ptr(CArchiveException(CArchiveException::endOfFile, "")), true,
+         "Unexpected file format."},
+        {"other error", std::make_exception_ptr(std::runtime_error("disk gone")), true,
+         "Failed to open document.\n\ndisk gone"},
+        {"unknown", std::make_exception_ptr(7), true, "Failed to open document."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentFixture f;
+        f.doc->showLoadMessages = c.showMessages;
+        archfile::ReportLoadError(*f.doc, c.error);
+        if (c.told == nullptr) {
+            EXPECT_TRUE(f.op.Messages().empty());
+            continue;
+        }
+        ASSERT_EQ(f.op.Messages().size(), 1u);
+        EXPECT_EQ(f.op.Messages()[0].text, c.told);
+        EXPECT_EQ(f.op.Messages()[0].caption, "Dera");
+        EXPECT_EQ(f.op.Messages()[0].style, op::kOk | op::kIconExclamation);
+    }
 }
 
 } // namespace
