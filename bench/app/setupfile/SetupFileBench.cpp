@@ -155,6 +155,22 @@ void BM_LoadSetupFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSetupFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The peer's read: the whole file into the buffer, in as few calls as the kernel allows.
+bool ReadWhole(const std::string& path, char* buffer, std::size_t size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, buffer + done, size - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return done == size;
+}
+
 // The same file read whole into memory allocated for it each time. glibc's allocator hands back
 // the pages it kept from the time before: the 27 MB buffer is warm (no page touched for the
 // first time), the 93 MB one is mapped afresh each time.
@@ -163,18 +179,8 @@ void BM_PlainRead(benchmark::State& state) {
     const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
     const long faults = MinorFaults();
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         std::unique_ptr<char[]> buffer(new char[size]);
-        std::size_t done = 0;
-        while (fd >= 0 && done < size) {
-            const ssize_t n = ::read(fd, buffer.get() + done, size - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        if (fd >= 0)
-            ::close(fd);
-        if (done != size)
+        if (!ReadWhole(path, buffer.get(), size))
             state.SkipWithError("the plain read failed");
         benchmark::DoNotOptimize(buffer.get());
         benchmark::ClobberMemory();
@@ -196,17 +202,7 @@ void BM_PlainReadFreshPages(benchmark::State& state) {
             break;
         }
         auto* buffer = static_cast<char*>(pages);
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        std::size_t done = 0;
-        while (fd >= 0 && done < size) {
-            const ssize_t n = ::read(fd, buffer + done, size - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        if (fd >= 0)
-            ::close(fd);
-        if (done != size)
+        if (!ReadWhole(path, buffer, size))
             state.SkipWithError("the plain read failed");
         benchmark::DoNotOptimize(buffer);
         benchmark::ClobberMemory();
