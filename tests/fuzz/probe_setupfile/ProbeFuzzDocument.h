@@ -6,6 +6,7 @@
 #include "methods/probe/document/VovurDoc.h"
 #include "platform/registry/Store.h"
 #include "platform/ui/core/Profile.h"
+#include "tests/methods/probe/support/ChartsHost.h"
 
 #include <filesystem>
 #include <string>
@@ -13,13 +14,7 @@
 
 namespace probefuzz {
 
-class ChartsHost : public NoVovurDocHost {
-public:
-    CChartDocument* Charts() override { return &charts; }
-    bool HasView() const override { return true; }
-    void ResetView() override { charts.ResetView(); }
-    CChartDocument charts;
-};
+using probetest::ChartsHost;
 
 struct Document {
     explicit Document(const std::string& name)

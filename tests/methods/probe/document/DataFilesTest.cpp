@@ -17,6 +17,7 @@
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/Profile.h"
+#include "tests/methods/probe/support/ChartsHost.h"
 #include "tests/platform/registry/TempDir.h"
 
 #include <array>
@@ -268,14 +269,7 @@ TEST(VovurDataFiles, EveryCsvScopeWritesItsFile) {
     }
 }
 
-// A window side with charts and nothing else.
-class ChartsHost : public NoVovurDocHost {
-public:
-    CChartDocument* Charts() override { return &charts; }
-    bool HasView() const override { return true; }
-    void ResetView() override { charts.ResetView(); }
-    CChartDocument charts;
-};
+using probetest::ChartsHost;
 
 // The results of channel n: e values at frequencies, stamped with time.
 void FillChannel(CVovurDoc& doc, int n, const std::vector<double>& f,

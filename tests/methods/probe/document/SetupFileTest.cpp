@@ -16,6 +16,7 @@
 #include "model/containers/DataMemoryMgr.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/Profile.h"
+#include "tests/methods/probe/support/ChartsHost.h"
 #include "tests/methods/probe/support/OlderSetupFile.h"
 #include "tests/methods/probe/support/ProbeRecordFixture.h"
 #include "tests/platform/registry/TempDir.h"
@@ -33,14 +34,7 @@ using probetest::Bytes;
 using probetest::Fixture;
 namespace op = velloran::op;
 
-// A window side with charts and nothing else.
-class ChartsHost : public NoVovurDocHost {
-public:
-    CChartDocument* Charts() override { return &charts; }
-    bool HasView() const override { return true; }
-    void ResetView() override { charts.ResetView(); }
-    CChartDocument charts;
-};
+using probetest::ChartsHost;
 
 struct Doc {
     Doc() : doc(profile, velloran::registry::Store(dir.path() / "r.txt"), &host) {
