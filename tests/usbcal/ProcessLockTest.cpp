@@ -1,13 +1,13 @@
 // The process lock between real processes.
 #include "usbcal/ProcessLock.h"
 
+#include "tests/support/child/TiedChild.h"
 #include "tests/usbcal/UsbcalPeer.h"
 #include "usbcal/vexlink.h"
 
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 
@@ -24,17 +24,22 @@ pid_t spawn(std::vector<std::string> args, int* stdoutPipe = nullptr) {
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     int fds[2] = {-1, -1};
     if (stdoutPipe) {
         EXPECT_EQ(::pipe(fds), 0);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
     }
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, LOCK_HOLDER, &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    // Tied: a holder waits to be killed, on this test's standard error.
+    const pid_t pid = velloran::testing::ForkTied();
+    EXPECT_GE(pid, 0);
+    if (pid == 0) {
+        if (stdoutPipe) {
+            ::dup2(fds[1], 1);
+            ::close(fds[0]);
+            ::close(fds[1]);
+        }
+        ::execve(LOCK_HOLDER, argv.data(), environ);
+        ::_exit(127);
+    }
     if (stdoutPipe) {
         ::close(fds[1]);
         *stdoutPipe = fds[0];

@@ -118,6 +118,8 @@ class Program {
 public:
     explicit Program(const char* path) {
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Tied: it shares this test's output.
+        velloran::testing::TieToTest(process_);
         process_.start(QString::fromLocal8Bit(path), {QStringLiteral("-Embedding")});
     }
     ~Program() {
@@ -387,6 +389,7 @@ TEST_F(LibraryEndToEnd, ResonantCavityMeasuresTheSimulatorsResonatorThroughCavit
     // A normal start registers the program; none runs when Init starts it.
     QProcess registration;
     registration.setProcessChannelMode(QProcess::ForwardedChannels);
+    velloran::testing::TieToTest(registration);
     registration.start(QStringLiteral(CAVITY_PROGRAM), {QStringLiteral("-Regserver")});
     ASSERT_TRUE(registration.waitForFinished(30000));
     ASSERT_EQ(registration.exitCode(), 0);

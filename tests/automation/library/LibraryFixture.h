@@ -13,6 +13,7 @@
 #include "platform/com/Creation.h"
 #include "platform/registry/Store.h"
 #include "tests/support/bus/TestBus.h"
+#include "tests/support/child/TiedQProcess.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -185,6 +186,8 @@ protected:
         }
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedChannels);
+        // Tied: it shares this test's output.
+        velloran::testing::TieToTest(*p);
         p->start(QStringLiteral(RECORDER_PROGRAM), {});
         EXPECT_TRUE(p->waitForStarted(10000));
         EXPECT_TRUE(WaitForServer(clsid)) << kind << " recorder did not come up";

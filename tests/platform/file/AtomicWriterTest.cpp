@@ -2,6 +2,7 @@
 
 #include "tests/platform/file/FileTestFolder.h"
 #include "tests/platform/file/ReplacementChecks.h"
+#include "tests/support/child/TiedChild.h"
 
 #include <cerrno>
 #include <csignal>
@@ -168,7 +169,8 @@ TEST(AtomicWriter, AWriterKilledBetweenPiecesLeavesNoTemporary) {
     FileTestFolder::write(target, "old");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
-    const pid_t pid = ::fork();
+    // Tied: it waits to be killed, on this test's output.
+    const pid_t pid = velloran::testing::ForkTied();
     if (pid == 0) {
         ::close(ready[0]);
         AtomicWriter file(target);

@@ -1,5 +1,7 @@
 #include "HttpsPeer.h"
 
+#include "tests/support/child/TiedChild.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -59,7 +61,8 @@ HttpsPeer::HttpsPeer() {
     const std::string root = (folder_ / "root").string();
     const std::string cert = (folder_ / "server.pem").string();
     const std::string key = (folder_ / "server.key").string();
-    pid_ = fork();
+    // Tied: it serves until it is told to stop, on this test's standard error.
+    pid_ = ForkTied();
     if (pid_ == 0) {
         dup2(out[1], 1);
         close(out[0]);

@@ -1,11 +1,17 @@
 #include "StubReport.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/registry/Store.h"
+#include "tests/support/child/TiedChild.h"
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -32,6 +38,11 @@ protected:
     void TearDown() override {
         unsetenv("TamrixIgnoreDefault");
         unsetenv("VELLORAN_STUB_REPORT");
+        if (HasFailure()) {
+            std::ostringstream output;
+            output << std::ifstream(Output()).rdbuf();
+            std::cerr << "The launcher's output and its methods':\n" << output.str() << "\n";
+        }
     }
 
     void Remember(const char* show, const char* option) const {
@@ -41,15 +52,31 @@ protected:
                   velloran::registry::Status::Ok);
     }
 
+    // Where the launcher and the methods it starts write. Not this test's own output: a
+    // method runs on detached from the launcher, out of reach of a tie to this test, and
+    // would keep ctest's pipe open after an abnormal end of the test.
+    fs::path Output() const { return stubs_.Path() / "output.txt"; }
+
     // Runs the launcher: its exit code, or nothing when it still shows its dialog after
     // `patience` (it is then ended).
     std::optional<int> Run(std::chrono::milliseconds patience) const {
-        const process::Started hubrane = process::Start((stubs_.Path() / "hubrane").string(), {});
-        EXPECT_TRUE(hubrane.ok());
-        const std::optional<int> code = process::WaitForExit(hubrane.pid, patience);
+        const std::string program = (stubs_.Path() / "hubrane").string();
+        const std::string output = Output().string();
+        const pid_t hubrane = velloran::testing::ForkTied();
+        if (hubrane == 0) {
+            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) {
+                _exit(126);
+            }
+            close_range(3, ~0U, 0); // as a program the suite starts: only the standard three
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        EXPECT_GT(hubrane, 0);
+        const std::optional<int> code = process::WaitForExit(hubrane, patience);
         if (!code) {
-            kill(hubrane.pid, SIGKILL);
-            process::WaitForExit(hubrane.pid);
+            kill(hubrane, SIGKILL);
+            process::WaitForExit(hubrane);
         }
         return code;
     }

@@ -8,6 +8,7 @@
 #include "sim/vna/Analyzer.h"
 #include "sim/vna/ScpiPersonality.h"
 #include "tests/sim/vna/RawClient.h"
+#include "tests/support/child/TiedChild.h"
 #include "tests/usbcal/UsbcalPeer.h"
 #include "usbcal/ModuleSocketStart.h"
 #include "usbcal/ModuleWire.h"
@@ -226,7 +227,8 @@ TEST(ModuleSocket, TheSimulatorsProbeModuleSwitchesWhatPortOneSees) {
     int toChild[2], fromChild[2];
     ASSERT_EQ(::pipe(toChild), 0);
     ASSERT_EQ(::pipe(fromChild), 0);
-    const pid_t pid = ::fork();
+    // Tied: it shares this test's standard error.
+    const pid_t pid = velloran::testing::ForkTied();
     if (pid == 0) {
         ::dup2(toChild[0], 0);
         ::dup2(fromChild[1], 1);

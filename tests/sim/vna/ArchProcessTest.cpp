@@ -3,6 +3,7 @@
 // stop it with an error.
 
 #include "platform/visa/ResourceManager.h"
+#include "tests/support/child/TiedChild.h"
 
 #include <cmath>
 #include <complex>
@@ -24,7 +25,8 @@ struct SimProcess {
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0)
             return;
-        pid = fork();
+        // Tied: it shares this test's standard error.
+        pid = velloran::testing::ForkTied();
         if (pid == 0) {
             dup2(toChild[0], 0);
             dup2(fromChild[1], 1);

@@ -1,5 +1,6 @@
 #include "platform/visa/ResourceManager.h"
 #include "tests/sim/vna/SimulatorPeer.h"
+#include "tests/support/child/TiedChild.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -111,7 +112,8 @@ TEST(Server, RunsAsAProcessThatPrintsItsPorts) {
     int toChild[2], fromChild[2];
     ASSERT_EQ(pipe(toChild), 0);
     ASSERT_EQ(pipe(fromChild), 0);
-    const pid_t pid = fork();
+    // Tied: it shares this test's standard error.
+    const pid_t pid = velloran::testing::ForkTied();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         dup2(toChild[0], 0);
