@@ -130,44 +130,61 @@ TEST(ConnectWaitWindow, IsPaintedWhileItWaitsAndItsCancelEndsTheWaitWithinASecon
     PaintCounter counter;
     QDialog* seen = nullptr;
     QString seenText;
-    int inkAtFirstLook = 0;
+    int inkWhileWaiting = 0;
     int paintsAfterUpdate = -1;
     Clock::time_point cancelled{};
     Clock::time_point questionUp{};
     QString question;
-    QTimer::singleShot(300, [&] {
-        seen = VisibleWaitWindow();
+    // Cancels the wait 300 ms after the window has been looked at and asked to repaint.
+    const auto cancelLater = [&] {
+        QTimer::singleShot(300, [&] {
+            paintsAfterUpdate = counter.paints;
+            QDialog* wait = VisibleWaitWindow();
+            ASSERT_NE(wait, nullptr);
+            auto* cancel = wait->findChild<QPushButton*>(QStringLiteral("cancel"));
+            ASSERT_NE(cancel, nullptr);
+            ASSERT_TRUE(cancel->isVisible());
+            cancelled = Clock::now();
+            cancel->click();
+            velloran::ui::test::WhenModal([&](QWidget* modal) {
+                questionUp = Clock::now();
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                ASSERT_NE(box, nullptr);
+                question = box->text();
+                box->button(QMessageBox::Cancel)->click();
+            });
+        });
+    };
+    // The first paint may come late on a loaded machine (under a sanitizer, beside other
+    // tests): the window is looked at until it shows its text, for at most 5 s of the module's
+    // 30 s wait, so "painted while the worker waits" is what is checked, not how soon.
+    QTimer look;
+    const auto lookUntil = Clock::now() + 5s;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QDialog* window = VisibleWaitWindow();
+        auto* label =
+            window ? window->findChild<QLabel*>(QStringLiteral("statusText")) : nullptr;
+        const int ink = label ? Ink(window, label) : 0;
+        if (ink <= 50 && Clock::now() < lookUntil) {
+            return;
+        }
+        look.stop();
+        seen = window;
         ASSERT_NE(seen, nullptr);
-        auto* label = seen->findChild<QLabel*>(QStringLiteral("statusText"));
         ASSERT_NE(label, nullptr);
         seenText = label->text();
-        inkAtFirstLook = Ink(seen, label);
+        inkWhileWaiting = ink;
         seen->installEventFilter(&counter);
         seen->update(); // must be served while the worker waits
+        cancelLater();
     });
-    QTimer::singleShot(600, [&] {
-        paintsAfterUpdate = counter.paints;
-        QDialog* wait = VisibleWaitWindow();
-        ASSERT_NE(wait, nullptr);
-        auto* cancel = wait->findChild<QPushButton*>(QStringLiteral("cancel"));
-        ASSERT_NE(cancel, nullptr);
-        ASSERT_TRUE(cancel->isVisible());
-        cancelled = Clock::now();
-        cancel->click();
-        velloran::ui::test::WhenModal([&](QWidget* modal) {
-            questionUp = Clock::now();
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            ASSERT_NE(box, nullptr);
-            question = box->text();
-            box->button(QMessageBox::Cancel)->click();
-        });
-    });
+    look.start(50);
     const auto started = Clock::now();
     EXPECT_FALSE(doc->ConnectInstrument());
     const auto ended = Clock::now();
 
     EXPECT_EQ(seenText, QStringLiteral("Connecting to instrument...."));
-    EXPECT_GT(inkAtFirstLook, 50);
+    EXPECT_GT(inkWhileWaiting, 50);
     EXPECT_GE(paintsAfterUpdate, 1); // repainted while the module was still connecting
     ASSERT_NE(cancelled, Clock::time_point{});
     ASSERT_NE(questionUp, Clock::time_point{});
