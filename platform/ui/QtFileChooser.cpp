@@ -34,6 +34,7 @@ std::optional<std::string> QtFileChooser::Choose(const FileRequest& request) {
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
     }
+    const bool initialType = request.initialFilter > 0 && request.initialFilter < filters.size();
     if (!request.defaultExt.empty()) {
         dialog.setDefaultSuffix(QString::fromStdString(request.defaultExt));
         // A file type the operator picks gives a bare name its own extension, as a save dialog
@@ -55,11 +56,11 @@ std::optional<std::string> QtFileChooser::Choose(const FileRequest& request) {
                              dialog.setDefaultSuffix(
                                  suffixOf(static_cast<int>(filters.indexOf(chosen))));
                          });
-        if (request.initialFilter > 0 && request.initialFilter < filters.size()) {
+        if (initialType) {
             dialog.setDefaultSuffix(suffixOf(request.initialFilter));
         }
     }
-    if (request.initialFilter > 0 && request.initialFilter < filters.size()) {
+    if (initialType) {
         dialog.selectNameFilter(filters.at(request.initialFilter));
     }
     if (!request.fileName.empty()) {

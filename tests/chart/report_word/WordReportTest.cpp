@@ -5,7 +5,7 @@
 
 #include "platform/docx/DocumentFiller.h"
 #include "platform/operator/ScriptedOperator.h"
-#include "tests/chart/support/Shell.h"
+#include "tests/chart/support/DocxText.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace velloran;
 
-using charttest::Shell;
+using charttest::DocxText;
 
 std::vector<std::uint8_t> Jpeg(QColor colour) {
     QImage image(1366, 768, QImage::Format_RGB32);
@@ -35,22 +35,6 @@ std::vector<std::uint8_t> Jpeg(QColor colour) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPEG", 100);
     return {bytes.begin(), bytes.end()};
-}
-
-// Paragraph texts, then every table row's cells joined by "|", as python3-docx reads them.
-std::string DocxText(const fs::path& file) {
-    const fs::path script = fs::temp_directory_path() / ("docx-read-" + std::to_string(getpid()));
-    std::ofstream(script)
-        << "import sys, docx\n"
-           "d = docx.Document(sys.argv[1])\n"
-           "for p in d.paragraphs: print('P:' + p.text)\n"
-           "for t in d.tables:\n"
-           "    for r in t.rows: print('R:' + '|'.join(c.text for c in r.cells))\n"
-           "print('PICTURES:%d' % len(d.inline_shapes))\n";
-    const std::string out =
-        Shell("/usr/bin/python3 '" + script.string() + "' '" + file.string() + "' 2>&1");
-    fs::remove(script);
-    return out;
 }
 
 class WordReport : public ::testing::Test {

@@ -239,24 +239,14 @@ TEST(DataArchive, PointsLoadBitForBit) {
 // A stream that promised more than it gives (a file cut while it is read) ends the load with
 // an error: the storage made for the points, not zeroed, never shows, and the array keeps
 // its points.
-class CutStream final : public velloran::ArchiveStream {
+class CutStream final : public velloran::test::UnsizedStream {
 public:
     CutStream(std::vector<std::uint8_t> bytes, std::size_t promised)
-        : m_bytes(std::move(bytes)), m_promised(promised) {}
-    std::size_t Read(void* buffer, std::size_t size) override {
-        const std::size_t n = std::min(size, m_bytes.size() - m_pos);
-        if (n > 0)
-            std::memcpy(buffer, m_bytes.data() + m_pos, n);
-        m_pos += n;
-        return n;
-    }
-    void Write(const void*, std::size_t) override {}
-    std::optional<std::uint64_t> Remaining() const override { return m_promised - m_pos; }
+        : UnsizedStream(std::move(bytes)), m_promised(promised) {}
+    std::optional<std::uint64_t> Remaining() const override { return m_promised - Position(); }
 
 private:
-    std::vector<std::uint8_t> m_bytes;
     std::size_t m_promised;
-    std::size_t m_pos = 0;
 };
 
 TEST(DataArchive, AStreamCutShortLeavesTheArrayAsItWas) {

@@ -9,7 +9,7 @@
 namespace velloran::test {
 
 // A read stream that does not know its size, as a pipe or a socket would not.
-class UnsizedStream final : public ArchiveStream {
+class UnsizedStream : public ArchiveStream {
 public:
     explicit UnsizedStream(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {}
     std::size_t Read(void* buffer, std::size_t size) override {
@@ -20,6 +20,9 @@ public:
         return n;
     }
     void Write(const void*, std::size_t) override {}
+
+protected:
+    std::size_t Position() const { return m_pos; }
 
 private:
     std::vector<std::uint8_t> m_bytes;

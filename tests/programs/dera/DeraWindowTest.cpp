@@ -40,6 +40,7 @@
 #include "sim/vna/ArchOptions.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/arch/channel/SlabReflection.h"
+#include "tests/chart/support/DocxText.h"
 #include "tests/chart/view/widget/DrawnText.h"
 #include "tests/methods/arch/wizard/ScriptedArchWizard.h"
 #include "tests/platform/ui/QtTestSupport.h"
@@ -764,23 +765,7 @@ TEST_F(DeraWindow, MeasurementReportFromTheMenuFillsTheArchTemplate) {
     ASSERT_TRUE(fs::exists(kept));
     EXPECT_FALSE(fs::exists(dir / "Documents" / "Corvane Velloran" / "ReportTempCache"));
 
-    const fs::path script = dir / "read.py";
-    std::ofstream(script)
-        << "import sys, docx\n"
-           "d = docx.Document(sys.argv[1])\n"
-           "for p in d.paragraphs: print('P:' + p.text)\n"
-           "for t in d.tables:\n"
-           "    for r in t.rows: print('R:' + '|'.join(c.text for c in r.cells))\n"
-           "print('PICTURES:%d' % len(d.inline_shapes))\n";
-    std::string text;
-    if (FILE* p = popen(
-            ("/usr/bin/python3 '" + script.string() + "' '" + kept.string() + "' 2>&1").c_str(),
-            "r")) {
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, p))
-            text += buffer;
-        pclose(p);
-    }
+    const std::string text = charttest::DocxText(kept);
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
