@@ -107,11 +107,20 @@ function(velloran_test name)
     DISCOVERY_TIMEOUT 60
     TEST_LIST ${name}_TESTS
     PROPERTIES TIMEOUT 600)
+  # Without a record of earlier runs CTest starts tests in the order they were listed, so a
+  # minutes-long end-to-end test listed late ends the run alone on a machine of few cores: the
+  # slow and end-to-end programs go first.
+  set(cost 0)
+  if("slow" IN_LIST T_LABELS)
+    set(cost 1000)
+  elseif("e2e" IN_LIST T_LABELS)
+    set(cost 100)
+  endif()
   # Labels are set from a second include for the same reason: a list of labels would be
   # flattened into the property list.
   set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   file(WRITE ${labels_file}
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\" COST ${cost})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
