@@ -95,6 +95,11 @@ function(velloran_test name)
   if(VELLORAN_UNITY_TESTS)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${VELLORAN_UNITY_BATCH})
+    # g++ takes a batch's included sources for headers and warns of each fixture in an
+    # anonymous namespace as if other units shared it; none does.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   # The environment rides in front of the program (also while its tests are listed):
   # CTest's ENVIRONMENT property loses every entry after the first on this path.
