@@ -67,7 +67,15 @@ bool Kernel::waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variab
 }
 
 void Kernel::idleAdvance(std::optional<clock::Duration> deadline) {
+    // Time stands still while the kernel has work in hand: a deferred call that is running or
+    // queued work may be what the waiter waits for, however long a loaded machine takes to run
+    // it. A work item that waits itself moves time on. Same lock order as the work loop.
+    const bool fromWork = std::this_thread::get_id() == workThread_.get_id();
+    std::unique_lock work(workMutex_);
     std::unique_lock lock(timerMutex_);
+    if (runningCall_ || (!fromWork && (working_ || !work_.empty())))
+        return;
+    work.unlock();
     std::optional<clock::Duration> target = deadline;
     for (const Entry& e : entries_)
         if (!target || e.due < *target)

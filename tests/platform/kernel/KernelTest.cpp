@@ -60,6 +60,31 @@ TEST(KernelEvent, AWaitWithoutLimitMovesTimeToTheNextTimer) {
     EXPECT_EQ(k.now() - t0, 5s);
 }
 
+// A deferred call or work item slower than the waiter's grace (a loaded machine, a sanitizer)
+// must not let time run on to the waiter's deadline before it signals.
+TEST(KernelEvent, TimeWaitsForADeferredCallOrWorkItemStillRunning) {
+    for (const bool asWork : {false, true}) {
+        clock::VirtualClock c;
+        Kernel k(c);
+        Event e(k, Event::Type::Notification, false);
+        Timer t(k, [&] {
+            auto signal = [&] {
+                std::this_thread::sleep_for(200ms);
+                e.set();
+            };
+            if (asWork)
+                k.queueWork(signal);
+            else
+                signal();
+        });
+        t.set(2s);
+        const auto t0 = k.now();
+        EXPECT_EQ(e.wait(10s), STATUS_SUCCESS) << (asWork ? "work item" : "deferred call");
+        EXPECT_EQ(k.now() - t0, 2s);
+        k.settle();
+    }
+}
+
 TEST(KernelTimer, FiresOnceAtDispatchLevelAndCanBeCancelled) {
     clock::VirtualClock c;
     Kernel k(c);
