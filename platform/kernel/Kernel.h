@@ -25,9 +25,10 @@ class Timer;
 // queue, the cancel spin lock, pool memory, device interfaces and the devices' registry keys.
 //
 // Time is either real or virtual. On virtual time a wait that has seen no progress for a
-// short real grace period moves the clock to the next point of interest (its own deadline or
-// the earliest timer), so a 120-second wait takes milliseconds and a waiter never waits for
-// a timer that is not yet due. Kernel objects must not outlive their kernel.
+// short real grace period, while no deferred call runs and no work is queued, moves the clock
+// to the next point of interest (its own deadline or the earliest timer), so a 120-second wait
+// takes milliseconds and a waiter never waits for a timer that is not yet due. Kernel objects
+// must not outlive their kernel.
 class Kernel {
 public:
     Kernel();                                          // real time
