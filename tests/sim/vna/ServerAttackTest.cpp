@@ -463,7 +463,10 @@ TEST(ServerAttack, TheLogStaysBoundedAfterManyMessages) {
     for (std::size_t i = 0; i < kMessages; ++i)
         burst += "*WAI\n";
     ASSERT_TRUE(client.send(burst + "*IDN?\n"));
-    EXPECT_EQ(client.readLine(), kIdentification);
+    // The wait only guards against a hang: 150,000 messages take 6 s of CPU under
+    // AddressSanitizer, and several times that on a machine running many tests at once.
+    constexpr auto kBurstWait = std::chrono::minutes(5);
+    EXPECT_EQ(client.readLine(kBurstWait), kIdentification);
     auto entries = peer.server.log().entries();
     EXPECT_EQ(entries.size(), sim::CommandLog::kDefaultMaxEntries);
     EXPECT_EQ(entries.back().text, "*IDN?") << "the newest are kept";
@@ -474,7 +477,7 @@ TEST(ServerAttack, TheLogStaysBoundedAfterManyMessages) {
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(client.send(longMessage + "\n"));
     ASSERT_TRUE(client.send("*OPT?\n"));
-    EXPECT_EQ(client.readLine(), "122\n");
+    EXPECT_EQ(client.readLine(kBurstWait), "122\n");
     std::size_t textBytes = 0;
     entries = peer.server.log().entries();
     for (const auto& e : entries)
