@@ -174,6 +174,9 @@ TEST_P(ScpiSessionTest, ALateReplyIsWaitedForAcrossTimeOuts) {
 }
 
 TEST_P(ScpiSessionTest, ACompletionPollThatGivesUpFails) {
+    // Every poll here is answered at once, so the time-out only guards against a hang; the
+    // fixture's 200 ms of real time can pass on a busy machine under the sanitizers.
+    ASSERT_EQ(session.SetTimeout(5000), 0);
     auto busy = fault(Kind::ReplaceReply, "*OPC?");
     busy.reply = "+0";
     busy.copies = CDriverSession::kCompletionPolls;
