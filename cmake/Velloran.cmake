@@ -17,6 +17,29 @@ elseif(NOT VELLORAN_DEBUG_INFO STREQUAL "")
   message(FATAL_ERROR "VELLORAN_DEBUG_INFO is 0, 1, 2, 3 or empty, not '${VELLORAN_DEBUG_INFO}'")
 endif()
 
+# Compiles go through ccache when the machine has it. A clone in another folder hits the same
+# entries: paths under the clone's top are hashed relative to it and the build folder is left
+# out of the hash, so CI's fresh clone reads what the session's own run filled. The suite keeps
+# a cache of its own, sized for its four trees (the README's, AddressSanitizer, ThreadSanitizer,
+# fuzz: about 3 GB), so another project's smaller limit never evicts it.
+option(VELLORAN_CCACHE "Compile through ccache when it is installed" ON)
+set(_ccache_dir_default "$ENV{HOME}/.cache/velloran/ccache")
+if(DEFINED ENV{CCACHE_DIR})
+  set(_ccache_dir_default "$ENV{CCACHE_DIR}")
+endif()
+set(VELLORAN_CCACHE_DIR "${_ccache_dir_default}" CACHE PATH "The compiler cache's folder")
+set(VELLORAN_CCACHE_MAXSIZE "12G" CACHE STRING "The compiler cache's size limit")
+if(VELLORAN_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER AND NOT CMAKE_C_COMPILER_LAUNCHER)
+  find_program(VELLORAN_CCACHE_PROGRAM ccache)
+  if(VELLORAN_CCACHE_PROGRAM)
+    set(_launcher ${CMAKE_COMMAND} -E env CCACHE_DIR=${VELLORAN_CCACHE_DIR}
+      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${VELLORAN_CCACHE_MAXSIZE}
+      ${VELLORAN_CCACHE_PROGRAM})
+    set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+  endif()
+endif()
+
 option(VELLORAN_TSAN "Build with ThreadSanitizer (for the threaded tests and the windows that start threads)" OFF)
 
 # lld links in about half the CPU time of the default linker, and a sanitizer tree links some
