@@ -100,6 +100,13 @@ std::vector<Case> Cases() {
                           s.gap = kCoaxGap;
                       }),
                  NRW, 0, 2e-5, true, true});
+    c.push_back({With(Coax("NRW coax, air gap, magnetic"),
+                      [&](Scene& s) {
+                          s.eps = {3.0, -0.01};
+                          s.mu = {1.6, -0.2};
+                          s.gap = kCoaxGap;
+                      }),
+                 NRW, 0, 2e-5, true, true});
     // The precision model takes the air beside the sample as vacuum, so the sample fills it.
     c.push_back({With(Coax("precision coax"),
                       [&](Scene& s) {
