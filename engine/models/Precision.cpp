@@ -66,8 +66,7 @@ CComplex FarResidual(const PointTerms& t, CComplex gamma, CComplex exponent) {
     const CComplex inverse = CComplex::Exp(CComplex(-exponent.re, -exponent.im));
     const CComplex u2 = CComplex::Mul(inverse, inverse);
     const CComplex g2 = CComplex::Mul(gamma, gamma);
-    const CComplex ratio =
-        CComplex::Div(1.0 - CComplex::Mul(g2, u2), CComplex::Sub(u2, g2));
+    const CComplex ratio = CComplex::Div(1.0 - CComplex::Mul(g2, u2), CComplex::Sub(u2, g2));
     return CComplex::Sub(t.measured, CComplex::Mul(t.air, ratio));
 }
 

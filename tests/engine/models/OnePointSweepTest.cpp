@@ -35,12 +35,33 @@ const OnePointCase kOnePointCases[] = {
     {"NRW, magnetic coax 30 mm", OnePointModel::Nrw, 0.0, 0.030, {6.0, -0.05}, {1.6, -0.02}, 3e9},
     {"NRW, free space 20 mm", OnePointModel::Nrw, 0.0, 0.020, {6.0, -0.2}, {1.0, 0.0}, 10e9},
     {"NRW, waveguide", OnePointModel::Nrw, 6.557e9, 0.020, {4.0, -0.1}, {1.3, -0.05}, 10e9},
-    {"slab inversion, magnetic coax 30 mm", OnePointModel::SlabInversion, 0.0, 0.030, {6.0, -0.05},
-     {1.6, -0.02}, 3e9},
-    {"polynomial eps and mu, magnetic coax 30 mm", OnePointModel::PolyUe, 0.0, 0.030, {6.0, -0.05},
-     {1.6, -0.02}, 3e9},
-    {"short-backed, coax 30 mm", OnePointModel::ShortBacked, 0.0, 0.030, {4.0, -0.05}, {1.0, 0.0}, 5e9},
-    {"short-backed, free space 20 mm", OnePointModel::ShortBacked, 0.0, 0.020, {6.0, -0.1}, {1.0, 0.0},
+    {"slab inversion, magnetic coax 30 mm",
+     OnePointModel::SlabInversion,
+     0.0,
+     0.030,
+     {6.0, -0.05},
+     {1.6, -0.02},
+     3e9},
+    {"polynomial eps and mu, magnetic coax 30 mm",
+     OnePointModel::PolyUe,
+     0.0,
+     0.030,
+     {6.0, -0.05},
+     {1.6, -0.02},
+     3e9},
+    {"short-backed, coax 30 mm",
+     OnePointModel::ShortBacked,
+     0.0,
+     0.030,
+     {4.0, -0.05},
+     {1.0, 0.0},
+     5e9},
+    {"short-backed, free space 20 mm",
+     OnePointModel::ShortBacked,
+     0.0,
+     0.020,
+     {6.0, -0.1},
+     {1.0, 0.0},
      10e9},
 };
 
@@ -59,8 +80,7 @@ std::vector<OnePointResult> SolveSweep(const OnePointCase& c, int points, const 
     ConfirmEstimate confirm;
     if (answer) {
         const bool magnetic = c.model != OnePointModel::ShortBacked;
-        script.AnswerEstimate(answer[0].real(), answer[0].imag(),
-                              magnetic ? answer[1].real() : 1.0,
+        script.AnswerEstimate(answer[0].real(), answer[0].imag(), magnetic ? answer[1].real() : 1.0,
                               magnetic ? answer[1].imag() : 0.0);
         confirm = script.Hook();
     }

@@ -278,12 +278,33 @@ TEST(PrecisionModel, LongSamplesSolveBeyondAHundredRadians) {
     // |beta d| at 32 GHz: 10, 100 and 300 radians for 2.54 - j0.0025.
     const double k = 2.0 * std::numbers::pi * 32e9 / 299792458.0 * std::sqrt(2.54);
     const Holder holders[] = {
-        {"free space, 10 rad", 0.0, 10.0 / k + 0.04, 10.0 / k, 0.015, {2.54, -0.0025}, 30e9, 34e9,
+        {"free space, 10 rad",
+         0.0,
+         10.0 / k + 0.04,
+         10.0 / k,
+         0.015,
+         {2.54, -0.0025},
+         30e9,
+         34e9,
          401},
-        {"free space, 100 rad", 0.0, 100.0 / k + 0.04, 100.0 / k, 0.015, {2.54, -0.0025}, 30e9,
-         34e9, 401},
-        {"free space, 300 rad", 0.0, 300.0 / k + 0.04, 300.0 / k, 0.015, {2.54, -0.0025}, 30e9,
-         34e9, 401},
+        {"free space, 100 rad",
+         0.0,
+         100.0 / k + 0.04,
+         100.0 / k,
+         0.015,
+         {2.54, -0.0025},
+         30e9,
+         34e9,
+         401},
+        {"free space, 300 rad",
+         0.0,
+         300.0 / k + 0.04,
+         300.0 / k,
+         0.015,
+         {2.54, -0.0025},
+         30e9,
+         34e9,
+         401},
         {"free space 100 mm", 0.0, 0.14, 0.100, 0.015, {2.54, -0.0025}, 30e9, 34e9, 401},
         // 19 to 151 radians over the sweep, through 100 near 5.3 GHz.
         {"coax 300 mm", 0.0, 0.34, 0.300, 0.02, {9.0, -0.009}, 1e9, 8e9, 701},
@@ -307,8 +328,7 @@ TEST(PrecisionModel, LongSamplesSolveBeyondAHundredRadians) {
                 const double tol = Tolerance(h, m.f[i]);
                 if (std::fabs(result[i].re - h.eps.real()) > tol ||
                     std::fabs(result[i].im + h.eps.imag()) > tol) {
-                    ADD_FAILURE() << "point " << i << ": " << result[i].re << " "
-                                  << result[i].im;
+                    ADD_FAILURE() << "point " << i << ": " << result[i].re << " " << result[i].im;
                     if (++wrong > 3) {
                         break;
                     }
@@ -317,17 +337,16 @@ TEST(PrecisionModel, LongSamplesSolveBeyondAHundredRadians) {
             // Both residuals vanish at the material at the last, longest point.
             const double f = m.f[h.points - 1];
             const int last = h.points - 1;
-            const double size =
-                slabref::ElectricalLength(f, h.fc, h.d, std::conj(h.eps), 1.0);
+            const double size = slabref::ElectricalLength(f, h.fc, h.d, std::conj(h.eps), 1.0);
             if (h.fc == 0.0 && h.d > 0.09) {
                 EXPECT_GT(size, 100.0);
             }
-            const double r1 = PrecisionResidualReal(line.Precision(), f, h.eps.real(),
-                                                    -h.eps.imag(), m.s11[last], m.s21[last],
-                                                    m.s12[last], m.s22[last]);
-            const double r2 = PrecisionResidualImag(line.Precision(), f, h.eps.real(),
-                                                    -h.eps.imag(), m.s11[last], m.s21[last],
-                                                    m.s12[last], m.s22[last]);
+            const double r1 =
+                PrecisionResidualReal(line.Precision(), f, h.eps.real(), -h.eps.imag(), m.s11[last],
+                                      m.s21[last], m.s12[last], m.s22[last]);
+            const double r2 =
+                PrecisionResidualImag(line.Precision(), f, h.eps.real(), -h.eps.imag(), m.s11[last],
+                                      m.s21[last], m.s12[last], m.s22[last]);
             EXPECT_NEAR(r1, 0.0, 1e-12);
             EXPECT_NEAR(r2, 0.0, 1e-12);
         }
@@ -340,10 +359,10 @@ TEST(PrecisionModel, LongSamplesSolveBeyondAHundredRadians) {
 TEST(PrecisionModel, APointAfterAMarkedOneStartsFromTheLastPointSolved) {
     struct Medium {
         const char* name;
-        double delta;  // Lorentz strength over eps 1
-        double gamma;  // Hz, damping
-        double f0;     // Hz, resonance
-        double d;      // m
+        double delta; // Lorentz strength over eps 1
+        double gamma; // Hz, damping
+        double f0;    // Hz, resonance
+        double d;     // m
         double fStart, fStop;
         int points;
     };
@@ -357,8 +376,8 @@ TEST(PrecisionModel, APointAfterAMarkedOneStartsFromTheLastPointSolved) {
         const auto epsAt = [&](double f) {
             return 1.0 + w.delta * w.f0 * w.f0 / cd(w.f0 * w.f0 - f * f, f * w.gamma);
         };
-        const Holder h{w.name, 0.0, w.d + 0.04, w.d, 0.015, {1.0, 0.0}, w.fStart, w.fStop,
-                       w.points};
+        const Holder h{w.name,     0.0,      w.d + 0.04, w.d,     0.015,
+                       {1.0, 0.0}, w.fStart, w.fStop,    w.points};
         const Measured m = MeasureOf(h, epsAt);
         modeltest::Models line;
         SetHolder(line, h);

@@ -267,8 +267,8 @@ TEST(ProbeSolver, ASolutionWithGainIsMarked) {
                 ++marked;
                 continue;
             }
-            EXPECT_GE(got.eps[i].im, 0.0) << where << ": " << got.eps[i].re << " - j "
-                                          << got.eps[i].im;
+            EXPECT_GE(got.eps[i].im, 0.0)
+                << where << ": " << got.eps[i].re << " - j " << got.eps[i].im;
             const cd eps(got.eps[i].re, -got.eps[i].im);
             const cd back = probetest::Reflection(model, f, eps);
             EXPECT_LT(std::abs(back - cd(sweep.gamma[i].re, sweep.gamma[i].im)), 1e-9) << where;
