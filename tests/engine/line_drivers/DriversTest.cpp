@@ -115,6 +115,16 @@ std::vector<Case> Cases() {
                           s.distance = 0.0;
                       }),
                  NIST, 0, 1e-5, false, true});
+    // Through 100 radians of sample near 5.3 GHz, up to 150 at the top.
+    c.push_back({With(Coax("precision coax, 300 mm"),
+                      [&](Scene& s) {
+                          s.eps = {9.0, -0.009};
+                          s.thickness = 0.3;
+                          s.holderLength = s.thickness;
+                          s.distance = 0.0;
+                          s.fStop = 8e9;
+                      }),
+                 NIST, 0, 1e-5, false, true});
     c.push_back({With(Waveguide("fast waveguide, air gap"),
                       [&](Scene& s) {
                           s.eps = {4.0, -0.02};
