@@ -20,8 +20,8 @@ inline constexpr double kNoReflectionDb = -200.0;
 inline constexpr double kAbovePlateDb = 9999.0;
 
 // How far above 0 dB a reflectivity may read and still be the sample's: the time-domain gate
-// smears a sample's response by a tenth of a dB or so at the band's edges, and a lossless
-// sample reads that much either side of 0 dB.
+// smears a sample's response by some tenths of a dB at the band's edges, so a lossless sample
+// reads a little either side of 0 dB there.
 inline constexpr double kAbovePlateToleranceDb = 0.5;
 
 // ReflectivityDb for what the results present: a reflectivity more than kAbovePlateToleranceDb
