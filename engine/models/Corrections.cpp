@@ -43,7 +43,9 @@ CComplex GapPermittivity(CComplex e, double fc, const GapLogs& g, double b, doub
 
 CComplex GapPermeability(CComplex u, double fc, const GapLogs& g, double b, double d) {
     if (fc == 0.0) {
-        return {u.re * (g.l3 - g.l1) / g.l2, u.im * g.l3 / g.l2};
+        // The gaps' and the sample's inductances add in series along the radius, so the line's
+        // u' is (L1 + L2 u')/L3 and the sample's follows by solving that for it.
+        return {(u.re * g.l3 - g.l1) / g.l2, u.im * g.l3 / g.l2};
     }
     return {(b * u.re - (b - d)) / d, b * u.im / d};
 }

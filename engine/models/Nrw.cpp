@@ -251,6 +251,11 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
                               estimate);
     }
     Confirm(confirm, estimate);
+    if (BranchUndecided(n, estimate)) {
+        result.permittivity[0] = kUnsolvedPoint;
+        result.permeability[0] = kUnsolvedPoint;
+        return result;
+    }
     // The branch is whole turns; kept as a double so that no input can overflow it.
     double m = NearestStartingBranch(
         geometry.constants, fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),

@@ -13,7 +13,8 @@ namespace velloran::engine {
 // faces). Unless estimate is verified it is first reset to 1 + j0 for eps and mu and eps set
 // to StartingEstimate; then confirm runs; the estimate then gives the branch at the first
 // frequency (NearestStartingBranch), so that an estimate from the group delay starts the sweep
-// on the whole turns the group delay stands for.
+// on the whole turns the group delay stands for. A single point whose estimate confirm did not
+// verify is kUnsolvedPoint in both arrays (BranchUndecided).
 Material CalculateNrwModel(const CData& reflection, const CData& transmission,
                            const SlabGeometry& geometry, InitialEstimate& estimate,
                            const ConfirmEstimate& confirm);
@@ -53,5 +54,12 @@ CComplex StartingEstimate(const CData& reflection, const CData& transmission,
 void SettleStartingEstimate(const CData& reflection, const CData& transmission,
                             const SlabGeometry& geometry, InitialEstimate& estimate,
                             const ConfirmEstimate& confirm);
+
+// Whether a model whose branch the sweep decides (by the delay of the transmission, or the
+// round trip of the reflection) must mark its points instead: a single point has no delay, and
+// every whole turn fits it, so only an estimate the operator confirmed decides it.
+inline bool BranchUndecided(int points, const InitialEstimate& estimate) {
+    return points < 2 && !estimate.estimateVerified;
+}
 
 } // namespace velloran::engine

@@ -330,6 +330,12 @@ PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
             a->SetSize(n);
         }
     }
+    if (options.fitPermeability && BranchUndecided(n, estimate)) {
+        // eps and mu of one point on any whole turn fit it alike: no fit decides between them.
+        epsOut[0] = kUnsolvedPoint;
+        muOut[0] = kUnsolvedPoint;
+        return fit;
+    }
     if (options.observer) {
         options.observer->Progress(kProgressText, kProgressText, kProgressRange);
     }

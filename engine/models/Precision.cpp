@@ -55,7 +55,23 @@ CComplex ResidualWith(const PointTerms& t, CComplex gamma, CComplex trans) {
     return CComplex::Sub(t.measured, CComplex::Mul(t.air, ratio));
 }
 
-// F1 (no guard on T) and F2 (T guarded against a huge or vanishing exponent) at one material.
+// The residual of an electrically long sample. A passive material's T has a modulus of at
+// most one however long the sample, so it is used as it is and the true material stays a
+// root; only a growing exponent, which would overflow, has its ratio written in 1/T instead:
+// (T^2 - G^2)/(1 - T^2 G^2) = (1 - G^2 / T^2)/(1 / T^2 - G^2).
+CComplex FarResidual(const PointTerms& t, CComplex gamma, CComplex exponent) {
+    if (exponent.re <= 0.0) {
+        return ResidualWith(t, gamma, CComplex::Exp(exponent));
+    }
+    const CComplex inverse = CComplex::Exp(CComplex(-exponent.re, -exponent.im));
+    const CComplex u2 = CComplex::Mul(inverse, inverse);
+    const CComplex g2 = CComplex::Mul(gamma, gamma);
+    const CComplex ratio = CComplex::Div(1.0 - CComplex::Mul(g2, u2), CComplex::Sub(u2, g2));
+    return CComplex::Sub(t.measured, CComplex::Mul(t.air, ratio));
+}
+
+// F1 (no guard on T) and F2 (T guarded against a vanishing exponent) at one material; beyond
+// 100 radians both keep the true material a root without overflowing.
 struct Residuals {
     double f1;
     double f2;
@@ -68,12 +84,15 @@ Residuals Evaluate(const PointTerms& t, double epsReal, double epsImag) {
     const CComplex gamma =
         CComplex::Div(CComplex::Sub(t.beta0, beta), CComplex::Add(t.beta0, beta));
     const CComplex exponent = CComplex::Mul(CComplex(0.0, -1.0), beta * t.d);
-    const CComplex trans = CComplex::Exp(exponent);
-    const CComplex plain = ResidualWith(t, gamma, trans);
     const double size = CComplex::Abs(beta * t.d);
     if (size > kFarExponent) {
-        return {plain.re, ResidualWith(t, gamma, CComplex(1e8, 1e8)).im};
+        // A fixed T of 1e8 + 1e8j here made F2 no residual at all past some 16 turns: Newton
+        // then marked the point or walked to a shorter branch that passed every check.
+        const CComplex far = FarResidual(t, gamma, exponent);
+        return {far.re, far.im};
     }
+    const CComplex trans = CComplex::Exp(exponent);
+    const CComplex plain = ResidualWith(t, gamma, trans);
     if (size < kNearExponent) {
         return {plain.re, ResidualWith(t, gamma, CComplex(0.0, 0.0)).im};
     }
@@ -183,6 +202,8 @@ PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, cons
 
     double er = startReal;
     double ei = startImag;
+    double lastReal = startReal; // the last point solved, or the estimate before the first
+    double lastImag = startImag;
     double inverse[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
     bool haveInverse = false; // a zero determinant reuses the last inverse formed
     const double* f = frequencies.GetData();
@@ -234,13 +255,17 @@ PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, cons
             solved = std::fabs(r.f1) + std::fabs(r.f2) < kTarget;
         }
         // The last iterate of a point that did not converge is no solution, nor is a negative
-        // e', which no passive sample has; the next point starts again from the estimate.
+        // e'. The next point starts again from the last point solved: the estimate belongs to
+        // the first frequency, and after a resonance or a change of sign it lies nearer another
+        // root than the sample's, which every later point would then follow.
         if (!failed && solved && er >= 0.0 && std::sqrt(er * er + ei * ei) < 9999.0) {
             result[i] = CComplex::Make(er, ei);
+            lastReal = er;
+            lastImag = ei;
         } else {
             result[i] = kUnsolvedPoint;
-            er = startReal;
-            ei = startImag;
+            er = lastReal;
+            ei = lastImag;
         }
     }
     return out;

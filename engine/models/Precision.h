@@ -23,7 +23,7 @@ struct PrecisionResult {
 // S21 rotated to the sample faces; then confirm runs; the estimate's eps fields (losses
 // positive) start the first point. No Newton step moves eps by more than a tenth of |eps|; a
 // point not converged within its passes, or solved with e' < 0, is kUnsolvedPoint, and the next
-// point starts from the estimate again. The air beside the sample has the reference-plane
+// point starts from the last point solved (the estimate before the first). The air beside the sample has the reference-plane
 // rotations' phase constant (LineConstants::airVelocityFactor).
 PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, const CData& s12,
                                         const CData& s22, const SlabGeometry& geometry,

@@ -218,6 +218,11 @@ CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backin
         return permittivity;
     }
     Confirm(confirm, estimate);
+    if (BranchUndecided(n, estimate)) {
+        // One reflection of a backed slab has a root on every whole turn of its round trip.
+        permittivity[0] = kUnsolvedPoint;
+        return permittivity;
+    }
     CComplex start(estimate.estimateEpsReal, -estimate.estimateEpsImag);
     // From the default estimate, air, the iteration finds whichever root of the reflection lies
     // nearest, often not the sample's: the round trip's delay starts it on the sample's
@@ -309,8 +314,8 @@ Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeo
     SettleStartingEstimate(s11, s21, points, estimate, confirm);
     const CComplex epsEstimate = Make(estimate.estimateEpsReal, estimate.estimateEpsImag);
     const CComplex muEstimate = Make(estimate.estimateMuReal, estimate.estimateMuImag);
-    if (!IsFinite(epsEstimate) || !IsFinite(muEstimate)) {
-        // No branch follows from an estimate that is not a number.
+    if (!IsFinite(epsEstimate) || !IsFinite(muEstimate) || BranchUndecided(n, estimate)) {
+        // No branch follows from an estimate that is not a number, nor from one point alone.
         for (int i = 0; i < n; ++i) {
             result.permittivity[i] = kUnsolvedPoint;
             result.permeability[i] = kUnsolvedPoint;

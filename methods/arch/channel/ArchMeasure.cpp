@@ -15,7 +15,7 @@
 namespace {
 
 namespace op = velloran::op;
-using velloran::arch::ReflectivityDb;
+using velloran::arch::PresentedReflectivityDb;
 using velloran::arch::TeReflection;
 using velloran::arch::TmReflection;
 
@@ -148,11 +148,11 @@ bool CArch::ComputeResults() {
     record->eArray.SetSize(size);
     const int n = std::min(m_numPoints, size);
     for (int i = 0; i < n; ++i)
-        record->eArray[i] = {ReflectivityDb(m_teReflectivityS21[i]), 0.0};
+        record->eArray[i] = {PresentedReflectivityDb(m_teReflectivityS21[i]), 0.0};
     if (m_teAndTm) {
         const int m = std::min(n, m_tmReflectivityS21.GetSize());
         for (int i = 0; i < m; ++i)
-            record->eArray[i].im = ReflectivityDb(m_tmReflectivityS21[i]);
+            record->eArray[i].im = PresentedReflectivityDb(m_tmReflectivityS21[i]);
     }
     record->frequencies.Copy(m_frequencies);
     record->shown = true;

@@ -32,4 +32,9 @@ double ReflectivityDb(CComplex r) {
     return m == 0.0 ? kNoReflectionDb : 20.0 * std::log10(m);
 }
 
+double PresentedReflectivityDb(CComplex r) {
+    const double db = ReflectivityDb(r);
+    return db > kAbovePlateToleranceDb ? kAbovePlateDb : db;
+}
+
 } // namespace velloran::arch

@@ -16,5 +16,17 @@ CComplex TmReflection(CComplex s, CComplex plate);
 double ReflectivityDb(CComplex r);
 
 inline constexpr double kNoReflectionDb = -200.0;
+// A reflectivity no sample on the metal plate gives: more than the plate reflects.
+inline constexpr double kAbovePlateDb = 9999.0;
+
+// How far above 0 dB a reflectivity may read and still be the sample's: the time-domain gate
+// smears a sample's response by some tenths of a dB at the band's edges, so a lossless sample
+// reads a little either side of 0 dB there.
+inline constexpr double kAbovePlateToleranceDb = 0.5;
+
+// ReflectivityDb for what the results present: a reflectivity more than kAbovePlateToleranceDb
+// above 0 dB is kAbovePlateDb instead of data. Such points come from a gate or calibration that
+// no longer fits the measurement, not from the sample.
+double PresentedReflectivityDb(CComplex r);
 
 } // namespace velloran::arch

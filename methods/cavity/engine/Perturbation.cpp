@@ -1,6 +1,9 @@
 #include "methods/cavity/engine/Perturbation.h"
 
 #include <cmath>
+#include <iomanip>
+#include <sstream>
+#include <vector>
 
 namespace cavity {
 namespace {
@@ -43,30 +46,52 @@ Permittivity SplitPost(const SpdrResonator& resonator, double h, double fc, doub
     if (!resonator.CoversThickness(h, why))
         return Refused(why);
     const double shift = (fc - fs) / fc;
-    // g(e') = h K(h, e') (e' - 1) - shift is -shift at e' = 1; the first root above it (a
-    // table need not make g monotonic) is bracketed on a grid, then bisected.
+    // g(e') = h K(h, e') (e' - 1) - shift is -shift at e' = 1. A table need not make g
+    // monotonic: where K falls fast enough with e', g rises and falls again and the same shift
+    // belongs to two permittivities, which nothing measured tells apart. Every root on the
+    // table's range is bracketed on a grid and bisected; more than one is refused.
     const double top = resonator.MaxEpsilon(h);
     const auto g = [&](double e) { return h * resonator.K(h, e) * (e - 1.0) - shift; };
-    constexpr int kGrid = 400;
-    double lo = 1.0, hi = 1.0;
-    bool bracketed = g(1.0) >= 0.0;
-    for (int i = 1; i <= kGrid && !bracketed; ++i) {
-        hi = 1.0 + (top - 1.0) * i / kGrid;
-        if (g(hi) >= 0.0)
-            bracketed = true;
-        else
-            lo = hi;
+    const auto bisect = [&](double lo, double hi) {
+        const bool rising = g(lo) < 0.0;
+        for (int i = 0; i < 200 && hi - lo > 1e-14 * hi; ++i) {
+            const double mid = 0.5 * (lo + hi);
+            ((g(mid) < 0.0) == rising ? lo : hi) = mid;
+        }
+        return 0.5 * (lo + hi);
+    };
+    std::vector<double> roots;
+    if (g(1.0) >= 0.0)
+        roots.push_back(1.0);
+    constexpr int kGrid = 4000;
+    double previous = 1.0;
+    for (int i = 1; i <= kGrid; ++i) {
+        const double e = 1.0 + (top - 1.0) * i / kGrid;
+        if ((g(previous) < 0.0) != (g(e) < 0.0)) {
+            const double root = bisect(previous, e);
+            // g touching 0 on a grid point and turning back is one root, not two.
+            if (roots.empty() || root - roots.back() > 1e-9 * root)
+                roots.push_back(root);
+        }
+        previous = e;
     }
-    if (!bracketed)
+    if (roots.empty())
         return Refused("The resonance shift needs a permittivity above the resonator file's "
                        "table (e' " + std::to_string(top) + ").");
-    for (int i = 0; i < 200 && hi - lo > 1e-14 * hi; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        (g(mid) < 0.0 ? lo : hi) = mid;
+    if (roots.size() > 1) {
+        std::ostringstream t;
+        t << std::fixed << std::setprecision(2)
+          << "The resonator file's table gives this resonance shift for more than one "
+             "permittivity (e' ";
+        for (std::size_t i = 0; i < roots.size(); ++i)
+            t << (i == 0 ? "" : i + 1 == roots.size() ? " and " : ", ") << roots[i];
+        t << "): its filling constant falls so fast with e' that the shift cannot tell them "
+             "apart.";
+        return Refused(t.str());
     }
     Permittivity p;
     p.ok = true;
-    p.real = 0.5 * (lo + hi);
+    p.real = roots.front();
     const double pes = h * p.real * resonator.K(h, p.real);
     p.imag = p.real * (1.0 / qs - 1.0 / qc) / pes;
     return p;

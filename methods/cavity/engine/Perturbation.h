@@ -27,7 +27,8 @@ struct Permittivity {
 // Volumes in m^3, frequencies in Hz.
 Permittivity CavityPerturbation(double vc, double fc, double qc, double vs, double fs, double qs);
 
-// thickness in m, frequencies in Hz.
+// thickness in m, frequencies in Hz. Refused where the table gives the shift for more than
+// one e' on its range, naming them.
 Permittivity SplitPost(const SpdrResonator& resonator, double thickness, double fc, double qc,
                        double fs, double qs);
 

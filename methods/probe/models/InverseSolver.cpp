@@ -20,6 +20,8 @@ constexpr double kInitialBest = 9e30;
 constexpr double kSensitivityStep = 0.025;
 constexpr double kSensitivityFactor = 20.0;
 constexpr double kRange = 9999.0;
+// Gain (Im eps > 0 in e' - j e'') within this share of |eps| is the rounding of a lossless root.
+constexpr double kGainRounding = 1e-9;
 // The start refinement.
 constexpr int kRefineRounds = 20;
 // The Newton method.
@@ -42,8 +44,11 @@ double RootSize(CComplex eps) {
     return CComplex::Abs(CComplex::Sqrt(eps));
 }
 
+// A passive sample has e' > 0 and gives no gain: beyond the series model's one-to-one range a
+// reflection also has preimages with e'' < 0, which stand for no sample at all.
 bool Physical(CComplex eps) {
-    return eps.re > 0.0 && std::fabs(eps.re) < kRange && std::fabs(eps.im) < kRange;
+    return eps.re > 0.0 && eps.im <= kGainRounding * CComplex::Abs(eps) &&
+           std::fabs(eps.re) < kRange && std::fabs(eps.im) < kRange;
 }
 
 CComplex Admittance(CComplex gamma) {

@@ -18,8 +18,9 @@ inline constexpr double kUnsolvedSensitivity = 9999.0;
 // A point solved by either method is polished against its reflection by Newton steps on the
 // forward model for as long as they bring the model closer to it. Marked are: a point the
 // search gives up on (no node within its residual tolerance after ten attempts), a result that
-// is no physical permittivity (e' <= 0, a part of 9999 or more), and a search result beyond
-// the series model's one-to-one range (electrical size f d |sqrt(eps)| above 1.8e11 Hz). A
+// is no physical permittivity (e' <= 0, gain: e'' < 0 beyond rounding, a part of 9999 or more),
+// and a search result beyond the series model's one-to-one range (electrical size
+// f d |sqrt(eps)| above 1.8e11 Hz). A
 // solved point is the next one's start; after a marked point the search starts afresh from
 // the next point's own reflection and the Newton method from 1.1 - 0.1j (1.1 - 0.01j after
 // the first point).

@@ -76,8 +76,11 @@ inline cd GappedPermeability(cd mu, double fc, const Gap& g) {
     if (!g.on) {
         return mu;
     }
-    if (fc == 0.0) {
-        return mu; // the coaxial cases are non-magnetic
+    if (fc == 0.0) { // series inductances of air and sample along the radius
+        const double l1 = std::log(g.d2 / g.d1) + std::log(g.d4 / g.d3);
+        const double l2 = std::log(g.d3 / g.d2);
+        const double l3 = std::log(g.d4 / g.d1);
+        return (l1 + l2 * mu) / l3;
     }
     return (mu * g.w + (g.b - g.w)) / g.b; // series inductances across the small width
 }

@@ -29,6 +29,17 @@ TEST(AirGap, UndoesTheSeriesCapacitanceOfTheGap) {
     };
     const Row rows[] = {
         {"coax", 0.0, {true, 0.00304, 0.00312, 0.00690, 0.00700, 0, 0}, {2.5, 0.0}, {1.0, 0.0}},
+        // Gaps of 0.06 mm at the inner and 0.05 mm at the outer conductor of a 7 mm line.
+        {"coax, magnetic",
+         0.0,
+         {true, 0.00304, 0.00316, 0.00690, 0.00700, 0, 0},
+         {2.5, 0.0},
+         {1.6, 0.1}},
+        {"coax, magnetic, thin gaps",
+         0.0,
+         {true, 0.00304, 0.00312, 0.00690, 0.00700, 0, 0},
+         {9.0, 0.0},
+         {4.0, 1.5}},
         {"coax filling the line",
          0.0,
          {true, 0.00304, 0.00304, 0.007, 0.007, 0, 0},

@@ -100,12 +100,29 @@ std::vector<Case> Cases() {
                           s.gap = kCoaxGap;
                       }),
                  NRW, 0, 2e-5, true, true});
+    c.push_back({With(Coax("NRW coax, air gap, magnetic"),
+                      [&](Scene& s) {
+                          s.eps = {3.0, -0.01};
+                          s.mu = {1.6, -0.2};
+                          s.gap = kCoaxGap;
+                      }),
+                 NRW, 0, 2e-5, true, true});
     // The precision model takes the air beside the sample as vacuum, so the sample fills it.
     c.push_back({With(Coax("precision coax"),
                       [&](Scene& s) {
                           s.eps = {2.5, -0.05};
                           s.holderLength = s.thickness;
                           s.distance = 0.0;
+                      }),
+                 NIST, 0, 1e-5, false, true});
+    // Through 100 radians of sample near 5.3 GHz, up to 150 at the top.
+    c.push_back({With(Coax("precision coax, 300 mm"),
+                      [&](Scene& s) {
+                          s.eps = {9.0, -0.009};
+                          s.thickness = 0.3;
+                          s.holderLength = s.thickness;
+                          s.distance = 0.0;
+                          s.fStop = 8e9;
                       }),
                  NIST, 0, 1e-5, false, true});
     c.push_back({With(Waveguide("fast waveguide, air gap"),

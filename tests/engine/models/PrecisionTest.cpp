@@ -3,9 +3,11 @@
 #include "tests/engine/models/SlabReference.h"
 
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -243,6 +245,161 @@ TEST(PrecisionModel, ResidualVanishesAtTheMaterialAndItsSlopesMatchTheDifference
     MultiplyMatrixVector2(matrix, vector, out);
     EXPECT_EQ(out[0], 17.0);
     EXPECT_EQ(out[1], 39.0);
+}
+
+// A sample whose permittivity at f is given, in the holder h (whose eps is then unused).
+Measured MeasureOf(const Holder& h, const std::function<cd(double)>& epsAt) {
+    Measured m;
+    m.f = modeltest::LinearSweep(h.fStart, h.fStop, h.points);
+    for (int i = 0; i < h.points; ++i) {
+        const Point p = InHolder(h, m.f[i], epsAt(m.f[i]));
+        m.s11.Add(ToEngine(p.s11));
+        m.s21.Add(ToEngine(p.s21));
+        m.s12.Add(ToEngine(p.s21));
+        m.s22.Add(ToEngine(p.s22));
+    }
+    return m;
+}
+
+double ToleranceAt(const Holder& h, double f, cd eps) {
+    const double s = modeltest::Sensitivity(
+        [&](cd e) {
+            const Point p = InHolder(h, f, e);
+            return p.s21 * p.s21 - p.s11 * p.s22;
+        },
+        eps);
+    return 3e-8 / s + 1e-10 * std::abs(eps);
+}
+
+// Electrically long samples, 10 to some 300 radians through the sample: the true material is a
+// root of both residuals at every length, and the sweep solves to it from the true material as
+// the verified estimate and from the model's own.
+TEST(PrecisionModel, LongSamplesSolveBeyondAHundredRadians) {
+    // |beta d| at 32 GHz: 10, 100 and 300 radians for 2.54 - j0.0025.
+    const double k = 2.0 * std::numbers::pi * 32e9 / 299792458.0 * std::sqrt(2.54);
+    const Holder holders[] = {
+        {"free space, 10 rad",
+         0.0,
+         10.0 / k + 0.04,
+         10.0 / k,
+         0.015,
+         {2.54, -0.0025},
+         30e9,
+         34e9,
+         401},
+        {"free space, 100 rad",
+         0.0,
+         100.0 / k + 0.04,
+         100.0 / k,
+         0.015,
+         {2.54, -0.0025},
+         30e9,
+         34e9,
+         401},
+        {"free space, 300 rad",
+         0.0,
+         300.0 / k + 0.04,
+         300.0 / k,
+         0.015,
+         {2.54, -0.0025},
+         30e9,
+         34e9,
+         401},
+        {"free space 100 mm", 0.0, 0.14, 0.100, 0.015, {2.54, -0.0025}, 30e9, 34e9, 401},
+        // 19 to 151 radians over the sweep, through 100 near 5.3 GHz.
+        {"coax 300 mm", 0.0, 0.34, 0.300, 0.02, {9.0, -0.009}, 1e9, 8e9, 701},
+        {"waveguide 200 mm", 6.557e9, 0.24, 0.200, 0.02, {4.0, -0.004}, 8.2e9, 12.4e9, 401},
+    };
+    for (const Holder& h : holders) {
+        for (const bool truth : {true, false}) {
+            SCOPED_TRACE(std::string(h.name) + (truth ? ", true estimate" : ", own estimate"));
+            const Measured m = Measure(h);
+            modeltest::Models line;
+            SetHolder(line, h);
+            if (truth) {
+                line.estimate.estimateVerified = true;
+                line.estimate.estimateEpsReal = h.eps.real();
+                line.estimate.estimateEpsImag = -h.eps.imag();
+            }
+            const CData result = Solve(line, m, h);
+            ASSERT_EQ(result.GetSize(), h.points);
+            int wrong = 0;
+            for (int i = 0; i < h.points; ++i) {
+                const double tol = Tolerance(h, m.f[i]);
+                if (std::fabs(result[i].re - h.eps.real()) > tol ||
+                    std::fabs(result[i].im + h.eps.imag()) > tol) {
+                    ADD_FAILURE() << "point " << i << ": " << result[i].re << " " << result[i].im;
+                    if (++wrong > 3) {
+                        break;
+                    }
+                }
+            }
+            // Both residuals vanish at the material at the last, longest point.
+            const double f = m.f[h.points - 1];
+            const int last = h.points - 1;
+            const double size = slabref::ElectricalLength(f, h.fc, h.d, std::conj(h.eps), 1.0);
+            if (h.fc == 0.0 && h.d > 0.09) {
+                EXPECT_GT(size, 100.0);
+            }
+            const double r1 =
+                PrecisionResidualReal(line.Precision(), f, h.eps.real(), -h.eps.imag(), m.s11[last],
+                                      m.s21[last], m.s12[last], m.s22[last]);
+            const double r2 =
+                PrecisionResidualImag(line.Precision(), f, h.eps.real(), -h.eps.imag(), m.s11[last],
+                                      m.s21[last], m.s12[last], m.s22[last]);
+            EXPECT_NEAR(r1, 0.0, 1e-12);
+            EXPECT_NEAR(r2, 0.0, 1e-12);
+        }
+    }
+}
+
+// A Lorentz medium whose e' dips just below zero above its resonance: the points of negative
+// e' are marked, and those after them are solved on the sample's own root, not on the other
+// root of the same reflection that the first frequency's estimate lies nearer.
+TEST(PrecisionModel, APointAfterAMarkedOneStartsFromTheLastPointSolved) {
+    struct Medium {
+        const char* name;
+        double delta; // Lorentz strength over eps 1
+        double gamma; // Hz, damping
+        double f0;    // Hz, resonance
+        double d;     // m
+        double fStart, fStop;
+        int points;
+    };
+    const Medium media[] = {
+        {"dip to -0.004", 1.5, 6.95e9, 12e9, 0.010, 8e9, 18e9, 101},
+        {"dip to -0.02", 2.0, 8.65e9, 12e9, 0.010, 8e9, 18e9, 101},
+        {"dip to -0.001, long sample", 1.5, 6.97e9, 12e9, 0.030, 8e9, 18e9, 201},
+    };
+    for (const Medium& w : media) {
+        SCOPED_TRACE(w.name);
+        const auto epsAt = [&](double f) {
+            return 1.0 + w.delta * w.f0 * w.f0 / cd(w.f0 * w.f0 - f * f, f * w.gamma);
+        };
+        const Holder h{w.name,     0.0,      w.d + 0.04, w.d,     0.015,
+                       {1.0, 0.0}, w.fStart, w.fStop,    w.points};
+        const Measured m = MeasureOf(h, epsAt);
+        modeltest::Models line;
+        SetHolder(line, h);
+        line.estimate.estimateVerified = true;
+        line.estimate.estimateEpsReal = epsAt(w.fStart).real();
+        line.estimate.estimateEpsImag = -epsAt(w.fStart).imag();
+        const CData result = Solve(line, m, h);
+        ASSERT_EQ(result.GetSize(), h.points);
+        int marked = 0;
+        for (int i = 0; i < h.points; ++i) {
+            const cd e0 = epsAt(m.f[i]);
+            if (e0.real() < 0.0) {
+                EXPECT_TRUE(IsUnsolved(result[i])) << "point " << i;
+                ++marked;
+                continue;
+            }
+            const double tol = ToleranceAt(h, m.f[i], e0);
+            ASSERT_NEAR(result[i].re, e0.real(), tol) << "point " << i;
+            ASSERT_NEAR(result[i].im, -e0.imag(), tol) << "point " << i;
+        }
+        EXPECT_GT(marked, 0); // the medium does cross zero on the sweep
+    }
 }
 
 } // namespace

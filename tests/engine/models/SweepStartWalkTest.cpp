@@ -247,8 +247,7 @@ InHolder MeasureInHolder(const Family& w, const CFreqList& f, double length, dou
 
 // The precision model from its own estimate and, for the shorter samples, from estimates 10 %
 // either side: a full Newton step from some way off ran to 1e5 and every later point followed
-// it. (A longer sample's roots lie closer than 10 % together; its imaginary residual is also
-// cut off beyond 100 radians of electrical length, which the walks here stay below.)
+// it. (A longer sample's roots lie closer than 10 % together.)
 TEST(SweepStartWalk, ThePrecisionModelSolvesEveryPointFromAnEstimateWithinTenPerCent) {
     const struct {
         Family w;
@@ -292,8 +291,8 @@ TEST(SweepStartWalk, ThePrecisionModelSolvesEveryPointFromAnEstimateWithinTenPer
     }
 }
 
-// A last iterate is no solution, nor is a negative e': both are marked, and the next point
-// starts from the estimate again.
+// A last iterate is no solution, nor is a negative e': both are marked, and with no point solved
+// yet the next point starts from the estimate again.
 TEST(SweepStartWalk, ThePrecisionModelMarksWhatItDidNotSolve) {
     const Family w{"coax 10 mm", 0.0, 0.010, {2.5, -0.05}, {1.0, 0.0}, 2e9, 8e9, 31};
     const double length = 0.1, distance = 0.02;

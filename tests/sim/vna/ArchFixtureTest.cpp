@@ -148,4 +148,68 @@ TEST(WindowedGate, KeepsTheGatedResponseAndDropsTheLeakage) {
     EXPECT_NEAR(kaiserWeight(0, n), 1.0 / std::cyl_bessel_i(0.0, 6.0), 1e-15);
 }
 
+// The post-gate renormalisation gives a response at the gate's centre back over the whole
+// band, and keeps a passive metal-backed sample, behind the plate's delay and with the
+// leakage beside it, at or below the plate's reflection at the band's edges too.
+TEST(WindowedGate, GivesTheCentresResponseBackAtTheBandsEdgesToo) {
+    const std::size_t n = 401;
+    const double f0 = 2e9, df = 40e6, delay = 6e-9;
+    const struct {
+        const char* name;
+        double offset;      // s, of the response from the gate's centre
+        double leakage;     // of the direct path at 1.2 ns
+        double middleLimit; // relative error allowed in the middle three quarters
+        double edgeLimit;   // and in the outer eighths
+    } delays[] = {
+        {"at the centre", 0.0, 0.0, 1e-12, 1e-12},
+        {"at the centre, with leakage", 0.0, 0.05, 2e-4, 6e-3},
+        // Dividing by the window alone, and a gate that wrapped the band's top onto its
+        // bottom, left this 100 % off at the edges.
+        {"0.02 ns off the centre", 0.02e-9, 0.0, 3e-3, 0.02},
+    };
+    for (const auto& c : delays) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::complex<double>> reflection(n), both(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double w = 2.0 * std::numbers::pi * (f0 + df * double(i));
+            reflection[i] = 0.35 * std::polar(1.0, -w * (delay + c.offset));
+            both[i] = reflection[i] + c.leakage * std::polar(1.0, -w * 1.2e-9);
+        }
+        for (auto shape : {AnalyzerState::GateShape::Minimum, AnalyzerState::GateShape::Normal}) {
+            const auto gated = applyWindowedGate(both, df, delay, 0.7e-9, shape);
+            for (std::size_t i = 0; i < n; ++i) {
+                const bool middle = i > n / 8 && i < n - n / 8;
+                ASSERT_LT(std::abs(gated[i] - reflection[i]) / 0.35,
+                          middle ? c.middleLimit : c.edgeLimit)
+                    << i;
+            }
+        }
+    }
+    // Samples on the plate through the arch's path: their multiple reflections spread the
+    // response about the gate's centre, which the gate smears by some tenths of a dB at most,
+    // and never far above the plate (the lossless 4.2 read 1.15, +1.2 dB, before).
+    const struct {
+        cplx eps, mu;
+        double d;
+    } samples[] = {{{4.2, 0.0}, {1.0, 0.0}, 0.004}, {{2.6, 0.0}, {1.0, 0.0}, 0.006},
+                   {{6.0, -1.2}, {1.6, -0.8}, 0.002}};
+    for (const auto& s : samples) {
+        std::vector<std::complex<double>> trace(n), r(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double f = f0 + df * double(i);
+            const double w = 2.0 * std::numbers::pi * f;
+            r[i] = archtest::MetalBackedSlab(archtest::Polarisation::TE, s.eps, s.mu, s.d, 0.0, f);
+            trace[i] = 0.35 * std::polar(1.0, -w * delay) * r[i];
+        }
+        const auto gated =
+            applyWindowedGate(trace, df, delay, 0.7e-9, AnalyzerState::GateShape::Normal);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double got = std::abs(gated[i]) / 0.35;
+            EXPECT_LE(got, 1.05) << s.eps.real() << " at " << i;
+            EXPECT_NEAR(20.0 * std::log10(got), 20.0 * std::log10(std::abs(r[i])), 0.5)
+                << s.eps.real() << " at " << i;
+        }
+    }
+}
+
 } // namespace

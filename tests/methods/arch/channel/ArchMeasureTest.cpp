@@ -289,4 +289,46 @@ TEST(ArchReflectivity, DecibelsAndTheZeroMark) {
     EXPECT_DOUBLE_EQ(ReflectivityDb({0.6, 0.8}), 0.0);
 }
 
+// A sample on the metal plate reflects no more than the plate: a trace that normalises well
+// above it (a gate that smeared the band's edge, say) is marked, not shown as a reflectivity
+// above 0 dB; within half a dB of the plate, the gate's own smearing, it is data.
+TEST_F(ArchMeasure, AReflectivityAboveThePlatesIsMarked) {
+    struct Row {
+        int point;
+        double gain; // |R| the trace normalises to, against the closed form's phase
+        bool marked;
+    };
+    const Row rows[] = {{0, 4.0, true},   {1, 1.2, true},         {2, 1.06, true},
+                        {3, 1.05, false}, {4, 1.0 + 1e-4, false}, {5, 1.0, false},
+                        {6, 0.5, false}};
+    for (const Row& r : rows) {
+        const std::size_t k = static_cast<std::size_t>(r.point);
+        const double f = arch.m_frequencies[r.point];
+        const double w = 2.0 * std::numbers::pi * f;
+        const cplx a21 = std::polar(0.3, -w * 6.0e-9), l21 = std::polar(0.012, -w * 1.0e-9);
+        const cplx rte = r.gain * expectedTe[k] / std::abs(expectedTe[k]);
+        const cplx rtm = r.gain * expectedTm[k] / std::abs(expectedTm[k]);
+        te.s21[k] = C(l21 + a21 * rte);
+        tm.s21[k] = C(a21 * rtm);
+    }
+    fake->setTrace("S21", te.s21);
+    ASSERT_TRUE(arch.Measure());
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.point);
+        const double db = 20.0 * std::log10(r.gain);
+        // The coefficients stay as measured; only the reflectivity presented is marked.
+        EXPECT_NEAR(CComplex::Abs(arch.m_teReflectivityS21[r.point]), r.gain, 1e-12);
+        if (r.marked) {
+            EXPECT_EQ(host.record.eArray[r.point].re, 9999.0);
+            EXPECT_EQ(host.record.eArray[r.point].im, 9999.0);
+        } else {
+            EXPECT_NEAR(host.record.eArray[r.point].re, db, 1e-9);
+            EXPECT_NEAR(host.record.eArray[r.point].im, db, 1e-9);
+        }
+    }
+    for (int i = 7; i < kPoints; ++i)
+        EXPECT_NEAR(host.record.eArray[i].re, archtest::Db(expectedTe[static_cast<std::size_t>(i)]),
+                    1e-9);
+}
+
 } // namespace

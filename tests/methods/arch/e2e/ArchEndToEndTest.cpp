@@ -2,7 +2,8 @@
 // fixture, the wizard's empty and plate references, then samples measured in both positions.
 // The operator at the fixture answers the prompts by moving the arch through the simulator's
 // control lines; the reflectivity must follow the test's own closed form of the metal-backed
-// slab within 0.2 dB away from the band's edges, where the gate's window leaves its mark.
+// slab within 0.1 dB in the band's middle and within half a dB at its edges, where the gate's
+// smearing shows most, and never read more than 0.2 dB above the plate.
 
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/arch/channel/SlabReflection.h"
@@ -15,6 +16,7 @@
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -38,6 +40,8 @@ struct Case {
 const Sample kSamples[] = {
     {"lossy_dielectric", {4.2, -0.6}, {1.0, 0.0}, 0.004},
     {"magnetic_absorber", {6.0, -1.2}, {1.6, -0.8}, 0.002},
+    // Reflects all at every frequency: any fault of the gate reads above 0 dB.
+    {"lossless_dielectric", {4.2, 0.0}, {1.0, 0.0}, 0.004},
 };
 
 // The operator at the fixture: prompts to move the arch are carried out on the simulator
@@ -135,17 +139,25 @@ TEST_P(ArchEndToEnd, ReflectivityFollowsTheClosedFormInTheBandsMiddle) {
         worstTe = std::max(worstTe, std::abs(host.record.eArray[i].re - te));
         worstTm = std::max(worstTm, std::abs(host.record.eArray[i].im - tm));
     }
-    EXPECT_LT(worstTe, 0.2);
-    EXPECT_LT(worstTm, 0.2);
-    // The band's ends are where the gate's window shows: the same test fails there.
-    double edge = 0.0;
-    for (int i : {0, 1, 2, 398, 399, 400}) {
+    EXPECT_LT(worstTe, 0.1);
+    EXPECT_LT(worstTm, 0.1);
+    // The band's ends are where the gate's smearing shows most: dividing by the window alone
+    // and a gate that wrapped the band read +12 to +19 dB there.
+    double edge = 0.0, top = -200.0;
+    for (int i = 0; i <= 400; ++i) {
+        top = std::max({top, host.record.eArray[i].re, host.record.eArray[i].im});
+        if (i >= 60 && i <= 340)
+            continue;
         const double f = arch.m_frequencies[i];
         const double te = archtest::Db(archtest::MetalBackedSlab(
             Polarisation::TE, c.sample.eps, c.sample.mu, c.sample.thickness, c.incidence, f));
+        const double tm = archtest::Db(archtest::MetalBackedSlab(
+            Polarisation::TM, c.sample.eps, c.sample.mu, c.sample.thickness, c.incidence, f));
         edge = std::max(edge, std::abs(host.record.eArray[i].re - te));
+        edge = std::max(edge, std::abs(host.record.eArray[i].im - tm));
     }
-    EXPECT_GT(edge, 0.5);
+    EXPECT_LT(edge, 0.5);
+    EXPECT_LT(top, 0.2); // so no point is marked above the plate either
     std::printf("%s %g deg: worst TE %.3f dB, TM %.3f dB in the middle; %.3f dB at the edges\n",
                 c.sample.name, c.incidence, worstTe, worstTm, edge);
     EXPECT_EQ(peer.analyzerErrors(), std::vector<std::string>{});

@@ -237,4 +237,47 @@ TEST(ProbeSolver, StartValueOfANearlyLosslessSampleIsRealAndRefined) {
     EXPECT_LT(start.im, 0.0);
 }
 
+// Past the one-to-one range a reflection also has preimages with gain (e'' < 0), which no
+// sample on a probe gives. A point is the material, or a passive in-range root of its
+// reflection, or marked; never a solution with gain.
+TEST(ProbeSolver, ASolutionWithGainIsMarked) {
+    const struct {
+        int type;
+        cd eps; // e' - j e''
+        double fStart, fStop;
+        int points;
+    } cases[] = {
+        {0, {150.0, -20.0}, 10e9, 26.5e9, 67},
+        {0, {150.0, -20.0}, 19.6e9, 40e9, 41},
+        {1, {150.0, -20.0}, 10e9, 26.5e9, 67},
+        {0, {80.0, -10.0}, 15e9, 40e9, 51},
+        {0, {40.0, -2.0}, 20e9, 50e9, 61},
+    };
+    for (const auto& c : cases) {
+        const ProbeModel model = probetest::Model(c.type);
+        const Material m{"", [&c](double) { return c.eps; }};
+        const Sweep sweep = MakeSweep(model, m, c.points, c.fStart, c.fStop);
+        const Solved got = Solve(model, sweep);
+        int marked = 0;
+        for (std::size_t i = 0; i < sweep.f.size(); ++i) {
+            const double f = sweep.f[i];
+            const std::string where = "type " + std::to_string(c.type) + ", " +
+                                      std::to_string(c.eps.real()) + " at " + std::to_string(f);
+            if (Marked(got, i)) {
+                ++marked;
+                continue;
+            }
+            EXPECT_GE(got.eps[i].im, 0.0)
+                << where << ": " << got.eps[i].re << " - j " << got.eps[i].im;
+            const cd eps(got.eps[i].re, -got.eps[i].im);
+            const cd back = probetest::Reflection(model, f, eps);
+            EXPECT_LT(std::abs(back - cd(sweep.gamma[i].re, sweep.gamma[i].im)), 1e-9) << where;
+            if (f * std::sqrt(std::abs(sweep.truth[i])) <= kSweepSize) {
+                EXPECT_LT(probetest::RelativeError(eps, sweep.truth[i]), 1e-6) << where;
+            }
+        }
+        EXPECT_GT(marked, 0) << "type " << c.type << ", " << c.eps.real();
+    }
+}
+
 } // namespace
