@@ -105,6 +105,54 @@ endif()
 option(VELLORAN_UNITY_TESTS "Compile the test programs' sources in batches (unity build)" ${_unity_default})
 set(VELLORAN_UNITY_BATCH 8 CACHE STRING "Sources of a test program compiled as one unit")
 
+# The batches are written here rather than by CMake's own unity build, whose files name each
+# source by its absolute path: that path, in the batch's text and in the preprocessor's line
+# markers, would keep the compiler cache from answering a clone in another folder. These name
+# each source from the top (on every unit's include path). Run once every folder is read, so
+# that a folder's SKIP_UNITY_BUILD_INCLUSION and UNITY_BUILD OFF, set after velloran_test, hold.
+function(velloran_write_test_batches)
+  get_property(targets GLOBAL PROPERTY VELLORAN_BATCHED_TESTS)
+  foreach(target IN LISTS targets)
+    get_target_property(unity ${target} UNITY_BUILD)
+    if(NOT unity)
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(kept "")
+    set(batched "")
+    foreach(source IN LISTS sources)
+      get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+      get_source_file_property(skip "${path}" DIRECTORY "${source_dir}" SKIP_UNITY_BUILD_INCLUSION)
+      cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE inside)
+      if(source MATCHES "^\\$<" OR NOT source MATCHES "\\.(cpp|cc|cxx)$" OR skip OR NOT inside)
+        list(APPEND kept "${source}")
+      else()
+        file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${path}")
+        list(APPEND batched "#include \"${relative}\"\n")
+      endif()
+    endforeach()
+    set(batches "")
+    list(LENGTH batched count)
+    set(first 0)
+    while(first LESS count)
+      list(SUBLIST batched ${first} ${VELLORAN_UNITY_BATCH} lines)
+      string(JOIN "" text ${lines})
+      list(LENGTH batches index)
+      set(file "${binary_dir}/${target}_batch_${index}.cpp")
+      # Rewritten only when its text changes, so a new configure recompiles nothing.
+      file(CONFIGURE OUTPUT "${file}" CONTENT "${text}" @ONLY)
+      list(APPEND batches "${file}")
+      math(EXPR first "${first} + ${VELLORAN_UNITY_BATCH}")
+    endwhile()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF SOURCES "${kept};${batches}")
+  endforeach()
+endfunction()
+if(VELLORAN_UNITY_TESTS)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL velloran_write_test_batches)
+endif()
+
 # velloran_test(<name> SOURCES ... [LIBS ...] [LABELS core|gui|e2e|slow ...] [ENV K=V ...])
 # One GoogleTest program per library; its tests are listed when CTest runs, not at build
 # time, so a program that needs a display or a bus is never started while building.
@@ -116,8 +164,10 @@ function(velloran_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   if(VELLORAN_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
-      UNITY_BUILD_BATCH_SIZE ${VELLORAN_UNITY_BATCH})
+    # Batched once every folder is read (velloran_write_test_batches); a folder may still turn
+    # its program's batches off with UNITY_BUILD OFF.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
+    set_property(GLOBAL APPEND PROPERTY VELLORAN_BATCHED_TESTS ${name})
     # g++ takes a batch's included sources for headers and warns of each fixture in an
     # anonymous namespace as if other units shared it; none does.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
