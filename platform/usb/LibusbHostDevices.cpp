@@ -112,17 +112,15 @@ void LibusbHostDevices::watch(Arrival changed) {
     }
     if (hotplugRegistered_ || !context_.ok() || !libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG))
         return;
-    hotplugRegistered_ =
-        libusb_hotplug_register_callback(
-            context_.get(),
-            static_cast<libusb_hotplug_event>(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED |
-                                              LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
-            LIBUSB_HOTPLUG_NO_FLAGS, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
-            LIBUSB_HOTPLUG_MATCH_ANY,
-            [](libusb_context* c, libusb_device* d, libusb_hotplug_event e, void* self) {
-                return hotplug(c, d, e, self);
-            },
-            this, &hotplugHandle_) == 0;
+    hotplugRegistered_ = libusb_hotplug_register_callback(
+                             context_.get(),
+                             static_cast<libusb_hotplug_event>(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED |
+                                                               LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
+                             LIBUSB_HOTPLUG_NO_FLAGS, LIBUSB_HOTPLUG_MATCH_ANY,
+                             LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+                             [](libusb_context* c, libusb_device* d, libusb_hotplug_event e,
+                                void* self) { return hotplug(c, d, e, self); },
+                             this, &hotplugHandle_) == 0;
 }
 
 void LibusbHostDevices::unwatch() {

@@ -266,12 +266,11 @@ Status HislipTransport::lock(Milliseconds timeout, std::string_view sharedKey) {
 Status HislipTransport::unlock(Milliseconds timeout) {
     Message reply;
     // The release names the last message sent, as the protocol asks.
-    const Status s =
-        asyncRequest(AsyncLock, 0, messageId_ - 2, AsyncLockResponse, reply, timeout);
+    const Status s = asyncRequest(AsyncLock, 0, messageId_ - 2, AsyncLockResponse, reply, timeout);
     if (failed(s))
         return s;
     return reply.control == 1 || reply.control == 2 ? Status::Success
-                                                     : Status::ErrorSessionNotLocked;
+                                                    : Status::ErrorSessionNotLocked;
 }
 
 } // namespace velloran::visa

@@ -612,7 +612,9 @@ unsigned char Server::hislipLock(HislipSession& s, unsigned char control, std::u
     constexpr unsigned char kFailure = 0, kSuccess = 1, kSharedReleased = 2, kError = 3;
     std::unique_lock lock(mutex_);
     if (control == kRelease) {
-        const unsigned char answer = s.exclusive ? kSuccess : s.sharedKey ? kSharedReleased : kError;
+        const unsigned char answer = s.exclusive   ? kSuccess
+                                     : s.sharedKey ? kSharedReleased
+                                                   : kError;
         s.exclusive = false;
         s.sharedKey.reset();
         lock.unlock();
@@ -691,8 +693,8 @@ void Server::serveHislipAsync(std::shared_ptr<Connection> c, std::shared_ptr<His
         }
         case AsyncLock: {
             const std::string key(f.payload.begin(), f.payload.end());
-            ok = sendFrame(c->fd, AsyncLockResponse, hislipLock(*s, f.control, f.parameter, key),
-                           0);
+            ok =
+                sendFrame(c->fd, AsyncLockResponse, hislipLock(*s, f.control, f.parameter, key), 0);
             break;
         }
         default:

@@ -24,7 +24,8 @@ TEST(UserSpaceHost, ComesUpAndDownWithTheDevicesLibusbFinds) {
     usb::LibusbHostDevices devices;
     if (!devices.usable())
         GTEST_SKIP() << "libusb cannot be initialised here";
-    driver::UserSpaceHost host(devices, [](const usb::HostDevices::Candidate& c) { return c.usbtmc; });
+    driver::UserSpaceHost host(devices,
+                               [](const usb::HostDevices::Candidate& c) { return c.usbtmc; });
     EXPECT_EQ(host.kernel().interfaces().enabled(driver::kInterfaceGuid).size(), host.devices());
 }
 
@@ -51,8 +52,7 @@ TEST(UserSpaceHost, TakesOnlyTheDevicesItIsAskedForAndGivesEachBackWhenIdle) {
         EXPECT_EQ(host.kernel().interfaces().enabled(driver::kInterfaceGuid).size(), 1u);
         EXPECT_GT(devices.opens(1), 0) << "the driver's start reads its descriptors";
         EXPECT_EQ(devices.opens(2), 0) << "a device not asked for is never opened";
-        EXPECT_TRUE(eventually([&] { return devices.openNow(1) == 0; }))
-            << "given back once idle";
+        EXPECT_TRUE(eventually([&] { return devices.openNow(1) == 0; })) << "given back once idle";
     }
     EXPECT_EQ(devices.openNow(1), 0);
     EXPECT_EQ(devices.opens(2), 0);

@@ -1,10 +1,11 @@
 // The library's start on the machine's USB, on a test's simulated devices: loading it opens
 // nothing, the first call opens only the calibration modules (never an analyzer beside them),
 // and each module is given back to the system when the call is done.
+#include "usbcal/LibraryStart.h"
+
 #include "sim/usbcal/CalibrationModule.h"
 #include "tests/driver/SimulatedHostDevices.h"
 #include "tests/usbcal/UsbcalPeer.h"
-#include "usbcal/LibraryStart.h"
 #include "usbcal/switchstate/SwitchStates.h"
 
 #include <chrono>

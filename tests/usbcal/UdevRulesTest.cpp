@@ -40,10 +40,10 @@ Rule parseRule(const std::string& line, std::string& fault) {
     return rule;
 }
 
-const std::set<std::string> kMatchKeys = {"ACTION", "SUBSYSTEM", "ENV", "ATTR", "ATTRS",
-                                          "KERNEL", "DRIVER", "TAG"};
-const std::set<std::string> kAssignKeys = {"ENV", "TAG", "GROUP", "MODE", "GOTO", "LABEL",
-                                           "IMPORT", "OWNER"};
+const std::set<std::string> kMatchKeys = {"ACTION", "SUBSYSTEM", "ENV",    "ATTR",
+                                          "ATTRS",  "KERNEL",    "DRIVER", "TAG"};
+const std::set<std::string> kAssignKeys = {"ENV",  "TAG",   "GROUP",  "MODE",
+                                           "GOTO", "LABEL", "IMPORT", "OWNER"};
 
 std::vector<std::string> lines(const std::string& path) {
     std::ifstream in(path);

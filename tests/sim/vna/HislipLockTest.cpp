@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 using namespace velloran;
-using visa::Status;
 using std::chrono::milliseconds;
+using visa::Status;
 namespace vt = velloran::testing;
 
 namespace {
@@ -122,8 +122,8 @@ TEST(HislipServer, ATriggerSweepsOnceInTheOrderOfTheChannel) {
     };
     const long long before = sweeps();
     ASSERT_TRUE(s.sync.send(sim::hislip::encodeFrame(sim::hislip::Trigger, 0, 0xFFFFFF00u)));
-    ASSERT_TRUE(s.sync.send(sim::hislip::encodeFrame(sim::hislip::DataEnd, 0, 0xFFFFFF02u,
-                                                     "*IDN?\n")));
+    ASSERT_TRUE(
+        s.sync.send(sim::hislip::encodeFrame(sim::hislip::DataEnd, 0, 0xFFFFFF02u, "*IDN?\n")));
     const std::string header = s.sync.read(16);
     ASSERT_EQ(header.size(), 16u);
     EXPECT_EQ(header[2], static_cast<char>(sim::hislip::DataEnd));
