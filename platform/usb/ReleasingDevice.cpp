@@ -25,7 +25,9 @@ bool ReleasingDevice::isOpen() const {
 }
 
 UsbDevice* ReleasingDevice::enter(int uses) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // A device on its way back to the system is opened again only once it is there.
+    changed_.wait(lock, [&] { return !closing_; });
     if (!device_)
         device_ = open_();
     if (!device_)
@@ -66,9 +68,12 @@ void ReleasingDevice::releaseWhenIdle() {
         }
         // Closed outside the lock: a device may wait for its own completions on the way out.
         std::unique_ptr<UsbDevice> gone = std::move(device_);
+        closing_ = true;
         lock.unlock();
         gone.reset();
         lock.lock();
+        closing_ = false;
+        changed_.notify_all();
     }
 }
 

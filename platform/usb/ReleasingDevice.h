@@ -48,6 +48,7 @@ private:
     int uses_ = 0; // calls into the device and transfers not yet done
     std::chrono::steady_clock::time_point lastUse_;
     bool ending_ = false;
+    bool closing_ = false; // the releaser is closing the device
     std::thread releaser_;
 };
 
