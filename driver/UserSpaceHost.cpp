@@ -2,51 +2,28 @@
 
 #include "driver/Kusbtmc.h"
 
-#include <libusb.h>
-
 namespace velloran::driver {
 
-namespace {
-
-bool isUsbtmc(libusb_device* d) {
-    libusb_config_descriptor* c = nullptr;
-    if (libusb_get_active_config_descriptor(d, &c) != 0 || !c)
-        return false;
-    bool yes = false;
-    if (c->bNumInterfaces > 0 && c->interface[0].num_altsetting > 0) {
-        const auto& alt = c->interface[0].altsetting[0];
-        yes = alt.bInterfaceClass == 0xFE && alt.bInterfaceSubClass == 3;
-    }
-    libusb_free_config_descriptor(c);
-    return yes;
-}
-
-} // namespace
-
-UserSpaceHost::UserSpaceHost() {
+UserSpaceHost::UserSpaceHost(usb::HostDevices& devices, Wanted wanted,
+                             std::chrono::milliseconds idle)
+    : source_(devices), wanted_(std::move(wanted)), idle_(idle) {
     driverEntry(driver_);
-    if (!context_.ok())
-        return;
-    if (libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG)) {
-        hotplugRegistered_ =
-            libusb_hotplug_register_callback(
-                context_.get(),
-                static_cast<libusb_hotplug_event>(LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED |
-                                                  LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT),
-                LIBUSB_HOTPLUG_NO_FLAGS, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
-                LIBUSB_HOTPLUG_MATCH_ANY, &UserSpaceHost::hotplug, this, &hotplugHandle_) == 0;
-    }
-    libusb_device** list = nullptr;
-    const ssize_t n = libusb_get_device_list(context_.get(), &list);
-    for (ssize_t i = 0; i < n; ++i)
-        attach(list[i]);
-    if (list)
-        libusb_free_device_list(list, 1);
+    // The system's notices may not wait for the plug-and-play requests: they run as work.
+    source_.watch([this](const usb::HostDevices::Candidate& c, bool arrived) {
+        kernel_.queueWork([this, c, arrived] {
+            if (arrived)
+                attach(c);
+            else
+                detach(c.key);
+        });
+    });
+    for (const auto& c : source_.present())
+        attach(c);
 }
 
 UserSpaceHost::~UserSpaceHost() {
-    if (hotplugRegistered_)
-        libusb_hotplug_deregister_callback(context_.get(), hotplugHandle_);
+    source_.unwatch();
+    kernel_.settle();
     std::vector<Attached> all;
     {
         std::lock_guard lock(mutex_);
@@ -62,32 +39,31 @@ std::size_t UserSpaceHost::devices() const {
     return attached_.size();
 }
 
-void UserSpaceHost::attach(libusb_device* d) {
-    if (!isUsbtmc(d))
+void UserSpaceHost::attach(const usb::HostDevices::Candidate& c) {
+    if (!wanted_(c))
         return;
     {
         std::lock_guard lock(mutex_);
         for (const Attached& a : attached_)
-            if (a.key == d)
+            if (a.key == c.key)
                 return;
     }
-    auto device = usb::LibusbDevice::open(context_, d);
-    if (!device)
-        return;
+    auto device = std::make_unique<usb::ReleasingDevice>(
+        [this, key = c.key] { return source_.open(key); }, idle_);
     auto bus = std::make_unique<usb::BusDevice>(kernel_, *device);
     if (!kernel::ntSuccess(pnp_.addDevice(driver_, bus->pdo())))
         return;
     pnp_.start(bus->pdo());
     std::lock_guard lock(mutex_);
-    attached_.push_back({d, std::move(device), std::move(bus)});
+    attached_.push_back({c.key, std::move(device), std::move(bus)});
 }
 
-void UserSpaceHost::detach(libusb_device* d) {
+void UserSpaceHost::detach(std::uint64_t key) {
     Attached gone;
     {
         std::lock_guard lock(mutex_);
         for (auto it = attached_.begin(); it != attached_.end(); ++it)
-            if (it->key == d) {
+            if (it->key == key) {
                 gone = std::move(*it);
                 attached_.erase(it);
                 break;
@@ -97,21 +73,6 @@ void UserSpaceHost::detach(libusb_device* d) {
         return;
     pnp_.surpriseRemove(gone.bus->pdo());
     pnp_.remove(gone.bus->pdo()); // once the handles on it are closed
-}
-
-int UserSpaceHost::hotplug(libusb_context*, libusb_device* d, libusb_hotplug_event event,
-                           void* self) {
-    auto* host = static_cast<UserSpaceHost*>(self);
-    // libusb's event thread may not wait for the plug-and-play requests: they run as work.
-    libusb_ref_device(d);
-    host->kernel_.queueWork([host, d, event] {
-        if (event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED)
-            host->attach(d);
-        else
-            host->detach(d);
-        libusb_unref_device(d);
-    });
-    return 0;
 }
 
 } // namespace velloran::driver

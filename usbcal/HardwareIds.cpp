@@ -1,7 +1,10 @@
 #include "usbcal/HardwareIds.h"
 
+#include "usbcal/CalibrationModuleIds.h" // made by the build
+
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -49,11 +52,22 @@ std::optional<HardwareIds> HardwareIds::parse(const std::string& text) {
     return ids;
 }
 
+HardwareIds HardwareIds::builtIn() {
+    // The build checked the list's form.
+    return parse(kBuiltInHardwareIds).value_or(testValues());
+}
+
 HardwareIds HardwareIds::fromEnvironment() {
     if (const char* text = std::getenv("VEXLINK_HARDWARE_IDS"))
         if (auto ids = parse(text))
             return *ids;
-    return testValues();
+    return builtIn();
+}
+
+bool HardwareIds::names(std::uint16_t vendor, std::uint16_t product) const {
+    char id[32];
+    std::snprintf(id, sizeof id, "vid_%04x&pid_%04x", vendor, product);
+    return std::find(generations.begin(), generations.end(), id) != generations.end();
 }
 
 long leadingNumber(const std::string& text) {

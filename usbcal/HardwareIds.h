@@ -1,22 +1,29 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 namespace velloran::usbcal {
 
 // The USB hardware ids of the three module generations, lower case, each
-// "vid_XXXX&pid_XXXX". Configuration: the environment variable VEXLINK_HARDWARE_IDS may give
-// three comma-separated ids in generation order; otherwise the test values below hold.
+// "vid_XXXX&pid_XXXX". The build's list (VELLORAN_CALIBRATION_MODULE_IDS, from which the
+// package's udev rules are made too) holds unless the environment variable
+// VEXLINK_HARDWARE_IDS gives three comma-separated ids in generation order.
 struct HardwareIds {
     std::array<std::string, 3> generations;
 
     static HardwareIds testValues();
-    // VEXLINK_HARDWARE_IDS when it holds three well-formed ids, else the test values.
+    // The build's list.
+    static HardwareIds builtIn();
+    // VEXLINK_HARDWARE_IDS when it holds three well-formed ids, else the build's list.
     static HardwareIds fromEnvironment();
     // nullopt unless `text` is three comma-separated ids of the form above (any case).
     static std::optional<HardwareIds> parse(const std::string& text);
+
+    // Whether a device of these descriptor ids is one of the generations' modules.
+    bool names(std::uint16_t vendor, std::uint16_t product) const;
 };
 
 // What a module's hardware id says about it.

@@ -32,6 +32,8 @@ std::wstring cutAt(const std::wstring& text, const std::wstring& mark) {
 struct Holder {
     std::mutex mutex;
     std::shared_ptr<VexadrvrApp> app;
+    std::function<void()> firstUse; // until it has run
+    std::mutex starting;            // held while it runs
 };
 Holder& holder() {
     static Holder* const h = new Holder;
@@ -179,8 +181,33 @@ void VexadrvrApp::enumerateInterfaceClass(int interfaceClass) {
 }
 
 std::shared_ptr<VexadrvrApp> currentApp() {
+    // The start's own calls see what is installed so far.
+    static thread_local bool starting = false;
+    Holder& h = holder();
+    {
+        std::lock_guard guard(h.mutex);
+        if (h.app || !h.firstUse || starting)
+            return h.app;
+    }
+    std::lock_guard start(h.starting);
+    std::function<void()> firstUse;
+    {
+        std::lock_guard guard(h.mutex);
+        if (h.app || !h.firstUse)
+            return h.app;
+        firstUse = h.firstUse;
+    }
+    starting = true;
+    firstUse(); // installs the instance
+    starting = false;
+    std::lock_guard guard(h.mutex);
+    h.firstUse = {};
+    return h.app;
+}
+
+void startOnFirstUse(std::function<void()> start) {
     std::lock_guard guard(holder().mutex);
-    return holder().app;
+    holder().firstUse = std::move(start);
 }
 
 std::shared_ptr<VexadrvrApp> installApp(std::shared_ptr<VexadrvrApp> app) {

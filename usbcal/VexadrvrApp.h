@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -101,7 +102,10 @@ private:
 
 // The process-wide instance the exports serve; install() replaces it and returns the old one
 // (the library's start and end, or a test that runs the exports on its own bus).
+// The first currentApp() with no instance installed runs `start` (once; callers that come
+// meanwhile wait for it), which installs the instance: the library starts on first use.
 std::shared_ptr<VexadrvrApp> currentApp();
 std::shared_ptr<VexadrvrApp> installApp(std::shared_ptr<VexadrvrApp> app);
+void startOnFirstUse(std::function<void()> start);
 
 } // namespace velloran::usbcal

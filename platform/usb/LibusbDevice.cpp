@@ -188,6 +188,14 @@ void LibusbDevice::cancel(TransferId id) {
 }
 
 UsbdStatus LibusbDevice::setConfiguration(std::uint8_t value) {
+    // The configuration the device is in already is kept: setting it again resets the
+    // device's state and is refused while the system's drivers hold other interfaces.
+    int current = -1;
+    if (value && libusb_get_configuration(handle_, &current) == 0 && current == value) {
+        if (!claimed_)
+            claimed_ = libusb_claim_interface(handle_, 0) == 0;
+        return USBD_STATUS_SUCCESS;
+    }
     if (claimed_) {
         libusb_release_interface(handle_, 0);
         claimed_ = false;

@@ -35,7 +35,8 @@ private:
 
 // A real device through libusb's asynchronous interface: control, bulk and interrupt
 // transfers, cancellation, configuration and halt clearing. The first interface of the
-// configuration is claimed (the kernel's own driver detached from it while we hold it).
+// configuration is claimed (the kernel's own driver detached from it while we hold it, and
+// attached again when this object goes).
 class LibusbDevice final : public UsbDevice {
 public:
     // nullptr when the device cannot be opened.

@@ -274,6 +274,18 @@ void SimulatedDevice::queueIn(std::uint8_t address, std::span<const std::byte> b
     run(out);
 }
 
+std::size_t SimulatedDevice::dropQueued(std::uint8_t address) {
+    std::lock_guard lock(mutex_);
+    Endpoint* e = endpoint(address);
+    if (!e)
+        return 0;
+    std::size_t n = 0;
+    for (const Bytes& packet : e->packets)
+        n += packet.size();
+    e->packets.clear();
+    return n;
+}
+
 void SimulatedDevice::queuePacket(std::uint8_t address, std::span<const std::byte> packet) {
     Completions out;
     {

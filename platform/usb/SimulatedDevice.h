@@ -48,6 +48,8 @@ public:
     void queueIn(std::uint8_t endpoint, std::span<const std::byte> bytes,
                  bool zeroLengthEnd = false);
     void queuePacket(std::uint8_t endpoint, std::span<const std::byte> packet);
+    // Drops the packets queued on an IN endpoint that no transfer has taken; their bytes.
+    std::size_t dropQueued(std::uint8_t endpoint);
     void setNak(std::uint8_t endpoint, bool nak); // 0: the default pipe
     // Selecting a configuration other than 0 fails with `status` (0: it succeeds).
     void refuseConfiguration(UsbdStatus status);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace velloran::visa {
 namespace {
@@ -11,6 +12,8 @@ enum Type : std::uint8_t {
     InitializeResponse = 1,
     FatalError = 2,
     Error = 3,
+    AsyncLock = 4,
+    AsyncLockResponse = 5,
     Data = 6,
     DataEnd = 7,
     DeviceClearComplete = 8,
@@ -31,6 +34,8 @@ constexpr std::uint32_t kFirstMessageId = 0xFFFFFF00u;
 constexpr std::uint16_t kProtocolVersion = 0x0100; // 1.0
 constexpr std::uint16_t kVendorId = ('V' << 8) | 'L';
 constexpr std::size_t kChunk = 1u << 20; // payload bytes per Data message
+// The lock's answer may take as long as the wait for it, and the round trip after that.
+constexpr Milliseconds kLockReplyGrace{2000};
 
 } // namespace
 
@@ -187,9 +192,9 @@ Status HislipTransport::read(std::span<std::byte> data, std::size_t& got, bool& 
 
 Status HislipTransport::asyncRequest(std::uint8_t type, std::uint8_t control,
                                      std::uint32_t parameter, std::uint8_t answer, Message& reply,
-                                     Milliseconds timeout) {
+                                     Milliseconds timeout, std::span<const std::byte> payload) {
     const auto deadline = TcpSocket::deadlineAfter(timeout);
-    Status s = send(async_, type, control, parameter, {}, deadline);
+    Status s = send(async_, type, control, parameter, payload, deadline);
     while (succeeded(s)) {
         s = receive(async_, reply, deadline);
         if (succeeded(s) && reply.type == answer)
@@ -237,6 +242,35 @@ Status HislipTransport::controlRen(RenMode mode, Milliseconds timeout) {
     Message reply;
     return asyncRequest(AsyncRemoteLocalControl, static_cast<std::uint8_t>(mode), messageId_ - 2,
                         AsyncRemoteLocalResponse, reply, timeout);
+}
+
+Status HislipTransport::lock(Milliseconds timeout, std::string_view sharedKey) {
+    Message reply;
+    const auto key = std::as_bytes(std::span(sharedKey.data(), sharedKey.size()));
+    const auto waitMs = static_cast<std::uint32_t>(
+        std::clamp<long long>(timeout.count(), 0, std::numeric_limits<std::uint32_t>::max()));
+    const Status s = asyncRequest(AsyncLock, 1, waitMs, AsyncLockResponse, reply,
+                                  timeout + kLockReplyGrace, key);
+    if (failed(s))
+        return s;
+    switch (reply.control) {
+    case 1:
+        return Status::Success;
+    case 0:
+        return Status::ErrorResourceLocked; // the wait ended with the lock still held elsewhere
+    default:
+        return Status::ErrorIo;
+    }
+}
+
+Status HislipTransport::unlock(Milliseconds timeout) {
+    Message reply;
+    // The release names the last message sent, as the protocol asks.
+    const Status s = asyncRequest(AsyncLock, 0, messageId_ - 2, AsyncLockResponse, reply, timeout);
+    if (failed(s))
+        return s;
+    return reply.control == 1 || reply.control == 2 ? Status::Success
+                                                    : Status::ErrorSessionNotLocked;
 }
 
 } // namespace velloran::visa

@@ -8,13 +8,15 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace velloran::visa {
 
 // HiSLIP client (synchronous and asynchronous channel on one TCP port, default 4880): data
-// with END, status byte by AsyncStatusQuery, device clear, remote/local control. Locking and
-// the overlapped mode's extras are not used by the drivers and not offered. Payloads are taken
+// with END, status byte by AsyncStatusQuery, device clear, remote/local control, exclusive and
+// shared locks by AsyncLock. The overlapped mode's extras are not used by the drivers and not
+// offered. Payloads are taken
 // in pieces as they arrive: the data of a reply go to the reader as the caller reads them,
 // the payload of any other message is dropped beyond its first bytes, so no announced length
 // makes the client allocate more than it received.
@@ -31,6 +33,12 @@ public:
     Status clear(Milliseconds timeout) override;
     Status controlRen(RenMode mode, Milliseconds timeout) override;
     InterfaceType interfaceType() const override { return InterfaceType::Tcpip; }
+
+    // An exclusive lock (empty `sharedKey`) or a shared one under that key, waiting up to
+    // `timeout` while other sessions hold a lock that excludes it (ErrorResourceLocked then).
+    Status lock(Milliseconds timeout, std::string_view sharedKey = {});
+    // ErrorSessionNotLocked when this session holds no lock.
+    Status unlock(Milliseconds timeout);
 
     std::uint16_t sessionId() const { return sessionId_; }
 
@@ -60,7 +68,8 @@ private:
     static Status receive(Channel& channel, Message& message, TcpSocket::Deadline deadline);
     // Sends on the asynchronous channel and waits for the reply of type `answer`.
     Status asyncRequest(std::uint8_t type, std::uint8_t control, std::uint32_t parameter,
-                        std::uint8_t answer, Message& reply, Milliseconds timeout);
+                        std::uint8_t answer, Message& reply, Milliseconds timeout,
+                        std::span<const std::byte> payload = {});
     Status fail(Status s); // a lost peer closes both channels
 
     Channel sync_, async_;

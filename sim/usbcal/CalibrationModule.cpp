@@ -140,6 +140,10 @@ void CalibrationModule::refuseNext(std::uint8_t request) {
     std::lock_guard lock(mutex_);
     refuse_ = request;
 }
+void CalibrationModule::setStuck(bool stuck) {
+    std::lock_guard lock(mutex_);
+    stuck_ = stuck;
+}
 void CalibrationModule::onSwitch(std::function<void(std::uint16_t)> hook) {
     std::lock_guard lock(mutex_);
     switchHook_ = std::move(hook);
@@ -200,6 +204,14 @@ std::optional<usb::Bytes> CalibrationModule::control(const usb::SetupPacket& s,
     }
     if (hook)
         hook(s);
+    // Bytes of an earlier chunk nobody took (its reader gone before it read them) are void
+    // once a new address or chunk is asked for: the module continues from where delivery
+    // stopped. Left queued, they would be the next reader's, the next session's too.
+    if (!(s.requestType & 0x80) && (s.request == 2 || s.request == 4)) {
+        const std::size_t undelivered = device_.dropQueued(kBulkIn);
+        std::lock_guard lock(mutex_);
+        pointer_ -= static_cast<std::uint32_t>(std::min<std::size_t>(undelivered, pointer_));
+    }
     std::optional<usb::Bytes> reply;
     usb::Bytes inData;
     std::function<void(std::uint16_t)> switched;
@@ -253,11 +265,13 @@ std::optional<usb::Bytes> CalibrationModule::answer(const usb::SetupPacket& s,
             return usb::Bytes{static_cast<std::uint8_t>(switch_),
                               static_cast<std::uint8_t>(switch_ >> 8)};
         if (identity_.level == 1) {
-            switch_ = s.value;
+            if (!stuck_)
+                switch_ = s.value;
         } else {
             if (data.size() != 2)
                 return std::nullopt;
-            switch_ = static_cast<std::uint16_t>(byte(0) | byte(1) << 8);
+            if (!stuck_)
+                switch_ = static_cast<std::uint16_t>(byte(0) | byte(1) << 8);
         }
         return usb::Bytes{};
     case 2: {

@@ -68,6 +68,8 @@ public:
     void clearLog();
     // The next request number `request` is stalled (once).
     void refuseNext(std::uint8_t request);
+    // A stuck switch takes its requests and keeps its state.
+    void setStuck(bool stuck);
     // Runs (without the module's lock) when a request arrives, before it is answered.
     void onRequest(std::function<void(const usb::SetupPacket&)> hook);
     // Runs (without the module's lock) after every accepted switch request with the new
@@ -95,6 +97,7 @@ private:
     std::vector<std::vector<std::uint8_t>> requestData_;
     std::size_t bulkIn_ = 0, bulkOut_ = 0;
     std::optional<std::uint8_t> refuse_;
+    bool stuck_ = false;
     std::function<void(const usb::SetupPacket&)> hook_;
     std::function<void(std::uint16_t)> switchHook_;
     // One control pipe: requests are taken and finished one at a time, in the order they came.

@@ -14,6 +14,8 @@ enum Type : unsigned char {
     InitializeResponse = 1,
     FatalError = 2,
     Error = 3,
+    AsyncLock = 4,
+    AsyncLockResponse = 5,
     Data = 6,
     DataEnd = 7,
     DeviceClearComplete = 8,
@@ -33,7 +35,7 @@ enum Type : unsigned char {
 
 // Control codes of FatalError and of Error.
 enum FatalCode : unsigned char { PoorlyFormedHeader = 1, TooManyClients = 4 };
-enum ErrorCode : unsigned char { MessageTooLarge = 4 };
+enum ErrorCode : unsigned char { UnrecognizedMessageType = 1, MessageTooLarge = 4 };
 
 struct Frame {
     unsigned char type = 0, control = 0;

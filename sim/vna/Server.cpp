@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
@@ -66,6 +67,9 @@ struct Server::HislipSession {
     std::uint16_t id = 0;
     int number = 0;
     std::shared_ptr<Connection> sync, async;
+    // The lock this session holds (under the server's mutex): exclusive, or shared under a key.
+    bool exclusive = false;
+    std::optional<std::string> sharedKey;
 };
 
 Server::Server(AnalyzerConfig config, std::unique_ptr<Personality> personality, clock::Clock& clock,
@@ -579,18 +583,66 @@ void Server::serveHislipSync(std::shared_ptr<Connection> c, std::shared_ptr<Hisl
             reader.release();
             if (!sendFrame(c->fd, DeviceClearAcknowledge, f.control, 0))
                 break;
-        } else if (f.type != Trigger) {
+        } else if (f.type == Trigger) {
+            // A device trigger starts one sweep, as a group execute trigger does.
+            {
+                std::lock_guard lock(analyzer_.mutex());
+                analyzer_.sweep();
+            }
             reader.release();
-            sendFrame(c->fd, Error, 0, 0, "Unexpected message");
         } else {
             reader.release();
+            sendFrame(c->fd, Error, UnrecognizedMessageType, 0, "Unrecognized message type");
         }
     }
     refuseFrame(c->fd, read);
     dropSession(s->number);
     log_.add({clock_.now(), LogEntry::Kind::Disconnect, s->number, true, {}});
-    std::lock_guard lock(mutex_);
-    sessions_.erase(s->id);
+    {
+        std::lock_guard lock(mutex_);
+        sessions_.erase(s->id);
+    }
+    stopped_.notify_all(); // a lock it held is free now
+}
+
+unsigned char Server::hislipLock(HislipSession& s, unsigned char control, std::uint32_t timeoutMs,
+                                 const std::string& key) {
+    // Control codes of AsyncLock and of its response.
+    constexpr unsigned char kRelease = 0, kRequest = 1;
+    constexpr unsigned char kFailure = 0, kSuccess = 1, kSharedReleased = 2, kError = 3;
+    std::unique_lock lock(mutex_);
+    if (control == kRelease) {
+        const unsigned char answer = s.exclusive   ? kSuccess
+                                     : s.sharedKey ? kSharedReleased
+                                                   : kError;
+        s.exclusive = false;
+        s.sharedKey.reset();
+        lock.unlock();
+        stopped_.notify_all();
+        return answer;
+    }
+    if (control != kRequest || s.exclusive || s.sharedKey)
+        return kError;
+    // An exclusive lock (empty key) wants no other holder; a shared one only holders of its key.
+    const auto free = [&] {
+        for (const auto& [id, other] : sessions_) {
+            if (other.get() == &s || (!other->exclusive && !other->sharedKey))
+                continue;
+            if (other->exclusive || key.empty() || *other->sharedKey != key)
+                return false;
+        }
+        return true;
+    };
+    if (!free())
+        stopped_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                          [&] { return free() || stopping_.load(); });
+    if (stopping_ || !free())
+        return kFailure;
+    if (key.empty())
+        s.exclusive = true;
+    else
+        s.sharedKey = key;
+    return kSuccess;
 }
 
 void Server::serveHislipAsync(std::shared_ptr<Connection> c, std::shared_ptr<HislipSession> s,
@@ -639,7 +691,14 @@ void Server::serveHislipAsync(std::shared_ptr<Connection> c, std::shared_ptr<His
             ok = sendFrame(c->fd, AsyncMaximumMessageSizeResponse, 0, 0, size);
             break;
         }
+        case AsyncLock: {
+            const std::string key(f.payload.begin(), f.payload.end());
+            ok =
+                sendFrame(c->fd, AsyncLockResponse, hislipLock(*s, f.control, f.parameter, key), 0);
+            break;
+        }
         default:
+            ok = sendFrame(c->fd, Error, UnrecognizedMessageType, 0, "Unrecognized message type");
             break;
         }
         if (!ok)

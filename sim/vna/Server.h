@@ -97,6 +97,9 @@ private:
     bool send(int fd, const Response& response, bool hislip, std::uint32_t messageId);
     bool takeFault(const std::string& text, Fault& fault);
     void dropSession(int connection);
+    // AsyncLock: a request waits up to `timeoutMs` for the lock; the response's control code.
+    unsigned char hislipLock(HislipSession& s, unsigned char control, std::uint32_t timeoutMs,
+                             const std::string& key);
     void sleepReal(std::chrono::milliseconds d);
 
     Analyzer analyzer_;

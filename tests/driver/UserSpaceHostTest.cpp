@@ -1,21 +1,61 @@
-// The driver on real devices through libusb. These machines have no USB devices: the host
-// must come up, find none, publish no interface and go down cleanly.
+// The driver on the machine's devices: on libusb's (these machines have none: the host must
+// come up, find none, publish no interface and go down cleanly), and on a test's simulated
+// devices, where it takes only the devices it is asked for and holds each only while used.
 #include "driver/UserSpaceHost.h"
 
 #include "driver/Kusbtmc.h"
+#include "platform/usb/Descriptors.h"
 #include "platform/usb/LibusbDevice.h"
+#include "platform/usb/LibusbHostDevices.h"
+#include "platform/usb/SimulatedDevice.h"
+#include "tests/driver/SimulatedHostDevices.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <libusb.h>
+#include <thread>
 
 using namespace velloran;
 namespace ku = velloran::kernel::usb;
 
+namespace {
+
 TEST(UserSpaceHost, ComesUpAndDownWithTheDevicesLibusbFinds) {
-    driver::UserSpaceHost host;
-    if (!host.usable())
+    usb::LibusbHostDevices devices;
+    if (!devices.usable())
         GTEST_SKIP() << "libusb cannot be initialised here";
+    driver::UserSpaceHost host(devices,
+                               [](const usb::HostDevices::Candidate& c) { return c.usbtmc; });
     EXPECT_EQ(host.kernel().interfaces().enabled(driver::kInterfaceGuid).size(), host.devices());
+}
+
+// True once `done` holds, within a few seconds of real time.
+template <typename F> bool eventually(F done) {
+    for (int i = 0; i < 500 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+TEST(UserSpaceHost, TakesOnlyTheDevicesItIsAskedForAndGivesEachBackWhenIdle) {
+    kernel::Kernel deviceKernel;
+    const auto config = usb::configurationDescriptor({{0x02, 2, 512, 0}, {0x81, 2, 512, 0}});
+    usb::SimulatedDevice wanted(deviceKernel, usb::deviceDescriptor(0x1E1A, 0x0C03), config, {});
+    usb::SimulatedDevice other(deviceKernel, usb::deviceDescriptor(0x0957, 0x1234), config, {});
+    hosttest::SimulatedHostDevices devices;
+    devices.add(1, 0x1E1A, 0x0C03, true, wanted);
+    devices.add(2, 0x0957, 0x1234, true, other);
+    {
+        driver::UserSpaceHost host(
+            devices, [](const usb::HostDevices::Candidate& c) { return c.vendor == 0x1E1A; },
+            std::chrono::milliseconds(0));
+        EXPECT_EQ(host.devices(), 1u);
+        EXPECT_EQ(host.kernel().interfaces().enabled(driver::kInterfaceGuid).size(), 1u);
+        EXPECT_GT(devices.opens(1), 0) << "the driver's start reads its descriptors";
+        EXPECT_EQ(devices.opens(2), 0) << "a device not asked for is never opened";
+        EXPECT_TRUE(eventually([&] { return devices.openNow(1) == 0; })) << "given back once idle";
+    }
+    EXPECT_EQ(devices.openNow(1), 0);
+    EXPECT_EQ(devices.opens(2), 0);
 }
 
 TEST(LibusbDevice, TransferStatusesMapToUsbStatuses) {
@@ -32,3 +72,5 @@ TEST(LibusbDevice, TransferStatusesMapToUsbStatuses) {
     for (const auto& [libusb, usbd] : table)
         EXPECT_EQ(usb::LibusbDevice::usbdStatus(libusb), usbd) << libusb;
 }
+
+} // namespace

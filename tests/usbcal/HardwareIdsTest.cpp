@@ -67,13 +67,30 @@ TEST(HardwareIds, ParsesThreeIdsInAnyCaseAndRefusesAnythingElse) {
         EXPECT_FALSE(HardwareIds::parse(bad)) << bad;
 }
 
-TEST(HardwareIds, TheEnvironmentOverridesTheTestValuesOnlyWhenWellFormed) {
+TEST(HardwareIds, TheEnvironmentOverridesTheBuildsListOnlyWhenWellFormed) {
     ::setenv("VEXLINK_HARDWARE_IDS", "vid_0001&pid_0001,vid_0001&pid_0002,vid_0001&pid_0003", 1);
     EXPECT_EQ(HardwareIds::fromEnvironment().generations[1], "vid_0001&pid_0002");
     ::setenv("VEXLINK_HARDWARE_IDS", "nonsense", 1);
-    EXPECT_EQ(HardwareIds::fromEnvironment().generations, HardwareIds::testValues().generations);
+    EXPECT_EQ(HardwareIds::fromEnvironment().generations, HardwareIds::builtIn().generations);
     ::unsetenv("VEXLINK_HARDWARE_IDS");
-    EXPECT_EQ(HardwareIds::fromEnvironment().generations, HardwareIds::testValues().generations);
+    EXPECT_EQ(HardwareIds::fromEnvironment().generations, HardwareIds::builtIn().generations);
+}
+
+TEST(HardwareIds, TheBuildsListIsTheSettingInGenerationOrder) {
+    // The setting as the build was configured with it.
+    const std::string list = CALIBRATION_MODULE_IDS;
+    const auto ids = HardwareIds::parse(list);
+    ASSERT_TRUE(ids) << list;
+    EXPECT_EQ(HardwareIds::builtIn().generations, ids->generations);
+}
+
+TEST(HardwareIds, ADeviceIsNamedByItsDescriptorIdsAsAnyGenerationsId) {
+    const auto ids = *HardwareIds::parse("vid_1e1a&pid_0c01,vid_1e1a&pid_0c02,vid_abcd&pid_00ff");
+    EXPECT_TRUE(ids.names(0x1E1A, 0x0C01));
+    EXPECT_TRUE(ids.names(0x1E1A, 0x0C02));
+    EXPECT_TRUE(ids.names(0xABCD, 0x00FF));
+    EXPECT_FALSE(ids.names(0x1E1A, 0x0C03));
+    EXPECT_FALSE(ids.names(0xABCD, 0x0C01));
 }
 
 } // namespace

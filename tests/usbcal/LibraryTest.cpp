@@ -103,6 +103,8 @@ TEST(Library, LoadsServesAndUnloadsWithoutModules) {
     ::setenv("XDG_RUNTIME_DIR", folder, 1);
     void* lib = ::dlopen(VEXLINK_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << ::dlerror();
+    const std::string lockFile = std::string(folder) + "/CVexadrvrAppSemaphore.lock";
+    EXPECT_EQ(::access(lockFile.c_str(), F_OK), -1) << "loading it starts nothing";
     using Count = int (*)();
     using Read = int (*)(unsigned char*, int, unsigned, unsigned);
     using Destroy = void (*)();
@@ -118,8 +120,8 @@ TEST(Library, LoadsServesAndUnloadsWithoutModules) {
     EXPECT_EQ(read(b, 0, 4, 0), 1);
     EXPECT_EQ(isData(b, 3), 0);
     EXPECT_EQ(isData(b, 4), 1);
-    const std::string lockFile = std::string(folder) + "/CVexadrvrAppSemaphore.lock";
-    EXPECT_EQ(::access(lockFile.c_str(), F_OK), 0) << "the lock lives in the runtime folder";
+    EXPECT_EQ(::access(lockFile.c_str(), F_OK), 0)
+        << "the first call started it; the lock lives in the runtime folder";
     destroy();
     destroy();
     EXPECT_EQ(::dlclose(lib), 0);

@@ -13,6 +13,7 @@ constexpr int kTextSize = 512;
 constexpr unsigned kSerialAddress = 100, kSerialBytes = 12;
 constexpr unsigned kModelAddress = 240, kModelBytes = 20;
 constexpr int kUnknownArgument = 1;
+constexpr int kSwitchRefused = 8;
 
 // The text of a memory field: up to its first NUL, and a model up to its first comma.
 void copyField(char* out, const unsigned char* field, unsigned size, bool model) {
@@ -21,6 +22,17 @@ void copyField(char* out, const unsigned char* field, unsigned size, bool model)
         ++n;
     std::memcpy(out, field, n);
     out[n] = '\0';
+}
+
+// Sends the state, then reads it back where the module can say it (level 2 and 3; level 1
+// answers 512): a module that took the request and stayed where it was refused the switch.
+int switchTo(std::uint16_t word, int index) {
+    if (int r = SetState(word, index, 0))
+        return r;
+    unsigned short now = 0;
+    if (GetState(&now, index, 0) == 0 && now != word)
+        return kSwitchRefused;
+    return 0;
 }
 
 } // namespace
@@ -50,13 +62,13 @@ int GetVexaModuleModelSerialNumbers(char* model, char* serial, int index) {
 int SetVexaOnePortState(int port, int standard, int index) {
     if ((port != 0 && port != 1) || standard < 0 || standard > 2)
         return kUnknownArgument;
-    return SetState(velloran::usbcal::onePortState(port, standard), index, 0);
+    return switchTo(velloran::usbcal::onePortState(port, standard), index);
 }
 
 int SetVexaThruState(int a, int b, int index) {
     if (!((a == 0 && b == 1) || (a == 1 && b == 0)))
         return kUnknownArgument;
-    return SetState(velloran::usbcal::kThruState, index, 0);
+    return switchTo(velloran::usbcal::kThruState, index);
 }
 
 void SetVexaCancelCheck(VexaCancelCheck check, void* context) {

@@ -6,7 +6,8 @@
  * 512 bytes, always NUL-terminated. Every function returns 0 on success; otherwise vexlink's
  * status (1 no such module, 2 its memory could not be read, 8 the module refused the switch,
  * 1024 a wait was cancelled), or 1 for arguments it does not know. The switch states the
- * module receives are those of SwitchStates.h. */
+ * module receives are those of SwitchStates.h; a module that tells its state is asked for it
+ * after each switch, and one that stayed where it was has refused the switch (8). */
 
 #ifdef __cplusplus
 extern "C" {

@@ -307,6 +307,11 @@ private:
     CalibrationSnapshot TakeSnapshot() const;
     // Puts the snapshot back, gives the analyzer its terms again, tells the operator; false.
     bool Refused(const CalibrationSnapshot& previous);
+    // The same with the operator told `why`.
+    bool Refused(const CalibrationSnapshot& previous, const std::string& why);
+    // Why the module's readings of a refresh cannot be taken (a switch refused, or two of
+    // open, short and load reading alike); empty when they can.
+    std::string ModuleReadingFault() const;
     bool PrepareCalibration();
     // The operator's standard k (1 .. 3) measured, with the memory math air/short/water asks of
     // the analyzer after standards 1 and 2; false when the analyzer refused a step.

@@ -9,9 +9,12 @@
 #include "methods/probe/channel/ProbeWindows.h"
 #include "platform/text/Printf.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace op = velloran::op;
@@ -56,6 +59,11 @@ CProbe::CalibrationSnapshot CProbe::TakeSnapshot() const {
 }
 
 bool CProbe::Refused(const CalibrationSnapshot& previous) {
+    return Refused(previous, "The analyzer refused a request or returned fewer points than "
+                             "asked. The previous calibration is kept.");
+}
+
+bool CProbe::Refused(const CalibrationSnapshot& previous, const std::string& why) {
     if (PromptDialogOpen())
         EndPrompt();
     m_bCalibrated = previous.calibrated;
@@ -77,9 +85,7 @@ bool CProbe::Refused(const CalibrationSnapshot& previous) {
             meas->DownloadCal(&m_ed, &m_es, &m_er);
         meas->Continous();
     }
-    op::Current().MessageBox("The analyzer refused a request or returned fewer points than "
-                             "asked. The previous calibration is kept.",
-                             velloran::text::Sprintf("Calibration - Channel %d", m_nChannel),
+    op::Current().MessageBox(why, velloran::text::Sprintf("Calibration - Channel %d", m_nChannel),
                              op::kOk | op::kIconStop);
     return false;
 }
@@ -340,14 +346,51 @@ bool CProbe::RefreshCalibration() {
     return true;
 }
 
+namespace {
+
+// Two readings alike at every point, to the last bits a float keeps: one switch state read
+// twice, not two states.
+bool ReadAlike(const CData& a, const CData& b) {
+    if (a.GetSize() != b.GetSize() || a.GetSize() == 0)
+        return false;
+    for (int i = 0; i < a.GetSize(); ++i) {
+        const double d = std::hypot(a[i].re - b[i].re, a[i].im - b[i].im);
+        const double scale =
+            std::max({std::hypot(a[i].re, a[i].im), std::hypot(b[i].re, b[i].im), 1e-12});
+        if (d > 1e-6 * scale)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string CProbe::ModuleReadingFault() const {
+    if (m_pMeas.get() == nullptr || m_module.m_bBuiltIn)
+        return {};
+    if (m_module.SwitchRefused())
+        return "The calibration module did not take a switch. The calibration was not "
+               "refreshed; the previous calibration is kept.";
+    // A standard that reads as the one before it was not switched to. (Readings as those of
+    // an earlier refresh are no sign: a module and path that did not drift repeat them.)
+    if (ReadAlike(m_std1Meas, m_std2Meas) || ReadAlike(m_std2Meas, m_std3Meas) ||
+        ReadAlike(m_std1Meas, m_std3Meas))
+        return "The calibration module's open, short and load read alike: the module did not "
+               "switch. The calibration was not refreshed; the previous calibration is kept.";
+    return {};
+}
+
 bool CProbe::RefreshWithModule() {
     if (m_nRefreshStd != probe::kRefreshModule)
         return false;
     op::WaitCursor wait;
     const CalibrationSnapshot previous = TakeSnapshot();
     ReleaseModule();
+    m_module.ResetSwitchRefused();
     if (!MeasureModuleAsStandards())
         return Refused(previous);
+    if (const std::string why = ModuleReadingFault(); !why.empty())
+        return Refused(previous, why);
     try {
         ComputeModuleErrorTerms();
     } catch (const std::out_of_range&) {

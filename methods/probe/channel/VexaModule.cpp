@@ -171,11 +171,13 @@ bool CVexaModule::SetOnePortState(int port, int standard, const Chooser& choose)
         Select(choose);
     if (!IsSelected())
         return false;
-    // The switch's result is not used, unless the operator gave its wait up: the module may
-    // then be in any state.
-    if (velloran::probe::CurrentVexaLibrary().SetVexaOnePortState(port, standard, m_nSelected) ==
-        velloran::probe::VexaSwitchState::kCancelled)
+    // The switch's result does not stop the sequence, unless the operator gave its wait up:
+    // the module may then be in any state. A refusal is remembered for the refresh.
+    const int result =
+        velloran::probe::CurrentVexaLibrary().SetVexaOnePortState(port, standard, m_nSelected);
+    if (result == velloran::probe::VexaSwitchState::kCancelled)
         return false;
+    m_bSwitchRefused = m_bSwitchRefused || result != 0;
     SettleAfterSwitch();
     return true;
 }
@@ -186,9 +188,10 @@ bool CVexaModule::SetThruState(int a, int b, const Chooser& choose) {
         Select(choose);
     if (!IsSelected())
         return false;
-    if (velloran::probe::CurrentVexaLibrary().SetVexaThruState(a, b, m_nSelected) ==
-        velloran::probe::VexaSwitchState::kCancelled)
+    const int result = velloran::probe::CurrentVexaLibrary().SetVexaThruState(a, b, m_nSelected);
+    if (result == velloran::probe::VexaSwitchState::kCancelled)
         return false;
+    m_bSwitchRefused = m_bSwitchRefused || result != 0;
     SettleAfterSwitch();
     return true;
 }

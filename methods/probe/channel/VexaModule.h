@@ -35,8 +35,15 @@ public:
     bool SetOnePortState(int port, int standard, const Chooser& choose);
     bool SetThruState(int a, int b, const Chooser& choose);
     void Forget();
+    // Whether a switch the library refused (or could not confirm) came since the last reset:
+    // a refresh must not take the readings of a module that did not switch.
+    bool SwitchRefused() const { return m_bSwitchRefused; }
+    void ResetSwitchRefused() { m_bSwitchRefused = false; }
 
     int m_nSelected = -1;    // index among the modules the library counts; -1 none
     std::string m_strModule; // "Model: %s, S/N %s" of the chosen module
     bool m_bBuiltIn = false; // the analyzer has a module built in
+
+private:
+    bool m_bSwitchRefused = false;
 };

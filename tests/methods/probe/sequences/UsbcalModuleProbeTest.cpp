@@ -245,4 +245,61 @@ TEST(UsbcalModuleProbe, ARefreshGivenUpForASilentModuleKeepsTheCalibration) {
     EXPECT_LT(worst(), 1e-4);
 }
 
+// A refresh from a module that does not switch fails, saying so, and keeps the calibration:
+// one whose switch no longer reaches the path (open, short and load read alike), and one that
+// refuses a switch. Once the module switches again the refresh works.
+TEST(UsbcalModuleProbe, ARefreshFromAModuleThatDoesNotSwitchFailsAndKeepsTheCalibration) {
+    usbcaltest::UsbcalPeer modules;
+    velloran::sim::CalibrationModule* module = modules.plug(usbcaltest::levelThree());
+    ASSERT_NE(module, nullptr);
+    modules.start();
+    auto config = probetest::ProbeAnalyzer();
+    config.probe.moduleFitted = true;
+    probetest::TrekmodProbeChannel t(config);
+    probetest::BridgeModule(*module, t.peer.sim.server);
+    probetest::UsbcalSwitchLibrary library;
+    probetest::UseLibrary use(library);
+    CProbe& probe = t.probe;
+    probe.m_nRefreshStd = 3;
+    t.Connect();
+    ASSERT_TRUE(probe.m_module.IsSelected());
+    t.SetUp();
+    t.AirShortWater();
+    ASSERT_TRUE(probe.Calibrate());
+    const auto worst = [&] { return t.MeasureSample({25.0, -3.0}); };
+    t.Under("probe drift 0.04,-5e-12")();
+    const double drifted = worst();
+    ASSERT_GT(drifted, 1e-2);
+    const CData ed = probe.m_ed;
+    const auto kept = [&] {
+        ASSERT_EQ(probe.m_ed.GetSize(), ed.GetSize());
+        for (int i = 0; i < ed.GetSize(); ++i)
+            EXPECT_EQ(probe.m_ed[i].re, ed[i].re) << i;
+        EXPECT_NEAR(worst(), drifted, 1e-9) << "the drifted calibration still in force";
+    };
+    const auto lastMessage = [&] {
+        return t.who.op.Messages().empty() ? std::string() : t.who.op.Messages().back().text;
+    };
+
+    module->onSwitch({}); // the path behind the module stays as it is
+    EXPECT_FALSE(probe.RefreshWithModule());
+    EXPECT_NE(lastMessage().find("the module did not switch"), std::string::npos) << lastMessage();
+    kept();
+
+    probetest::BridgeModule(*module, t.peer.sim.server);
+    // The refresh's first switch (to thru) is taken; the one to open is refused.
+    int switches = 0;
+    module->onRequest([&](const velloran::usb::SetupPacket& r) {
+        if (r.request == 1 && !(r.requestType & 0x80) && ++switches == 2)
+            module->refuseNext(1);
+    });
+    EXPECT_FALSE(probe.RefreshWithModule());
+    module->onRequest({});
+    EXPECT_NE(lastMessage().find("did not take a switch"), std::string::npos) << lastMessage();
+    kept();
+
+    ASSERT_TRUE(probe.RefreshWithModule());
+    EXPECT_LT(worst(), 1e-4);
+}
+
 } // namespace
