@@ -5,13 +5,17 @@
 // test fails on that text, on a call slower than its bound, and on a program that stops
 // answering.
 
+#include "platform/registry/InstrumentKey.h"
 #include "platform/registry/Store.h"
+#include "sim/vna/Resonator.h"
+#include "tests/sim/vna/SimulatorPeer.h"
 #include "tests/support/bus/TestBus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -45,17 +49,21 @@ struct Program {
     const char* busName;
     const char* profileKey; // under Software\Corvane\Velloran
     const char* setupExt;
+    // The cavity engine cannot run without an analyzer, and asks the operator for one at the
+    // start (calls wait for that window, as for any of the operator's own): the simulator's
+    // resonator is the stored analyzer.
+    bool withAnalyzer;
 };
 
 const Program kPrograms[] = {
     {"vudo", VUDO_PROGRAM, "com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2027",
-     "Transmission Vudo And Free Space Method", ".tst"},
+     "Transmission Vudo And Free Space Method", ".tst", false},
     {"vovur", VOVUR_PROGRAM, "com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2026",
-     "Coaxial Vovur Method", ".prb"},
+     "Coaxial Vovur Method", ".prb", false},
     {"dera", DERA_PROGRAM, "com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2025",
-     "Dera Reflectivity Method", ".arc"},
+     "Dera Reflectivity Method", ".arc", false},
     {"cavity", CAVITY_PROGRAM, "com.corvane.Velloran.Class_E54B901F_F600_42E7_8396_656EBDCAFC0B",
-     "Cavity", ".cav"},
+     "Cavity", ".cav", true},
 };
 
 struct BusMethod {
@@ -96,6 +104,11 @@ Interface Parse(const QString& xml) {
     return result;
 }
 
+bool HasMethod(const Interface& object, const char* name) {
+    return std::any_of(object.methods.begin(), object.methods.end(),
+                       [name](const BusMethod& m) { return m.name == QLatin1String(name); });
+}
+
 class EveryCall : public ::testing::TestWithParam<Program> {
 protected:
     void SetUp() override {
@@ -105,8 +118,27 @@ protected:
         const std::string config = home.path().toStdString() + "/config";
         const auto store = std::filesystem::path(config) / "Corvane" / "Velloran" / "registry.txt";
         std::filesystem::create_directories(store.parent_path());
+        // The build tree's module registrations (the cavity engine among them).
+        std::filesystem::copy_file(std::filesystem::path(VELLORAN_TEST_CONFIG_HOME) / "Corvane" /
+                                       "Velloran" / "registry.txt",
+                                   store, std::filesystem::copy_options::overwrite_existing);
         {
             reg::Store s(store);
+            if (GetParam().withAnalyzer) {
+                velloran::sim::AnalyzerConfig c;
+                c.resonator.kind = velloran::sim::Resonator::Kind::Cavity;
+                c.resonator.resonance = 2.45e9;
+                c.resonator.q = 3000;
+                sim = std::make_unique<velloran::testing::SimulatorPeer>(c);
+                const std::string key(reg::kInstrumentKey);
+                s.createKey(key);
+                s.setString(key, reg::instrument::kInstrumentClsid,
+                            "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}");
+                s.setString(key, reg::instrument::kInstrumentAddress,
+                            sim->server.socketResource());
+                s.setString(key, reg::instrument::kCardClsid,
+                            "{00000000-0000-0000-0000-000000000000}");
+            }
             ASSERT_EQ(s.setDword(std::string("Software\\Corvane\\Velloran\\") +
                                      GetParam().profileKey + "\\Preferences",
                                  "Offline", 1),
@@ -119,12 +151,14 @@ protected:
         env.insert(QStringLiteral("HOME"), home.path());
         bus.AddTo(env);
         program.setProcessEnvironment(env);
+        // Into a file: a pipe nobody reads would stop the program once it is full.
         program.setProcessChannelMode(QProcess::MergedChannels);
+        program.setStandardOutputFile(home.path() + QStringLiteral("/output.txt"));
         program.start(QString::fromLatin1(GetParam().path), {});
         ASSERT_TRUE(program.waitForStarted(10000));
         ASSERT_TRUE(bus.WaitForOwner(BusName(), 60000,
                                      [this] { return program.state() == QProcess::Running; }))
-            << program.readAll().toStdString();
+            << Output();
         connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
             bus.Address(), QStringLiteral("every-call-%1").arg(GetParam().name)));
         ASSERT_TRUE(connection->isConnected());
@@ -139,6 +173,11 @@ protected:
             program.waitForFinished(10000);
         }
     }
+    std::string Output() const {
+        QFile file(home.path() + QStringLiteral("/output.txt"));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll().right(4000).toStdString();
+    }
     QString BusName() const { return QString::fromLatin1(GetParam().busName); }
 
     QDBusMessage Call(const QString& interface, const QString& method,
@@ -148,7 +187,8 @@ protected:
         call.setArguments(args);
         QElapsedTimer t;
         t.start();
-        const QDBusMessage reply = connection->call(call, QDBus::Block, 120000);
+        // Long enough to tell a slow call from one that waits for ever.
+        const QDBusMessage reply = connection->call(call, QDBus::Block, 2 * kBoundMs);
         if (elapsed) {
             *elapsed = t.elapsed();
         }
@@ -198,6 +238,7 @@ protected:
     }
 
     QTemporaryDir home;
+    std::unique_ptr<velloran::testing::SimulatorPeer> sim;
     velloran::testing::PrivateBus bus;
     QProcess program;
     std::unique_ptr<QDBusConnection> connection;
@@ -217,9 +258,7 @@ TEST_P(EveryCall, NoCallWaitsForAWindow) {
             << name.toStdString();
     }
     // A setup file to open later: the document keeps its own path, untitled.
-    const bool canSave = std::any_of(object.methods.begin(), object.methods.end(),
-                                     [](const BusMethod& m) { return m.name == "SaveSetupFile"; });
-    if (canSave) {
+    if (HasMethod(object, "SaveSetupFile")) {
         Call(object.name, QStringLiteral("SaveSetupFile"), {QVariant::fromValue(savedFile)});
     }
     CallEvery(object, "fresh document");
@@ -244,11 +283,27 @@ TEST_P(EveryCall, NoCallWaitsForAWindow) {
         }
     }
     // Still answering, and Quit ends it.
-    if (std::any_of(object.methods.begin(), object.methods.end(),
-                    [](const BusMethod& m) { return m.name == "Quit"; })) {
-        Call(object.name, QStringLiteral("Quit"), {});
-        EXPECT_TRUE(program.waitForFinished(30000));
+    if (HasMethod(object, "Quit")) {
+        const QDBusMessage quit = Call(object.name, QStringLiteral("Quit"), {});
+        EXPECT_EQ(quit.type(), QDBusMessage::ReplyMessage) << Text(quit).toStdString();
+        EXPECT_TRUE(program.waitForFinished(30000)) << Output();
     }
+}
+
+TEST_P(EveryCall, AQuitArrivingWhileTheSplashIsUpEndsTheProgram) {
+    // The splash runs its loop before the main one: a Quit served inside it would end only
+    // the splash.
+    const QDBusMessage described = Call(QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                        QStringLiteral("Introspect"), {});
+    const Interface object = Parse(described.arguments().value(0).toString());
+    ASSERT_FALSE(object.name.isEmpty());
+    if (!HasMethod(object, "Quit")) {
+        SUCCEED() << GetParam().name << " has no Quit";
+        return;
+    }
+    const QDBusMessage quit = Call(object.name, QStringLiteral("Quit"), {});
+    EXPECT_EQ(quit.type(), QDBusMessage::ReplyMessage) << Text(quit).toStdString();
+    EXPECT_TRUE(program.waitForFinished(30000)) << Output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Applications, EveryCall, ::testing::ValuesIn(kPrograms),
