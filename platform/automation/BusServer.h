@@ -40,8 +40,8 @@
 #include <QTimer>
 #include <deque>
 #include <optional>
-#include <vector>
 #include <string_view>
+#include <vector>
 
 namespace velloran::automation {
 

@@ -22,8 +22,7 @@ CallWindowGuard::~CallWindowGuard() {
 }
 
 bool CallWindowGuard::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Show || !watched->isWidgetType() ||
-        op::OperatorWaitAllowed()) {
+    if (event->type() != QEvent::Show || !watched->isWidgetType() || op::OperatorWaitAllowed()) {
         return false;
     }
     // Qt::NonModal is 0; a dialog's exec makes its window application modal.

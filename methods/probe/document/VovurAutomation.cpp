@@ -344,8 +344,8 @@ std::int32_t VovurAutomation::SetAnalyzerValue(CProbe& probe, IMeas& meas, bool 
     double held = asked;
     const int read = bandwidth ? meas.ReadIFBW(&held) : meas.ReadPower(&held);
     if (read != 0 || !std::isfinite(held)) {
-        return Refuse(Sprintf("The analyzer did not report its %s after it was set to %g %s.",
-                              what, asked, unit));
+        return Refuse(Sprintf("The analyzer did not report its %s after it was set to %g %s.", what,
+                              asked, unit));
     }
     field = held;
     if (!Took(held, asked)) {
@@ -353,8 +353,8 @@ std::int32_t VovurAutomation::SetAnalyzerValue(CProbe& probe, IMeas& meas, bool 
                               asked, unit, held, unit));
     }
     if (sent != 0) {
-        return Refuse(Sprintf("The analyzer reported a failure when its %s was set to %g %s.",
-                              what, asked, unit));
+        return Refuse(Sprintf("The analyzer reported a failure when its %s was set to %g %s.", what,
+                              asked, unit));
     }
     return 0;
 }

@@ -40,8 +40,7 @@ private:
     // The reason a sweep no channel can hold is refused; null for one it can.
     static const char* SweepRefused(double start, double stop, int points, int type);
     // IF bandwidth (hertz) or source power (dBm) sent and read back.
-    static std::int32_t SetAnalyzerValue(CProbe& probe, IMeas& meas, bool bandwidth,
-                                         double asked);
+    static std::int32_t SetAnalyzerValue(CProbe& probe, IMeas& meas, bool bandwidth, double asked);
 
     CVovurDoc& doc_;
 };

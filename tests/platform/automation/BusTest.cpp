@@ -12,9 +12,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -355,8 +355,8 @@ TEST_F(Bus, ACallTheObjectCannotTakeIsAnsweredAtOnceWhateverRuns) {
         calls.push_back(StartGdbus(Call("Greet", {})));
         bool allInside = false;
         InModalLoop(nested, [&] {
-            allInside = std::all_of(calls.begin(), calls.end(),
-                                    [](const auto& p) { return Finished(*p); });
+            allInside =
+                std::all_of(calls.begin(), calls.end(), [](const auto& p) { return Finished(*p); });
             return allInside;
         });
         EXPECT_TRUE(allInside);
@@ -411,8 +411,8 @@ TEST_F(Bus, StockClientsReadTheDescriptionWithEachInterfaceOnce) {
     ASSERT_TRUE(PumpUntil([&] { return Finished(busctl); }));
     const std::string out = busctl.readAll().toStdString();
     EXPECT_EQ(busctl.exitCode(), 0) << out;
-    for (const char* name : {"org.freedesktop.DBus.Properties", "org.freedesktop.DBus.Introspectable",
-                             "Test.Calculator"}) {
+    for (const char* name : {"org.freedesktop.DBus.Properties",
+                             "org.freedesktop.DBus.Introspectable", "Test.Calculator"}) {
         std::size_t n = 0;
         for (std::size_t at = out.find(std::string(name) + " "); at != std::string::npos;
              at = out.find(std::string(name) + " ", at + 1)) {

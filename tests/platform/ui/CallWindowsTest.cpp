@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,7 +18,6 @@ namespace {
 namespace op = velloran::op;
 using velloran::automation::CallWindowGuard;
 using velloran::ui::test::QtApp;
-using velloran::ui::test::WhenModal;
 
 // Counts the windows that became modal while it lives.
 class ModalCount : public QObject {
@@ -72,8 +72,12 @@ TEST(CallWindows, AModalWindowOfAnyOtherKindIsClosedAsItsCancelWould) {
             window = std::make_unique<QDialog>();
         }
         window->setWindowTitle(QStringLiteral("Select Cal Set"));
-        // Should the guard miss it, the test closes it after 5 s instead of hanging.
-        WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+        // Should the guard miss it, the test closes it after 5 s instead of hanging; the timer
+        // ends with the case, so it cannot reach a window of a later test.
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        QObject::connect(&fallback, &QTimer::timeout, window.get(), &QDialog::accept);
+        fallback.start(5000);
         std::string notes;
         int answer = -1;
         QElapsedTimer t;
@@ -86,9 +90,8 @@ TEST(CallWindows, AModalWindowOfAnyOtherKindIsClosedAsItsCancelWould) {
         }
         EXPECT_EQ(answer, QDialog::Rejected);
         EXPECT_LT(t.elapsed(), 4000);
-        EXPECT_EQ(notes,
-                  "The window \"Select Cal Set\" would have waited for the operator; it was "
-                  "closed.");
+        EXPECT_EQ(notes, "The window \"Select Cal Set\" would have waited for the operator; it was "
+                         "closed.");
     }
 }
 
@@ -96,7 +99,14 @@ TEST(CallWindows, ACallThatMayWaitForTheOperatorKeepsItsWindow) {
     QtApp();
     QDialog window;
     window.setWindowTitle(QStringLiteral("GRL Calibration"));
-    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    // The operator's answer, once the window is up.
+    QTimer operatorAnswers;
+    QObject::connect(&operatorAnswers, &QTimer::timeout, &window, [&window] {
+        if (window.isVisible()) {
+            window.accept();
+        }
+    });
+    operatorAnswers.start(20);
     std::string notes;
     int answer = -1;
     {

@@ -134,8 +134,7 @@ protected:
                 s.createKey(key);
                 s.setString(key, reg::instrument::kInstrumentClsid,
                             "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}");
-                s.setString(key, reg::instrument::kInstrumentAddress,
-                            sim->server.socketResource());
+                s.setString(key, reg::instrument::kInstrumentAddress, sim->server.socketResource());
                 s.setString(key, reg::instrument::kCardClsid,
                             "{00000000-0000-0000-0000-000000000000}");
             }
@@ -156,9 +155,9 @@ protected:
         program.setStandardOutputFile(home.path() + QStringLiteral("/output.txt"));
         program.start(QString::fromLatin1(GetParam().path), {});
         ASSERT_TRUE(program.waitForStarted(10000));
-        ASSERT_TRUE(bus.WaitForOwner(BusName(), 60000,
-                                     [this] { return program.state() == QProcess::Running; }))
-            << Output();
+        ASSERT_TRUE(bus.WaitForOwner(BusName(), 60000, [this] {
+            return program.state() == QProcess::Running;
+        })) << Output();
         connection = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(
             bus.Address(), QStringLiteral("every-call-%1").arg(GetParam().name)));
         ASSERT_TRUE(connection->isConnected());
@@ -180,10 +179,10 @@ protected:
     }
     QString BusName() const { return QString::fromLatin1(GetParam().busName); }
 
-    QDBusMessage Call(const QString& interface, const QString& method,
-                      const QList<QVariant>& args, qint64* elapsed = nullptr) {
-        QDBusMessage call = QDBusMessage::createMethodCall(BusName(), QStringLiteral("/Object"),
-                                                           interface, method);
+    QDBusMessage Call(const QString& interface, const QString& method, const QList<QVariant>& args,
+                      qint64* elapsed = nullptr) {
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(BusName(), QStringLiteral("/Object"), interface, method);
         call.setArguments(args);
         QElapsedTimer t;
         t.start();

@@ -276,8 +276,9 @@ TEST(VovurAutomation, AReadTheAnalyzerDidNotAnswerIsRefusedNotEchoed) {
         EXPECT_EQ(b.Result(c.dispId, {F(123)}), 1);
         EXPECT_EQ(b.last[0].f, 123.0f);
         EXPECT_EQ(c.dispId == 30 ? p.m_dIfBandwidth : p.m_dPower, held);
-        EXPECT_NE(call.Text().find(c.dispId == 30 ? "The analyzer did not report its IF bandwidth."
-                                                  : "The analyzer did not report its source power."),
+        EXPECT_NE(call.Text().find(c.dispId == 30
+                                       ? "The analyzer did not report its IF bandwidth."
+                                       : "The analyzer did not report its source power."),
                   std::string::npos)
             << call.Text();
     }
