@@ -121,8 +121,7 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         result = doc_.AutomationSetSampleHolder(a[0].d, a[1].d, a[2].d, a[3].l, a[4].l, a[5].d);
         return au::kOk;
     case 5:
-        result = 0;
-        doc_.AutomationPerformGrlCal();
+        result = doc_.AutomationPerformGrlCal();
         return au::kOk;
     case 6:
         result = doc_.AutomationOpenSetupFile(a[0].s);

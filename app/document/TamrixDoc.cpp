@@ -1,9 +1,11 @@
 #include "app/document/TamrixDoc.h"
 
+#include "app/document/CallStepDialog.h"
 #include "app/document/DocumentCommands.h"
 #include "app/document/TamrixDocUpload.h"
 #include "instruments/core/IMeas.h"
 #include "model/command/CommandHistory.h"
+#include "platform/operator/CallOperator.h"
 #include "platform/operator/Operator.h"
 #include "platform/registry/InstrumentKey.h"
 
@@ -530,4 +532,11 @@ void CTamrixDoc::OnUpdateSingleSweep(CommandUi& ui) {
 
 void CTamrixDoc::OnUpdateToggleSensitivity(CommandUi& ui) {
     ui.SetCheck(includeSensitivity != 0);
+}
+
+std::unique_ptr<BackingStepDialog> CTamrixDoc::CreateBackingStepDialog() {
+    if (velloran::op::InCall()) {
+        return std::make_unique<CallStepDialog>();
+    }
+    return host_->CreateBackingStepDialog();
 }

@@ -127,9 +127,8 @@ public:
     void ShowFitStatistics(CLine& line, const std::string& report, int model) override {
         host_->ShowFitStatistics(line, report, model);
     }
-    std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() override {
-        return host_->CreateBackingStepDialog();
-    }
+    // Inside a call from another program the setup answers the step window's buttons.
+    std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() override;
     bool AskCalSetLocation(bool freeText, std::string& chosen) override {
         return host_->AskCalSetLocation(freeText, chosen);
     }
@@ -187,7 +186,10 @@ public:
     // 1 for values the sheet refuses (nothing changes), else 0.
     std::int32_t AutomationSetSampleHolder(double length, double distance, double thickness,
                                            int unit, int type, double cutoff);
-    void AutomationPerformGrlCal();
+    // Runs the GRL wizard as in interactive use (the call may wait for the operator); 1 with
+    // the reason when the calibration was not made (a check refused it, the operator
+    // cancelled), else 0.
+    std::int32_t AutomationPerformGrlCal();
     std::int32_t AutomationOpenSetupFile(const std::string& file);
     std::int32_t AutomationSaveSetupFile(const std::string& file);
     // 1 (with the reason for the caller) when there is no such channel.
@@ -239,6 +241,7 @@ public:
     void OnSelectCalSet();
     void OnGatedResponseIsolationCal();
     void OnGrlFromCalSet();
+    bool GrlFromCalSet(); // true when made
     void OnOneTierGrl();
     void OnTransmissionResponseIsolationCal();
     void OnCorrugatedResponseCal();

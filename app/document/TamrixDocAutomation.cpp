@@ -131,17 +131,22 @@ std::int32_t CTamrixDoc::AutomationSetSampleHolder(double length, double distanc
     return 0;
 }
 
-void CTamrixDoc::AutomationPerformGrlCal() {
+std::int32_t CTamrixDoc::AutomationPerformGrlCal() {
     CLine* line = channels.GetActiveChannel();
     if (line) {
         line->calibration.uploadCalSetSilently = true;
     }
     const int number = line ? line->GetChannelNumber() : 0;
-    OnGrlFromCalSet();
+    bool made = false;
+    {
+        const op::OperatorWait interactive;
+        made = GrlFromCalSet();
+    }
     // The calibration may have replaced the channels: clear the mark only on one that exists.
     if (CLine* still = channels.GetChannel(number); still && still == line) {
         still->calibration.uploadCalSetSilently = false;
     }
+    return made ? 0 : Refuse("The GRL calibration was not made.");
 }
 
 std::int32_t CTamrixDoc::AutomationOpenSetupFile(const std::string& file) {

@@ -4,6 +4,7 @@
 
 #include "app/document/TamrixDocCalibration.h"
 
+#include "app/document/CallWizardRunner.h"
 #include "app/document/TamrixDoc.h"
 #include "engine/line/Line.h"
 #include "platform/operator/Operator.h"
@@ -63,7 +64,8 @@ bool CTamrixDoc::RunCalSetSelection(CLine& line, const std::string& prompt) {
         return host_->RunCalSetSelection(line, prompt);
     }
     DocumentCalSetHost calSetHost(*this, line);
-    return RunSelectCalSetSheet(line, calSetHost, *calibrationRunner_, prompt);
+    CallWizardRunner runner(*calibrationRunner_);
+    return RunSelectCalSetSheet(line, calSetHost, runner, prompt);
 }
 
 // ---- The sequences of the entries -----------------------------------------------------------

@@ -1,6 +1,7 @@
 // The "Measure" and "Calibration" menu entries: the document's checks, the channel's
 // sequence, and the record of a new measurement in the command history.
 
+#include "app/document/CallWizardRunner.h"
 #include "app/document/DocumentCommands.h"
 #include "app/document/TamrixDoc.h"
 #include "app/document/TamrixDocCalibration.h"
@@ -187,7 +188,8 @@ bool CTamrixDoc::RunCalibrationEntry(const CalibrationCheck* checks, int count, 
         return false;
     }
     DocumentCalSetHost calSetHost(*this, *line);
-    if (!sequence(*line, calSetHost, *calibrationRunner_)) {
+    CallWizardRunner runner(*calibrationRunner_);
+    if (!sequence(*line, calSetHost, runner)) {
         CheckInstrumentLost(name);
         return false;
     }
@@ -214,6 +216,10 @@ void CTamrixDoc::OnGatedResponseIsolationCal() {
 }
 
 void CTamrixDoc::OnGrlFromCalSet() {
+    GrlFromCalSet();
+}
+
+bool CTamrixDoc::GrlFromCalSet() {
     static const CTamrixDoc::CalibrationCheck checks[] = {
         {FreeSpace, kGrlHolder},
         {NotForwardOnly, "The 'Forward only' choice must be reset in order to perform a GRL "
@@ -222,7 +228,7 @@ void CTamrixDoc::OnGrlFromCalSet() {
         {CheckOn, "The 'Omit calibration check' choice must be reset in order to perform a GRL "
                   "calibration.  You can make this change by going to the 'Measure' menu."},
     };
-    RunCalibrationEntry(checks, 3, "The GRL calibration", GrlFromCalSetSequence);
+    return RunCalibrationEntry(checks, 3, "The GRL calibration", GrlFromCalSetSequence);
 }
 
 void CTamrixDoc::OnOneTierGrl() {

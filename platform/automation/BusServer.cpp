@@ -1,6 +1,7 @@
 #include "platform/automation/BusServer.h"
 
 #include "platform/automation/ActiveObject.h"
+#include "platform/automation/CallWindowGuard.h"
 #include "platform/operator/CallOperator.h"
 #include "platform/operator/ModalLoop.h"
 
@@ -228,35 +229,8 @@ QString BusServer::introspect(const QString&) const {
            arg(QStringLiteral("arguments"), "av", "out") +
            arg(QStringLiteral("message"), "s", "out");
     xml += QStringLiteral("  </method>\n</interface>\n");
-    // The standard interfaces the object answers beside its own (a virtual object's
-    // introspection lists only what it gives).
-    xml += QStringLiteral(
-        "<interface name=\"org.freedesktop.DBus.Properties\">\n"
-        "  <method name=\"Get\">\n"
-        "    <arg name=\"interface_name\" type=\"s\" direction=\"in\"/>\n"
-        "    <arg name=\"property_name\" type=\"s\" direction=\"in\"/>\n"
-        "    <arg name=\"value\" type=\"v\" direction=\"out\"/>\n"
-        "  </method>\n"
-        "  <method name=\"Set\">\n"
-        "    <arg name=\"interface_name\" type=\"s\" direction=\"in\"/>\n"
-        "    <arg name=\"property_name\" type=\"s\" direction=\"in\"/>\n"
-        "    <arg name=\"value\" type=\"v\" direction=\"in\"/>\n"
-        "  </method>\n"
-        "  <method name=\"GetAll\">\n"
-        "    <arg name=\"interface_name\" type=\"s\" direction=\"in\"/>\n"
-        "    <arg name=\"values\" type=\"a{sv}\" direction=\"out\"/>\n"
-        "  </method>\n"
-        "  <signal name=\"PropertiesChanged\">\n"
-        "    <arg name=\"interface_name\" type=\"s\"/>\n"
-        "    <arg name=\"changed_properties\" type=\"a{sv}\"/>\n"
-        "    <arg name=\"invalidated_properties\" type=\"as\"/>\n"
-        "  </signal>\n"
-        "</interface>\n"
-        "<interface name=\"org.freedesktop.DBus.Introspectable\">\n"
-        "  <method name=\"Introspect\">\n"
-        "    <arg name=\"xml_data\" type=\"s\" direction=\"out\"/>\n"
-        "  </method>\n"
-        "</interface>\n");
+    // Qt adds the standard interfaces (Properties, Introspectable, Peer) itself: a second
+    // copy here makes stock clients refuse the whole description.
     return xml;
 }
 
@@ -304,6 +278,21 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
     if (!message.interface().isEmpty() && message.interface() != interface_) {
         return false;
     }
+    // A call the object cannot take is answered at once, whatever runs or waits.
+    const Method* method = nullptr;
+    std::vector<Value> args;
+    if (auto refused = Parse(message, method, args)) {
+        connection.send(*refused);
+        return true;
+    }
+    if (serving_ && op::OperatorWaitAllowed()) {
+        // The running call waits for the operator, which may take any time.
+        connection.send(message.createErrorReply(
+            QString::fromLatin1(kBusyError),
+            QStringLiteral("The program is busy: a call waits for the operator; try again "
+                           "later")));
+        return true;
+    }
     if (waiting_.size() >= kQueueLimit) {
         connection.send(message.createErrorReply(
             QString::fromLatin1(kBusyError),
@@ -349,12 +338,12 @@ void BusServer::Serve(const QDBusMessage& message, const QDBusConnection& connec
     QDBusConnection(connection).send(Answer(message));
 }
 
-QDBusMessage BusServer::Answer(const QDBusMessage& message) {
+std::optional<QDBusMessage> BusServer::Parse(const QDBusMessage& message, const Method*& method,
+                                             std::vector<Value>& args) const {
     const QList<QVariant> in = message.arguments();
     const std::string member = message.member().toStdString();
-    std::vector<Value> args;
-    std::int32_t result = 0;
-    const Method* method = nullptr;
+    args.clear();
+    method = nullptr;
     if (member == "Invoke") {
         if (in.size() != 2 || in[0].userType() != QMetaType::Int) {
             return ErrorReply(message, kBadParamCount, interface_);
@@ -403,10 +392,22 @@ QDBusMessage BusServer::Answer(const QDBusMessage& message) {
             return ErrorReply(message, kBadParamCount, interface_);
         }
     }
+    return std::nullopt;
+}
+
+QDBusMessage BusServer::Answer(const QDBusMessage& message) {
+    const Method* method = nullptr;
+    std::vector<Value> args;
+    if (auto refused = Parse(message, method, args)) {
+        return *refused;
+    }
+    const bool byId = message.member() == QStringLiteral("Invoke");
+    std::int32_t result = 0;
     std::int32_t status = kOk;
     QString notes;
     {
         op::CallOperator call;
+        CallWindowGuard windows;
         status = InvokeChecked(object_, method->dispId, args, result);
         notes = QString::fromStdString(call.Text());
     }
@@ -414,7 +415,7 @@ QDBusMessage BusServer::Answer(const QDBusMessage& message) {
         return ErrorReply(message, status, interface_, notes, method->dispId);
     }
     QList<QVariant> reply{QVariant::fromValue<int>(result)};
-    if (member == "Invoke") {
+    if (byId) {
         QList<QVariant> outs;
         for (const Value& v : args) {
             outs << ToBus(v);

@@ -15,13 +15,17 @@
 // member, wrong arguments, an invalid argument, a failure code of its own) is answered with a
 // bus error naming the cause, preceded by the message when there is one.
 //
-// No call waits for the operator: each runs with a CallOperator in force. Calls run one at a
-// time, and never inside a modal loop of the program's own windows: one that arrives while
-// another runs (the running one pumps messages, as the measurement windows do), while a
-// window's message box or prompt is open or a window's long operation pumps its messages
-// (op::ModalLoop), or inside an event loop nested in the main one (a dialog's exec), waits
-// its turn and is served, in the order of arrival, once that has ended; beyond kQueueLimit
-// waiting calls the bus error kBusyError refuses the newcomer.
+// A call that names no method of the object or has the wrong arguments is answered at once.
+//
+// No call waits for the operator: each runs with a CallOperator in force, and a window that
+// becomes modal during it is closed (CallWindowGuard). The few calls that run a sequence as in
+// interactive use hold an op::OperatorWait; while one runs, every other call is answered at
+// once with kBusyError. Calls run one at a time, and never inside a modal loop of the
+// program's own windows: one that arrives while another runs (the running one pumps
+// messages, as the measurement windows do), while a window's message box or prompt is open or
+// a window's long operation pumps its messages (op::ModalLoop), or inside an event loop nested
+// in the main one (a dialog's exec), waits its turn and is served, in the order of arrival,
+// once that has ended; beyond kQueueLimit waiting calls kBusyError refuses the newcomer.
 //
 // org.freedesktop.DBus.Properties answers for the interface: it has no properties.
 //
@@ -35,7 +39,9 @@
 #include <QString>
 #include <QTimer>
 #include <deque>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 namespace velloran::automation {
 
@@ -75,6 +81,10 @@ private:
     // Serves the waiting calls one after the other, unless a call is held up again; then the
     // retry timer looks again later.
     void ServeWaiting();
+    // The method a call names and its arguments; the error answer when the call cannot be
+    // made (no such method, wrong arguments).
+    std::optional<QDBusMessage> Parse(const QDBusMessage& message, const Method*& method,
+                                      std::vector<Value>& args) const;
     QDBusMessage Answer(const QDBusMessage& message);
     QDBusMessage Properties(const QDBusMessage& message) const;
 

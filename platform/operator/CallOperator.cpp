@@ -5,6 +5,7 @@ namespace velloran::op {
 namespace {
 
 CallOperator* running = nullptr;
+int waitsAllowed = 0; // OperatorWait scopes held
 
 // A window of the operator the call stands in for, whose prompts the call's answer also
 // carries.
@@ -131,6 +132,27 @@ std::string CallOperator::Text() const {
 
 CallOperator* RunningCall() {
     return running;
+}
+
+OperatorWait::OperatorWait() {
+    ++waitsAllowed;
+}
+
+OperatorWait::~OperatorWait() {
+    --waitsAllowed;
+}
+
+bool OperatorWaitAllowed() {
+    return running != nullptr && waitsAllowed > 0;
+}
+
+bool RefuseWindow(std::string_view title) {
+    if (running == nullptr || waitsAllowed > 0) {
+        return false;
+    }
+    running->Note("The window \"" + std::string(title) +
+                  "\" needs the operator; it was not opened during the call.");
+    return true;
 }
 
 bool NoteForCall(std::string_view text) {

@@ -65,4 +65,21 @@ inline bool InCall() {
 // caller shows it itself.
 bool NoteForCall(std::string_view text);
 
+// A few calls run a sequence as in interactive use and may wait for the operator (a wizard,
+// a prompt's buttons); they hold an OperatorWait for that length. Inside any other call a
+// window that would wait is refused (RefuseWindow), and one that opens anyway is closed.
+class OperatorWait {
+public:
+    OperatorWait();
+    ~OperatorWait();
+    OperatorWait(const OperatorWait&) = delete;
+    OperatorWait& operator=(const OperatorWait&) = delete;
+};
+// True while a call runs that may wait for the operator.
+bool OperatorWaitAllowed();
+// Asked by a window that waits for the operator before it opens: true when a call runs that
+// may not wait, with the refusal noted for the call's answer ("the window "Save As" needs the
+// operator..."); the window then answers as its Cancel would.
+bool RefuseWindow(std::string_view title);
+
 } // namespace velloran::op

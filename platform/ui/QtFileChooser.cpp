@@ -1,9 +1,13 @@
 #include "platform/ui/QtFileChooser.h"
 
+#include "platform/operator/CallOperator.h"
+
 #include <QFileDialog>
 #include <algorithm>
 
 namespace velloran::ui {
+
+namespace op = velloran::op;
 
 QStringList QtFilters(const std::string& filter) {
     QStringList result;
@@ -22,14 +26,17 @@ QStringList QtFilters(const std::string& filter) {
 }
 
 std::optional<std::string> QtFileChooser::Choose(const FileRequest& request) {
+    const std::string title =
+        !request.title.empty() ? request.title : (request.open ? "Open" : "Save As");
+    if (op::RefuseWindow(title)) {
+        return std::nullopt;
+    }
     QFileDialog dialog(parent_);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
-    dialog.setWindowTitle(request.title.empty()
-                              ? (request.open ? QStringLiteral("Open") : QStringLiteral("Save As"))
-                              : QString::fromStdString(request.title));
+    dialog.setWindowTitle(QString::fromStdString(title));
     const QStringList filters = QtFilters(request.filter);
     if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);

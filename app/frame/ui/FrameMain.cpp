@@ -4,6 +4,7 @@
 #include "app/frame/ui/SplashScreen.h"
 #include "platform/automation/BusClient.h"
 #include "platform/automation/LocalServer.h"
+#include "platform/operator/ModalLoop.h"
 #include "platform/process/Usage.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/RegistryProfile.h"
@@ -73,6 +74,10 @@ int RunFrameMain(int argc, char** argv, const FrameIdentity& identity, const Mak
                             QCoreApplication::applicationFilePath().toStdString());
     if (!automated) {
         SplashScreen splash(QString::fromStdString(FrameTitle(identity)));
+        // The splash's loop runs before the main one: a call served inside it would run
+        // before the window is up, and a Quit would end only the splash. Calls wait for the
+        // main loop.
+        const velloran::op::ModalLoop splashing;
         splash.exec();
     }
     app->Show(automated);

@@ -13,6 +13,11 @@
 #include "model/command/CommandHistory.h"
 #include "platform/operator/CallOperator.h"
 #include "platform/operator/Operator.h"
+#include "platform/text/Printf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace vovur {
 namespace {
@@ -29,6 +34,16 @@ using frame::automation::Refuse;
 
 constexpr std::size_t kLongestPath = 1999;
 constexpr int kDataTrace = 1;
+
+// The analyzer holds what was asked: the same number to the precision of the bus's float.
+bool Took(double held, double asked) {
+    return std::fabs(held - asked) <= 1e-6 * std::max(1.0, std::fabs(asked));
+}
+
+// A sequence that did not end well: its own messages are in the answer already.
+std::int32_t Failed(bool done, const char* what) {
+    return done ? 0 : Refuse(std::string(what) + " was not completed.");
+}
 
 } // namespace
 
@@ -92,15 +107,26 @@ std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int
     }
     IMeas* meas = probe ? probe->GetInstrument() : nullptr;
     switch (dispId) {
-    case 1:
+    case 1: {
+        // With the prompt on, the sequence waits for the operator's Measure as in interactive
+        // use.
+        std::optional<op::OperatorWait> prompted;
+        if (probe->m_bShowPrompt) {
+            prompted.emplace();
+        }
         result = doc_.TriggerProbe();
         return au::kOk;
-    case 2:
-        if (doc_.EnsureInstrument()) {
-            doc_.SetModifiedFlag(true);
-            probe->Calibrate();
+    }
+    case 2: {
+        const op::OperatorWait interactive;
+        if (!doc_.EnsureInstrument()) {
+            result = Refuse(frame::automation::kNoInstrument);
+            return au::kOk;
         }
+        doc_.SetModifiedFlag(true);
+        result = Failed(probe->Calibrate(), "The calibration");
         return au::kOk;
+    }
     case 3:
     case 8: {
         const CMyTrace& kept = doc_.legacyTraces[0];
@@ -118,6 +144,10 @@ std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int
                                                  probe->m_freqs.GetSize(), a[1].f);
     }
     case 4: {
+        if (const char* refused = SweepRefused(a[0].d, a[1].d, a[2].l, a[3].l)) {
+            result = Refuse(refused);
+            return au::kOk;
+        }
         probe->SetStartFrequency(a[0].d);
         probe->SetStopFrequency(a[1].d);
         probe->m_nPoints = a[2].l;
@@ -150,6 +180,10 @@ std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int
         a[0].f = static_cast<float>(probe->m_dWaterTemp);
         return au::kOk;
     case 10:
+        if (!std::isfinite(a[0].f)) {
+            result = Refuse("The temperature must be a number.");
+            return au::kOk;
+        }
         probe->m_dWaterTemp = a[0].f;
         return au::kOk;
     case 11:
@@ -162,12 +196,26 @@ std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int
         a[0].l = probe->m_nProbeType;
         return au::kOk;
     case 14:
+        if (a[0].l < 0 || a[0].l > 3) {
+            result = Refuse(velloran::text::Sprintf(
+                "The probe type %d is not 0 (standard), 1 (high temperature), 2 (slim form) or "
+                "3 (performance).",
+                a[0].l));
+            return au::kOk;
+        }
         probe->m_nProbeType = a[0].l;
         return au::kOk;
     case 15:
         a[0].l = probe->m_nCalType;
         return au::kOk;
     case 16:
+        if (a[0].l < 0 || a[0].l > 2) {
+            result = Refuse(velloran::text::Sprintf(
+                "The calibration type %d is not 0 (load/air/short), 1 (air/short/water) or 2 "
+                "(user defined).",
+                a[0].l));
+            return au::kOk;
+        }
         probe->m_nCalType = a[0].l;
         return au::kOk;
     case 17:
@@ -183,22 +231,24 @@ std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int
     case 21:
         probe->m_bAutoRefresh = dispId == 20;
         return au::kOk;
-    case 22:
-        probe->RefreshCalibration();
+    case 22: {
+        const op::OperatorWait interactive;
+        result = Failed(probe->RefreshCalibration(), "The calibration refresh");
         return au::kOk;
+    }
     case 23:
         if (!doc_.EnsureInstrument()) {
-            result = 1;
+            result = Refuse(frame::automation::kNoInstrument);
             return au::kOk;
         }
         doc_.SetModifiedFlag(true);
-        probe->CalibrateStandard1();
+        result = Failed(probe->CalibrateStandard1(), "The measurement of standard 1");
         return au::kOk;
     case 24:
-        probe->CalibrateStandard2();
+        result = Failed(probe->CalibrateStandard2(), "The measurement of standard 2");
         return au::kOk;
     case 25:
-        probe->CalibrateStandard3();
+        result = Failed(probe->CalibrateStandard3(), "The measurement of standard 3");
         return au::kOk;
     case 26:
         doc_.Host().PostQuit();
@@ -214,13 +264,7 @@ std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int
             result = Refuse(frame::automation::kNoInstrument);
             return au::kOk;
         }
-        if (dispId == 29) {
-            probe->m_dIfBandwidth = a[0].f;
-            meas->SetIFBW(probe->m_dIfBandwidth);
-        } else {
-            probe->m_dPower = a[0].f;
-            meas->SetPower(probe->m_dPower);
-        }
+        result = SetAnalyzerValue(*probe, *meas, dispId == 29, a[0].f);
         return au::kOk;
     case 30:
     case 32: {
@@ -228,13 +272,18 @@ std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int
             result = Refuse(frame::automation::kNoInstrument);
             return au::kOk;
         }
-        double& field = dispId == 30 ? probe->m_dIfBandwidth : probe->m_dPower;
-        field = a[0].f;
-        if (dispId == 30)
-            meas->ReadIFBW(&field);
-        else
-            meas->ReadPower(&field);
-        a[0].f = static_cast<float>(field);
+        // The channel takes the analyzer's value; a read that fails or gives no number
+        // leaves the caller's value and the channel's setting as they were.
+        const bool bandwidth = dispId == 30;
+        double value = a[0].f;
+        const int read = bandwidth ? meas->ReadIFBW(&value) : meas->ReadPower(&value);
+        if (read != 0 || !std::isfinite(value)) {
+            result = Refuse(velloran::text::Sprintf("The analyzer did not report its %s.",
+                                                    bandwidth ? "IF bandwidth" : "source power"));
+            return au::kOk;
+        }
+        (bandwidth ? probe->m_dIfBandwidth : probe->m_dPower) = value;
+        a[0].f = static_cast<float>(value);
         return au::kOk;
     }
     case 33:
@@ -257,6 +306,57 @@ std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int
     default:
         return au::kMemberNotFound;
     }
+}
+
+const char* VovurAutomation::SweepRefused(double start, double stop, int points, int type) {
+    if (!std::isfinite(start) || !std::isfinite(stop) || start <= 0 || stop <= 0) {
+        return "The start and stop frequencies must be numbers greater than zero.";
+    }
+    if (stop < start) {
+        return "The start frequency must be less than the stop frequency.";
+    }
+    if (type != 0 && type != 1) {
+        return "The sweep type must be 0 (linear sweep) or 1 (log sweep).";
+    }
+    if (points < 1) {
+        return "The number of points must be greater than zero.";
+    }
+    if (type == 1 && points <= 10) {
+        return "The number of points must be greater than 10 when the log sweep is used.";
+    }
+    return nullptr;
+}
+
+std::int32_t VovurAutomation::SetAnalyzerValue(CProbe& probe, IMeas& meas, bool bandwidth,
+                                               double asked) {
+    using velloran::text::Sprintf;
+    const char* what = bandwidth ? "IF bandwidth" : "source power";
+    const char* unit = bandwidth ? "Hz" : "dBm";
+    if (!std::isfinite(asked) || (bandwidth && asked <= 0)) {
+        return Refuse(bandwidth ? "The IF bandwidth must be a number greater than zero."
+                                : "The source power must be a number.");
+    }
+    // Sent, then read back: a value the analyzer did not take is a failure, and the channel
+    // keeps what the analyzer holds.
+    double& field = bandwidth ? probe.m_dIfBandwidth : probe.m_dPower;
+    field = asked;
+    const int sent = bandwidth ? meas.SetIFBW(asked) : meas.SetPower(asked);
+    double held = asked;
+    const int read = bandwidth ? meas.ReadIFBW(&held) : meas.ReadPower(&held);
+    if (read != 0 || !std::isfinite(held)) {
+        return Refuse(Sprintf("The analyzer did not report its %s after it was set to %g %s.", what,
+                              asked, unit));
+    }
+    field = held;
+    if (!Took(held, asked)) {
+        return Refuse(Sprintf("The analyzer did not take the %s of %g %s: it holds %g %s.", what,
+                              asked, unit, held, unit));
+    }
+    if (sent != 0) {
+        return Refuse(Sprintf("The analyzer reported a failure when its %s was set to %g %s.", what,
+                              asked, unit));
+    }
+    return 0;
 }
 
 std::int32_t VovurAutomation::SetRefreshStd(int standard) {

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+class CProbe;
 class CVovurDoc;
+class IMeas;
 
 namespace vovur {
 
@@ -35,6 +37,10 @@ private:
     std::int32_t OpenSetupFile(const std::string& path);
     std::int32_t SaveSetupFile(const std::string& path);
     std::int32_t SetRefreshStd(int standard);
+    // The reason a sweep no channel can hold is refused; null for one it can.
+    static const char* SweepRefused(double start, double stop, int points, int type);
+    // IF bandwidth (hertz) or source power (dBm) sent and read back.
+    static std::int32_t SetAnalyzerValue(CProbe& probe, IMeas& meas, bool bandwidth, double asked);
 
     CVovurDoc& doc_;
 };

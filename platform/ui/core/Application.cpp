@@ -1,5 +1,6 @@
 #include "platform/ui/core/Application.h"
 
+#include "platform/operator/CallOperator.h"
 #include "platform/operator/Operator.h"
 #include "platform/ui/core/FileDialog.h"
 
@@ -57,6 +58,12 @@ bool Application::SaveModified() {
     }
     const std::string name =
         document_->GetPathName().empty() ? document_->GetTitle() : document_->GetPathName();
+    // A caller from another program did not ask for the operator's work to be saved over or
+    // thrown away, and nobody is there to answer the box: the document stays as it is.
+    if (op::NoteForCall(name + " has changes that are not saved; they were neither saved "
+                               "nor discarded. Save the document first.")) {
+        return false;
+    }
     const int answer =
         op::Current().MessageBox("Save changes to " + name + "?", template_.windowTitle,
                                  op::kYesNoCancel | op::kIconExclamation);
@@ -75,6 +82,11 @@ bool Application::DoSave(const std::string& path) {
     }
     std::string target = path;
     if (target.empty()) {
+        if (op::NoteForCall(document_->GetTitle() +
+                            " has no file name, and choosing one needs the operator; the "
+                            "document was not saved.")) {
+            return false;
+        }
         FileRequest request;
         request.open = false;
         request.defaultExt = Extension(template_);

@@ -4,8 +4,9 @@
 #include "app/document/DocumentAutomation.h"
 
 #include "app/document/DocumentCommands.h"
-#include "instruments/core/InstrumentChoice.h"
 #include "app/document/TamrixDoc.h"
+#include "engine/line/BackingStepDialog.h"
+#include "instruments/core/InstrumentChoice.h"
 #include "instruments/core/MeasModuleInfo.h"
 #include "instruments/fake/FakeMeas.h"
 #include "model/command/CommandHistory.h"
@@ -514,6 +515,39 @@ TEST_F(MeasureMenu, CalibrationEntriesCheckTheHolderAndTheChannelsChoicesInOrder
         EXPECT_TRUE(doc.ExecuteCommand(c.command));
         ASSERT_EQ(ops.Messages().size(), mark + 1) << c.message;
         EXPECT_EQ(ops.Messages()[mark].text, c.message);
+    }
+}
+
+TEST_F(MeasureMenu, TheStepWindowOfACallTakesItsChoiceFromTheSetup) {
+    // Nobody presses the step window's buttons during a call: without the backing measured
+    // first the measurement is refused with the reason, and no window of the host is made.
+    EXPECT_EQ(Call(14, {Value::Long(4)}), 0); // ARB_BACKED
+    Line().holder.sampleThickness = 0.1;
+    std::string notes;
+    {
+        op::CallOperator call;
+        EXPECT_EQ(Call(1, {}), 1);
+        notes = call.Text();
+    }
+    EXPECT_NE(notes.find("needs the operator: the first step has not been measured"),
+              std::string::npos)
+        << notes;
+    // With the backing held, the window takes the sample step and then Calculate.
+    std::unique_ptr<BackingStepDialog> window;
+    {
+        op::CallOperator call;
+        window = doc.CreateBackingStepDialog();
+        ASSERT_NE(window, nullptr);
+        window->SetBackingMeasured();
+        window->Show();
+        EXPECT_TRUE(window->SampleRequested());
+        EXPECT_FALSE(window->CalculatePressed());
+        window->ClearSampleRequest();
+        EXPECT_FALSE(window->SampleRequested());
+        EXPECT_TRUE(window->CalculatePressed());
+        EXPECT_FALSE(window->CancelPressed());
+        EXPECT_FALSE(window->BackingRequested());
+        EXPECT_EQ(call.Text(), "");
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/automation/ActiveObject.h"
 #include "platform/automation/BusServer.h"
+#include "platform/operator/CallOperator.h"
 #include "platform/operator/ModalLoop.h"
 #include "platform/operator/Operator.h"
 #include "platform/operator/ScriptedOperator.h"
@@ -11,9 +12,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -61,6 +63,8 @@ public:
             // An out parameter named like the answer's own result.
             {6, "Limit", {{"traceNum", T::Long, false}, {"result", T::Long, true}}},
             {7, "Fail", {}},
+            // Runs as in interactive use: may wait for the operator, as a wizard does.
+            {8, "Interactive", {{"ms", T::Long, false}}},
         };
         return m;
     }
@@ -98,6 +102,17 @@ public:
         case 7:
             op::Current().MessageBox("The engine stopped.", "Fail", op::kOk);
             return static_cast<std::int32_t>(0x80004005);
+        case 8: {
+            const op::OperatorWait interactive;
+            log.push_back("interactive begin");
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < a[0].l) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            log.push_back("interactive end");
+            return au::kOk;
+        }
         default:
             return au::kInvalidArgument;
         }
@@ -329,6 +344,85 @@ TEST_F(Bus, ACallArrivingWhileAWindowsModalLoopRunsWaitsForItToEnd) {
     }
 }
 
+TEST_F(Bus, ACallTheObjectCannotTakeIsAnsweredAtOnceWhateverRuns) {
+    // Unknown members and wrong arguments do not wait for a window's box or a running call.
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "a dialog's own event loop" : "a message box of the seam");
+        std::vector<std::unique_ptr<QProcess>> calls;
+        calls.push_back(StartGdbus(Call("Nothing", {})));
+        calls.push_back(StartGdbus(Call("Invoke", {"99", "@av []"})));
+        calls.push_back(StartGdbus(Call("Invoke", {"1", "[<'x'>, <2>, <0.0>]"})));
+        calls.push_back(StartGdbus(Call("Greet", {})));
+        bool allInside = false;
+        InModalLoop(nested, [&] {
+            allInside =
+                std::all_of(calls.begin(), calls.end(), [](const auto& p) { return Finished(*p); });
+            return allInside;
+        });
+        EXPECT_TRUE(allInside);
+        const char* expected[] = {"UnknownMethod", "UnknownMethod", "InvalidArgs", "InvalidArgs"};
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const std::string out = calls[i]->readAll().trimmed().toStdString();
+            EXPECT_NE(out.find(expected[i]), std::string::npos) << i << ": " << out;
+        }
+        EXPECT_EQ(server.WaitingCalls(), 0u);
+    }
+}
+
+TEST_F(Bus, WhileACallWaitsForTheOperatorOthersAreToldBusyAtOnce) {
+    // The interactive call may take as long as the operator does: a call arriving meanwhile is
+    // refused at once, naming why, rather than queued behind it.
+    auto interactive = StartGdbus(Call("Interactive", {"3000"}));
+    std::unique_ptr<QProcess> scale;
+    bool answeredInside = false;
+    // Looks in while the running call pumps the messages: the newcomer starts there and is
+    // answered before the running call ends.
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const bool running = calculator.log.size() == 1;
+        if (running && !scale) {
+            scale = StartGdbus(Call("Scale", {"1.0", "3"}));
+        } else if (running && scale && Finished(*scale)) {
+            answeredInside = true;
+        }
+    });
+    look.start(10);
+    ASSERT_TRUE(PumpUntil([&] { return Finished(*interactive) && scale && Finished(*scale); }));
+    look.stop();
+    const std::string refused = scale->readAll().trimmed().toStdString();
+    EXPECT_TRUE(answeredInside);
+    EXPECT_NE(refused.find(std::string(au::kBusyError) +
+                           ": The program is busy: a call waits for the operator"),
+              std::string::npos)
+        << refused;
+    EXPECT_EQ(interactive->readAll().trimmed().toStdString(), "(0, '')");
+    EXPECT_EQ(std::count(calculator.log.begin(), calculator.log.end(), "scale"), 0);
+    // Afterwards calls are served again.
+    EXPECT_EQ(Gdbus(Call("Scale", {"1.5", "2"})), "(0, 3.0, '')");
+}
+
+TEST_F(Bus, StockClientsReadTheDescriptionWithEachInterfaceOnce) {
+    QProcess busctl;
+    busctl.setProcessChannelMode(QProcess::MergedChannels);
+    busctl.start(QStringLiteral("busctl"),
+                 {QStringLiteral("--user"), QStringLiteral("introspect"),
+                  au::BusNameOfClass(TestClass().c_str()), QString::fromLatin1(au::kObjectPath)});
+    ASSERT_TRUE(busctl.waitForStarted(5000)) << "busctl is not installed";
+    ASSERT_TRUE(PumpUntil([&] { return Finished(busctl); }));
+    const std::string out = busctl.readAll().toStdString();
+    EXPECT_EQ(busctl.exitCode(), 0) << out;
+    for (const char* name : {"org.freedesktop.DBus.Properties",
+                             "org.freedesktop.DBus.Introspectable", "Test.Calculator"}) {
+        std::size_t n = 0;
+        for (std::size_t at = out.find(std::string(name) + " "); at != std::string::npos;
+             at = out.find(std::string(name) + " ", at + 1)) {
+            ++n;
+        }
+        EXPECT_EQ(n, 1u) << name << "\n" << out;
+    }
+    EXPECT_NE(out.find(".Scale"), std::string::npos) << out;
+}
+
 TEST_F(Bus, SixtyFourCallsWaitAndTheNextAreRefusedAsBusy) {
     // 66 calls arrive while a window's box is open: 64 wait and are answered afterwards, each
     // with its own result; the two beyond the queue are refused at once, naming the reason.
@@ -401,9 +495,8 @@ TEST_F(Bus, TheIntrospectionDataMakesCompilingCodeWithGdbusCodegen) {
     }
     const std::string output = check.readAll().toStdString();
     QDir(folder).removeRecursively();
-    if (check.exitCode() == 77) {
-        GTEST_SKIP() << "gdbus-codegen or GIO's headers are not installed";
-    }
+    // A missing reader fails the test.
+    ASSERT_NE(check.exitCode(), 77) << "gdbus-codegen or GIO's headers are not installed";
     EXPECT_EQ(check.exitCode(), 0) << output;
 }
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # codegen-check.sh <bus name> <folder>: the introspection data of the object at /Object of a
-# running service, as gdbus reads it, its own interfaces turned into C by gdbus-codegen and compiled with the C
-# compiler, warnings as errors. Exit 77 when gdbus-codegen or GIO's headers are missing.
+# running service, as gdbus reads it, its own interfaces turned into C by gdbus-codegen and
+# compiled with the C compiler, warnings as errors, and the whole description as read
+# likewise. Exit 77 when gdbus-codegen or GIO's headers are missing.
 set -eu
 name=$1
 out=$2
@@ -28,3 +29,9 @@ gdbus-codegen --generate-c-code generated --c-namespace Velloran service.xml
 # shellcheck disable=SC2046
 ${CC:-cc} -std=c11 -Wall -Wextra -Werror -Wno-unused-parameter -c generated.c \
   $(pkg-config --cflags gio-2.0) -o generated.o
+# A client that generates code from the whole description as read, standard interfaces and
+# all, gets code that compiles too: each interface is described once.
+gdbus-codegen --generate-c-code whole --c-namespace Velloran object.xml
+# shellcheck disable=SC2046
+${CC:-cc} -std=c11 -Wall -Wextra -Werror -Wno-unused-parameter -c whole.c \
+  $(pkg-config --cflags gio-2.0) -o whole.o

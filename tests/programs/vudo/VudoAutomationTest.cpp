@@ -537,9 +537,9 @@ TEST_F(VudoOnTheSimulator, APython3DbusClientSeesTheSameAnswers) {
                       .arg(kBusName)});
     ASSERT_TRUE(python.waitForFinished(60000));
     const QString out = QString::fromUtf8(python.readAll());
-    if (out.contains(QStringLiteral("No module named 'dbus'"))) {
-        GTEST_SKIP() << "python3-dbus is not installed";
-    }
+    // A reader the README names must be there: its absence fails the test.
+    ASSERT_FALSE(out.contains(QStringLiteral("No module named 'dbus'")))
+        << "python3-dbus is not installed";
     EXPECT_EQ(out.toStdString(),
               "1 The analyzer did not take the IF bandwidth of -5 Hz: it holds 10 Hz.\n{}\n");
 }

@@ -16,6 +16,7 @@
 #include <complex>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,88 @@ TEST(VovurAutomation, SettingsOfTheActiveChannel) {
     EXPECT_EQ(b.doc.Active()->m_nRefreshStd, 7);
 }
 
+TEST(VovurAutomation, AValueNoSettingCanHoldIsRefusedAndNothingChanges) {
+    Bench b;
+    b.Connect();
+    ASSERT_NE(b.doc.instrument, nullptr);
+    const CProbe& p = *b.doc.Active();
+    const CProbe before = p;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        int dispId;
+        std::vector<Value> args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {16, {L(99)}, "The calibration type 99 is not 0 (load/air/short)"},
+        {16, {L(-1)}, "The calibration type -1 is not"},
+        {14, {L(-5)}, "The probe type -5 is not 0 (standard)"},
+        {14, {L(4)}, "The probe type 4 is not"},
+        {10, {F(nan)}, "The temperature must be a number."},
+        {10, {F(inf)}, "The temperature must be a number."},
+        {29, {F(nan)}, "The IF bandwidth must be a number greater than zero."},
+        {29, {F(-5)}, "The IF bandwidth must be a number greater than zero."},
+        {31, {F(inf)}, "The source power must be a number."},
+        {4, {D(300e6), D(3e9), L(-5), L(0)}, "The number of points must be greater than zero."},
+        {4, {D(3e9), D(300e6), L(11), L(0)}, "The start frequency must be less than the stop"},
+        {4, {D(300e6), D(3e9), L(11), L(2)}, "The sweep type must be 0"},
+        {4, {D(300e6), D(3e9), L(5), L(1)}, "greater than 10 when the log sweep is used"},
+    };
+    for (const Case& c : cases) {
+        velloran::op::CallOperator call;
+        EXPECT_EQ(b.Result(c.dispId, c.args), 1) << c.reason;
+        EXPECT_NE(call.Text().find(c.reason), std::string::npos) << call.Text();
+    }
+    EXPECT_EQ(p.m_nCalType, before.m_nCalType);
+    EXPECT_EQ(p.m_nProbeType, before.m_nProbeType);
+    EXPECT_EQ(p.m_dWaterTemp, before.m_dWaterTemp);
+    EXPECT_EQ(p.m_dIfBandwidth, before.m_dIfBandwidth);
+    EXPECT_EQ(p.m_dPower, before.m_dPower);
+    EXPECT_EQ(p.m_nPoints, before.m_nPoints);
+    EXPECT_EQ(p.m_bCalibrated, before.m_bCalibrated);
+}
+
+TEST(VovurAutomation, AReadTheAnalyzerDidNotAnswerIsRefusedNotEchoed) {
+    // The caller's value is not the analyzer's: a reply that is no number, or none a setting
+    // can be, leaves the argument and the channel's setting as they were.
+    Bench b;
+    b.Connect();
+    ASSERT_NE(b.doc.instrument, nullptr);
+    struct Case {
+        int dispId;
+        const char* query;
+        const char* reply;
+    };
+    const Case cases[] = {{30, "SENS:BWID?", "garbage"}, {30, "SENS:BWID?", "NAN"},
+                          {30, "SENS:BWID?", "-5"},      {32, "SOUR:POW?", "garbage"},
+                          {32, "SOUR:POW?", "INF"},      {32, "SOUR:POW?", "NAN"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.query) + " " + c.reply);
+        const CProbe& p = *b.doc.Active();
+        const double held = c.dispId == 30 ? p.m_dIfBandwidth : p.m_dPower;
+        velloran::sim::Fault fault;
+        fault.kind = velloran::sim::Fault::Kind::ReplaceReply;
+        fault.match = c.query;
+        fault.reply = c.reply;
+        b.peer.inject(fault);
+        velloran::op::CallOperator call;
+        EXPECT_EQ(b.Result(c.dispId, {F(123)}), 1);
+        EXPECT_EQ(b.last[0].f, 123.0f);
+        EXPECT_EQ(c.dispId == 30 ? p.m_dIfBandwidth : p.m_dPower, held);
+        EXPECT_NE(call.Text().find(c.dispId == 30
+                                       ? "The analyzer did not report its IF bandwidth."
+                                       : "The analyzer did not report its source power."),
+                  std::string::npos)
+            << call.Text();
+    }
+    // An answer of the analyzer's own is taken, the field with it.
+    EXPECT_EQ(b.Result(29, {F(1000)}), 0);
+    EXPECT_EQ(b.Result(30, {F(123)}), 0);
+    EXPECT_EQ(b.last[0].f, 1000.0f);
+    EXPECT_EQ(b.doc.Active()->m_dIfBandwidth, 1000.0);
+}
+
 TEST(VovurAutomation, SweepCalibrationMeasurementAndResults) {
     Bench b;
     b.Connect();
@@ -226,8 +309,8 @@ TEST(VovurAutomation, SweepCalibrationMeasurementAndResults) {
     EXPECT_EQ(b.Result(7, {F(0)}), 0);
     EXPECT_FLOAT_EQ(b.last[0].f, 3e9f);
 
-    // Standard 3 before 1 and 2 is refused by the sequence; the method still answers 0.
-    EXPECT_EQ(b.Result(25), 0);
+    // Standard 3 before 1 and 2 is refused by the sequence, and so is the call.
+    EXPECT_EQ(b.Result(25), 1);
     EXPECT_FALSE(p.m_bCalibrated);
     EXPECT_EQ(b.Result(16, {L(1)}), 0); // air, short, water
     EXPECT_EQ(b.Result(10, {F(25)}), 0);

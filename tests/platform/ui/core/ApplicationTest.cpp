@@ -1,5 +1,6 @@
 #include "platform/ui/core/Application.h"
 
+#include "platform/operator/CallOperator.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/CommandRouter.h"
 #include "platform/ui/core/FileDialog.h"
@@ -139,6 +140,65 @@ TEST_F(ApplicationTest, ExitAsksFirstThenQuits) {
     op.AnswerMessage(op::kAnswerNo);
     router.Execute(kAppExit);
     EXPECT_EQ(quits, 1);
+}
+
+TEST_F(ApplicationTest, ACallFromAnotherProgramNeitherSavesNorDiscardsTheOperatorsWork) {
+    // Nobody answers "Save changes?" during a call: a titled document is not saved over, an
+    // untitled one asks for no file, and neither is replaced; the reason is in the answer.
+    struct Case {
+        const char* path;
+        const char* named;
+    } cases[] = {{"/s/mine.tst", "/s/mine.tst has changes that are not saved"},
+                 {"", "Untitled has changes that are not saved"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        doc.opened.clear();
+        doc.saved.clear();
+        doc.SetPathName(c.path);
+        if (*c.path == 0) {
+            doc.SetTitle("Untitled");
+        }
+        doc.SetModifiedFlag(true);
+        std::string notes;
+        {
+            op::CallOperator call;
+            EXPECT_FALSE(app.OpenDocumentFile("/s/other.tst"));
+            notes = call.Text();
+        }
+        EXPECT_NE(notes.find(c.named), std::string::npos) << notes;
+        EXPECT_TRUE(doc.saved.empty());
+        EXPECT_TRUE(doc.opened.empty());
+        EXPECT_TRUE(files.Requests().empty());
+        EXPECT_TRUE(op.Messages().empty());
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(doc.GetPathName(), c.path);
+    }
+    // Saved first, the document opens the other file as asked.
+    doc.SetModifiedFlag(false);
+    {
+        op::CallOperator call;
+        EXPECT_TRUE(app.OpenDocumentFile("/s/other.tst"));
+    }
+    EXPECT_EQ(doc.GetPathName(), "/s/other.tst");
+}
+
+TEST_F(ApplicationTest, SavingAnUntitledDocumentDuringACallIsRefusedWithItsCause) {
+    doc.SetPathName("");
+    doc.SetTitle("Untitled");
+    doc.SetModifiedFlag(true);
+    files.Answer(std::string("/s/chosen.tst"));
+    std::string notes;
+    {
+        op::CallOperator call;
+        EXPECT_FALSE(router.Execute(kFileSave) && !doc.IsModified());
+        notes = call.Text();
+    }
+    EXPECT_NE(notes.find("Untitled has no file name, and choosing one needs the operator"),
+              std::string::npos)
+        << notes;
+    EXPECT_TRUE(files.Requests().empty());
+    EXPECT_TRUE(doc.saved.empty());
+    EXPECT_TRUE(doc.IsModified());
 }
 
 } // namespace

@@ -1,0 +1,10 @@
+#include "app/document/CallWizardRunner.h"
+
+#include "platform/operator/CallOperator.h"
+
+int CallWizardRunner::Run(velloran::calwizard::CalibrationSheet& sheet) {
+    if (velloran::op::RefuseWindow(sheet.caption)) {
+        return velloran::calwizard::kSheetCancel;
+    }
+    return runner_.Run(sheet);
+}
