@@ -1,16 +1,17 @@
 #include "methods/cavity/engine/SpdrResonatorFile.h"
 
+#include "platform/file/RegularFile.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace cavity {
 namespace {
+
+// A constants table of some thousand rows is a few tens of kilobytes.
+constexpr std::size_t kMaxResonatorBytes = 1024 * 1024;
 
 bool Number(const std::string& word, double& v) {
     const auto r = std::from_chars(word.data(), word.data() + word.size(), v);
@@ -27,15 +28,9 @@ std::string Trim(const std::string& s) {
 } // namespace
 
 bool SpdrResonator::Read(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "The resonator file \"" + path + "\" could not be opened: " +
-                std::strerror(errno) + ".";
-        return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "The resonator file \"" + path + "\" could not be read.";
+    std::string text, why;
+    if (!velloran::file::readRegularFile(path, kMaxResonatorBytes, text, why)) {
+        error = "The resonator file could not be opened: " + why + ".";
         return false;
     }
     return Parse(text, path, error);
