@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <istream>
 #include <memory>
 #include <system_error>
 
@@ -59,6 +60,23 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
     if (std::ferror(f.get()))
         throw FileError(path, "read error");
     return bytes;
+}
+
+bool ReadBoundedLine(std::istream& in, std::string& line, std::size_t maxLength) {
+    line.clear();
+    bool any = false;
+    // get(), not the stream buffer: a read error becomes the stream's bad bit, not an
+    // exception out of the buffer.
+    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+        any = true;
+        if (c == '\n') {
+            return true;
+        }
+        if (line.size() < maxLength) {
+            line.push_back(static_cast<char>(c));
+        }
+    }
+    return any && !in.bad();
 }
 
 std::string ReadTextFile(const std::filesystem::path& path) {
