@@ -35,12 +35,48 @@ bool isRegularFile(const std::filesystem::path& path, std::string& why, bool& mi
     return false;
 }
 
-bool readRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& text,
-                     std::string& why) {
+namespace {
+
+// The descriptor, or -1 with errno set (0 when the path is no regular file: `mode` tells).
+int OpenRegular(const std::filesystem::path& path, mode_t& mode) {
     // O_NONBLOCK: opening a FIFO without a writer returns at once instead of waiting.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = errno;
+        mode = st.st_mode;
+        ::close(fd);
+        errno = S_ISREG(st.st_mode) || st.st_mode == 0 ? error : 0;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
+int openRegularFile(const std::filesystem::path& path, std::string& reason) {
+    mode_t mode = 0;
+    const int fd = OpenRegular(path, mode);
     if (fd < 0) {
-        why = path.string() + ": " + std::strerror(errno);
+        const std::string named = errno != 0 ? std::string(std::strerror(errno))
+                                             : NotAFile(path, mode);
+        // "<path> is a folder, not a file" without its path.
+        reason = errno != 0 ? named : named.substr(path.string().size() + 4);
+    }
+    return fd;
+}
+
+bool readRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& text,
+                     std::string& why) {
+    mode_t mode = 0;
+    const int fd = OpenRegular(path, mode);
+    if (fd < 0) {
+        why = errno != 0 ? path.string() + ": " + std::strerror(errno) : NotAFile(path, mode);
         return false;
     }
     struct Closer {
@@ -50,10 +86,6 @@ bool readRegularFile(const std::filesystem::path& path, std::size_t maxBytes, st
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         why = path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        why = NotAFile(path, st.st_mode);
         return false;
     }
     const auto tooLong = [&] {

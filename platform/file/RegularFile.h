@@ -12,6 +12,11 @@ namespace velloran::file {
 // not exist is false with `missing` set.
 bool isRegularFile(const std::filesystem::path& path, std::string& why, bool& missing);
 
+// Opens a regular file for reading: the descriptor (close-on-exec, blocking reads), or -1 with
+// `reason` ("a folder, not a file", "No such file or directory"). Opened without blocking and
+// checked as opened, so a FIFO put in its place is refused at once instead of holding the open.
+int openRegularFile(const std::filesystem::path& path, std::string& reason);
+
 // Reads the whole of a regular file that holds at most `maxBytes`. The file is opened without
 // blocking and checked as opened, so a FIFO put in its place never holds the reader; a longer
 // file is refused, as one no format of that size limit could have written, before more than

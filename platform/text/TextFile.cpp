@@ -1,6 +1,7 @@
 #include "platform/text/TextFile.h"
 
 #include "platform/file/AtomicFile.h"
+#include "platform/file/RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <istream>
 #include <memory>
 #include <system_error>
+#include <unistd.h>
 
 namespace velloran::text {
 
@@ -42,9 +44,17 @@ std::string FromCrlf(std::string_view text) {
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f)
-        throw FileError(path, std::strerror(errno));
+    // Only a regular file: a FIFO would hold the open and a device could be read for ever.
+    std::string why;
+    const int fd = velloran::file::openRegularFile(path, why);
+    if (fd < 0)
+        throw FileError(path, why);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(::fdopen(fd, "rb"), std::fclose);
+    if (!f) {
+        const int error = errno;
+        ::close(fd);
+        throw FileError(path, std::strerror(error));
+    }
     std::string bytes;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);

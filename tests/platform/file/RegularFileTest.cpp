@@ -85,3 +85,32 @@ TEST(RegularFile, ReadingTakesARegularFileWithinItsLimitAndRefusesTheRest) {
         EXPECT_EQ(text, c.read ? "twelve bytes" : "kept");
     }
 }
+
+// Opening for a reader of its own: the reason without the path, which the reader's error adds.
+TEST(RegularFile, OpeningGivesADescriptorOnlyForARegularFile) {
+    using velloran::file::openRegularFile;
+    FileTestFolder dir;
+    FileTestFolder::write(dir / "plain", "x");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    struct Case {
+        std::filesystem::path path;
+        std::string reason; // empty: opened
+    } cases[] = {
+        {dir / "plain", ""},
+        {dir / "pipe", "a named pipe, not a file"},
+        {dir.path(), "a folder, not a file"},
+        {"/dev/zero", "a device, not a file"},
+        {dir / "none", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::string reason;
+        const int fd = openRegularFile(c.path, reason);
+        EXPECT_EQ(fd >= 0, c.reason.empty()) << c.path;
+        EXPECT_EQ(reason, c.reason) << c.path;
+        if (fd >= 0) {
+            char byte = 0;
+            EXPECT_EQ(::read(fd, &byte, 1), 1);
+            ::close(fd);
+        }
+    }
+}

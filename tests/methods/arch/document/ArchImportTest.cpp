@@ -13,9 +13,11 @@
 
 #include <cmath>
 #include <complex>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -122,6 +124,24 @@ TEST(ArchImport, AFileAgainstAnotherReferenceIsRenormalisedToFiftyOhms) {
         EXPECT_NEAR(arch->m_teReflectivityS21[k].re, s21(50).real(), 1e-9);
         EXPECT_NEAR(arch->m_teReflectivityS21[k].im, s21(50).imag(), 1e-9);
         EXPECT_NEAR(arch->m_teReflectivityS12[k].re, s21(50).real(), 1e-9);
+    }
+}
+
+// A Touchstone path that is no file is refused by its name before anything is imported; a FIFO
+// without a writer does not hold the import.
+TEST(ArchImport, APathThatIsNoFileIsRefusedByItsName) {
+    DocumentFixture f;
+    f.doc->channels.GetActiveChannel()->m_teAndTm = false;
+    std::filesystem::create_directory(f.dir / "folder.s2p");
+    ASSERT_EQ(::mkfifo((f.dir / "pipe.s2p").c_str(), 0600), 0);
+    for (const char* name : {"folder.s2p", "pipe.s2p"}) {
+        const std::string path = (f.dir / name).string();
+        EXPECT_EQ(archimport::Import(*f.doc, path, ""), 0) << name;
+        ASSERT_FALSE(f.op.Messages().empty());
+        EXPECT_EQ(f.op.Messages().back().caption, "Error");
+        EXPECT_EQ(f.op.Messages().back().text.rfind(path + ": a ", 0), 0u)
+            << f.op.Messages().back().text;
+        EXPECT_EQ(f.doc->channels.GetChannelCount(), 1);
     }
 }
 
