@@ -37,8 +37,9 @@ bool SpdrResonator::Read(const std::string& path, std::string& error) {
 }
 
 bool SpdrResonator::Parse(const std::string& text, const std::string& file, std::string& error) {
-    name_.clear();
-    table_.clear();
+    // Read aside: a refused file leaves the resonator as it was.
+    std::string name;
+    std::map<double, std::vector<Row>> table;
     const std::string where = "The resonator file \"" + file + "\" is damaged: ";
     std::istringstream lines(text);
     std::string line;
@@ -69,7 +70,7 @@ bool SpdrResonator::Parse(const std::string& text, const std::string& file, std:
         std::string keyword;
         words >> keyword;
         if (keyword == "name") {
-            name_ = Trim(line.substr(4));
+            name = Trim(line.substr(4));
             continue;
         }
         if (keyword != "K")
@@ -85,7 +86,7 @@ bool SpdrResonator::Parse(const std::string& text, const std::string& file, std:
             error = where + at + "thickness and K must be above 0 and e' at least 1.";
             return false;
         }
-        auto& rows = table_[h];
+        auto& rows = table[h];
         if (std::any_of(rows.begin(), rows.end(), [e](const Row& r) { return r.first == e; })) {
             error = where + at + "a second K row for the same thickness and e'.";
             return false;
@@ -96,11 +97,11 @@ bool SpdrResonator::Parse(const std::string& text, const std::string& file, std:
         error = where + "it is empty.";
         return false;
     }
-    if (table_.empty()) {
+    if (table.empty()) {
         error = where + "it has no K rows.";
         return false;
     }
-    for (auto& [h, rows] : table_) {
+    for (auto& [h, rows] : table) {
         if (rows.size() < 2) {
             std::ostringstream t;
             t << h;
@@ -109,6 +110,8 @@ bool SpdrResonator::Parse(const std::string& text, const std::string& file, std:
         }
         std::sort(rows.begin(), rows.end());
     }
+    name_ = std::move(name);
+    table_ = std::move(table);
     return true;
 }
 
