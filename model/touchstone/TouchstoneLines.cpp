@@ -1,10 +1,12 @@
 #include "model/touchstone/TouchstoneLines.h"
 
+#include "platform/file/RegularFile.h"
 #include "platform/text/TextFile.h"
 
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 constexpr std::size_t kPiece = 1 << 16;
@@ -13,12 +15,18 @@ constexpr std::size_t kPiece = 1 << 16;
 TouchstoneLines::TouchstoneLines(std::string_view text) : text_(text) {}
 
 TouchstoneLines::TouchstoneLines(const std::filesystem::path& path)
-    : path_(path), file_(std::fopen(path.c_str(), "rb"), std::fclose) {
-    if (!file_)
-        throw velloran::text::FileError(path, std::strerror(errno));
-    struct stat st {};
-    if (fstat(fileno(file_.get()), &st) == 0 && S_ISDIR(st.st_mode))
-        throw velloran::text::FileError(path, std::strerror(EISDIR));
+    : path_(path), file_(nullptr, std::fclose) {
+    // Only a regular file: a FIFO would hold the open and a device could be read for ever.
+    std::string why;
+    const int fd = velloran::file::openRegularFile(path, why);
+    if (fd < 0)
+        throw velloran::text::FileError(path, why);
+    file_.reset(::fdopen(fd, "rb"));
+    if (!file_) {
+        const int error = errno;
+        ::close(fd);
+        throw velloran::text::FileError(path, std::strerror(error));
+    }
 }
 
 bool TouchstoneLines::Fill() {

@@ -22,6 +22,9 @@ namespace velloran::registry {
 namespace {
 
 thread_local std::string g_lastError;
+// The damage kept aside and not yet told, of every thread.
+std::mutex g_noticeMutex;
+std::string g_setAsideNotice;
 
 Status ioError(const std::filesystem::path& path, const char* what, int err) {
     g_lastError = path.string() + ": " + what + ": " + std::strerror(err);
@@ -172,6 +175,11 @@ const std::string& Store::lastError() {
     return g_lastError;
 }
 
+std::string Store::takeSetAsideNotice() {
+    std::lock_guard lock(g_noticeMutex);
+    return std::exchange(g_setAsideNotice, std::string());
+}
+
 Status Store::read(Hive& out) const {
     std::shared_ptr<const Hive> hive;
     Status s = snapshot(file_, hive);
@@ -228,6 +236,13 @@ Status Store::update(const std::function<Status(Hive&)>& change) const {
     if (Status s = replaceFile(file_, formatStore(after)); s != Status::Ok)
         return s;
     g_lastError = damage + "; kept as " + aside.filename().string() + ", a new store was started";
+    {
+        std::lock_guard lock(g_noticeMutex);
+        g_setAsideNotice = "The settings store could not be read (" + damage + "). It was kept as " +
+                           aside.string() +
+                           " and a new store was started: the settings it held are back at "
+                           "their defaults.";
+    }
     return Status::Ok;
 }
 

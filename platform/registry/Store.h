@@ -69,6 +69,10 @@ public:
     // The text behind the last Corrupt or IoError of this thread (file, line, cause), or
     // of the last damaged file that a change of this thread kept aside.
     static const std::string& lastError();
+    // What the operator is to be told, once, after a change of any thread of this process
+    // kept a damaged store file aside and started a new one: a sentence naming the damage
+    // and the copy kept. Empty when nothing was kept aside since the last call.
+    static std::string takeSetAsideNotice();
 
 private:
     std::filesystem::path file_;

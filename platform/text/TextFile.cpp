@@ -1,12 +1,15 @@
 #include "platform/text/TextFile.h"
 
 #include "platform/file/AtomicFile.h"
+#include "platform/file/RegularFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <istream>
 #include <memory>
 #include <system_error>
+#include <unistd.h>
 
 namespace velloran::text {
 
@@ -41,9 +44,17 @@ std::string FromCrlf(std::string_view text) {
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f)
-        throw FileError(path, std::strerror(errno));
+    // Only a regular file: a FIFO would hold the open and a device could be read for ever.
+    std::string why;
+    const int fd = velloran::file::openRegularFile(path, why);
+    if (fd < 0)
+        throw FileError(path, why);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(::fdopen(fd, "rb"), std::fclose);
+    if (!f) {
+        const int error = errno;
+        ::close(fd);
+        throw FileError(path, std::strerror(error));
+    }
     std::string bytes;
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -59,6 +70,23 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
     if (std::ferror(f.get()))
         throw FileError(path, "read error");
     return bytes;
+}
+
+bool ReadBoundedLine(std::istream& in, std::string& line, std::size_t maxLength) {
+    line.clear();
+    bool any = false;
+    // get(), not the stream buffer: a read error becomes the stream's bad bit, not an
+    // exception out of the buffer.
+    for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+        any = true;
+        if (c == '\n') {
+            return true;
+        }
+        if (line.size() < maxLength) {
+            line.push_back(static_cast<char>(c));
+        }
+    }
+    return any && !in.bad();
 }
 
 std::string ReadTextFile(const std::filesystem::path& path) {

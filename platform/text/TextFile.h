@@ -2,7 +2,9 @@
 // Text files as the suite writes and reads them: lines end in carriage return plus line
 // feed on disk and in a bare line feed inside the program, whatever the platform.
 
+#include <cstddef>
 #include <filesystem>
+#include <iosfwd>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +26,11 @@ std::string ToCrlf(std::string_view text);
 
 // Every "\r\n" becomes "\n"; lone carriage returns stay.
 std::string FromCrlf(std::string_view text);
+
+// The next line of `in` without its "\n", cut to at most `maxLength` characters: the rest of a
+// longer line is read past, never held, so a file without line ends costs no memory. False at
+// the end of the stream (a last line without "\n" still counts).
+bool ReadBoundedLine(std::istream& in, std::string& line, std::size_t maxLength);
 
 // The whole file, line ends turned into "\n". Throws FileError.
 std::string ReadTextFile(const std::filesystem::path& path);

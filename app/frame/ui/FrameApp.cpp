@@ -6,6 +6,8 @@
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/SuiteCommands.h"
 #include "chart/view/NewView.h"
+#include "platform/operator/Operator.h"
+#include "platform/registry/Store.h"
 
 namespace frame {
 
@@ -74,7 +76,20 @@ void FrameApp::StartIdle() {
     idle_->OnEachIdle([this] {
         UpdateStatusPanes();
         frame_->UpdateToolBar();
+        TellSetAsideStore();
     });
+}
+
+void FrameApp::TellSetAsideStore() {
+    // Once the window is there to carry it; a hidden automation server keeps it until shown.
+    if (!frame_->isVisible()) {
+        return;
+    }
+    const std::string notice = velloran::registry::Store::takeSetAsideNotice();
+    if (!notice.empty()) {
+        velloran::op::Current().MessageBox(notice, resources_.Identity().appTitle,
+                                           velloran::op::kOk | velloran::op::kIconExclamation);
+    }
 }
 
 void FrameApp::StopServing() {

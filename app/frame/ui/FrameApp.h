@@ -73,6 +73,8 @@ protected:
     void ServeAutomation(velloran::automation::Dispatch& object);
     // The idle steps: status panes and tool bar.
     void StartIdle();
+    // Tells the operator, once, of a damaged settings store kept aside (each idle step).
+    void TellSetAsideStore();
     // Before the document goes: the bus, the recent files, the idle steps and the router.
     void StopServing();
     void CloseFrame();

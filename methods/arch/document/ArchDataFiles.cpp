@@ -11,6 +11,7 @@
 #include "model/containers/DataContainer.h"
 #include "model/touchstone/TSParser.h"
 #include "model/touchstone/TouchstoneValues.h"
+#include "platform/file/RegularFile.h"
 #include "platform/operator/Operator.h"
 #include "platform/text/Numbers.h"
 #include "platform/text/Printf.h"
@@ -18,6 +19,7 @@
 #include "platform/text/TextFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -97,15 +99,22 @@ bool WritePrn(const CArch& arch, const std::string& path, const PrnTexts& texts)
 }
 
 std::optional<PrnRecord> ReadPrn(const std::string& path) {
+    // A named pipe would hold the read for ever, and a folder holds no data.
+    std::string why;
+    bool missing = false;
+    if (!velloran::file::isRegularFile(path, why, missing)) {
+        op::Current().MessageBox(why, "Reading data file", op::kOk | op::kIconStop);
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     PrnRecord record;
     std::string line;
     bool header = false, withSensitivity = false;
-    while (std::getline(in, line)) {
+    int number = 0; // of the line last read
+    while (velloran::text::ReadBoundedLine(in, line, 499)) {
+        ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.size() > 499)
-            line.resize(499);
         if (line.find("TE") != std::string::npos) {
             header = true;
             withSensitivity = line.find("sen") != std::string::npos;
@@ -124,7 +133,8 @@ std::optional<PrnRecord> ReadPrn(const std::string& path) {
         op::Current().MessageBox("Improper file type.", "Reading data file", op::kOkCancel);
         return std::nullopt;
     }
-    while (std::getline(in, line)) {
+    while (velloran::text::ReadBoundedLine(in, line, 499)) {
+        ++number;
         const auto fields = velloran::text::SplitWhiteSpace(line);
         double values[4] = {0, 0, 0, 9999};
         const std::size_t need = withSensitivity ? 4 : 3;
@@ -134,6 +144,14 @@ std::optional<PrnRecord> ReadPrn(const std::string& path) {
             ok = velloran::text::ParseDoubleExact(fields[k], values[k]);
         if (!ok)
             continue;
+        // A NaN or an infinity is no reflectivity: the file is damaged there.
+        if (!std::all_of(values, values + need, [](double v) { return std::isfinite(v); })) {
+            op::Current().MessageBox("The data file '" + path + "' is damaged at line " +
+                                         std::to_string(number) +
+                                         ": a value is not a finite number.",
+                                     "Reading data file", op::kOk | op::kIconExclamation);
+            return std::nullopt;
+        }
         record.frequencies.push_back(values[0]);
         record.te.push_back(values[1]);
         record.tm.push_back(values[2]);
@@ -144,8 +162,13 @@ std::optional<PrnRecord> ReadPrn(const std::string& path) {
 
 int OpenPrnIntoNewChannel(CArchDoc& doc, const std::string& path) {
     const std::optional<PrnRecord> record = ReadPrn(path);
-    if (!record || record->frequencies.empty())
+    if (!record)
         return 0;
+    if (record->frequencies.empty()) {
+        op::Current().MessageBox("The data file '" + path + "' holds no points.",
+                                 "Reading data file", op::kOk | op::kIconExclamation);
+        return 0;
+    }
     const int number = doc.channels.CopyChannel(doc.channels.GetActiveChannelNumber());
     CArch* arch = doc.channels.GetChannel(number);
     if (arch == nullptr)

@@ -29,11 +29,13 @@ struct PrnRecord {
     std::vector<double> te, tm;         // dB
     std::vector<double> sensitivity;    // 9999 when the file gives none
 };
-// Reads a ".prn" file; nullopt after "Improper file type." when it has no header line.
+// Reads a ".prn" file; nullopt, told by the file's name, when it is no regular file or a row
+// holds a value that is not finite, and after "Improper file type." when it has no header line.
+// Rows without all their numbers are passed over.
 std::optional<PrnRecord> ReadPrn(const std::string& path);
 // "Open Data File...": a new channel, a copy of the active one, with the file's frequencies and
 // results, described by its label (the file's name without folder and extension when it has
-// none); its number, or 0 when nothing was read.
+// none); its number, or 0 when nothing was read (a file without points told by its name).
 int OpenPrnIntoNewChannel(CArchDoc& document, const std::string& path);
 
 // The ".csv" export of every chart's traces. False, told, when the file cannot be written.

@@ -82,6 +82,17 @@ CArchDoc::CArchDoc(velloran::ui::Profile& profile, velloran::registry::Store sto
     ResetDocument();
 }
 
+bool CArchDoc::OnOpenDocument(const std::string& path) {
+    openingFile_ = path;
+    const bool opened = CFrameDocumentOf::OnOpenDocument(path);
+    openingFile_.clear();
+    return opened;
+}
+
+std::string CArchDoc::LoadingFileName() const {
+    return openingFile_.empty() ? DefaultSetupPath().string() : openingFile_;
+}
+
 CArchDoc::~CArchDoc() {
     ReleaseInstrument();
     channels.DeleteAll(); // while the document they know is whole

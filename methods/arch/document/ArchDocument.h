@@ -76,6 +76,10 @@ public:
     // one new channel, and a "Data" trace of its results.
     void ResetDocument() override;
     void RunFirstIdleStep() override;
+    // Open Setup File: the framework's open, with the file's name kept for what a load tells.
+    bool OnOpenDocument(const std::string& path) override;
+    // The file a load reads: the one being opened, else the default setup file.
+    std::string LoadingFileName() const;
     // After a setup file was taken: the analyzer takes the active channel's setup, the
     // TE-and-TM display rule runs, the views and panes refresh.
     void AfterLoad();
@@ -118,6 +122,7 @@ public:
     void RefreshChannelResults(CArch& arch) override;
 
 private:
+    std::string openingFile_; // while OnOpenDocument runs
     void ReleaseInstrument();
     // What the analyzer connection asks of the document.
     IMeas*& HeldInstrument() override { return instrument; }

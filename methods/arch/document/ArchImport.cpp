@@ -6,6 +6,7 @@
 #include "model/command/Q7360RCommand.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
+#include "model/touchstone/Renormalize.h"
 #include "model/touchstone/TS2Parser.h"
 #include "model/touchstone/TSParser.h"
 #include "model/touchstone/TSParserException.h"
@@ -23,6 +24,8 @@ namespace {
 
 namespace op = velloran::op;
 using namespace velloran::arch;
+
+constexpr double kReference = 50.0; // ohms
 
 // The import's undoable step: the new channel, made when it first runs, is taken out on undo
 // and put back in its slot on redo, its data sets with it.
@@ -124,6 +127,12 @@ std::optional<std::string> ReadFile(const std::string& path, CSnPData& data) {
             TS2Parser().Read(path, data);
         else
             return std::string("Unsupported file format");
+        // The coefficients are taken against the 50 ohms the analyzer measured them with: a
+        // file kept against another reference is renormalised whole before S21 and S12 are
+        // taken from it.
+        if (std::any_of(data.references.begin(), data.references.end(),
+                        [](double z) { return z != kReference; }))
+            RenormalizeTo(data, static_cast<int>(data.references.size()), kReference);
     } catch (const TSParserException& e) {
         return std::string(e.what());
     } catch (const std::exception& e) {

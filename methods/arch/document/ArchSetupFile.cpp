@@ -107,21 +107,73 @@ Staged ReadBlocks(CArchDoc& doc, std::string_view bytes) {
     return s;
 }
 
-void LoadView(CArchDoc& doc, const Staged& s, std::string_view bytes) {
+// A file that ends before its last record cannot be read whole: refused by its name. Told like
+// the header's refusals, so the framework's report passes the exception over.
+[[noreturn]] void RefuseCut(CArchDoc& doc) {
+    if (doc.showLoadMessages) {
+        op::Current().MessageBox("The setup file '" + doc.LoadingFileName() +
+                                     "' ends before its last record: it is incomplete and was "
+                                     "not opened.",
+                                 kReadingCaption, op::kOk | op::kIconExclamation);
+    } else {
+        doc.setupLoaded = false;
+    }
+    throw CArchiveException(CArchiveException::badIndex, "");
+}
+
+bool EndsEarly(const CArchiveException& e) {
+    return e.GetCause() == CArchiveException::endOfFile;
+}
+
+// The chart view of the current form, before anything else of the document changes: its data
+// sets hold the measurements. When the section ends early the view is put back as it was and
+// the file refused; a section that is whole but cannot be read resets the view, said.
+void ReadViewSection(CArchDoc& doc, const Staged& s, std::string_view bytes) {
     ArchDocumentHost& host = doc.Host();
-    if (!host.HasView()) {
+    if (!host.HasView() || s.version < kViewSectionVersion) {
+        return;
+    }
+    std::vector<std::uint8_t> kept;
+    {
+        CArchive out(kept);
+        host.SerializeView(out);
+        out.Flush();
+    }
+    const std::string_view view = bytes.substr(std::min(s.viewAt, bytes.size()));
+    try {
+        CArchive ar(view.data(), view.size());
+        host.SerializeView(ar);
+        return;
+    } catch (const CArchiveException& e) {
+        if (EndsEarly(e)) {
+            try {
+                CArchive back(kept.data(), kept.size());
+                host.SerializeView(back);
+            } catch (const std::exception&) {
+                host.ResetView();
+            }
+            RefuseCut(doc);
+        }
+    } catch (const std::exception&) {
+    }
+    host.ResetView();
+    if (doc.showLoadMessages) {
+        op::Current().MessageBox("The charts of the setup file '" + doc.LoadingFileName() +
+                                     "' could not be read: the default chart is shown in "
+                                     "their place.",
+                                 kReadingCaption, op::kOk | op::kIconExclamation);
+    }
+}
+
+// Older files keep no charts of this form: the result and the reflectivity arrays of the
+// active channel become its data sets, stamped with the file's measurement time, and the
+// result slots become the chart's traces.
+void ConvertOlderView(CArchDoc& doc, const Staged& s) {
+    ArchDocumentHost& host = doc.Host();
+    if (!host.HasView() || s.version >= kViewSectionVersion) {
         return;
     }
     try {
-        if (s.version >= kViewSectionVersion) {
-            const std::string_view view = bytes.substr(std::min(s.viewAt, bytes.size()));
-            CArchive ar(view.data(), view.size());
-            host.SerializeView(ar);
-            return;
-        }
-        // Older files keep no charts of this form: the result and the reflectivity arrays of
-        // the active channel become its data sets, stamped with the file's measurement time,
-        // and the result slots become the chart's traces.
         host.ResetView();
         if (const CArch* arch = doc.channels.GetActiveChannel()) {
             const std::int64_t time = doc.settings.legacyMeasurementTime;
@@ -200,12 +252,21 @@ std::string SaveBytes(CArchDoc& doc) {
 }
 
 void Load(CArchDoc& doc, std::string_view bytes) {
-    Staged s = ReadBlocks(doc, bytes);
+    Staged s;
+    try {
+        s = ReadBlocks(doc, bytes);
+    } catch (const CArchiveException& e) {
+        if (EndsEarly(e)) {
+            RefuseCut(doc);
+        }
+        throw;
+    }
+    ReadViewSection(doc, s, bytes);
     doc.settings = s.settings;
     doc.legacyTraces = s.traces;
     doc.formats = s.formats;
     doc.channels.TakeChannelsFrom(*s.channels);
-    LoadView(doc, s, bytes);
+    ConvertOlderView(doc, s);
     doc.AfterLoad();
 }
 

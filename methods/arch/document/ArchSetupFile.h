@@ -4,8 +4,10 @@
 // slots, thirteen display-format records, the channels, the chart view). The channel block
 // takes the layout of the file's version; the writer always gives the current one.
 //
-// A load reads every block up to the chart view before it changes the document, so a file
-// that is refused or ends early leaves the document as it was.
+// A load reads every block up to the chart view before it changes the document, and the chart
+// view before the rest is taken, so a file that is refused or ends early (in any block, the
+// view's data sets included) leaves the document as it was, told by the file's name. A chart
+// view that is whole but cannot be read is reset to the default chart, said.
 
 #include <exception>
 #include <iosfwd>
@@ -34,8 +36,8 @@ double FileVersionOf(std::string_view header);
 
 void Write(CArchDoc& document, CArchive& ar);
 std::string SaveBytes(CArchDoc& document);
-// Throws CArchiveException: bad index after a refused header (told, or the default-loaded
-// flag cleared when messages are off), bad schema without a file name when the operator
+// Throws CArchiveException: bad index after a refused header or a file that ends early (told,
+// or the default-loaded flag cleared when messages are off), bad schema without a file name when the operator
 // cancels at the instrument question, and the errors of the records.
 void Load(CArchDoc& document, std::string_view bytes);
 void LoadStream(CArchDoc& document, std::istream& in);

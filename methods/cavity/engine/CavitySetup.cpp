@@ -1,19 +1,25 @@
 #include "methods/cavity/engine/CavitySetup.h"
 
 #include "platform/file/AtomicFile.h"
+#include "platform/file/RegularFile.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <set>
 #include <sstream>
 
 namespace cavity {
 namespace {
 
 constexpr const char* kHeader = "VELLORAN CAVITY SETUP 1";
+// A setup is a few hundred bytes; a file far longer is none.
+constexpr std::size_t kMaxSetupBytes = 64 * 1024;
+// What an analyzer of the suite can be asked for.
+constexpr double kMaxFrequency = 1e12;         // Hz
+constexpr double kMinPower = -150, kMaxPower = 50; // dBm
+constexpr int kMaxPort = 64;
+// The records every setup written holds.
+constexpr const char* kSweepKeys[] = {"start", "stop", "power", "ifbw", "points", "ports"};
 
 bool Number(const std::string& word, double& v) {
     const auto r = std::from_chars(word.data(), word.data() + word.size(), v);
@@ -37,14 +43,17 @@ std::string FormatNumber(double value) {
 std::string CheckSettings(const CavitySettings& s) {
     if (!(std::isfinite(s.start) && std::isfinite(s.stop) && s.start > 0.0 && s.stop > s.start))
         return "The stop frequency must lie above the start frequency, both above 0 Hz.";
+    if (!(s.stop <= kMaxFrequency))
+        return "The stop frequency must lie at or below 1 THz.";
     if (s.points < 5 || s.points > 100001)
         return "The number of points must lie between 5 and 100001.";
-    if (!(std::isfinite(s.ifbw) && s.ifbw > 0.0))
-        return "The IF bandwidth must be greater than 0 Hz.";
-    if (!std::isfinite(s.power))
-        return "The power must be a number of dBm.";
-    if (s.port1 < 1 || s.port2 < 1 || s.port1 == s.port2)
-        return "The two ports must be different ports, numbered from 1.";
+    if (!(std::isfinite(s.ifbw) && s.ifbw > 0.0 && s.ifbw <= kMaxFrequency))
+        return "The IF bandwidth must be greater than 0 Hz and at most 1 THz.";
+    if (!(s.power >= kMinPower && s.power <= kMaxPower))
+        return "The power must lie between -150 dBm and 50 dBm.";
+    if (s.port1 < 1 || s.port2 < 1 || s.port1 > kMaxPort || s.port2 > kMaxPort ||
+        s.port1 == s.port2)
+        return "The two ports must be different ports, numbered from 1 to 64.";
     return {};
 }
 
@@ -64,20 +73,22 @@ std::string FormatSetup(const CavitySettings& s, const CavityResults& r) {
 }
 
 bool ParseSetup(const std::string& text, CavitySettings& settings, CavityResults& results,
-                std::string& error) {
+                std::string& error, const std::string& name) {
+    const std::string file = name.empty() ? "The setup file" : "The setup file \"" + name + "\"";
     CavitySettings s;
     CavityResults r;
     std::istringstream lines(text);
     std::string line;
     int number = 0;
     bool haveFs = false, haveQ = false, haveEr = false, haveEi = false;
+    std::set<std::string> seen;
     while (std::getline(lines, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (number == 1) {
             if (line != kHeader) {
-                error = "This is not a cavity setup file (it does not begin with \"" +
+                error = file + " is not a cavity setup file (it does not begin with \"" +
                         std::string(kHeader) + "\").";
                 return false;
             }
@@ -88,10 +99,14 @@ bool ParseSetup(const std::string& text, CavitySettings& settings, CavityResults
         words >> key >> a >> b >> extra;
         if (key.empty())
             continue;
-        const std::string at = "The setup file is damaged at line " + std::to_string(number) + ": ";
+        const std::string at = file + " is damaged at line " + std::to_string(number) + ": ";
         const bool pair = key == "ports";
         if (!extra.empty() || (!pair && !b.empty())) {
             error = at + "too many values.";
+            return false;
+        }
+        if (!seen.insert(key).second) {
+            error = at + "a second \"" + key + "\" record.";
             return false;
         }
         bool ok = true;
@@ -115,17 +130,46 @@ bool ParseSetup(const std::string& text, CavitySettings& settings, CavityResults
             ok = haveEr = Number(a, r.er);
         else if (key == "ei")
             ok = haveEi = Number(a, r.ei);
+        else {
+            error = at + "\"" + key + "\" is no record of a cavity setup.";
+            return false;
+        }
         if (!ok) {
             error = at + "\"" + key + "\" needs a number.";
             return false;
         }
+        // What a measurement or a calculation can have given.
+        const char* range = nullptr;
+        if (key == "fs" && !(r.fs > 0.0 && r.fs <= kMaxFrequency))
+            range = "the resonant frequency must lie above 0 Hz and at most 1 THz.";
+        else if (key == "q" && !(r.q > 0.0))
+            range = "the Q value must be greater than 0.";
+        else if (key == "er" && !(r.er >= 1.0))
+            range = "e' must be at least 1.";
+        if (range) {
+            error = at + range;
+            return false;
+        }
     }
     if (number == 0) {
-        error = "The setup file is empty.";
+        error = file + " is empty.";
+        return false;
+    }
+    for (const char* key : kSweepKeys) {
+        if (!seen.count(key)) {
+            error = file + " is damaged: it has no \"" + std::string(key) +
+                    "\" record (line " + std::to_string(number + 1) + ").";
+            return false;
+        }
+    }
+    if (haveFs != haveQ || haveEr != haveEi) {
+        error = file + " is damaged: " +
+                std::string(haveFs != haveQ ? "\"fs\" and \"q\"" : "\"er\" and \"ei\"") +
+                " come as a pair (line " + std::to_string(number + 1) + ").";
         return false;
     }
     if (const std::string why = CheckSettings(s); !why.empty()) {
-        error = "The setup file's sweep cannot be used. " + why;
+        error = file + " holds a sweep that cannot be used. " + why;
         return false;
     }
     r.measured = haveFs && haveQ;
@@ -148,13 +192,12 @@ bool WriteSetupFile(const std::string& path, const CavitySettings& settings,
 
 bool ReadSetupFile(const std::string& path, CavitySettings& settings, CavityResults& results,
                    std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "The setup file \"" + path + "\" could not be opened: " + std::strerror(errno) + ".";
+    std::string text, why;
+    if (!velloran::file::readRegularFile(path, kMaxSetupBytes, text, why)) {
+        error = "The setup file could not be opened: " + why + ".";
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ParseSetup(text, settings, results, error);
+    return ParseSetup(text, settings, results, error, path);
 }
 
 } // namespace cavity

@@ -6,8 +6,10 @@
 //   start <Hz>  stop <Hz>  power <dBm>  ifbw <Hz>  points <n>  ports <port 1> <port 2>
 //   fs <Hz>  q <Q>               the last measured resonance, when there is one
 //   er <e'>  ei <e''>            the last calculated permittivity, when there is one
-// Missing records keep their defaults; unknown keys (a later version's) are skipped; a value
-// that is not a number, a sweep that cannot be swept or a damaged first line refuse the file.
+// The six sweep records are required and the results come in pairs; an unknown or repeated
+// record, a value that is not a number or lies outside what a setup can hold (CheckSettings; a
+// resonance above 0 Hz and at most 1 THz, Q above 0, e' at least 1) or a damaged first line
+// refuse the file, and so does anything that is not a regular file of at most 64 KiB.
 
 #include <string>
 
@@ -34,9 +36,10 @@ struct CavityResults {
 std::string CheckSettings(const CavitySettings& settings);
 
 std::string FormatSetup(const CavitySettings& settings, const CavityResults& results);
-// False with a sentence naming the line when the text is not a setup.
+// False with a sentence naming the line (and the file by `name`, when given) when the text is
+// not a setup; settings and results are only set on success.
 bool ParseSetup(const std::string& text, CavitySettings& settings, CavityResults& results,
-                std::string& error);
+                std::string& error, const std::string& name = {});
 
 // Through the atomic writer: the old file stays whole until the new one is. False with a
 // sentence for the operator.

@@ -27,6 +27,12 @@ Permittivity CavityPerturbation(double vc, double fc, double qc, double vs, doub
         return Refused("The sample volume must be smaller than the cavity volume.");
     if (!Positive(fc) || !Positive(fs) || !Positive(qc) || !Positive(qs))
         return Refused("The resonant frequencies and Q values must be greater than 0.");
+    // A sample of e' >= 1 and e'' >= 0 lowers the resonance and its Q: values the other way
+    // would give e' below 1 or negative losses, no material the formula describes.
+    if (fs > fc)
+        return Refused("The loaded resonance lies above the empty one: a sample lowers it.");
+    if (qs > qc)
+        return Refused("The loaded Q lies above the empty one: a sample's losses lower it.");
     Permittivity p;
     p.ok = true;
     p.real = 1.0 + (fc - fs) * vc / (2.0 * fs * vs);

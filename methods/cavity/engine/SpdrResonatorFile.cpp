@@ -1,16 +1,17 @@
 #include "methods/cavity/engine/SpdrResonatorFile.h"
 
+#include "platform/file/RegularFile.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace cavity {
 namespace {
+
+// A constants table of some thousand rows is a few tens of kilobytes.
+constexpr std::size_t kMaxResonatorBytes = 1024 * 1024;
 
 bool Number(const std::string& word, double& v) {
     const auto r = std::from_chars(word.data(), word.data() + word.size(), v);
@@ -27,23 +28,18 @@ std::string Trim(const std::string& s) {
 } // namespace
 
 bool SpdrResonator::Read(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "The resonator file \"" + path + "\" could not be opened: " +
-                std::strerror(errno) + ".";
-        return false;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "The resonator file \"" + path + "\" could not be read.";
+    std::string text, why;
+    if (!velloran::file::readRegularFile(path, kMaxResonatorBytes, text, why)) {
+        error = "The resonator file could not be opened: " + why + ".";
         return false;
     }
     return Parse(text, path, error);
 }
 
 bool SpdrResonator::Parse(const std::string& text, const std::string& file, std::string& error) {
-    name_.clear();
-    table_.clear();
+    // Read aside: a refused file leaves the resonator as it was.
+    std::string name;
+    std::map<double, std::vector<Row>> table;
     const std::string where = "The resonator file \"" + file + "\" is damaged: ";
     std::istringstream lines(text);
     std::string line;
@@ -74,7 +70,7 @@ bool SpdrResonator::Parse(const std::string& text, const std::string& file, std:
         std::string keyword;
         words >> keyword;
         if (keyword == "name") {
-            name_ = Trim(line.substr(4));
+            name = Trim(line.substr(4));
             continue;
         }
         if (keyword != "K")
@@ -90,7 +86,7 @@ bool SpdrResonator::Parse(const std::string& text, const std::string& file, std:
             error = where + at + "thickness and K must be above 0 and e' at least 1.";
             return false;
         }
-        auto& rows = table_[h];
+        auto& rows = table[h];
         if (std::any_of(rows.begin(), rows.end(), [e](const Row& r) { return r.first == e; })) {
             error = where + at + "a second K row for the same thickness and e'.";
             return false;
@@ -101,11 +97,11 @@ bool SpdrResonator::Parse(const std::string& text, const std::string& file, std:
         error = where + "it is empty.";
         return false;
     }
-    if (table_.empty()) {
+    if (table.empty()) {
         error = where + "it has no K rows.";
         return false;
     }
-    for (auto& [h, rows] : table_) {
+    for (auto& [h, rows] : table) {
         if (rows.size() < 2) {
             std::ostringstream t;
             t << h;
@@ -114,6 +110,8 @@ bool SpdrResonator::Parse(const std::string& text, const std::string& file, std:
         }
         std::sort(rows.begin(), rows.end());
     }
+    name_ = std::move(name);
+    table_ = std::move(table);
     return true;
 }
 

@@ -33,9 +33,10 @@ namespace cavity {
 class SpdrResonator {
 public:
     // Reads the file; false with a sentence for the operator that names the file (and the
-    // line) when it is missing, unreadable or damaged.
+    // line) when it is missing, unreadable, damaged, not a regular file or over 1 MiB.
     bool Read(const std::string& path, std::string& error);
-    // The same from the file's text; `name` is what messages call it.
+    // The same from the file's text; `name` is what messages call it. A refused text leaves
+    // the resonator as it was.
     bool Parse(const std::string& text, const std::string& name, std::string& error);
 
     const std::string& Name() const { return name_; }

@@ -3,6 +3,7 @@
 #include "methods/cavity/shell/CavityShellIds.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Creation.h"
+#include "platform/file/RegularFile.h"
 #include "platform/operator/Operator.h"
 
 #include <cstdio>
@@ -183,10 +184,15 @@ CCavityWrapperDoc::HRESULT CCavityWrapperDoc::OpenSetupFile(const std::string& f
 }
 
 bool CCavityWrapperDoc::OnOpenDocument(const std::string& path) {
-    // The platform's own open: the file must open for reading; nothing is read.
-    if (!std::ifstream(path, std::ios::binary)) {
-        op::Current().MessageBox("Cannot open the file \"" + path + "\".", kAppTitle,
-                                 op::kOk | op::kIconExclamation);
+    // The platform's own open: the file must open for reading; nothing is read. A named pipe
+    // would hold the open for ever, and a folder is no setup.
+    std::string why;
+    bool missing = false;
+    if (!velloran::file::isRegularFile(path, why, missing) ||
+        !std::ifstream(path, std::ios::binary)) {
+        op::Current().MessageBox("Cannot open the file \"" + path + "\"." +
+                                     (why.empty() || missing ? "" : " " + why + "."),
+                                 kAppTitle, op::kOk | op::kIconExclamation);
         return false;
     }
     if (host_.IsMainWindowVisible() && host_.ViewWindow() != 0 && host_.HasLiveEngineWindow()) {

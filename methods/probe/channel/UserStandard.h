@@ -20,9 +20,10 @@ public:
     }
     // With a path and defer: SetFileDeferred. With a path: reads that file now. Without one:
     // reads m_strFile unless the table holds rows already or defer is set. A file that cannot
-    // be opened or whose first line names no e' is refused with a message to the operator,
-    // table and file name unchanged. Rows are "frequency e' e''" (Hz), e'' stored negated;
-    // lines that do not hold three numbers are skipped.
+    // be opened (or is no regular file), whose first line names no e', that holds a line
+    // neither blank nor a row of three finite numbers, or no row at all, is refused with a
+    // message to the operator naming it (and the line), table and file name unchanged. Rows
+    // are "frequency e' e''" (Hz), e'' stored negated; blank lines are passed over.
     bool LoadTable(const std::string& path, bool defer);
 
     CFreqList m_tableFreqs;      // Hz, the file's frequency column

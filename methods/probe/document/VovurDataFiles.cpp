@@ -17,6 +17,7 @@
 #include "platform/file/RegularFile.h"
 #include "platform/operator/Operator.h"
 #include "platform/text/Printf.h"
+#include "platform/text/TextFile.h"
 #include "platform/ui/core/FileDialog.h"
 
 #include <algorithm>
@@ -331,12 +332,10 @@ bool CVovurDoc::ReadDataFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string line, title, subtitle, label;
     bool columns = false, sensitivity = false;
+    int number = 0; // of the line last read
     auto next = [&](std::string& text) {
-        if (!std::getline(in, text))
-            return false;
-        if (text.size() > 500)
-            text.resize(500);
-        return true;
+        ++number;
+        return velloran::text::ReadBoundedLine(in, text, 500);
     };
     while (next(line)) {
         if (line.find("e'") != std::string::npos) {
@@ -359,17 +358,38 @@ bool CVovurDoc::ReadDataFile(const std::string& path) {
     }
     CMyTrace record;
     std::vector<double> sens;
-    double values[4] = {0, 0, 0, 9999};
+    const int columnLine = number;
+    // Every point gives all its numbers, each finite in the precision it is kept in: a row
+    // made up from the one before, or a NaN, would be data the file does not hold.
+    const std::size_t need = sensitivity ? 4u : 3u;
+    const auto refuse = [&](const std::string& why) {
+        op::Current().MessageBox("The data file '" + path + "' " + why, "Reading data file",
+                                 op::kOk | op::kIconExclamation);
+        return false;
+    };
     while (next(line)) {
         const std::vector<double> got = Numbers(line);
         if (got.empty() && line.find_first_not_of(" \t\r") == std::string::npos)
             continue; // a blank line, or the second carriage return of a CR CR LF line end
-        for (std::size_t k = 0; k < got.size() && k < (sensitivity ? 4u : 3u); ++k)
-            values[k] = got[k];
-        record.frequencies.Add(values[0]);
-        record.eArray.Add(CComplex(static_cast<float>(values[1]), static_cast<float>(values[2])));
-        sens.push_back(sensitivity ? static_cast<float>(values[3]) : 9999.0);
+        if (got.size() < need)
+            return refuse("is damaged at line " + std::to_string(number) +
+                          (sensitivity ? ": a point holds four numbers, frequency, e', e'' and "
+                                         "sensitivity."
+                                       : ": a point holds three numbers, frequency, e' and e''."));
+        const float e1 = static_cast<float>(got[1]), e2 = static_cast<float>(got[2]);
+        const float s = sensitivity ? static_cast<float>(got[3]) : 9999.0f;
+        if (!std::isfinite(got[0]) || !std::isfinite(e1) || !std::isfinite(e2) || !std::isfinite(s))
+            return refuse("is damaged at line " + std::to_string(number) +
+                          ": a value is not a finite number.");
+        record.frequencies.Add(got[0]);
+        record.eArray.Add(CComplex(e1, e2));
+        sens.push_back(sensitivity ? s : 9999.0);
     }
+    if (in.bad())
+        return refuse("could not be read.");
+    if (record.frequencies.GetSize() == 0)
+        return refuse("holds no points after its column line (line " +
+                      std::to_string(columnLine) + ").");
     record.shown = true;
     record.hasData = true;
     if (label.empty())

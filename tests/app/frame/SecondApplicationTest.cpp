@@ -5,6 +5,7 @@
 
 #include "app/document/DocumentCommands.h"
 #include "app/frame/ui/FrameApp.h"
+#include "platform/operator/ScriptedOperator.h"
 #include "app/frame/ui/FrameChartHost.h"
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/FrameWindowHost.h"
@@ -25,6 +26,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -173,6 +175,23 @@ TEST_F(SecondApplicationTest, TheSameCommandNumberRunsItsOwnCommand) {
     app->Idle().RunEachIdleNow();
     ASSERT_NE(frame.StatusPane(201), nullptr);
     EXPECT_EQ(frame.StatusPane(201)->text(), QStringLiteral(" Channels 2 "));
+}
+
+// A damaged settings store that a change kept aside is told once, naming the copy kept.
+TEST_F(SecondApplicationTest, ADamagedSettingsStoreKeptAsideIsToldOnce) {
+    velloran::op::ScriptedOperator who;
+    velloran::op::ScopedOperator use(who);
+    app->Idle().RunEachIdleNow();
+    const std::size_t before = who.Messages().size();
+    std::ofstream(dir / "registry.txt", std::ios::trunc) << "VelloranStore 1\n[K]\n\"n\"=dword:12\n";
+    ASSERT_EQ(store->setDword("K", "n", 1), velloran::registry::Status::Ok);
+    app->Idle().RunEachIdleNow();
+    app->Idle().RunEachIdleNow();
+    ASSERT_EQ(who.Messages().size(), before + 1);
+    EXPECT_EQ(who.Messages().back().caption, trivial::Identity().appTitle);
+    EXPECT_NE(who.Messages().back().text.find((dir / "registry.txt.corrupt-").string()),
+              std::string::npos)
+        << who.Messages().back().text;
 }
 
 TEST_F(SecondApplicationTest, ItsDocumentIsServedUnderItsOwnBusName) {

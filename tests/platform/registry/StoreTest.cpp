@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace velloran::registry;
 
@@ -113,6 +114,27 @@ TEST(Store, CorruptFileIsReportedAndKeptAsideBeforeANewWrite) {
     EXPECT_EQ(store.getDword("K", "other", number), Status::Ok);
     EXPECT_EQ(number, 1u);
     EXPECT_EQ(store.getDword("K", "n", number), Status::ValueMissing);
+}
+
+// The operator is told of a damaged store kept aside once, by the copy's name, whichever
+// thread's change kept it; a change of a sound store tells nothing.
+TEST(Store, ADamagedStoreKeptAsideIsToBeToldOnce) {
+    TempDir dir;
+    Store store(dir.path() / "registry.txt");
+    Store::takeSetAsideNotice();
+    ASSERT_EQ(store.setDword("K", "n", 1), Status::Ok);
+    EXPECT_EQ(Store::takeSetAsideNotice(), "");
+    spit(store.path(), "VelloranStore 1\n[K]\n\"n\"=dword:12\n");
+    std::thread([&] { EXPECT_EQ(store.setDword("K", "other", 1), Status::Ok); }).join();
+    const auto aside = namesIn(dir.path(), "registry.txt.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    const std::string notice = Store::takeSetAsideNotice();
+    EXPECT_NE(notice.find((dir.path() / aside[0]).string()), std::string::npos) << notice;
+    EXPECT_NE(notice.find("line 3"), std::string::npos) << notice;
+    EXPECT_EQ(notice.rfind("The settings store could not be read (", 0), 0u) << notice;
+    EXPECT_EQ(Store::takeSetAsideNotice(), "");
+    ASSERT_EQ(store.setDword("K", "other", 2), Status::Ok);
+    EXPECT_EQ(Store::takeSetAsideNotice(), "");
 }
 
 TEST(Store, FailedOrEmptyChangeLeavesTheFileAlone) {

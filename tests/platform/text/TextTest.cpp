@@ -11,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -188,3 +189,20 @@ TEST_F(TempDir, FileErrorsNameTheFile) {
 }
 
 } // namespace
+
+// Lines cut to their bound without holding the rest: the next line starts after the cut one's
+// line end, and a last line without one still counts.
+TEST(TextFile, BoundedLinesAreCutAndTheRestPassedOver) {
+    std::istringstream in("short\r\n" + std::string(100000, 'x') + "\nafter\nlast");
+    std::string line;
+    ASSERT_TRUE(velloran::text::ReadBoundedLine(in, line, 8));
+    EXPECT_EQ(line, "short\r");
+    ASSERT_TRUE(velloran::text::ReadBoundedLine(in, line, 8));
+    EXPECT_EQ(line, "xxxxxxxx");
+    ASSERT_TRUE(velloran::text::ReadBoundedLine(in, line, 8));
+    EXPECT_EQ(line, "after");
+    ASSERT_TRUE(velloran::text::ReadBoundedLine(in, line, 8));
+    EXPECT_EQ(line, "last");
+    EXPECT_FALSE(velloran::text::ReadBoundedLine(in, line, 8));
+    EXPECT_EQ(line, "");
+}

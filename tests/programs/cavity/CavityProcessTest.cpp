@@ -18,6 +18,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -226,6 +227,44 @@ TEST_F(CavityProcess, StartedForAutomationItMeasuresForGdbusAndAnswersAFailureWi
     first.waitForFinished(10000);
     EXPECT_EQ(Run({QStringLiteral("-Unregserver")}), 0);
     EXPECT_FALSE(Store().keyExists("Software\\Classes\\Cavity.Document"));
+}
+
+// Paths that are no setup or resonator file, given over the bus, are answered with a bus error
+// naming them (a FIFO and /dev/zero at once), and the program serves the next call.
+TEST_F(CavityProcess, FilesThatAreNoFilesAreRefusedOverTheBusAndTheProgramServesOn) {
+    WithEngineAndAnalyzer();
+    EXPECT_EQ(Run({QStringLiteral("-Regserver")}), 0);
+    Start(first, {QStringLiteral("-Automation")});
+    ASSERT_TRUE(Served()) << first.readAll().toStdString();
+    const std::string folder = home.path().toStdString() + "/folder.cav";
+    const std::string pipe = home.path().toStdString() + "/pipe.cav";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {folder, pipe, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        const std::string reply =
+            Gdbus(QStringLiteral("OpenSetupFile"), {QString::fromStdString("'" + path + "'")});
+        EXPECT_NE(reply.find("com.corvane.Velloran.Error.Failed: "), std::string::npos) << reply;
+        EXPECT_NE(reply.find("The setup file could not be opened: " + path), std::string::npos)
+            << reply;
+    }
+    const std::string spdr =
+        Gdbus(QStringLiteral("CalculateSPDR"),
+              {QStringLiteral("0.001"), QStringLiteral("5e9"), QStringLiteral("1e4"),
+               QStringLiteral("4.9e9"), QStringLiteral("9e3"), QString::fromStdString("'" + folder + "'")});
+    EXPECT_NE(spdr.find("The resonator file could not be opened: " + folder + " is a folder"),
+              std::string::npos)
+        << spdr;
+    const std::string astm = Gdbus(QStringLiteral("CalculateASTM"),
+                                   {QStringLiteral("2e-5"), QStringLiteral("2.45e9"),
+                                    QStringLiteral("3000.0"), QStringLiteral("4e-8"),
+                                    QStringLiteral("2.46e9"), QStringLiteral("2500.0")});
+    EXPECT_NE(astm.find("The loaded resonance lies above the empty one"), std::string::npos)
+        << astm;
+    const std::string good = Gdbus(QStringLiteral("OpenSetupFile"),
+                                   {QString::fromStdString("'" + Setup(2.4e9, 2.5e9, 201) + "'")});
+    EXPECT_EQ(good.rfind("(0, ", 0), 0u) << good;
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 TEST_F(CavityProcess, WithoutAnEngineTheApplicationEndsAfterItsStartUp) {

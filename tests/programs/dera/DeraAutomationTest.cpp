@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -150,6 +151,24 @@ TEST_F(DeraAutomation, TwoMethodsByNameAndByIdentifier) {
     EXPECT_NE(Gdbus(QStringLiteral("Invoke"), {QStringLiteral("3"), QStringLiteral("@av []")})
                   .find("Error"),
               std::string::npos);
+
+    // A file cut short and a folder named like a setup are refused by their names, and the
+    // setup that was open still opens after them.
+    const std::string cut = home.path().toStdString() + "/cut.arc";
+    {
+        std::ifstream in(good, std::ios::binary);
+        const std::string whole{std::istreambuf_iterator<char>(in), {}};
+        std::ofstream(cut, std::ios::binary) << whole.substr(0, whole.size() * 3 / 4);
+    }
+    const std::string folder = home.path().toStdString() + "/folder.arc";
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {cut, folder}) {
+        const std::string reply = Gdbus(QStringLiteral("OpenSetupFile"), {QString::fromStdString(path)});
+        EXPECT_EQ(reply.rfind("(1, ", 0), 0u) << reply;
+        EXPECT_NE(reply.find(path), std::string::npos) << reply;
+        EXPECT_NE(reply.find("Could not open the setup file."), std::string::npos) << reply;
+    }
+    EXPECT_EQ(Gdbus(QStringLiteral("OpenSetupFile"), {QString::fromStdString(good)}), "(0, '')");
 
     // A second start with a file hands it over and ends at once; the first keeps serving.
     QProcess second;

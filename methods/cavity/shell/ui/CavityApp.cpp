@@ -2,6 +2,8 @@
 
 #include "methods/cavity/shell/CavityShellIds.h"
 #include "methods/cavity/shell/ui/CavityResources.h"
+#include "platform/operator/Operator.h"
+#include "platform/registry/Store.h"
 
 #include <QApplication>
 #include <QStatusBar>
@@ -67,6 +69,14 @@ CavityApp::CavityApp(velloran::ui::Profile& profile, velloran::registry::Store s
     idle_->OnEachIdle([this] {
         frame_->UpdatePanes(document_.get());
         frame_->UpdateToolBar();
+        // A damaged settings store kept aside is told once, when the window is there.
+        if (frame_->isVisible()) {
+            const std::string notice = velloran::registry::Store::takeSetAsideNotice();
+            if (!notice.empty())
+                velloran::op::Current().MessageBox(notice, kAppTitle,
+                                                   velloran::op::kOk |
+                                                       velloran::op::kIconExclamation);
+        }
     });
 }
 

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -187,6 +188,43 @@ INSTANTIATE_TEST_SUITE_P(
                 {9999}},
         PrnCase{"no_header", "1e9 1 2\r\n", false, "", "", {}, {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Data files that cannot give their points are refused by their names and make no channel:
+// what is no regular file (a FIFO without blocking), a header alone, NaN and infinity.
+TEST(ArchDataFiles, AHostileDataFileIsRefusedNamingItAndMakesNoChannel) {
+    DocumentFixture f;
+    std::filesystem::create_directory(f.dir / "folder.prn");
+    ASSERT_EQ(::mkfifo((f.dir / "pipe.prn").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        const char* text; // null: made above
+        std::string says; // after the file's name
+    };
+    const Case cases[] = {
+        {"folder.prn", nullptr, " is a folder, not a file"},
+        {"pipe.prn", nullptr, " is a named pipe, not a file"},
+        {"header.prn", "Title:run\r\nfrequency\tTE\tTM\r\n", "' holds no points."},
+        {"nan.prn", "frequency\tTE\tTM\r\n1e9\t-1\t-2\r\n2e9\tnan\t-2\r\n",
+         "' is damaged at line 3: a value is not a finite number."},
+        {"inf.prn", "frequency\tTE\tTM\r\n1e9\t-1\t-inf\r\n",
+         "' is damaged at line 2: a value is not a finite number."},
+        {"huge.prn", "frequency\tTE\tTM\r\n1e400\t-1\t-2\r\n",
+         "' is damaged at line 2: a value is not a finite number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = f.dir / c.name;
+        if (c.text)
+            std::ofstream(path, std::ios::binary) << c.text;
+        const std::size_t told = f.op.Messages().size();
+        EXPECT_EQ(archfiles::OpenPrnIntoNewChannel(*f.doc, path.string()), 0);
+        ASSERT_EQ(f.op.Messages().size(), told + 1);
+        EXPECT_EQ(f.op.Messages().back().caption, "Reading data file");
+        EXPECT_NE(f.op.Messages().back().text.find(path.string() + c.says), std::string::npos)
+            << f.op.Messages().back().text;
+        EXPECT_EQ(f.doc->channels.GetChannelCount(), 1);
+    }
+}
 
 TEST(ArchDataFiles, OpenDataFileMakesANewChannelNamedAfterTheFile) {
     MeasuredChannel m;

@@ -12,9 +12,12 @@
 #include "model/containers/DataContainer.h"
 
 #include <cmath>
+#include <complex>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -92,6 +95,55 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"one_port", "a.ts", kOnePortTs, "b.s2p", TwoPort(2), false,
                    "The file holds no S21 and S12 of two ports."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file kept against 75 ohms holds other coefficients than the analyzer's 50: the network
+// of the test, a series impedance Z between the ports, has S21 = 2 R / (Z + 2 R) against a
+// reference R, written at 75 ohms and expected at 50.
+TEST(ArchImport, AFileAgainstAnotherReferenceIsRenormalisedToFiftyOhms) {
+    DocumentFixture f;
+    f.doc->channels.GetActiveChannel()->m_teAndTm = false;
+    const std::complex<double> z(25.0, 10.0);
+    const auto s21 = [&](double r) { return 2 * r / (z + 2 * r); };
+    const auto s11 = [&](double r) { return z / (z + 2 * r); };
+    std::string text = "# Hz S RI R 75\n";
+    for (int k = 0; k < 3; ++k) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%.10e %.12f %.12f %.12f %.12f %.12f %.12f %.12f %.12f\n",
+                      8e9 + 1e9 * k, s11(75).real(), s11(75).imag(), s21(75).real(),
+                      s21(75).imag(), s21(75).real(), s21(75).imag(), s11(75).real(),
+                      s11(75).imag());
+        text += line;
+    }
+    const std::string te = (f.dir / "75 ohm.s2p").string();
+    std::ofstream(te) << text;
+    ASSERT_EQ(archimport::Import(*f.doc, te, ""), 2);
+    const CArch* arch = f.doc->channels.GetChannel(2);
+    ASSERT_NE(arch, nullptr);
+    ASSERT_EQ(arch->m_teReflectivityS21.GetSize(), 3);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(arch->m_teReflectivityS21[k].re, s21(50).real(), 1e-9);
+        EXPECT_NEAR(arch->m_teReflectivityS21[k].im, s21(50).imag(), 1e-9);
+        EXPECT_NEAR(arch->m_teReflectivityS12[k].re, s21(50).real(), 1e-9);
+    }
+}
+
+// A Touchstone path that is no file is refused by its name before anything is imported; a FIFO
+// without a writer does not hold the import.
+TEST(ArchImport, APathThatIsNoFileIsRefusedByItsName) {
+    DocumentFixture f;
+    f.doc->channels.GetActiveChannel()->m_teAndTm = false;
+    std::filesystem::create_directory(f.dir / "folder.s2p");
+    ASSERT_EQ(::mkfifo((f.dir / "pipe.s2p").c_str(), 0600), 0);
+    for (const char* name : {"folder.s2p", "pipe.s2p"}) {
+        const std::string path = (f.dir / name).string();
+        EXPECT_EQ(archimport::Import(*f.doc, path, ""), 0) << name;
+        ASSERT_FALSE(f.op.Messages().empty());
+        EXPECT_EQ(f.op.Messages().back().caption, "Error");
+        EXPECT_EQ(f.op.Messages().back().text.rfind(path + ": a ", 0), 0u)
+            << f.op.Messages().back().text;
+        EXPECT_EQ(f.doc->channels.GetChannelCount(), 1);
+    }
+}
 
 TEST(ArchImport, NewChannelTakesTheFilesSweepAndReflectivityAndUndoes) {
     DocumentFixture f;

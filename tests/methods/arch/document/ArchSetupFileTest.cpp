@@ -10,6 +10,7 @@
 #include "chart/trace/NewTrace.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"
+#include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
 #include "platform/operator/Operator.h"
 
@@ -411,6 +412,83 @@ TEST(ArchSetupFile, CutFileIsRefusedWithoutAChange) {
         EXPECT_EQ(f.doc->channels.GetChannelCount(), 1);
         EXPECT_EQ(f.doc->channels.GetActiveChannel()->m_gateSpanNs, 0.7);
     }
+}
+
+// Channel 1's result set with `points` points whose values name their position.
+void FillResults(int points, double offset) {
+    CDataContainer* c = GetActiveMeasMgr()->GetContainer(8, CMeasDataId(1, 0));
+    std::vector<double> f;
+    std::vector<CComplex> v;
+    for (int i = 0; i < points; ++i) {
+        f.push_back(8e9 + i * 1e6);
+        v.push_back(CComplex{offset - i * 1e-3, offset - 20.0});
+    }
+    c->SetFrequencies(f);
+    c->SetData(CDataContainer::kPermittivityKey, v);
+    c->valid = true;
+}
+
+// A measured setup cut anywhere, its chart view's data sets included, is refused by the file's
+// name and leaves the document as it was (it saves to the same bytes); so is a folder named
+// like a setup file. Opened as the operator opens it.
+TEST(ArchSetupFile, AFileCutAnywhereOrNoFileIsRefusedByItsNameAndChangesNothing) {
+    DocumentFixture f;
+    f.host.charts.AddNewPlot();
+    FillResults(2001, -10.0);
+    f.doc->settings.chartTitle = "measured";
+    const std::string whole = archfile::SaveBytes(*f.doc);
+    // The document as it is now, to be kept by every refusal.
+    FillResults(5, -3.0);
+    f.doc->settings.chartTitle = "kept";
+    f.doc->channels.GetActiveChannel()->m_gateSpanNs = 0.9;
+    const std::string before = archfile::SaveBytes(*f.doc);
+    const auto path = f.dir / "measured.arc";
+    for (const double part : {0.01, 0.3, 0.5, 0.75, 0.9, 0.99, 0.9999}) {
+        SCOPED_TRACE(part);
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << whole.substr(0, static_cast<std::size_t>(part * double(whole.size())));
+        const std::size_t told = f.op.Messages().size();
+        EXPECT_FALSE(f.doc->OnOpenDocument(path.string()));
+        ASSERT_EQ(f.op.Messages().size(), told + 1);
+        EXPECT_EQ(f.op.Messages()[told].text, "The setup file '" + path.string() +
+                                                  "' ends before its last record: it is "
+                                                  "incomplete and was not opened.");
+        EXPECT_EQ(f.op.Messages()[told].caption, "Reading Setup file");
+        EXPECT_EQ(archfile::SaveBytes(*f.doc), before);
+    }
+    EXPECT_EQ(GetActiveMeasMgr()->GetContainer(8, CMeasDataId(1, 0))->GetFrequencies().size(), 5u);
+    const auto folder = f.dir / "folder.arc";
+    std::filesystem::create_directory(folder);
+    const std::size_t told = f.op.Messages().size();
+    EXPECT_FALSE(f.doc->OnOpenDocument(folder.string()));
+    ASSERT_EQ(f.op.Messages().size(), told + 1);
+    EXPECT_NE(f.op.Messages()[told].text.find(folder.string() + " is a folder, not a file"),
+              std::string::npos)
+        << f.op.Messages()[told].text;
+    EXPECT_EQ(archfile::SaveBytes(*f.doc), before);
+    // Whole, it opens with its data sets.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole;
+    EXPECT_TRUE(f.doc->OnOpenDocument(path.string()));
+    EXPECT_EQ(f.doc->settings.chartTitle, "measured");
+    EXPECT_EQ(GetActiveMeasMgr()->GetContainer(8, CMeasDataId(1, 0))->GetFrequencies().size(),
+              2001u);
+}
+
+// A chart view that is whole but cannot be read gives the default chart, and the operator is
+// told which file's charts were lost.
+TEST(ArchSetupFile, AnUnreadableChartViewIsSaidByTheFilesName) {
+    DocumentFixture f;
+    FileParts parts;
+    parts.viewSection = false;
+    parts.damagedView = true;
+    const auto path = f.dir / "view.arc";
+    std::ofstream(path, std::ios::binary) << Assemble(parts);
+    EXPECT_TRUE(f.doc->OnOpenDocument(path.string()));
+    ASSERT_EQ(f.op.Messages().size(), 1u);
+    EXPECT_EQ(f.op.Messages()[0].text, "The charts of the setup file '" + path.string() +
+                                           "' could not be read: the default chart is shown "
+                                           "in their place.");
+    EXPECT_EQ(f.doc->settings.chartTitle, "Arch title");
 }
 
 TEST(ArchSetupFile, NewerDefaultSetupAtStartIsSilentAndLeavesANewSetup) {

@@ -9,6 +9,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sstream>
@@ -287,6 +291,113 @@ TEST_F(Engine, TheSetupFileCarriesTheSweepPortsAndResultsAndADamagedOneChangesNo
     // Cancelled save dialogs write nothing and are no failure.
     ui.savePath.clear();
     EXPECT_TRUE(engine->SaveSetup().ok);
+}
+
+// Files no setup could have written are refused naming the file, and leave the engine's
+// settings and results as they were: what is not a regular file (read as it stands, a FIFO
+// without blocking), damage, values outside what a setup holds, and a saved file cut short.
+TEST_F(Engine, AHostileSetupFileIsRefusedNamingItAndChangesNothing) {
+    Start(CavityConfig(2.45e9, 3000));
+    double fs = 0, q = 0;
+    Measure(2.45e9, 3000, 10, 301, fs, q);
+    const auto saved = store.Dir() / "saved.cav";
+    ui.savePath = saved.string();
+    ASSERT_TRUE(engine->SaveSetup().ok);
+    std::ifstream in(saved, std::ios::binary);
+    const std::string whole{std::istreambuf_iterator<char>(in), {}};
+    const std::string head = "VELLORAN CAVITY SETUP 1\n";
+    const std::string sweep =
+        "start 2e9\nstop 3e9\npower -10\nifbw 1000\npoints 201\nports 1 2\n";
+    std::filesystem::create_directory(store.Dir() / "folder.cav");
+    ASSERT_EQ(::mkfifo((store.Dir() / "pipe.cav").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::optional<std::string> text; // nullopt: a path made above, or /dev/zero
+        const char* says;
+    };
+    const Case cases[] = {
+        {"folder.cav", std::nullopt, "is a folder, not a file"},
+        {"pipe.cav", std::nullopt, "is a named pipe, not a file"},
+        {"/dev/zero", std::nullopt, "is a device, not a file"},
+        {"empty.cav", "", "is empty"},
+        {"header.cav", head, "has no \"start\" record"},
+        {"nan.cav", head + "start nan\nstop 3e9\n", "line 2"},
+        {"inf.cav", head + sweep + "fs inf\nq 100\n", "line 8"},
+        {"junk.cav", head + sweep + "junk 12\n", "line 8"},
+        {"twice.cav", head + sweep + "points 301\n", "line 8"},
+        {"stop.cav", head + "start 2e9\nstop 1e308\npower -10\nifbw 1000\npoints 201\nports 1 2\n",
+         "1 THz"},
+        {"ports.cav", head + "start 2e9\nstop 3e9\npower -10\nifbw 1000\npoints 201\nports 1 2147483647\n",
+         "from 1 to 64"},
+        {"power.cav", head + "start 2e9\nstop 3e9\npower 1e300\nifbw 1000\npoints 201\nports 1 2\n",
+         "dBm"},
+        {"fs.cav", head + sweep + "fs -5\nq 100\n", "line 8"},
+        {"q.cav", head + sweep + "fs 2.4e9\nq -1\n", "line 9"},
+        {"pair.cav", head + sweep + "fs 2.4e9\n", "come as a pair"},
+        {"cut.cav", whole.substr(0, whole.find("ports")), "has no \"ports\" record"},
+        {"long.cav", head + sweep + std::string(70000, '\n'), "more than 65536 bytes"},
+    };
+    const cavity::CavitySettings before = engine->Settings();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path =
+            c.name[0] == '/' ? std::filesystem::path(c.name)
+                             : (c.text ? File(c.name, *c.text) : store.Dir() / c.name);
+        const cavity::EngineResult r = engine->OpenSetupFile(path.string());
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find(path.string()), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+        EXPECT_EQ(engine->Settings().start, before.start);
+        EXPECT_EQ(engine->Settings().points, before.points);
+        EXPECT_EQ(engine->Results().fs, fs);
+    }
+    // The file saved whole still opens.
+    EXPECT_TRUE(engine->OpenSetupFile(saved.string()).ok);
+}
+
+// The resonator file is read the same way: nothing but a regular file of its size.
+TEST_F(Engine, AResonatorPathThatIsNoFileIsRefusedNamingIt) {
+    Start(CavityConfig(2.45e9, 3000));
+    std::filesystem::create_directory(store.Dir() / "folder.spdr");
+    ASSERT_EQ(::mkfifo((store.Dir() / "pipe.spdr").c_str(), 0600), 0);
+    const auto huge = File("huge.spdr", "VELLORAN SPDR 1\n" + std::string(1100000, '#'));
+    for (const std::filesystem::path& path :
+         {store.Dir() / "folder.spdr", store.Dir() / "pipe.spdr", std::filesystem::path("/dev/zero"),
+          huge}) {
+        SCOPED_TRACE(path);
+        double er = -1, ei = -1;
+        const auto r = engine->CalculateSPDR(1e-3, 5e9, 1e4, 4.9e9, 9e3, path.string(), er, ei);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find("The resonator file could not be opened: " + path.string()),
+                  std::string::npos)
+            << r.error;
+        EXPECT_EQ(er, -1);
+        EXPECT_FALSE(engine->Results().calculated);
+    }
+}
+
+// Cavity perturbation holds for a sample that lowers the resonance and its Q; the other way
+// round it would answer e' below 1 or negative losses, so it answers why not instead.
+TEST_F(Engine, ASTMRefusesALoadedResonanceOrQAboveTheEmptyOne) {
+    Start(CavityConfig(2.45e9, 3000));
+    struct Case {
+        double fc, qc, fs, qs;
+        const char* says;
+    };
+    for (const Case c : {Case{2.45e9, 3000, 2.46e9, 2500, "loaded resonance lies above"},
+                         Case{2.45e9, 3000, 2.40e9, 3100, "loaded Q lies above"}}) {
+        double er = -1, ei = -1;
+        const auto r = engine->CalculateASTM(2e-5, c.fc, c.qc, 4e-8, c.fs, c.qs, er, ei);
+        EXPECT_TRUE(r.invalidArgument) << c.says;
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+        EXPECT_EQ(er, -1);
+        EXPECT_FALSE(engine->Results().calculated);
+    }
+    // The same resonance and Q loaded and empty: a sample of air.
+    double er = 0, ei = 0;
+    ASSERT_TRUE(engine->CalculateASTM(2e-5, 2.45e9, 3000, 4e-8, 2.45e9, 3000, er, ei).ok);
+    EXPECT_EQ(er, 1.0);
+    EXPECT_EQ(ei, 0.0);
 }
 
 TEST_F(Engine, TheDataFileHoldsTheResultsAndEveryPointOfTheLastSweep) {

@@ -11,8 +11,10 @@
 #include "tests/platform/registry/TempDir.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <optional>
 #include <string>
 
@@ -260,6 +262,66 @@ TEST(UserStdsPage, ATableFileIsReadWhenChosen) {
     EXPECT_EQ(standard.m_tableValues[1].im, -2.5);
     EXPECT_EQ(standard.m_tableFreqs[1], 2e9);
     EXPECT_EQ(standard.m_strFile, good);
+}
+
+// A table file chosen on the page that cannot be the standard's table is refused naming the
+// file (and the line), and the page keeps the model and the table it had: what is no regular
+// file (a FIFO without blocking), a header alone, rows of NaN, infinity or a number beyond
+// single precision, junk rows and a row cut short.
+TEST(UserStdsPage, AHostileTableFileIsRefusedNamingItAndChangesNothing) {
+    TempDir dir;
+    const std::string good = (dir.path() / "good.prn").string();
+    std::ofstream(good) << "Freq e' e''\n1e9 20 2\n2e9 19 2.5\n";
+    std::filesystem::create_directory(dir.path() / "folder.prn");
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.prn").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        const char* text; // null: made above
+        std::string says; // after the file's name
+    };
+    const Case cases[] = {
+        {"folder.prn", nullptr, "' could not be opened."},
+        {"pipe.prn", nullptr, "' could not be opened."},
+        {"empty.prn", "", "'"},
+        {"header.prn", "Freq e' e''\n\n", "' holds no rows of frequency, e' and e'' (it ends at line 2)."},
+        {"nan.prn", "Freq e' e''\n1e9 20 2\n2e9 nan 2.5\n",
+         "' is damaged at line 3: a value is not a finite number."},
+        {"inf.prn", "Freq e' e''\n1e9 inf 2\n", "' is damaged at line 2: a value is not a finite number."},
+        {"huge.prn", "Freq e' e''\n1e9 20 1e39\n",
+         "' is damaged at line 2: a value is not a finite number."},
+        {"junk.prn", "Freq e' e''\n1e9 20 2\nmeasured by hand\n",
+         "' is damaged at line 3: a row holds three numbers, frequency, e' and e''."},
+        {"cut.prn", "Freq e' e''\n1e9 20 2\n2e9 19",
+         "' is damaged at line 3: a row holds three numbers, frequency, e' and e''."},
+    };
+    probetest::ProbeOperator who;
+    CUserStandard standard;
+    probe::UserStdsPage page;
+    page.standards[0] = &standard;
+    page.models[0] = 3;
+    page.OnModelChange(0, 3, [&](std::string& out) {
+        out = good;
+        return true;
+    });
+    ASSERT_EQ(standard.m_tableFreqs.GetSize(), 2);
+    page.models[0] = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir.path() / c.name).string();
+        if (c.text)
+            std::ofstream(path, std::ios::binary) << c.text;
+        page.OnModelChange(0, 3, [&](std::string& out) {
+            out = path;
+            return true;
+        });
+        EXPECT_EQ(page.models[0], 1);
+        EXPECT_EQ(who.op.Messages().back().caption, "User defined standard");
+        const std::string text = who.op.Messages().back().text;
+        EXPECT_NE(text.find("'" + path + c.says), std::string::npos) << text;
+        EXPECT_EQ(standard.m_strFile, good);
+        ASSERT_EQ(standard.m_tableFreqs.GetSize(), 2);
+        EXPECT_EQ(standard.m_tableValues[1].re, 19.0);
+    }
 }
 
 TEST(ConfigureCal, FillsTheSheetAndAppliesIt) {

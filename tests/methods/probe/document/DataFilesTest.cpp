@@ -27,8 +27,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -245,6 +247,54 @@ TEST(VovurDataFiles, AFileWithoutColumnLineIsRefused) {
     EXPECT_EQ(d.who.Messages().back().text, "Improper file type.");
     EXPECT_EQ(d.who.Messages().back().caption, "Reading data file");
     EXPECT_EQ(d.doc.channels.GetChannelCount(), 1);
+}
+
+// A data file that cannot give every point it lists is refused naming the file and the line,
+// and no channel is made: what is no regular file, a column line alone, NaN and infinity, a
+// number beyond single precision, a line without numbers, a row cut short; never a point
+// made up from the row before.
+TEST(VovurDataFiles, AHostileDataFileIsRefusedNamingItAndMakesNoChannel) {
+    Doc d;
+    const std::string head = "frequency\te'\te''\r\n";
+    std::filesystem::create_directory(d.dir.path() / "folder.prn");
+    ASSERT_EQ(::mkfifo((d.dir.path() / "pipe.prn").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::optional<std::string> text; // nullopt: made above
+        std::string says;                // after the file's name
+    };
+    const Case cases[] = {
+        {"folder.prn", std::nullopt, " is a folder, not a file"},
+        {"pipe.prn", std::nullopt, " is a named pipe, not a file"},
+        {"header.prn", "Title: t\r\n" + head + "\r\n",
+         "' holds no points after its column line (line 2)."},
+        {"nan.prn", head + "1e9\t2.5\t0.1\r\n2e9\tnan\t0.1\r\n",
+         "' is damaged at line 3: a value is not a finite number."},
+        {"inf.prn", head + "1e9\tinf\t0.1\r\n", "' is damaged at line 2: a value is not a finite number."},
+        {"float.prn", head + "1e9\t2.5\t1e39\r\n",
+         "' is damaged at line 2: a value is not a finite number."},
+        {"huge.prn", head + "1e9\t2.5\t1e400\r\n",
+         "' is damaged at line 2: a point holds three numbers, frequency, e' and e''."},
+        {"junk.prn", head + "1e9\t2.5\t0.1\r\n-- end of run --\r\n",
+         "' is damaged at line 3: a point holds three numbers, frequency, e' and e''."},
+        {"cut.prn", head + "1e9\t2.5\t0.1\r\n2e9\t2.4",
+         "' is damaged at line 3: a point holds three numbers, frequency, e' and e''."},
+        {"sensitivity.prn", "frequency\te'\te''\tsensitivity\n1e9\t2.5\t0.1\n",
+         "' is damaged at line 2: a point holds four numbers, frequency, e', e'' and sensitivity."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = d.dir.path() / c.name;
+        if (c.text)
+            std::ofstream(file, std::ios::binary) << *c.text;
+        const std::size_t told = d.who.Messages().size();
+        EXPECT_FALSE(d.doc.ReadDataFile(file.string()));
+        ASSERT_EQ(d.who.Messages().size(), told + 1);
+        EXPECT_EQ(d.who.Messages().back().caption, "Reading data file");
+        const std::string text = d.who.Messages().back().text;
+        EXPECT_NE(text.find(file.string() + c.says), std::string::npos) << text;
+        EXPECT_EQ(d.doc.channels.GetChannelCount(), 1);
+    }
 }
 
 // "Save Data File..." to a .csv writes the channels' results for the results scope; the trace
