@@ -1,6 +1,7 @@
 #include "app/instrument/ui/InstrumentChooserDialog.h"
 
 #include "platform/operator/CallOperator.h"
+#include "platform/registry/InstrumentKey.h"
 #include "platform/ui/TextFit.h"
 
 #include <QDialogButtonBox>
@@ -86,7 +87,18 @@ std::optional<InstrumentChoice> ChooseInstrument(QWidget* parent,
             "No analyzer could be used, and choosing one needs the operator.")) {
         return std::nullopt;
     }
-    InstrumentChooserDialog dialog(ListInstrumentModules(store), clsid, address, parent);
+    // Select Instrument empties the document's choice before asking; the module in use is then
+    // the one the suite's last connection stored, and OK without a new pick keeps it.
+    std::string current = clsid;
+    if (current.empty()) {
+        namespace reg = velloran::registry;
+        std::string stored;
+        if (store.getString(reg::kInstrumentKey, reg::instrument::kInstrumentClsid, stored) ==
+            reg::Status::Ok) {
+            current = stored;
+        }
+    }
+    InstrumentChooserDialog dialog(ListInstrumentModules(store), current, address, parent);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
