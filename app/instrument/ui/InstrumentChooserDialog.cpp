@@ -23,6 +23,11 @@ constexpr const char* kLongAddress = "TCPIP0::192.168.100.200::hislip0,4880::INS
 constexpr int kEditPadding = 16;
 } // namespace
 
+const char* const kNoModulesHint =
+    "No network analyzer module is registered. Register the suite's modules with "
+    "velloran-regsvr, for example \"velloran-regsvr /usr/lib/velloran/modules/*.so\" for the "
+    "installed suite, then choose Select Instrument again.";
+
 InstrumentChooserDialog::InstrumentChooserDialog(std::vector<InstrumentModule> modules,
                                                  const std::string& clsid,
                                                  const std::string& address, QWidget* parent)
@@ -35,6 +40,12 @@ InstrumentChooserDialog::InstrumentChooserDialog(std::vector<InstrumentModule> m
         list_->addItem(QString::fromStdString(m.description));
     }
     layout->addWidget(list_);
+    if (modules_.empty()) {
+        // A first start before any registration: say how to get past it.
+        empty_ = new QLabel(QString::fromLatin1(kNoModulesHint), this);
+        empty_->setWordWrap(true);
+        layout->addWidget(empty_);
+    }
     auto* form = new QFormLayout();
     address_ = new QLineEdit(QString::fromStdString(address), this);
     address_->setPlaceholderText(QStringLiteral("TCPIP0::host::5025::SOCKET"));

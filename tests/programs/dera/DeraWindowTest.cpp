@@ -56,6 +56,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -234,6 +235,32 @@ TEST_F(DeraWindow, SelectInstrumentPreselectsTheModuleInUse) {
         EXPECT_EQ(selected.toStdString(), info.clsidDescription);
         EXPECT_EQ(address.toStdString(), "TCPIP0::10.0.0.7::5025::SOCKET");
     }
+}
+
+// On a first start nothing is registered yet: the chooser says how to register the modules.
+TEST_F(DeraWindow, SelectInstrumentWithoutModulesSaysWhatToDo) {
+    QString hint;
+    int rows = -1;
+    bool ok = true;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        auto* dialog = dynamic_cast<instrumentui::InstrumentChooserDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        rows = dialog->Modules()->count();
+        if (dialog->NoModulesHint() && dialog->NoModulesHint()->isVisible())
+            hint = dialog->NoModulesHint()->text();
+        dialog->Address()->setText(QStringLiteral("TCPIP0::10.0.0.7::5025::SOCKET"));
+        ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
+        dialog->reject();
+    });
+    QAction* select = nullptr;
+    for (int popup = 0; popup < app->Frame().menuBar()->actions().size() && !select; ++popup)
+        select = Entry(popup, id::kSelectInstrument);
+    ASSERT_NE(select, nullptr);
+    select->trigger();
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(hint.toStdString(), instrumentui::kNoModulesHint);
+    EXPECT_NE(hint.indexOf(QStringLiteral("velloran-regsvr")), -1);
+    EXPECT_FALSE(ok);
 }
 
 TEST_F(DeraWindow, MeasurementFromTheMenuShowsTeAndTmTraces) {
