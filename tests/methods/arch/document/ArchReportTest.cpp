@@ -69,6 +69,7 @@ TEST(ArchReport, PdfShowsTheTableAndTeTmColumns) {
     DocumentFixture f;
     CArch& arch = *f.doc->channels.GetActiveChannel();
     f.doc->channels.SetChannelFrequencies(arch, {8e9, 9e9, 10e9});
+    arch.m_ifBandwidth = 1000; // set, so the row is printed without an analyzer
     CMyTrace record(CMyTrace::kDataCaptionId);
     record.eArray.Add(CComplex{-1.25, -3.5});
     record.eArray.Add(CComplex{-2.25, -4.5});
@@ -94,7 +95,7 @@ TEST(ArchReport, PdfShowsTheTableAndTeTmColumns) {
         pclose(p);
     }
     for (const char* expected : {"Equipment and Settings", "Number of Points", "IFBW",
-                                 "8.00 GHz ~ 10.00 GHz", "Measurement Data Table", "TE", "TM",
+                                 "1000 Hz", "8.00 GHz ~ 10.00 GHz", "Measurement Data Table", "TE", "TM",
                                  "-6.750000", "-7.125000"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
