@@ -1,9 +1,9 @@
 #include "methods/arch/document/ArchReport.h"
 
+#include "instruments/core/AnalyzerLevels.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchDocument.h"
 #include "methods/arch/document/DeraIdentity.h"
-#include "instruments/core/AnalyzerLevels.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
 #include "platform/text/Printf.h"
