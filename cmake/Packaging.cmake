@@ -21,18 +21,20 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 # Debian shows the long description as written: lines of at most 80 characters.
 set(CPACK_PACKAGE_DESCRIPTION
     "Velloran drives vector network analyzers and computes permittivity and\n\
-permeability of materials from S-parameters: the transmission-line application,\n\
-the resonant-cavity application with its measurement engine, the suite\n\
+permeability of materials from S-parameters: the transmission-line application\n\
+(Vudo), the coaxial-probe application (Vovur) with vovur-files, which writes a\n\
+measurement's files from its setup file, the arch reflectivity application\n\
+(Dera), the resonant-cavity application with its measurement engine, the suite\n\
 launcher, the instrument modules and the split-cylinder resonator solvers.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Corvane <support@corvane.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link are found by dpkg-shlibdeps; the installer of updates
-# asks for rights through pkexec, and the PDF reports embed the Liberation fonts when they are
-# installed.
+# asks for rights through pkexec, the PDF reports embed the Liberation fonts when they are
+# installed, and the word-processor report is joined by LibreOffice's writer run headless.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, fonts-liberation, libreoffice-writer-nogui")
 set(CPACK_DEBIAN_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}.deb)
 set(CPACK_STRIP_FILES ON)
 # The maintainer scripts reload the udev rules the package installs (usbcal/CMakeLists.txt).

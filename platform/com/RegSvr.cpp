@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
             unregister = true;
         else if (std::strcmp(argv[i], "-s") == 0)
             silent = true;
+        else if (argc == 2 && velloran::process::AnswerHelpOrVersion(std::cout, "velloran-regsvr",
+                                                                     argv[i], kUsage))
+            return 0;
         else if (argv[i][0] == '-') // never loaded as a library: "--help" is no module
             return velloran::process::RefuseArgument(std::cerr, "velloran-regsvr", argv[i], kUsage);
         else

@@ -12,4 +12,25 @@ int RefuseArgument(std::ostream& err, std::string_view program, std::string_view
     return kUsageStatus;
 }
 
+std::optional<int> AnswerHelpOrVersion(std::ostream& out, std::string_view program,
+                                       std::string_view argument, std::string_view usage) {
+    if (argument == "--help") {
+        out << usage;
+        if (!usage.empty() && usage.back() != '\n')
+            out << '\n';
+        out.flush();
+        return 0;
+    }
+    if (argument == "--version") {
+        out << program << ' ' << SuiteVersion() << '\n';
+        out.flush();
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::string_view SuiteVersion() {
+    return VELLORAN_SUITE_VERSION;
+}
+
 } // namespace velloran::process

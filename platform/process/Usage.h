@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string_view>
 
 namespace velloran::process {
@@ -12,5 +13,14 @@ inline constexpr int kUsageStatus = 2;
 // kUsageStatus for the program to end with.
 int RefuseArgument(std::ostream& err, std::string_view program, std::string_view argument,
                    std::string_view usage);
+
+// "--help" (the usage) and "--version" (the program's name and the suite's version), the two
+// questions a desktop user asks every program: answered on `out`, which is standard output,
+// with status 0. Nothing for any other argument.
+std::optional<int> AnswerHelpOrVersion(std::ostream& out, std::string_view program,
+                                       std::string_view argument, std::string_view usage);
+
+// The suite's version, "0.1.0".
+std::string_view SuiteVersion();
 
 } // namespace velloran::process

@@ -19,8 +19,21 @@ QStringList QtFilters(const std::string& filter) {
         if (patterns.isEmpty()) {
             patterns << QStringLiteral("*");
         }
-        result << QString::fromStdString(entry.name) + QStringLiteral(" (") +
-                      patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+        // A name that already shows its patterns ("PRN Files (*.prn)") shows them once; Qt
+        // matches by the last parentheses, so they must be the patterns it is to use.
+        QString name = QString::fromStdString(entry.name);
+        QStringList given;
+        for (const std::string& pattern : entry.patterns) {
+            given << QString::fromStdString(pattern);
+        }
+        for (const QString& shown : {given.join(QLatin1Char(';')), given.join(QLatin1Char(' '))}) {
+            const QString tail = QStringLiteral(" (") + shown + QLatin1Char(')');
+            if (!given.isEmpty() && name.endsWith(tail)) {
+                name.chop(tail.size());
+                break;
+            }
+        }
+        result << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return result;
 }

@@ -70,10 +70,15 @@ int main(int argc, char** argv) {
         // A switch is one of the names above; anything else after a slash is a path.
         else if (!a.startsWith(QLatin1Char('-')) && file.empty())
             file = a.trimmed().toStdString(); // blanks only count as no file
-        else if (!a.trimmed().isEmpty())
-            return velloran::process::RefuseArgument(
-                std::cerr, "cavity", a.toStdString(),
-                "usage: cavity [-Embedding | -Automation | -Regserver | -Unregserver] [file.cav]");
+        else if (!a.trimmed().isEmpty()) {
+            const char* const usage =
+                "usage: cavity [-Embedding | -Automation | -Regserver | -Unregserver] [file.cav]";
+            if (arguments.size() == 2)
+                if (const auto answered = velloran::process::AnswerHelpOrVersion(
+                        std::cout, "cavity", a.toStdString(), usage))
+                    return *answered;
+            return velloran::process::RefuseArgument(std::cerr, "cavity", a.toStdString(), usage);
+        }
     }
     cavity::StartupLock lock(cavity::kStartupMutex);
     lock.Acquire();

@@ -6,10 +6,14 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-    if (argc > 1)
-        return velloran::process::RefuseArgument(
-            std::cerr, "freqseek", argv[1],
-            "usage: freqseek\n  reads FreqseekInput.dat and writes FreqseekOutput.dat in the "
-            "current folder");
+    const char* const usage = "usage: freqseek\n  reads FreqseekInput.dat and writes "
+                              "FreqseekOutput.dat in the current folder";
+    if (argc > 1) {
+        if (argc == 2)
+            if (const auto answered =
+                    velloran::process::AnswerHelpOrVersion(std::cout, "freqseek", argv[1], usage))
+                return *answered;
+        return velloran::process::RefuseArgument(std::cerr, "freqseek", argv[1], usage);
+    }
     return runFreqseek(std::cout, std::cerr);
 }

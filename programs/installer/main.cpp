@@ -22,11 +22,16 @@ bool Set(const char* name) {
 
 int main(int argc, char** argv) {
     // It takes no arguments; one given is refused before anything is checked or asked.
-    if (argc > 1)
-        return velloran::process::RefuseArgument(
-            std::cerr, "velloran-setup", argv[1],
-            "usage: velloran-setup\n  checks what the suite needs, asks, then installs its package "
-            "from the medium's Install folder");
+    const char* const usage =
+        "usage: velloran-setup\n  checks what the suite needs, asks, then installs its package "
+        "from the medium's Install folder";
+    if (argc > 1) {
+        if (argc == 2)
+            if (const auto answered = velloran::process::AnswerHelpOrVersion(
+                    std::cout, "velloran-setup", argv[1], usage))
+                return *answered;
+        return velloran::process::RefuseArgument(std::cerr, "velloran-setup", argv[1], usage);
+    }
     // Qt ends the process with an abort when it finds no display; its questions need one.
     if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM")) {
         std::fprintf(stderr,

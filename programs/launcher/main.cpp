@@ -15,10 +15,16 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     // Qt has taken its own options by now; the launcher takes none.
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1)
-        return velloran::process::RefuseArgument(
-            std::cerr, "hubrane", arguments[1].toStdString(),
-            "usage: hubrane\n  offers the installed measurement methods and starts the chosen one");
+    const char* const usage =
+        "usage: hubrane\n  offers the installed measurement methods and starts the chosen one";
+    if (arguments.size() > 1) {
+        if (arguments.size() == 2)
+            if (const auto answered = velloran::process::AnswerHelpOrVersion(
+                    std::cout, "hubrane", arguments[1].toStdString(), usage))
+                return *answered;
+        return velloran::process::RefuseArgument(std::cerr, "hubrane", arguments[1].toStdString(),
+                                                 usage);
+    }
     velloran::ui::RegistryProfile profile(velloran::registry::Profile(
         std::string(velloran::registry::kSuiteRoot), velloran::launcher::kProgramKey));
     velloran::launcher::MethodChoice choice(profile, velloran::process::ProgramFolder());

@@ -6,10 +6,14 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-    if (argc > 1)
-        return velloran::process::RefuseArgument(
-            std::cerr, "moderun", argv[1],
-            "usage: moderun\n  reads ModerunInput.dat and writes ModerunOutput.dat in the "
-            "current folder");
+    const char* const usage = "usage: moderun\n  reads ModerunInput.dat and writes "
+                              "ModerunOutput.dat in the current folder";
+    if (argc > 1) {
+        if (argc == 2)
+            if (const auto answered =
+                    velloran::process::AnswerHelpOrVersion(std::cout, "moderun", argv[1], usage))
+                return *answered;
+        return velloran::process::RefuseArgument(std::cerr, "moderun", argv[1], usage);
+    }
     return runModerun(std::cout, std::cerr);
 }

@@ -8,6 +8,7 @@
 #include "app/setupfile/ChartDocumentArchive.h"
 #include "app/setupfile/SetupFiles.h"
 #include "chart/document/ChartDocument.h"
+#include "platform/process/Usage.h"
 #include "platform/registry/Profile.h"
 #include "platform/registry/Store.h"
 #include "platform/ui/core/RegistryProfile.h"
@@ -20,9 +21,15 @@
 #include <unistd.h>
 
 int main(int argc, char** argv) {
+    const char* const usage = "usage: velloran-files <setup file> <folder>";
+    if (argc == 2) {
+        if (const auto answered =
+                velloran::process::AnswerHelpOrVersion(std::cout, "velloran-files", argv[1], usage))
+            return *answered;
+    }
     if (argc != 3) {
-        std::cerr << "usage: velloran-files <setup file> <folder>\n";
-        return 2;
+        std::cerr << usage << "\n";
+        return velloran::process::kUsageStatus;
     }
     namespace fs = std::filesystem;
     namespace reg = velloran::registry;

@@ -7,6 +7,7 @@
 #include "methods/probe/document/VovurDoc.h"
 #include "methods/probe/document/VovurSetupFile.h"
 #include "platform/operator/HeadlessOperator.h"
+#include "platform/process/Usage.h"
 #include "platform/registry/Profile.h"
 #include "platform/registry/Store.h"
 #include "platform/ui/core/RegistryProfile.h"
@@ -41,9 +42,15 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    const char* const usage = "usage: vovur-files <setup file> <folder>";
+    if (argc == 2) {
+        if (const auto answered =
+                velloran::process::AnswerHelpOrVersion(std::cout, "vovur-files", argv[1], usage))
+            return *answered;
+    }
     if (argc != 3) {
-        std::cerr << "usage: vovur-files <setup file> <folder>\n";
-        return 2;
+        std::cerr << usage << "\n";
+        return velloran::process::kUsageStatus;
     }
     namespace fs = std::filesystem;
     namespace reg = velloran::registry;

@@ -166,6 +166,12 @@ int main(int argc, char** argv) {
                 std::printf("%s", helpText().c_str());
                 return 0;
             }
+            if (option == "--version") {
+                if (argc != 2)
+                    throw UsageError(option);
+                std::fflush(stdout);
+                return *velloran::process::AnswerHelpOrVersion(std::cout, "vna-sim", option, "");
+            }
             if (option.rfind("--", 0) != 0)
                 throw UsageError(option);
             if (i + 1 >= argc && !knownOption(config, option))

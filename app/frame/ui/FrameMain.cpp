@@ -55,9 +55,14 @@ int RunFrameMain(int argc, char** argv, const FrameIdentity& identity, const Mak
         } else if (!a.isEmpty()) {
             // Neither a switch of ours nor the one setup file: never taken for a file name.
             const std::string program = QCoreApplication::applicationName().toStdString();
-            return velloran::process::RefuseArgument(
-                std::cerr, program, arguments[i].toStdString(),
-                "usage: " + program + " [-Embedding | -Automation] [setup file]");
+            const std::string usage =
+                "usage: " + program + " [-Embedding | -Automation] [setup file]";
+            if (arguments.size() == 2)
+                if (const auto answered = velloran::process::AnswerHelpOrVersion(
+                        std::cout, program, arguments[i].toStdString(), usage))
+                    return *answered;
+            return velloran::process::RefuseArgument(std::cerr, program, arguments[i].toStdString(),
+                                                     usage);
         }
     }
     velloran::registry::Store store = velloran::registry::Store::user();

@@ -1,6 +1,7 @@
 #include "app/instrument/ui/InstrumentChooserDialog.h"
 
 #include "platform/operator/CallOperator.h"
+#include "platform/registry/InstrumentKey.h"
 #include "platform/ui/TextFit.h"
 
 #include <QDialogButtonBox>
@@ -22,6 +23,11 @@ constexpr const char* kLongAddress = "TCPIP0::192.168.100.200::hislip0,4880::INS
 constexpr int kEditPadding = 16;
 } // namespace
 
+const char* const kNoModulesHint =
+    "No network analyzer module is registered. Register the suite's modules with "
+    "velloran-regsvr, for example \"velloran-regsvr /usr/lib/velloran/modules/*.so\" for the "
+    "installed suite, then choose Select Instrument again.";
+
 InstrumentChooserDialog::InstrumentChooserDialog(std::vector<InstrumentModule> modules,
                                                  const std::string& clsid,
                                                  const std::string& address, QWidget* parent)
@@ -34,6 +40,12 @@ InstrumentChooserDialog::InstrumentChooserDialog(std::vector<InstrumentModule> m
         list_->addItem(QString::fromStdString(m.description));
     }
     layout->addWidget(list_);
+    if (modules_.empty()) {
+        // A first start before any registration: say how to get past it.
+        empty_ = new QLabel(QString::fromLatin1(kNoModulesHint), this);
+        empty_->setWordWrap(true);
+        layout->addWidget(empty_);
+    }
     auto* form = new QFormLayout();
     address_ = new QLineEdit(QString::fromStdString(address), this);
     address_->setPlaceholderText(QStringLiteral("TCPIP0::host::5025::SOCKET"));
@@ -86,7 +98,18 @@ std::optional<InstrumentChoice> ChooseInstrument(QWidget* parent,
             "No analyzer could be used, and choosing one needs the operator.")) {
         return std::nullopt;
     }
-    InstrumentChooserDialog dialog(ListInstrumentModules(store), clsid, address, parent);
+    // Select Instrument empties the document's choice before asking; the module in use is then
+    // the one the suite's last connection stored, and OK without a new pick keeps it.
+    std::string current = clsid;
+    if (current.empty()) {
+        namespace reg = velloran::registry;
+        std::string stored;
+        if (store.getString(reg::kInstrumentKey, reg::instrument::kInstrumentClsid, stored) ==
+            reg::Status::Ok) {
+            current = stored;
+        }
+    }
+    InstrumentChooserDialog dialog(ListInstrumentModules(store), current, address, parent);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }

@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 
 namespace instrumentui {
+
+// What the chooser says when no module is registered.
+extern const char* const kNoModulesHint;
 
 class InstrumentChooserDialog : public QDialog {
 public:
@@ -27,12 +31,15 @@ public:
 
     QListWidget* Modules() const { return list_; }
     QLineEdit* Address() const { return address_; }
+    // The hint shown when no module is registered; null otherwise.
+    QLabel* NoModulesHint() const { return empty_; }
 
 private:
     void UpdateOk();
 
     std::vector<InstrumentModule> modules_;
     QListWidget* list_ = nullptr;
+    QLabel* empty_ = nullptr;
     QLineEdit* address_ = nullptr;
     QPushButton* ok_ = nullptr;
 };

@@ -160,6 +160,12 @@ CReportGenDlg::CReportGenDlg(const std::string& title, CReportSettings* settings
     pathRow->addWidget(path_);
     pathRow->addWidget(browseReport_);
     files->addRow(QStringLiteral("Report Path"), pathRow);
+    // Neither file type says how it is made; the word-processor one needs the office program.
+    auto* typesHint = new QLabel(
+        QStringLiteral("PDF: written directly. HTML (by channel): the word-processor report, "
+                       "pages filled from the method's template and joined by LibreOffice."));
+    typesHint->setWordWrap(true);
+    files->addRow(QString(), typesHint);
     units_ = new QComboBox;
     for (const char* unit : ReportOptions::kUnits) {
         units_->addItem(QString::fromLatin1(unit));

@@ -1,5 +1,6 @@
 #include "methods/arch/document/ArchReport.h"
 
+#include "instruments/core/AnalyzerLevels.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchDocument.h"
 #include "methods/arch/document/DeraIdentity.h"
@@ -19,15 +20,24 @@ void FillEquipmentTable(const CArchDoc& doc, int channel, std::vector<std::strin
     if (arch == nullptr)
         return;
     // Each channel names its own analyzer: channels may have been measured on different ones.
-    names = {"Instrument", "Frequency", "Number of Points", "Power", "IFBW",
-             "Corvane Q7360R Software"};
+    names = {"Instrument", "Frequency", "Number of Points"};
     values = {arch->InstrumentId(),
               Sprintf("%.2f %s ~ %.2f %s", arch->m_startFrequency, arch->m_startUnit,
                       arch->m_stopFrequency, arch->m_stopUnit),
-              Sprintf("%d", arch->m_numPoints),
-              Sprintf("%.2f dBm", arch->m_sourcePower),
-              Sprintf("%d Hz", static_cast<int>(arch->m_ifBandwidth)),
-              std::string(dera::kAppTitle) + " " + (dera::kVersionText + 8)};
+              Sprintf("%d", arch->m_numPoints)};
+    // The analyzer's own power and bandwidth; the channel's -100 dBm and -1 Hz only mean
+    // "keep the analyzer's", so without a reading or a setting the row is left out.
+    const AnalyzerLevels read = ReadAnalyzerLevels(arch->GetInstrument());
+    if (const auto power = ReportedPower(read, arch->m_sourcePower)) {
+        names.push_back("Power");
+        values.push_back(Sprintf("%.2f dBm", *power));
+    }
+    if (const auto ifbw = ReportedIfBandwidth(read, arch->m_ifBandwidth)) {
+        names.push_back("IFBW");
+        values.push_back(Sprintf("%d Hz", static_cast<int>(*ifbw)));
+    }
+    names.push_back("Corvane Q7360R Software");
+    values.push_back(std::string(dera::kAppTitle) + " " + (dera::kVersionText + 8));
 }
 
 void FillReportTables(const CArchDoc& doc, CChannelReportData& record) {

@@ -190,8 +190,14 @@ TEST(IdleDriverTest, RunsOnceWhenTheLoopIsIdleAndTimersFire) {
 }
 
 TEST(QtFileChooserTest, FiltersBecomeQtNameFilters) {
+    // Each type shows its patterns once, as Qt is to match them ("*.*" is every file here).
     EXPECT_EQ(QtFilters("PRN Files (*.prn)|*.prn|All Files (*.*)|*.*||"),
-              (QStringList{"PRN Files (*.prn) (*.prn)", "All Files (*.*) (*)"}));
+              (QStringList{"PRN Files (*.prn)", "All Files (*)"}));
+    EXPECT_EQ(QtFilters("PDF (*.pdf)|*.pdf|HTML (*.html)|*.html||"),
+              (QStringList{"PDF (*.pdf)", "HTML (*.html)"}));
+    EXPECT_EQ(QtFilters("Touchstone (*.s1p;*.s2p)|*.s1p;*.s2p||"),
+              (QStringList{"Touchstone (*.s1p *.s2p)"}));
+    EXPECT_EQ(QtFilters("Setup Files|*.tst||"), (QStringList{"Setup Files (*.tst)"}));
     EXPECT_EQ(QtFilters("s2p (*.s2p)"), (QStringList{"s2p (*.s2p) (*)"}));
     EXPECT_TRUE(QtFilters("").isEmpty());
 }
@@ -241,11 +247,11 @@ TEST(QtFileChooserTest, SaveDialogStartsWithTheRequestedFileType) {
         QString chosen;
     };
     const Case cases[] = {
-        {1, -1, QStringLiteral("CSV Files (*.csv) (*.csv)"), base + ".csv"},
-        {0, -1, QStringLiteral("PRN Files (*.prn) (*.prn)"), base + ".prn"},
-        {7, -1, QStringLiteral("PRN Files (*.prn) (*.prn)"), base + ".prn"},
-        {0, 1, QStringLiteral("PRN Files (*.prn) (*.prn)"), base + ".csv"},
-        {1, 2, QStringLiteral("CSV Files (*.csv) (*.csv)"), base + ".prn"},
+        {1, -1, QStringLiteral("CSV Files (*.csv)"), base + ".csv"},
+        {0, -1, QStringLiteral("PRN Files (*.prn)"), base + ".prn"},
+        {7, -1, QStringLiteral("PRN Files (*.prn)"), base + ".prn"},
+        {0, 1, QStringLiteral("PRN Files (*.prn)"), base + ".csv"},
+        {1, 2, QStringLiteral("CSV Files (*.csv)"), base + ".prn"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.initialFilter * 10 + c.picked);

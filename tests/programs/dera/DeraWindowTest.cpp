@@ -8,6 +8,7 @@
 
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/MeasurementsTreeDialog.h"
+#include "app/instrument/ui/InstrumentChooserDialog.h"
 #include "app/setupfile/FormatRecord.h"
 #include "app/setupfile/SettingsRecord.h"
 #include "app/tracedata/ui/ShowDataDlg.h"
@@ -25,12 +26,16 @@
 #include "chart/view/NewView.h"
 #include "chart/viewmenu/ChartContextMenu.h"
 #include "methods/arch/document/ArchDataSets.h"
+#include "methods/arch/document/ArchReport.h"
 #include "methods/arch/document/DeraCommandIds.h"
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
 #include "model/archive/Archive.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
+#include "instruments/core/KnownModules.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/registry/InstrumentKey.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
@@ -51,6 +56,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -182,6 +188,81 @@ TEST_F(DeraWindow, MenusCarryTheApplicationsOwnCommands) {
     EXPECT_EQ(chart->GetTrace(0)->GetPlotFormat(), 1);
 }
 
+// "Select Instrument..." offers the module in use, not the first one registered: OK without a
+// new pick must not move the suite to another analyzer family.
+TEST_F(DeraWindow, SelectInstrumentPreselectsTheModuleInUse) {
+    namespace inst = velloran::instruments;
+    namespace reg = velloran::registry;
+    std::vector<inst::MeasModuleInfo> infos{inst::TrekmodModuleInfo(), inst::DalqmodModuleInfo(),
+                                            inst::OsselmodModuleInfo()};
+    for (const inst::MeasModuleInfo& info : infos) {
+        velloran::com::ClassInfo c;
+        c.clsid = info.clsid;
+        c.description = info.clsidDescription;
+        c.categories = {{inst::kNetworkAnalyzerCategory, inst::kNetworkAnalyzerCategoryName}};
+        ASSERT_EQ(velloran::com::registerClass(*store, c, "/nonexistent/Module.so"),
+                  velloran::com::S_OK);
+    }
+    const std::string key(reg::kInstrumentKey);
+    for (const inst::MeasModuleInfo& info : infos) {
+        SCOPED_TRACE(info.clsidDescription);
+        store->createKey(key);
+        store->setString(key, reg::instrument::kInstrumentClsid,
+                         velloran::com::toString(info.clsid));
+        store->setString(key, reg::instrument::kInstrumentAddress, "TCPIP0::10.0.0.7::5025::SOCKET");
+        // A new start, which reads the stored choice.
+        app.reset();
+        app = std::make_unique<dera::DeraApp>(*profile, *store);
+        app->Show(false);
+        Wait(200);
+        QString selected, address;
+        int rows = 0;
+        velloran::ui::test::WhenModal([&](QWidget* modal) {
+            auto* dialog = dynamic_cast<instrumentui::InstrumentChooserDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            rows = dialog->Modules()->count();
+            if (dialog->Modules()->currentItem())
+                selected = dialog->Modules()->currentItem()->text();
+            address = dialog->Address()->text();
+            dialog->reject();
+        });
+        QAction* select = nullptr;
+        for (int popup = 0; popup < app->Frame().menuBar()->actions().size() && !select; ++popup)
+            select = Entry(popup, id::kSelectInstrument);
+        ASSERT_NE(select, nullptr);
+        select->trigger();
+        EXPECT_EQ(rows, 3);
+        EXPECT_EQ(selected.toStdString(), info.clsidDescription);
+        EXPECT_EQ(address.toStdString(), "TCPIP0::10.0.0.7::5025::SOCKET");
+    }
+}
+
+// On a first start nothing is registered yet: the chooser says how to register the modules.
+TEST_F(DeraWindow, SelectInstrumentWithoutModulesSaysWhatToDo) {
+    QString hint;
+    int rows = -1;
+    bool ok = true;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        auto* dialog = dynamic_cast<instrumentui::InstrumentChooserDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        rows = dialog->Modules()->count();
+        if (dialog->NoModulesHint() && dialog->NoModulesHint()->isVisible())
+            hint = dialog->NoModulesHint()->text();
+        dialog->Address()->setText(QStringLiteral("TCPIP0::10.0.0.7::5025::SOCKET"));
+        ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled();
+        dialog->reject();
+    });
+    QAction* select = nullptr;
+    for (int popup = 0; popup < app->Frame().menuBar()->actions().size() && !select; ++popup)
+        select = Entry(popup, id::kSelectInstrument);
+    ASSERT_NE(select, nullptr);
+    select->trigger();
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(hint.toStdString(), instrumentui::kNoModulesHint);
+    EXPECT_NE(hint.indexOf(QStringLiteral("velloran-regsvr")), -1);
+    EXPECT_FALSE(ok);
+}
+
 TEST_F(DeraWindow, MeasurementFromTheMenuShowsTeAndTmTraces) {
     trektest::TrekmodPeer peer(ArchAnalyzer());
     ASSERT_EQ(peer.opened, 0);
@@ -268,6 +349,25 @@ TEST_F(DeraWindow, MeasurementFromTheMenuShowsTeAndTmTraces) {
     EXPECT_EQ(result->GetData(CDataContainer::kPermittivityKey)->size(), measured.size());
     EXPECT_EQ((*result->GetData(CDataContainer::kPermittivityKey))[100].re, measured[100].re);
     EXPECT_EQ(peer.analyzerErrors(), std::vector<std::string>{});
+
+    // The report's rows are the analyzer's power and bandwidth, not the channel's "keep the
+    // analyzer's own" -100 dBm and -1 Hz.
+    arch.m_sourcePower = -100.0;
+    arch.m_ifBandwidth = -1.0;
+    peer.analyzer([](velloran::sim::Analyzer& a) {
+        a.state().power = -10;
+        a.state().ifBandwidth = 300;
+        return 0;
+    });
+    std::vector<std::string> names, values;
+    archreport::FillEquipmentTable(doc, 1, names, values);
+    const auto row = [&](const std::string& name) {
+        const auto it = std::find(names.begin(), names.end(), name);
+        return it == names.end() ? std::string("(none)")
+                                 : values[static_cast<std::size_t>(it - names.begin())];
+    };
+    EXPECT_EQ(row("Power"), "-10.00 dBm");
+    EXPECT_EQ(row("IFBW"), "300 Hz");
 }
 
 TEST_F(DeraWindow, TeAndTmSwitchFollowsTheChannel) {

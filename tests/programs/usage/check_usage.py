@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """Every program given an argument it does not take says so, shows how it is called and ends
-with status 2, without opening a window, reading an input file or writing anything.
+with status 2, without opening a window, reading an input file or writing anything. Asked
+--help or --version it answers on standard output and ends with 0, as desktop programs do.
 
     check_usage.py NAME=PROGRAM ...
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
 
-BAD = [["--help"], ["-x"], ["--version"]]
+BAD = [["-x"], ["--helpme"], ["--version", "--help"]]
 # Programs that take one setup file refuse a second.
 TWO_FILES = {"vudo", "cavity"}
 # Programs whose --help prints their usage and flags on standard output and ends with 0.
 HELP = {"vna-sim": ["--socket-port", "--vxi11-port", "--fixture probe", "--help"]}
+# What --version prints: the program's name and the suite's three-number version.
+VERSION = re.compile(r"^(\S+) \d+\.\d+\.\d+\n$")
 # Further refusals of one program: its flags that need a value, given none, and words that
 # are no flag at all (velloran-regsvr would load "--help" as a module).
 EXTRA = {
@@ -23,9 +27,11 @@ EXTRA = {
 
 
 def run(path, args, work):
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=work,
                XDG_CONFIG_HOME=os.path.join(work, "config"),
-               XDG_RUNTIME_DIR=work, TamrixIgnoreDefault="YES")
+               XDG_RUNTIME_DIR=runtime, TamrixIgnoreDefault="YES")
     # A program that ignored the argument would open its window (or serve) and wait there.
     return subprocess.run([path] + args, cwd=work, env=env, capture_output=True, text=True,
                           timeout=20, stdin=subprocess.DEVNULL)
@@ -35,7 +41,7 @@ def main():
     programs = dict(a.split("=", 1) for a in sys.argv[1:])
     failures = []
     for name, path in sorted(programs.items()):
-        cases = [c for c in BAD if not (name in HELP and c == ["--help"])]
+        cases = list(BAD)
         if name in TWO_FILES:
             cases.append(["one.tst", "two.tst"])
         cases += EXTRA.get(name, [])
@@ -58,15 +64,23 @@ def main():
                 left = [f for f in os.listdir(work) if f not in ("config", "runtime")]
                 if left:
                     failures.append(f"{what}: left {left}")
-        if name in HELP:
-            with tempfile.TemporaryDirectory() as work:
-                result = run(path, ["--help"], work)
-                if result.returncode != 0 or not result.stdout.startswith("usage: " + name):
-                    failures.append(f"{name} --help: status {result.returncode}, "
-                                    f"says {result.stdout!r} {result.stderr!r}")
-                missing = [f for f in HELP[name] if f not in result.stdout]
-                if missing:
-                    failures.append(f"{name} --help: names none of {missing}")
+        with tempfile.TemporaryDirectory() as work:
+            result = run(path, ["--help"], work)
+            if result.returncode != 0 or not result.stdout.startswith("usage: " + name):
+                failures.append(f"{name} --help: status {result.returncode}, "
+                                f"says {result.stdout!r} {result.stderr!r}")
+            missing = [f for f in HELP.get(name, []) if f not in result.stdout]
+            if missing:
+                failures.append(f"{name} --help: names none of {missing}")
+            left = [f for f in os.listdir(work) if f not in ("config", "runtime")]
+            if left:
+                failures.append(f"{name} --help: left {left}")
+        with tempfile.TemporaryDirectory() as work:
+            result = run(path, ["--version"], work)
+            match = VERSION.match(result.stdout)
+            if result.returncode != 0 or not match or match.group(1) != name or result.stderr:
+                failures.append(f"{name} --version: status {result.returncode}, "
+                                f"says {result.stdout!r} {result.stderr!r}")
     for f in failures:
         print(f, file=sys.stderr)
     print(f"{len(programs)} programs checked, {len(failures)} failures")

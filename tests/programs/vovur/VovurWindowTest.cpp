@@ -236,7 +236,16 @@ TEST_F(VovurWindow, AMeasurementFromTheMenuEndsOnTheChart) {
         portShown = portShown || label->text() == " Port 1 ";
     EXPECT_TRUE(portShown);
 
-    // The report of it, as pdftotext reads it.
+    // The report of it, as pdftotext reads it. The channel keeps "the analyzer's own" power
+    // and bandwidth while the analyzer runs at -10 dBm and 300 Hz: the report prints those.
+    CProbe& probe = *app->Document().Active();
+    probe.m_dPower = -100.0;
+    probe.m_dIfBandwidth = -1.0;
+    peer.analyzer([](velloran::sim::Analyzer& a) {
+        a.state().power = -10;
+        a.state().ifBandwidth = 300;
+        return 0;
+    });
     const std::string pdf = (dir / "report.pdf").string();
     std::string why;
     ASSERT_TRUE(vovur::WriteProbeReport(app->Document(), pdf, why)) << why;
@@ -250,8 +259,11 @@ TEST_F(VovurWindow, AMeasurementFromTheMenuEndsOnTheChart) {
     EXPECT_EQ(pclose(pipe), 0);
     for (const char* row :
          {"Vovur Option", "High temperature", "Calibration Standard 3", "25.0C water",
-          "Number of Points", "Trekla,T4451A,SIM0001,1.0", "300.00 MHz ~ 3.00 GHz"})
-        EXPECT_NE(text.find(row), std::string::npos) << row;
+          "Number of Points", "Trekla,T4451A,SIM0001,1.0", "300.00 MHz ~ 3.00 GHz",
+          "-10.00 dBm", "300 Hz"})
+        EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
+    EXPECT_EQ(text.find("-100.00 dBm"), std::string::npos) << text;
+    EXPECT_EQ(text.find("-1 Hz"), std::string::npos) << text;
 }
 
 // The "Chart" menu before and after a measurement, its format and "New Trace" entries run

@@ -23,6 +23,7 @@ struct EquipmentCase {
     const char* stopUnit;
     int points;
     double power, bandwidth;
+    std::vector<std::string> names;  // between "Instrument" and the software
     std::vector<std::string> values; // after "Instrument"
 };
 
@@ -41,9 +42,11 @@ TEST_P(ArchEquipmentTable, RowsInOrder) {
     arch.m_ifBandwidth = c.bandwidth;
     std::vector<std::string> names, values;
     archreport::FillEquipmentTable(*f.doc, 1, names, values);
-    EXPECT_EQ(names, (std::vector<std::string>{"Instrument", "Frequency", "Number of Points",
-                                               "Power", "IFBW", "Corvane Q7360R Software"}));
-    ASSERT_EQ(values.size(), 6u);
+    std::vector<std::string> expected{"Instrument"};
+    expected.insert(expected.end(), c.names.begin(), c.names.end());
+    expected.push_back("Corvane Q7360R Software");
+    EXPECT_EQ(names, expected);
+    ASSERT_EQ(values.size(), expected.size());
     EXPECT_EQ(std::vector<std::string>(values.begin() + 1, values.end() - 1), c.values);
     EXPECT_EQ(values.back(), "Dera Reflectivity Method 7.0109");
 }
@@ -51,15 +54,22 @@ TEST_P(ArchEquipmentTable, RowsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, ArchEquipmentTable,
     ::testing::Values(
+        // Without an analyzer, -100 dBm and 0 Hz or less are no reading: the row is left out.
         EquipmentCase{100, "MHz", 20, "GHz", 51, -100, 1000.7,
-                      {"100.00 MHz ~ 20.00 GHz", "51", "-100.00 dBm", "1000 Hz"}},
+                      {"Frequency", "Number of Points", "IFBW"},
+                      {"100.00 MHz ~ 20.00 GHz", "51", "1000 Hz"}},
         EquipmentCase{2.5, "GHz", 18.126, "GHz", 401, 5.555, 70,
-                      {"2.50 GHz ~ 18.13 GHz", "401", "5.55 dBm", "70 Hz"}}));
+                      {"Frequency", "Number of Points", "Power", "IFBW"},
+                      {"2.50 GHz ~ 18.13 GHz", "401", "5.55 dBm", "70 Hz"}},
+        EquipmentCase{2, "GHz", 18, "GHz", 201, -99.99, -1,
+                      {"Frequency", "Number of Points", "Power"},
+                      {"2.00 GHz ~ 18.00 GHz", "201", "-99.99 dBm"}}));
 
 TEST(ArchReport, PdfShowsTheTableAndTeTmColumns) {
     DocumentFixture f;
     CArch& arch = *f.doc->channels.GetActiveChannel();
     f.doc->channels.SetChannelFrequencies(arch, {8e9, 9e9, 10e9});
+    arch.m_ifBandwidth = 1000; // set, so the row is printed without an analyzer
     CMyTrace record(CMyTrace::kDataCaptionId);
     record.eArray.Add(CComplex{-1.25, -3.5});
     record.eArray.Add(CComplex{-2.25, -4.5});
@@ -85,7 +95,7 @@ TEST(ArchReport, PdfShowsTheTableAndTeTmColumns) {
         pclose(p);
     }
     for (const char* expected : {"Equipment and Settings", "Number of Points", "IFBW",
-                                 "8.00 GHz ~ 10.00 GHz", "Measurement Data Table", "TE", "TM",
+                                 "1000 Hz", "8.00 GHz ~ 10.00 GHz", "Measurement Data Table", "TE", "TM",
                                  "-6.750000", "-7.125000"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
