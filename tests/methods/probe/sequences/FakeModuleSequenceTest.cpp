@@ -110,12 +110,21 @@ protected:
         fill(probe.m_es, 0.02);
         fill(probe.m_er, 0.98);
         probe.m_bCalibrated = true;
+        // Each standard the module switches in reads as itself: a refresh refuses two that
+        // read the same, as a module that did not switch would give.
+        meas->setHook("MeasStd", [this] {
+            const double tag = 0.1 * static_cast<double>(++stdReads);
+            const std::vector<CComplex> points(3, CComplex(tag, -tag));
+            for (const char* parameter : {"S11", "S22"})
+                meas->setTrace(parameter, points);
+        });
     }
 
     probetest::ProbeOperator who;
     probetest::TestProbeHost host{std::string(velloran::instruments::kDalqmodClsid)};
     velloran::com::ComPtr<FakeMeas> meas = FakeMeas::create();
     RecordingLibrary library{*meas.get()};
+    int stdReads = 0;
     probetest::UseLibrary use{library};
     CProbe probe;
 };
