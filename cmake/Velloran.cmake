@@ -20,15 +20,16 @@ endif()
 # Compiles go through ccache when the machine has it. A clone in another folder hits the same
 # entries: paths under the clone's top are hashed relative to it and the build folder is left
 # out of the hash, so CI's fresh clone reads what the session's own run filled. The suite keeps
-# a cache of its own, sized for its four trees (the README's, AddressSanitizer, ThreadSanitizer,
-# fuzz: about 3 GB), so another project's smaller limit never evicts it.
+# a cache of its own, sized for its four trees over a few commits (the README's,
+# AddressSanitizer, ThreadSanitizer, fuzz: 0.55 GB a commit), so another project's smaller limit
+# never evicts it.
 option(VELLORAN_CCACHE "Compile through ccache when it is installed" ON)
 set(_ccache_dir_default "$ENV{HOME}/.cache/velloran/ccache")
 if(DEFINED ENV{CCACHE_DIR})
   set(_ccache_dir_default "$ENV{CCACHE_DIR}")
 endif()
 set(VELLORAN_CCACHE_DIR "${_ccache_dir_default}" CACHE PATH "The compiler cache's folder")
-set(VELLORAN_CCACHE_MAXSIZE "12G" CACHE STRING "The compiler cache's size limit")
+set(VELLORAN_CCACHE_MAXSIZE "4G" CACHE STRING "The compiler cache's size limit")
 if(VELLORAN_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER AND NOT CMAKE_C_COMPILER_LAUNCHER)
   find_program(VELLORAN_CCACHE_PROGRAM ccache)
   if(VELLORAN_CCACHE_PROGRAM)
