@@ -1,6 +1,8 @@
 #pragma once
 
-#include <semaphore>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 namespace velloran::usbcal {
@@ -41,7 +43,38 @@ public:
     static std::string pathFor(const std::string& name);
 
 private:
-    std::binary_semaphore threads_{1};
+    // One holder among this process's threads. Not std::binary_semaphore: g++ 12's can miss a
+    // release and leave a waiter asleep for good (seen as a hung test under the sanitizer).
+    class ThreadGate {
+    public:
+        void acquire() {
+            std::unique_lock lock(mutex_);
+            free_.wait(lock, [this] { return !taken_; });
+            taken_ = true;
+        }
+        template <class Rep, class Period>
+        bool try_acquire_for(const std::chrono::duration<Rep, Period>& wait) {
+            std::unique_lock lock(mutex_);
+            if (!free_.wait_for(lock, wait, [this] { return !taken_; }))
+                return false;
+            taken_ = true;
+            return true;
+        }
+        void release() {
+            {
+                std::lock_guard lock(mutex_);
+                taken_ = false;
+            }
+            free_.notify_one();
+        }
+
+    private:
+        std::mutex mutex_;
+        std::condition_variable free_;
+        bool taken_ = false;
+    };
+
+    ThreadGate threads_;
     std::string path_;
     int fd_ = -1;
 };
