@@ -19,6 +19,12 @@ struct FrameCommandIds {
     // What reaches outside the application.
     CommandId checkForUpdates = 0;
     CommandId measurementMethods = 0;
+    // The View menu's bars and the File menu's printing.
+    CommandId toolBar = 0;
+    CommandId statusBar = 0;
+    CommandId print = 0;
+    CommandId printPreview = 0;
+    CommandId printSetup = 0;
 };
 
 // The document framework's commands (File and Preferences).

@@ -91,9 +91,11 @@ MenuItem MainChartPopup(const ChartMenuParts& parts) {
     items.push_back(Item(kDataToMemoryMenu, "Data->Memory..."));
     items.push_back(Item(kTraceMathMenu, "Trace Math..."));
     items.push_back(Item(kMarkerMenu, "Marker..."));
-    items.push_back(Separator());
-    items.push_back(Item(kTraceAttributes, "Trace Attributes..."));
-    items.push_back(Item(kFont, "Font..."));
+    if (parts.traceAttributesAndFont) {
+        items.push_back(Separator());
+        items.push_back(Item(kTraceAttributes, "Trace Attributes..."));
+        items.push_back(Item(kFont, "Font..."));
+    }
     items.push_back(Separator());
     items.push_back(Item(kUndo, "Undo"));
     items.push_back(Item(kRedo, "Redo"));

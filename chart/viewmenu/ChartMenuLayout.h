@@ -26,6 +26,9 @@ struct ChartMenuParts {
     CommandId contextTraceMath = 0;
     CommandId contextUndo = 0;
     CommandId contextRedo = 0;
+    // "Trace Attributes..." and "Font..." in the "Chart" menu; false: the application shows
+    // them in a menu of its own.
+    bool traceAttributesAndFont = true;
 };
 // The parts of the transmission-line application's numbering.
 ChartMenuParts StandardMenuParts();

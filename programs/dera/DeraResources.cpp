@@ -119,6 +119,11 @@ public:
         commands_.about = kAbout;
         commands_.checkForUpdates = kCheckForUpdates;
         commands_.measurementMethods = kMeasurementMethods;
+        commands_.toolBar = kToolbar;
+        commands_.statusBar = kStatusBar;
+        commands_.print = kFilePrint;
+        commands_.printPreview = kFilePrintPreview;
+        commands_.printSetup = kFilePrintSetup;
     }
     const frame::FrameIdentity& Identity() const override { return dera::Identity(); }
     const frame::FrameCommandIds& Commands() const override { return commands_; }
@@ -127,7 +132,7 @@ public:
         return {kFileOpen, kFileSave, 0, kTriggerMeasurement};
     }
     AcceleratorTable MainAccelerators() const override {
-        return {{"Ctrl+O", kFileOpen}, {"Ctrl+S", kFileSave}};
+        return {{"Ctrl+O", kFileOpen}, {"Ctrl+S", kFileSave}, {"Ctrl+P", kFilePrint}};
     }
     StringTable Strings() const override { return dera::Strings(); }
     std::vector<frame::StatusPaneRow> StatusPanes() const override {

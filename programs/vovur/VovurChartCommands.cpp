@@ -9,6 +9,7 @@
 #include "chart/viewmenu/ChartViewCommands.h"
 #include "methods/probe/document/VovurChartFormats.h"
 #include "model/command/CommandHistory.h"
+#include "programs/vovur/VovurResources.h"
 
 namespace vovur {
 
@@ -28,6 +29,11 @@ CNewTrace* VovurChartCommands::ActiveTrace() const {
 }
 
 bool VovurChartCommands::ExecuteCommand(CommandId id) {
+    // The View menu's "Undo" and "Redo" step the command history as the chart's own do.
+    if (id == id::kEditUndo)
+        return framework_.ExecuteCommand(chartmenu::kUndo);
+    if (id == id::kEditRedo)
+        return framework_.ExecuteCommand(chartmenu::kRedo);
     if (const chartmenu::FormatRow* row = chart::FindRow(id, FormatColumn::Main)) {
         framework_.SetActiveTraceFormat(row->format);
         return true;
@@ -41,6 +47,10 @@ bool VovurChartCommands::ExecuteCommand(CommandId id) {
 }
 
 UpdateResult VovurChartCommands::UpdateCommand(CommandUi& ui) {
+    if (ui.Id() == id::kEditUndo)
+        return UpdateFrameworkEntry(chartmenu::kUndo, ui);
+    if (ui.Id() == id::kEditRedo)
+        return UpdateFrameworkEntry(chartmenu::kRedo, ui);
     if (const chartmenu::FormatRow* row = chart::FindRow(ui.Id(), FormatColumn::Main)) {
         int kind = 0, format = 0;
         CPlotModel* plot = view_.GetActivePlot();

@@ -3,8 +3,8 @@
 // formats and the ten S-parameter formats of the "Chart" menu, its "New Trace" e entries,
 // the document's chart dialogs (Set Scale..., Data->Memory..., Trace Math..., Marker...) and
 // scales through the frame's, and the two context menus with the probe's "Format", "Format
-// All" and "New Trace" entries. What the probe does not number itself goes to the framework's
-// chart commands.
+// All" and "New Trace" entries; the View menu's "Undo" and "Redo" step the command history.
+// What the probe does not number itself goes to the framework's chart commands.
 
 #include "app/frame/ui/FrameChartDialogs.h"
 #include "platform/ui/core/CommandTarget.h"

@@ -24,6 +24,10 @@ inline constexpr velloran::ui::CommandId kCheckForUpdates = 33199;
 inline constexpr velloran::ui::CommandId kEditUndo = 57643;
 inline constexpr velloran::ui::CommandId kEditRedo = 57644;
 inline constexpr velloran::ui::CommandId kFilePrint = 57607;
+inline constexpr velloran::ui::CommandId kFilePrintPreview = 57609;
+inline constexpr velloran::ui::CommandId kToolbar = 59392;
+inline constexpr velloran::ui::CommandId kStatusBar = 59393;
+inline constexpr velloran::ui::CommandId kHelpTopics = 57667;
 // Status-bar panes by string resource.
 inline constexpr velloran::ui::CommandId kStringInstrumentPane = 104;
 inline constexpr velloran::ui::CommandId kStringChannelPane = 105;

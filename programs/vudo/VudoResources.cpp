@@ -277,7 +277,8 @@ const frame::FrameResources& Resources() {
         &Identity(),
         // Panes, Measurements (menu, context menu), About, updates, the launcher.
         {kTraceDataPane, kLimitTestPane, chartmenu::kMeasurements, chartmenu::kCtxMeasurements, kAppAbout,
-         kCheckForUpdates, kMeasurementMethods},
+         kCheckForUpdates, kMeasurementMethods, 0, 0, kFilePrint, kFilePrintPreview,
+         kFilePrintSetup},
         &vudo::MainMenu,
         MainToolBar(),
         MainAccelerators(),

@@ -4,6 +4,7 @@
 #include "app/frame/ui/AboutDialog.h"
 #include "app/frame/ui/FrameChartHost.h"
 #include "app/frame/ui/FramePanes.h"
+#include "app/frame/ui/FramePrinting.h"
 #include "app/frame/ui/SuiteCommands.h"
 #include "chart/view/NewView.h"
 #include "platform/operator/Operator.h"
@@ -36,6 +37,7 @@ FrameApp::~FrameApp() {
         StopServing();
     }
     frame_.reset();
+    printing_.reset();
     velloran::ui::InstallFileChooser(previousChooser_);
     velloran::op::Install(previousOperator_);
 }
@@ -56,6 +58,9 @@ void FrameApp::CreateView(FrameChartHost& host) {
                           frame_.get());
         about.exec();
     });
+    // Routed here, so that no application's window is left without its File menu's printing.
+    printing_ = std::make_unique<FramePrinting>(*view_, frame_.get(), resources_.Commands());
+    router_.AddTarget(printing_.get());
 }
 
 void FrameApp::AttachDocument(CFrameDocument& document) {

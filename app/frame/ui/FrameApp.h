@@ -30,6 +30,7 @@ namespace frame {
 class CFrameDocument;
 class FrameChartHost;
 class FramePanes;
+class FramePrinting;
 class SuiteCommands;
 
 class FrameApp {
@@ -49,6 +50,7 @@ public:
     velloran::ui::QtFileChooser& Files() { return files_; }
     CNewView& View() { return *view_; }
     FramePanes& Panes() { return *panes_; }
+    FramePrinting& Printing() { return *printing_; }
     SuiteCommands& Suite() { return *suite_; }
     // The document once attached; null before.
     CFrameDocument* FrameDocument() const { return document_; }
@@ -65,7 +67,8 @@ public:
     virtual QPixmap ProductPicture() const;
 
 protected:
-    // The chart view as the frame's central widget, with the panes listening to every chart.
+    // The chart view as the frame's central widget, with the panes listening to every chart,
+    // and its printing routed.
     void CreateView(FrameChartHost& host);
     // The document's first update of the view, the application's document and its quit.
     void AttachDocument(CFrameDocument& document);
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<velloran::ui::MainFrame> frame_;
     CNewView* view_ = nullptr;    // owned by the frame as its central widget
     FramePanes* panes_ = nullptr; // owned by the frame
+    std::unique_ptr<FramePrinting> printing_;
     CFrameDocument* document_ = nullptr;
     std::unique_ptr<SuiteCommands> suite_;
     std::unique_ptr<velloran::ui::IdleDriver> idle_;

@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QStatusBar>
+#include <QToolBar>
 
 namespace frame {
 
@@ -37,6 +39,10 @@ FramePanes::FramePanes(velloran::ui::MainFrame& frame, CNewView& view,
                                   &FramePanes::OnUpdateViewTraceDataPane),
           velloran::ui::OnCommand(commands.limitTestPane, &FramePanes::OnViewLimitTestPane,
                                   &FramePanes::OnUpdateViewLimitTestPane),
+          velloran::ui::OnCommand(commands.toolBar, &FramePanes::OnViewToolBar,
+                                  &FramePanes::OnUpdateViewToolBar),
+          velloran::ui::OnCommand(commands.statusBar, &FramePanes::OnViewStatusBar,
+                                  &FramePanes::OnUpdateViewStatusBar),
           velloran::ui::OnCommand(commands.about, &FramePanes::OnAppAbout),
           velloran::ui::OnCommand(commands.measurements, &FramePanes::OnMeasurements),
           velloran::ui::OnCommand(commands.measurementsContext, &FramePanes::OnMeasurements),
@@ -139,6 +145,29 @@ void FramePanes::OnUpdateViewTraceDataPane(velloran::ui::CommandUi& ui) {
 void FramePanes::OnUpdateViewLimitTestPane(velloran::ui::CommandUi& ui) {
     ui.Enable();
     ui.SetCheck(IsOpen(*limitPane_));
+}
+
+// Shown unless the operator hid it, also while the window itself is not on screen.
+void FramePanes::OnViewToolBar() {
+    if (QToolBar* bar = frame_.ToolBar()) {
+        bar->setVisible(bar->isHidden());
+    }
+}
+
+void FramePanes::OnViewStatusBar() {
+    QStatusBar* bar = frame_.statusBar();
+    bar->setVisible(bar->isHidden());
+}
+
+void FramePanes::OnUpdateViewToolBar(velloran::ui::CommandUi& ui) {
+    const QToolBar* bar = frame_.ToolBar();
+    ui.Enable(bar != nullptr);
+    ui.SetCheck(bar != nullptr && !bar->isHidden());
+}
+
+void FramePanes::OnUpdateViewStatusBar(velloran::ui::CommandUi& ui) {
+    ui.Enable();
+    ui.SetCheck(!frame_.statusBar()->isHidden());
 }
 
 void FramePanes::OnAppAbout() {

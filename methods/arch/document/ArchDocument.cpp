@@ -64,6 +64,10 @@ CArchDoc::CArchDoc(velloran::ui::Profile& profile, velloran::registry::Store sto
           velloran::ui::OnCommand(id::kChannels, &D::OnChannels),
           velloran::ui::OnCommand(id::kSelectInstrument, &D::OnSelectInstrument),
           velloran::ui::OnCommand(id::kSingleSweep, &D::OnSingleSweep, &D::OnUpdateSingleSweep),
+          velloran::ui::OnCommand(id::kWorkOffline, &D::OnWorkOffline, &D::OnUpdateWorkOffline),
+          velloran::ui::OnCommand(id::kAlwaysPresetInstrument, &D::OnAlwaysPresetInstrument,
+                                  &D::OnUpdateAlwaysPresetInstrument),
+          velloran::ui::OnCommand(id::kGoToLocal, &D::OnGoToLocal),
           velloran::ui::OnCommand(id::kRestoreFactoryDefault, &D::ResetDocument),
           velloran::ui::OnCommand(id::kSaveDataFile, &D::OnSaveDataFile),
           velloran::ui::OnCommand(id::kSaveSParameters, &D::OnSaveSParameters),
@@ -326,6 +330,7 @@ void CArchDoc::OnSelectInstrument() {
         if (CArch* arch = channels.GetActiveChannel()) {
             arch->ActivateInstrument();
         }
+        profile_.WriteInt(kPreferences, "Offline", 0);
     }
     host_->UpdateInstrumentPane();
     UpdateAllViews();

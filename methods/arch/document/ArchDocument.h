@@ -105,6 +105,14 @@ public:
     // "Import...": the TE file and, with both positions, the TM file into a new channel.
     void OnImport();
     void OnUpdateSingleSweep(velloran::ui::CommandUi& ui);
+    // The Preferences menu's analyzer entries: "Work Offline" goes offline (or connects) and
+    // keeps the choice in the profile's "Offline"; "Always Preset Instrument" toggles the
+    // shared key's value; "Go To Local" returns the analyzer to its front panel.
+    void OnWorkOffline();
+    void OnAlwaysPresetInstrument();
+    void OnGoToLocal();
+    void OnUpdateWorkOffline(velloran::ui::CommandUi& ui);
+    void OnUpdateAlwaysPresetInstrument(velloran::ui::CommandUi& ui);
     // When the active channel measures TE only, every result trace of the active chart shows
     // TE; the views update in every case.
     void ApplyTeAndTmRule();

@@ -1,9 +1,12 @@
 // The arch document's side of the frame's analyzer connection: its form of the selection,
-// lending the opened analyzer to the active channel, and the set-up after a connection.
+// lending the opened analyzer to the active channel, the set-up after a connection, and the
+// Preferences menu's analyzer entries.
 
+#include "app/frame/InstrumentToggles.h"
 #include "instruments/core/IMeas.h"
 #include "methods/arch/document/ArchDocument.h"
 #include "platform/operator/Operator.h"
+#include "platform/registry/InstrumentKey.h"
 
 namespace {
 namespace op = velloran::op;
@@ -90,4 +93,37 @@ void CArchDoc::DisconnectInstrument() {
         arch->ApplyFrequencyLimits();
     }
     host_->UpdateInstrumentPane();
+}
+
+// ---- Preferences ---------------------------------------------------------------------------
+
+void CArchDoc::OnWorkOffline() {
+    const CArch* arch = channels.GetActiveChannel();
+    if (arch != nullptr && arch->GetInstrument() != nullptr) {
+        DisconnectInstrument();
+        profile_.WriteInt(kPreferences, "Offline", 1);
+    } else if (EnsureInstrumentConnected()) {
+        host_->UpdateInstrumentPane();
+        profile_.WriteInt(kPreferences, "Offline", 0);
+    }
+}
+
+void CArchDoc::OnUpdateWorkOffline(velloran::ui::CommandUi& ui) {
+    const CArch* arch = channels.GetActiveChannel();
+    ui.SetCheck(arch == nullptr || arch->GetInstrument() == nullptr);
+}
+
+void CArchDoc::OnAlwaysPresetInstrument() {
+    frame::ToggleInstrumentValue(store_, velloran::registry::instrument::kAlwaysPresetInstrument);
+}
+
+void CArchDoc::OnUpdateAlwaysPresetInstrument(velloran::ui::CommandUi& ui) {
+    ui.SetCheck(frame::InstrumentToggleSet(
+        store_, velloran::registry::instrument::kAlwaysPresetInstrument));
+}
+
+void CArchDoc::OnGoToLocal() {
+    if (instrument != nullptr) {
+        instrument->Local();
+    }
 }

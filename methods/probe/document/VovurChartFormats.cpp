@@ -121,7 +121,9 @@ chartmenu::ChartMenuParts MenuParts() {
 }
 
 MenuItem MainChartPopup() {
-    return chartmenu::MainChartPopup(MenuParts());
+    chartmenu::ChartMenuParts parts = MenuParts();
+    parts.traceAttributesAndFont = false; // the Preferences menu holds them
+    return chartmenu::MainChartPopup(parts);
 }
 
 std::vector<MenuItem> TraceContextMenu(int kind) {

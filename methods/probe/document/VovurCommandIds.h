@@ -40,6 +40,11 @@ inline constexpr CommandId kSelectInstrument = 32859;
 inline constexpr CommandId kSaveAsDefault = 32860;
 inline constexpr CommandId kResetDefault = 32861;
 inline constexpr CommandId kAlwaysOnTop = 33197;
+inline constexpr CommandId kWorkOffline = 33195;
+inline constexpr CommandId kAlwaysPresetInstrument = 33196;
+inline constexpr CommandId kSingleSweep = 33201;
+inline constexpr CommandId kGoToLocal = 33206;
+inline constexpr CommandId kResetFactoryDefault = 33184;
 
 // Help: "Vexa Module Check" and "Check Calibration Short".
 inline constexpr CommandId kCheckForModule = 32874;
@@ -49,7 +54,13 @@ inline constexpr CommandId kSetVexaOpenState = 32877;
 inline constexpr CommandId kSetVexaShortState = 32878;
 inline constexpr CommandId kCheckCalibrationShort = 32882;
 
-// Help: "Upload to Analyzer".
+// Help: "Upload to Analyzer", the analyzer's own calibration and trace display.
+inline constexpr CommandId kTurnCalibrationOn = 33055;
+inline constexpr CommandId kTurnCalibrationOff = 33056;
+inline constexpr CommandId kUploadDataToMemory = 33059;
+inline constexpr CommandId kUploadDataDivMemory = 33060;
+inline constexpr CommandId kUploadDataTrace = 33061;
+// Help: "Upload to Analyzer", the probe's arrays.
 inline constexpr CommandId kUploadStandard1 = 32884;
 inline constexpr CommandId kUploadStandard2 = 32885;
 inline constexpr CommandId kUploadStandard3 = 32886;

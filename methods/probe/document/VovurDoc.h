@@ -169,6 +169,21 @@ public:
     // The ten "Upload to Analyzer" commands, by id.
     void OnUpload(velloran::ui::CommandId id);
     bool IsUploadUnsupported() const;
+    // The analyzer entries of Preferences: "Work Offline" goes offline (or connects) and
+    // keeps the choice in the profile's "Offline"; the two toggles of the shared key;
+    // "Go To Local"; "Reset Factory Default" resets and, unless offline, connects and sets up.
+    void OnWorkOffline();
+    void OnAlwaysPresetInstrument();
+    void OnSingleSweep();
+    void OnGoToLocal();
+    void OnResetFactoryDefault();
+    void OnUpdateWorkOffline(velloran::ui::CommandUi& ui);
+    void OnUpdateAlwaysPresetInstrument(velloran::ui::CommandUi& ui);
+    void OnUpdateSingleSweep(velloran::ui::CommandUi& ui);
+    // "Upload to Analyzer": the analyzer's correction on or off, and its data-trace display
+    // (data to memory, data divided by memory, data alone), by id.
+    void OnTurnCalibration(velloran::ui::CommandId id);
+    void OnAnalyzerDisplay(velloran::ui::CommandId id);
     void OnUpdateSelectPort(velloran::ui::CommandUi& ui);
     void OnUpdateShowPrompt(velloran::ui::CommandUi& ui);
     void OnUpdateIncludeSensitivity(velloran::ui::CommandUi& ui);

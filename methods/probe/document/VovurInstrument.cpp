@@ -1,7 +1,8 @@
 // The probe document's analyzer: its side of the frame's connection (its form of the
-// selection, the hand-over to the active channel), the measurement over the selected channels
-// and the uploads.
+// selection, the hand-over to the active channel), the measurement over the selected channels,
+// the uploads and the Preferences menu's analyzer entries.
 
+#include "app/frame/InstrumentToggles.h"
 #include "instruments/core/IMeas.h"
 #include "methods/probe/document/VovurCommandIds.h"
 #include "methods/probe/document/VovurDoc.h"
@@ -209,5 +210,102 @@ void CVovurDoc::OnUpload(velloran::ui::CommandId id) {
             op::Current().MessageBox(row.missing, row.caption, op::kOk);
         }
         return;
+    }
+}
+
+void CVovurDoc::OnTurnCalibration(velloran::ui::CommandId id) {
+    const bool on = id == vovur::id::kTurnCalibrationOn;
+    const std::string caption = on ? "Turn calibration on" : "Turn calibration off";
+    CProbe* probe = Active();
+    if (IsUploadUnsupported())
+        return;
+    if (probe == nullptr || probe->GetInstrument() == nullptr) {
+        op::Current().MessageBox("An instrument is required for this function.", caption,
+                                 op::kOk);
+        return;
+    }
+    if (!on) {
+        probe->GetInstrument()->CorrectionOff();
+        return;
+    }
+    if (probe->GetInstrument()->CorrectionOn() != 0)
+        op::Current().MessageBox("A calibration could not be turned on..", caption, op::kOk);
+}
+
+void CVovurDoc::OnAnalyzerDisplay(velloran::ui::CommandId id) {
+    struct Row {
+        velloran::ui::CommandId id;
+        const char* caption;
+        int (IMeas::*operation)();
+    };
+    static constexpr Row kRows[] = {
+        {vovur::id::kUploadDataToMemory, "Data to memory", &IMeas::DataToMemory},
+        {vovur::id::kUploadDataDivMemory, "Data divided by memory", &IMeas::DataDivMemory},
+        {vovur::id::kUploadDataTrace, "Data trace", &IMeas::DisplayData},
+    };
+    CProbe* probe = Active();
+    if (IsUploadUnsupported())
+        return;
+    for (const Row& row : kRows) {
+        if (row.id != id)
+            continue;
+        if (probe == nullptr || probe->GetInstrument() == nullptr) {
+            op::Current().MessageBox("An instrument is required for this function.", row.caption,
+                                     op::kOk);
+            return;
+        }
+        (probe->GetInstrument()->*row.operation)();
+        return;
+    }
+}
+
+// ---- Preferences ---------------------------------------------------------------------------
+
+void CVovurDoc::OnWorkOffline() {
+    const CProbe* probe = Active();
+    if (probe != nullptr && probe->GetInstrument() != nullptr) {
+        DisconnectInstrument();
+        host_->UpdateInstrumentPane();
+        profile_.WriteInt(kPreferences, "Offline", 1);
+    } else if (EnsureInstrument()) {
+        profile_.WriteInt(kPreferences, "Offline", 0);
+    }
+}
+
+void CVovurDoc::OnUpdateWorkOffline(velloran::ui::CommandUi& ui) {
+    const CProbe* probe = Active();
+    ui.SetCheck(probe == nullptr || probe->GetInstrument() == nullptr);
+}
+
+void CVovurDoc::OnAlwaysPresetInstrument() {
+    frame::ToggleInstrumentValue(store_, velloran::registry::instrument::kAlwaysPresetInstrument);
+}
+
+void CVovurDoc::OnUpdateAlwaysPresetInstrument(velloran::ui::CommandUi& ui) {
+    ui.SetCheck(frame::InstrumentToggleSet(
+        store_, velloran::registry::instrument::kAlwaysPresetInstrument));
+}
+
+void CVovurDoc::OnSingleSweep() {
+    frame::ToggleInstrumentValue(store_, velloran::registry::instrument::kSingleSweep);
+}
+
+void CVovurDoc::OnUpdateSingleSweep(velloran::ui::CommandUi& ui) {
+    ui.SetCheck(frame::InstrumentToggleSet(store_, velloran::registry::instrument::kSingleSweep));
+}
+
+void CVovurDoc::OnGoToLocal() {
+    if (instrument != nullptr)
+        instrument->Local();
+}
+
+void CVovurDoc::OnResetFactoryDefault() {
+    ResetDocument();
+    if (profile_.GetInt(kPreferences, "Offline", 0) == 1)
+        return;
+    const std::string previous = GetInstrumentId();
+    if (ConnectInstrument()) {
+        host_->UpdateInstrumentPane();
+        SetupInstrumentAfterConnect(previous);
     }
 }

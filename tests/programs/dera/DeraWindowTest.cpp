@@ -33,7 +33,9 @@
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
+#include "instruments/core/InstrumentChoice.h"
 #include "instruments/core/KnownModules.h"
+#include "instruments/core/ModuleClassIds.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/operator/ScriptedOperator.h"
@@ -43,6 +45,7 @@
 #include "programs/dera/DeraChartCommands.h"
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
+#include "tests/app/frame/ui/PrintedPage.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/arch/channel/SlabReflection.h"
 #include "tests/chart/support/DocxText.h"
@@ -61,11 +64,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QString>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
@@ -917,3 +923,82 @@ TEST_F(DeraWindow, MeasurementReportFromTheMenuFillsTheArchTemplate) {
 }
 
 } // namespace
+
+TEST_F(DeraWindow, PrintChartPrintsTheActiveChartThroughThePrintDialog) {
+    const QColor colour = frametest::InsertRisingLine(app->View());
+    const std::filesystem::path pdf = dir / "chart.pdf";
+    ASSERT_TRUE(frametest::PrintToPdfFile(app->Frame(), pdf));
+    frametest::ExpectRisingLineOnPage(pdf, colour);
+}
+
+TEST_F(DeraWindow, TheBarsOfTheViewMenuHideAndShow) {
+    velloran::ui::MainFrame& frame = app->Frame();
+    for (velloran::ui::CommandId id : {id::kToolbar, id::kStatusBar}) {
+        QWidget* bar = id == id::kToolbar ? static_cast<QWidget*>(frame.ToolBar())
+                                          : static_cast<QWidget*>(frame.statusBar());
+        QAction* entry = Entry(1, id);
+        ASSERT_TRUE(entry != nullptr && entry->isEnabled()) << id;
+        EXPECT_TRUE(entry->isChecked()) << id;
+        entry->trigger();
+        EXPECT_TRUE(bar->isHidden()) << id;
+        EXPECT_FALSE(Entry(1, id)->isChecked()) << id;
+        entry->trigger();
+        EXPECT_FALSE(bar->isHidden()) << id;
+    }
+}
+
+// Work Offline lets the analyzer go and keeps the choice; chosen again it asks to connect and
+// connects. "Always Preset Instrument" flips the shared key's value; "Go To Local" hands the
+// analyzer back to its front panel.
+TEST_F(DeraWindow, TheInstrumentPreferencesWorkTheAnalyzerAndKeepTheChoices) {
+    trektest::TrekmodPeer peer(ArchAnalyzer(), false, velloran::testing::Link::Vxi11);
+    CArchDoc& doc = app->Document();
+    doc.SetInstrumentFactory([&peer](const std::string&) {
+        peer.meas->AddRef();
+        return static_cast<IMeas*>(peer.meas);
+    });
+    doc.instrumentClsid = std::string(velloran::instruments::kTrekmodClsid);
+    doc.cardClsid = kVisaCardClsid;
+    doc.instrumentAddress = peer.address;
+    ASSERT_TRUE(doc.ConnectInstrument());
+    ASSERT_NE(doc.channels.GetActiveChannel()->GetInstrument(), nullptr);
+    constexpr int kPreferences = 5;
+    EXPECT_FALSE(Entry(kPreferences, id::kWorkOffline)->isChecked());
+    ASSERT_TRUE(Entry(kPreferences, id::kWorkOffline)->isEnabled());
+
+    peer.sim.server.log().clear();
+    Entry(kPreferences, id::kGoToLocal)->trigger();
+    int locals = 0;
+    for (const auto& e : peer.sim.server.log().entries())
+        locals += e.kind == velloran::sim::LogEntry::Kind::RemoteLocal && e.text == "6";
+    EXPECT_EQ(locals, 1);
+
+    profile->WriteInt("Preferences", "Offline", 0);
+    Entry(kPreferences, id::kWorkOffline)->trigger();
+    EXPECT_EQ(doc.instrument, nullptr);
+    EXPECT_EQ(doc.channels.GetActiveChannel()->GetInstrument(), nullptr);
+    EXPECT_EQ(profile->GetInt("Preferences", "Offline", 0), 1);
+    EXPECT_TRUE(Entry(kPreferences, id::kWorkOffline)->isChecked());
+
+    std::string text;
+    velloran::ui::test::WhenModal([&text](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->text().toStdString();
+        box->button(QMessageBox::Yes)->click();
+    });
+    Entry(kPreferences, id::kWorkOffline)->trigger();
+    EXPECT_EQ(text, "This function requires an instrument. Connect now?");
+    EXPECT_NE(doc.instrument, nullptr);
+    EXPECT_EQ(profile->GetInt("Preferences", "Offline", 1), 0);
+    EXPECT_FALSE(Entry(kPreferences, id::kWorkOffline)->isChecked());
+
+    namespace reg = velloran::registry;
+    const std::string_view name = reg::instrument::kAlwaysPresetInstrument;
+    EXPECT_TRUE(Entry(kPreferences, id::kAlwaysPresetInstrument)->isChecked());
+    Entry(kPreferences, id::kAlwaysPresetInstrument)->trigger();
+    EXPECT_EQ(reg::dwordOr(*store, reg::kInstrumentKey, name, 7), 0u);
+    EXPECT_FALSE(Entry(kPreferences, id::kAlwaysPresetInstrument)->isChecked());
+    Entry(kPreferences, id::kAlwaysPresetInstrument)->trigger();
+    EXPECT_EQ(reg::dwordOr(*store, reg::kInstrumentKey, name, 7), 1u);
+}

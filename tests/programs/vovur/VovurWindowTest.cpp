@@ -27,6 +27,7 @@
 #include "programs/vovur/VovurReport.h"
 #include "programs/vovur/VovurResources.h"
 #include "sim/vna/ProbeAperture.h"
+#include "tests/app/frame/ui/PrintedPage.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/probe/support/OlderSetupFile.h"
 #include "tests/methods/probe/support/SimulatedModules.h"
@@ -44,12 +45,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -828,3 +832,213 @@ TEST_F(VovurWindow, TheModuleChecksRunFromTheHelpMenu) {
 }
 
 } // namespace
+
+namespace {
+
+// The next message box: its text and caption, answered with button.
+void AnswerBox(std::string& text, std::string& caption,
+               QMessageBox::StandardButton button = QMessageBox::Ok) {
+    velloran::ui::test::WhenModal([&text, &caption, button](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->text().toStdString();
+        caption = box->windowTitle().toStdString();
+        box->button(button)->click();
+    });
+}
+
+} // namespace
+
+TEST_F(VovurWindow, PrintChartPrintsTheActiveChartThroughThePrintDialog) {
+    const QColor colour = frametest::InsertRisingLine(app->View());
+    const std::filesystem::path pdf = dir / "chart.pdf";
+    ASSERT_TRUE(frametest::PrintToPdfFile(app->Frame(), pdf));
+    frametest::ExpectRisingLineOnPage(pdf, colour);
+
+    // The preview and the page set-up open over the same printer.
+    for (velloran::ui::CommandId id : {vovur::id::kFilePrintPreview,
+                                       velloran::ui::CommandId{velloran::ui::kFilePrintSetup}}) {
+        bool preview = false, setup = false;
+        velloran::ui::test::WhenModal([&](QWidget* modal) {
+            preview = qobject_cast<QPrintPreviewDialog*>(modal) != nullptr;
+            setup = qobject_cast<QPageSetupDialog*>(modal) != nullptr;
+            modal->close();
+        });
+        app->Frame().UpdateAll();
+        ASSERT_TRUE(app->Frame().MenuAction(id)->isEnabled()) << id;
+        app->Frame().MenuAction(id)->trigger();
+        EXPECT_EQ(preview, id == vovur::id::kFilePrintPreview) << id;
+        EXPECT_EQ(setup, id != vovur::id::kFilePrintPreview) << id;
+    }
+}
+
+TEST_F(VovurWindow, TheViewMenusUndoAndRedoStepTheCommandHistory) {
+    velloran::ui::MainFrame& frame = app->Frame();
+    const int charts = app->View().GetPlotCount();
+    frame.RunCommand(chartmenu::kNewChart);
+    ASSERT_EQ(app->View().GetPlotCount(), charts + 1);
+    auto entry = [&](velloran::ui::CommandId id) {
+        frame.UpdateAll();
+        return frame.MenuAction(id);
+    };
+    ASSERT_TRUE(entry(vovur::id::kEditUndo)->isEnabled());
+    EXPECT_FALSE(entry(vovur::id::kEditRedo)->isEnabled());
+    entry(vovur::id::kEditUndo)->trigger();
+    EXPECT_EQ(app->View().GetPlotCount(), charts);
+    EXPECT_FALSE(entry(vovur::id::kEditUndo)->isEnabled());
+    ASSERT_TRUE(entry(vovur::id::kEditRedo)->isEnabled());
+    entry(vovur::id::kEditRedo)->trigger();
+    EXPECT_EQ(app->View().GetPlotCount(), charts + 1);
+}
+
+TEST_F(VovurWindow, TheMenuTableHasTheDocumentsItemsWhereThePartPutsThem) {
+    velloran::ui::MainFrame& frame = app->Frame();
+    struct Entry {
+        velloran::ui::CommandId id;
+        const char* menu;
+        const char* text;
+    };
+    for (const Entry& e :
+         {Entry{vovur::id::kFilePrintPreview, "&File", "Print Chart Preview"},
+          Entry{vovur::id::kToolbar, "&View", "&Toolbar"},
+          Entry{vovur::id::kStatusBar, "&View", "&Status Bar"},
+          Entry{chartmenu::kTraceAttributes, "Preferences", "Trace Attributes..."},
+          Entry{chartmenu::kFont, "Preferences", "Font..."},
+          Entry{vovur::id::kSingleSweep, "Preferences", "Single Sweep"},
+          Entry{vovur::id::kAlwaysPresetInstrument, "Preferences", "Always Preset Instrument"},
+          Entry{vovur::id::kWorkOffline, "Preferences", "Work Offline"},
+          Entry{vovur::id::kGoToLocal, "Preferences", "Go To Local"},
+          Entry{vovur::id::kResetFactoryDefault, "Preferences", "Reset Factory Default"},
+          Entry{vovur::id::kHelpTopics, "&Help", "&Help Topics"},
+          Entry{vovur::id::kTurnCalibrationOn, "Upload to Analyzer", "Turn Calibration On..."},
+          Entry{vovur::id::kTurnCalibrationOff, "Upload to Analyzer", "Turn Calibration Off..."},
+          Entry{vovur::id::kUploadDataToMemory, "Upload to Analyzer", "Data to Memory..."},
+          Entry{vovur::id::kUploadDataDivMemory, "Upload to Analyzer",
+                "Data Divided by Memory..."},
+          Entry{vovur::id::kUploadDataTrace, "Upload to Analyzer", "Data Trace..."}}) {
+        QAction* action = frame.MenuAction(e.id);
+        ASSERT_NE(action, nullptr) << e.text;
+        EXPECT_EQ(action->text().toStdString(), e.text);
+        auto* menu = qobject_cast<QMenu*>(action->parent());
+        ASSERT_NE(menu, nullptr) << e.text;
+        EXPECT_EQ(menu->title().toStdString(), e.menu) << e.text;
+    }
+    // One place each: the Chart menu holds neither.
+    int places = 0;
+    for (QAction* top : frame.menuBar()->actions())
+        for (QAction* a : top->menu()->actions())
+            places += a->text() == QStringLiteral("Trace Attributes...") ||
+                      a->text() == QStringLiteral("Font...");
+    EXPECT_EQ(places, 2);
+}
+
+TEST_F(VovurWindow, TheBarsOfTheViewMenuHideAndShow) {
+    velloran::ui::MainFrame& frame = app->Frame();
+    for (velloran::ui::CommandId id : {vovur::id::kToolbar, vovur::id::kStatusBar}) {
+        QWidget* bar = id == vovur::id::kToolbar ? static_cast<QWidget*>(frame.ToolBar())
+                                                 : static_cast<QWidget*>(frame.statusBar());
+        frame.UpdateAll();
+        QAction* entry = frame.MenuAction(id);
+        ASSERT_TRUE(entry->isEnabled()) << id;
+        EXPECT_TRUE(entry->isChecked()) << id;
+        entry->trigger();
+        EXPECT_TRUE(bar->isHidden()) << id;
+        frame.UpdateAll();
+        EXPECT_FALSE(entry->isChecked()) << id;
+        entry->trigger();
+        EXPECT_FALSE(bar->isHidden()) << id;
+    }
+}
+
+// Work Offline lets the analyzer go and keeps the choice; chosen again it asks to connect and
+// connects. The two toggles of the shared key flip their values.
+TEST_F(VovurWindow, TheInstrumentPreferencesWorkTheAnalyzerAndKeepTheChoices) {
+    Connect();
+    velloran::ui::MainFrame& frame = app->Frame();
+    CVovurDoc& doc = app->Document();
+    auto entry = [&](velloran::ui::CommandId id) {
+        frame.UpdateAll();
+        QAction* action = frame.MenuAction(id);
+        EXPECT_TRUE(action != nullptr && action->isEnabled()) << id;
+        return action;
+    };
+    profile->WriteInt("Preferences", "Offline", 0);
+    EXPECT_FALSE(entry(vovur::id::kWorkOffline)->isChecked());
+    entry(vovur::id::kWorkOffline)->trigger();
+    EXPECT_EQ(doc.instrument, nullptr);
+    EXPECT_EQ(doc.Active()->GetInstrument(), nullptr);
+    EXPECT_EQ(profile->GetInt("Preferences", "Offline", 0), 1);
+    EXPECT_TRUE(entry(vovur::id::kWorkOffline)->isChecked());
+    EXPECT_EQ(app->Frame().StatusPane(vovur::id::kStringInstrumentPane)->text().trimmed(),
+              QStringLiteral("Offline"));
+
+    std::string text, caption;
+    AnswerBox(text, caption, QMessageBox::Yes);
+    entry(vovur::id::kWorkOffline)->trigger();
+    EXPECT_EQ(text, "This function requires an instrument. Connect now?");
+    EXPECT_EQ(caption, "Connect Instrument?");
+    EXPECT_NE(doc.instrument, nullptr);
+    EXPECT_EQ(doc.Active()->GetInstrument(), doc.instrument);
+    EXPECT_EQ(profile->GetInt("Preferences", "Offline", 1), 0);
+    EXPECT_FALSE(entry(vovur::id::kWorkOffline)->isChecked());
+
+    namespace reg = velloran::registry;
+    for (std::string_view name :
+         {reg::instrument::kAlwaysPresetInstrument, reg::instrument::kSingleSweep}) {
+        SCOPED_TRACE(std::string(name));
+        const velloran::ui::CommandId id = name == reg::instrument::kSingleSweep
+                                               ? vovur::id::kSingleSweep
+                                               : vovur::id::kAlwaysPresetInstrument;
+        EXPECT_TRUE(entry(id)->isChecked()); // missing: 1
+        entry(id)->trigger();
+        EXPECT_EQ(reg::dwordOr(*store, reg::kInstrumentKey, name, 7), 0u);
+        EXPECT_FALSE(entry(id)->isChecked());
+        entry(id)->trigger();
+        EXPECT_EQ(reg::dwordOr(*store, reg::kInstrumentKey, name, 7), 1u);
+    }
+    entry(vovur::id::kGoToLocal)->trigger(); // over a raw socket nothing goes out
+    EXPECT_NE(doc.instrument, nullptr);
+}
+
+// Reset Factory Default while working offline: a new setup, and no connection is tried.
+TEST_F(VovurWindow, ResetFactoryDefaultOfflineGivesANewSetupWithoutConnecting) {
+    velloran::ui::MainFrame& frame = app->Frame();
+    frame.RunCommand(chartmenu::kNewChart);
+    ASSERT_EQ(app->View().GetPlotCount(), 2);
+    frame.UpdateAll();
+    ASSERT_TRUE(frame.MenuAction(vovur::id::kResetFactoryDefault)->isEnabled());
+    frame.MenuAction(vovur::id::kResetFactoryDefault)->trigger();
+    EXPECT_EQ(app->View().GetPlotCount(), 1);
+    EXPECT_EQ(app->Document().instrument, nullptr);
+    EXPECT_FALSE(GetCommandHistory().CanUndo());
+}
+
+// The analyzer's own calibration and display without an analyzer: the message of each.
+TEST_F(VovurWindow, TheAnalyzersOwnUploadsNeedAnInstrument) {
+    for (velloran::ui::CommandId id : {vovur::id::kTurnCalibrationOn, vovur::id::kTurnCalibrationOff,
+                                       vovur::id::kUploadDataToMemory,
+                                       vovur::id::kUploadDataDivMemory,
+                                       vovur::id::kUploadDataTrace}) {
+        std::string text, caption;
+        AnswerBox(text, caption);
+        app->Frame().UpdateAll();
+        ASSERT_TRUE(app->Frame().MenuAction(id)->isEnabled()) << id;
+        app->Frame().MenuAction(id)->trigger();
+        EXPECT_EQ(text, "An instrument is required for this function.") << id;
+        EXPECT_FALSE(caption.empty()) << id;
+    }
+}
+
+// The handheld analyzer's module refuses them as it refuses the probe's uploads.
+TEST_F(VovurWindow, TheAnalyzersOwnUploadsAreRefusedByTheHandheldModule) {
+    Connect();
+    peer.sim.server.log().clear();
+    for (velloran::ui::CommandId id : {vovur::id::kTurnCalibrationOn, vovur::id::kUploadDataTrace}) {
+        std::string text, caption;
+        AnswerBox(text, caption);
+        app->Frame().RunCommand(id);
+        EXPECT_EQ(text, "The instrument selected does not support this function.") << id;
+        EXPECT_EQ(caption, "Upload to analyzer") << id;
+    }
+    EXPECT_TRUE(peer.sim.server.log().messages().empty());
+}

@@ -21,6 +21,7 @@
 #include "programs/vudo/VudoProductPicture.h"
 #include "programs/vudo/VudoResources.h"
 #include "setup/line/sheet/ui/DiscontinuityDialog.h"
+#include "tests/app/frame/ui/PrintedPage.h"
 #include "tests/platform/ui/QtTestSupport.h"
 #include "tests/programs/vudo/OfflineWindow.h"
 
@@ -522,3 +523,11 @@ TEST_F(VudoMainFrameTest, MeasurementsWindowOpensFromItsCommandAndShowsTickedSet
 }
 
 } // namespace
+
+// "Print Chart" (and Ctrl+P) through the print dialog to a PDF file: the page shows the chart.
+TEST_F(VudoMainFrameTest, PrintChartPrintsTheActiveChartThroughThePrintDialog) {
+    const QColor colour = frametest::InsertRisingLine(app->View());
+    const std::filesystem::path pdf = dir / "chart.pdf";
+    ASSERT_TRUE(frametest::PrintToPdfFile(app->Frame(), pdf));
+    frametest::ExpectRisingLineOnPage(pdf, colour);
+}

@@ -1,0 +1,50 @@
+#include "app/frame/ui/FramePrinting.h"
+
+#include "chart/view/NewView.h"
+
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace frame {
+
+FramePrinting::FramePrinting(CNewView& view, QWidget* parent, const FrameCommandIds& commands)
+    : view_(view), parent_(parent),
+      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+      map_{
+          velloran::ui::OnCommand(commands.print, &FramePrinting::OnPrint),
+          velloran::ui::OnCommand(commands.printPreview, &FramePrinting::OnPrintPreview),
+          velloran::ui::OnCommand(commands.printSetup, &FramePrinting::OnPrintSetup),
+      } {}
+
+FramePrinting::~FramePrinting() = default;
+
+bool FramePrinting::ExecuteCommand(velloran::ui::CommandId id) {
+    return id != 0 && map_.Execute(*this, id);
+}
+
+velloran::ui::UpdateResult FramePrinting::UpdateCommand(velloran::ui::CommandUi& ui) {
+    return ui.Id() == 0 ? velloran::ui::UpdateResult::NoHandler : map_.Update(*this, ui);
+}
+
+void FramePrinting::OnPrint() {
+    QPrintDialog dialog(printer_.get(), parent_);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    view_.PrintActiveChart(*printer_);
+}
+
+void FramePrinting::OnPrintPreview() {
+    QPrintPreviewDialog dialog(printer_.get(), parent_);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested,
+                     [this](QPrinter* printer) { view_.PrintActiveChart(*printer); });
+    dialog.exec();
+}
+
+void FramePrinting::OnPrintSetup() {
+    QPageSetupDialog dialog(printer_.get(), parent_);
+    dialog.exec();
+}
+
+} // namespace frame

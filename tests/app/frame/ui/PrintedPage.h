@@ -1,0 +1,170 @@
+#pragma once
+// "Print Chart" of a method application's window as the operator prints to a file: the print
+// dialog takes "Print to File (PDF)" and a file name and prints; the page comes back as an
+// image through poppler's pdftoppm, an outside reader of the file.
+
+#include "chart/trace/NewTrace.h"
+#include "chart/view/ChartFonts.h"
+#include "chart/view/NewView.h"
+#include "platform/ui/MainFrame.h"
+#include "tests/chart/support/ChartRegistries.h"
+#include "tests/platform/ui/QtTestSupport.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace frametest {
+
+inline constexpr velloran::ui::CommandId kPrintChart = 57607;
+
+// A rising straight line, -40 dB at the start to +40 dB at the stop, on a -50..50 dB chart,
+// as the view's active trace; its pen colour.
+inline QColor InsertRisingLine(CNewView& view) {
+    using namespace velloran::chart::test;
+    std::unique_ptr<CNewTrace> trace = MakeTrace(9, Linspace(1e9, 2e9, 201),
+                                                 Linspace(-40, 40, 201), 1e9, 2e9, -50, 50);
+    CNewTrace* shown = trace.get();
+    view.InsertTrace(std::max(view.GetActivePlotIndex(), 0), -1, trace, true);
+    view.update();
+    return ToQColor(shown->GetAttribute().colour);
+}
+
+// Runs "Print Chart" from the window's File menu and works its dialog: the PDF file entry of
+// the printer list, the file name, "Print". False when the dialog was not the print dialog.
+inline bool PrintToPdfFile(velloran::ui::MainFrame& frame, const std::filesystem::path& pdf) {
+    bool driven = false;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        if (dialog == nullptr) {
+            modal->close();
+            return;
+        }
+        QComboBox* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        QLineEdit* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (printers == nullptr || file == nullptr) {
+            dialog->reject();
+            return;
+        }
+        // The last entry is the file; CUPS printers, if any, come first.
+        printers->setCurrentIndex(printers->count() - 1);
+        file->setText(QString::fromStdString(pdf.string()));
+        QDialogButtonBox* buttons = dialog->findChild<QDialogButtonBox*>();
+        if (buttons == nullptr || buttons->button(QDialogButtonBox::Ok) == nullptr) {
+            dialog->reject();
+            return;
+        }
+        driven = true;
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    QAction* entry = frame.MenuAction(kPrintChart);
+    EXPECT_NE(entry, nullptr);
+    if (entry == nullptr)
+        return false;
+    frame.UpdateAll();
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    return driven;
+}
+
+// The first page at 200 dots per inch, fine enough that a one-pixel pen of the 1366-pixel
+// picture keeps its colour on an A4 page, read back by pdftoppm.
+inline QImage RenderFirstPage(const std::filesystem::path& pdf) {
+    const std::filesystem::path stem = pdf.parent_path() / "page";
+    QProcess tool;
+    tool.start(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"),
+                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                QStringLiteral("-singlefile"), QStringLiteral("-png"),
+                QString::fromStdString(pdf.string()), QString::fromStdString(stem.string())});
+    EXPECT_TRUE(tool.waitForFinished(30000)) << "pdftoppm";
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    return QImage(QString::fromStdString(stem.string() + ".png"));
+}
+
+// Where the trace's colour lies on the page: the pixels near it (the picture is smoothed on
+// its way to the page, so "near" is generous; white, black and the grey grid stay far), their
+// extent, and the slope between the line's heights at a quarter and at three quarters of
+// that extent (pixels down per pixel right), clear of the trace's name left of the grid.
+struct TraceOnPage {
+    int pixels = 0;
+    int left = 0, right = 0, top = 0, bottom = 0;
+    double slope = 0;
+};
+
+inline TraceOnPage FindColour(const QImage& page, const QColor& colour) {
+    TraceOnPage found;
+    found.left = page.width();
+    found.top = page.height();
+    std::vector<QPoint> points;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb p = page.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - colour.red()),
+                                    std::abs(qGreen(p) - colour.green()),
+                                    std::abs(qBlue(p) - colour.blue())});
+            if (d < 80)
+                points.emplace_back(x, y);
+        }
+    }
+    found.pixels = static_cast<int>(points.size());
+    for (const QPoint& p : points) {
+        found.left = std::min(found.left, p.x());
+        found.right = std::max(found.right, p.x());
+        found.top = std::min(found.top, p.y());
+        found.bottom = std::max(found.bottom, p.y());
+    }
+    const auto heightAt = [&](int x) {
+        double sum = 0;
+        int n = 0;
+        for (const QPoint& p : points) {
+            if (std::abs(p.x() - x) <= 10) {
+                sum += p.y();
+                ++n;
+            }
+        }
+        return n > 0 ? sum / n : 0.0;
+    };
+    const int x1 = found.left + (found.right - found.left) / 4;
+    const int x3 = found.left + 3 * (found.right - found.left) / 4;
+    if (x3 > x1)
+        found.slope = (heightAt(x3) - heightAt(x1)) / (x3 - x1);
+    return found;
+}
+
+// The printed page shows the rising line: on the page's upper part (the picture is at most
+// 0.618 of the page width high), over most of the picture's width, rising to the right.
+inline void ExpectRisingLineOnPage(const std::filesystem::path& pdf, const QColor& colour) {
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << pdf;
+    const QImage page = RenderFirstPage(pdf);
+    if (const char* keep = std::getenv("VELLORAN_KEEP_PAGE"))
+        page.save(QString::fromLocal8Bit(keep));
+    ASSERT_FALSE(page.isNull());
+    const TraceOnPage t = FindColour(page, colour);
+    SCOPED_TRACE(::testing::Message() << "page " << page.width() << "x" << page.height()
+                                      << ", trace pixels " << t.pixels << " in x " << t.left
+                                      << ".." << t.right << ", y " << t.top << ".." << t.bottom
+                                      << ", slope " << t.slope);
+    EXPECT_GT(t.pixels, page.width() / 2);
+    EXPECT_LE(t.bottom, static_cast<int>(0.618 * page.width()) + 2);
+    EXPECT_GT(t.right - t.left, page.width() / 2);
+    // 80 of the chart's 100 dB over the grid's width: up to the right, steeply.
+    EXPECT_LT(t.slope, -0.3);
+    EXPECT_GT(t.slope, -1.5);
+}
+
+} // namespace frametest
