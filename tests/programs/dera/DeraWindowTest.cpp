@@ -929,6 +929,7 @@ TEST_F(DeraWindow, PrintChartPrintsTheActiveChartThroughThePrintDialog) {
     const std::filesystem::path pdf = dir / "chart.pdf";
     ASSERT_TRUE(frametest::PrintToPdfFile(app->Frame(), pdf));
     frametest::ExpectRisingLineOnPage(pdf, colour);
+    EXPECT_TRUE(frametest::PrintsOnCtrlP(app->Frame()));
 }
 
 TEST_F(DeraWindow, TheBarsOfTheViewMenuHideAndShow) {

@@ -854,6 +854,7 @@ TEST_F(VovurWindow, PrintChartPrintsTheActiveChartThroughThePrintDialog) {
     const std::filesystem::path pdf = dir / "chart.pdf";
     ASSERT_TRUE(frametest::PrintToPdfFile(app->Frame(), pdf));
     frametest::ExpectRisingLineOnPage(pdf, colour);
+    EXPECT_TRUE(frametest::PrintsOnCtrlP(app->Frame()));
 
     // The preview and the page set-up open over the same printer.
     for (velloran::ui::CommandId id : {vovur::id::kFilePrintPreview,

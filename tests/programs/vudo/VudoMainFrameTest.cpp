@@ -530,4 +530,5 @@ TEST_F(VudoMainFrameTest, PrintChartPrintsTheActiveChartThroughThePrintDialog) {
     const std::filesystem::path pdf = dir / "chart.pdf";
     ASSERT_TRUE(frametest::PrintToPdfFile(app->Frame(), pdf));
     frametest::ExpectRisingLineOnPage(pdf, colour);
+    EXPECT_TRUE(frametest::PrintsOnCtrlP(app->Frame()));
 }

@@ -18,6 +18,7 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QString>
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,14 @@ inline bool PrintToPdfFile(velloran::ui::MainFrame& frame, const std::filesystem
     EXPECT_TRUE(entry->isEnabled());
     entry->trigger();
     return driven;
+}
+
+// The window's shortcut of "Print Chart" is Ctrl+P.
+inline bool PrintsOnCtrlP(velloran::ui::MainFrame& frame) {
+    for (QShortcut* shortcut : frame.findChildren<QShortcut*>())
+        if (shortcut->key() == QKeySequence(QStringLiteral("Ctrl+P")))
+            return true;
+    return false;
 }
 
 // The first page at 200 dots per inch, fine enough that a one-pixel pen of the 1366-pixel
