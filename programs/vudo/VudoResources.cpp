@@ -276,8 +276,8 @@ const frame::FrameResources& Resources() {
     static const frame::TableResources resources({
         &Identity(),
         // Panes, Measurements (menu, context menu), About, updates, the launcher.
-        {kTraceDataPane, kLimitTestPane, chartmenu::kMeasurements, chartmenu::kCtxMeasurements, kAppAbout,
-         kCheckForUpdates, kMeasurementMethods, 0, 0, kFilePrint, kFilePrintPreview,
+        {kTraceDataPane, kLimitTestPane, chartmenu::kMeasurements, chartmenu::kCtxMeasurements,
+         kAppAbout, kCheckForUpdates, kMeasurementMethods, 0, 0, kFilePrint, kFilePrintPreview,
          kFilePrintSetup},
         &vudo::MainMenu,
         MainToolBar(),

@@ -1,10 +1,10 @@
 #pragma once
 // The main window's own part beside its menu, tool bar and status bar: the two docking panes
 // at the right edge, "Trace Data" and "Limit Test" (one tabbed container, the trace data in
-// front), their View-menu toggles and those of the tool bar and status bar, About and "Measurements...", and the reactions to every
-// chart's events, which refresh the two panes before the event's notification returns. The
-// commands come by the application's numbers; About and the Measurements window are the
-// application's to show.
+// front), their View-menu toggles and those of the tool bar and status bar, About and
+// "Measurements...", and the reactions to every chart's events, which refresh the two panes before
+// the event's notification returns. The commands come by the application's numbers; About and the
+// Measurements window are the application's to show.
 
 #include "app/frame/FrameCommandIds.h"
 #include "chart/event/GuiEventListener.h"

@@ -10,8 +10,7 @@
 namespace frame {
 
 FramePrinting::FramePrinting(CNewView& view, QWidget* parent, const FrameCommandIds& commands)
-    : view_(view), parent_(parent),
-      printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+    : view_(view), parent_(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
       map_{
           velloran::ui::OnCommand(commands.print, &FramePrinting::OnPrint),
           velloran::ui::OnCommand(commands.printPreview, &FramePrinting::OnPrintPreview),

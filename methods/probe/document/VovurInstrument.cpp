@@ -220,8 +220,7 @@ void CVovurDoc::OnTurnCalibration(velloran::ui::CommandId id) {
     if (IsUploadUnsupported())
         return;
     if (probe == nullptr || probe->GetInstrument() == nullptr) {
-        op::Current().MessageBox("An instrument is required for this function.", caption,
-                                 op::kOk);
+        op::Current().MessageBox("An instrument is required for this function.", caption, op::kOk);
         return;
     }
     if (!on) {

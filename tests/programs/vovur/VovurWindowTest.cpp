@@ -35,8 +35,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
@@ -857,8 +857,8 @@ TEST_F(VovurWindow, PrintChartPrintsTheActiveChartThroughThePrintDialog) {
     EXPECT_TRUE(frametest::PrintsOnCtrlP(app->Frame()));
 
     // The preview and the page set-up open over the same printer.
-    for (velloran::ui::CommandId id : {vovur::id::kFilePrintPreview,
-                                       velloran::ui::CommandId{velloran::ui::kFilePrintSetup}}) {
+    for (velloran::ui::CommandId id :
+         {vovur::id::kFilePrintPreview, velloran::ui::CommandId{velloran::ui::kFilePrintSetup}}) {
         bool preview = false, setup = false;
         velloran::ui::test::WhenModal([&](QWidget* modal) {
             preview = qobject_cast<QPrintPreviewDialog*>(modal) != nullptr;
@@ -914,8 +914,7 @@ TEST_F(VovurWindow, TheMenuTableHasTheDocumentsItemsWhereThePartPutsThem) {
           Entry{vovur::id::kTurnCalibrationOn, "Upload to Analyzer", "Turn Calibration On..."},
           Entry{vovur::id::kTurnCalibrationOff, "Upload to Analyzer", "Turn Calibration Off..."},
           Entry{vovur::id::kUploadDataToMemory, "Upload to Analyzer", "Data to Memory..."},
-          Entry{vovur::id::kUploadDataDivMemory, "Upload to Analyzer",
-                "Data Divided by Memory..."},
+          Entry{vovur::id::kUploadDataDivMemory, "Upload to Analyzer", "Data Divided by Memory..."},
           Entry{vovur::id::kUploadDataTrace, "Upload to Analyzer", "Data Trace..."}}) {
         QAction* action = frame.MenuAction(e.id);
         ASSERT_NE(action, nullptr) << e.text;
@@ -1016,10 +1015,10 @@ TEST_F(VovurWindow, ResetFactoryDefaultOfflineGivesANewSetupWithoutConnecting) {
 
 // The analyzer's own calibration and display without an analyzer: the message of each.
 TEST_F(VovurWindow, TheAnalyzersOwnUploadsNeedAnInstrument) {
-    for (velloran::ui::CommandId id : {vovur::id::kTurnCalibrationOn, vovur::id::kTurnCalibrationOff,
-                                       vovur::id::kUploadDataToMemory,
-                                       vovur::id::kUploadDataDivMemory,
-                                       vovur::id::kUploadDataTrace}) {
+    for (velloran::ui::CommandId id :
+         {vovur::id::kTurnCalibrationOn, vovur::id::kTurnCalibrationOff,
+          vovur::id::kUploadDataToMemory, vovur::id::kUploadDataDivMemory,
+          vovur::id::kUploadDataTrace}) {
         std::string text, caption;
         AnswerBox(text, caption);
         app->Frame().UpdateAll();
@@ -1034,7 +1033,8 @@ TEST_F(VovurWindow, TheAnalyzersOwnUploadsNeedAnInstrument) {
 TEST_F(VovurWindow, TheAnalyzersOwnUploadsAreRefusedByTheHandheldModule) {
     Connect();
     peer.sim.server.log().clear();
-    for (velloran::ui::CommandId id : {vovur::id::kTurnCalibrationOn, vovur::id::kUploadDataTrace}) {
+    for (velloran::ui::CommandId id :
+         {vovur::id::kTurnCalibrationOn, vovur::id::kUploadDataTrace}) {
         std::string text, caption;
         AnswerBox(text, caption);
         app->Frame().RunCommand(id);
@@ -1042,4 +1042,26 @@ TEST_F(VovurWindow, TheAnalyzersOwnUploadsAreRefusedByTheHandheldModule) {
         EXPECT_EQ(caption, "Upload to analyzer") << id;
     }
     EXPECT_TRUE(peer.sim.server.log().messages().empty());
+}
+
+// A module that takes uploads (the simulator speaks the handheld analyzer's commands for it):
+// the correction goes on and off and the data trace shows memory, data / memory, data.
+TEST_F(VovurWindow, TheAnalyzersOwnUploadsReachTheAnalyzer) {
+    Connect();
+    app->Document().instrumentClsid = std::string(velloran::instruments::kOsselmodClsid);
+    peer.sim.server.log().clear();
+    for (velloran::ui::CommandId id :
+         {vovur::id::kTurnCalibrationOff, vovur::id::kTurnCalibrationOn,
+          vovur::id::kUploadDataToMemory, vovur::id::kUploadDataDivMemory,
+          vovur::id::kUploadDataTrace})
+        app->Frame().RunCommand(id);
+    const std::vector<std::string> sent = peer.sim.server.log().messages();
+    const std::vector<std::string> expected = {":SENS:CORR OFF",     ":SENS:CORR:USER ON",
+                                               "CALC:PAR1:SEL",      "CALC:MATH:MEM",
+                                               "CALC:MATH:FUNC DIV", "CALC:MATH:FUNC NORM"};
+    std::size_t at = 0;
+    for (const std::string& m : sent)
+        if (at < expected.size() && m == expected[at])
+            ++at;
+    EXPECT_EQ(at, expected.size()) << ::testing::PrintToString(sent);
 }

@@ -36,8 +36,8 @@ inline constexpr velloran::ui::CommandId kPrintChart = 57607;
 // as the view's active trace; its pen colour.
 inline QColor InsertRisingLine(CNewView& view) {
     using namespace velloran::chart::test;
-    std::unique_ptr<CNewTrace> trace = MakeTrace(9, Linspace(1e9, 2e9, 201),
-                                                 Linspace(-40, 40, 201), 1e9, 2e9, -50, 50);
+    std::unique_ptr<CNewTrace> trace =
+        MakeTrace(9, Linspace(1e9, 2e9, 201), Linspace(-40, 40, 201), 1e9, 2e9, -50, 50);
     CNewTrace* shown = trace.get();
     view.InsertTrace(std::max(view.GetActivePlotIndex(), 0), -1, trace, true);
     view.update();
@@ -123,9 +123,9 @@ inline TraceOnPage FindColour(const QImage& page, const QColor& colour) {
     for (int y = 0; y < page.height(); ++y) {
         for (int x = 0; x < page.width(); ++x) {
             const QRgb p = page.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - colour.red()),
-                                    std::abs(qGreen(p) - colour.green()),
-                                    std::abs(qBlue(p) - colour.blue())});
+            const int d =
+                std::max({std::abs(qRed(p) - colour.red()), std::abs(qGreen(p) - colour.green()),
+                          std::abs(qBlue(p) - colour.blue())});
             if (d < 80)
                 points.emplace_back(x, y);
         }
@@ -164,10 +164,10 @@ inline void ExpectRisingLineOnPage(const std::filesystem::path& pdf, const QColo
         page.save(QString::fromLocal8Bit(keep));
     ASSERT_FALSE(page.isNull());
     const TraceOnPage t = FindColour(page, colour);
-    SCOPED_TRACE(::testing::Message() << "page " << page.width() << "x" << page.height()
-                                      << ", trace pixels " << t.pixels << " in x " << t.left
-                                      << ".." << t.right << ", y " << t.top << ".." << t.bottom
-                                      << ", slope " << t.slope);
+    SCOPED_TRACE(::testing::Message()
+                 << "page " << page.width() << "x" << page.height() << ", trace pixels " << t.pixels
+                 << " in x " << t.left << ".." << t.right << ", y " << t.top << ".." << t.bottom
+                 << ", slope " << t.slope);
     EXPECT_GT(t.pixels, page.width() / 2);
     EXPECT_LE(t.bottom, static_cast<int>(0.618 * page.width()) + 2);
     EXPECT_GT(t.right - t.left, page.width() / 2);
