@@ -8,6 +8,7 @@
 #include "platform/operator/CallOperator.h"
 #include "platform/operator/Operator.h"
 #include "platform/registry/InstrumentKey.h"
+#include "setup/line/sheet/MeasureStack.h"
 
 #include <cstring>
 
@@ -532,6 +533,23 @@ void CTamrixDoc::OnUpdateSingleSweep(CommandUi& ui) {
 
 void CTamrixDoc::OnUpdateToggleSensitivity(CommandUi& ui) {
     ui.SetCheck(includeSensitivity != 0);
+}
+
+// Nobody presses the dialog's buttons during a call: its values are the setup's and Calculate
+// is pressed at once, which a measurement refuses (the stacks must be changed in the holder
+// between its two steps) and a recalculation accepts.
+bool CTamrixDoc::RunStackDialog(CLine& line, StackSettings& settings) {
+    if (!op::InCall()) {
+        return host_->RunStackDialog(line, settings);
+    }
+    CMeasureStack dialog(line, settings);
+    if (dialog.OnCalculate()) {
+        return true;
+    }
+    op::NoteForCall("The window \"" + std::string(CMeasureStack::kTitle) +
+                    "\" needs the operator: the stacks were not measured, so the measurement "
+                    "was not made.");
+    return false;
 }
 
 std::unique_ptr<BackingStepDialog> CTamrixDoc::CreateBackingStepDialog() {

@@ -129,12 +129,11 @@ public:
     }
     // Inside a call from another program the setup answers the step window's buttons.
     std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() override;
-    bool AskCalSetLocation(bool freeText, std::string& chosen) override {
-        return host_->AskCalSetLocation(freeText, chosen);
-    }
-    bool RunStackDialog(CLine& line, StackSettings& settings) override {
-        return host_->RunStackDialog(line, settings);
-    }
+    // The save page of the calibration sheet through the calibration runner; without one, the
+    // host's.
+    bool AskCalSetLocation(bool freeText, std::string& chosen) override;
+    // Inside a call from another program the setup answers the stack dialog.
+    bool RunStackDialog(CLine& line, StackSettings& settings) override;
     using velloran::ui::Document::UpdateAllViews;
     void UpdateAllViews() override { velloran::ui::Document::UpdateAllViews(nullptr); }
     void RefreshActiveChannel() override { host_->RefreshActiveChannel(); }

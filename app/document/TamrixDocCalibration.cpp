@@ -11,6 +11,7 @@
 #include "setup/line/calibration/CalibrationSequences.h"
 #include "setup/line/calwizard/CalToModify.h"
 #include "setup/line/calwizard/CalibrationSheet.h"
+#include "setup/line/calwizard/SaveCalibration.h"
 
 namespace op = velloran::op;
 namespace wiz = velloran::calwizard;
@@ -66,6 +67,24 @@ bool CTamrixDoc::RunCalSetSelection(CLine& line, const std::string& prompt) {
     DocumentCalSetHost calSetHost(*this, line);
     CallWizardRunner runner(*calibrationRunner_);
     return RunSelectCalSetSheet(line, calSetHost, runner, prompt);
+}
+
+bool CTamrixDoc::AskCalSetLocation(bool freeText, std::string& chosen) {
+    if (calibrationRunner_ == nullptr) {
+        return host_->AskCalSetLocation(freeText, chosen);
+    }
+    CallWizardRunner runner(*calibrationRunner_);
+    // No analyzer for the page: the channel creates the cal set itself once it has the name.
+    wiz::CSaveCalibration page(nullptr, runner.Sheet());
+    page.descriptionMode = freeText;
+    wiz::CalibrationSheet sheet;
+    sheet.caption = "Upload Calibration";
+    sheet.pages.push_back(&page);
+    if (runner.Run(sheet) == wiz::kSheetCancel) {
+        return false;
+    }
+    chosen = page.description; // a location is handed back as its number already
+    return true;
 }
 
 // ---- The sequences of the entries -----------------------------------------------------------

@@ -267,6 +267,10 @@ public:
     // the operator pressed Calculate (the settings then taken over, the length unit excepted).
     // measuring: S21 is selected on the analyzer first (false when that fails).
     bool EditStackSetup(bool measuring = true);
+    // One of the stack dialog's measurements: the sample/backing stack into measuredS11 (forward,
+    // one sweep) and measuredS22 (reverse, read back), or with the dielectric into measuredS21
+    // and measuredS12. False when there is no analyzer or it refused a step.
+    bool MeasureStack(bool withDielectric);
 
     // ---- Measure, retrieve and recalculate (LineMeasure.cpp, LineRetrieve.cpp) ---------------
     // The sequences fill the measured arrays from the analyzer. A sequence that fails or is

@@ -40,7 +40,8 @@ public:
     // A new step dialog of the arbitrary-backed retrieve; null when the program has none.
     virtual std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() = 0;
     // The cal set to upload into: freeText asks for a typed description, otherwise one of
-    // "Cal Set :1" .. "Cal Set :8"; false after Cancel.
+    // "Cal Set :1" .. "Cal Set :8" (chosen may be the whole name or its number); false after
+    // Cancel.
     virtual bool AskCalSetLocation(bool freeText, std::string& chosen) = 0;
     // The "Measure Stacked Model" dialog, modal; true after Calculate.
     virtual bool RunStackDialog(CLine& line, StackSettings& settings) = 0;

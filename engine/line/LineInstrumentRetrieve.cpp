@@ -1,4 +1,5 @@
-// The arbitrary-backed retrieve and the cal-set upload with the operator's choice of set.
+// The arbitrary-backed retrieve, the cal-set upload with the operator's choice of set and the
+// stacked model's dialog with its two measurements.
 
 #include "engine/line/Line.h"
 #include "instruments/core/IMeas.h"
@@ -94,6 +95,7 @@ bool CLine::EditStackSetup(bool measuring) {
     settings.lengthUnit = holder.lengthUnit;
     settings.portCorrectionLength = corrections.portCorrectionLength;
     settings.portCorrection = corrections.portCorrection;
+    settings.recalculate = !measuring;
     if (!Host().RunStackDialog(*this, settings)) {
         return false;
     }
@@ -107,4 +109,24 @@ bool CLine::EditStackSetup(bool measuring) {
     corrections.portCorrectionLength = settings.portCorrectionLength;
     corrections.portCorrection = settings.portCorrection;
     return true;
+}
+
+bool CLine::MeasureStack(bool withDielectric) {
+    // Each stack keeps its forward transmission where the model reads it and its reverse in the
+    // array beside it.
+    CData& forward = withDielectric ? measured.s21 : measured.s11;
+    CData& reverse = withDielectric ? measured.s12 : measured.s22;
+    Resize(forward, sweep.numPoints);
+    Resize(reverse, sweep.numPoints);
+    if (!instrument) {
+        return false;
+    }
+    ShowStatus("Measuring S21.", "Measure");
+    bool ok = instrument->SetS21() == 0 && instrument->MeasStd(&forward) == 0;
+    if (ok) {
+        ShowStatus("Measuring S12.", "Measure");
+        ok = instrument->SetS12() == 0 && instrument->RetMeas(&reverse) == 0;
+    }
+    CloseStatusDialog();
+    return ok;
 }

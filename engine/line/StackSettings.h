@@ -13,4 +13,6 @@ struct StackSettings {
     int lengthUnit = 0; // shown only
     int portCorrectionLength = 0;
     int portCorrection = 0;
+    // The stored measurement is calculated again: the dialog measures nothing.
+    bool recalculate = false;
 };

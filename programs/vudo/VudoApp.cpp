@@ -36,6 +36,7 @@
 #include "setup/line/sheet/ui/DiscontinuityDialog.h"
 #include "setup/line/sheet/ui/FitReportDialog.h"
 #include "setup/line/sheet/ui/LineSetupDialog.h"
+#include "setup/line/sheet/ui/MeasureStackDialog.h"
 #include "setup/line/sheet/ui/SampleLengthDialog.h"
 
 #include <QApplication>
@@ -100,17 +101,10 @@ public:
         }
         ShowFitReport(&vudo_.Frame(), report);
     }
-    bool AskCalSetLocation(bool freeText, std::string& chosen) override {
-        if (op::NoteForCall("The choice of a cal set location needs the operator.")) {
-            return false;
-        }
-        return DocumentHost::AskCalSetLocation(freeText, chosen);
-    }
+    // The document answers a call's stack dialog itself; the cal-set location is asked on its
+    // calibration sheet.
     bool RunStackDialog(CLine& line, StackSettings& settings) override {
-        if (op::NoteForCall("The stack settings need the operator; they were not shown.")) {
-            return false;
-        }
-        return DocumentHost::RunStackDialog(line, settings);
+        return RunMeasureStackDialog(&vudo_.Frame(), line, settings);
     }
     bool RunCalSetSelection(CLine& line, const std::string& prompt) override {
         if (op::NoteForCall(prompt)) {

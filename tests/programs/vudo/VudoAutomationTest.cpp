@@ -520,6 +520,33 @@ TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheB
     EXPECT_EQ(first.exitCode(), 0);
 }
 
+// The stacked model's dialog waits for the operator to change the stack between its two
+// measurements: over the bus it does not open, and the answer says what is missing.
+TEST_F(VudoOnTheSimulator, AStackMeasurementOverTheBusSaysWhatTheDialogNeeds) {
+    ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"),
+                    {QStringLiteral("1e9"), QStringLiteral("5e9"), QStringLiteral("41"),
+                     QStringLiteral("0")}),
+              "(0, '')");
+    ASSERT_EQ(Gdbus(QStringLiteral("SetSampleHolder"),
+                    {QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("10"),
+                     QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("0")}),
+              "(0, '')");
+    ASSERT_EQ(Gdbus(QStringLiteral("SetModel"), {QStringLiteral("6")}), "(0, '')");
+    CalibrateAtTheAnalyzer(41);
+    QElapsedTimer t;
+    t.start();
+    const std::string stack = Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60);
+    EXPECT_LT(t.elapsed(), 50000);
+    EXPECT_EQ(stack.rfind("(1, 'A measurement of the sample/backing stack must be made before a "
+                          "calculation can be made.",
+                          0),
+              0u)
+        << stack;
+    EXPECT_NE(stack.find("\"Measure Stacked Model\" needs the operator"), std::string::npos)
+        << stack;
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
 TEST_F(VudoOnTheSimulator, APython3DbusClientSeesTheSameAnswers) {
     QProcess python;
     python.setProcessEnvironment(env);

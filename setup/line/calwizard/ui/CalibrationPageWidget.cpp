@@ -8,6 +8,7 @@
 #include "setup/line/calwizard/TimeDomainParameters.h"
 #include "setup/line/calwizard/ui/CalibrationPropertySheet.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -42,13 +43,23 @@ void CalibrationPageWidget::Build() {
     if (auto* p = As<wiz::CCalToModify>(page_)) {
         setTitle("Cal Set");
         label_ = new QLabel(QString::fromStdString(p->instruction), this);
-        list_ = new QComboBox(this);
+        label_->setWordWrap(true);
+        message_ = new QLabel(QString::fromStdString(p->message), this);
+        message_->setObjectName(QStringLiteral("message"));
+        message_->setWordWrap(true);
+        auto* group = new QGroupBox("Description :GUID", this);
+        list_ = new QComboBox(group);
+        (new QVBoxLayout(group))->addWidget(list_);
         measure_ = new QPushButton("Cal Wizard", this);
+        check_ = new QCheckBox("&Interpolation On", this);
         layout->addWidget(label_);
-        layout->addWidget(list_);
+        layout->addWidget(message_);
+        layout->addWidget(group);
         layout->addWidget(measure_);
+        layout->addWidget(check_);
         connect(measure_, &QPushButton::clicked, this, [this, p] {
             p->selectedIndex = list_->currentIndex();
+            p->interpolationOn = check_->isChecked();
             p->OnCalWizard();
             Refresh();
         });
@@ -183,8 +194,12 @@ void CalibrationPageWidget::Refresh() {
             list_->addItem(QString::fromStdString(name));
         }
         list_->setCurrentIndex(p->selectedIndex);
+        label_->setText(QString::fromStdString(p->instruction));
+        message_->setText(QString::fromStdString(p->message));
         measure_->setVisible(p->interpolationVisible);
         measure_->setEnabled(p->calWizardEnabled);
+        check_->setVisible(p->interpolationVisible);
+        check_->setChecked(p->interpolationOn);
     } else if (auto* p = As<wiz::CTimeDomainParameters>(page_)) {
         edits_[0]->setText(QString::fromStdString(p->edits.searchStart));
         edits_[1]->setText(QString::fromStdString(p->edits.searchStop));
@@ -217,7 +232,12 @@ void CalibrationPageWidget::Refresh() {
 bool CalibrationPageWidget::validatePage() {
     if (auto* p = As<wiz::CCalToModify>(page_)) {
         p->selectedIndex = list_->currentIndex();
-        return plain_ ? p->AcceptSelection() : p->OnWizardNext();
+        p->interpolationOn = check_->isChecked();
+        if (plain_) {
+            p->OnKillActive(); // OK leaves the page as Next does: the check box is kept
+            return p->AcceptSelection();
+        }
+        return p->OnWizardNext();
     }
     if (auto* p = As<wiz::CTimeDomainParameters>(page_)) {
         p->edits.searchStart = edits_[0]->text().toStdString();

@@ -6,6 +6,7 @@
 
 #include <QWizardPage>
 
+class QCheckBox;
 class QComboBox;
 class QFormLayout;
 class QLabel;
@@ -33,6 +34,8 @@ public:
     QPushButton* SecondButton() const { return second_; }
     QLineEdit* Edit(int index) const { return edits_[index]; }
     QComboBox* List() const { return list_; }
+    // The cal-set page's "&Interpolation On".
+    QCheckBox* CheckBox() const { return check_; }
     // The plate page's length-unit buttons: "inch", "mil", "cm", "mm".
     QRadioButton* UnitButton(int index) const { return units_[index]; }
 
@@ -47,6 +50,8 @@ private:
     QLineEdit* edits_[4] = {nullptr, nullptr, nullptr, nullptr};
     QComboBox* list_ = nullptr;
     QLabel* label_ = nullptr;
+    QLabel* message_ = nullptr; // the cal-set page's message under its instruction
+    QCheckBox* check_ = nullptr;
     QPushButton* measure_ = nullptr;
     QPushButton* second_ = nullptr;
     QRadioButton* units_[4] = {nullptr, nullptr, nullptr, nullptr};
