@@ -23,6 +23,9 @@
 //                                           a transmission-line holder (see LineOptions.h);
 //                                           control lines "line ..." change what it holds
 //                                           (LineControl.h)
+//   --fixture freespace [--plate-leakage RE,IM]   antennas with error boxes before the faces
+//                                           of the sample, the plate or nothing; control
+//                                           lines "freespace ..." (FreeSpaceOptions.h)
 //   --module-socket PATH                    with the probe: its calibration module under the
 //                                           simulator's kusbtmc, served on a local socket
 //                                           (ProbeModuleService.h)
@@ -31,6 +34,8 @@
 #include "sim/vna/AnalyzerControl.h"
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
+#include "sim/vna/FreeSpaceControl.h"
+#include "sim/vna/FreeSpaceOptions.h"
 #include "sim/vna/LineControl.h"
 #include "sim/vna/LineOptions.h"
 #include "sim/vna/PortmapperRegistration.h"
@@ -90,6 +95,7 @@ bool knownOption(const velloran::sim::AnalyzerConfig& config, const std::string&
     AnalyzerConfig scratch = config;
     try {
         return applyProbeOption(scratch, option, "0") || applyLineOption(scratch, option, "0") ||
+               applyFreeSpaceOption(scratch, option, "0") ||
                applyArchOption(scratch, option, "0") ||
                applyResonatorOption(scratch, option, "0");
     } catch (const std::invalid_argument&) {
@@ -133,6 +139,7 @@ std::string helpText() {
            "  --fixture cavity|spdr --resonance HZ --q Q [--volume M3 --sample-volume M3]\n"
            "      [--sample-thickness M --spdr-k K0,K1]\n" +
            velloran::sim::archHelp() + velloran::sim::lineHelp() +
+           velloran::sim::freeSpaceHelp() +
            "  --fixture probe                         a one-port coaxial probe, its own error box\n"
            "  --probe-type N                          0 standard, 1 high temperature, 2 slim "
            "form,\n"
@@ -228,6 +235,8 @@ int main(int argc, char** argv) {
                 moduleSocket = value;
             else if (applyLineOption(config, option, value))
                 continue;
+            else if (applyFreeSpaceOption(config, option, value))
+                continue;
             else if (applyArchOption(config, option, value))
                 continue;
             else if (applyResonatorOption(config, option, value))
@@ -238,12 +247,14 @@ int main(int argc, char** argv) {
                 throw UsageError(option);
         }
         if (!fixture.empty() && !applyProbeOption(config, "--fixture", fixture) &&
-            !applyLineOption(config, "--fixture", fixture) && !applyArchOption(config, "--fixture", fixture) &&
+            !applyLineOption(config, "--fixture", fixture) &&
+            !applyFreeSpaceOption(config, "--fixture", fixture) && !applyArchOption(config, "--fixture", fixture) &&
             !applyResonatorOption(config, "--fixture", fixture))
             throw std::invalid_argument("--fixture: unknown fixture " + fixture);
         checkResonator(config);
         checkArch(config);
         checkLine(config);
+        finishFreeSpace(config);
         if (!moduleSocket.empty() && !config.probe.fitted)
             throw std::invalid_argument("--module-socket: the module belongs to --fixture probe");
     } catch (const UsageError& e) {
@@ -284,15 +295,18 @@ int main(int argc, char** argv) {
         while (std::getline(std::cin, line)) {
             if (line.empty())
                 continue;
-            // Lines of the front panel, the probe fixture and the line holder begin with their
-            // words; all others are the arch's.
+            // Lines of the front panel, the probe, the line holder and the free-space fixture
+            // begin with their words; all others are the arch's.
             const bool probeLine = line.rfind("probe ", 0) == 0 || line.rfind("module ", 0) == 0;
             const bool holderLine = line.rfind("line ", 0) == 0;
             const bool panelLine = line.rfind("analyzer ", 0) == 0;
-            const std::string answer =
-                server.withAnalyzer([&line, probeLine, holderLine, panelLine](Analyzer& a) {
+            const bool facesLine = line.rfind("freespace ", 0) == 0;
+            const std::string answer = server.withAnalyzer(
+                [&line, probeLine, holderLine, panelLine, facesLine](Analyzer& a) {
                     if (panelLine)
                         return analyzerControl(a, line);
+                    if (facesLine)
+                        return freeSpaceControl(a, line);
                     if (holderLine)
                         return lineControl(a, line);
                     return probeLine ? probeControl(a.config().probe, line) : archControl(a, line);

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -117,6 +118,21 @@ protected:
         store->setString(key, reg::instrument::kCardClsid, "{00000000-0000-0000-0000-000000000000}");
         profile = std::make_unique<velloran::ui::RegistryProfile>(
             reg::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
+        // A window that waits for an answer nobody here gives fails the test instead of
+        // hanging it: its title and texts are told, and it is closed.
+        QObject::connect(&unexpected, &QTimer::timeout, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) {
+                return;
+            }
+            std::string texts;
+            for (const QLabel* label : modal->findChildren<QLabel*>()) {
+                texts += " [" + label->text().toStdString() + "]";
+            }
+            ADD_FAILURE() << "a window waits: " << modal->windowTitle().toStdString() << texts;
+            modal->close();
+        });
+        unexpected.start(200);
         app = std::make_unique<vudo::VudoApp>(*profile, *store);
         app->Document().SetDocumentsFolder(dir / "Documents");
         app->Show(true);
@@ -132,6 +148,7 @@ protected:
         ASSERT_NE(app->Document().instrument, nullptr) << "vudo did not connect to vna-sim";
     }
     void TearDown() override {
+        unexpected.stop();
         app.reset();
         if (sim.state() != QProcess::NotRunning) {
             sim.closeWriteChannel();
@@ -166,9 +183,9 @@ protected:
         line.holder.sampleThickness = thicknessMm;
         line.holder.cutoffFrequency = 0;
         line.options.model = model;
-        line.SetStartFrequency(kStart);
-        line.SetStopFrequency(kStop);
-        line.sweep.numPoints = kPoints;
+        line.SetStartFrequency(start);
+        line.SetStopFrequency(stop);
+        line.sweep.numPoints = points;
         app->Document().SetupActiveInstrument();
         ASSERT_EQ(Control("analyzer calibrate"), "OK");
     }
@@ -195,7 +212,7 @@ protected:
                      EXPECT_EQ(Control("line load " + load), "OK") << load;
                      StepButton(button)->click();
                  }},
-                {[&target] { return Filled(target, kPoints); }, [] {}}};
+                {[this, &target] { return Filled(target, points); }, [] {}}};
     }
     static Step Calculate() {
         return {[] { return StepButton(QStringLiteral("Calculate")) != nullptr; },
@@ -205,9 +222,9 @@ protected:
     // Every point of the data slot against the sample's e and u, losses positive.
     void ExpectMaterial(double e1, double e2, double u1, double u2) {
         const CMyTrace& slot = app->Document().legacyTraces[0];
-        ASSERT_EQ(slot.eArray.GetSize(), kPoints);
-        ASSERT_EQ(slot.uArray.GetSize(), kPoints);
-        for (int i = 0; i < kPoints; ++i) {
+        ASSERT_EQ(slot.eArray.GetSize(), points);
+        ASSERT_EQ(slot.uArray.GetSize(), points);
+        for (int i = 0; i < points; ++i) {
             EXPECT_NEAR(slot.eArray[i].re, e1, 1e-6) << "point " << i;
             EXPECT_NEAR(slot.eArray[i].im, e2, 1e-6) << "point " << i;
             EXPECT_NEAR(slot.uArray[i].re, u1, 1e-6) << "point " << i;
@@ -215,10 +232,11 @@ protected:
         }
     }
 
-    static constexpr double kStart = 1e9, kStop = 4e9; // Hz
-    static constexpr int kPoints = 31;
+    double start = 1e9, stop = 4e9; // Hz
+    int points = 31;
 
     std::filesystem::path dir;
+    QTimer unexpected;
     QProcess sim;
     std::unique_ptr<reg::Store> store;
     std::unique_ptr<velloran::ui::RegistryProfile> profile;
