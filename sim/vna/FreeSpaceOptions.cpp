@@ -79,8 +79,8 @@ std::string freeSpaceHelp() {
            "      analyzer sweeps up to 20 GHz and has raw error terms of its own, which\n"
            "      \"analyzer calibrate\" or the stored state \"freespace-cal.sta\" correct at\n"
            "      the ports; the boxes' delays lie on the time grid of 201 points from 2 to\n"
-           "      18 GHz (with --thickness 0.0093 the faces' round trip too), where a gated\n"
-           "      calibration removes exactly what it assumes it removes.\n"
+           "      18 GHz (with --thickness 0.0093188813 the faces' round trip too), where a\n"
+           "      gated calibration removes exactly what it assumes it removes.\n"
            "  Control lines of the free-space fixture:\n"
            "      freespace load sample|plate|empty   the standard between the faces\n"
            "      freespace state?                    answers \"sample\" and the like\n";
