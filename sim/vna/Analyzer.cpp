@@ -111,6 +111,8 @@ SParameters Analyzer::actual(double frequency) const {
         return archSParameters(config_.arch, config_.slab, frequency);
     if (config_.resonator.kind != Resonator::Kind::None)
         return resonatorSParameters(config_.resonator, config_.slab.epsilon, frequency);
+    if (config_.line.fitted)
+        return lineSParameters(config_.line, config_.slab, frequency);
     if (config_.fixture.fitted)
         return fixtureSParameters(config_.fixture, config_.slab, frequency);
     return slabSParameters(config_.slab, frequency);

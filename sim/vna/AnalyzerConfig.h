@@ -3,6 +3,7 @@
 #include "sim/vna/ArchFixture.h"
 #include "sim/vna/ErrorTerms.h"
 #include "sim/vna/Fixture.h"
+#include "sim/vna/LineFixture.h"
 #include "sim/vna/ProbeFixture.h"
 #include "sim/vna/Resonator.h"
 #include "sim/vna/Slab.h"
@@ -39,6 +40,8 @@ struct AnalyzerConfig {
     std::size_t maxMessageBytes = std::size_t(4) << 20;
     Slab slab;
     Fixture fixture; // when fitted, between the analyzer's ports and the slab
+    // When fitted, the transmission-line holder replaces the bare slab; the slab is its sample.
+    LineFixture line;
     // When it is a cavity or a split post, it replaces the slab and the fixture; the slab's
     // epsilon is its sample.
     Resonator resonator;

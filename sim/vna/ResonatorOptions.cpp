@@ -23,7 +23,7 @@ bool applyResonatorOption(AnalyzerConfig& config, const std::string& option,
         else if (value == "spdr")
             r.kind = Resonator::Kind::SplitPost;
         else
-            fail("--fixture: unknown fixture " + value + " (probe, arch, cavity or spdr)");
+            fail("--fixture: unknown fixture " + value + " (line, freespace, probe, arch, cavity or spdr)");
     } else if (option == "--resonance") {
         r.resonance = OptionNumber(option, value);
     } else if (option == "--q") {

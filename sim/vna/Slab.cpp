@@ -17,13 +17,22 @@ cplx propagation(cplx epsMu, double k0, double kc) {
     return g;
 }
 
+double cutoffWavenumber(const Slab& slab) {
+    return slab.medium == Slab::Medium::Waveguide && slab.broadWall > 0.0
+               ? std::numbers::pi / slab.broadWall
+               : 0.0;
+}
+
 } // namespace
+
+cplx propagationConstant(const Slab& medium, cplx epsMu, double frequency) {
+    return propagation(epsMu, 2.0 * std::numbers::pi * frequency / kSpeedOfLight,
+                       cutoffWavenumber(medium));
+}
 
 SParameters slabSParameters(const Slab& slab, double frequency) {
     const double k0 = 2.0 * std::numbers::pi * frequency / kSpeedOfLight;
-    const double kc = slab.medium == Slab::Medium::Waveguide && slab.broadWall > 0.0
-                          ? std::numbers::pi / slab.broadWall
-                          : 0.0;
+    const double kc = cutoffWavenumber(slab);
     const cplx gamma0 = propagation(1.0, k0, kc);
     const cplx gamma = propagation(slab.epsilon * slab.mu, k0, kc);
     // Wave impedance of the filled section relative to the empty one: mu * gamma0 / gamma

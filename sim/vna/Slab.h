@@ -32,4 +32,8 @@ struct Slab {
 // reflection/transmission of a slab between two matched half-spaces of the empty medium.
 SParameters slabSParameters(const Slab& slab, double frequency);
 
+// Propagation constant gamma = alpha + j beta (1/m, alpha >= 0) in the slab's medium filled
+// with a material of eps * mu = `epsMu`, at `frequency` (Hz).
+cplx propagationConstant(const Slab& medium, cplx epsMu, double frequency);
+
 } // namespace velloran::sim

@@ -19,13 +19,25 @@
 //       --water-temperature C --debye ES,EINF,TAU]   a coaxial probe (see ProbeOptions.h);
 //                                           control lines "probe ..." and "module ..."
 //                                           change what is under it (ProbeFixture.h)
+//   --fixture line [--holder-length M --sample-distance M --line-end match|short ...]
+//                                           a transmission-line holder (see LineOptions.h);
+//                                           control lines "line ..." change what it holds
+//                                           (LineControl.h)
+//   --fixture freespace [--plate-leakage RE,IM]   antennas with error boxes before the faces
+//                                           of the sample, the plate or nothing; control
+//                                           lines "freespace ..." (FreeSpaceOptions.h)
 //   --module-socket PATH                    with the probe: its calibration module under the
 //                                           simulator's kusbtmc, served on a local socket
 //                                           (ProbeModuleService.h)
 //   --help                                  these options and the control lines
 #include "platform/process/Usage.h"
+#include "sim/vna/AnalyzerControl.h"
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
+#include "sim/vna/FreeSpaceControl.h"
+#include "sim/vna/FreeSpaceOptions.h"
+#include "sim/vna/LineControl.h"
+#include "sim/vna/LineOptions.h"
 #include "sim/vna/PortmapperRegistration.h"
 #include "sim/vna/ProbeModuleService.h"
 #include "sim/vna/ProbeOptions.h"
@@ -82,7 +94,9 @@ bool knownOption(const velloran::sim::AnalyzerConfig& config, const std::string&
             return true;
     AnalyzerConfig scratch = config;
     try {
-        return applyProbeOption(scratch, option, "0") || applyArchOption(scratch, option, "0") ||
+        return applyProbeOption(scratch, option, "0") || applyLineOption(scratch, option, "0") ||
+               applyFreeSpaceOption(scratch, option, "0") ||
+               applyArchOption(scratch, option, "0") ||
                applyResonatorOption(scratch, option, "0");
     } catch (const std::invalid_argument&) {
         return true; // its value was refused, so the option is known
@@ -124,7 +138,8 @@ std::string helpText() {
            "  --broad-wall M --state-file NAME\n"
            "  --fixture cavity|spdr --resonance HZ --q Q [--volume M3 --sample-volume M3]\n"
            "      [--sample-thickness M --spdr-k K0,K1]\n" +
-           velloran::sim::archHelp() +
+           velloran::sim::archHelp() + velloran::sim::lineHelp() +
+           velloran::sim::freeSpaceHelp() +
            "  --fixture probe                         a one-port coaxial probe, its own error box\n"
            "  --probe-type N                          0 standard, 1 high temperature, 2 slim "
            "form,\n"
@@ -141,6 +156,9 @@ std::string helpText() {
            "  For every option the last occurrence wins.\n"
            "  --help                                  these lines\n"
            "control lines on standard input, each answered OK or ERROR <why>:\n"
+           "  analyzer calibrate         a two-port calibration at the front panel over the\n"
+           "                             present sweep: it corrects the analyzer's own raw\n"
+           "                             error terms and is on at once; a preset clears it\n"
            "  probe air | probe short | probe load | probe water C\n"
            "  probe epsilon RE,IM | probe debye ES,EINF,TAU\n"
            "  probe drift LOSS,DELAY     source match and tracking of the probe's error box times\n"
@@ -215,6 +233,10 @@ int main(int argc, char** argv) {
                 config.stateFiles.push_back({value, true});
             else if (option == "--module-socket")
                 moduleSocket = value;
+            else if (applyLineOption(config, option, value))
+                continue;
+            else if (applyFreeSpaceOption(config, option, value))
+                continue;
             else if (applyArchOption(config, option, value))
                 continue;
             else if (applyResonatorOption(config, option, value))
@@ -225,11 +247,14 @@ int main(int argc, char** argv) {
                 throw UsageError(option);
         }
         if (!fixture.empty() && !applyProbeOption(config, "--fixture", fixture) &&
-            !applyArchOption(config, "--fixture", fixture) &&
+            !applyLineOption(config, "--fixture", fixture) &&
+            !applyFreeSpaceOption(config, "--fixture", fixture) && !applyArchOption(config, "--fixture", fixture) &&
             !applyResonatorOption(config, "--fixture", fixture))
             throw std::invalid_argument("--fixture: unknown fixture " + fixture);
         checkResonator(config);
         checkArch(config);
+        checkLine(config);
+        finishFreeSpace(config);
         if (!moduleSocket.empty() && !config.probe.fitted)
             throw std::invalid_argument("--module-socket: the module belongs to --fixture probe");
     } catch (const UsageError& e) {
@@ -270,11 +295,22 @@ int main(int argc, char** argv) {
         while (std::getline(std::cin, line)) {
             if (line.empty())
                 continue;
-            // Lines of the probe fixture begin with its words; all others are the arch's.
+            // Lines of the front panel, the probe, the line holder and the free-space fixture
+            // begin with their words; all others are the arch's.
             const bool probeLine = line.rfind("probe ", 0) == 0 || line.rfind("module ", 0) == 0;
-            const std::string answer = server.withAnalyzer([&line, probeLine](Analyzer& a) {
-                return probeLine ? probeControl(a.config().probe, line) : archControl(a, line);
-            });
+            const bool holderLine = line.rfind("line ", 0) == 0;
+            const bool panelLine = line.rfind("analyzer ", 0) == 0;
+            const bool facesLine = line.rfind("freespace ", 0) == 0;
+            const std::string answer = server.withAnalyzer(
+                [&line, probeLine, holderLine, panelLine, facesLine](Analyzer& a) {
+                    if (panelLine)
+                        return analyzerControl(a, line);
+                    if (facesLine)
+                        return freeSpaceControl(a, line);
+                    if (holderLine)
+                        return lineControl(a, line);
+                    return probeLine ? probeControl(a.config().probe, line) : archControl(a, line);
+                });
             std::printf("%s\n", answer.c_str());
             std::fflush(stdout);
         }

@@ -1,0 +1,20 @@
+#pragma once
+// The operator at the analyzer's front panel, as a line of text on vna-sim's standard input:
+//   analyzer calibrate
+// stands for a full two-port calibration made at the front panel over the present sweep: the
+// correction of exactly the analyzer's own raw error terms, collected and turned on, as a
+// controller finds it (SENS:CORR:USER:STAT? answers 1). A preset (*RST, SYST:PRES) clears
+// it, as it clears a calibration made at the panel. The answer is "OK", or "ERROR <reason>"
+// for a line it does not know.
+
+#include "sim/vna/Analyzer.h"
+
+#include <string>
+#include <string_view>
+
+namespace velloran::sim {
+
+// Carries out one control line on the analyzer; the caller holds the analyzer's mutex.
+std::string analyzerControl(Analyzer& analyzer, std::string_view line);
+
+} // namespace velloran::sim

@@ -1,0 +1,315 @@
+// The reflection-only models of vudo end to end: the application in this process (offscreen
+// Qt) with its Trekmod module loaded by class id as the program loads it, and vna-sim as its
+// own process over loopback with the transmission-line holder. The test is the operator: it
+// calibrates at the analyzer's front panel, presses the step window's buttons and, between the
+// steps, changes what the holder holds through the simulator's control lines. Every point's
+// result is the simulated sample's e and u, which the test gave the simulator.
+
+#include "app/document/TamrixDoc.h"
+#include "engine/line/LineEnums.h"
+#include "platform/registry/InstrumentKey.h"
+#include "platform/registry/Store.h"
+#include "platform/ui/core/RegistryProfile.h"
+#include "programs/vudo/VudoApp.h"
+#include "programs/vudo/VudoResources.h"
+#include "tests/platform/ui/QtTestSupport.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace reg = velloran::registry;
+
+constexpr const char* kTrekmodClsid = "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}";
+
+void Wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The visible step window and its button of that text, if both are up.
+QPushButton* StepButton(const QString& text) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog || !dialog->isVisible() ||
+            dialog->windowTitle() != QStringLiteral("Measure/Retrieve")) {
+            continue;
+        }
+        for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+            if (b->text() == text) {
+                return b;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool Filled(const CData& data, int points) {
+    if (data.GetSize() != points) {
+        return false;
+    }
+    for (int i = 0; i < points; ++i) {
+        if (data[i].re == 0.0 && data[i].im == 0.0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class VudoLineModels : public ::testing::Test {
+protected:
+    // One step of the operator: `act` when `ready` holds, polled while the sequence pumps.
+    struct Step {
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+
+    void Start(const QStringList& simArguments) {
+        velloran::ui::test::QtApp();
+        dir = std::filesystem::temp_directory_path() /
+              ("velloran-vudo-line-" + std::to_string(std::random_device{}()));
+        const std::filesystem::path config = dir / "config";
+        std::filesystem::create_directories(config / "Corvane" / "Velloran");
+        // The module's own settings are read through the default store of this process.
+        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        const std::filesystem::path registry = config / "Corvane" / "Velloran" / "registry.txt";
+        std::filesystem::copy_file(std::filesystem::path(VELLORAN_TEST_CONFIG_HOME) /
+                                       "Corvane/Velloran/registry.txt",
+                                   registry, std::filesystem::copy_options::overwrite_existing);
+
+        sim.setProcessChannelMode(QProcess::SeparateChannels);
+        sim.start(QStringLiteral(VNA_SIM), simArguments);
+        ASSERT_TRUE(sim.waitForStarted(10000));
+        // Its ports, the last one VXI11; what follows are the answers to control lines.
+        int port = 0;
+        bool all = false;
+        while (!all && (sim.canReadLine() || sim.waitForReadyRead(10000))) {
+            while (!all && sim.canReadLine()) {
+                const QString line = QString::fromUtf8(sim.readLine()).trimmed();
+                if (line.startsWith(QStringLiteral("SOCKET "))) {
+                    port = line.mid(7).toInt();
+                }
+                all = line.startsWith(QStringLiteral("VXI11 "));
+            }
+        }
+        ASSERT_GT(port, 0) << sim.readAllStandardError().toStdString();
+
+        store = std::make_unique<reg::Store>(registry);
+        const std::string key(reg::kInstrumentKey);
+        store->createKey(key);
+        store->setString(key, reg::instrument::kInstrumentClsid, kTrekmodClsid);
+        store->setString(key, reg::instrument::kInstrumentAddress,
+                         "TCPIP0::127.0.0.1::" + std::to_string(port) + "::SOCKET");
+        store->setString(key, reg::instrument::kCardClsid, "{00000000-0000-0000-0000-000000000000}");
+        profile = std::make_unique<velloran::ui::RegistryProfile>(
+            reg::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
+        // A window that waits for an answer nobody here gives fails the test instead of
+        // hanging it: its title and texts are told, and it is closed.
+        QObject::connect(&unexpected, &QTimer::timeout, [] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) {
+                return;
+            }
+            std::string texts;
+            for (const QLabel* label : modal->findChildren<QLabel*>()) {
+                texts += " [" + label->text().toStdString() + "]";
+            }
+            ADD_FAILURE() << "a window waits: " << modal->windowTitle().toStdString() << texts;
+            modal->close();
+        });
+        unexpected.start(200);
+        app = std::make_unique<vudo::VudoApp>(*profile, *store);
+        app->Document().SetDocumentsFolder(dir / "Documents");
+        app->Show(true);
+        Wait(300);
+        // The first idle step connects, once per process: the later tests' applications
+        // take it themselves.
+        if (app->Document().instrument == nullptr) {
+            app->Document().RunFirstIdleStep();
+        }
+        for (int i = 0; i < 200 && app->Document().instrument == nullptr; ++i) {
+            Wait(50);
+        }
+        ASSERT_NE(app->Document().instrument, nullptr) << "vudo did not connect to vna-sim";
+    }
+    void TearDown() override {
+        unexpected.stop();
+        app.reset();
+        if (sim.state() != QProcess::NotRunning) {
+            sim.closeWriteChannel();
+            if (!sim.waitForFinished(10000)) {
+                sim.kill();
+                sim.waitForFinished(10000);
+            }
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    std::string Control(const std::string& line) {
+        sim.write(QByteArray::fromStdString(line + "\n"));
+        sim.waitForBytesWritten(5000);
+        for (int i = 0; i < 100 && !sim.canReadLine(); ++i) {
+            sim.waitForReadyRead(100);
+        }
+        return QString::fromUtf8(sim.readLine()).trimmed().toStdString();
+    }
+
+    CLine& Line() { return *app->Document().channels.GetActiveChannel(); }
+
+    // The holder in millimetres, the sweep, the model and the operator's estimate; sent to the
+    // analyzer, which is then calibrated at its front panel for this sweep.
+    void Define(int model, double lengthMm, double distanceMm, double thicknessMm) {
+        CLine& line = Line();
+        line.holder.holderType = COAX;
+        line.holder.lengthUnit = MM;
+        line.holder.holderLength = lengthMm;
+        line.holder.distanceToSample = distanceMm;
+        line.holder.sampleThickness = thicknessMm;
+        line.holder.cutoffFrequency = 0;
+        line.options.model = model;
+        line.SetStartFrequency(start);
+        line.SetStopFrequency(stop);
+        line.sweep.numPoints = points;
+        app->Document().SetupActiveInstrument();
+        ASSERT_EQ(Control("analyzer calibrate"), "OK");
+    }
+
+    // Trigger Measurement with the operator's steps run as their moments come.
+    long Measure(std::vector<Step> steps) {
+        auto next = std::make_shared<std::size_t>(0);
+        QTimer operatorAtWork;
+        QObject::connect(&operatorAtWork, &QTimer::timeout, [&steps, next] {
+            if (*next < steps.size() && steps[*next].ready()) {
+                steps[(*next)++].act();
+            }
+        });
+        operatorAtWork.start(20);
+        const long result = app->Document().TriggerMeasurement();
+        operatorAtWork.stop();
+        EXPECT_EQ(*next, steps.size()) << "steps left undone";
+        return result;
+    }
+    // Loads the holder, then presses the step's button; the step is done when its array is.
+    std::vector<Step> StepOf(const std::string& load, const QString& button, const CData& target) {
+        return {{[button] { return StepButton(button) != nullptr; },
+                 [this, load, button] {
+                     EXPECT_EQ(Control("line load " + load), "OK") << load;
+                     StepButton(button)->click();
+                 }},
+                {[this, &target] { return Filled(target, points); }, [] {}}};
+    }
+    static Step Calculate() {
+        return {[] { return StepButton(QStringLiteral("Calculate")) != nullptr; },
+                [] { StepButton(QStringLiteral("Calculate"))->click(); }};
+    }
+
+    // Every point of the data slot against the sample's e and u, losses positive.
+    void ExpectMaterial(double e1, double e2, double u1, double u2) {
+        const CMyTrace& slot = app->Document().legacyTraces[0];
+        ASSERT_EQ(slot.eArray.GetSize(), points);
+        ASSERT_EQ(slot.uArray.GetSize(), points);
+        for (int i = 0; i < points; ++i) {
+            EXPECT_NEAR(slot.eArray[i].re, e1, 1e-6) << "point " << i;
+            EXPECT_NEAR(slot.eArray[i].im, e2, 1e-6) << "point " << i;
+            EXPECT_NEAR(slot.uArray[i].re, u1, 1e-6) << "point " << i;
+            EXPECT_NEAR(slot.uArray[i].im, u2, 1e-6) << "point " << i;
+        }
+    }
+
+    double start = 1e9, stop = 4e9; // Hz
+    int points = 31;
+
+    std::filesystem::path dir;
+    QTimer unexpected;
+    QProcess sim;
+    std::unique_ptr<reg::Store> store;
+    std::unique_ptr<velloran::ui::RegistryProfile> profile;
+    std::unique_ptr<vudo::VudoApp> app;
+};
+
+// Model 3: 5 mm of e = 4 - j0.2 on a short, 12 mm from port 1; one sweep, no step window.
+TEST_F(VudoLineModels, ShortBackedSampleGivesItsPermittivity) {
+    Start({QStringLiteral("--fixture"), QStringLiteral("line"), QStringLiteral("--line-end"),
+           QStringLiteral("short"), QStringLiteral("--holder-length"), QStringLiteral("0.05"),
+           QStringLiteral("--sample-distance"), QStringLiteral("0.012"),
+           QStringLiteral("--thickness"), QStringLiteral("0.005"), QStringLiteral("--epsilon"),
+           QStringLiteral("4,-0.2")});
+    if (HasFatalFailure()) {
+        return;
+    }
+    Define(SHORT_BACKED, 50, 12, 5);
+    Line().estimate.estimateEpsReal = 3.5;
+    Line().estimate.estimateEpsImag = 0.1;
+    ASSERT_EQ(Measure({}), 0);
+    ExpectMaterial(4.0, 0.2, 1.0, 0.0);
+}
+
+// Model 4: the sample on a backing of 4 mm of e = 2.6 - j0.3 in front of the short; the
+// operator puts the backing alone in for "Backing only" and the sample on it for "Sample &&
+// backing".
+TEST_F(VudoLineModels, ArbitraryBackedSampleGivesItsPermittivity) {
+    Start({QStringLiteral("--fixture"), QStringLiteral("line"), QStringLiteral("--line-end"),
+           QStringLiteral("short"), QStringLiteral("--holder-length"), QStringLiteral("0.05"),
+           QStringLiteral("--sample-distance"), QStringLiteral("0.012"),
+           QStringLiteral("--thickness"), QStringLiteral("0.005"), QStringLiteral("--epsilon"),
+           QStringLiteral("3.3,-0.15"), QStringLiteral("--backing-thickness"),
+           QStringLiteral("0.004"), QStringLiteral("--backing-epsilon"),
+           QStringLiteral("2.6,-0.3")});
+    if (HasFatalFailure()) {
+        return;
+    }
+    Define(ARB_BACKED, 50, 12, 5);
+    Line().estimate.estimateEpsReal = 3.0;
+    Line().estimate.estimateEpsImag = 0.1;
+    std::vector<Step> steps = StepOf("backing", QStringLiteral("Backing only"), Line().measured.s22);
+    for (Step& s : StepOf("stack", QStringLiteral("Sample && backing"), Line().measured.s11)) {
+        steps.push_back(std::move(s));
+    }
+    steps.push_back(Calculate());
+    ASSERT_EQ(Measure(std::move(steps)), 0);
+    ExpectMaterial(3.3, 0.15, 1.0, 0.0);
+}
+
+// Model 5: 4 mm of a magnetic sample against the short at the holder's end (16 mm from port
+// 1), then twice the thickness against the same short.
+TEST_F(VudoLineModels, TwoThicknessesGiveBothPermittivityAndPermeability) {
+    Start({QStringLiteral("--fixture"), QStringLiteral("line"), QStringLiteral("--line-end"),
+           QStringLiteral("short"), QStringLiteral("--holder-length"), QStringLiteral("0.05"),
+           QStringLiteral("--sample-distance"), QStringLiteral("0.012"),
+           QStringLiteral("--thickness"), QStringLiteral("0.004"), QStringLiteral("--epsilon"),
+           QStringLiteral("3.2,-0.1"), QStringLiteral("--mu"), QStringLiteral("1.3,-0.04")});
+    if (HasFatalFailure()) {
+        return;
+    }
+    Define(TWO_THICKNESS, 16, 0, 4);
+    Line().estimate.estimateEpsReal = 3.0;
+    Line().estimate.estimateEpsImag = 0.1;
+    Line().estimate.estimateMuReal = 1.2;
+    Line().estimate.estimateMuImag = 0.05;
+    std::vector<Step> steps =
+        StepOf("sample", QStringLiteral("Single thickness"), Line().measured.s11);
+    for (Step& s : StepOf("second", QStringLiteral("Double thickness"), Line().measured.s22)) {
+        steps.push_back(std::move(s));
+    }
+    steps.push_back(Calculate());
+    ASSERT_EQ(Measure(std::move(steps)), 0);
+    ExpectMaterial(3.2, 0.1, 1.3, 0.04);
+}
+
+} // namespace
