@@ -154,6 +154,35 @@ if(VELLORAN_UNITY_TESTS)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL velloran_write_test_batches)
 endif()
 
+# velloran_build_paths(<target> NAME value [NAME value ...])
+# Paths of this build (programs, modules, files of the tree) for a target's sources, each NAME
+# a macro that stands for its value as a C string. Given as -D they would be part of every unit's
+# command line, so in a clone in another folder the compiler cache could answer none of the
+# target's units (the heavy test batches among them). Here only the names reach those units,
+# through a header that is the same in every clone; the values live in one small unit of their own.
+function(velloran_build_paths target)
+  get_target_property(index ${target} VELLORAN_BUILD_PATHS_COUNT)
+  if(NOT index)
+    set(index 0)
+  endif()
+  math(EXPR next "${index} + 1")
+  set_target_properties(${target} PROPERTIES VELLORAN_BUILD_PATHS_COUNT ${next})
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${target}_paths_${index}")
+  set(header "")
+  set(values "")
+  set(rest ${ARGN})
+  while(rest)
+    list(POP_FRONT rest name value)
+    string(APPEND header "extern \"C\" const char velloran_path_${name}[];\n#define ${name} velloran_path_${name}\n")
+    string(APPEND values "extern \"C\" const char velloran_path_${name}[] = R\"velloran(${value})velloran\";\n")
+  endwhile()
+  file(CONFIGURE OUTPUT "${base}.h" CONTENT "#pragma once\n${header}" @ONLY)
+  file(GENERATE OUTPUT "${base}.cpp" CONTENT "${values}")
+  target_sources(${target} PRIVATE "${base}.cpp")
+  set_source_files_properties("${base}.cpp" PROPERTIES GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON)
+  target_compile_options(${target} PRIVATE "SHELL:-include ${base}.h")
+endfunction()
+
 # velloran_test(<name> SOURCES ... [LIBS ...] [LABELS core|gui|e2e|slow ...] [ENV K=V ...])
 # One GoogleTest program per library; its tests are listed when CTest runs, not at build
 # time, so a program that needs a display or a bus is never started while building.

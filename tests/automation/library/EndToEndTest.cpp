@@ -390,7 +390,7 @@ TEST_F(LibraryEndToEnd, ResonantCavityMeasuresTheSimulatorsResonatorThroughCavit
     QProcess registration;
     registration.setProcessChannelMode(QProcess::ForwardedChannels);
     velloran::testing::TieToTest(registration);
-    registration.start(QStringLiteral(CAVITY_PROGRAM), {QStringLiteral("-Regserver")});
+    registration.start(QString::fromUtf8(CAVITY_PROGRAM), {QStringLiteral("-Regserver")});
     ASSERT_TRUE(registration.waitForFinished(30000));
     ASSERT_EQ(registration.exitCode(), 0);
     auto cavity = Create<IResonantCavity>(CLSID_ResonantCavity);

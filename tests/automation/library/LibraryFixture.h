@@ -188,7 +188,7 @@ protected:
         p->setProcessChannelMode(QProcess::ForwardedChannels);
         // Tied: it shares this test's output.
         velloran::testing::TieToTest(*p);
-        p->start(QStringLiteral(RECORDER_PROGRAM), {});
+        p->start(QString::fromUtf8(RECORDER_PROGRAM), {});
         EXPECT_TRUE(p->waitForStarted(10000));
         EXPECT_TRUE(WaitForServer(clsid)) << kind << " recorder did not come up";
         recorders_.push_back(std::move(p));

@@ -17,7 +17,7 @@ using LibraryModule = LibraryTest;
 TEST_F(LibraryModule, ExportsExactlyTheFourEntryPoints) {
     QProcess nm;
     nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"),
-                                    QStringLiteral(AUTOMATION_LIBRARY)});
+                                    QString::fromUtf8(AUTOMATION_LIBRARY)});
     ASSERT_TRUE(nm.waitForFinished(20000));
     ASSERT_EQ(nm.exitCode(), 0);
     std::vector<std::string> names;

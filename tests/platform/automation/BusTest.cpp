@@ -486,7 +486,7 @@ TEST_F(Bus, TheIntrospectionDataMakesCompilingCodeWithGdbusCodegen) {
                            QString::number(getpid());
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(QStringLiteral(CODEGEN_CHECK),
+    check.start(QString::fromUtf8(CODEGEN_CHECK),
                 {au::BusNameOfClass(TestClass().c_str()), folder});
     ASSERT_TRUE(check.waitForStarted(5000));
     for (int i = 0; i < 6000 && check.state() != QProcess::NotRunning; ++i) {

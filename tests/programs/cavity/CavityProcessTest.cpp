@@ -82,7 +82,7 @@ protected:
     void Start(QProcess& p, const QStringList& args) {
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(CAVITY_PROGRAM), args);
+        p.start(QString::fromUtf8(CAVITY_PROGRAM), args);
         ASSERT_TRUE(p.waitForStarted(10000));
     }
     // Runs the program to its end: its exit code, -1 when it did not end in time.
@@ -215,7 +215,7 @@ TEST_F(CavityProcess, StartedForAutomationItMeasuresForGdbusAndAnswersAFailureWi
     QProcess check;
     check.setProcessEnvironment(env);
     check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(QStringLiteral(CODEGEN_CHECK), {kBusName, home.path() + QStringLiteral("/codegen")});
+    check.start(QString::fromUtf8(CODEGEN_CHECK), {kBusName, home.path() + QStringLiteral("/codegen")});
     ASSERT_TRUE(check.waitForFinished(120000));
     if (check.exitCode() != 77) {
         EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();

@@ -77,7 +77,7 @@ protected:
     void Start(QProcess& dera, const QStringList& args) {
         dera.setProcessEnvironment(env);
         dera.setProcessChannelMode(QProcess::MergedChannels);
-        dera.start(QStringLiteral(DERA_PROGRAM), args);
+        dera.start(QString::fromUtf8(DERA_PROGRAM), args);
         ASSERT_TRUE(dera.waitForStarted(10000));
     }
     std::string Gdbus(const QString& method, const QStringList& args = {}) {

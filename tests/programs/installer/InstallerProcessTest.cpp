@@ -19,7 +19,7 @@ TEST(InstallerProcess, WithoutADisplayItSaysWhyAndEndsWithOne) {
     }
     setup.setProcessEnvironment(env);
     setup.setWorkingDirectory(medium.path());
-    setup.start(QStringLiteral(SETUP_PROGRAM), {});
+    setup.start(QString::fromUtf8(SETUP_PROGRAM), {});
     ASSERT_TRUE(setup.waitForStarted(10000));
     ASSERT_TRUE(setup.waitForFinished(10000));
     EXPECT_EQ(setup.exitStatus(), QProcess::NormalExit); // no abort

@@ -67,7 +67,7 @@ protected:
     void Start(QProcess& p, const QStringList& args) {
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral(VOVUR_PROGRAM), args);
+        p.start(QString::fromUtf8(VOVUR_PROGRAM), args);
         ASSERT_TRUE(p.waitForStarted(10000));
     }
     std::string Gdbus(const QStringList& args) {
@@ -159,7 +159,7 @@ TEST_F(VovurProcess, ServesVovurDocumentAndHandsOverAndQuits) {
 class ProbeSimulator {
 public:
     explicit ProbeSimulator(const std::string& moduleSocket) {
-        process.start(QStringLiteral(VNA_SIM_PROGRAM),
+        process.start(QString::fromUtf8(VNA_SIM_PROGRAM),
                       {QStringLiteral("--fixture"), QStringLiteral("probe"),
                        QStringLiteral("--probe-type"), QStringLiteral("1"),
                        QStringLiteral("--identification"),
@@ -229,8 +229,8 @@ TEST_F(VovurProcess, FindsTheSimulatorsModuleAndARefreshFromItUndoesADrift) {
     }
     QProcess regsvr;
     regsvr.setProcessEnvironment(env);
-    regsvr.start(QStringLiteral(REGSVR_PROGRAM),
-                 {QStringLiteral("-s"), QStringLiteral(TREKMOD_MODULE)});
+    regsvr.start(QString::fromUtf8(REGSVR_PROGRAM),
+                 {QStringLiteral("-s"), QString::fromUtf8(TREKMOD_MODULE)});
     ASSERT_TRUE(regsvr.waitForFinished(20000));
     ASSERT_EQ(regsvr.exitCode(), 0) << regsvr.readAll().toStdString();
     env.insert(QStringLiteral("VEXLINK_MODULE_SOCKET"), QString::fromStdString(socket));

@@ -27,8 +27,8 @@ TEST(MainJob, PrintsTheMeasuredMaterialNextToTheSimulatedSample) {
     env.insert(QStringLiteral("VELLORAN_OUTPUT"), QString::fromStdString(out.string()));
     job.setProcessEnvironment(env);
     job.setProcessChannelMode(QProcess::MergedChannels);
-    job.start(QStringLiteral("bash"), {QStringLiteral(VELLORAN_SOURCE) + "/scripts/main-job",
-                                       QStringLiteral(VELLORAN_BUILD)});
+    job.start(QStringLiteral("bash"), {QString::fromUtf8(VELLORAN_SOURCE) + "/scripts/main-job",
+                                       QString::fromUtf8(VELLORAN_BUILD)});
     ASSERT_TRUE(job.waitForStarted(10000));
     ASSERT_TRUE(job.waitForFinished(600000));
     const QString output = QString::fromUtf8(job.readAll());

@@ -92,7 +92,7 @@ protected:
     void Start(QProcess& vudo, const QStringList& args) {
         vudo.setProcessEnvironment(env);
         vudo.setProcessChannelMode(QProcess::MergedChannels);
-        vudo.start(QStringLiteral(VUDO_PROGRAM), args);
+        vudo.start(QString::fromUtf8(VUDO_PROGRAM), args);
         ASSERT_TRUE(vudo.waitForStarted(10000));
     }
     std::string Gdbus(const QString& method, const QStringList& args = {}, int timeout = 30) {
@@ -237,7 +237,7 @@ TEST_F(VudoAutomation, TheIntrospectionDataMakesCompilingCodeForAStockClient) {
     QProcess check;
     check.setProcessEnvironment(env);
     check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(QStringLiteral(CODEGEN_CHECK), {kBusName, folder});
+    check.start(QString::fromUtf8(CODEGEN_CHECK), {kBusName, folder});
     ASSERT_TRUE(check.waitForFinished(120000));
     if (check.exitCode() == 77) {
         GTEST_SKIP() << "gdbus-codegen or GIO's headers are not installed";
@@ -291,7 +291,7 @@ protected:
         }
         // The sample: 10 mm of e = 4 - j0.2, u = 1.5 - j0.05 in a coaxial line.
         sim.setProcessChannelMode(QProcess::SeparateChannels);
-        sim.start(QStringLiteral(VNA_SIM),
+        sim.start(QString::fromUtf8(VNA_SIM),
                   {QStringLiteral("--epsilon"), QStringLiteral("4,-0.2"), QStringLiteral("--mu"),
                    QStringLiteral("1.5,-0.05"), QStringLiteral("--thickness"),
                    QStringLiteral("0.010")});
@@ -371,7 +371,7 @@ protected:
         QProcess python;
         python.setProcessEnvironment(env);
         python.start(QStringLiteral("/usr/bin/python3"),
-                     QStringList{QStringLiteral(ORDERED_CALLS), kBusName} + calls);
+                     QStringList{QString::fromUtf8(ORDERED_CALLS), kBusName} + calls);
         python.waitForFinished(170000);
         std::vector<std::string> lines;
         for (const QString& line : QString::fromUtf8(python.readAllStandardOutput()).split('\n')) {
@@ -471,7 +471,7 @@ TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheB
                                 QStringLiteral(".tst");
         QProcess tool;
         tool.setProcessChannelMode(QProcess::MergedChannels);
-        tool.start(QStringLiteral(LIMIT_SETUP), {saved, limited, QString::fromLatin1(bound)});
+        tool.start(QString::fromUtf8(LIMIT_SETUP), {saved, limited, QString::fromLatin1(bound)});
         ASSERT_TRUE(tool.waitForFinished(60000));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
         const std::string opened = Gdbus(QStringLiteral("OpenSetupFile"),

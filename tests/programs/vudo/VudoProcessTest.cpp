@@ -42,7 +42,7 @@ TEST(VudoProcess, StartsOfflineAndRunsItsFirstIdleStep) {
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     vudo.setProcessEnvironment(env);
     vudo.setProcessChannelMode(QProcess::MergedChannels);
-    vudo.start(QStringLiteral(VUDO_PROGRAM), {});
+    vudo.start(QString::fromUtf8(VUDO_PROGRAM), {});
     ASSERT_TRUE(vudo.waitForStarted(10000));
 
     const QString folder =
