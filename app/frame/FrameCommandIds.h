@@ -19,6 +19,9 @@ struct FrameCommandIds {
     // What reaches outside the application.
     CommandId checkForUpdates = 0;
     CommandId measurementMethods = 0;
+    // The manual: the platform's "Help Topics" and F1, which every application keeps.
+    CommandId helpTopics = 57667;
+    CommandId help = 57670;
 };
 
 // The document framework's commands (File and Preferences).
