@@ -75,7 +75,8 @@ void SuiteCommands::OnHelpTopics() {
     if (manual.empty()) {
         velloran::op::Current().MessageBox(
             "The manual is not installed: share/doc/velloran/README.md was found in no folder "
-            "above " + velloran::process::ProgramFolder() + ".",
+            "above " +
+                velloran::process::ProgramFolder() + ".",
             caption, velloran::op::kOk | velloran::op::kIconExclamation);
         return;
     }

@@ -12,8 +12,7 @@ struct ArchChannelTraits : ChannelTraitsByMember<CArch> {
     static void ForgetInstrument(CArch& c) { c.DetachInstrument(); }
 };
 
-class CArchChannelMgr : public CChannelMgrOf<CArch, ArchChannelTraits>,
-                        public IChannelFrequencies {
+class CArchChannelMgr : public CChannelMgrOf<CArch, ArchChannelTraits>, public IChannelFrequencies {
 public:
     using CChannelMgrOf::CChannelMgrOf;
     bool GetChannelFrequencies(int channel, std::vector<double>& hertz) const override {

@@ -53,10 +53,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1039,6 +1042,24 @@ TEST_F(DeraWindow, HelpTopicsOpensTheSuitesManual) {
     std::string first;
     std::getline(in, first);
     EXPECT_EQ(first, "# Velloran");
+}
+
+// "Copy" puts the active chart on the clipboard at the printed size and tells nothing; what the
+// view has to tell (a clipboard that refused the chart) reaches the operator.
+TEST_F(DeraWindow, CopyToClipboardAndTheViewsMessages) {
+    velloran::op::ScriptedOperator op;
+    velloran::op::ScopedOperator use(op);
+    QGuiApplication::clipboard()->clear();
+    app->View().CopyToClipboard();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.width(), 1366);
+    EXPECT_EQ(copied.height(), 768);
+    EXPECT_TRUE(op.Messages().empty());
+    dera::DeraChartHost host;
+    host.ShowMessage("Copy to clipboard", "Unable to set Clipboard data");
+    ASSERT_EQ(op.Messages().size(), 1u);
+    EXPECT_EQ(op.Messages()[0].caption, "Copy to clipboard");
+    EXPECT_EQ(op.Messages()[0].text, "Unable to set Clipboard data");
 }
 
 } // namespace

@@ -2,8 +2,6 @@
 // note that can be suppressed, the Import note's box, and the ".csv" export's "Chart%d
 // statistics" block beside the channel traces the statistic was computed from.
 
-#include "methods/arch/document/ArchDataFiles.h"
-
 #include "ArchDocumentFixture.h"
 #include "chart/math/TraceMathInfo.h"
 #include "chart/math/TraceMathMgr.h"
@@ -11,6 +9,7 @@
 #include "chart/plot/TraceMathRows.h"
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
+#include "methods/arch/document/ArchDataFiles.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
@@ -50,7 +49,8 @@ struct Dialogs : datafiles::PresetDataFileDialogs {
 };
 
 std::vector<double> Values(int channel, int format) {
-    const CDataContainer* c = GetActiveMeasMgr()->GetContainer(kResultType, CMeasDataId(channel, 0));
+    const CDataContainer* c =
+        GetActiveMeasMgr()->GetContainer(kResultType, CMeasDataId(channel, 0));
     std::vector<double> f, x, y;
     if (!c->valid || !c->GetPlotData(format, f, x, y))
         return {};
@@ -126,7 +126,8 @@ TEST(ArchOpenDataFile, TheImportNoteCanBeSuppressed) {
     m.host.dialogs = &dialogs;
     m.doc->channels.GetActiveChannel()->m_teAndTm = false;
     const std::string te = (m.dir / "te.s2p").string();
-    std::ofstream(te) << "# Hz S RI R 50\n8e9 0 0 0.5 0.1 -0.25 0 0 0\n9e9 0 0 0.5 0.2 -0.25 0 0 0\n";
+    std::ofstream(te)
+        << "# Hz S RI R 50\n8e9 0 0 0.5 0.1 -0.25 0 0 0\n9e9 0 0 0.5 0.2 -0.25 0 0 0\n";
     velloran::ui::ScriptedFileChooser files;
     velloran::ui::ScopedFileChooser useFiles(files);
     for (int run = 0; run < 2; ++run) {

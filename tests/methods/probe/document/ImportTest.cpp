@@ -3,14 +3,14 @@
 // new channel that keeps the file's frequencies and shows its "Data" trace, one undoable step
 // whose note can be suppressed; a two-port file's S11; refusals.
 
+#include "chart/plot/PlotModel.h"
+#include "chart/trace/NewTrace.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
+#include "model/containers/DataContainer.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/Profile.h"
-#include "chart/plot/PlotModel.h"
-#include "chart/trace/NewTrace.h"
-#include "model/containers/DataContainer.h"
 #include "sim/vna/ProbeAperture.h"
 #include "tests/methods/probe/support/ChartsHost.h"
 #include "tests/platform/registry/TempDir.h"
@@ -126,8 +126,8 @@ TEST(VovurImport, OneUndoTakesTheChannelAndItsTraceAwayAndTheNoteCanBeSuppressed
     const int traces = chart->GetTraceCount();
     ASSERT_TRUE(d.doc.ImportTouchstone(file.string()));
     EXPECT_EQ(GetCommandHistory().GetUndoName(), "Import SNP");
-    EXPECT_EQ(host.notes,
-              (std::vector<std::string>{"Import: The data trace will be created in a new channel."}));
+    EXPECT_EQ(host.notes, (std::vector<std::string>{
+                              "Import: The data trace will be created in a new channel."}));
     ASSERT_EQ(chart->GetTraceCount(), traces + 1);
     const CNewTrace* data = chart->GetTrace(traces);
     EXPECT_EQ(data->GetName(), "Data");
