@@ -383,6 +383,7 @@ TEST_F(DeraWindow, TeAndTmSwitchFollowsTheChannel) {
     QAction* switchEntry = Entry(2, id::kTeAndTm);
     ASSERT_NE(switchEntry, nullptr);
     EXPECT_TRUE(switchEntry->isChecked());
+    EXPECT_EQ(switchEntry->statusTip().toStdString(), "Calibrate for TE and TM when checked");
     switchEntry->trigger();
     EXPECT_FALSE(arch.m_teAndTm);
     EXPECT_TRUE(arch.m_archCalibrated); // TE alone stays calibrated

@@ -421,6 +421,18 @@ protected:
     int port = 0;
 };
 
+// A GRL step over the bus changes the channel's calibration: the document is modified after
+// it, so the next open is refused, as nobody is there to be asked about saving it first.
+TEST_F(VudoOnTheSimulator, AGrlStepOverTheBusMarksTheDocumentModified) {
+    const QString saved = home.path() + QStringLiteral("/grl.tst");
+    EXPECT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {saved}), "(0, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("OpenSetupFile"), {saved}), "(0, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {saved}), "(0, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLplate")), "(1, '')");
+    const std::string reply = Gdbus(QStringLiteral("OpenSetupFile"), {saved});
+    EXPECT_NE(reply.find("has changes that are not saved"), std::string::npos) << reply;
+}
+
 TEST_F(VudoOnTheSimulator, SettingsTheAnalyzerDidNotTakeFailWithTheReason) {
     EXPECT_EQ(Gdbus(QStringLiteral("SetMeasurement"),
                     {QStringLiteral("1e9"), QStringLiteral("1e12"), QStringLiteral("41"),
