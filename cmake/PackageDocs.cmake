@@ -1,6 +1,6 @@
-# What the Debian package carries besides the programs: the copyright file, the changelog
-# (named as a native package's) and a manual page for every installed program, generated
-# from resources/package/manpages.txt.
+# What the Debian package carries besides the programs: the copyright file, the README as the
+# suite's manual, the changelog (named as a native package's) and a manual page for every
+# installed program, generated from resources/package/manpages.txt.
 # Included after every folder, so that a page is made only for a program this build makes.
 set(_package ${CMAKE_SOURCE_DIR}/resources/package)
 set(_docs ${CMAKE_BINARY_DIR}/package-docs)
@@ -8,6 +8,11 @@ file(MAKE_DIRECTORY ${_docs}/man1)
 find_program(VELLORAN_GZIP gzip REQUIRED)
 
 install(FILES ${_package}/copyright DESTINATION share/doc/velloran)
+# The manual "Help Topics" opens; the build folder keeps a copy where the programs built there
+# find it the same way (share/doc/velloran above the program).
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/velloran)
+configure_file(${CMAKE_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/share/doc/velloran/README.md
+  COPYONLY)
 configure_file(${_package}/changelog.in ${_docs}/changelog @ONLY)
 
 # Roff text: a leading dot or quote would start a request, and "-" is a hyphen unless escaped.

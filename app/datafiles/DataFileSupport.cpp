@@ -30,7 +30,11 @@ bool WriteWhole(const std::string& path, std::string_view bytes, const std::stri
 
 void ShowOnce(CTamrixDoc& doc, DataFileDialogs& dialogs, const std::string& id,
               const std::string& text, const std::string& caption) {
-    velloran::ui::Profile& profile = doc.GetProfile();
+    ShowOnce(doc.GetProfile(), dialogs, id, text, caption);
+}
+
+void ShowOnce(velloran::ui::Profile& profile, DataFileDialogs& dialogs, const std::string& id,
+              const std::string& text, const std::string& caption) {
     if (profile.GetInt(kSuppressedSection, id, 0) == 1)
         return;
     if (dialogs.ShowSuppressible(text, caption))

@@ -6,6 +6,9 @@
 
 class CDataContainer;
 class CTamrixDoc;
+namespace velloran::ui {
+class Profile;
+}
 
 namespace datafiles {
 
@@ -18,6 +21,9 @@ bool WriteWhole(const std::string& path, std::string_view bytes, const std::stri
 // the box suppresses it from then on.
 class DataFileDialogs;
 void ShowOnce(CTamrixDoc& doc, DataFileDialogs& dialogs, const std::string& id,
+              const std::string& text, const std::string& caption);
+// The same, remembered in the application profile given.
+void ShowOnce(velloran::ui::Profile& profile, DataFileDialogs& dialogs, const std::string& id,
               const std::string& text, const std::string& caption);
 // "<what> is not available in this version." for a seam the application has not built.
 void ShowUnavailable(const std::string& what);

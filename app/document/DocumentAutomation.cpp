@@ -238,6 +238,9 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
                    : dispId == 17 ? line->MeasureGrlPlate()
                    : dispId == 18 ? line->MeasureGrlEmpty()
                                   : line->ComputeGrl();
+            // Each step changes the channel's calibration: closing must ask to save it.
+            if (done)
+                doc_.SetModifiedFlag(true);
         } else {
             Tell(kNoInstrument);
         }

@@ -25,6 +25,9 @@ struct FrameCommandIds {
     CommandId print = 0;
     CommandId printPreview = 0;
     CommandId printSetup = 0;
+    // The manual: the platform's "Help Topics" and F1, which every application keeps.
+    CommandId helpTopics = 57667;
+    CommandId help = 57670;
 };
 
 // The document framework's commands (File and Preferences).

@@ -42,8 +42,8 @@ public:
     virtual void LetGoInstrument() = 0;
     // HeldInstrument() was opened and the selection stored: lend it to the active channel.
     virtual void InstrumentConnected() = 0;
-    // A try failed and nothing is held any more.
-    virtual void InstrumentFailed() {}
+    // A try failed and nothing is held any more: forget what the last analyzer told.
+    virtual void InstrumentFailed() = 0;
 };
 
 class InstrumentConnection {

@@ -139,5 +139,9 @@ void CNewView::CopyToClipboard() {
         Host().ShowMessage("Copy to clipboard", "Cannot open the Clipboard");
         return;
     }
+    // Qt replaces the contents in one step, so emptying cannot fail on its own; a platform
+    // that refused the image gives none back.
     clipboard->setImage(image);
+    if (clipboard->image().isNull())
+        Host().ShowMessage("Copy to clipboard", "Unable to set Clipboard data");
 }

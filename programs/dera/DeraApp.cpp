@@ -1,5 +1,7 @@
 #include "programs/dera/DeraApp.h"
 
+#include "app/channel/ui/ChannelSet.h"
+#include "app/channel/ui/ChannelsDialog.h"
 #include "app/channelcmd/ChannelTraces.h"
 #include "app/datafiles/ui/QtDataFileDialogs.h"
 #include "app/frame/StatusPaneTexts.h"
@@ -14,6 +16,7 @@
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "chart/viewcmd/TraceCommands.h"
+#include "methods/arch/document/ArchChannelCommands.h"
 #include "methods/arch/document/ArchChartMenus.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchMeasurements.h"
@@ -107,6 +110,18 @@ public:
         }
         velloran::arch::ui::ArchSetupSheetDialog dialog(&dera_.Frame());
         velloran::arch::ShowSetupSheet(channel, page, dialog);
+        return true;
+    }
+    bool RunChannelsDialog(CArchDoc& document) override {
+        if (op::NoteForCall("The Channels dialog needs the operator.")) {
+            return false;
+        }
+        channelui::ChannelSetOf<CArchChannelMgr, CArch> set(document.channels);
+        const bool operatorMode =
+            document.GetProfile().GetInt(CArchDoc::kPreferences, "OperatorMode", 0) == 1;
+        channelui::ChannelsDialog dialog(set, &dera_.View(), operatorMode, &dera_.Frame());
+        dialog.SetChannelsChangedHandler([this] { dera_.UpdateStatusPanes(); });
+        dialog.exec();
         return true;
     }
     datafiles::DataFileDialogs& DataFileDialogs() override { return dialogs_; }

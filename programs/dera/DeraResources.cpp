@@ -92,6 +92,7 @@ StringTable Strings() {
         {kFileOpen, "\nOpen Setup File"},
         {kFileSave, "\nSave Setup File"},
         {kTriggerMeasurement, "\nTrigger Measurement"},
+        {kTeAndTm, "Calibrate for TE and TM when checked"},
         {kStringPortPane, " Port x,x "},
         {kStringInstrumentPane, " R7730B "},
         {kStringChannelPane, "Ch %d"},

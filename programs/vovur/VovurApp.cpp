@@ -102,6 +102,11 @@ public:
         MultipleMeasurementsDialog dialog(vovur_.Document(), &vovur_.Frame());
         dialog.exec();
     }
+    bool ShowSuppressible(const std::string& text, const std::string& caption) override {
+        if (op::NoteForCall(text))
+            return false;
+        return datafiles::QtDataFileDialogs(&vovur_.Frame()).ShowSuppressible(text, caption);
+    }
     void MeasurementReport() override { RunMeasurementReport(vovur_.View(), vovur_.Document()); }
     void RunChannelsDialog() override {
         if (op::NoteForCall("The Channels dialog needs the operator."))

@@ -4,6 +4,7 @@
 // document's side.
 
 #include "chart/view/ChartViewHost.h"
+#include "platform/operator/Operator.h"
 
 #include <functional>
 
@@ -20,6 +21,11 @@ public:
     void RefreshTraceData(bool reload) override {
         if (refreshTraceData_)
             refreshTraceData_(reload);
+    }
+    // The view's failures (the clipboard's) reach the operator.
+    void ShowMessage(const std::string& caption, const std::string& text) override {
+        velloran::op::Current().MessageBox(text, caption,
+                                           velloran::op::kOk | velloran::op::kIconExclamation);
     }
 
 private:

@@ -13,7 +13,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QStringList>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 namespace frame {
 
@@ -70,7 +72,12 @@ int RunFrameMain(int argc, char** argv, const FrameIdentity& identity, const Mak
         std::string(velloran::registry::kSuiteRoot), identity.appTitle, store));
     std::unique_ptr<FrameApp> app = make(profile, store);
     if (app->RegisterAutomation() == au::BusServer::Registration::NameTaken) {
-        HandOver(identity, file);
+        // The running instance has a current folder of its own: a relative name is made
+        // absolute here, where it was meant.
+        std::error_code ec;
+        const std::filesystem::path absolute =
+            file.empty() ? std::filesystem::path() : std::filesystem::absolute(file, ec);
+        HandOver(identity, ec || file.empty() ? file : absolute.string());
         return 0;
     }
     // At every start, so that automation clients find the program of the document's class
@@ -86,8 +93,10 @@ int RunFrameMain(int argc, char** argv, const FrameIdentity& identity, const Mak
         splash.exec();
     }
     app->Show(automated);
-    if (!file.empty()) {
-        app->App().OpenDocumentFile(file);
+    // A file that cannot be opened ends the start: the open has told the operator why.
+    if (!file.empty() && !app->App().OpenDocumentFile(file)) {
+        app.reset();
+        return 1;
     }
     const int code = QApplication::exec();
     app.reset(); // before the profile and the Qt application it uses

@@ -5,12 +5,17 @@
 #include "app/update/UpdateFlow.h"
 #include "app/update/UpdateSettings.h"
 #include "app/update/ui/QtUpdateDialogs.h"
+#include "platform/operator/Operator.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/process/ProgramFolder.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QUrl>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace frame {
 
@@ -43,7 +48,44 @@ SuiteCommands::SuiteCommands(FrameApp& app)
                                              &SuiteCommands::OnCheckForUpdates),
                      velloran::ui::OnCommand(app.Resources().Commands().measurementMethods,
                                              &SuiteCommands::OnMeasurementMethods),
+                     velloran::ui::OnCommand(app.Resources().Commands().helpTopics,
+                                             &SuiteCommands::OnHelpTopics),
+                     velloran::ui::OnCommand(app.Resources().Commands().help,
+                                             &SuiteCommands::OnHelpTopics),
                  } {}
+
+std::string SuiteCommands::ManualPath() {
+    const std::string program = velloran::process::ProgramFolder();
+    if (program.empty())
+        return {};
+    std::error_code ec;
+    for (std::filesystem::path folder = std::filesystem::path(program).parent_path();;
+         folder = folder.parent_path()) {
+        const std::filesystem::path manual = folder / "share" / "doc" / "velloran" / "README.md";
+        if (std::filesystem::is_regular_file(manual, ec))
+            return manual.lexically_normal().string();
+        if (folder == folder.parent_path())
+            return {};
+    }
+}
+
+void SuiteCommands::OnHelpTopics() {
+    const std::string manual = ManualPath();
+    const char* const caption = "Help Topics";
+    if (manual.empty()) {
+        velloran::op::Current().MessageBox(
+            "The manual is not installed: share/doc/velloran/README.md was found in no folder "
+            "above " +
+                velloran::process::ProgramFolder() + ".",
+            caption, velloran::op::kOk | velloran::op::kIconExclamation);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(manual)))) {
+        velloran::op::Current().MessageBox("The desktop could not show the manual " + manual + ".",
+                                           caption,
+                                           velloran::op::kOk | velloran::op::kIconExclamation);
+    }
+}
 
 std::string SuiteCommands::LauncherPath() {
     return velloran::process::ProgramFolder() + "hubrane";

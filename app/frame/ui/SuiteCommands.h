@@ -1,6 +1,7 @@
 #pragma once
 // The application's commands that reach outside it: "Check for Updates..." (the software
-// update) and "Measurement Methods..." (the suite launcher), by the application's numbers.
+// update), "Measurement Methods..." (the suite launcher) and "Help Topics" (the suite's
+// manual in the desktop's viewer), by the application's numbers.
 
 #include "platform/ui/core/CommandTarget.h"
 
@@ -19,6 +20,14 @@ public:
     // title) and waits for it; exit code 1 (another method started) closes the application
     // through its normal close.
     void OnMeasurementMethods();
+    // Opens the manual the package installs in the desktop's viewer; tells the operator when
+    // there is none or the desktop cannot show it.
+    void OnHelpTopics();
+
+    // The installed manual: share/doc/velloran/README.md in the nearest folder above the
+    // program that has one (the prefix when installed, the build folder in a build); empty
+    // when none has.
+    static std::string ManualPath();
 
     // The launcher beside the running program.
     static std::string LauncherPath();

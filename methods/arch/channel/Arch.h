@@ -57,6 +57,7 @@ public:
     std::string GetDescription() const { return m_description; }
     // A null text stores an empty one.
     void SetDescription(const char* text) { m_description = text ? text : ""; }
+    void SetDescription(const std::string& text) { m_description = text; }
     void SetDocument(ArchHost* host) { m_document = host; }
     ArchHost& Host() const { return m_document ? *m_document : NoArchHost::Instance(); }
     void SetSweepType(int type) { m_sweepType = type; }

@@ -1,12 +1,17 @@
 #include "methods/arch/document/ArchDataFiles.h"
 
 #include "app/datafiles/CsvFile.h"
+#include "app/datafiles/DataFileSupport.h"
+#include "app/datafiles/DataFiles.h"
 #include "chart/document/ChartDocument.h"
+#include "chart/math/TraceMathInfo.h"
 #include "chart/plot/PlotModel.h"
 #include "chart/trace/NewTrace.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchDocument.h"
+#include "methods/arch/document/ArchOpenDataFileCommand.h"
 #include "methods/arch/document/DeraIdentity.h"
+#include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
 #include "model/touchstone/TSParser.h"
@@ -69,6 +74,13 @@ std::string DateText(std::int64_t stamp) {
     // The C locale's day and month names, as the program has always written them.
     std::strftime(text, sizeof text, "%A, %B %d, %Y %H:%M:%S", &local);
     return text;
+}
+
+// A chart's statistic (mean, deviations) is the chart's, whichever trace it was computed from
+// first: the export lists it apart from the channels.
+bool IsStatistic(const CNewTrace& trace) {
+    const CTraceMathInfo* info = trace.GetTraceMathInfo();
+    return trace.GetType() == CNewTrace::kTypeMath && info != nullptr && info->IsStatistics();
 }
 
 std::string InsertBeforeDot(const std::string& path, const char* suffix) {
@@ -169,26 +181,34 @@ int OpenPrnIntoNewChannel(CArchDoc& doc, const std::string& path) {
                                  "Reading data file", op::kOk | op::kIconExclamation);
         return 0;
     }
-    const int number = doc.channels.CopyChannel(doc.channels.GetActiveChannelNumber());
-    CArch* arch = doc.channels.GetChannel(number);
-    if (arch == nullptr)
-        return 0;
-    doc.channels.SetChannelFrequencies(*arch, record->frequencies);
-    arch->SetDescription(record->label.empty() ? std::filesystem::path(path).stem().string().c_str()
-                                               : record->label.c_str());
-    CDataContainer* c = GetActiveMeasMgr()->GetContainer(kResultType, CMeasDataId(number, 0));
-    std::vector<CComplex> values;
-    for (std::size_t i = 0; i < record->te.size(); ++i)
-        values.emplace_back(record->te[i], record->tm[i]);
-    c->SetFrequencies(record->frequencies);
-    c->SetData(CDataContainer::kPermittivityKey, values);
-    c->id.ports = CPortPair(arch->m_port1, arch->m_port2);
-    c->timeStamp = static_cast<std::int64_t>(std::time(nullptr));
-    c->valid = true;
-    doc.Host().ShowChannelResults(number, arch->m_teAndTm);
-    doc.Host().RefreshChannelTraces(number);
-    doc.UpdateAllViews();
-    return number;
+    ArchOpenDataFileCommand::Contents contents;
+    contents.frequencies = record->frequencies;
+    contents.te = record->te;
+    contents.tm = record->tm;
+    if (!record->label.empty())
+        doc.legacyTraces[0].label = record->label;
+    datafiles::DataFileDialogs& dialogs = doc.Host().DataFileDialogs();
+    if (!record->title.empty() || !record->subtitle.empty()) {
+        datafiles::PrnOverwriteChoice choice;
+        choice.titleEnabled = !record->title.empty();
+        choice.subtitleEnabled = !record->subtitle.empty();
+        if (dialogs.AskPrnOverwrite(choice)) {
+            contents.useTitle = choice.title && choice.titleEnabled;
+            contents.useSubtitle = choice.subtitle && choice.subtitleEnabled;
+            if (contents.useTitle)
+                doc.settings.chartTitle = contents.title = record->title;
+            if (contents.useSubtitle)
+                doc.settings.chartSubtitle = contents.subtitle = record->subtitle;
+        }
+    }
+    contents.label =
+        record->label.empty() ? std::filesystem::path(path).stem().string() : record->label;
+    datafiles::ShowOnce(doc.GetProfile(), dialogs, datafiles::kOpenDataFileMessageId,
+                        "The data trace will be created in a new channel.", "Open Data File");
+    auto* command = new ArchOpenDataFileCommand(doc, std::move(contents));
+    GetCommandHistory().Execute(command); // the history owns it from here
+    doc.SetModifiedFlag(true);
+    return std::max(command->NewChannel(), 0);
 }
 
 bool WriteCsv(CArchDoc& doc, CChartDocument& charts, const std::string& path) {
@@ -204,7 +224,7 @@ bool WriteCsv(CArchDoc& doc, CChartDocument& charts, const std::string& path) {
         const CPlotModel* chart = charts.GetPlot(p);
         for (int t = 0; t < chart->GetTraceCount(); ++t) {
             const CNewTrace* trace = chart->GetTrace(t);
-            if (trace->GetChannel() < 1) {
+            if (trace->GetChannel() < 1 || IsStatistic(*trace)) {
                 statistics[p].push_back(trace);
                 continue;
             }
@@ -271,7 +291,17 @@ bool WriteCsv(CArchDoc& doc, CChartDocument& charts, const std::string& path) {
     }
     for (const auto& [chart, traces] : statistics) {
         out += Sprintf("Chart%d statistics", chart + 1) + kCrlf;
-        block(out, traces, 0);
+        // Computed statistics are read beside the chart's traces they were computed from.
+        const CTraceMathInfo* info = traces.front()->GetTraceMathInfo();
+        std::vector<const CNewTrace*> table;
+        if (info != nullptr && info->IsStatistics() && info->IsValid()) {
+            const CPlotModel* model = charts.GetPlot(chart);
+            for (int t = 0; t < model->GetTraceCount(); ++t)
+                if (model->GetTrace(t)->GetChannel() >= 1 && !IsStatistic(*model->GetTrace(t)))
+                    table.push_back(model->GetTrace(t));
+        }
+        table.insert(table.end(), traces.begin(), traces.end());
+        block(out, table, 0);
     }
     return WriteWhole(path, out, "Save Data File");
 }

@@ -35,7 +35,9 @@ struct PrnRecord {
 std::optional<PrnRecord> ReadPrn(const std::string& path);
 // "Open Data File...": a new channel, a copy of the active one, with the file's frequencies and
 // results, described by its label (the file's name without folder and extension when it has
-// none); its number, or 0 when nothing was read (a file without points told by its name).
+// none), as one undoable step. The file's title and subtitle replace the chart's when the
+// operator ticks them; the note on the new channel can be suppressed. Its number, or 0 when
+// nothing was read (a file without points told by its name).
 int OpenPrnIntoNewChannel(CArchDoc& document, const std::string& path);
 
 // The ".csv" export of every chart's traces. False, told, when the file cannot be written.

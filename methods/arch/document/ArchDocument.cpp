@@ -1,5 +1,7 @@
 #include "methods/arch/document/ArchDocument.h"
 
+#include "app/datafiles/DataFileSupport.h"
+#include "app/datafiles/DataFiles.h"
 #include "chart/document/ChartDocument.h"
 #include "chart/plot/PlotModel.h"
 #include "chart/report/PdfReport.h"
@@ -305,7 +307,7 @@ void CArchDoc::OnDefineMeasurement() {
     if (arch == nullptr) {
         return;
     }
-    if (!host_->ShowSetupSheet(*arch, arch->m_lastSetupPage)) {
+    if (!host_->ShowSetupSheet(*arch, -1)) {
         op::Current().MessageBox("The Define Measurement sheet needs the operator; it was not "
                                  "shown.",
                                  "Define Measurement", op::kOk | op::kIconExclamation);
@@ -462,8 +464,8 @@ void CArchDoc::OnImport() {
         }
         tm = *chosen;
     }
-    archimport::Import(*this, *te, tm, [] {
-        op::Current().MessageBox("The data trace will be created in a new channel.", "Import",
-                                 op::kOk | op::kIconInformation);
+    archimport::Import(*this, *te, tm, [this] {
+        datafiles::ShowOnce(profile_, host_->DataFileDialogs(), datafiles::kImportMessageId,
+                            "The data trace will be created in a new channel.", "Import");
     });
 }

@@ -138,6 +138,7 @@ private:
     void SetSelection(const frame::InstrumentSelection& selection) override;
     void LetGoInstrument() override;
     void InstrumentConnected() override;
+    void InstrumentFailed() override;
     void ReadInstrumentSettings();
     void WriteInstrumentSettings();
     // A measured channel's undoable step, and the analyzer back in continuous sweep unless

@@ -44,11 +44,9 @@ public:
         (void)page;
         return false;
     }
-    // "Channels...": the trigger scope and the selected channels.
-    virtual bool RunChannelsDialog(CArchDoc& document) {
-        (void)document;
-        return false;
-    }
+    // "Channels...": the channels, the trigger scope and the selected channels; false when
+    // the dialog could not be shown.
+    virtual bool RunChannelsDialog(CArchDoc& document) = 0;
     // The data files' dialogs ("Save Data File" include choice, "Save S-Parameters"); without
     // a window every dialog is accepted as preset.
     virtual datafiles::DataFileDialogs& DataFileDialogs() {
@@ -62,5 +60,8 @@ public:
     virtual bool OpenDocumentFile(CArchDoc& document, const std::string& path);
 };
 
-// The host of an arch document without windows.
-using NoArchDocumentHost = frame::NoWindowHost<ArchDocumentHost>;
+// The host of an arch document without windows: no operator to show a dialog to.
+class NoArchDocumentHost : public frame::NoWindowHost<ArchDocumentHost> {
+public:
+    bool RunChannelsDialog(CArchDoc&) override { return false; }
+};

@@ -60,6 +60,12 @@ void CArchDoc::InstrumentConnected() {
     host_->UpdateInstrumentPane();
 }
 
+void CArchDoc::InstrumentFailed() {
+    // The ports were the previous analyzer's; none is connected now.
+    portCount = 0;
+    host_->UpdateInstrumentPane();
+}
+
 bool CArchDoc::ConnectInstrument() {
     return connection_.Connect();
 }

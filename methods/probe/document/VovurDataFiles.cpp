@@ -408,6 +408,8 @@ void CVovurDoc::OnSaveDataFile() {
     request.open = false;
     request.defaultExt = "prn";
     request.filter = "PRN Files (*.prn)|*.prn|CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||";
+    // The dialog starts with the kind of file saved last.
+    request.initialFilter = profile_.GetString(kPreferences, "DataType", "") == "csv" ? 1 : 0;
     const auto path = velloran::ui::CurrentFileChooser().Choose(request);
     if (!path)
         return;

@@ -32,6 +32,11 @@ frame::FrameDocumentCommandIds FrameCommands() {
 
 } // namespace
 
+bool NoVovurDocHost::ShowSuppressible(const std::string& text, const std::string& caption) {
+    op::Current().MessageBox(text, caption, op::kOk | op::kIconInformation);
+    return false;
+}
+
 CVovurDoc::CVovurDoc(velloran::ui::Profile& profile, velloran::registry::Store store,
                      VovurDocHost* host)
     : CFrameDocumentOf(this, profile, std::move(store), kDefaultSetupFile, FrameCommands()),

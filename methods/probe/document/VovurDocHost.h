@@ -58,6 +58,9 @@ public:
         (void)unit;
         return true;
     }
+    // The information box with a "do not show this again" check box; true when the operator
+    // ticked it.
+    virtual bool ShowSuppressible(const std::string& text, const std::string& caption) = 0;
     // "Multiple Measurements...", "Measurement Report...", "Channels...": their windows.
     virtual void RunMultipleMeasurements() {}
     virtual void RunChannelsDialog() {}
@@ -74,4 +77,6 @@ public:
     void UpdateInstrumentPane() override {}
     bool HasView() const override { return false; }
     void ResetView() override {}
+    // Through the operator seam, never suppressed: nobody is there to tick the box.
+    bool ShowSuppressible(const std::string& text, const std::string& caption) override;
 };

@@ -1,9 +1,14 @@
 // "Import...": the S11 of a Touchstone file (one port, two ports, or version 2), against the
 // 50 ohms the analyzer measures with, solved into permittivity in a new channel described by
-// the file's name, and recorded as that channel's measurement.
+// the file's name and shown by its "Data" trace: one undoable step, "Import SNP".
 
+#include "app/channelcmd/ChannelDescCommand.h"
+#include "app/datafiles/DataFiles.h"
+#include "chart/document/ChartDocument.h"
+#include "methods/probe/document/ProbeChannelCommands.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "model/command/CommandHistory.h"
+#include "model/command/Q7360RCommand.h"
 #include "model/touchstone/Renormalize.h"
 #include "model/touchstone/SParameter.h"
 #include "model/touchstone/SnPData.h"
@@ -14,6 +19,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <filesystem>
 
 namespace op = velloran::op;
@@ -21,10 +27,69 @@ namespace op = velloran::op;
 namespace {
 
 constexpr double kReference = 50.0; // ohms
+constexpr const char* kSuppressedSection = "DontShowAgain";
 
 void Error(const std::string& text) {
     op::Current().MessageBox(text, "Error", op::kOk | op::kIconStop);
 }
+
+// The new channel, its description and its "Data" trace are child steps; executing fills the
+// channel from the file's S11 and stores the result as its measurement. Undo takes the whole
+// channel away, redo brings the same one back.
+class ImportSnPCommand : public CQ7360RCommand {
+public:
+    ImportSnPCommand(CVovurDoc& doc, std::string description, const CSnPData& data)
+        : doc_(doc), description_(std::move(description)), data_(data) {}
+    std::string GetName() const override { return "Import SNP"; }
+    int Channel() const { return channel_; }
+    int OnBeforeExecute() override {
+        auto* add = new CNewChannelCommandOf<CProbeChannelMgr, CProbe>(
+            doc_.Host().Charts(), doc_.channels, -1, false, false, true);
+        ExecuteChildBefore(add);
+        channel_ = add->GetNewChannel();
+        ExecuteChildBefore(
+            new CChannelDescCommandOf<CProbeChannelMgr>(doc_.channels, channel_, description_));
+        return 0;
+    }
+    int DoExecute() override {
+        CProbe* probe = doc_.channels.GetChannel(channel_);
+        const CSParameter* s11 = data_.Lookup("S11");
+        if (probe == nullptr || s11 == nullptr)
+            return 0;
+        const int n = data_.GetSize();
+        doc_.channels.SetChannelFrequencies(
+            *probe, std::vector<double>(data_.GetData(), data_.GetData() + n));
+        probe->m_sampleMeas.RemoveAll();
+        probe->m_sampleMeas.SetSize(n);
+        probe->m_sensitivity.RemoveAll();
+        probe->m_sensitivity.SetSize(n);
+        probe->m_result.RemoveAll();
+        probe->m_result.SetSize(n);
+        for (int i = 0; i < n; ++i)
+            probe->m_sampleMeas[i] = s11->values[i];
+        probe->m_nPoints = n;
+        probe->ComputePermittivity(probe->m_freqs.GetData(), probe->m_sampleMeas.GetData(),
+                                   probe->m_result.GetData(), probe->m_sensitivity.GetData(), n);
+        doc_.StoreLegacyTraceData(probe->m_freqs, probe->m_result, 0);
+        doc_.StoreMeasurement(channel_, static_cast<std::int64_t>(std::time(nullptr)));
+        doc_.Host().ChannelDataChanged(channel_);
+        return 0;
+    }
+    int DoUndo() override {
+        doc_.Host().ChannelDataChanged(channel_);
+        return 0;
+    }
+    int DoRedo() override {
+        doc_.Host().ChannelDataChanged(channel_);
+        return 0;
+    }
+
+private:
+    CVovurDoc& doc_;
+    std::string description_;
+    const CSnPData& data_; // only while the command first executes
+    int channel_ = -1;
+};
 
 } // namespace
 
@@ -53,26 +118,12 @@ bool CVovurDoc::ImportTouchstone(const std::string& path) {
         Error("The file holds no S11.");
         return false;
     }
-    op::Current().MessageBox("The data trace will be created in a new channel.", "Import",
-                             op::kOk | op::kIconInformation);
-    const int channel = channels.AddChannel();
-    CProbe& probe = *channels.GetChannel(channel);
-    probe.SetDescription(std::filesystem::path(path).stem().string());
-    const int n = data.GetSize();
-    channels.SetChannelFrequencies(probe, std::vector<double>(data.GetData(), data.GetData() + n));
-    probe.m_sampleMeas.RemoveAll();
-    probe.m_sampleMeas.SetSize(n);
-    probe.m_sensitivity.RemoveAll();
-    probe.m_sensitivity.SetSize(n);
-    probe.m_result.RemoveAll();
-    probe.m_result.SetSize(n);
-    for (int i = 0; i < n; ++i)
-        probe.m_sampleMeas[i] = s11->values[i];
-    probe.m_nPoints = n;
-    probe.ComputePermittivity(probe.m_freqs.GetData(), probe.m_sampleMeas.GetData(),
-                              probe.m_result.GetData(), probe.m_sensitivity.GetData(), n);
-    StoreLegacyTraceData(probe.m_freqs, probe.m_result, 0);
-    RecordMeasurement(channel, "Import");
+    if (profile_.GetInt(kSuppressedSection, datafiles::kImportMessageId, 0) != 1 &&
+        host_->ShowSuppressible("The data trace will be created in a new channel.", "Import"))
+        profile_.WriteInt(kSuppressedSection, datafiles::kImportMessageId, 1);
+    GetCommandHistory().Execute(
+        new ImportSnPCommand(*this, std::filesystem::path(path).stem().string(), data));
+    SetModifiedFlag(true);
     return true;
 }
 

@@ -56,9 +56,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,12 +71,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QRadioButton>
 #include <QString>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -382,6 +389,7 @@ TEST_F(DeraWindow, TeAndTmSwitchFollowsTheChannel) {
     QAction* switchEntry = Entry(2, id::kTeAndTm);
     ASSERT_NE(switchEntry, nullptr);
     EXPECT_TRUE(switchEntry->isChecked());
+    EXPECT_EQ(switchEntry->statusTip().toStdString(), "Calibrate for TE and TM when checked");
     switchEntry->trigger();
     EXPECT_FALSE(arch.m_teAndTm);
     EXPECT_TRUE(arch.m_archCalibrated); // TE alone stays calibrated
@@ -920,6 +928,145 @@ TEST_F(DeraWindow, MeasurementReportFromTheMenuFillsTheArchTemplate) {
     // The record stays with the view for the next report, its tables the arch's.
     ASSERT_EQ(app->View().GetReportRecords().count(1), 1u);
     EXPECT_TRUE(app->View().GetReportRecords().at(1)->sampleLabels.empty());
+}
+
+// "Channels..." opens the channels dialog: a copy of the calibrated channel, both ticked under
+// "All Selected Channels", and one Trigger Measurement measures both on the simulator, each its
+// own undoable step, with the channel active before it active again afterwards.
+TEST_F(DeraWindow, ChannelsDialogChoosesTheChannelsOneTriggerMeasures) {
+    trektest::TrekmodPeer peer(ArchAnalyzer());
+    FixtureOperator op(peer);
+    velloran::op::ScopedOperator use(op);
+    CArchDoc& doc = app->Document();
+    peer.meas->AddRef();
+    doc.instrument = peer.meas;
+    CArch& arch = *doc.channels.GetActiveChannel();
+    arch.SetInstrument(peer.meas);
+    arch.SetStartFrequency(2e9);
+    arch.SetStopFrequency(18e9);
+    arch.m_numPoints = 201;
+    arch.ActivateInstrument();
+    archtest::ScriptedArchWizard wizard;
+    wizard.steps.push_back([](auto& s) {
+        s.calSet.OnSetActive();
+        return s.calSet.OnWizardNext();
+    });
+    wizard.steps.push_back([](auto& s) {
+        s.timeDomain.OnSetActive();
+        s.timeDomain.OnKillActive();
+        return true;
+    });
+    wizard.steps.push_back([&op](auto& s) {
+        op.Control("arch load empty");
+        s.empty.OnSetActive();
+        return s.empty.OnMeasure();
+    });
+    wizard.steps.push_back([&op](auto& s) {
+        op.Control("arch load plate");
+        s.plate.OnSetActive();
+        return s.plate.OnMeasure();
+    });
+    ASSERT_TRUE(velloran::arch::PerformArchCalibration(arch, wizard));
+    op.Control("arch load sample");
+
+    int rowsSeen = 0;
+    bool opened = false;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        opened = modal->windowTitle().startsWith(QStringLiteral("Channels"));
+        auto* list = modal->findChild<QTreeWidget*>(QStringLiteral("channelList"));
+        auto* copy = modal->findChild<QPushButton*>(QStringLiteral("copyButton"));
+        auto* scope = modal->findChild<QRadioButton*>(QStringLiteral("selectedScope"));
+        auto* close = modal->findChild<QPushButton*>(QStringLiteral("closeButton"));
+        if (list == nullptr || copy == nullptr || scope == nullptr || close == nullptr) {
+            ADD_FAILURE() << "not the Channels dialog: " << modal->windowTitle().toStdString();
+            modal->close();
+            return;
+        }
+        copy->click();
+        scope->click();
+        rowsSeen = list->topLevelItemCount();
+        for (int r = 0; r < rowsSeen; ++r)
+            list->topLevelItem(r)->setCheckState(0, Qt::Checked);
+        close->click();
+    });
+    QAction* channels = Entry(2, id::kChannels);
+    ASSERT_TRUE(channels != nullptr && channels->isEnabled());
+    channels->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(rowsSeen, 2);
+    ASSERT_EQ(doc.channels.GetChannelCount(), 2);
+    EXPECT_EQ(doc.channels.GetTriggerScope(), 1);
+    const int active = doc.channels.GetActiveChannelNumber();
+
+    GetCommandHistory().Clear();
+    Entry(2, id::kTriggerMeasurement)->trigger();
+    EXPECT_EQ(doc.channels.GetActiveChannelNumber(), active);
+    // Each channel its own step: undoing the last leaves the first.
+    EXPECT_EQ(GetCommandHistory().GetUndoName(), "Trigger Measurement");
+    // Both channels hold a measurement of the same sample with the same sweep. (Making a
+    // channel active presets the analyzer, which drops the cal set the wizard recalled, so
+    // these are not the calibrated values of the single-channel test.)
+    std::vector<std::vector<double>> measured;
+    for (int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        const CDataContainer* result =
+            GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(channel, 0));
+        ASSERT_TRUE(result->valid);
+        EXPECT_GT(result->timeStamp, 0);
+        std::vector<double> f, x, te;
+        ASSERT_TRUE(result->GetPlotData(1, f, x, te));
+        ASSERT_EQ(f.size(), 201u);
+        EXPECT_EQ(f.front(), 2e9);
+        EXPECT_EQ(f.back(), 18e9);
+        measured.push_back(te);
+    }
+    for (std::size_t i = 0; i < 201; ++i)
+        EXPECT_NEAR(measured[0][i], measured[1][i], 1e-6) << i;
+    GetCommandHistory().Undo();
+    EXPECT_EQ(GetCommandHistory().GetUndoName(), "Trigger Measurement");
+    EXPECT_FALSE(
+        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(2, 0))->valid);
+    EXPECT_TRUE(
+        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0))->valid);
+    EXPECT_EQ(peer.analyzerErrors(), std::vector<std::string>{});
+}
+
+// "Help Topics" and F1 ask the desktop to show the suite's manual, the README the package
+// installs (a copy of it in the build folder here).
+TEST_F(DeraWindow, HelpTopicsOpensTheSuitesManual) {
+    QTextBrowser catcher; // its setSource slot takes the URL the desktop was asked to open
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "setSource");
+    QAction* help = Entry(6, id::kHelpTopics);
+    ASSERT_TRUE(help != nullptr && help->isEnabled());
+    help->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    const QUrl url = catcher.source();
+    ASSERT_TRUE(url.isLocalFile()) << url.toString().toStdString();
+    const std::filesystem::path manual = url.toLocalFile().toStdString();
+    EXPECT_EQ(manual.filename(), "README.md");
+    EXPECT_EQ(manual.parent_path().filename(), "velloran");
+    std::ifstream in(manual);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "# Velloran");
+}
+
+// "Copy" puts the active chart on the clipboard at the printed size and tells nothing; what the
+// view has to tell (a clipboard that refused the chart) reaches the operator.
+TEST_F(DeraWindow, CopyToClipboardAndTheViewsMessages) {
+    velloran::op::ScriptedOperator op;
+    velloran::op::ScopedOperator use(op);
+    QGuiApplication::clipboard()->clear();
+    app->View().CopyToClipboard();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    EXPECT_EQ(copied.width(), 1366);
+    EXPECT_EQ(copied.height(), 768);
+    EXPECT_TRUE(op.Messages().empty());
+    dera::DeraChartHost host;
+    host.ShowMessage("Copy to clipboard", "Unable to set Clipboard data");
+    ASSERT_EQ(op.Messages().size(), 1u);
+    EXPECT_EQ(op.Messages()[0].caption, "Copy to clipboard");
+    EXPECT_EQ(op.Messages()[0].text, "Unable to set Clipboard data");
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "tests/support/bus/TestBus.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -163,6 +165,39 @@ TEST_F(VudoAutomation, QuitEndsTheProgramAfterItsAnswer) {
     EXPECT_EQ(first.exitCode(), 0);
     // The bus lets the name go once it sees the connection closed.
     EXPECT_TRUE(bus.WaitForNoOwner(kBusName, 10000));
+}
+
+// A second start from another folder with a relative name: the running instance, whose current
+// folder is not that one, opens the file the name meant.
+TEST_F(VudoAutomation, ASecondStartWithARelativeNameOpensThatFileInTheFirst) {
+    Offline();
+    const QString elsewhere = home.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString saved = elsewhere + QStringLiteral("/relative run.tst");
+    first.setWorkingDirectory(home.path());
+    // A setup of model 3, written by an instance that then ends.
+    Start(first, {QStringLiteral("-Automation")});
+    ASSERT_TRUE(Served()) << first.readAll().toStdString();
+    EXPECT_EQ(Gdbus(QStringLiteral("SetModel"), {QStringLiteral("3")}), "(0, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {saved}), "(0, '')");
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    EXPECT_EQ(Gdbus(QStringLiteral("Quit")), "(0, '')");
+    ASSERT_TRUE(first.waitForFinished(15000));
+    ASSERT_TRUE(bus.WaitForNoOwner(kBusName, 10000));
+
+    Start(first, {QStringLiteral("-Automation")});
+    ASSERT_TRUE(Served()) << first.readAll().toStdString();
+    const std::string fresh = Gdbus(QStringLiteral("GetModel"));
+    ASSERT_NE(fresh, "(0, 3, '')");
+    QProcess second;
+    second.setWorkingDirectory(elsewhere);
+    Start(second, {QStringLiteral("relative run.tst")});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0);
+    std::string model;
+    for (int i = 0; i < 100 && (model = Gdbus(QStringLiteral("GetModel"))) == fresh; ++i)
+        QThread::msleep(100);
+    EXPECT_EQ(model, "(0, 3, '')");
 }
 
 TEST_F(VudoAutomation, NoCallWaitsForAWindowAndEveryRefusalSaysWhy) {
@@ -385,6 +420,18 @@ protected:
 
     int port = 0;
 };
+
+// A GRL step over the bus changes the channel's calibration: the document is modified after
+// it, so the next open is refused, as nobody is there to be asked about saving it first.
+TEST_F(VudoOnTheSimulator, AGrlStepOverTheBusMarksTheDocumentModified) {
+    const QString saved = home.path() + QStringLiteral("/grl.tst");
+    EXPECT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {saved}), "(0, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("OpenSetupFile"), {saved}), "(0, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {saved}), "(0, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLplate")), "(1, '')");
+    const std::string reply = Gdbus(QStringLiteral("OpenSetupFile"), {saved});
+    EXPECT_NE(reply.find("has changes that are not saved"), std::string::npos) << reply;
+}
 
 TEST_F(VudoOnTheSimulator, SettingsTheAnalyzerDidNotTakeFailWithTheReason) {
     EXPECT_EQ(Gdbus(QStringLiteral("SetMeasurement"),

@@ -28,16 +28,20 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QUrl>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -419,6 +423,31 @@ TEST_F(VudoMainFrameTest, AcceleratorsOfTheMainWindow) {
         EXPECT_TRUE(keys.contains(QString::fromLatin1(key))) << key;
     }
     EXPECT_EQ(keys.size(), 16);
+}
+
+// "Help Topics" and F1 ask the desktop to show the suite's manual, the README the package
+// installs (its copy in the build folder here).
+TEST_F(VudoMainFrameTest, HelpTopicsAndF1OpenTheManual) {
+    QTextBrowser catcher; // its setSource slot takes the URL the desktop was asked to open
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "setSource");
+    for (QAction* popup : app->Frame().menuBar()->actions())
+        if (popup->menu() != nullptr)
+            emit popup->menu()->aboutToShow();
+    QAction* help = app->Frame().MenuAction(57667);
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isEnabled());
+    help->trigger();
+    EXPECT_TRUE(
+        catcher.source().toLocalFile().endsWith(QStringLiteral("/share/doc/velloran/README.md")))
+        << catcher.source().toString().toStdString();
+    catcher.setSource(QUrl());
+    for (QShortcut* s : app->Frame().findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(Qt::Key_F1))
+            emit s->activated();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(
+        catcher.source().toLocalFile().endsWith(QStringLiteral("/share/doc/velloran/README.md")))
+        << catcher.source().toString().toStdString();
 }
 
 TEST_F(VudoMainFrameTest, AboutOpensFromItsMenuEntry) {

@@ -297,6 +297,26 @@ TEST(VovurDataFiles, AHostileDataFileIsRefusedNamingItAndMakesNoChannel) {
     }
 }
 
+// "Save Data File..." starts its dialog with the kind of file saved last: the CSV type after a
+// ".csv", the PRN type after anything else and at first.
+TEST(VovurDataFiles, SaveDataFileStartsWithTheKindSavedLast) {
+    Doc d;
+    Fill(d.doc, 1, Points{});
+    velloran::ui::ScriptedFileChooser files;
+    velloran::ui::ScopedFileChooser useFiles(files);
+    const std::pair<const char*, int> steps[] = {
+        {"a.csv", 0}, {"b.PRN", 1}, {"c.CSV", 0}, {"d.txt", 1}, {"e.prn", 0}, {"f.csv", 0},
+    };
+    for (const auto& [answer, shownFirst] : steps) {
+        SCOPED_TRACE(answer);
+        files.Answer((d.dir.path() / answer).string());
+        d.doc.OnSaveDataFile();
+        ASSERT_FALSE(files.Requests().empty());
+        EXPECT_EQ(files.Requests().back().initialFilter, shownFirst);
+    }
+    EXPECT_EQ(d.profile.GetString("Preferences", "DataType", ""), "csv");
+}
+
 // "Save Data File..." to a .csv writes the channels' results for the results scope; the trace
 // scopes of a document without charts have no trace to write: the file holds its head alone.
 TEST(VovurDataFiles, EveryCsvScopeWritesItsFile) {
