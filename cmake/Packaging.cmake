@@ -25,7 +25,9 @@ permeability of materials from S-parameters: the transmission-line application\n
 (Vudo), the coaxial-probe application (Vovur) with vovur-files, which writes a\n\
 measurement's files from its setup file, the arch reflectivity application\n\
 (Dera), the resonant-cavity application with its measurement engine, the suite\n\
-launcher, the instrument modules and the split-cylinder resonator solvers.")
+launcher, the instrument modules, the split-cylinder resonator solvers and the\n\
+analyzer simulator (vna-sim), on which each application can be tried without an\n\
+analyzer.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Corvane <support@corvane.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

@@ -6,6 +6,7 @@
 #include "automation/library/AutomationPravo.h"
 #include "automation/library/Permivo.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/ClassStores.h"
 #include "platform/com/Export.h"
 #include "platform/registry/Store.h"
 
@@ -70,7 +71,7 @@ VELLORAN_COM_EXPORT HRESULT DllRegisterServer() {
     const std::string path = ServerModule::libraryPath();
     if (path.empty())
         return SELFREG_E_CLASS;
-    const reg::Store store = reg::Store::user();
+    const reg::Store store = registrationStore();
     for (const ClassInfo& c : Classes()) {
         if (HRESULT hr = registerClass(store, c, path); failed(hr))
             return hr;
@@ -86,7 +87,7 @@ VELLORAN_COM_EXPORT HRESULT DllRegisterServer() {
 }
 
 VELLORAN_COM_EXPORT HRESULT DllUnregisterServer() {
-    const reg::Store store = reg::Store::user();
+    const reg::Store store = registrationStore();
     HRESULT result = S_OK;
     for (const ClassInfo& c : Classes()) {
         if (HRESULT hr = unregisterClass(store, c); failed(hr))

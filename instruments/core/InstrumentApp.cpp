@@ -1,6 +1,7 @@
 #include "instruments/core/InstrumentApp.h"
 
 #include "instruments/core/Meas.h"
+#include "platform/com/ClassStores.h"
 #include "platform/registry/InstrumentKey.h"
 
 using namespace velloran::com;
@@ -68,9 +69,9 @@ HRESULT CInstrumentApp::RegisterServer() const {
     const std::string path = ServerModule::libraryPath();
     if (path.empty())
         return SELFREG_E_CLASS;
-    return registerClass(velloran::registry::Store::user(), GetClassInfo(), path);
+    return registerClass(velloran::com::registrationStore(), GetClassInfo(), path);
 }
 
 HRESULT CInstrumentApp::UnregisterServer() const {
-    return unregisterClass(velloran::registry::Store::user(), GetClassInfo());
+    return unregisterClass(velloran::com::registrationStore(), GetClassInfo());
 }

@@ -10,14 +10,8 @@ std::vector<InstrumentModule> ListInstrumentModules(const velloran::registry::St
          com::classesInCategory(store, velloran::instruments::kNetworkAnalyzerCategory)) {
         InstrumentModule m;
         m.clsid = com::toString(clsid);
-        std::string description;
-        if (store.getString(com::classKey(clsid), "", description) ==
-                velloran::registry::Status::Ok &&
-            !description.empty()) {
-            m.description = description;
-        } else {
-            m.description = m.clsid;
-        }
+        const std::string description = com::classDescription(store, clsid);
+        m.description = description.empty() ? m.clsid : description;
         modules.push_back(std::move(m));
     }
     return modules;

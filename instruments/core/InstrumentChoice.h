@@ -1,7 +1,8 @@
 #pragma once
 // The analyzer an operator chooses: the instrument modules on offer (every class registered in
-// the settings store as implementing the "Network analyzer" category, with the description of
-// its class key) and the choice of one with its address.
+// the settings store, or in the installation's machine-wide class store, as implementing the
+// "Network analyzer" category, with the description of its class key) and the choice of one
+// with its address.
 
 #include "platform/registry/Store.h"
 

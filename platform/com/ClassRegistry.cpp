@@ -1,5 +1,10 @@
 #include "platform/com/ClassRegistry.h"
 
+#include "platform/com/ClassStores.h"
+
+#include <filesystem>
+#include <map>
+
 namespace velloran::com {
 
 using registry::Hive;
@@ -104,30 +109,52 @@ HRESULT unregisterClass(const Store& store, const ClassInfo& info) {
 }
 
 HRESULT inprocServerPath(const Store& store, const CLSID& clsid, std::string& path) {
+    const std::string key = join(classKey(clsid), "InprocServer32");
     std::string text;
-    Status s = store.getString(join(classKey(clsid), "InprocServer32"), "", text);
-    if (s != Status::Ok)
-        return readError(s);
-    if (text.empty())
-        return REGDB_E_CLASSNOTREG;
-    path = std::move(text);
-    return S_OK;
+    Status s = store.getString(key, "", text);
+    if (s == Status::Ok && !text.empty()) {
+        path = std::move(text);
+        return S_OK;
+    }
+    for (const Store& machine : machineClassStores()) {
+        std::string found;
+        if (machine.getString(key, "", found) != Status::Ok || found.empty())
+            continue;
+        const std::filesystem::path library(found);
+        path = library.is_relative()
+                   ? (machine.path().parent_path() / library).lexically_normal().string()
+                   : found;
+        return S_OK;
+    }
+    return s == Status::Ok ? REGDB_E_CLASSNOTREG : readError(s);
 }
 
 HRESULT clsidFromProgId(const Store& store, std::string_view progId, CLSID& clsid) {
     if (!validProgId(progId))
         return CO_E_CLASSSTRING;
+    const std::string key = join(join(kClassesKey, progId), "CLSID");
     std::string text;
-    Status s = store.getString(join(join(kClassesKey, progId), "CLSID"), "", text);
+    Status s = store.getString(key, "", text);
+    if (s == Status::Ok) {
+        auto g = parseGuid(text);
+        if (!g)
+            return CO_E_CLASSSTRING;
+        clsid = *g;
+        return S_OK;
+    }
+    for (const Store& machine : machineClassStores()) {
+        std::string found;
+        if (machine.getString(key, "", found) != Status::Ok)
+            continue;
+        auto g = parseGuid(found);
+        if (!g)
+            return CO_E_CLASSSTRING;
+        clsid = *g;
+        return S_OK;
+    }
     if (s == Status::Corrupt || s == Status::IoError)
         return REGDB_E_READREGDB;
-    if (s != Status::Ok)
-        return CO_E_CLASSSTRING;
-    auto g = parseGuid(text);
-    if (!g)
-        return CO_E_CLASSSTRING;
-    clsid = *g;
-    return S_OK;
+    return CO_E_CLASSSTRING;
 }
 
 HRESULT clsidFromString(const Store& store, std::string_view text, CLSID& clsid) {
@@ -142,27 +169,52 @@ HRESULT clsidFromString(const Store& store, std::string_view text, CLSID& clsid)
 }
 
 std::vector<CLSID> classesInCategory(const Store& store, const CATID& catid) {
-    std::vector<CLSID> out;
-    Hive hive;
-    if (store.read(hive) != Status::Ok)
-        return out;
-    std::vector<std::string> clsids;
-    hive.subkeys(join(kClassesKey, "CLSID"), clsids);
+    // The user's classes and the machine's, each once, in the order of their CLSID text.
+    std::map<std::string, CLSID> found;
+    std::vector<Store> stores{store};
+    for (const Store& machine : machineClassStores())
+        stores.push_back(machine);
     const std::string catText = toString(catid);
-    for (const auto& text : clsids) {
-        auto g = parseGuid(text);
-        if (!g)
+    for (const Store& each : stores) {
+        Hive hive;
+        if (each.read(hive) != Status::Ok)
             continue;
-        if (hive.keyExists(join(join(classKey(*g), "Implemented Categories"), catText)))
-            out.push_back(*g);
+        std::vector<std::string> clsids;
+        hive.subkeys(join(kClassesKey, "CLSID"), clsids);
+        for (const auto& text : clsids) {
+            auto g = parseGuid(text);
+            if (g && hive.keyExists(join(join(classKey(*g), "Implemented Categories"), catText)))
+                found.emplace(registry::foldCase(toString(*g)), *g);
+        }
     }
+    std::vector<CLSID> out;
+    for (const auto& [text, clsid] : found)
+        out.push_back(clsid);
     return out;
 }
 
-std::string categoryDescription(const Store& store, const CATID& catid) {
+namespace {
+
+// A key's default text from the user's store, else from the first machine store holding it.
+std::string defaultText(const Store& store, const std::string& key, std::string_view name) {
     std::string text;
-    store.getString(categoryKey(catid), "409", text);
-    return text;
+    if (store.getString(key, name, text) == Status::Ok)
+        return text;
+    for (const Store& machine : machineClassStores()) {
+        if (machine.getString(key, name, text) == Status::Ok)
+            return text;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string categoryDescription(const Store& store, const CATID& catid) {
+    return defaultText(store, categoryKey(catid), "409");
+}
+
+std::string classDescription(const Store& store, const CLSID& clsid) {
+    return defaultText(store, classKey(clsid), "");
 }
 
 } // namespace velloran::com

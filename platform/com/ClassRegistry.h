@@ -17,6 +17,8 @@
 //   CLSID\{clsid}\Implemented Categories\{catid}
 //   <ProgID>\CLSID = {clsid}         (<version-independent ProgID>\CurVer = ProgID)
 //   Component Categories\{catid}      "409" = category name
+// The reads look in the given store first and then in the machine stores (ClassStores.h);
+// the writes change only the given store.
 namespace velloran::com {
 
 inline constexpr std::string_view kClassesKey = "Software\\Classes";
@@ -58,5 +60,7 @@ HRESULT clsidFromString(const registry::Store& store, std::string_view text, CLS
 // Classes registered as implementing the category, in the order of their CLSID text.
 std::vector<CLSID> classesInCategory(const registry::Store& store, const CATID& catid);
 std::string categoryDescription(const registry::Store& store, const CATID& catid);
+// The class key's default value; empty when no store has it.
+std::string classDescription(const registry::Store& store, const CLSID& clsid);
 
 } // namespace velloran::com

@@ -6,7 +6,11 @@ include_guard(GLOBAL)
 # points (DllGetClassObject, DllCanUnloadNow, DllRegisterServer,
 # DllUnregisterServer, marked with VELLORAN_COM_EXPORT) and registers it into the
 # build tree's test store after every link, so that tests and programs started
-# with XDG_CONFIG_HOME=${VELLORAN_TEST_CONFIG_HOME} create its classes.
+# with XDG_CONFIG_HOME=${VELLORAN_TEST_CONFIG_HOME} create its classes. A module of the
+# suite (not of tests/) also goes into the build tree's machine-wide class store, which the
+# programs under programs/ read beside their user's own (platform/com/ClassStores.h): started
+# from the build tree with any settings store, they find the suite's modules
+# (programs/share/velloran/classes.txt, the store of programs/<name>/<program>).
 #
 # Use from any folder: include(${CMAKE_SOURCE_DIR}/platform/com/ComModule.cmake)
 function(velloran_com_module target)
@@ -30,4 +34,13 @@ function(velloran_com_module target)
             $<TARGET_FILE:velloran-regsvr> -s $<TARGET_FILE:${target}>
     COMMENT "Registering ${M_OUTPUT_NAME} in the build tree's test store"
     VERBATIM)
+  file(RELATIVE_PATH _folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT _folder MATCHES "^tests(/|$)")
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND $<TARGET_FILE:velloran-regsvr> -s
+              --store ${CMAKE_BINARY_DIR}/programs/share/velloran/classes.txt
+              $<TARGET_FILE:${target}>
+      COMMENT "Registering ${M_OUTPUT_NAME} in the build tree's class store"
+      VERBATIM)
+  endif()
 endfunction()

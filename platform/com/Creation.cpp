@@ -1,6 +1,7 @@
 #include "platform/com/Creation.h"
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/ClassStores.h"
 
 #include <dlfcn.h>
 #include <map>
@@ -101,6 +102,8 @@ HRESULT createInstance(const registry::Store& store, const CLSID& clsid, IUnknow
     std::string path;
     if (HRESULT hr = inprocServerPath(store, clsid, path); failed(hr)) {
         g_lastError = toString(clsid) + ": class not registered in " + store.path().string();
+        for (const registry::Store& machine : machineClassStores())
+            g_lastError += " nor in " + machine.path().string();
         return hr;
     }
     return createFrom(path, clsid, outer, iid, object);

@@ -2,6 +2,7 @@
 // registration (class id, ProgIDs) in the user's class registry.
 #include "methods/cavity/module/CavityEngine.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/ClassStores.h"
 #include "platform/com/Export.h"
 #include "platform/registry/Store.h"
 
@@ -42,9 +43,9 @@ VELLORAN_COM_EXPORT HRESULT DllRegisterServer() {
     const std::string path = ServerModule::libraryPath();
     if (path.empty())
         return SELFREG_E_CLASS;
-    return registerClass(velloran::registry::Store::user(), EngineClass(), path);
+    return registerClass(velloran::com::registrationStore(), EngineClass(), path);
 }
 
 VELLORAN_COM_EXPORT HRESULT DllUnregisterServer() {
-    return unregisterClass(velloran::registry::Store::user(), EngineClass());
+    return unregisterClass(velloran::com::registrationStore(), EngineClass());
 }

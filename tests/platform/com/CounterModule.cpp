@@ -1,5 +1,6 @@
 // A module library with one creatable class, built with velloran_com_module.
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/ClassStores.h"
 #include "platform/com/Export.h"
 #include "platform/com/ServerModule.h"
 #include "platform/registry/Store.h"
@@ -73,9 +74,9 @@ VELLORAN_COM_EXPORT HRESULT DllCanUnloadNow() {
 }
 
 VELLORAN_COM_EXPORT HRESULT DllRegisterServer() {
-    return registerClass(velloran::registry::Store::user(), info(), ServerModule::libraryPath());
+    return registerClass(registrationStore(), info(), ServerModule::libraryPath());
 }
 
 VELLORAN_COM_EXPORT HRESULT DllUnregisterServer() {
-    return unregisterClass(velloran::registry::Store::user(), info());
+    return unregisterClass(registrationStore(), info());
 }

@@ -82,7 +82,7 @@ protected:
     void Start(QProcess& p, const QStringList& args) {
         p.setProcessEnvironment(env);
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QString::fromUtf8(CAVITY_PROGRAM), args);
+        p.start(program, args);
         ASSERT_TRUE(p.waitForStarted(10000));
     }
     // Runs the program to its end: its exit code, -1 when it did not end in time.
@@ -136,6 +136,7 @@ protected:
         return static_cast<bool>(in >> result >> fs >> q) && result == 0;
     }
 
+    QString program = QStringLiteral(CAVITY_PROGRAM);
     QTemporaryDir home;
     velloran::testing::PrivateBus bus;
     QProcessEnvironment env;
@@ -268,7 +269,12 @@ TEST_F(CavityProcess, FilesThatAreNoFilesAreRefusedOverTheBusAndTheProgramServes
 }
 
 TEST_F(CavityProcess, WithoutAnEngineTheApplicationEndsAfterItsStartUp) {
-    // A store without the engine's registration.
+    // A store without the engine's registration, and the program in a folder of no
+    // installation: no class store beside it registers the engine either.
+    const std::filesystem::path bin = home.path().toStdString() + "/bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(CAVITY_PROGRAM, bin / "cavity");
+    program = QString::fromStdString((bin / "cavity").string());
     EXPECT_EQ(Run({}, 20000), 0);
 }
 

@@ -33,6 +33,8 @@ TEST(MainJob, PrintsTheMeasuredMaterialNextToTheSimulatedSample) {
     ASSERT_TRUE(job.waitForFinished(600000));
     const QString output = QString::fromUtf8(job.readAll());
     ASSERT_EQ(job.exitCode(), 0) << output.toStdString();
+    // Each program ends before its virtual display does: none finds its display gone.
+    EXPECT_FALSE(output.contains(QStringLiteral("X11 connection broke"))) << output.toStdString();
 
     // The solvers' numbers come with their names and units: the example resonator's three
     // resonances and the sample's permittivity and loss tangent with their uncertainties.
