@@ -376,6 +376,82 @@ TEST_F(VudoChannelRefresh, EveryLeafACalibrationOrAMeasurementFillsShowsItsData)
     ShowEveryLeaf({5, 6, 33});
 }
 
+// The steps of the backed and two-thickness models' step window, as the operator takes
+// them: each step button once, then Calculate. True once Calculate is pressed.
+bool WorkStepWindow(QWidget& frame, std::set<QPushButton*>& pressed) {
+    for (QDialog* window : frame.findChildren<QDialog*>()) {
+        if (!window->isVisible())
+            continue;
+        QPushButton* calculate = nullptr;
+        std::vector<QPushButton*> steps;
+        for (QPushButton* b : window->findChildren<QPushButton*>()) {
+            if (b->text() == QStringLiteral("Calculate"))
+                calculate = b;
+            else if (b->text() != QStringLiteral("Cancel") && b->isEnabled())
+                steps.push_back(b);
+        }
+        if (calculate == nullptr)
+            continue;
+        if (calculate->isEnabled()) {
+            calculate->click();
+            return true;
+        }
+        for (QPushButton* b : steps) {
+            if (pressed.insert(b).second) {
+                b->click();
+                return false;
+            }
+        }
+    }
+    return false;
+}
+
+// The intermediate sets of the other two-port cases and of the one-port models: forward,
+// reverse and de-embedded S-parameters, and each one-port model's raw measurements.
+TEST_F(VudoChannelRefresh, EveryLeafOfTheOtherModelsShowsItsData) {
+    FitFixture();
+    Calibrate();
+    // Forward, reverse and average, de-embedded.
+    ASSERT_TRUE(Doc().ExecuteCommand(vudo_cmd::kCalculateFwdRevAvg));
+    ASSERT_FALSE(Line().options.averageOnly);
+    Line().corrections.deembed = 1;
+    Measure(Standard::Sample);
+    std::set<Leaf> offered = AvailableLeaves();
+    for (int kind : {7, 34, 35})
+        for (int type = 21; type <= 24; ++type)
+            EXPECT_TRUE(offered.count({kind, type})) << kind << " " << type;
+    ShowEveryLeaf({7, 34, 35});
+
+    // The measurement pumps messages while its step window waits: one click per pump.
+    std::set<QPushButton*> pressed;
+    std::function<void()> operate = [&] {
+        if (!WorkStepWindow(app->Frame(), pressed))
+            ops.OnPump(operate);
+    };
+    const struct {
+        int model;
+        std::vector<Leaf> leaves;
+    } models[] = {{SHORT_BACKED, {{10, 21}}},
+                  {ARB_BACKED, {{11, 21}, {12, 24}}},
+                  {TWO_THICKNESS, {{13, 21}, {14, 24}}}};
+    for (const auto& m : models) {
+        SCOPED_TRACE(m.model);
+        Line().options.model = m.model;
+        pressed.clear();
+        ops.OnPump(operate);
+        Put(Standard::Sample);
+        ASSERT_TRUE(Doc().ExecuteCommand(vudo_cmd::kTriggerMeasurement));
+        ASSERT_EQ(Line().options.measuredModel, m.model);
+        offered = AvailableLeaves();
+        std::set<int> kinds;
+        for (const Leaf& leaf : m.leaves) {
+            EXPECT_TRUE(offered.count(leaf)) << leaf.first << " " << leaf.second;
+            kinds.insert(leaf.first);
+        }
+        ShowEveryLeaf(kinds);
+    }
+}
+
 // Tr1 + MEM1(Tr1) and the mean of the chart follow the second measurement; the error band of
 // the first is gone.
 TEST_F(VudoChannelRefresh, MathTracesAndErrorBandsFollowANewMeasurement) {
