@@ -73,14 +73,34 @@ void RefreshChannelTraces(IChartDocumentSource* charts, int channel) {
         CPlotModel* chart = view->GetPlot(i);
         for (int t = 0; t < chart->GetTraceCount(); ++t) {
             CNewTrace* trace = chart->GetTrace(t);
+            if (trace->GetType() != kDataTrace)
+                continue;
             const CDataContainer* c = trace->GetDataContainer();
-            if (trace->GetType() == kDataTrace && c != nullptr && c->id.setupId == channel) {
+            if (c != nullptr && c->id.setupId == channel) {
                 trace->UpdateData();
                 trace->FitXScalesToFrequencyRange();
             }
+            // A band computed for the previous data would mislead: every channel's goes.
+            trace->HideErrors();
         }
     }
+    UpdateMathTraces(view);
     view->InvalidateAllPlots();
+}
+
+void UpdateMathTraces(CChartDocument* view) {
+    if (view == nullptr)
+        return;
+    // Chart order, so that a definition over an earlier math trace sees its new values; a
+    // statistics trace takes its operands from its chart when it recomputes.
+    for (int i = 0; i < view->GetPlotCount(); ++i) {
+        CPlotModel* chart = view->GetPlot(i);
+        for (int t = 0; t < chart->GetTraceCount(); ++t) {
+            CNewTrace* trace = chart->GetTrace(t);
+            if (trace->GetType() == kMathTrace && trace->GetTraceMathInfo() != nullptr)
+                trace->UpdateData();
+        }
+    }
 }
 
 std::vector<double> ChannelFrequencies(const IChannelFrequencies& channels, int channel) {

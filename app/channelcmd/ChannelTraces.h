@@ -25,9 +25,12 @@ bool MathRefersToChannel(int channel, const CTraceMathInfo* math);
 bool TraceBelongsToChannel(const CNewTrace& trace, int channel);
 // Some trace of some chart shows data of the channel.
 bool ViewShowsChannel(IChartDocumentSource* view, int channel);
-// The channel's data traces recompute their values and fit their x scales; then every chart
-// redraws its traces.
+// The channel's data traces recompute their values and fit their x scales, every data trace
+// hides its error band, the math and statistics traces recompute; then every chart redraws
+// its traces.
 void RefreshChannelTraces(IChartDocumentSource* view, int channel);
+// Every math and statistics trace of every chart recomputes, in chart order.
+void UpdateMathTraces(CChartDocument* view);
 // The channel's frequency list (Hz).
 std::vector<double> ChannelFrequencies(const CChannelMgr& channels, int channel);
 // The same of any method's channels; empty for a number that names no channel.

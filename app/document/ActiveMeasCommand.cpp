@@ -7,13 +7,11 @@
 
 namespace {
 
-// The containers a measurement writes: the three result sets and the two S-parameter sets.
+// The containers a measurement writes: the three result sets and the S-parameter sets.
 std::vector<frame::CMeasurementCommand::DataSet> Written() {
     std::vector<frame::CMeasurementCommand::DataSet> sets = {{8, 0}, {8, 1}, {8, 2}};
-    for (int kind : {5, 6}) {
-        for (int type = 21; type <= 24; ++type) {
-            sets.emplace_back(type, kind);
-        }
+    for (const auto& set : MeasurementDataSets()) {
+        sets.push_back(set);
     }
     return sets;
 }

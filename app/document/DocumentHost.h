@@ -45,8 +45,13 @@ public:
     // The undoable "New Trace" command: the trace added to the active chart and made its active
     // trace. A program without a view records nothing.
     virtual void ExecuteNewActiveTrace(const RawItemTrace& /*trace*/) {}
-    // The chart view takes the active channel's new sweep.
-    virtual void RefreshActiveChannel() {}
+    // The chart view takes the active channel's new sweep: its result sets without data get
+    // the new frequency list, an open Define Measurement sheet the new sweep, then the
+    // channel's traces refresh.
+    virtual void RefreshActiveChannel() = 0;
+    // The channel's traces after its data changed: discontinuities, data, math and
+    // statistics traces, error bands off, redraw.
+    virtual void RefreshChannelTraces(int channel) = 0;
 
     // Opens path as the document's file, as the Open command does; by default the document
     // reads it itself.
@@ -89,4 +94,6 @@ public:
     bool DefaultScaleActiveChart() override { return false; }
     bool RunDialog(DocumentDialog, CTamrixDoc&) override { return false; }
     void ExecuteCalculateMode(int, int) override {}
+    void RefreshActiveChannel() override {}
+    void RefreshChannelTraces(int) override {}
 };

@@ -57,6 +57,106 @@ bool CopyArrayToContainer(const CData* values, const CFreqList* frequencies,
     return true;
 }
 
+namespace {
+
+// One array per set, in the order the sets are stored: (type, kind, array).
+struct ArraySet {
+    int type;
+    int kind;
+    const CData* values;
+};
+
+void AddFour(std::vector<ArraySet>& sets, int kind, const TwoPortData& data) {
+    const auto arrays = data.All();
+    for (int k = 0; k < 4; ++k) {
+        sets.push_back({21 + k, kind, arrays[static_cast<std::size_t>(k)]});
+    }
+}
+
+std::vector<ArraySet> CalibrationSets(const CLine& line) {
+    std::vector<ArraySet> sets;
+    // Types 9..20 pair the terms by port: directivity, reflection tracking and source match
+    // of ports 1 and 2, then transmission tracking, load match and crosstalk of 21 and 12.
+    static constexpr int kTermOfType[12] = {0, 9, 1, 10, 2, 11, 4, 7, 5, 8, 3, 6};
+    for (int t = 0; t < 12; ++t) {
+        sets.push_back({9 + t, 3, &line.calibration.errorTerms[kTermOfType[t]]});
+    }
+    const TwoPortData& plate = line.standards.plate;
+    const TwoPortData& empty = line.standards.empty;
+    const ArraySet grl[] = {{9, 4, &empty.s11},  {10, 4, &empty.s22}, {11, 4, &plate.s11},
+                            {12, 4, &plate.s22}, {15, 4, &empty.s21}, {16, 4, &empty.s12},
+                            {19, 4, &plate.s21}, {20, 4, &plate.s12}};
+    sets.insert(sets.end(), std::begin(grl), std::end(grl));
+    AddFour(sets, 9, line.standards.keptPlate);
+    AddFour(sets, 8, line.standards.keptEmpty);
+    return sets;
+}
+
+std::vector<ArraySet> MeasurementSets(const CLine& line) {
+    std::vector<ArraySet> sets;
+    AddFour(sets, 5, line.measured);
+    AddFour(sets, 6, line.uploads.rotated);
+    AddFour(sets, 7, line.uploads.deembedded);
+    AddFour(sets, 33, line.results.calc);
+    AddFour(sets, 34, line.results.calcForward);
+    AddFour(sets, 35, line.results.calcReverse);
+    const UploadArrays& u = line.uploads;
+    const ArraySet single[] = {{21, 10, &u.shortBackedData},
+                               {21, 11, &u.arbSampleBackingData},
+                               {24, 12, &u.arbBackingData},
+                               {21, 13, &u.singleThicknessData},
+                               {24, 14, &u.doubleThicknessData},
+                               {22, 15, &u.stackSampleBackingData},
+                               {23, 16, &u.stackSampleBackingDielectricData}};
+    sets.insert(sets.end(), std::begin(single), std::end(single));
+    return sets;
+}
+
+// An array of another length than the sweep (never measured, or of an older sweep) is
+// skipped: its container keeps what it had.
+void StoreSets(const CLine& line, const std::vector<ArraySet>& sets, std::int64_t stamp) {
+    CActiveMeasMgr& mgr = *GetActiveMeasMgr();
+    const CFreqList& f = line.sweep.frequencyList;
+    const CPortPair own(line.sweep.port1, line.sweep.port2);
+    for (const ArraySet& set : sets) {
+        if (set.values->GetSize() != f.GetSize() || f.GetSize() == 0) {
+            continue;
+        }
+        CDataContainer* c =
+            mgr.GetContainer(set.type, CMeasDataId(line.GetChannelNumber(), set.kind));
+        c->id.ports = own;
+        c->timeStamp = stamp;
+        CopyArrayToContainer(set.values, &f, c);
+    }
+}
+
+} // namespace
+
+void StoreCalibrationData(CLine& line, std::int64_t stamp) {
+    line.ComputeRotatedSParameters();
+    StoreSets(line, CalibrationSets(line), stamp);
+}
+
+void StoreMeasurementData(CLine& line, std::int64_t stamp) {
+    line.ComputeRotatedSParameters();
+    StoreSets(line, MeasurementSets(line), stamp);
+}
+
+std::vector<std::pair<int, int>> MeasurementDataSets() {
+    std::vector<std::pair<int, int>> written;
+    for (int kind : {5, 6, 7, 33, 34, 35}) {
+        for (int type = 21; type <= 24; ++type) {
+            written.emplace_back(type, kind);
+        }
+    }
+    for (const auto& single :
+         {std::pair{21, 10}, std::pair{21, 11}, std::pair{24, 12}, std::pair{21, 13},
+          std::pair{24, 14}, std::pair{22, 15}, std::pair{23, 16}}) {
+        written.push_back(single);
+    }
+    return written;
+}
+
 void StoreMeasurementResults(CTamrixDoc& document, int channel, const CPortPair& ports,
                              std::int64_t stamp) {
     CLine* line = document.channels.GetChannel(channel);
@@ -75,21 +175,5 @@ void StoreMeasurementResults(CTamrixDoc& document, int channel, const CPortPair&
         c->timeStamp = stamp;
         CopyTraceResults(&document.legacyTraces[kind], &f, c);
     }
-    const CPortPair own(line->sweep.port1, line->sweep.port2);
-    const struct {
-        int kind;
-        const TwoPortData* data;
-    } sets[] = {{5, &line->measured}, {6, &line->working}};
-    for (const auto& set : sets) {
-        const CData* arrays[] = {&set.data->s11, &set.data->s21, &set.data->s12, &set.data->s22};
-        for (int k = 0; k < 4; ++k) {
-            if (arrays[k]->GetSize() != f.GetSize()) {
-                continue; // never measured: the container keeps what it had
-            }
-            CDataContainer* c = mgr.GetContainer(21 + k, CMeasDataId(channel, set.kind));
-            c->id.ports = own;
-            c->timeStamp = stamp;
-            CopyArrayToContainer(arrays[k], &f, c);
-        }
-    }
+    StoreMeasurementData(*line, stamp);
 }

@@ -9,8 +9,11 @@
 #include "model/data/PortPair.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class CDataContainer;
+class CLine;
 class CTamrixDoc;
 
 // A result slot into a type-8 container: permittivity under key 2, permeability under key 4,
@@ -24,7 +27,21 @@ bool CopyArrayToContainer(const CData* values, const CFreqList* frequencies,
 
 // Stores channel's results: slot 0 as kind 0 and, when the channel computes forward, reverse
 // and average, slots 1 and 2 as kinds 1 and 2 (each only when the slot holds data); then its
-// measured (kind 5) and working (kind 6) S-parameters, types 21-24, when they have one point
-// per frequency. ports: the port pair the result sets carry; stamp: seconds since 1970.
+// S-parameter sets (StoreMeasurementData). ports: the port pair the result sets carry; stamp:
+// seconds since 1970.
 void StoreMeasurementResults(CTamrixDoc& document, int channel, const CPortPair& ports,
                              std::int64_t stamp);
+
+// The channel's calibration arrays: the twelve error terms (kind 3, types 9-20), the GRL
+// terms, which are the free-space standards behind them (kind 4), and the kept plate (kind 9)
+// and empty (kind 8) standards, types 21-24. Each set carries the channel's own ports.
+void StoreCalibrationData(CLine& line, std::int64_t stamp);
+// The channel's S-parameter sets after its derived arrays are rebuilt: measured (kind 5),
+// rotated (6), de-embedded (7), modeled average, forward and reverse (33-35), types 21-24;
+// then the per-model arrays: short-backed (10, type 21), arbitrary-backed sample (11, 21) and
+// backing (12, 24), single (13, 21) and double thickness (14, 24), stack sample/backing (15,
+// 22) and sample/backing/dielectric (16, 23).
+void StoreMeasurementData(CLine& line, std::int64_t stamp);
+
+// Every (data type, kind) that StoreMeasurementData may write.
+std::vector<std::pair<int, int>> MeasurementDataSets();

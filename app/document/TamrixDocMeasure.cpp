@@ -3,10 +3,14 @@
 
 #include "app/document/CallWizardRunner.h"
 #include "app/document/DocumentCommands.h"
+#include "app/document/MeasurementResults.h"
 #include "app/document/TamrixDoc.h"
 #include "app/document/TamrixDocCalibration.h"
 #include "instruments/core/IMeas.h"
 #include "platform/operator/Operator.h"
+
+#include <cstdint>
+#include <ctime>
 
 namespace op = velloran::op;
 
@@ -194,7 +198,8 @@ bool CTamrixDoc::RunCalibrationEntry(const CalibrationCheck* checks, int count, 
         return false;
     }
     if (host_->HasView()) {
-        host_->RefreshActiveChannel();
+        StoreCalibrationData(*line, static_cast<std::int64_t>(std::time(nullptr)));
+        host_->RefreshChannelTraces(line->GetChannelNumber());
         UpdateAllViews(nullptr);
     }
     return true;

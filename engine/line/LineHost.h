@@ -52,7 +52,7 @@ public:
     // Redraws every view of the document.
     virtual void UpdateAllViews() {}
     // The chart view takes the active channel's new sweep.
-    virtual void RefreshActiveChannel() {}
+    virtual void RefreshActiveChannel() = 0;
     // Brings the main window back on top after the analyzer took the focus.
     virtual void BringMainWindowToTop() {}
     // The "Select Cal Set" sheet with one cal-set page showing prompt; true after OK (the page
@@ -71,6 +71,7 @@ public:
     int PortCount() const override { return 0; }
     bool ForwardOnlyHardware() const override { return false; }
     bool RetrieveWithPause() const override { return false; }
+    void RefreshActiveChannel() override {}
     void ShowSetupSheet(CLine&, int) override {}
     void ShowFitStatistics(CLine& line, const std::string& report, int model) override;
     std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() override { return nullptr; }

@@ -1,6 +1,7 @@
 #include "programs/vudo/VudoApp.h"
 
 #include "app/channelcmd/CalculateModeCommand.h"
+#include "app/channelcmd/ChannelTraces.h"
 #include "app/channelcmd/ChartedMeasCommand.h"
 #include "app/datafiles/DataFiles.h"
 #include "app/datafiles/ui/QtDataFileDialogs.h"
@@ -18,6 +19,7 @@
 #include "chart/view/NewView.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
+#include "model/containers/DataContainer.h"
 #include "model/format/PlotFormat.h"
 #include "platform/operator/CallOperator.h"
 #include "platform/registry/InstrumentKey.h"
@@ -81,6 +83,8 @@ public:
     void ExecuteNewActiveTrace(const RawItemTrace& trace) override {
         ExecuteRawItemTrace(vudo_.View(), vudo_.Document().channels, trace);
     }
+    void RefreshActiveChannel() override { vudo_.RefreshActiveChannel(); }
+    void RefreshChannelTraces(int channel) override { vudo_.RefreshChannelTraces(channel); }
     std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() override {
         return std::make_unique<BackingStepWindow>(&vudo_.Frame(), vudo_.Operator());
     }
@@ -252,6 +256,35 @@ void VudoApp::RecordMeasurement(const std::string& name, int channel) {
     GetCommandHistory().Execute(
         new CChartedMeasCommand(name, *document_, channel, CPortPair(port1, port2), view_,
                                 [this](int number) { RefreshDiscontinuities(number); }));
+}
+
+void VudoApp::RefreshActiveChannel() {
+    // The document's construction sets the analyzer up before it is ours.
+    if (document_ == nullptr) {
+        return;
+    }
+    const CLine* line = document_->channels.GetActiveChannel();
+    if (line == nullptr) {
+        return;
+    }
+    const int channel = line->GetChannelNumber();
+    const std::vector<double> f = channelcmd::ChannelFrequencies(document_->channels, channel);
+    for (int kind = 0; kind < 3; ++kind) {
+        CDataContainer* c = GetActiveMeasMgr()->GetContainer(8, CMeasDataId(channel, kind));
+        if (!c->valid) {
+            c->InitMaterialData(f);
+        }
+    }
+    // A closed sheet reads the channel afresh when it opens.
+    if (LineSetupDialog* sheet = LineSetupWindow(); sheet != nullptr && sheet->isVisible()) {
+        sheet->Sheet().RefreshFrequencySettings();
+    }
+    RefreshChannelTraces(channel);
+}
+
+void VudoApp::RefreshChannelTraces(int channel) {
+    RefreshDiscontinuities(channel);
+    channelcmd::RefreshChannelTraces(view_, channel);
 }
 
 void VudoApp::RefreshDiscontinuities(int channel) {

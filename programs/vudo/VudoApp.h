@@ -48,6 +48,12 @@ public:
     QPixmap ProductPicture() const override;
     // A new measurement of channel, named for the command that made it, through the history.
     void RecordMeasurement(const std::string& name, int channel);
+    // The chart view after the active channel's set-up: result sets without data take its
+    // new frequency list (unknown values), an open Define Measurement sheet its new sweep;
+    // then its traces refresh.
+    void RefreshActiveChannel();
+    // The channel's traces after its data changed.
+    void RefreshChannelTraces(int channel);
     bool NrwDetection() const { return nrw_.detectionOn; }
     // "NRW Discontinuity...": the view's four detection settings for the active channel.
     void ShowNrwDiscontinuity();

@@ -136,6 +136,7 @@ void AddDefaultDataTrace(CNewView& view, const VudoChartHost& host) {
         CreateTrace(*GetActiveMeasMgr(), kMaterialResults, CMeasDataId(channel, 0)));
     if (!trace)
         return;
+    trace->SetName("Data");
     trace->SetShown(true);
     int chart = view.GetActivePlotIndex();
     if (chart < 0)

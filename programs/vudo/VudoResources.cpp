@@ -1,8 +1,10 @@
 #include "programs/vudo/VudoResources.h"
 
+#include "app/datafiles/DataFiles.h"
 #include "app/document/DocumentAutomation.h"
 #include "app/document/TamrixDoc.h"
 #include "app/frame/TableResources.h"
+#include "chart/viewmenu/ChartCommandIds.h"
 #include "chart/viewmenu/ChartMenuLayout.h"
 #include "platform/ui/core/Application.h"
 #include "programs/vudo/VudoCommandIds.h"
@@ -47,6 +49,7 @@ MenuTable MainMenu() {
         Popup("Measure",
               {Item(kTriggerMeasurement, "Trigger Measurement..."), Item(kRetrieve, "Retrieve"),
                Item(kRetrieveWithPause, "Retrieve with Pause"),
+               Popup("Retrieve Measurement...", {Item(datafiles::kImportCommand, "Import...")}),
                Item(kRecalculate, "Recalculate..."), Separator(),
                Item(kDefineMeasurement, "Define Measurement..."), Item(kChannels, "Channels..."),
                Item(kSelectCalSet, "Select Cal Set..."), Separator(),
@@ -237,6 +240,7 @@ StringTable Strings() {
         {kDataToMemory, "\nData->Memory"},
         {kTraceMath, "\nTrace Math"},
         {kAppAbout, "\nAbout"},
+        {chartmenu::kShowErrors, "Shows error band"},
 
         {kStringProduct, "Velloran"},
         {kStringCompany, "Corvane"},

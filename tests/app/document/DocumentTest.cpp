@@ -33,6 +33,8 @@ public:
     bool view = true;
     std::vector<std::string> log;
     std::vector<std::pair<int, int>> modes;
+    int activeRefreshes = 0;
+    std::vector<int> refreshedChannels;
     bool HasMainWindow() const override { return window; }
     void SetTopmost(bool on) override { log.push_back(on ? "topmost" : "not-topmost"); }
     void RemoveMenuItem(velloran::ui::CommandId id) override {
@@ -62,6 +64,8 @@ public:
         return true;
     }
     void ExecuteCalculateMode(int channel, int mode) override { modes.emplace_back(channel, mode); }
+    void RefreshActiveChannel() override { ++activeRefreshes; }
+    void RefreshChannelTraces(int channel) override { refreshedChannels.push_back(channel); }
     void ShowSetupSheet(CLine& line, int page) override {
         log.push_back("sheet channel " + std::to_string(line.GetChannelNumber()) + " page " +
                       std::to_string(page));

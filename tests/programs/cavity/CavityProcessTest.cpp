@@ -136,7 +136,7 @@ protected:
         return static_cast<bool>(in >> result >> fs >> q) && result == 0;
     }
 
-    QString program = QStringLiteral(CAVITY_PROGRAM);
+    QString program = QString::fromUtf8(CAVITY_PROGRAM);
     QTemporaryDir home;
     velloran::testing::PrivateBus bus;
     QProcessEnvironment env;

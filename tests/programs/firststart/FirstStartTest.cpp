@@ -133,7 +133,7 @@ protected:
     // simulator's address with the handheld analyzers' module, registered nowhere by the user.
     void ConnectsToTheSimulator(const QString& program) {
         QProcess sim;
-        sim.start(QStringLiteral(VNA_SIM), {});
+        sim.start(QString::fromUtf8(VNA_SIM), {});
         ASSERT_TRUE(sim.waitForStarted(10000));
         int port = 0;
         for (int i = 0; i < 100 && port == 0; ++i) {
@@ -189,7 +189,7 @@ TEST_F(FirstStart, TheBuildTreesProgramsFindTheSuitesModules) {
     const fs::path vudo(VUDO_PROGRAM);
     // <build>/programs/vudo/vudo
     FindsTheSuitesModules(vudo, vudo.parent_path().parent_path().parent_path());
-    ConnectsToTheSimulator(QStringLiteral(VUDO_PROGRAM));
+    ConnectsToTheSimulator(QString::fromUtf8(VUDO_PROGRAM));
 }
 
 TEST_F(FirstStart, TheInstalledProgramsFindTheSuitesModules) {

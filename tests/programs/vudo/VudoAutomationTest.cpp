@@ -495,7 +495,7 @@ TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheB
     // wherever the marker stands; a marker never used is made at 0 Hz, where the trace's first
     // point holds), the limit test it has none of.
     EXPECT_EQ(Gdbus(QStringLiteral("GetTraceName"), {QStringLiteral("1")}),
-              "(0, 'Tr 1  Default', '')");
+              "(0, 'Tr 1  Data', '')");
     const std::vector<double> marker =
         Numbers(Gdbus(QStringLiteral("GetMarkerData"), {QStringLiteral("1"), QStringLiteral("3")}));
     ASSERT_EQ(marker.size(), 3u);

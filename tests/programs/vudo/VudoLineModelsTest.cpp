@@ -93,7 +93,7 @@ protected:
                                    registry, std::filesystem::copy_options::overwrite_existing);
 
         sim.setProcessChannelMode(QProcess::SeparateChannels);
-        sim.start(QStringLiteral(VNA_SIM), simArguments);
+        sim.start(QString::fromUtf8(VNA_SIM), simArguments);
         ASSERT_TRUE(sim.waitForStarted(10000));
         // Its ports, the last one VXI11; what follows are the answers to control lines.
         int port = 0;

@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 
@@ -97,8 +96,8 @@ SampleLengthDialog::SampleLengthDialog(double startHz, double stopHz, int n, QWi
     left->addLayout(buttons);
     left->addStretch(1);
     layout->addLayout(left);
-    plot = new CurvePlot(this);
-    layout->addWidget(plot, 1);
+    chart = new ThicknessChart(this);
+    layout->addWidget(chart, 1);
 
     connect(coax, &QRadioButton::clicked, this, [this] { SetWaveguide(false); });
     connect(waveguide, &QRadioButton::clicked, this, [this] { SetWaveguide(true); });
@@ -110,33 +109,28 @@ SampleLengthDialog::SampleLengthDialog(double startHz, double stopHz, int n, QWi
     });
     connect(calculate, &QPushButton::clicked, this, [this] { OnCalculate(); });
     connect(find, &QPushButton::clicked, this, [this] { OnFind(); });
-    connect(autoscale, &QPushButton::clicked, plot, &CurvePlot::Autoscale);
-    connect(reset, &QPushButton::clicked, this, [this] {
-        plot->DefaultScale();
-        plot->Autoscale();
-    });
+    connect(autoscale, &QPushButton::clicked, chart, &ThicknessChart::Autoscale);
+    connect(reset, &QPushButton::clicked, chart, &ThicknessChart::ResetScale);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    plot->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(plot, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    chart->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(chart, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        menu.addAction(QStringLiteral("Autoscale"), plot, &CurvePlot::Autoscale);
-        menu.addAction(QStringLiteral("Reset Scale"), this, [this] {
-            plot->DefaultScale();
-            plot->Autoscale();
-        });
+        menu.addAction(QStringLiteral("Autoscale"), chart, &ThicknessChart::Autoscale);
+        menu.addAction(QStringLiteral("Reset Scale"), chart, &ThicknessChart::ResetScale);
         menu.addAction(QStringLiteral("Set Marker At..."), this, [this] {
-            if (plot->CurveCount() == 0 || !plot->MarkerOn()) {
+            double hz = 0.0;
+            if (chart->Model().GetTraceCount() == 0 || !chart->ActiveMarkerPosition(hz)) {
                 return;
             }
             bool ok = false;
-            const double mhz = QInputDialog::getDouble(
-                this, QStringLiteral("Set Marker At"), QStringLiteral("MHz"),
-                plot->MarkerPosition() / 1e6, -1e12, 1e12, 6, &ok);
+            const double mhz =
+                QInputDialog::getDouble(this, QStringLiteral("Set Marker At"),
+                                        QStringLiteral("MHz"), hz / 1e6, -1e12, 1e12, 6, &ok);
             if (ok) {
                 SetMarkerAt(mhz);
             }
         });
-        menu.exec(plot->mapToGlobal(at));
+        menu.exec(chart->mapToGlobal(at));
     });
 
     coax->setChecked(true);
@@ -159,7 +153,7 @@ void SampleLengthDialog::SetWaveguide(bool on) {
 }
 
 void SampleLengthDialog::OnCalculate() {
-    plot->Clear();
+    chart->Clear();
     SampleLengthInput in;
     in.waveguide = waveguide->isChecked();
     in.epsR = NumberIn(eps);
@@ -173,20 +167,13 @@ void SampleLengthDialog::OnCalculate() {
         ShowSheetMessage(*refused);
         return;
     }
-    plot->SetCurves(curves.frequencies,
-                    {{samplelength::kHalfName, curves.half, QColor(200, 0, 0)},
-                     {samplelength::kQuarterName, curves.quarter, QColor(0, 120, 0)},
-                     {samplelength::kTwentyDegreeName, curves.twentyDegree, QColor(0, 0, 200)}});
-    plot->DefaultScale();
-    plot->Autoscale();
+    chart->Show(curves.frequencies, {{samplelength::kHalfName, curves.half},
+                                     {samplelength::kQuarterName, curves.quarter},
+                                     {samplelength::kTwentyDegreeName, curves.twentyDegree}});
 }
 
 bool SampleLengthDialog::SetMarkerAt(double mhz) {
-    if (plot->CurveCount() == 0 || !plot->MarkerOn()) {
-        return false;
-    }
-    plot->SetMarker(std::clamp(mhz * 1e6, plot->XMin(), plot->XMax()));
-    return true;
+    return chart->SetActiveMarkerAt(mhz * 1e6);
 }
 
 void SampleLengthDialog::OnFind() {

@@ -2,7 +2,7 @@
 // "Sample Thickness Suggestion": the half, quarter and 20 degree lengths in the sample over
 // the sweep, from estimates of er and ur, for a coax/free-space or a waveguide fixture.
 
-#include "setup/line/sheet/ui/CurvePlot.h"
+#include "setup/line/sheet/ui/ThicknessChart.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -20,8 +20,8 @@ public:
     void OnCalculate();
     void OnFind();
     void SetWaveguide(bool waveguide);
-    // "Set Marker At...": the coupled marker to a frequency in MHz, kept inside the chart's
-    // frequency range; false when there are no curves or no marker to move.
+    // "Set Marker At...": the active marker's slot on every curve to a frequency in MHz, kept
+    // inside the chart's x range; false when there are no curves or no active marker.
     bool SetMarkerAt(double mhz);
 
     QRadioButton* coax = nullptr;
@@ -37,7 +37,7 @@ public:
     QPushButton* find = nullptr;
     QPushButton* calculate = nullptr;
     QWidget* widthGroup = nullptr;
-    CurvePlot* plot = nullptr;
+    ThicknessChart* chart = nullptr;
 };
 
 // Runs the calculator modally.

@@ -1,7 +1,13 @@
 // The measurement setup's dialogs under offscreen Qt: discontinuity detection, the fit
 // report, the waveguide chooser and the sample-length calculator.
 
+#include "chart/marker/Marker.h"
+#include "chart/trace/NewTrace.h"
+#include "chart/view/geometry/TraceMapping.h"
+#include "model/format/DisplayFormat.h"
+#include "model/format/Scale.h"
 #include "platform/operator/ScriptedOperator.h"
+#include "setup/line/sheet/SampleLengthCalc.h"
 #include "setup/line/sheet/ui/DiscontinuityDialog.h"
 #include "setup/line/sheet/ui/FitReportDialog.h"
 #include "setup/line/sheet/ui/SampleLengthDialog.h"
@@ -10,8 +16,11 @@
 #include "tests/platform/ui/QtTestSupport.h"
 #include "tests/platform/ui/TextFits.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -120,6 +129,38 @@ TEST_F(Dialogs, WaveguideChooserNeedsASelection) {
     EXPECT_EQ(row.GetName(), "X");
 }
 
+// The value of a curve where its marker of the slot stands.
+double AtMarker(const CNewTrace& trace, int slot) {
+    const CMarker* m = trace.PeekMarker(slot);
+    double x = 0, y = 0;
+    EXPECT_TRUE(m != nullptr && m->IsOn() && trace.InterpolateAt(m->GetPosition(), x, y));
+    return y;
+}
+double MarkerAt(const CNewTrace& trace, int slot) {
+    const CMarker* m = trace.PeekMarker(slot);
+    return m != nullptr ? m->GetPosition() : -1;
+}
+// The pixel of a stimulus and value on the active trace's axes.
+QPoint PixelOf(ThicknessChart& chart, double x, double y) {
+    const CScale& s = *chart.Model().GetActiveTrace()->GetDisplayFormat()->GetScale();
+    const PixelRect g = chart.Plot().GetGridRect();
+    return {XValueToPixel(x, g, s.xMin, s.xMax).value_or(-1),
+            YValueToPixel(y, g, s.yMin, s.yMax).value_or(-1)};
+}
+
+// A left-button drag from one pixel to another, as the mouse sends it: a few moves on the
+// way (the chart's labels take the first one that leaves them).
+void Drag(QWidget* widget, QPoint from, QPoint to) {
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        const QPointF at = QPointF(from) + (QPointF(to) - QPointF(from)) * (step / 4.0);
+        QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+}
+
 TEST_F(Dialogs, SampleLengthCalculatorDrawsTheThreeCurves) {
     SampleLengthDialog dialog(200e6, 20e9, 51);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Sample Thickness Suggestion"));
@@ -131,37 +172,74 @@ TEST_F(Dialogs, SampleLengthCalculatorDrawsTheThreeCurves) {
     EXPECT_EQ(dialog.eps->text(), QStringLiteral("1.0"));
     dialog.show();
     EXPECT_FALSE(dialog.widthGroup->isVisible());
+    CPlotModel& chart = dialog.chart->Model();
+    // The empty chart: "Thickness", Hz against m, 1e8 to 2e10 Hz and 0 to 10 m.
+    EXPECT_EQ(chart.GetTitle(), "Thickness");
+    EXPECT_EQ(chart.GetSubtitle(), "");
+    EXPECT_EQ(chart.GetDisplayFormat()->GetXUnit(), "Hz");
+    EXPECT_EQ(chart.GetDisplayFormat()->GetYUnit(), "m");
+    EXPECT_DOUBLE_EQ(chart.GetScale()->xMin, 1e8);
+    EXPECT_DOUBLE_EQ(chart.GetScale()->xMax, 2e10);
+    EXPECT_DOUBLE_EQ(chart.GetScale()->yMax, 10.0);
+
     dialog.eps->setText(QStringLiteral("4"));
     dialog.start->setText(QStringLiteral("1"));
     dialog.startUnit->setCurrentText(QStringLiteral("GHz"));
     dialog.calculate->click();
-    ASSERT_EQ(dialog.plot->CurveCount(), 3);
-    dialog.plot->SetMarker(1e9);
-    const std::vector<double> at1GHz = dialog.plot->MarkerValues();
-    ASSERT_EQ(at1GHz.size(), 3u);
+    ASSERT_EQ(chart.GetTraceCount(), 3);
+    EXPECT_EQ(chart.GetTrace(0)->GetName(), samplelength::kHalfName);
+    EXPECT_EQ(chart.GetTrace(1)->GetName(), samplelength::kQuarterName);
+    EXPECT_EQ(chart.GetTrace(2)->GetName(), samplelength::kTwentyDegreeName);
+    EXPECT_EQ(chart.GetTrace(0)->GetDisplayFormat()->GetYUnit(), "m");
+    const double step = 19e9 / 51; // the grid is start + i step, the last point the stop
+    // "Set Marker At..." in MHz: marker 1 of every curve at 1 GHz.
+    ASSERT_TRUE(dialog.SetMarkerAt(1e9 / 1e6));
     const double lambda = 299792458.0 / (1e9 * 2.0);
-    EXPECT_NEAR(at1GHz[0], lambda / 2, 1e-15);
-    EXPECT_NEAR(at1GHz[1], lambda / 4, 1e-15);
-    EXPECT_NEAR(at1GHz[2], lambda / 18, 1e-15);
-    // The marker moves on all three curves together and lands on a frequency point.
-    const double landed = dialog.plot->SetMarker(5.01e9);
-    const double step = 19e9 / 51; // the grid is start + i step
-    EXPECT_NEAR(landed, 1e9 + std::round((5.01e9 - 1e9) / step) * step, 1.0);
-    const std::vector<double> moved = dialog.plot->MarkerValues();
-    EXPECT_NEAR(moved[0] / moved[1], 2.0, 1e-12);
-    EXPECT_NEAR(moved[0] / moved[2], 9.0, 1e-12);
-    EXPECT_NEAR(dialog.plot->XMin(), 1e9, 1.0); // autoscaled to the sweep
-    EXPECT_NEAR(dialog.plot->XMax(), 20e9, 1.0);
-    // "Set Marker At..." in MHz, kept inside the chart's range.
-    EXPECT_TRUE(dialog.SetMarkerAt(1e9 / 1e6));
-    EXPECT_NEAR(dialog.plot->MarkerPosition(), 1e9, 1.0);
+    EXPECT_NEAR(AtMarker(*chart.GetTrace(0), 1), lambda / 2, 1e-15);
+    EXPECT_NEAR(AtMarker(*chart.GetTrace(1), 1), lambda / 4, 1e-15);
+    EXPECT_NEAR(AtMarker(*chart.GetTrace(2), 1), lambda / 18, 1e-15);
+    // Autoscaled to the sweep; a marker set beyond it is kept inside.
+    EXPECT_NEAR(chart.GetScale()->xMin, 1e9, 1.0);
+    EXPECT_NEAR(chart.GetScale()->xMax, 20e9, 1.0);
     EXPECT_TRUE(dialog.SetMarkerAt(99e3));
-    EXPECT_NEAR(dialog.plot->MarkerPosition(), 20e9, 1.0);
+    for (int t = 0; t < 3; ++t)
+        EXPECT_NEAR(MarkerAt(*chart.GetTrace(t), 1), 20e9, 1.0);
+
+    // Dragged with the mouse on the first curve, marker 1 moves on all three and lands on a
+    // frequency point.
+    ASSERT_TRUE(dialog.SetMarkerAt(3e9 / 1e6));
+    QApplication::processEvents();
+    // The active marker's glyph stands just above its point.
+    const QPoint from = PixelOf(*dialog.chart, 3e9, AtMarker(*chart.GetTrace(0), 1)) - QPoint(0, 3);
+    const QPoint to = PixelOf(*dialog.chart, 5.01e9, AtMarker(*chart.GetTrace(0), 1));
+    Drag(dialog.chart, from, to);
+    const double landed = MarkerAt(*chart.GetTrace(0), 1);
+    const double k = std::round((landed - 1e9) / step);
+    EXPECT_GT(landed, 4e9);
+    EXPECT_LT(landed, 6e9);
+    EXPECT_NEAR(landed, 1e9 + k * step, 1.0);
+    EXPECT_DOUBLE_EQ(MarkerAt(*chart.GetTrace(1), 1), landed);
+    EXPECT_DOUBLE_EQ(MarkerAt(*chart.GetTrace(2), 1), landed);
+    EXPECT_NEAR(AtMarker(*chart.GetTrace(0), 1) / AtMarker(*chart.GetTrace(1), 1), 2.0, 1e-12);
+    EXPECT_NEAR(AtMarker(*chart.GetTrace(0), 1) / AtMarker(*chart.GetTrace(2), 1), 9.0, 1e-12);
+    // The wheel steps it one frequency up, on all three.
+    QWheelEvent wheel(QPointF(to), dialog.chart->mapToGlobal(QPointF(to)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(dialog.chart, &wheel);
+    EXPECT_NEAR(MarkerAt(*chart.GetTrace(2), 1), landed + step, 1.0);
+    EXPECT_DOUBLE_EQ(MarkerAt(*chart.GetTrace(0), 1), MarkerAt(*chart.GetTrace(2), 1));
+    // A zoom box dragged over the left half narrows the x scale to it.
+    const QPoint corner = PixelOf(*dialog.chart, 2e9, 0.1);
+    const QPoint across = PixelOf(*dialog.chart, 9e9, 0.0);
+    Drag(dialog.chart, corner, across);
+    EXPECT_NEAR(chart.GetScale()->xMin, 2e9, 0.2e9);
+    EXPECT_NEAR(chart.GetScale()->xMax, 9e9, 0.2e9);
+
     // A refused input leaves the chart empty.
     dialog.mu->setText(QStringLiteral("0"));
     op.AnswerMessage(velloran::op::kAnswerOk);
     dialog.calculate->click();
-    EXPECT_EQ(dialog.plot->CurveCount(), 0);
+    EXPECT_EQ(chart.GetTraceCount(), 0);
     EXPECT_FALSE(dialog.SetMarkerAt(5e3));
     ASSERT_FALSE(op.Messages().empty());
     EXPECT_EQ(op.Messages().back().text, "μr estimation must be greater than zero!");
@@ -178,11 +256,12 @@ TEST_F(Dialogs, SampleLengthWaveguideFixture) {
     EXPECT_EQ(op.Messages().back().text, "Waveguide width must be greater than zero!");
     dialog.width->setText(QStringLiteral("22.86"));
     dialog.calculate->click();
-    ASSERT_EQ(dialog.plot->CurveCount(), 3);
-    dialog.plot->SetMarker(12e9);
+    CPlotModel& chart = dialog.chart->Model();
+    ASSERT_EQ(chart.GetTraceCount(), 3);
+    ASSERT_TRUE(dialog.SetMarkerAt(12e9 / 1e6));
     const double f = 12e9, a = 0.02286, c = 299792458.0;
     const double lambdaG = c / f / std::sqrt(1 - std::pow(c / (2 * a * f), 2));
-    EXPECT_NEAR(dialog.plot->MarkerValues()[0], lambdaG / 2, 1e-14);
+    EXPECT_NEAR(AtMarker(*chart.GetTrace(0), 1), lambdaG / 2, 1e-14);
     dialog.coax->click();
     EXPECT_FALSE(dialog.widthGroup->isVisible());
     // Fewer than three points become three when the field is left.
@@ -199,7 +278,7 @@ TEST_F(Dialogs, SampleLengthFieldsIgnoreTheProcessLocale) {
     SampleLengthDialog dialog(1.5e9, 3e9, 11);
     EXPECT_EQ(dialog.start->text(), QStringLiteral("1.500000"));
     dialog.calculate->click();
-    EXPECT_EQ(dialog.plot->CurveCount(), 3);
+    EXPECT_EQ(dialog.chart->Model().GetTraceCount(), 3);
     EXPECT_TRUE(op.Messages().empty());
 }
 
