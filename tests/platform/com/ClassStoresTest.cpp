@@ -93,8 +93,8 @@ TEST(RegistrationStore, RegsvrWritesTheStoreItIsGivenAndLeavesTheUsersAlone) {
     const auto config = dir.path() / "config";
     const auto classes = dir.path() / "share" / "velloran" / "classes.txt";
     const std::string command = "env XDG_CONFIG_HOME='" + config.string() +
-                                "' '" REGSVR "' -s --store '" + classes.string() +
-                                "' '" COUNTER_MODULE "'";
+                                "' '" + std::string(REGSVR) + "' -s --store '" +
+                                classes.string() + "' '" + std::string(COUNTER_MODULE) + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const Store written(classes);
     std::vector<std::string> clsids;
