@@ -82,9 +82,10 @@ std::string CDriverSession::WaitFailure(const std::string& command, Status statu
 }
 
 void CDriverSession::FailWait(const std::string& command, Status status,
-                              std::chrono::milliseconds waited) {
+                              std::chrono::milliseconds waited, bool replyMayFollow) {
     Fail(WaitFailure(command, status, waited));
-    m_outOfStep = true;
+    if (replyMayFollow)
+        m_outOfStep = true;
     if (m_failed)
         m_failed(m_failure);
 }
@@ -169,7 +170,8 @@ int CDriverSession::ReadResponse(char* reply, int size) {
     }
     if (failed(s)) {
         m_reply.clear();
-        FailWait(m_lastCommand, s, budget.Elapsed());
+        FailWait(m_lastCommand, s, budget.Elapsed(),
+                 s == Status::ErrorTimeout || s == Status::ErrorAbort);
     }
     if (m_reply.find("Nightly") != std::string::npos && m_reply.size() > 100)
         m_reply.resize(100);

@@ -76,11 +76,11 @@ public:
     // the connection to it lost, or `status`.
     std::string WaitFailure(const std::string& command, velloran::visa::Status status,
                             std::chrono::milliseconds waited = {});
-    // A wait for `command` ended so: its failure text is kept, the observer told, and the
-    // session counts as out of step until the next command (a late or endless reply may
-    // still be on its way).
+    // A wait for `command` ended so: its failure text is kept and the observer told. With
+    // `replyMayFollow` (a reply read gave up while its reply was late or endless) the session
+    // counts as out of step until the next command.
     void FailWait(const std::string& command, velloran::visa::Status status,
-                  std::chrono::milliseconds waited = {});
+                  std::chrono::milliseconds waited = {}, bool replyMayFollow = false);
     // Called before each command: a session out of step is brought back by a device clear,
     // or by a new connection where a clear cannot end a reply (raw sockets). A new
     // connection that cannot be made leaves no session, so every command fails.

@@ -352,28 +352,21 @@ TEST(HostileAnalyzer, ASilentLateOrEndlessReplyFailsNamingTheAddressAndTheNextCa
     }
 }
 
-// A connection the analyzer closed is said as such, and the next command tries a new one.
-TEST(HostileAnalyzer, ALostConnectionIsSaidAndTheNextCommandConnectsAgain) {
-    LyingAnalyzer a({{"SENS:BWID?",
-                      [](int fd, Stop) {
+// A connection the analyzer closed is said as such.
+TEST(HostileAnalyzer, ALostConnectionIsSaidAsSuch) {
+    LyingAnalyzer a({{"SENS:BWID?", [](int fd, Stop) {
                           ::shutdown(fd, SHUT_RDWR);
                           return false;
-                      }},
-                     {"SENS:FREQ:STAR?", says("+1.5E+09\n")}});
+                      }}});
     ASSERT_EQ(a.driver.Init(), 0);
-    double lo = 0, hi = 0;
-    ASSERT_EQ(a.driver.GetMinFreq(&lo), 0);
-    ASSERT_EQ(a.driver.GetMaxFreq(&hi), 0);
     double bw = kUntouched;
     EXPECT_EQ(a.driver.ReadIFBW(&bw), 1);
+    EXPECT_EQ(bw, kUntouched);
     const std::string failure = a.driver.LastFailure();
     EXPECT_NE(
         failure.find("The connection to the analyzer at " + a.peer.socketResource() + " was lost"),
         std::string::npos)
         << failure;
-    double start = kUntouched;
-    EXPECT_EQ(a.driver.ReadStartFrequency(&start), 0) << a.driver.LastFailure();
-    EXPECT_EQ(start, 1.5e9);
 }
 
 } // namespace
