@@ -124,9 +124,10 @@ std::string OpenFailureMessage(const std::string& address, const std::string& ca
 }
 
 std::string LostAnalyzerMessage(const std::string& address, const std::string& activity) {
-    return "The analyzer at " + address + " stopped answering during " + activity +
-           ".\nThe instrument is now offline. The next command that needs it offers to "
-           "connect again; check that the analyzer is switched on and connected first.";
+    return "The connection to the analyzer at " + address + " was lost during " + activity +
+           ": it stopped answering.\nThe instrument is now offline. The next command that "
+           "needs it offers to connect again; check that the analyzer is switched on and "
+           "connected first.";
 }
 
 } // namespace velloran::document

@@ -23,7 +23,7 @@ std::string DiagnoseOpenFailure(const std::string& address, const std::string& r
 // the cause on lines of their own.
 std::string OpenFailureMessage(const std::string& address, const std::string& cause);
 
-// The warning when a connected analyzer stopped answering during `activity`.
+// The warning when the connection to an analyzer was lost during `activity`.
 std::string LostAnalyzerMessage(const std::string& address, const std::string& activity);
 
 } // namespace velloran::document

@@ -106,6 +106,8 @@ public:
         velloran::op::Current().PumpMessages();
         return shownStatus && shownStatus->CancelPressed();
     }
+    // The channel reads the failure from the operation's result and the module's last failure.
+    void WaitFailed(const char*) override {}
 
 private:
     std::thread::id uiThread_ = std::this_thread::get_id(); // made on first use, by the UI

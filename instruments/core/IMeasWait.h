@@ -16,6 +16,10 @@ public:
     // `waitedMs`: how long this wait has lasted. True ends it at once (the operator
     // cancelled); the operation then fails.
     virtual bool WaitCancelled(int waitedMs) = 0;
+    // A wait ended without its answer (past its bound, cancelled, the connection lost): the
+    // operation fails, and `failure` (the text GetLastFailure gives) says why, naming the
+    // command and the analyzer's address.
+    virtual void WaitFailed(const char* failure) = 0;
 
 protected:
     ~IInstrumentWaitObserver() = default;

@@ -133,12 +133,16 @@ HRESULT CMeas::Invoke(std::int32_t dispId, const IID&, std::uint32_t, std::uint1
 
 int CMeas::SetWaitObserver(IInstrumentWaitObserver* observer) {
     try {
-        if (observer)
+        if (observer) {
             m_driver->SetWaitObserver([observer](std::chrono::milliseconds waited) {
                 return observer->WaitCancelled(static_cast<int>(waited.count()));
             });
-        else
+            m_driver->SetWaitFailedObserver(
+                [observer](const std::string& failure) { observer->WaitFailed(failure.c_str()); });
+        } else {
             m_driver->SetWaitObserver({});
+            m_driver->SetWaitFailedObserver({});
+        }
     } catch (...) {
         return 1;
     }

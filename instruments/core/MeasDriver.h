@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 class CData;
 
@@ -48,6 +49,8 @@ public:
     // The observer every wait on the analyzer asks (IMeasWait.h); a driver without waits
     // ignores it.
     virtual void SetWaitObserver(std::function<bool(std::chrono::milliseconds waited)>) {}
+    // Told when a wait ends without its answer, with the failure's text.
+    virtual void SetWaitFailedObserver(std::function<void(const std::string& failure)>) {}
     // What the last failed wait or refused reply was, naming its command; "" when none.
     virtual const char* LastFailure() const { return ""; }
     // The learn-string length SetLearnStr sets before sending (mnemonic modules).

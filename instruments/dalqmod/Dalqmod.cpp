@@ -379,9 +379,10 @@ int CDalqmod::TriggerSweep() {
     for (int poll = 0; poll < kSweepPolls && !done; ++poll) {
         const bool cancelled = m_session.WaitCancelled(budget.Elapsed());
         if (cancelled || budget.Expired()) {
-            m_session.Fail(m_session.WaitFailure("SING;", cancelled
-                                                              ? velloran::visa::Status::ErrorAbort
-                                                              : velloran::visa::Status::ErrorTimeout));
+            m_session.FailWait("SING;",
+                               cancelled ? velloran::visa::Status::ErrorAbort
+                                         : velloran::visa::Status::ErrorTimeout,
+                               budget.Elapsed());
             break;
         }
         Pause(100);

@@ -34,6 +34,10 @@ bool CDriverSession::WaitCancelled(std::chrono::milliseconds waited) {
     return m_cancelled && m_cancelled(waited);
 }
 
+void CDriverSession::SetWaitFailedObserver(WaitFailedObserver failed) {
+    m_failed = std::move(failed);
+}
+
 CDriverSession::WaitBudget::WaitBudget(CDriverSession& session)
     : m_owner(session), m_clockStart(session.m_clock.now()),
       m_realStart(std::chrono::steady_clock::now()) {}
@@ -49,18 +53,62 @@ std::chrono::milliseconds CDriverSession::WaitBudget::Elapsed() const {
                                                              m_realStart));
 }
 
-std::string CDriverSession::WaitFailure(const std::string& command, Status status) {
+namespace {
+std::string Lasted(std::chrono::milliseconds waited) {
+    if (waited < std::chrono::seconds(1))
+        return std::to_string(waited.count()) + " ms";
+    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(waited).count()) + " s";
+}
+} // namespace
+
+std::string CDriverSession::WaitFailure(const std::string& command, Status status,
+                                        std::chrono::milliseconds waited) {
     std::string what = command;
     while (!what.empty() && (what.back() == '\n' || what.back() == '\r'))
         what.pop_back();
     what = "\"" + what + "\"";
+    const std::string analyzer = std::string("the analyzer at ") + m_address;
     if (status == Status::ErrorAbort)
-        return "The wait for " + what + " was cancelled.";
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(m_waitLimit).count();
-    if (status == Status::ErrorTimeout)
-        return "The analyzer did not answer " + what + " within " + std::to_string(seconds) +
-               " s.";
-    return "The analyzer did not answer " + what + " (" + velloran::visa::describe(status) + ").";
+        return "The wait for " + analyzer + " to answer " + what + " was cancelled.";
+    if (status == Status::ErrorTimeout) {
+        const auto lasted = waited.count() > 0 ? std::min(waited, m_waitLimit) : m_waitLimit;
+        return "The analyzer at " + std::string(m_address) + " is not answering: " + what +
+               " had no reply within " + Lasted(lasted) + ".";
+    }
+    if (status == Status::ErrorConnectionLost || status == Status::ErrorInvalidObject)
+        return "The connection to " + analyzer + " was lost: " + what + " had no reply.";
+    return "The analyzer at " + std::string(m_address) + " did not answer " + what + " (" +
+           velloran::visa::describe(status) + ").";
+}
+
+void CDriverSession::FailWait(const std::string& command, Status status,
+                              std::chrono::milliseconds waited, bool replyMayFollow) {
+    Fail(WaitFailure(command, status, waited));
+    if (replyMayFollow)
+        m_outOfStep = true;
+    if (m_failed)
+        m_failed(m_failure);
+}
+
+void CDriverSession::BringInStep() {
+    if (!m_outOfStep)
+        return;
+    m_outOfStep = false;
+    if (!m_session || !m_resourceManager)
+        return;
+    if (m_session->clearEndsReply() && succeeded(m_session->clear()))
+        return;
+    // What is still on its way belongs to the old connection and goes with it.
+    const auto timeout = m_session->timeout();
+    m_session.reset();
+    std::unique_ptr<velloran::visa::Session> fresh;
+    if (failed(
+            m_resourceManager->open(m_address, std::chrono::milliseconds(kOpenTimeoutMs), fresh)) ||
+        !fresh)
+        return;
+    fresh->setTimeout(timeout);
+    fresh->setInterrupt([this](std::chrono::milliseconds waited) { return WaitCancelled(waited); });
+    m_session = std::move(fresh);
 }
 
 void CDriverSession::Sent(const char* command) {
@@ -122,7 +170,8 @@ int CDriverSession::ReadResponse(char* reply, int size) {
     }
     if (failed(s)) {
         m_reply.clear();
-        Fail(WaitFailure(m_lastCommand, s));
+        FailWait(m_lastCommand, s, budget.Elapsed(),
+                 s == Status::ErrorTimeout || s == Status::ErrorAbort);
     }
     if (m_reply.find("Nightly") != std::string::npos && m_reply.size() > 100)
         m_reply.resize(100);
@@ -190,7 +239,7 @@ int CDriverSession::PollCompletion(int maxPolls, std::chrono::milliseconds inter
         }
     }
     if (result != 0)
-        Fail(WaitFailure(command, failed(last) ? last : Status::ErrorTimeout));
+        FailWait(command, failed(last) ? last : Status::ErrorTimeout, budget.Elapsed());
     if (pollsUsed)
         *pollsUsed = poll;
     return result;

@@ -48,6 +48,10 @@ public:
     void SetWaitObserver(WaitObserver cancelled);
     // True when the observer asks to give up a wait that has lasted `waited`.
     bool WaitCancelled(std::chrono::milliseconds waited);
+    // Told on the waiting thread when a wait ends without its answer, with the text
+    // LastFailure then holds. Empty: none.
+    using WaitFailedObserver = std::function<void(const std::string& failure)>;
+    void SetWaitFailedObserver(WaitFailedObserver failed);
     // What the last failed wait or refused reply was, naming its command ("" when none).
     const std::string& LastFailure() const { return m_failure; }
     void Fail(std::string text) { m_failure = std::move(text); }
@@ -67,9 +71,21 @@ public:
         velloran::clock::Duration m_clockStart;
         std::chrono::steady_clock::time_point m_realStart;
     };
-    // The failure text of a wait for `command` that ended without its answer: cancelled,
-    // past the bound, or `status`.
-    std::string WaitFailure(const std::string& command, velloran::visa::Status status);
+    // The failure text of a wait for `command` that ended without its answer after `waited`
+    // (zero: the whole bound): cancelled, the analyzer at the session address not answering,
+    // the connection to it lost, or `status`.
+    std::string WaitFailure(const std::string& command, velloran::visa::Status status,
+                            std::chrono::milliseconds waited = {});
+    // A wait for `command` ended so: its failure text is kept and the observer told. With
+    // `replyMayFollow` (a reply read gave up while its reply was late or endless) the session
+    // counts as out of step until the next command.
+    void FailWait(const std::string& command, velloran::visa::Status status,
+                  std::chrono::milliseconds waited = {}, bool replyMayFollow = false);
+    // Called before each command: a session out of step is brought back by a device clear,
+    // or by a new connection where a clear cannot end a reply (raw sockets). A new
+    // connection that cannot be made leaves no session, so every command fails.
+    void BringInStep();
+    bool OutOfStep() const { return m_outOfStep; }
 
     // Writes `command` as it is (no format interpretation) in the variant's framing, with
     // its pacing, and waits for completion when the command holds "OPC": 0 written (and
@@ -123,4 +139,6 @@ protected:
     std::string m_failure;
     std::chrono::milliseconds m_waitLimit = kDefaultWaitLimit;
     WaitObserver m_cancelled;
+    WaitFailedObserver m_failed;
+    bool m_outOfStep = false;
 };

@@ -42,6 +42,7 @@ int CMnemonicSession::WriteCommand(const char* command) {
     if (!command)
         return 1;
     m_clock.sleep_for(milliseconds(1));
+    BringInStep();
     Sent(command);
     if (!m_session || failed(m_session->writeText(command)))
         return 1;

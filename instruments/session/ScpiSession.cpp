@@ -36,6 +36,7 @@ int CScpiSession::WriteCommand(const char* command) {
     const std::string text = std::string(command) + "\n";
     if (text.find("INIT:") != std::string::npos)
         m_clock.sleep_for(std::chrono::milliseconds(500));
+    BringInStep();
     Sent(command);
     if (!m_session || failed(m_session->writeText(text)))
         return 1;
@@ -66,12 +67,14 @@ int CScpiSession::ReadDefiniteBlock(CData* data) {
     std::vector<std::byte> block;
     // A block of another size is read off whole, so the session stays in step.
     const Status s = m_session->readBlock(block, bytes);
+    if (failed(s) && s != Status::ErrorInvalidFormat) {
+        FailWait(m_lastCommand, s);
+        return 1;
+    }
     if (failed(s) || !data || block.size() != bytes) {
-        Fail(failed(s) && s != Status::ErrorInvalidFormat
-                 ? WaitFailure(m_lastCommand, s)
-                 : "The analyzer answered \"" + m_lastCommand + "\" with a block of " +
-                       std::to_string(block.size() / 16) + " points instead of " +
-                       std::to_string(bytes / 16) + ".");
+        Fail("The analyzer answered \"" + m_lastCommand + "\" with a block of " +
+             std::to_string(block.size() / 16) + " points instead of " +
+             std::to_string(bytes / 16) + ".");
         return 1;
     }
     // NaN and infinity are no measurement: the whole block is refused.

@@ -29,6 +29,9 @@ public:
     void SetWaitObserver(std::function<bool(std::chrono::milliseconds)> cancelled) override {
         m_session.SetWaitObserver(std::move(cancelled));
     }
+    void SetWaitFailedObserver(std::function<void(const std::string&)> failed) override {
+        m_session.SetWaitFailedObserver(std::move(failed));
+    }
     const char* LastFailure() const override { return m_session.LastFailure().c_str(); }
     int Port1() const { return m_port1; }
     int Port2() const { return m_port2; }

@@ -102,8 +102,8 @@ int CQ36x::TriggerSweep() {
         }
         m_session.SetTimeout(previous);
         if (!done) {
-            m_session.Fail(m_session.WaitFailure("INIT:IMM;*OPC?",
-                                                 failed(last) ? last : Status::ErrorTimeout));
+            m_session.FailWait("INIT:IMM;*OPC?", failed(last) ? last : Status::ErrorTimeout,
+                               polling.Elapsed());
             return 1;
         }
     }

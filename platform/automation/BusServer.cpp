@@ -5,10 +5,12 @@
 #include "platform/operator/CallOperator.h"
 #include "platform/operator/ModalLoop.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusVariant>
 #include <QThread>
 #include <QVariant>
@@ -327,11 +329,31 @@ void BusServer::ServeWaiting() {
         bool& flag;
         ~Done() { flag = false; }
     } done{serving_};
-    while (!waiting_.empty()) {
+    for (;;) {
+        // What arrived while the last call ran (one that pumps no messages) is taken in first,
+        // so the limit on waiting calls holds during a measurement, not only between them.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (waiting_.empty()) {
+            break;
+        }
         const Waiting next = waiting_.front();
         waiting_.pop_front();
-        Serve(next.message, next.connection);
+        if (CallerPresent(next)) {
+            Serve(next.message, next.connection);
+        }
     }
+}
+
+bool BusServer::CallerPresent(const Waiting& call) {
+    // A caller that has left the bus (its client timed out and ended, or died) waits for no
+    // answer: its call is not run.
+    const QString sender = call.message.service();
+    QDBusConnectionInterface* bus = call.connection.interface();
+    if (sender.isEmpty() || bus == nullptr) {
+        return true; // a peer-to-peer connection: the caller is the connection itself
+    }
+    const QDBusReply<bool> owned = bus->isServiceRegistered(sender);
+    return !owned.isValid() || owned.value();
 }
 
 void BusServer::Serve(const QDBusMessage& message, const QDBusConnection& connection) {

@@ -25,7 +25,10 @@
 // messages, as the measurement windows do), while a window's message box or prompt is open or
 // a window's long operation pumps its messages (op::ModalLoop), or inside an event loop nested
 // in the main one (a dialog's exec), waits its turn and is served, in the order of arrival,
-// once that has ended; beyond kQueueLimit waiting calls kBusyError refuses the newcomer.
+// once that has ended; beyond kQueueLimit waiting calls kBusyError refuses the newcomer. The
+// calls that arrived while one ran are taken in before the next is served, so the limit holds
+// during a call that pumps no messages; a waiting call whose caller has left the bus (timed
+// out and ended, or died) is not run.
 //
 // org.freedesktop.DBus.Properties answers for the interface: it has no properties.
 //
@@ -76,6 +79,8 @@ private:
         QDBusConnection connection;
     };
     void Serve(const QDBusMessage& message, const QDBusConnection& connection);
+    // False when the caller's unique name has no owner on the bus any more.
+    static bool CallerPresent(const Waiting& call);
     // True while a call runs or a window's modal loop does: calls wait.
     bool Held() const;
     // Serves the waiting calls one after the other, unless a call is held up again; then the

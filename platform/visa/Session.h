@@ -73,6 +73,8 @@ public:
 
     Status readStatusByte(std::uint16_t& status);
     Status clear();
+    // Whether clear() ends a reply the instrument is still sending (Transport::clearEndsReply).
+    bool clearEndsReply() const { return transport_ && transport_->clearEndsReply(); }
     Status controlRen(RenMode mode);
     InterfaceType interfaceType() const;
 

@@ -23,6 +23,7 @@ public:
     bool newlineTerminated() const override { return true; }
     Status readStatusByte(std::uint8_t& status, Milliseconds timeout) override;
     Status clear(Milliseconds timeout) override;
+    bool clearEndsReply() const override { return false; }
     Status controlRen(RenMode mode, Milliseconds timeout) override;
     InterfaceType interfaceType() const override { return InterfaceType::Tcpip; }
 

@@ -40,6 +40,10 @@ public:
     virtual Status readStatusByte(std::uint8_t& status, Milliseconds timeout) = 0;
     // Device clear: pending output of the instrument and unread input are discarded.
     virtual Status clear(Milliseconds timeout) = 0;
+    // True when a device clear reaches the instrument and ends a reply it is still sending;
+    // false where it can only drop what has arrived (raw sockets), so only a new connection
+    // leaves such a reply behind.
+    virtual bool clearEndsReply() const = 0;
     virtual Status controlRen(RenMode mode, Milliseconds timeout) = 0;
 
     virtual InterfaceType interfaceType() const = 0;

@@ -35,6 +35,7 @@ public:
     bool newlineTerminated() const override { return false; }
     Status readStatusByte(std::uint8_t& status, Milliseconds timeout) override;
     Status clear(Milliseconds timeout) override;
+    bool clearEndsReply() const override { return true; }
     Status controlRen(RenMode mode, Milliseconds timeout) override;
     InterfaceType interfaceType() const override { return InterfaceType::Usb; }
 

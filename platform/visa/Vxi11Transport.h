@@ -35,6 +35,7 @@ public:
     Status readStatusByte(std::uint8_t& status, Milliseconds timeout) override;
     // device_clear; the part of a reply read ahead is dropped with the device's output.
     Status clear(Milliseconds timeout) override;
+    bool clearEndsReply() const override { return true; }
     // Go-to-local (Deassert, DeassertGoToLocal, AddressGoToLocal) is device_local, remote
     // (Assert, AssertAddress) device_remote; local lockout has no VXI-11 call.
     Status controlRen(RenMode mode, Milliseconds timeout) override;

@@ -97,6 +97,8 @@ EngineResult CavityEngineCore::Connect(const InstrumentChoice& choice) {
                                     " is not installed.");
     }
     IMeas* meas = static_cast<IMeas*>(object);
+    wait_.End();
+    wait_.Watch(meas);
     // A VISA resource text names its interface itself: no card of its own.
     const std::string card = choice.cardClsid.empty() ? "{00000000-0000-0000-0000-000000000000}"
                                                       : choice.cardClsid;
@@ -107,8 +109,9 @@ EngineResult CavityEngineCore::Connect(const InstrumentChoice& choice) {
     if (meas->SetCardBSTR(cardText.get()) != 0 || meas->SetCardInst(cardAddress, address) != 0 ||
         meas->OpenCardInst() != 0) {
         meas->Release();
+        const std::string failure = wait_.End();
         return EngineResult::Failed("The selected instrument could not be initialized (" +
-                                    choice.address + ").");
+                                    choice.address + ")." + (failure.empty() ? "" : " " + failure));
     }
     char id[260] = {};
     meas->GetInstrumentId(id);
@@ -123,7 +126,14 @@ EngineResult CavityEngineCore::Connect(const InstrumentChoice& choice) {
         settings_.port1 = 1;
         settings_.port2 = 2;
     }
-    return EngineResult::Ok();
+    return Waited(EngineResult::Ok());
+}
+
+EngineResult CavityEngineCore::Waited(EngineResult result) {
+    const std::string failure = wait_.End();
+    if (failure.empty())
+        return result;
+    return EngineResult::Failed(failure);
 }
 
 EngineResult CavityEngineCore::SetRange(double start, double stop, double power, double ifbw,
@@ -137,13 +147,17 @@ EngineResult CavityEngineCore::SetRange(double start, double stop, double power,
     if (const std::string why = CheckSettings(s); !why.empty())
         return EngineResult::Invalid(why);
     if (instrument_) {
+        wait_.End();
         double lo = 0, hi = 0;
         int most = 0;
-        if (instrument_->GetMinFreq(&lo) == 0 && instrument_->GetMaxFreq(&hi) == 0 &&
-            (start < lo || stop > hi))
+        const bool limits = instrument_->GetMinFreq(&lo) == 0 && instrument_->GetMaxFreq(&hi) == 0;
+        const bool pointLimit = instrument_->GetMaxPoints(&most) == 0 && most > 0;
+        if (const EngineResult asked = Waited(EngineResult::Ok()); !asked.ok)
+            return asked;
+        if (limits && (start < lo || stop > hi))
             return EngineResult::Invalid("The analyzer sweeps from " + FormatNumber(lo) +
                                          " Hz to " + FormatNumber(hi) + " Hz only.");
-        if (instrument_->GetMaxPoints(&most) == 0 && most > 0 && points > most)
+        if (pointLimit && points > most)
             return EngineResult::Invalid("The analyzer sweeps at most " + std::to_string(most) +
                                          " points.");
     }
@@ -183,7 +197,8 @@ EngineResult CavityEngineCore::Sweep() {
 }
 
 EngineResult CavityEngineCore::MeasureFandQ(double& fs, double& q) {
-    EngineResult swept = Sweep();
+    wait_.End();
+    EngineResult swept = Waited(Sweep());
     if (!swept.ok) {
         ui_.Changed();
         return swept;

@@ -5,6 +5,7 @@
 // Each operation answers an EngineResult; a failed one says why in a sentence for the
 // operator and changes nothing it has not done.
 
+#include "instruments/wait/AnalyzerWait.h"
 #include "methods/cavity/engine/CavityEngineUi.h"
 #include "methods/cavity/engine/CavitySetup.h"
 #include "platform/registry/Store.h"
@@ -68,9 +69,13 @@ private:
     EngineResult Connect(const InstrumentChoice& choice);
     void Release();
     EngineResult Sweep();
+    // `result`, unless a wait on the analyzer failed since the last look: then that failure.
+    // The wait's window goes either way.
+    EngineResult Waited(EngineResult result);
 
     velloran::registry::Store store_;
     CavityEngineUi& ui_;
+    AnalyzerWait wait_; // outlives instrument_, which holds it as its observer
     IMeas* instrument_ = nullptr;
     std::string instrumentId_;
     CavitySettings settings_;

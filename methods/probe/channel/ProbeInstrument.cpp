@@ -5,6 +5,7 @@
 #include "instruments/core/IMeas.h"
 #include "instruments/core/ModuleIdentity.h"
 #include "methods/probe/channel/Probe.h"
+#include "methods/probe/channel/ProbeWait.h"
 #include "methods/probe/channel/ProbeWindows.h"
 #include "platform/text/Printf.h"
 
@@ -55,6 +56,8 @@ void CProbe::SetInstrument(IMeas* meas) {
     m_pMeas = meas;
     if (meas == nullptr)
         return;
+    // A wait on the analyzer that lasts shows the status window, whose Cancel ends it.
+    ProbeAnalyzerWait().Watch(meas);
     meas->Init();
     std::array<char, 260> id{};
     meas->GetInstrumentId(id.data());

@@ -3,6 +3,7 @@
 
 #include "instruments/core/IMeas.h"
 #include "methods/probe/channel/Probe.h"
+#include "methods/probe/channel/ProbeWait.h"
 #include "methods/probe/channel/ProbeWindows.h"
 #include "methods/probe/models/InverseSolver.h"
 #include "platform/text/Printf.h"
@@ -15,8 +16,11 @@ constexpr const char* kNotCalibrated = "A calibration must be performed before a
                                        "be made.";
 
 void TellNothingMeasured(const std::string& caption) {
-    op::Current().MessageBox("The analyzer refused a request or returned fewer points than "
-                             "asked. Nothing was measured.",
+    // An analyzer that did not answer is named, rather than blamed for a refusal.
+    const std::string failure = ProbeAnalyzerWait().Failure();
+    op::Current().MessageBox(failure.empty() ? "The analyzer refused a request or returned "
+                                               "fewer points than asked. Nothing was measured."
+                                             : failure + " Nothing was measured.",
                              caption, op::kOk | op::kIconStop);
 }
 

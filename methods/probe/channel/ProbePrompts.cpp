@@ -3,6 +3,7 @@
 
 #include "instruments/core/IMeas.h"
 #include "methods/probe/channel/Probe.h"
+#include "methods/probe/channel/ProbeWait.h"
 #include "methods/probe/channel/ProbeWindows.h"
 #include "methods/probe/models/Calibration.h"
 #include "platform/com/BStr.h"
@@ -113,6 +114,7 @@ void CProbe::ShowStatus(const std::string& message, const std::string& caption) 
         m_pStatusDlg = dialog;
     }
     m_pStatusDlg.get()->window->Show();
+    ProbeAnalyzerWait().SetShown(m_pStatusDlg.get()->window.get());
     PumpMessages();
 }
 
@@ -126,6 +128,9 @@ void CProbe::UpdateStatus(const std::string& message, const std::string& caption
 }
 
 void CProbe::CloseStatusDialog() {
+    if (m_pStatusDlg.get() != nullptr)
+        ProbeAnalyzerWait().SetShown(nullptr);
+    ProbeAnalyzerWait().CloseWindow();
     delete m_pStatusDlg.get();
     m_pStatusDlg = nullptr;
 }
@@ -225,6 +230,7 @@ bool CProbe::WaitForOperator() {
 }
 
 void CProbe::EndPrompt() {
+    ProbeAnalyzerWait().CloseWindow();
     if (IMeas* meas = m_pMeas.get())
         meas->KillModelessBox();
     delete m_pMeasuringDlg.get();

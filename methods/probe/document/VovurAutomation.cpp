@@ -9,6 +9,7 @@
 #include "chart/viewcmd/TraceCommands.h"
 #include "instruments/core/IMeas.h"
 #include "methods/probe/channel/ProbeModuleCommands.h"
+#include "methods/probe/channel/ProbeWait.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "model/command/CommandHistory.h"
 #include "platform/operator/CallOperator.h"
@@ -99,6 +100,21 @@ const std::vector<au::Method>& VovurAutomation::Methods() const {
 }
 
 std::int32_t VovurAutomation::Invoke(int dispId, std::vector<Value>& a, std::int32_t& result) {
+    // A wait on the analyzer that failed during the call (not answered, cancelled, the
+    // connection lost) fails the call with its text, whatever the step that waited made of it.
+    ProbeAnalyzerWait().End();
+    const std::int32_t delivered = Run(dispId, a, result);
+    const std::string failure = ProbeAnalyzerWait().End();
+    if (!failure.empty() && delivered == au::kOk) {
+        if (result == 0)
+            result = Refuse(failure);
+        else
+            op::NoteForCall(failure);
+    }
+    return delivered;
+}
+
+std::int32_t VovurAutomation::Run(int dispId, std::vector<Value>& a, std::int32_t& result) {
     CProbe* probe = doc_.Active();
     result = 0;
     if (probe == nullptr && dispId != 26 && dispId != 27 && dispId != 28) {

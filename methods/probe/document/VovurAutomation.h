@@ -32,6 +32,8 @@ public:
                         std::int32_t& result) override;
 
 private:
+    std::int32_t Run(int dispId, std::vector<velloran::automation::Value>& args,
+                     std::int32_t& result);
     std::int32_t DataToMemory(const std::string& name);
     std::int32_t Statistics(const std::vector<int>& codes);
     std::int32_t OpenSetupFile(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "instruments/core/IMeas.h"
 #include "methods/probe/channel/ProbeModuleCommands.h"
+#include "methods/probe/channel/ProbeWait.h"
 #include "methods/probe/document/VovurCommandIds.h"
 #include "methods/probe/document/VovurSetupFile.h"
 #include "model/command/CommandHistory.h"
@@ -279,7 +280,10 @@ void CVovurDoc::OnOpenSetupFile() {
 }
 
 void CVovurDoc::OnTriggerMeasurement() {
+    // The measurement's messages name an analyzer that stopped answering in it, no earlier one.
+    ProbeAnalyzerWait().End();
     TriggerProbe();
+    ProbeAnalyzerWait().End();
 }
 
 void CVovurDoc::OnPerformCal() {

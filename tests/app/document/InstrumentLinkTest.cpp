@@ -320,8 +320,9 @@ TEST_P(LostAnalyzer, IsSaidAloudLeavesTheDocumentOfflineAndTheNextCommandOffersT
     // One message, naming the command and the address; nothing blamed on the calibration.
     ASSERT_EQ(ops.Messages().size(), 1u) << Texts();
     EXPECT_EQ(ops.Messages()[0].text,
-              "The analyzer at " + sim.server.socketResource() +
-                  " stopped answering during Trigger Measurement.\nThe instrument is now "
+              "The connection to the analyzer at " + sim.server.socketResource() +
+                  " was lost during Trigger Measurement: it stopped answering.\nThe "
+                  "instrument is now "
                   "offline. The next command that needs it offers to connect again; check that "
                   "the analyzer is switched on and connected first.");
     EXPECT_EQ(ops.Messages()[0].caption, "Instrument");

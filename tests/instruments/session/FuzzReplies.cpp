@@ -42,6 +42,7 @@ public:
         return visa::Status::Success;
     }
     visa::Status clear(visa::Milliseconds) override { return visa::Status::Success; }
+    bool clearEndsReply() const override { return true; }
     visa::Status controlRen(visa::RenMode, visa::Milliseconds) override {
         return visa::Status::ErrorNotSupported;
     }

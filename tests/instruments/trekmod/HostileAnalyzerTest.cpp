@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <string>
+#include <sys/socket.h>
+#include <vector>
 
 using velloran::testing::LyingPeer;
 using std::chrono::milliseconds;
@@ -250,10 +253,12 @@ TEST(HostileAnalyzer, TheMeasObjectTakesAnObserverAndTellsTheFailure) {
     struct Cancel final : IInstrumentWaitObserver {
         std::chrono::steady_clock::time_point at;
         int asked = 0;
+        std::vector<std::string> failed;
         bool WaitCancelled(int) override {
             ++asked;
             return std::chrono::steady_clock::now() >= at;
         }
+        void WaitFailed(const char* failure) override { failed.emplace_back(failure); }
     } cancel;
     LyingAnalyzer a({{"SENS:BWID?", silent()}});
     auto driver = std::make_unique<CQ36x>(
@@ -282,12 +287,86 @@ TEST(HostileAnalyzer, TheMeasObjectTakesAnObserverAndTellsTheFailure) {
     ASSERT_EQ(wait->GetLastFailure(text, sizeof text), 0);
     EXPECT_NE(std::string(text).find("\"SENS:BWID?\""), std::string::npos) << text;
     EXPECT_NE(std::string(text).find("cancelled"), std::string::npos) << text;
+    EXPECT_EQ(cancel.failed, std::vector<std::string>{text}) << "told once, as it ended";
     char small[8];
     EXPECT_EQ(wait->GetLastFailure(small, sizeof small), 0);
     EXPECT_EQ(std::string(small).size(), 7u) << "cut to the caller's buffer";
     EXPECT_EQ(wait->SetWaitObserver(nullptr), 0);
     wait->Release();
     meas->Release();
+}
+
+// An analyzer that stops answering in the middle of a conversation: a query that never gets
+// its reply (the read's 100 retries run out), a reply that comes after the read gave up, and
+// one that never ends. Each read fails within its bound naming the analyzer's address, and
+// the session is back in step for the next command: the next query reads its own reply.
+TEST(HostileAnalyzer, ASilentLateOrEndlessReplyFailsNamingTheAddressAndTheNextCallIsInStep) {
+    struct Case {
+        const char* name;
+        Answer answer;
+        int ioTimeoutMs;
+        std::chrono::milliseconds waitLimit;
+        const char* failure;
+    };
+    const Answer late = [](int fd, Stop stop) {
+        return LyingPeer::pause(stop, 1500) && LyingPeer::send(fd, "+5.5E+03\n");
+    };
+    const Answer endless = [](int fd, Stop stop) {
+        const std::string ones(1000, '1');
+        while (!stop && LyingPeer::send(fd, ones)) {
+        }
+        return false;
+    };
+    const Case cases[] = {
+        // 101 reads of 20 ms: the retries run out long before the bound.
+        {"silent, its retries run out", silent(), 20, std::chrono::hours(1), "is not answering"},
+        {"a reply after the read gave up", late, 100, milliseconds(500), "is not answering"},
+        {"a reply that never ends", endless, 100, milliseconds(1000), "is not answering"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LyingAnalyzer a({{"SENS:BWID?", c.answer}, {"SENS:FREQ:STAR?", says("+1.5E+09\n")}});
+        ASSERT_EQ(a.driver.Init(), 0);
+        double lo = 0, hi = 0;
+        ASSERT_EQ(a.driver.GetMinFreq(&lo), 0);
+        ASSERT_EQ(a.driver.GetMaxFreq(&hi), 0);
+        std::vector<std::string> told;
+        a.driver.SetWaitFailedObserver([&](const std::string& f) { told.push_back(f); });
+        a.driver.Session().SetTimeout(c.ioTimeoutMs);
+        a.driver.Session().SetWaitLimit(c.waitLimit);
+        const auto t0 = std::chrono::steady_clock::now();
+        double bw = kUntouched;
+        EXPECT_EQ(a.driver.ReadIFBW(&bw), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30)) << "bounded";
+        EXPECT_EQ(bw, kUntouched);
+        const std::string failure = a.driver.LastFailure();
+        EXPECT_NE(failure.find("The analyzer at " + a.peer.socketResource() + " " + c.failure),
+                  std::string::npos)
+            << failure;
+        EXPECT_NE(failure.find("\"SENS:BWID?\""), std::string::npos) << failure;
+        EXPECT_EQ(told, std::vector<std::string>{failure});
+        // The next query is answered by its own reply, not by what is left of the last one.
+        double start = kUntouched;
+        EXPECT_EQ(a.driver.ReadStartFrequency(&start), 0) << a.driver.LastFailure();
+        EXPECT_EQ(start, 1.5e9);
+    }
+}
+
+// A connection the analyzer closed is said as such.
+TEST(HostileAnalyzer, ALostConnectionIsSaidAsSuch) {
+    LyingAnalyzer a({{"SENS:BWID?", [](int fd, Stop) {
+                          ::shutdown(fd, SHUT_RDWR);
+                          return false;
+                      }}});
+    ASSERT_EQ(a.driver.Init(), 0);
+    double bw = kUntouched;
+    EXPECT_EQ(a.driver.ReadIFBW(&bw), 1);
+    EXPECT_EQ(bw, kUntouched);
+    const std::string failure = a.driver.LastFailure();
+    EXPECT_NE(
+        failure.find("The connection to the analyzer at " + a.peer.socketResource() + " was lost"),
+        std::string::npos)
+        << failure;
 }
 
 } // namespace

@@ -323,6 +323,7 @@ TEST(ResourceManager, TakesFurtherTransports) {
             return Status::Success;
         }
         Status clear(visa::Milliseconds) override { return Status::Success; }
+        bool clearEndsReply() const override { return true; }
         Status controlRen(visa::RenMode, visa::Milliseconds) override { return Status::Success; }
         visa::InterfaceType interfaceType() const override { return visa::InterfaceType::Usb; }
     };

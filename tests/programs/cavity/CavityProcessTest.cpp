@@ -5,20 +5,24 @@
 
 #include "platform/registry/InstrumentKey.h"
 #include "platform/registry/Store.h"
-#include "tests/support/bus/TestBus.h"
+#include "sim/vna/Fault.h"
 #include "sim/vna/Resonator.h"
 #include "tests/sim/vna/SimulatorPeer.h"
+#include "tests/support/bus/TestBus.h"
 
 #include <QCoreApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -265,6 +269,86 @@ TEST_F(CavityProcess, FilesThatAreNoFilesAreRefusedOverTheBusAndTheProgramServes
     const std::string good = Gdbus(QStringLiteral("OpenSetupFile"),
                                    {QString::fromStdString("'" + Setup(2.4e9, 2.5e9, 201) + "'")});
     EXPECT_EQ(good.rfind("(0, ", 0), 0u) << good;
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// Ninety clients ask for a measurement at once while one runs: beyond the limit of waiting
+// calls they are refused as busy at once, and a call whose client timed out and ended is not
+// measured any more, so the next call is answered after the ones still waited for.
+TEST_F(CavityProcess, ManyConcurrentMeasurementsGetBusyBeyondTheLimitAndGoneCallersAreNotMeasured) {
+    WithEngineAndAnalyzer();
+    EXPECT_EQ(Run({QStringLiteral("-Regserver")}), 0);
+    Start(first, {QStringLiteral("-Automation")});
+    ASSERT_TRUE(Served()) << first.readAll().toStdString();
+    const double bandwidth = 2.45e9 / 3000;
+    ASSERT_EQ(Gdbus(QStringLiteral("SetRange"),
+                    {QString::number(2.45e9 - 5 * bandwidth, 'f', 0),
+                     QString::number(2.45e9 + 5 * bandwidth, 'f', 0), QStringLiteral("-10.0"),
+                     QStringLiteral("1000.0"), QStringLiteral("201")}),
+              "(0, '')");
+    // Every measurement takes seconds longer than it would, each reply of a few queries coming
+    // late but within a second: the program pumps no messages while it measures, and not all
+    // the calls that wait are measured before their clients give up.
+    for (const char* query : {"SENS:SWE:POIN?", "SENS:FREQ:STOP?", "SENS:BWID?"}) {
+        velloran::sim::Fault slow;
+        slow.kind = velloran::sim::Fault::Kind::LateReply;
+        slow.match = query;
+        slow.delay = std::chrono::milliseconds(800);
+        slow.times = -1;
+        sim.server.inject(slow);
+    }
+    const std::size_t logStart = sim.server.log().messages().size();
+    const auto client = [this](int timeoutSeconds) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QStringLiteral("gdbus"),
+                 {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--timeout"),
+                  QString::number(timeoutSeconds), QStringLiteral("--dest"), kBusName,
+                  QStringLiteral("--object-path"), QStringLiteral("/Object"),
+                  QStringLiteral("--method"), QStringLiteral("Cavity.Document.MeasureFandQ")});
+        return p;
+    };
+    const auto blocker = client(120);
+    QThread::msleep(1000); // its measurement has begun
+    constexpr int kClients = 90;
+    std::vector<std::unique_ptr<QProcess>> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.push_back(client(40));
+    int ok = 0, busy = 0, timedOut = 0;
+    std::string other;
+    for (auto& c : clients) {
+        ASSERT_TRUE(c->waitForFinished(120000));
+        const std::string reply = c->readAll().trimmed().toStdString();
+        if (reply.rfind("(0, ", 0) == 0)
+            ++ok;
+        else if (reply.find("com.corvane.Velloran.Error.Busy") != std::string::npos)
+            ++busy;
+        else if (reply.find("Timeout was reached") != std::string::npos)
+            ++timedOut;
+        else
+            other += reply + "\n";
+    }
+    ASSERT_TRUE(blocker->waitForFinished(120000));
+    EXPECT_EQ(blocker->readAll().trimmed().toStdString().rfind("(0, ", 0), 0u);
+    EXPECT_EQ(other, "");
+    // Nearly all arrived during the first measurement: the limit of 64 waiting calls held.
+    EXPECT_GE(busy, kClients - 64 - 6) << ok << " measured, " << timedOut << " timed out";
+    EXPECT_GE(timedOut, 20) << "the case of callers that left did arise";
+    // The next call is served once the calls of the clients still there are: the ones that
+    // left were not measured.
+    double fs = 0, q = 0;
+    ASSERT_TRUE(Parse(Gdbus(QStringLiteral("MeasureFandQ")), fs, q));
+    EXPECT_NEAR(fs, 2.45e9, 1e-6 * 2.45e9);
+    int measured = 0;
+    const auto log = sim.server.log().messages();
+    for (std::size_t i = logStart; i < log.size(); ++i)
+        if (log[i].find("TRAC:DATA?") != std::string::npos)
+            ++measured;
+    // The blocker, the calls answered and the last call; the few calls whose clients gave up
+    // in the middle of their measurement add theirs, the many that gave up waiting do not.
+    EXPECT_GE(measured, ok + 2);
+    EXPECT_LE(measured, ok + 2 + 5) << timedOut << " clients timed out";
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 

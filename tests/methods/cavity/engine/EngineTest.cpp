@@ -3,13 +3,18 @@
 // choose, the cavity-perturbation and split-post results against the tests' own closed
 // forms, the resonator file's refusals, and the setup and data files.
 #include "methods/cavity/engine/CavityEngineCore.h"
+#include "platform/operator/ScriptedOperator.h"
+#include "platform/registry/InstrumentKey.h"
+#include "sim/vna/Fault.h"
 #include "sim/vna/Resonator.h"
 #include "tests/methods/cavity/TestStore.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sys/stat.h>
@@ -479,3 +484,76 @@ TEST_F(Engine, TheChooserIsAskedFromTheMenuAndItsChoiceIsStored) {
 }
 
 } // namespace
+
+namespace {
+
+// The wait limit of every driver wait, in seconds (the suite's Instrument key).
+void StoreWaitLimit(const cavitytest::TestStore& store, std::uint32_t seconds) {
+    const velloran::registry::Store s = store.Store();
+    s.createKey(std::string(velloran::registry::kInstrumentKey));
+    s.setDword(std::string(velloran::registry::kInstrumentKey), "InstrumentWaitLimit", seconds);
+}
+
+velloran::sim::Fault Silent(const char* match) {
+    velloran::sim::Fault f;
+    f.kind = velloran::sim::Fault::Kind::NoReply;
+    f.match = match;
+    return f;
+}
+
+} // namespace
+
+// An analyzer that stops answering a query of the sweep: the measurement fails within the
+// wait's bound, or at the Cancel of the status window the wait shows, naming the analyzer's
+// address; the next measurement works, the session back in step.
+TEST_F(Engine, ASilentAnalyzerFailsTheMeasurementAtItsBoundOrAtCancelAndTheNextOneWorks) {
+    velloran::op::ScriptedOperator who;
+    velloran::op::ScopedOperator use(who);
+    struct Case {
+        const char* name;
+        std::uint32_t limitSeconds;
+        bool cancel;
+        const char* failure;
+    };
+    for (const Case c : {Case{"bounded", 2, false, "is not answering"},
+                         Case{"cancelled in its window", 3600, true, "was cancelled"}}) {
+        SCOPED_TRACE(c.name);
+        StoreWaitLimit(store, c.limitSeconds);
+        Start(CavityConfig(2.45e9, 3000));
+        const double bandwidth = 2.45e9 / 3000;
+        ASSERT_TRUE(
+            engine->SetRange(2.45e9 - 5 * bandwidth, 2.45e9 + 5 * bandwidth, -10, 1000, 201).ok);
+        const int windowsBefore = who.WindowCount();
+        if (c.cancel) {
+            // Pressed once the wait's window shows its Cancel.
+            std::function<void()> press = [&] {
+                for (int i = windowsBefore; i < who.WindowCount(); ++i) {
+                    if (who.Window(i).alive && who.Window(i).visible &&
+                        who.Window(i).cancelVisible) {
+                        who.PressCancel(i);
+                        return;
+                    }
+                }
+                who.OnPump(press);
+            };
+            who.OnPump(press);
+        }
+        sim->server.inject(Silent("SENS:FREQ:STAR?"));
+        const auto t0 = std::chrono::steady_clock::now();
+        double fs = 0, q = 0;
+        const auto failed = engine->MeasureFandQ(fs, q);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60)) << "bounded";
+        EXPECT_FALSE(failed.ok);
+        EXPECT_NE(failed.error.find(sim->server.socketResource()), std::string::npos)
+            << failed.error;
+        EXPECT_NE(failed.error.find(c.failure), std::string::npos) << failed.error;
+        EXPECT_NE(failed.error.find("\"SENS:FREQ:STAR?"), std::string::npos) << failed.error;
+        EXPECT_GT(who.WindowCount(), windowsBefore) << "the wait showed its window";
+        for (int i = windowsBefore; i < who.WindowCount(); ++i)
+            EXPECT_FALSE(who.Window(i).alive) << "the wait's window went with it";
+        const auto measured = engine->MeasureFandQ(fs, q);
+        ASSERT_TRUE(measured.ok) << measured.error;
+        EXPECT_NEAR(fs, 2.45e9, 1e-6 * 2.45e9);
+        EXPECT_NEAR(q, 3000, 30);
+    }
+}

@@ -12,9 +12,11 @@
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/probe/support/ProbeOperator.h"
 
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -287,6 +289,56 @@ TEST(VovurAutomation, AReadTheAnalyzerDidNotAnswerIsRefusedNotEchoed) {
     EXPECT_EQ(b.Result(30, {F(123)}), 0);
     EXPECT_EQ(b.last[0].f, 1000.0f);
     EXPECT_EQ(b.doc.Active()->m_dIfBandwidth, 1000.0);
+}
+
+// An analyzer that stops answering a query of a call fails the call, at the wait's bound or at
+// the Cancel of the status window the wait shows, whatever the step made of the missing reply;
+// the next call works.
+TEST(VovurAutomation, AnAnalyzerThatStopsAnsweringFailsTheCallAtItsBoundOrAtCancel) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled in the status window" : "bounded");
+        Bench b;
+        b.Connect();
+        ASSERT_NE(b.doc.instrument, nullptr);
+        b.peer.driver->Session().SetWaitLimit(cancel ? std::chrono::milliseconds(3600000)
+                                                     : std::chrono::milliseconds(1000));
+        auto& who = b.who.op;
+        const int windowsBefore = who.WindowCount();
+        std::function<void()> press = [&] {
+            for (int i = windowsBefore; i < who.WindowCount(); ++i) {
+                const auto& w = who.Window(i);
+                if (w.kind == velloran::op::WindowState::Kind::Status && w.alive && w.visible &&
+                    w.cancelVisible) {
+                    who.PressCancel(i);
+                    return;
+                }
+            }
+            who.OnPump(press);
+        };
+        if (cancel)
+            who.OnPump(press);
+        velloran::sim::Fault fault;
+        fault.kind = velloran::sim::Fault::Kind::NoReply;
+        fault.match = "SENS:FREQ:STAR?";
+        b.peer.inject(fault);
+        const auto t0 = std::chrono::steady_clock::now();
+        std::string notes;
+        {
+            velloran::op::CallOperator call;
+            EXPECT_EQ(b.Result(4, {D(300e6), D(3e9), L(11), L(0)}), 1);
+            notes = call.Text();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60)) << "bounded";
+        EXPECT_NE(notes.find(cancel ? std::string("was cancelled")
+                                    : "The analyzer at " + b.peer.address + " is not answering"),
+                  std::string::npos)
+            << notes;
+        EXPECT_NE(notes.find("\"SENS:FREQ:STAR?"), std::string::npos) << notes;
+        velloran::op::CallOperator call;
+        EXPECT_EQ(b.Result(4, {D(300e6), D(3e9), L(11), L(0)}), 0) << call.Text();
+        EXPECT_EQ(b.Result(6, {F(0)}), 0);
+        EXPECT_FLOAT_EQ(b.last[0].f, 300e6f);
+    }
 }
 
 TEST(VovurAutomation, SweepCalibrationMeasurementAndResults) {
