@@ -136,6 +136,11 @@ public:
     void GetXDataRange(double& minimum, double& maximum);
     void GetYDataRange(double& minimum, double& maximum);
     void FitXScalesToFrequencyRange();
+    // After the data changed from the sweep [oldMin, oldMax] (Hz): an x range that showed that
+    // whole sweep shows the new one whole, wider or narrower (every range, when there was no
+    // earlier sweep: oldMax <= oldMin); then FitXScalesToFrequencyRange.
+    // A range the operator narrowed stays as that rule leaves it.
+    void FollowFrequencyRange(double oldMin, double oldMax);
 
     // --- markers (slots 0-9; other slots give null and the operations do nothing)
     CMarker* GetMarker(int slot);

@@ -231,6 +231,25 @@ void CNewTrace::Autoscale() {
     s->yMax = y1;
 }
 
+void CNewTrace::FollowFrequencyRange(double oldMin, double oldMax) {
+    const Values& f = GetFrequencyList();
+    // Without earlier data (oldMax <= oldMin) every range follows the first sweep.
+    const bool fresh = !(oldMax > oldMin);
+    if (!f.empty() && (fresh || f.front() != oldMin || f.back() != oldMax)) {
+        for (auto& [key, format] : m_formats) {
+            if (format == nullptr || key == 0 || ColeCole(key) || PolarOrSmith(key))
+                continue;
+            CScale* s = format->GetScale();
+            if (fresh || (s->xMin <= oldMin && s->xMax >= oldMax)) {
+                s->xMin = f.front();
+                s->xMax = f.back();
+                WidenEqual(s->xMin, s->xMax);
+            }
+        }
+    }
+    FitXScalesToFrequencyRange();
+}
+
 void CNewTrace::FitXScalesToFrequencyRange() {
     const Values& f = GetFrequencyList();
     if (f.empty())

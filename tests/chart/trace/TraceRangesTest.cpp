@@ -172,6 +172,33 @@ TEST_F(TraceRanges, FitXScalesToFrequencyRange) {
     EXPECT_EQ(t->FindDisplayFormat(17)->GetScale()->xMax, 5e9);
 }
 
+// A sweep changed from [0.5, 3] GHz to the trace's 1 to 5 GHz: a range that showed the whole
+// old sweep shows the new one whole, a narrowed one is only fitted, and a trace that had no
+// sweep before takes the new one.
+TEST_F(TraceRanges, FollowFrequencyRangeWidensWhatShowedTheWholeSweep) {
+    struct Case {
+        double old0, old1; // Hz, the sweep before; old1 <= old0: none
+        double x0, x1, e0, e1;
+    };
+    const std::vector<Case> cases{
+        {2e9, 3e9, 2e9, 3e9, 1e9, 5e9},     // showed the old sweep exactly: wider
+        {2e9, 3e9, 1.8e9, 3.2e9, 1e9, 5e9}, // showed more than it
+        {1e9, 9e9, 1e9, 9e9, 1e9, 5e9},     // narrower sweep: narrower
+        {1e9, 9e9, 2e9, 3e9, 2e9, 3e9},     // zoomed in: kept
+        {1e9, 5e9, 2e9, 9e9, 2e9, 5e9},     // the same sweep: only fitted
+        {0, 0, 2e9, 6e9, 1e9, 5e9},         // no sweep before: the new one
+    };
+    for (const Case& k : cases) {
+        auto t = RealTrace({1, 2, 3, 4, 5});
+        CScale* scale = t->GetDisplayFormat()->GetScale();
+        scale->xMin = k.x0;
+        scale->xMax = k.x1;
+        t->FollowFrequencyRange(k.old0, k.old1);
+        EXPECT_EQ(scale->xMin, k.e0) << k.old0 << " " << k.x0 << " " << k.x1;
+        EXPECT_EQ(scale->xMax, k.e1) << k.old0 << " " << k.x0 << " " << k.x1;
+    }
+}
+
 TEST_F(TraceRanges, EveryFormatKeepsItsOwnScale) {
     auto t = RealTrace({1, 2, 3, 4, 5});
     t->GetDisplayFormat()->GetScale()->yMin = -3;
