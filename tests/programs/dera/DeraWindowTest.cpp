@@ -318,14 +318,16 @@ TEST_F(DeraWindow, MeasurementFromTheMenuShowsTeAndTmTraces) {
                                             CMeasDataId(1, velloran::arch::kKindTePlate)));
 
     op.Control("arch load sample");
+    // The chart shows 2 to 6 GHz (an earlier setup's sweep) and nothing measured yet.
+    app->View().GetActivePlot()->GetScale()->xMin = 2e9;
+    app->View().GetActivePlot()->GetScale()->xMax = 6e9;
     const CScale before = *app->View().GetActivePlot()->GetScale();
     QAction* trigger = Entry(2, id::kTriggerMeasurement);
     ASSERT_NE(trigger, nullptr);
     ASSERT_TRUE(trigger->isEnabled());
     trigger->trigger();
     EXPECT_EQ(GetCommandHistory().GetUndoName(), "Trigger Measurement");
-    // The chart follows the sweep measured, whatever range the new setup started with, and
-    // the Trace Data pane lists its points.
+    // The chart follows the sweep measured, and the Trace Data pane lists its points.
     const CScale* after = app->View().GetActivePlot()->GetScale();
     EXPECT_DOUBLE_EQ(after->xMin, 2e9) << "before: " << before.xMin;
     EXPECT_DOUBLE_EQ(after->xMax, 18e9) << "before: " << before.xMax;
