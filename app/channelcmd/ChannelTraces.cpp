@@ -75,12 +75,9 @@ void RefreshChannelTraces(IChartDocumentSource* charts, int channel) {
             CNewTrace* trace = chart->GetTrace(t);
             const CDataContainer* c = trace->GetDataContainer();
             if (trace->GetType() == kDataTrace && c != nullptr && c->id.setupId == channel) {
-                // A chart that showed the whole sweep follows a sweep changed since.
-                const auto& before = trace->GetFrequencyList();
-                const double lo = before.empty() ? 0.0 : before.front();
-                const double hi = before.empty() ? 0.0 : before.back();
                 trace->UpdateData();
-                trace->FollowFrequencyRange(lo, hi);
+                // A chart that showed the whole sweep follows a sweep changed since.
+                trace->FollowFrequencyRange();
             }
         }
     }

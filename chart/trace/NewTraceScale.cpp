@@ -231,16 +231,15 @@ void CNewTrace::Autoscale() {
     s->yMax = y1;
 }
 
-void CNewTrace::FollowFrequencyRange(double oldMin, double oldMax) {
+void CNewTrace::FollowFrequencyRange() {
     const Values& f = GetFrequencyList();
-    // Without earlier data (oldMax <= oldMin) every range follows the first sweep.
-    const bool fresh = !(oldMax > oldMin);
-    if (!f.empty() && (fresh || f.front() != oldMin || f.back() != oldMax)) {
+    const bool seen = m_followedMax > m_followedMin;
+    if (!f.empty() && seen && (f.front() != m_followedMin || f.back() != m_followedMax)) {
         for (auto& [key, format] : m_formats) {
             if (format == nullptr || key == 0 || ColeCole(key) || PolarOrSmith(key))
                 continue;
             CScale* s = format->GetScale();
-            if (fresh || (s->xMin <= oldMin && s->xMax >= oldMax)) {
+            if (s->xMin <= m_followedMin && s->xMax >= m_followedMax) {
                 s->xMin = f.front();
                 s->xMax = f.back();
                 WidenEqual(s->xMin, s->xMax);
@@ -248,6 +247,10 @@ void CNewTrace::FollowFrequencyRange(double oldMin, double oldMax) {
         }
     }
     FitXScalesToFrequencyRange();
+    if (!f.empty()) {
+        m_followedMin = f.front();
+        m_followedMax = f.back();
+    }
 }
 
 void CNewTrace::FitXScalesToFrequencyRange() {

@@ -318,9 +318,15 @@ TEST_F(DeraWindow, MeasurementFromTheMenuShowsTeAndTmTraces) {
                                             CMeasDataId(1, velloran::arch::kKindTePlate)));
 
     op.Control("arch load sample");
-    // The chart shows 2 to 6 GHz (an earlier setup's sweep) and nothing measured yet.
-    app->View().GetActivePlot()->GetScale()->xMin = 2e9;
-    app->View().GetActivePlot()->GetScale()->xMax = 6e9;
+    // The chart shows the whole of the sweep the channel had before, 2 to 6 GHz.
+    std::vector<double> earlier;
+    for (int i = 0; i < 41; ++i)
+        earlier.push_back(2e9 + 1e8 * i);
+    GetActiveMeasMgr()
+        ->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0))
+        ->SetFrequencies(earlier);
+    doc.Host().RefreshChannelTraces(1);
+    ASSERT_EQ(app->View().GetActivePlot()->GetScale()->xMax, 6e9);
     const CScale before = *app->View().GetActivePlot()->GetScale();
     QAction* trigger = Entry(2, id::kTriggerMeasurement);
     ASSERT_NE(trigger, nullptr);
