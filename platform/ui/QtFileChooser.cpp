@@ -100,8 +100,8 @@ std::optional<std::string> QtFileChooser::Choose(const FileRequest& request) {
         return std::nullopt;
     }
     if (profile_ != nullptr) {
-        profile_->WriteString(kFolderSection, kFolderEntry,
-                              QFileInfo(dialog.selectedFiles().front()).absolutePath().toStdString());
+        const QString folder = QFileInfo(dialog.selectedFiles().front()).absolutePath();
+        profile_->WriteString(kFolderSection, kFolderEntry, folder.toStdString());
     }
     if (request.chosenFilter != nullptr) {
         *request.chosenFilter =

@@ -30,8 +30,8 @@ bool RestorePlacement(QWidget& window, const Profile& profile, QSize fallback) {
 }
 
 void SavePlacement(const QWidget& window, Profile& profile) {
-    const QRect normal = window.normalGeometry().isValid() ? window.normalGeometry()
-                                                           : window.geometry();
+    const QRect normal =
+        window.normalGeometry().isValid() ? window.normalGeometry() : window.geometry();
     profile.WriteInt(kWindowSection, "Left", normal.x());
     profile.WriteInt(kWindowSection, "Top", normal.y());
     profile.WriteInt(kWindowSection, "Width", normal.width());

@@ -147,8 +147,7 @@ void FrameApp::Show(bool hidden) {
         QList<QDockWidget*> panes;
         QList<int> widths;
         for (QDockWidget* pane : frame_->findChildren<QDockWidget*>()) {
-            if (!pane->isFloating() &&
-                frame_->dockWidgetArea(pane) == Qt::RightDockWidgetArea) {
+            if (!pane->isFloating() && frame_->dockWidgetArea(pane) == Qt::RightDockWidgetArea) {
                 panes << pane;
                 widths << frame_->width() / 4;
             }

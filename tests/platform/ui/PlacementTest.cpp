@@ -44,7 +44,8 @@ TEST(RememberedFolder, TheNextDialogOpensWhereTheLastFileWentAlsoInTheNextRun) {
     QString openedIn;
     AnswerWith(first.path() + QStringLiteral("/result.prn"), openedIn);
     ASSERT_EQ(chooser.Choose(save), (first.path() + QStringLiteral("/result.prn")).toStdString());
-    EXPECT_EQ(profile.GetString("Settings", "LastFolder"), QDir(first.path()).absolutePath().toStdString());
+    EXPECT_EQ(profile.GetString("Settings", "LastFolder"),
+              QDir(first.path()).absolutePath().toStdString());
 
     // A bare name: the folder of the last file, in this run and in a chooser of the next.
     for (int run = 0; run < 2; ++run) {

@@ -146,8 +146,8 @@ QWidget* CavityControls::PermittivityTabs() {
 void CavityControls::Refresh() {
     const CavitySettings& s = core_.Settings();
     // Entries the operator is still editing stay as typed until the engine's sweep changes.
-    if (shown_ && shown_->start == s.start && shown_->stop == s.stop &&
-        shown_->power == s.power && shown_->ifbw == s.ifbw && shown_->points == s.points)
+    if (shown_ && shown_->start == s.start && shown_->stop == s.stop && shown_->power == s.power &&
+        shown_->ifbw == s.ifbw && shown_->points == s.points)
         return;
     shown_ = s;
     start_->setValue(s.start / kMHz);

@@ -60,9 +60,10 @@ void CavityEngineWindow::Refresh() {
                 .arg(Number(s.power, 4), Number(s.ifbw, 6))
                 .arg(s.port2)
                 .arg(s.port1);
-    text += r.measured ? QStringLiteral("Resonance: fs = %1 Hz, Q = %2")
-                             .arg(Number(r.fs, 10), Number(r.q, 6))
-                       : QStringLiteral("Resonance: not measured");
+    text +=
+        r.measured
+            ? QStringLiteral("Resonance: fs = %1 Hz, Q = %2").arg(Number(r.fs, 10), Number(r.q, 6))
+            : QStringLiteral("Resonance: not measured");
     if (r.calculated)
         text += QStringLiteral("\nPermittivity: e' = %1, e'' = %2")
                     .arg(Number(r.er, 6), Number(r.ei, 6));

@@ -55,10 +55,9 @@ void CavityPlot::paintEvent(QPaintEvent*) {
     for (std::size_t i = 0; i < f.size(); ++i)
         db[i] = 20.0 * std::log10(std::max(std::abs(s21[i]), 1e-12));
     const double top = std::ceil(*std::max_element(db.begin(), db.end()) / 10.0) * 10.0;
-    const double bottom =
-        std::max(std::min(std::floor(*std::min_element(db.begin(), db.end()) / 10.0) * 10.0,
-                          top - 10.0),
-                 top - 80.0);
+    const double bottom = std::max(
+        std::min(std::floor(*std::min_element(db.begin(), db.end()) / 10.0) * 10.0, top - 10.0),
+        top - 80.0);
     const auto x = [&](double v) {
         return area.left() + (v - f.front()) / (f.back() - f.front()) * area.width();
     };
@@ -84,7 +83,8 @@ void CavityPlot::paintEvent(QPaintEvent*) {
     const double marks[] = {f.front(), (f.front() + f.back()) / 2.0, f.back()};
     QRect boxes[3];
     for (int i = 0; i < 3; ++i) {
-        const QString text = QString::number(marks[i] / 1e6, 'f', decimals) + QStringLiteral(" MHz");
+        const QString text =
+            QString::number(marks[i] / 1e6, 'f', decimals) + QStringLiteral(" MHz");
         const int w = fm.horizontalAdvance(text);
         const int left = i == 0   ? area.left()
                          : i == 2 ? area.right() - w

@@ -291,7 +291,8 @@ TEST_F(Window, TheFileChooserOpensWhereTheLastFileWent) {
         });
     };
     answer(folder / "first.cav");
-    EXPECT_EQ(ui->AskSavePath("Cavity Setup Files(*.cav)", ".cav"), (folder / "first.cav").string());
+    EXPECT_EQ(ui->AskSavePath("Cavity Setup Files(*.cav)", ".cav"),
+              (folder / "first.cav").string());
     // A second window of a later start opens in that folder.
     QtCavityEngineUi later(store.Store());
     later.SetWindow(window.get(), {});
