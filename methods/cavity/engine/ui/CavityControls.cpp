@@ -1,7 +1,5 @@
 #include "methods/cavity/engine/ui/CavityControls.h"
 
-#include "platform/operator/Operator.h"
-
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -19,7 +17,6 @@ namespace {
 constexpr double kMHz = 1e6;  // Hz
 constexpr double kCm3 = 1e-6; // m^3
 constexpr double kMm = 1e-3;  // m
-constexpr const char* kCaption = "Resonant Cavity Method";
 
 QDoubleSpinBox* Entry(QWidget* parent, const char* name, double low, double high, int decimals,
                       const char* suffix, double value) {
@@ -159,8 +156,7 @@ void CavityControls::Refresh() {
 
 bool CavityControls::Report(const EngineResult& result) {
     if (!result.ok)
-        velloran::op::Current().MessageBox(result.error, kCaption,
-                                           velloran::op::kOk | velloran::op::kIconExclamation);
+        ui_.ShowFailure(result.error);
     return result.ok;
 }
 

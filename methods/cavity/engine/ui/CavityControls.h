@@ -2,8 +2,8 @@
 // The engine's operations for the operator, beside the plot: the sweep (SetRange), Measure F
 // and Q and Zoom, and the two permittivity methods with their inputs (CalculateASTM,
 // CalculateSPDR). A refused or failed operation is told in a message box with the engine's
-// sentence. Entries are in the operator's units (MHz, cm^3, mm) and reach the engine in its
-// own (Hz, m^3, m).
+// sentence (QtCavityEngineUi::ShowFailure). Entries are in the operator's units (MHz, cm^3,
+// mm) and reach the engine in its own (Hz, m^3, m).
 
 #include "methods/cavity/engine/CavityEngineCore.h"
 #include "methods/cavity/engine/ui/QtCavityEngineUi.h"

@@ -104,6 +104,16 @@ void QtCavityEngineUi::ShowNoHelp() {
                                             "Method."));
 }
 
+void QtCavityEngineUi::ShowFailure(const std::string& why) {
+    if (velloran::op::NoteForCall(why)) {
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Resonant Cavity Method"),
+                    QString::fromStdString(why), QMessageBox::Ok, window_);
+    box.setObjectName(QStringLiteral("cavityFailure"));
+    box.exec();
+}
+
 void QtCavityEngineUi::SetBusy(bool busy) {
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -29,6 +29,10 @@ public:
     void SetBusy(bool busy) override;
     void Changed() override;
 
+    // Tells the operator why an operation of the window's own controls failed. A message box
+    // of this module's own: the application's operator seam is not this library's.
+    void ShowFailure(const std::string& why);
+
     // Where the engine keeps the folder its file choosers open in ("Last Folder").
     static constexpr const char* kEngineKey = "Software\\Corvane\\Velloran\\Cavity Engine";
     static constexpr const char* kLastFolder = "Last Folder";

@@ -5,7 +5,6 @@
 // the results box clear of every axis label at the sizes the Cavity view gives it.
 #include "methods/cavity/engine/ui/CavityEngineWindow.h"
 #include "methods/cavity/engine/ui/CavityPlot.h"
-#include "platform/operator/ScriptedOperator.h"
 #include "sim/vna/Resonator.h"
 #include "tests/methods/cavity/TestStore.h"
 #include "tests/sim/vna/SimulatorPeer.h"
@@ -16,6 +15,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -24,11 +24,12 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 using namespace cavity;
-namespace op = velloran::op;
 
 QApplication& Qt() {
     static int argc = 1;
@@ -97,8 +98,20 @@ protected:
         return window->grab().toImage();
     }
 
-    op::ScriptedOperator op;
-    op::ScopedOperator useOp{op};
+    // The window's own message boxes, answered with OK as they open; their texts in order.
+    struct Boxes {
+        std::vector<std::string> texts;
+        QTimer poll;
+        Boxes() {
+            QObject::connect(&poll, &QTimer::timeout, [this] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    texts.push_back(box->text().toStdString());
+                    box->accept();
+                }
+            });
+            poll.start(10);
+        }
+    } boxes;
     cavitytest::TestStore store;
     std::unique_ptr<velloran::testing::SimulatorPeer> sim;
     std::unique_ptr<QtCavityEngineUi> ui;
@@ -109,11 +122,11 @@ protected:
 TEST_F(Window, MeasuresTheCavitysResonanceWithItsButtonsAndZoomsAroundIt) {
     // Zoom before any resonance is the engine's refusal, told to the operator.
     Click("zoom");
-    ASSERT_EQ(op.Messages().size(), 1u);
-    EXPECT_NE(op.Messages()[0].text.find("There is no resonance to zoom to"), std::string::npos);
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("There is no resonance to zoom to"), std::string::npos);
 
     MeasureAround(kF0 * (1 + 1.5 / kQ0), kQ0, 12);
-    ASSERT_EQ(op.Messages().size(), 1u) << op.Messages().back().text;
+    ASSERT_EQ(boxes.texts.size(), 1u) << boxes.texts.back();
     ASSERT_TRUE(core->Results().measured);
     EXPECT_NEAR(core->Results().fs, kF0, 1e-6 * kF0);
     EXPECT_NEAR(core->Results().q, kQ0, 0.01 * kQ0);
@@ -125,7 +138,7 @@ TEST_F(Window, MeasuresTheCavitysResonanceWithItsButtonsAndZoomsAroundIt) {
 
     // Zoom: ten bandwidths around the resonance, and the entries follow the new sweep.
     Click("zoom");
-    ASSERT_EQ(op.Messages().size(), 1u) << op.Messages().back().text;
+    ASSERT_EQ(boxes.texts.size(), 1u) << boxes.texts.back();
     const double span = 10 * kF0 / kQ0;
     EXPECT_NEAR(Child<QDoubleSpinBox>("start")->value() * 1e6, kF0 - span / 2, 0.002 * span);
     EXPECT_NEAR(Child<QDoubleSpinBox>("stop")->value() * 1e6, kF0 + span / 2, 0.002 * span);
@@ -135,9 +148,8 @@ TEST_F(Window, MeasuresTheCavitysResonanceWithItsButtonsAndZoomsAroundIt) {
     Enter("start", 3300);
     Enter("stop", 3100);
     Click("setRange");
-    ASSERT_EQ(op.Messages().size(), 2u);
-    EXPECT_NE(op.Messages()[1].text.find("stop frequency"), std::string::npos)
-        << op.Messages()[1].text;
+    ASSERT_EQ(boxes.texts.size(), 2u);
+    EXPECT_NE(boxes.texts[1].find("stop frequency"), std::string::npos) << boxes.texts[1];
     EXPECT_NEAR(core->Settings().start, kF0 - span / 2, 0.002 * span);
 }
 
@@ -152,7 +164,7 @@ TEST_F(Window, CalculatesThePermittivityOfTheSimulatorsSampleFromTheEntries) {
     const double fc = core->Results().fs, qc = core->Results().q;
     SetSample(vs, {eps.real(), -eps.imag()});
     MeasureAround(fs, qs, 10);
-    ASSERT_TRUE(op.Messages().empty()) << op.Messages().front().text;
+    ASSERT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     EXPECT_NEAR(core->Results().fs, fs, 1e-6 * fs);
     EXPECT_NEAR(core->Results().q, qs, 0.01 * qs);
 
@@ -164,7 +176,7 @@ TEST_F(Window, CalculatesThePermittivityOfTheSimulatorsSampleFromTheEntries) {
     Enter("astmFs", core->Results().fs / 1e6);
     Enter("astmQs", core->Results().q);
     Click("calculateAstm");
-    ASSERT_TRUE(op.Messages().empty()) << op.Messages().front().text;
+    ASSERT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     ASSERT_TRUE(core->Results().calculated);
     EXPECT_NEAR(core->Results().er, eps.real(), 0.002 * eps.real());
     EXPECT_NEAR(core->Results().ei, eps.imag(), 0.05 * eps.imag());
@@ -181,7 +193,7 @@ TEST_F(Window, CalculatesThePermittivityOfTheSimulatorsSampleFromTheEntries) {
     const double ei = er * (1 / sqs - 1 / sqc) / (h * er * k);
     Child<QTabWidget>("permittivity")->setCurrentIndex(1);
     Click("calculateSpdr"); // no file yet: said, nothing calculated
-    ASSERT_EQ(op.Messages().size(), 1u);
+    ASSERT_EQ(boxes.texts.size(), 1u);
     Enter("spdrThickness", h / 1e-3);
     Enter("spdrFc", sfc / 1e6);
     Enter("spdrQc", sqc);
@@ -189,7 +201,7 @@ TEST_F(Window, CalculatesThePermittivityOfTheSimulatorsSampleFromTheEntries) {
     Enter("spdrQs", sqs);
     Child<QLineEdit>("spdrFile")->setText(QString::fromStdString(resonator.string()));
     Click("calculateSpdr");
-    ASSERT_EQ(op.Messages().size(), 1u) << op.Messages().back().text;
+    ASSERT_EQ(boxes.texts.size(), 1u) << boxes.texts.back();
     EXPECT_NEAR(core->Results().er, er, 1e-9 * er);
     EXPECT_NEAR(core->Results().ei, ei, 1e-9 * ei);
 }
@@ -227,7 +239,7 @@ TEST_F(Window, MarksTheResonanceAndDrawsTheResultsClearOfTheAxisLabelsAtEverySiz
     Enter("start", start / 1e6);
     Enter("stop", stop / 1e6);
     Click("measure");
-    ASSERT_TRUE(op.Messages().empty()) << op.Messages().front().text;
+    ASSERT_TRUE(boxes.texts.empty()) << boxes.texts.front();
     EXPECT_NEAR(Child<QDoubleSpinBox>("start")->value() * 1e6, start, 1.0);
     auto* plot = Child<CavityPlot>("plot");
     auto* results = Child<QLabel>("results");
