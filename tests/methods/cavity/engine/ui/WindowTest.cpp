@@ -98,6 +98,8 @@ protected:
         return window->grab().toImage();
     }
 
+    // The application first: the timer below needs it.
+    QApplication& qt = Qt();
     // The window's own message boxes, answered with OK as they open; their texts in order.
     struct Boxes {
         std::vector<std::string> texts;
