@@ -78,7 +78,8 @@ void RefreshChannelTraces(IChartDocumentSource* charts, int channel) {
             const CDataContainer* c = trace->GetDataContainer();
             if (c != nullptr && c->id.setupId == channel) {
                 trace->UpdateData();
-                trace->FitXScalesToFrequencyRange();
+                // A chart that showed the whole sweep follows a sweep changed since.
+                trace->FollowFrequencyRange();
             }
             // A band computed for the previous data would mislead: every channel's goes.
             trace->HideErrors();

@@ -98,6 +98,28 @@ bool TraceDataTable::Update(const CPlotModel* activeChart, bool rebuild) {
 }
 
 void TraceDataTable::Rebuild(const CNewTrace& trace) {
+    Fill(trace);
+    // A trace not measured yet holds NaN at every point: it lists no rows of "nan". (Without
+    // a value column there is nothing to tell by.)
+    bool any = false;
+    for (const std::vector<double>& column : values_) {
+        for (const double v : column) {
+            if (!std::isnan(v)) {
+                return;
+            }
+            any = true;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    frequencies_.clear();
+    for (std::vector<double>& column : values_) {
+        column.clear();
+    }
+}
+
+void TraceDataTable::Fill(const CNewTrace& trace) {
     columns_.clear();
     frequencies_.clear();
     values_.clear();

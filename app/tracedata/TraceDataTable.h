@@ -6,7 +6,8 @@
 //
 // Material traces (data kind 1) show the frequency and, for each ticked choice, e', e'', the
 // loss tangent of e, u', u'' and the loss tangent of u; S-parameter traces (kind 2) show the
-// frequency, the real and the imaginary part. Frequencies are in hertz; rows are 0-based.
+// frequency, the real and the imaginary part. Frequencies are in hertz; rows are 0-based. A
+// trace with no value but NaN (nothing measured yet) has its columns and no rows.
 
 #include <array>
 #include <string>
@@ -83,6 +84,7 @@ public:
 
 private:
     void Rebuild(const CNewTrace& trace);
+    void Fill(const CNewTrace& trace);
     void PlaceMarkerRow(CNewTrace& trace);
 
     std::array<bool, kChoiceCount> checked_{};

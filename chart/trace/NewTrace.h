@@ -136,6 +136,10 @@ public:
     void GetXDataRange(double& minimum, double& maximum);
     void GetYDataRange(double& minimum, double& maximum);
     void FitXScalesToFrequencyRange();
+    // FitXScalesToFrequencyRange after a refresh of the data; when the sweep differs from the
+    // one the last such call saw, an x range that showed that whole sweep shows the new one
+    // whole, wider or narrower. A range the operator narrowed is only fitted.
+    void FollowFrequencyRange();
 
     // --- markers (slots 0-9; other slots give null and the operations do nothing)
     CMarker* GetMarker(int slot);
@@ -187,6 +191,8 @@ private:
     Values m_y;
     int m_plotFormat = 0;
     std::map<std::uint16_t, CDisplayFormat*> m_formats;
+    // The sweep (Hz) the last FollowFrequencyRange saw; none while max <= min.
+    double m_followedMin = 0.0, m_followedMax = 0.0;
     bool m_active = false;
     bool m_shown = false;
     std::array<std::unique_ptr<CMarker>, CMarker::kSlotCount> m_markers;

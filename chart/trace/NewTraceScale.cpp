@@ -231,6 +231,28 @@ void CNewTrace::Autoscale() {
     s->yMax = y1;
 }
 
+void CNewTrace::FollowFrequencyRange() {
+    const Values& f = GetFrequencyList();
+    const bool seen = m_followedMax > m_followedMin;
+    if (!f.empty() && seen && (f.front() != m_followedMin || f.back() != m_followedMax)) {
+        for (auto& [key, format] : m_formats) {
+            if (format == nullptr || key == 0 || ColeCole(key) || PolarOrSmith(key))
+                continue;
+            CScale* s = format->GetScale();
+            if (s->xMin <= m_followedMin && s->xMax >= m_followedMax) {
+                s->xMin = f.front();
+                s->xMax = f.back();
+                WidenEqual(s->xMin, s->xMax);
+            }
+        }
+    }
+    FitXScalesToFrequencyRange();
+    if (!f.empty()) {
+        m_followedMin = f.front();
+        m_followedMax = f.back();
+    }
+}
+
 void CNewTrace::FitXScalesToFrequencyRange() {
     const Values& f = GetFrequencyList();
     if (f.empty())

@@ -364,18 +364,22 @@ void CNewPlot::DrawAxisTexts(QPainter& p) {
                    Qt::AlignRight | line | Qt::TextDontClip,
                    QString::fromStdString(texts.yLabels[i]));
     }
-    const QRect xs = ToQRect(layout.ToDevice(layout.xLabels));
-    const QString minText =
-        m.elidedText(QString::fromStdString(texts.xMin), Qt::ElideRight, xs.width() / 2);
-    const QString maxText =
-        m.elidedText(QString::fromStdString(texts.xMax), Qt::ElideRight, xs.width() / 2);
-    p.drawText(xs, Qt::AlignLeft | line, minText);
-    p.drawText(xs, Qt::AlignRight | line, maxText);
-    if (!texts.xStep.empty()) {
-        const QString step = QString::fromStdString(texts.xStep);
-        const int ends = std::max(m.horizontalAdvance(minText), m.horizontalAdvance(maxText));
-        if (xs.width() / 2 >= m.horizontalAdvance(step) / 2 + 1 + ends)
-            p.drawText(xs, Qt::AlignHCenter | line, step);
+    // A trace without points has no frequencies to write under the grid (its scale is only
+    // the placeholder -1 to 1).
+    if (!active->GetFrequencyList().empty()) {
+        const QRect xs = ToQRect(layout.ToDevice(layout.xLabels));
+        const QString minText =
+            m.elidedText(QString::fromStdString(texts.xMin), Qt::ElideRight, xs.width() / 2);
+        const QString maxText =
+            m.elidedText(QString::fromStdString(texts.xMax), Qt::ElideRight, xs.width() / 2);
+        p.drawText(xs, Qt::AlignLeft | line, minText);
+        p.drawText(xs, Qt::AlignRight | line, maxText);
+        if (!texts.xStep.empty()) {
+            const QString step = QString::fromStdString(texts.xStep);
+            const int ends = std::max(m.horizontalAdvance(minText), m.horizontalAdvance(maxText));
+            if (xs.width() / 2 >= m.horizontalAdvance(step) / 2 + 1 + ends)
+                p.drawText(xs, Qt::AlignHCenter | line, step);
+        }
     }
     p.drawText(
         topLeft, Qt::AlignLeft | line,

@@ -3,6 +3,7 @@
 #include "platform/operator/CallOperator.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace velloran::ui {
@@ -83,11 +84,24 @@ std::optional<std::string> QtFileChooser::Choose(const FileRequest& request) {
     if (initialType) {
         dialog.selectNameFilter(filters.at(request.initialFilter));
     }
+    // A name with a folder of its own opens there; a bare one where the last file went.
+    const bool ownFolder = request.fileName.find('/') != std::string::npos;
+    if (profile_ != nullptr && !ownFolder) {
+        const QString last =
+            QString::fromStdString(profile_->GetString(kFolderSection, kFolderEntry));
+        if (!last.isEmpty() && QFileInfo(last).isDir()) {
+            dialog.setDirectory(last);
+        }
+    }
     if (!request.fileName.empty()) {
         dialog.selectFile(QString::fromStdString(request.fileName));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
+    }
+    if (profile_ != nullptr) {
+        const QString folder = QFileInfo(dialog.selectedFiles().front()).absolutePath();
+        profile_->WriteString(kFolderSection, kFolderEntry, folder.toStdString());
     }
     if (request.chosenFilter != nullptr) {
         *request.chosenFilter =

@@ -72,7 +72,14 @@ void FitToText(QWidget* window) {
     if (QLayout* layout = window->layout()) {
         layout->activate();
     }
-    const QSize wanted = window->sizeHint().expandedTo(window->minimumSizeHint());
+    QSize wanted = window->sizeHint().expandedTo(window->minimumSizeHint());
+    // Wrapped texts need the height their width gives them, which a window's own hint leaves
+    // out.
+    const QLayout* layout = window->layout();
+    if (layout != nullptr && layout->hasHeightForWidth()) {
+        const int width = std::max(wanted.width(), window->width());
+        wanted.setHeight(std::max(wanted.height(), layout->totalHeightForWidth(width)));
+    }
     window->resize(window->size().expandedTo(wanted));
 }
 

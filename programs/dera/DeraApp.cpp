@@ -80,6 +80,8 @@ public:
     CChartDocument* Charts() override { return &dera_.View().GetDocument(); }
     void RefreshChannelTraces(int channel) override {
         channelcmd::RefreshChannelTraces(&dera_.View(), channel);
+        // The Trace Data pane lists the values just measured.
+        RefreshTraceData(true);
         dera_.View().update();
     }
     void ShowChannelResults(int channel, bool withTm) override {

@@ -9,11 +9,14 @@
 #include "chart/view/NewView.h"
 #include "platform/operator/Operator.h"
 #include "platform/registry/Store.h"
+#include "platform/ui/WindowPlacement.h"
+
+#include <QDockWidget>
 
 namespace frame {
 
 FrameApp::FrameApp(const FrameResources& resources, velloran::ui::Profile& profile)
-    : resources_(resources), strings_(resources.Strings()) {
+    : resources_(resources), profile_(profile), strings_(resources.Strings()) {
     const FrameIdentity& identity = resources_.Identity();
     previousOperator_ = velloran::op::Install(&operator_);
     previousChooser_ = velloran::ui::InstallFileChooser(&files_);
@@ -30,6 +33,7 @@ FrameApp::FrameApp(const FrameResources& resources, velloran::ui::Profile& profi
     }
     operator_.SetMainWindow(frame_.get());
     files_.SetParent(frame_.get());
+    files_.SetProfile(&profile);
 }
 
 FrameApp::~FrameApp() {
@@ -69,6 +73,19 @@ void FrameApp::AttachDocument(CFrameDocument& document) {
     app_->SetDocument(&document);
     app_->SetQuitHandler([this] { frame_->close(); });
     suite_ = std::make_unique<SuiteCommands>(*this);
+    UpdateTitle();
+}
+
+void FrameApp::UpdateTitle() {
+    // The file's name follows the application's title once the document has one, as the
+    // platform adds it; a new setup keeps the title alone.
+    QString title = QString::fromStdString(FrameTitle(resources_.Identity()));
+    if (document_ != nullptr && !document_->GetPathName().empty()) {
+        title += QStringLiteral(" - ") + QString::fromStdString(document_->GetTitle());
+    }
+    if (frame_->windowTitle() != title) {
+        frame_->setWindowTitle(title);
+    }
 }
 
 void FrameApp::ServeAutomation(velloran::automation::Dispatch& object) {
@@ -80,6 +97,7 @@ void FrameApp::StartIdle() {
     idle_ = std::make_unique<velloran::ui::IdleDriver>();
     idle_->OnEachIdle([this] {
         UpdateStatusPanes();
+        UpdateTitle();
         frame_->UpdateToolBar();
         TellSetAsideStore();
     });
@@ -99,6 +117,9 @@ void FrameApp::TellSetAsideStore() {
 
 void FrameApp::StopServing() {
     stopped_ = true;
+    if (shown_) {
+        velloran::ui::SavePlacement(*frame_, profile_);
+    }
     bus_.reset();
     app_->SaveStdProfileSettings();
     idle_.reset();
@@ -118,7 +139,25 @@ velloran::automation::BusServer::Registration FrameApp::RegisterAutomation() {
 
 void FrameApp::Show(bool hidden) {
     if (!hidden) {
-        frame_->showMaximized();
+        // Where the operator left it; the first time maximised over a size that shows the
+        // charts and the panes, which a desktop without a window manager keeps.
+        if (velloran::ui::RestorePlacement(*frame_, profile_, kFirstSize)) {
+            frame_->showMaximized();
+        } else {
+            frame_->show();
+        }
+        shown_ = true;
+        // The panes beside the charts take a quarter of the window's width, the charts the
+        // rest (a trace's table would take what it wants).
+        QList<QDockWidget*> panes;
+        QList<int> widths;
+        for (QDockWidget* pane : frame_->findChildren<QDockWidget*>()) {
+            if (!pane->isFloating() && frame_->dockWidgetArea(pane) == Qt::RightDockWidgetArea) {
+                panes << pane;
+                widths << frame_->width() / 4;
+            }
+        }
+        frame_->resizeDocks(panes, widths, Qt::Horizontal);
     }
     idle_->RunWhenIdle([this] {
         if (document_ != nullptr) {

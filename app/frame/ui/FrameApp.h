@@ -21,6 +21,7 @@
 #include "platform/ui/core/StringTable.h"
 
 #include <QPixmap>
+#include <QSize>
 #include <memory>
 
 class CNewView;
@@ -35,6 +36,9 @@ class SuiteCommands;
 
 class FrameApp {
 public:
+    // The main window's size at the first start (pixels), within the screen's free area.
+    static constexpr QSize kFirstSize{1024, 768};
+
     // resources outlive the application; profile: the application profile.
     FrameApp(const FrameResources& resources, velloran::ui::Profile& profile);
     virtual ~FrameApp();
@@ -58,8 +62,9 @@ public:
     // Serves the document on the session bus under its class's name; NameTaken when another
     // process does (this one then hands over and ends).
     velloran::automation::BusServer::Registration RegisterAutomation();
-    // Shows the main window maximised (hidden: not at all, as for automation) and schedules
-    // the document's first idle step.
+    // Shows the main window maximised, or as the operator last left it (hidden: not at all,
+    // as for automation), and schedules the document's first idle step. The place is kept in
+    // the profile when serving stops.
     void Show(bool hidden = false);
     // The status panes follow the document; each idle step runs it.
     virtual void UpdateStatusPanes() {}
@@ -76,6 +81,8 @@ protected:
     void ServeAutomation(velloran::automation::Dispatch& object);
     // The idle steps: status panes and tool bar.
     void StartIdle();
+    // The application's title, and the document's file name once it has one (each idle step).
+    void UpdateTitle();
     // Tells the operator, once, of a damaged settings store kept aside (each idle step).
     void TellSetAsideStore();
     // Before the document goes: the bus, the recent files, the idle steps and the router.
@@ -84,6 +91,7 @@ protected:
 
 private:
     const FrameResources& resources_;
+    velloran::ui::Profile& profile_;
     velloran::ui::StringTable strings_;
     velloran::ui::CommandRouter router_;
     velloran::ui::QtOperator operator_;
@@ -98,6 +106,7 @@ private:
     std::unique_ptr<velloran::ui::IdleDriver> idle_;
     std::unique_ptr<velloran::automation::BusServer> bus_;
     bool stopped_ = false;
+    bool shown_ = false;
     velloran::op::Operator* previousOperator_ = nullptr;
     velloran::ui::FileChooser* previousChooser_ = nullptr;
 };

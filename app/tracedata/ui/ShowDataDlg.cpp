@@ -4,7 +4,7 @@
 #include "chart/view/NewView.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -57,10 +57,12 @@ CShowDataDlg::CShowDataDlg(CNewView* view, QWidget* parent) : QWidget(parent), v
     list_->viewport()->installEventFilter(this);
 
     choices_ = new QWidget(this);
-    auto* row = new QHBoxLayout(choices_);
+    // The label above the boxes, the permittivity's three beside each other and the
+    // permeability's below them: a pane beside the charts stays narrow.
+    auto* row = new QGridLayout(choices_);
     row->setContentsMargins(4, 2, 4, 2);
     label_ = new QLabel(QStringLiteral("Columns Displayed:"), choices_);
-    row->addWidget(label_);
+    row->addWidget(label_, 0, 0, 1, 3);
     for (int c = 0; c < TraceDataTable::kChoiceCount; ++c) {
         auto* box = new QCheckBox(QString::fromUtf8(TraceDataTable::ChoiceTexts()[c]), choices_);
         box->setChecked(true);
@@ -69,9 +71,9 @@ CShowDataDlg::CShowDataDlg(CNewView* view, QWidget* parent) : QWidget(parent), v
             UpdateTable(true);
         });
         boxes_[static_cast<std::size_t>(c)] = box;
-        row->addWidget(box);
+        row->addWidget(box, 1 + c / 3, c % 3);
     }
-    row->addStretch(1);
+    row->setColumnStretch(3, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -129,7 +129,7 @@ HRESULT CCavityEngine::CreateView(std::int64_t parent, std::int64_t* window, std
         return Fail(E_POINTER, "CreateView needs its three results.");
     auto* parentWidget = reinterpret_cast<QWidget*>(static_cast<std::intptr_t>(parent));
     if (!window_) {
-        window_ = new CavityEngineWindow(core_, parentWidget);
+        window_ = new CavityEngineWindow(core_, ui_, parentWidget);
         ui_.SetWindow(window_, [this] {
             if (window_)
                 window_->Refresh();

@@ -8,6 +8,7 @@
 #include "tests/chart/trace/TraceFixture.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -167,6 +168,36 @@ TEST_F(TraceDataRules, AFormatWithoutValuesLeavesItsColumnsEmpty) {
     table.Update(chart.get(), true);
     ASSERT_EQ(table.Columns().size(), 7u);
     EXPECT_EQ(Row(1), (std::vector<std::string>{"2e+09", "5", "0.5", "0.1", "", "", ""}));
+}
+
+// A result container set up for the sweep and not measured yet holds NaN at each point: the
+// table keeps its columns and lists no row; once measured, its rows show the values, and a
+// single point that could not be read stays a row of its own.
+TEST_F(TraceDataRules, ATraceNotMeasuredYetListsNoRows) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    CDataContainer* c = registry.Create();
+    c->type = 8;
+    c->id = CMeasDataId(1, 0);
+    c->SetFrequencies(kF);
+    c->SetData(CDataContainer::kPermittivityKey, std::vector<CComplex>(4, CComplex{nan, nan}));
+    c->SetData(CDataContainer::kPermeabilityKey, std::vector<CComplex>(4, CComplex{nan, nan}));
+    c->valid = true;
+    c->AddRef();
+    chart->InsertTrace(MakeDataTrace(c, 1), -1, true);
+    table.Update(chart.get(), true);
+    EXPECT_EQ(table.Columns().size(), 7u);
+    EXPECT_EQ(table.RowCount(), 0);
+    EXPECT_EQ(table.CellText(0, 1), "");
+
+    c->SetData(CDataContainer::kPermittivityKey,
+               std::vector<CComplex>{{4, 0.2}, {nan, nan}, {2, 0.5}, {8, 2}});
+    c->SetData(CDataContainer::kPermeabilityKey,
+               std::vector<CComplex>{{1, 0.1}, {nan, nan}, {1.25, 0.25}, {4, 1}});
+    chart->GetActiveTrace()->UpdateData();
+    table.Update(chart.get(), true);
+    ASSERT_EQ(table.RowCount(), 4);
+    EXPECT_EQ(Row(0), (std::vector<std::string>{"1e+09", "4", "0.2", "0.05", "1", "0.1", "0.1"}));
+    EXPECT_EQ(table.CellText(1, 0), "2e+09");
 }
 
 TEST_F(TraceDataRules, SParameterTraceShowsFrequencyRealAndImaginaryWithoutChoices) {

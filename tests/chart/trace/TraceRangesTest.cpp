@@ -172,6 +172,47 @@ TEST_F(TraceRanges, FitXScalesToFrequencyRange) {
     EXPECT_EQ(t->FindDisplayFormat(17)->GetScale()->xMax, 5e9);
 }
 
+// Refreshes that follow the sweep: after one of [old0, old1] Hz, the data become the 1 to
+// 5 GHz sweep. A range that showed the whole old sweep shows the new one whole, a narrowed one
+// is only fitted; the first refresh only fits, as nothing was seen before it.
+TEST_F(TraceRanges, FollowFrequencyRangeWidensWhatShowedTheWholeSweep) {
+    struct Case {
+        double old0, old1; // Hz
+        double x0, x1, e0, e1;
+    };
+    const std::vector<Case> cases{
+        {2e9, 3e9, 2e9, 3e9, 1e9, 5e9},     // showed the old sweep exactly: wider
+        {2e9, 3e9, 1.8e9, 3.2e9, 1e9, 5e9}, // showed more than it
+        {1e9, 9e9, 1e9, 9e9, 1e9, 5e9},     // narrower sweep: narrower
+        {1e9, 9e9, 2e9, 3e9, 2e9, 3e9},     // zoomed in: kept
+        {1e9, 5e9, 2e9, 9e9, 2e9, 5e9},     // the same sweep: only fitted
+    };
+    for (const Case& k : cases) {
+        CDataContainer* c = MakeContainer(registry, 21, {k.old0, k.old1}, {{1, 0}, {2, 0}});
+        auto t = MakeDataTrace(c, 17);
+        CScale* scale = t->GetDisplayFormat()->GetScale();
+        scale->xMin = k.old0;
+        scale->xMax = k.old1;
+        t->FollowFrequencyRange(); // the old sweep seen
+        scale->xMin = k.x0;
+        scale->xMax = k.x1;
+        c->SetFrequencies(freq);
+        c->SetData(21, std::vector<CComplex>(freq.size(), CComplex{1.0, 0.0}));
+        t->UpdateData();
+        t->FollowFrequencyRange();
+        EXPECT_EQ(scale->xMin, k.e0) << k.old0 << " " << k.x0 << " " << k.x1;
+        EXPECT_EQ(scale->xMax, k.e1) << k.old0 << " " << k.x0 << " " << k.x1;
+    }
+    // The first refresh of a trace: fitted only.
+    auto t = RealTrace({1, 2, 3, 4, 5});
+    CScale* scale = t->GetDisplayFormat()->GetScale();
+    scale->xMin = 2e9;
+    scale->xMax = 3e9;
+    t->FollowFrequencyRange();
+    EXPECT_EQ(scale->xMin, 2e9);
+    EXPECT_EQ(scale->xMax, 3e9);
+}
+
 TEST_F(TraceRanges, EveryFormatKeepsItsOwnScale) {
     auto t = RealTrace({1, 2, 3, 4, 5});
     t->GetDisplayFormat()->GetScale()->yMin = -3;

@@ -64,6 +64,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -203,6 +205,16 @@ TEST_F(DeraWindow, MenusCarryTheApplicationsOwnCommands) {
 
 // "Select Instrument..." offers the module in use, not the first one registered: OK without a
 // new pick must not move the suite to another analyzer family.
+// The first start opens at a size that shows the chart and its panes, not at the frame's
+// bare hint.
+TEST_F(DeraWindow, OpensAtASizeThatShowsTheChart) {
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(app->Frame().frameGeometry().width(), std::min(1024, free.width()));
+    EXPECT_GE(app->Frame().frameGeometry().height(), std::min(768, free.height()));
+    EXPECT_GT(app->View().height(), app->Frame().height() / 2);
+    EXPECT_GT(app->View().width(), app->Frame().width() / 2);
+}
+
 TEST_F(DeraWindow, SelectInstrumentPreselectsTheModuleInUse) {
     namespace inst = velloran::instruments;
     namespace reg = velloran::registry;
@@ -319,11 +331,30 @@ TEST_F(DeraWindow, MeasurementFromTheMenuShowsTeAndTmTraces) {
                                             CMeasDataId(1, velloran::arch::kKindTePlate)));
 
     op.Control("arch load sample");
+    // The chart shows the whole of the sweep the channel had before, 2 to 6 GHz.
+    std::vector<double> earlier;
+    for (int i = 0; i < 41; ++i)
+        earlier.push_back(2e9 + 1e8 * i);
+    GetActiveMeasMgr()
+        ->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0))
+        ->SetFrequencies(earlier);
+    doc.Host().RefreshChannelTraces(1);
+    ASSERT_EQ(app->View().GetActivePlot()->GetScale()->xMax, 6e9);
+    const CScale before = *app->View().GetActivePlot()->GetScale();
     QAction* trigger = Entry(2, id::kTriggerMeasurement);
     ASSERT_NE(trigger, nullptr);
     ASSERT_TRUE(trigger->isEnabled());
     trigger->trigger();
     EXPECT_EQ(GetCommandHistory().GetUndoName(), "Trigger Measurement");
+    // The chart follows the sweep measured, and the Trace Data pane lists its points.
+    const CScale* after = app->View().GetActivePlot()->GetScale();
+    EXPECT_DOUBLE_EQ(after->xMin, 2e9) << "before: " << before.xMin;
+    EXPECT_DOUBLE_EQ(after->xMax, 18e9) << "before: " << before.xMax;
+    const tracedata::TraceDataTable& table = app->Panes().TraceDataPane().Dialog().Table();
+    ASSERT_EQ(table.RowCount(), 201);
+    EXPECT_EQ(table.CellText(200, 0), "1.8e+10");
+    EXPECT_NE(table.CellText(100, 1), "nan");
+    EXPECT_NE(table.CellText(100, 1), "");
 
     QAction* newTm = Entry(3, id::kNewTraceTm);
     ASSERT_TRUE(newTm != nullptr && newTm->isEnabled());

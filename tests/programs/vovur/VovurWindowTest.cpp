@@ -40,6 +40,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QScreen>
+#include <QGuiApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -829,6 +832,78 @@ TEST_F(VovurWindow, TheModuleChecksRunFromTheHelpMenu) {
     const int m = std::stoi(boxes[3].text.substr(prefix.size()));
     EXPECT_GT(m, -10);
     EXPECT_LE(m, 6);
+}
+
+// A first start opens at a size that shows the chart (not the frame's bare hint of a few
+// hundred pixels), the Trace Data pane lists no rows of "nan" before anything is measured,
+// and the next start opens the window where and as large as the operator left it.
+TEST_F(VovurWindow, OpensAtASizeThatShowsTheChartAndTheNextStartWhereItWasLeft) {
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    velloran::ui::MainFrame& frame = app->Frame();
+    EXPECT_GE(frame.frameGeometry().width(), std::min(1024, free.width()));
+    EXPECT_GE(frame.frameGeometry().height(), std::min(768, free.height()));
+    EXPECT_GT(app->View().height(), frame.height() / 2);
+    EXPECT_GT(app->View().width(), frame.width() / 2);
+    app->Panes().RefreshTraceData(true);
+    const tracedata::TraceDataTable& table = app->Panes().TraceDataPane().Dialog().Table();
+    EXPECT_FALSE(table.Columns().empty());
+    EXPECT_EQ(table.RowCount(), 0);
+
+    frame.showNormal();
+    const QRect left(free.x() + 30, free.y() + 20, 700, 520);
+    frame.setGeometry(left);
+    Wait(50);
+    app.reset();
+    app = std::make_unique<vovur::VovurApp>(*profile, *store);
+    app->Show();
+    Wait(200);
+    EXPECT_FALSE(app->Frame().isMaximized());
+    EXPECT_EQ(app->Frame().geometry(), left);
+}
+
+// After Save Setup File As the title carries the file's name, and the next file dialog (Open
+// Setup File) opens in the folder the file went to, also after a restart.
+TEST_F(VovurWindow, TheTitleNamesTheSavedFileAndTheNextChooserOpensInItsFolder) {
+    const std::filesystem::path folder = dir / "setups";
+    std::filesystem::create_directories(folder);
+    const QString path = QString::fromStdString((folder / "sample.prb").string());
+    QString openedIn;
+    const auto answer = [&openedIn](const QString& file) {
+        velloran::ui::test::WhenModal([file, &openedIn](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            openedIn = dialog->directory().absolutePath();
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+    answer(path);
+    app->Frame().RunCommand(velloran::ui::kFileSaveAs);
+    ASSERT_TRUE(std::filesystem::exists(folder / "sample.prb"));
+    const QString titled = QStringLiteral("Corvane Velloran (Coaxial Vovur Method) - sample.prb");
+    // The title follows at an idle step; the loop runs until then (a guard, not a measure).
+    for (int tries = 0; tries < 100 && app->Frame().windowTitle() != titled; ++tries)
+        Wait(50);
+    EXPECT_EQ(app->Frame().windowTitle().toStdString(), titled.toStdString());
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        if (start == 1) {
+            app.reset();
+            app = std::make_unique<vovur::VovurApp>(*profile, *store);
+            app->Show();
+            Wait(200);
+        }
+        openedIn.clear();
+        velloran::ui::test::WhenModal([&openedIn](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            openedIn = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        app->Frame().RunCommand(velloran::ui::kFileOpen);
+        Wait(50);
+        EXPECT_EQ(openedIn.toStdString(), folder.string());
+    }
 }
 
 } // namespace

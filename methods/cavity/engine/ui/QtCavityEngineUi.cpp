@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QMessageBox>
 #include <QSpinBox>
@@ -49,21 +50,44 @@ bool QtCavityEngineUi::AskPorts(int& port1, int& port2, int portCount) {
     return true;
 }
 
+std::string QtCavityEngineUi::LastFolder() const {
+    std::string folder;
+    if (store_.getString(kEngineKey, kLastFolder, folder) != velloran::registry::Status::Ok)
+        return {};
+    return folder;
+}
+
+std::string QtCavityEngineUi::AskPath(bool open, const std::string& filter,
+                                      const std::string& extension) {
+    const bool setup = filter.find("*.cav") != std::string::npos;
+    const QString title = open ? (setup ? QStringLiteral("Open Setup") : QStringLiteral("Open"))
+                               : QStringLiteral("Save As");
+    if (velloran::op::RefuseWindow(title.toStdString()))
+        return {};
+    QFileDialog dialog(window_, title, QString::fromStdString(LastFolder()),
+                       QString::fromStdString(filter) + QStringLiteral(";;All Files (*)"));
+    dialog.setObjectName(QStringLiteral("cavityFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!extension.empty())
+        dialog.setDefaultSuffix(QString::fromStdString(extension).mid(1));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString chosen = dialog.selectedFiles().front();
+    // The next chooser opens where this file is, in this process and the next.
+    const std::string folder = QFileInfo(chosen).absolutePath().toStdString();
+    store_.createKey(kEngineKey);
+    store_.setString(kEngineKey, kLastFolder, folder);
+    return chosen.toStdString();
+}
+
 std::string QtCavityEngineUi::AskOpenPath(const std::string& filter) {
-    return QFileDialog::getOpenFileName(window_, QStringLiteral("Open Setup"), QString(),
-                                        QString::fromStdString(filter) +
-                                            QStringLiteral(";;All Files (*)"))
-        .toStdString();
+    return AskPath(true, filter, {});
 }
 
 std::string QtCavityEngineUi::AskSavePath(const std::string& filter, const std::string& extension) {
-    QFileDialog dialog(window_, QStringLiteral("Save As"), QString(),
-                       QString::fromStdString(filter) + QStringLiteral(";;All Files (*)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QString::fromStdString(extension).mid(1));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().front().toStdString();
+    return AskPath(false, filter, extension);
 }
 
 void QtCavityEngineUi::ShowAbout() {
@@ -78,6 +102,16 @@ void QtCavityEngineUi::ShowNoHelp() {
     QMessageBox::information(window_, QStringLiteral("Help Topics"),
                              QStringLiteral("There is no help content for the Resonant Cavity "
                                             "Method."));
+}
+
+void QtCavityEngineUi::ShowFailure(const std::string& why) {
+    if (velloran::op::NoteForCall(why)) {
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Resonant Cavity Method"),
+                    QString::fromStdString(why), QMessageBox::Ok, window_);
+    box.setObjectName(QStringLiteral("cavityFailure"));
+    box.exec();
 }
 
 void QtCavityEngineUi::SetBusy(bool busy) {

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's dialogs on Qt: the instrument chooser (the registered "Network analyzer"
-// modules and the analyzer's VISA address), the ports, file choices, the about box, the wait
-// cursor, and the refresh of the engine's window.
+// modules and the analyzer's VISA address), the ports, file choices that open where the last
+// file went, the about box, the wait cursor, and the refresh of the engine's window.
 
 #include "methods/cavity/engine/CavityEngineUi.h"
 #include "platform/registry/Store.h"
@@ -29,7 +29,19 @@ public:
     void SetBusy(bool busy) override;
     void Changed() override;
 
+    // Tells the operator why an operation of the window's own controls failed. A message box
+    // of this module's own: the application's operator seam is not this library's.
+    void ShowFailure(const std::string& why);
+
+    // Where the engine keeps the folder its file choosers open in ("Last Folder").
+    static constexpr const char* kEngineKey = "Software\\Corvane\\Velloran\\Cavity Engine";
+    static constexpr const char* kLastFolder = "Last Folder";
+    // The folder of the last file chosen, empty before the first.
+    std::string LastFolder() const;
+
 private:
+    std::string AskPath(bool open, const std::string& filter, const std::string& extension);
+
     velloran::registry::Store store_;
     QPointer<QWidget> window_;
     std::function<void()> refresh_;

@@ -55,6 +55,7 @@ CavityApp::CavityApp(velloran::ui::Profile& profile, velloran::registry::Store s
     frame_->OnSized([this] { view_->Reposition(); });
     operator_.SetMainWindow(frame_.get());
     files_.SetParent(frame_.get());
+    files_.SetProfile(&profile);
     bars_ = std::make_unique<BarCommands>(*frame_);
     document_ =
         std::make_unique<CCavityWrapperDoc>(*this, automated, std::move(store), std::move(factory));

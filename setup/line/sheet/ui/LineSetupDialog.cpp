@@ -9,6 +9,7 @@
 #include "platform/ui/TextFit.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -43,6 +44,12 @@ std::unique_ptr<CLineSetup>& Instance() {
 QPointer<LineSetupDialog>& Window() {
     static QPointer<LineSetupDialog> window;
     return window;
+}
+
+// Where the last window was when it closed: the next one opens there, at least as large.
+QRect& KeptPlace() {
+    static QRect place;
+    return place;
 }
 
 } // namespace
@@ -253,6 +260,7 @@ void LineSetupDialog::UpdateApply() {
 
 void LineSetupDialog::done(int result) {
     sheet_.settings.lastActivePage = tabs_->currentIndex();
+    KeptPlace() = geometry();
     QDialog::done(result);
     // Closing ends the window, not the sheet: the next opening builds fresh pages.
     deleteLater();
@@ -285,6 +293,9 @@ void ShowLineSetupSheet(QWidget* parent, CLine& line, int page, bool operatorMod
     sheet.SetLine(&line);
     if (!window) {
         window = new LineSetupDialog(sheet, parent);
+        if (const QRect kept = KeptPlace(); kept.isValid()) {
+            window->setGeometry(QRect(kept.topLeft(), kept.size().expandedTo(window->size())));
+        }
     } else {
         window->Rebuild();
     }

@@ -116,6 +116,33 @@ protected:
     std::unique_ptr<CNewView> view;
 };
 
+// Dark pixels of the view's picture inside the chart's x-label strip.
+int XLabelInk(CNewView& view) {
+    view.Compose();
+    QApplication::processEvents();
+    const QImage shot = view.grab().toImage();
+    const ChartLayout& layout = view.GetPlotView(0)->GetLayout();
+    const PixelRect strip = layout.ToDevice(layout.xLabels);
+    int ink = 0;
+    for (int x = strip.left; x < strip.right; ++x)
+        for (int y = strip.top; y < strip.bottom; ++y)
+            ink += QColor(shot.pixel(x, y)).lightness() < 128;
+    return ink;
+}
+
+// A chart whose trace has no points yet writes no frequencies under its grid (not the
+// placeholder scale's "-1.00 Hz 200.00 mHz / 1.00 Hz"); one with points writes them.
+TEST_F(ChartTexts, AnEmptyTraceWritesNoFrequenciesUnderTheGrid) {
+    auto empty = MakeTrace(kPlotLogMag, {}, {}, -1, 1, -50, 50);
+    CNewTrace* raw = empty.get();
+    view->InsertTrace(0, -1, empty, true);
+    EXPECT_EQ(XLabelInk(*view), 0);
+    raw->SetValues(Linspace(1e9, 2e9, 11), Linspace(1e9, 2e9, 11), Linspace(0, 10, 11));
+    SetScale(*raw, 1e9, 2e9, -50, 50);
+    view->InvalidateAllPlots();
+    EXPECT_GT(XLabelInk(*view), 20);
+}
+
 TEST_F(ChartTexts, DeltaReadoutShowsTheDifferenceToTheReference) {
     auto t = MakeTrace(kPlotLogMag, Linspace(1e9, 2e9, 11), Linspace(0, 10, 11), 1e9, 2e9, -50, 50);
     CNewTrace* raw = t.get();

@@ -137,6 +137,46 @@ TEST_F(SheetWindow, EveryTextOfEveryPageFitsAtTheDefaultSize) {
     }
 }
 
+// Whatever model the channel uses, the sheet opens at a size that shows the model page's
+// description and "Polynomial Options" whole, and it opens again where and as large as it
+// was when it closed.
+TEST_F(SheetWindow, EachModelsPageFitsAndTheSheetReopensWhereItWas) {
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box->accept();
+        }
+    });
+    boxes.start(20);
+    for (int model : {0, 2, 3, 4, 5, 6, 7, 8}) {
+        SCOPED_TRACE(model);
+        Active().options.model = model;
+        LineSetupDialog* sheet = Open();
+        ASSERT_NE(sheet, nullptr);
+        Wait(20);
+        ASSERT_EQ(Active().options.model, model);
+        sheet->ShowPage(sheet->Tabs()->indexOf(sheet->Widget(SheetPage::Model)));
+        Wait(10);
+        const auto cut = velloran::ui::test::CutTexts(sheet);
+        EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+        sheet->move(sheet->pos() + QPoint(15, 10));
+        sheet->resize(sheet->size() + QSize(20, 12));
+        Wait(10);
+        const QRect left = sheet->geometry();
+        sheet->reject();
+        Wait(20);
+        LineSetupDialog* again = Open();
+        ASSERT_NE(again, nullptr);
+        Wait(20);
+        EXPECT_EQ(again->geometry().topLeft(), left.topLeft());
+        EXPECT_GE(again->width(), left.width());
+        EXPECT_GE(again->height(), left.height());
+        EXPECT_TRUE(velloran::ui::test::CutTexts(again).empty());
+        again->reject();
+        Wait(20);
+    }
+}
+
 TEST_F(SheetWindow, ChangedSweepIsAppliedToTheChannel) {
     LineSetupDialog* sheet = Open();
     ASSERT_NE(sheet, nullptr);
