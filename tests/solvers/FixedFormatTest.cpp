@@ -1,4 +1,5 @@
 #include "solvers/FixedFormat.h"
+#include "tests/platform/text/DecimalCommaLocale.h"
 
 #include <clocale>
 #include <cmath>
@@ -117,17 +118,11 @@ TEST(FixedFormat, G15_6) {
 }
 
 TEST(FixedFormat, DecimalCommaLocaleChangesNothing) {
-    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-    const char* chosen = nullptr;
-    for (const char* name : names)
-        if (std::setlocale(LC_ALL, name)) {
-            chosen = name;
-            break;
-        }
-    if (chosen == nullptr)
-        GTEST_SKIP() << "no decimal-comma locale installed";
+    velloran::testing::DecimalCommaLocale comma;
+    // The set-up installs the locale sources, so a missing locale is a fault of the machine.
+    ASSERT_TRUE(comma.active()) << "no decimal-comma locale could be made (package locales)";
     try {
-        std::locale::global(std::locale(chosen));
+        std::locale::global(std::locale("de_DE.UTF-8"));
     } catch (const std::exception&) {
     }
     EXPECT_NEAR(*readRealField("3.75"), 3.75, 0.0);

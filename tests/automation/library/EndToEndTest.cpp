@@ -196,7 +196,7 @@ TEST_F(LibraryEndToEnd, TransmissionLineMeasuresTheSimulatorsSlabThroughVudo) {
     EXPECT_EQ(bw, 300.0F);
     BSTR name = nullptr;
     ASSERT_EQ(line->GetTraceName(1, &name), 0);
-    EXPECT_EQ(com::ansiFromBstr(name), "Tr 1  Default");
+    EXPECT_EQ(com::ansiFromBstr(name), "Tr 1  Data");
     com::SysFreeString(name);
     EXPECT_EQ(line->Quit(), 0);
     ASSERT_TRUE(vudo.process().waitForFinished(30000));

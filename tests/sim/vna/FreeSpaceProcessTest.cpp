@@ -54,6 +54,9 @@ TEST(FreeSpaceProcess, TheStandardsAreSeenThroughTheBoxesAfterThePanelsCalibrati
               visa::Status::Success);
     s->setTimeout(std::chrono::milliseconds(5000));
     s->writeText("SENS:FREQ:STAR 6e9;:SENS:FREQ:STOP 7e9;:SENS:SWE:POIN 2\n");
+    // The control line travels apart from the commands: the sweep must be taken before the
+    // panel's calibration is made over it.
+    Ask(*s, "*OPC?");
     EXPECT_EQ(sim.Control("analyzer calibrate"), "OK");
     auto measure = [&](const char* parameter) {
         s->writeText(std::string("CALC:PAR:DEF ") + parameter + "\nINIT:IMM\n");
