@@ -338,7 +338,9 @@ void BusServer::ServeWaiting() {
         }
         const Waiting next = waiting_.front();
         waiting_.pop_front();
-        if (CallerPresent(next)) {
+        // A call posted without waiting for its answer (a second start handing over its file)
+        // is run even when its sender has ended since.
+        if (!next.message.isReplyRequired() || CallerPresent(next)) {
             Serve(next.message, next.connection);
         }
     }

@@ -321,16 +321,15 @@ protected:
 TEST_F(VudoChannelRefresh, ASetUpRefitsTheChartAndTheOpenSheet) {
     ShowLineSetupSheet(&app->Frame(), Line(), -1, false);
     ASSERT_NE(LineSetupWindow(), nullptr);
-    const double before = Chart().GetScale()->xMax;
     ASSERT_EQ(SetMeasurement(2e9, 8e9, 11), 0);
     double high = 0, low = 0;
     Chart().GetXRange(high, low);
     EXPECT_DOUBLE_EQ(low, 2e9);
     EXPECT_DOUBLE_EQ(high, 8e9);
-    // The scale comes inside the sweep from below; a maximum beyond it stays.
+    // A chart that showed the whole of the old sweep follows the new one.
     const CScale& scale = *Chart().GetScale();
     EXPECT_DOUBLE_EQ(scale.xMin, 2e9);
-    EXPECT_DOUBLE_EQ(scale.xMax, before > 2e9 ? before : 8e9);
+    EXPECT_DOUBLE_EQ(scale.xMax, 8e9);
     const CDataContainer* results = Chart().GetTrace(0)->GetDataContainer();
     ASSERT_NE(results, nullptr);
     ASSERT_EQ(results->GetFrequencies().size(), 11u);
