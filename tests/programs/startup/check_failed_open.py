@@ -120,7 +120,7 @@ def main():
                 if program.returncode == 0:
                     failures.append(f"{name} {argument}: ended with status 0\n{output}")
                 elif program.returncode < 0:
-                    failures.append(f"{name} {argument}: killed by signal {-program.returncode}")
+                    failures.append(f"{name} {argument}: killed by signal {-program.returncode}\n{output}")
                 elif answered == 0:
                     failures.append(f"{name} {argument}: ended without telling the operator")
                 else:

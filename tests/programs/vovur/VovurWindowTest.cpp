@@ -58,6 +58,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -1130,13 +1132,21 @@ TEST_F(VovurWindow, TheAnalyzersOwnUploadsReachTheAnalyzer) {
           vovur::id::kUploadDataToMemory, vovur::id::kUploadDataDivMemory,
           vovur::id::kUploadDataTrace})
         app->Frame().RunCommand(id);
-    const std::vector<std::string> sent = peer.sim.server.log().messages();
     const std::vector<std::string> expected = {":SENS:CORR OFF",     ":SENS:CORR:USER ON",
                                                "CALC:PAR1:SEL",      "CALC:MATH:MEM",
                                                "CALC:MATH:FUNC DIV", "CALC:MATH:FUNC NORM"};
+    // The simulator logs on its own thread what the socket brought: the last commands may
+    // still be on their way when the menu items return.
+    std::vector<std::string> sent;
     std::size_t at = 0;
-    for (const std::string& m : sent)
-        if (at < expected.size() && m == expected[at])
-            ++at;
+    for (int wait = 0; wait < 100 && at < expected.size(); ++wait) {
+        if (wait > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sent = peer.sim.server.log().messages();
+        at = 0;
+        for (const std::string& m : sent)
+            if (at < expected.size() && m == expected[at])
+                ++at;
+    }
     EXPECT_EQ(at, expected.size()) << ::testing::PrintToString(sent);
 }
