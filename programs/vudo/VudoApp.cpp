@@ -29,6 +29,7 @@
 #include "programs/vudo/VudoChannelsDialog.h"
 #include "programs/vudo/VudoDataFileActions.h"
 #include "programs/vudo/VudoDataFileView.h"
+#include "programs/vudo/VudoEditCommands.h"
 #include "programs/vudo/VudoLimitPane.h"
 #include "programs/vudo/VudoMarkerDialog.h"
 #include "programs/vudo/VudoMemoryDialogs.h"
@@ -207,6 +208,9 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     Panes().SetMeasurements([this] { ShowMeasurements(); });
     Router().AddTarget(&Panes());
     Router().AddTarget(chartHost_.Commands(*view_, Frame()));
+    editCommands_ =
+        std::make_unique<VudoEditCommands>(*chartHost_.Commands(*view_, Frame()), Suite());
+    Router().AddTarget(editCommands_.get());
     Router().AddTarget(document_.get());
     Router().AddTarget(dataFiles_.get());
     Router().AddTarget(&App());

@@ -34,6 +34,7 @@ inline constexpr std::uint32_t kInstrumentPane = id::kStringInstrumentPane;
 inline constexpr std::uint32_t kChannelPane = id::kStringChannelPane;
 
 class FrameHost;
+class VudoEditCommands;
 
 class VudoApp : public frame::FrameApp {
 public:
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<CTamrixDoc> document_;
     std::unique_ptr<datafiles::DataFileActions> dataFileActions_;
     std::unique_ptr<datafiles::DataFileCommands> dataFiles_;
+    std::unique_ptr<VudoEditCommands> editCommands_;
     std::unique_ptr<DocumentAutomation> automation_;
     DiscontinuitySettings nrw_;
     std::unique_ptr<frame::tree::MeasurementsSource> measurements_;

@@ -12,6 +12,7 @@
 #include "chart/trace/ContainerTraces.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
+#include "chart/viewmenu/ChartCommandIds.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
@@ -440,14 +441,66 @@ TEST_F(VudoMainFrameTest, HelpTopicsAndF1OpenTheManual) {
     EXPECT_TRUE(
         catcher.source().toLocalFile().endsWith(QStringLiteral("/share/doc/velloran/README.md")))
         << catcher.source().toString().toStdString();
-    catcher.setSource(QUrl());
-    for (QShortcut* s : app->Frame().findChildren<QShortcut*>())
-        if (s->key() == QKeySequence(Qt::Key_F1))
-            emit s->activated();
+    // F1, and Shift+F1, the context help, which has no topics of its own to point at.
+    for (const QKeySequence& key : {QKeySequence(Qt::Key_F1), QKeySequence(Qt::SHIFT | Qt::Key_F1)}) {
+        catcher.setSource(QUrl());
+        int found = 0;
+        for (QShortcut* s : app->Frame().findChildren<QShortcut*>())
+            if (s->key() == key) {
+                ++found;
+                emit s->activated();
+            }
+        EXPECT_EQ(found, 1) << key.toString().toStdString();
+        EXPECT_TRUE(catcher.source().toLocalFile().endsWith(
+            QStringLiteral("/share/doc/velloran/README.md")))
+            << key.toString().toStdString() << ": " << catcher.source().toString().toStdString();
+    }
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    EXPECT_TRUE(
-        catcher.source().toLocalFile().endsWith(QStringLiteral("/share/doc/velloran/README.md")))
-        << catcher.source().toString().toStdString();
+}
+
+// The Edit menu's "Undo" and "Redo", and Ctrl+Z and Alt+Backspace, step the chart's command
+// history: a new chart goes and comes back, and the entries are named for it.
+TEST_F(VudoMainFrameTest, EditUndoAndRedoStepTheHistory) {
+    namespace id = vudo::id;
+    GetCommandHistory().Clear();
+    QMenu* edit = app->Frame().menuBar()->actions().at(1)->menu();
+    ASSERT_EQ(edit->title(), QStringLiteral("&Edit"));
+    const auto undo = [&] {
+        emit edit->aboutToShow();
+        return app->Frame().MenuAction(id::kEditUndo);
+    };
+    const auto redo = [&] {
+        emit edit->aboutToShow();
+        return app->Frame().MenuAction(id::kEditRedo);
+    };
+    CNewView& view = app->View();
+    ASSERT_EQ(view.GetPlotCount(), 1);
+    EXPECT_FALSE(undo()->isEnabled());
+    EXPECT_FALSE(redo()->isEnabled());
+
+    ASSERT_TRUE(app->Frame().RunCommand(chartmenu::kNewChart));
+    ASSERT_EQ(view.GetPlotCount(), 2);
+    ASSERT_TRUE(undo()->isEnabled());
+    EXPECT_EQ(undo()->text(), QStringLiteral("Undo [New Chart]\tCtrl+Z"));
+    undo()->trigger();
+    EXPECT_EQ(view.GetPlotCount(), 1);
+    EXPECT_FALSE(undo()->isEnabled());
+    ASSERT_TRUE(redo()->isEnabled());
+    EXPECT_EQ(redo()->text(), QStringLiteral("Redo [New Chart]"));
+    redo()->trigger();
+    EXPECT_EQ(view.GetPlotCount(), 2);
+
+    // Both keys of Undo, each taking one step back.
+    ASSERT_TRUE(app->Frame().RunCommand(chartmenu::kNewChart));
+    ASSERT_EQ(view.GetPlotCount(), 3);
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}) {
+        const int before = view.GetPlotCount();
+        for (QShortcut* s : app->Frame().findChildren<QShortcut*>())
+            if (s->key() == key)
+                emit s->activated();
+        EXPECT_EQ(view.GetPlotCount(), before - 1) << key.toString().toStdString();
+    }
 }
 
 TEST_F(VudoMainFrameTest, AboutOpensFromItsMenuEntry) {
