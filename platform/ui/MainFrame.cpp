@@ -98,6 +98,8 @@ void MainFrame::SetAccelerators(const AcceleratorTable& accelerators) {
         }
         auto* shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WindowShortcut);
+        // Named like the actions' so that a walk of the window finds every way to a command.
+        shortcut->setProperty(kCommandProperty, static_cast<qulonglong>(accelerator.id));
         const CommandId id = accelerator.id;
         connect(shortcut, &QShortcut::activated, this, [this, id] {
             // An accelerator of a disabled command does nothing, as its menu item would.
