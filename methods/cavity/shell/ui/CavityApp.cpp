@@ -6,6 +6,9 @@
 #include "platform/registry/Store.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -41,6 +44,32 @@ private:
     CMainFrame& frame_;
 };
 
+// Ctrl+P, the platform's print of the view: the view draws nothing of its own (the engine's
+// window only lies over it), so the printer takes an empty page.
+class PrintCommand : public velloran::ui::CommandTarget {
+public:
+    explicit PrintCommand(CMainFrame& frame) : frame_(frame) {}
+    bool ExecuteCommand(velloran::ui::CommandId id) override {
+        if (id != kCmdPrint)
+            return false;
+        QPrintDialog dialog(&printer_, &frame_);
+        if (dialog.exec() == QDialog::Accepted) {
+            QPainter page;
+            page.begin(&printer_);
+            page.end();
+        }
+        return true;
+    }
+    velloran::ui::UpdateResult UpdateCommand(velloran::ui::CommandUi& ui) override {
+        return ui.Id() == kCmdPrint ? velloran::ui::UpdateResult::CommandOnly
+                                    : velloran::ui::UpdateResult::NoHandler;
+    }
+
+private:
+    CMainFrame& frame_;
+    QPrinter printer_;
+};
+
 CavityApp::CavityApp(velloran::ui::Profile& profile, velloran::registry::Store store,
                      bool automated, std::function<void()> releaseLock, EngineFactory factory)
     : strings_(Strings()), releaseLock_(std::move(releaseLock)) {
@@ -57,6 +86,7 @@ CavityApp::CavityApp(velloran::ui::Profile& profile, velloran::registry::Store s
     files_.SetParent(frame_.get());
     files_.SetProfile(&profile);
     bars_ = std::make_unique<BarCommands>(*frame_);
+    print_ = std::make_unique<PrintCommand>(*frame_);
     document_ =
         std::make_unique<CCavityWrapperDoc>(*this, automated, std::move(store), std::move(factory));
     frame_->OnDestroying([this] { document_->ShutdownEngine(); });
@@ -65,6 +95,7 @@ CavityApp::CavityApp(velloran::ui::Profile& profile, velloran::registry::Store s
     app_->SetQuitHandler([this] { frame_->close(); });
     router_.AddTarget(document_.get());
     router_.AddTarget(bars_.get());
+    router_.AddTarget(print_.get());
     router_.AddTarget(app_.get());
     idle_ = std::make_unique<velloran::ui::IdleDriver>();
     idle_->OnEachIdle([this] {

@@ -24,6 +24,7 @@
 namespace cavity {
 
 class BarCommands;
+class PrintCommand;
 
 class CavityApp : public CavityDocHost {
 public:
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<CMainFrame> frame_;
     CCavityWrapperView* view_ = nullptr; // owned by the frame
     std::unique_ptr<BarCommands> bars_;
+    std::unique_ptr<PrintCommand> print_;
     std::unique_ptr<CCavityWrapperDoc> document_;
     std::unique_ptr<CavityDocumentAutomation> automation_;
     std::unique_ptr<velloran::automation::BusServer> bus_;

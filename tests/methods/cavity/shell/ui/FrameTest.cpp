@@ -8,11 +8,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
 #include <QLabel>
 #include <QScrollBar>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <functional>
 #include <random>
 
 namespace {
@@ -167,6 +177,59 @@ TEST_F(Frame, TheFramesDestructionShutsTheEngineDownOnce) {
     log.clear();
     app.reset();
     EXPECT_EQ(log, std::vector<std::string>{"Shutdown"});
+}
+
+// Ctrl+P prints the view's own drawing, which is empty: printed to a PDF file through the print
+// dialog, the file holds one page that pdftoppm reads back all white.
+TEST_F(Frame, CtrlPPrintsTheViewsEmptyDrawing) {
+    const std::filesystem::path pdf = dir / "view.pdf";
+    QShortcut* print = nullptr;
+    for (QShortcut* s : app->Frame().findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(QStringLiteral("Ctrl+P")))
+            print = s;
+    ASSERT_NE(print, nullptr);
+    bool driven = false;
+    std::function<void(int)> drive = [&](int triesLeft) {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            if (triesLeft > 0)
+                QTimer::singleShot(10, [&drive, triesLeft] { drive(triesLeft - 1); });
+            return;
+        }
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        if (printers == nullptr || file == nullptr || buttons == nullptr) {
+            dialog->reject();
+            return;
+        }
+        printers->setCurrentIndex(printers->count() - 1); // the file entry comes last
+        file->setText(QString::fromStdString(pdf.string()));
+        driven = true;
+        buttons->button(QDialogButtonBox::Ok)->click();
+    };
+    QTimer::singleShot(10, [&drive] { drive(500); });
+    emit print->activated();
+    ASSERT_TRUE(driven);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+
+    QProcess tool;
+    const std::filesystem::path stem = dir / "page";
+    tool.start(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-singlefile"),
+                QStringLiteral("-png"), QString::fromStdString(pdf.string()),
+                QString::fromStdString(stem.string())});
+    ASSERT_TRUE(tool.waitForFinished(30000)) << "pdftoppm";
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QImage page(QString::fromStdString(stem.string() + ".png"));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(page.width(), 300); // a whole sheet at 50 dots per inch
+    int marked = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 250)
+                ++marked;
+    EXPECT_EQ(marked, 0);
 }
 
 } // namespace
