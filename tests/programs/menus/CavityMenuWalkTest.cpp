@@ -18,6 +18,8 @@ using velloran::ui::CommandId;
 TEST_F(MenuWalk, Cavity) {
     velloran::ui::MemoryProfile memory;
     cavity::CavityApp app(memory, *store, false);
+    // The engine's first idle step asks for the analyzer.
+    menuwalk::Walker startup;
     app.Start();
     Wait(200);
     const Unhandled listed{};
