@@ -159,10 +159,12 @@ void FrameApp::Show(bool hidden) {
         }
         frame_->resizeDocks(panes, widths, Qt::Horizontal);
     }
+    starting_.emplace();
     idle_->RunWhenIdle([this] {
         if (document_ != nullptr) {
             document_->OnIdle(0);
         }
+        starting_.reset();
     });
 }
 

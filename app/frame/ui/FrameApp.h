@@ -12,6 +12,7 @@
 
 #include "app/frame/FrameResources.h"
 #include "platform/automation/BusServer.h"
+#include "platform/operator/ModalLoop.h"
 #include "platform/ui/IdleDriver.h"
 #include "platform/ui/MainFrame.h"
 #include "platform/ui/QtFileChooser.h"
@@ -23,6 +24,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <memory>
+#include <optional>
 
 class CNewView;
 
@@ -105,6 +107,10 @@ private:
     std::unique_ptr<SuiteCommands> suite_;
     std::unique_ptr<velloran::ui::IdleDriver> idle_;
     std::unique_ptr<velloran::automation::BusServer> bus_;
+    // Held from Show until the document's first idle step (the analyzer's connection) has
+    // run: a call that arrives before waits for it, so a client's first answer comes from a
+    // program that has finished starting.
+    std::optional<velloran::op::ModalLoop> starting_;
     bool stopped_ = false;
     bool shown_ = false;
     velloran::op::Operator* previousOperator_ = nullptr;
