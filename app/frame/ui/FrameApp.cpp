@@ -137,6 +137,10 @@ velloran::automation::BusServer::Registration FrameApp::RegisterAutomation() {
     return bus_->Register(resources_.Identity().clsid);
 }
 
+void FrameApp::HoldCallsUntilStarted() {
+    starting_.emplace();
+}
+
 void FrameApp::Show(bool hidden) {
     if (!hidden) {
         // Where the operator left it; the first time maximised over a size that shows the
@@ -159,7 +163,6 @@ void FrameApp::Show(bool hidden) {
         }
         frame_->resizeDocks(panes, widths, Qt::Horizontal);
     }
-    starting_.emplace();
     idle_->RunWhenIdle([this] {
         if (document_ != nullptr) {
             document_->OnIdle(0);

@@ -68,6 +68,10 @@ public:
     // as for automation), and schedules the document's first idle step. The place is kept in
     // the profile when serving stops.
     void Show(bool hidden = false);
+    // For the program's own start, before Show: a call that arrives before the document's
+    // first idle step (the analyzer's connection) has run waits for it, so a client's first
+    // answer comes from a program that has finished starting.
+    void HoldCallsUntilStarted();
     // The status panes follow the document; each idle step runs it.
     virtual void UpdateStatusPanes() {}
     // The product picture of About; by default none.
@@ -107,9 +111,7 @@ private:
     std::unique_ptr<SuiteCommands> suite_;
     std::unique_ptr<velloran::ui::IdleDriver> idle_;
     std::unique_ptr<velloran::automation::BusServer> bus_;
-    // Held from Show until the document's first idle step (the analyzer's connection) has
-    // run: a call that arrives before waits for it, so a client's first answer comes from a
-    // program that has finished starting.
+    // Held from HoldCallsUntilStarted until the document's first idle step has run.
     std::optional<velloran::op::ModalLoop> starting_;
     bool stopped_ = false;
     bool shown_ = false;
