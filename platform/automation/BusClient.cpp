@@ -2,6 +2,7 @@
 
 #include "platform/automation/ActiveObject.h"
 #include "platform/automation/BusServer.h"
+#include "platform/automation/BusTypes.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -13,7 +14,9 @@
 namespace velloran::automation {
 
 BusClient::BusClient(std::string_view clsid, QString interfaceName)
-    : busName_(BusNameOfClass(clsid)), interface_(std::move(interfaceName)) {}
+    : busName_(BusNameOfClass(clsid)), interface_(std::move(interfaceName)) {
+    RegisterBusTypes();
+}
 
 bool BusClient::IsRunning() const {
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -1,6 +1,7 @@
 #include "platform/automation/BusServer.h"
 
 #include "platform/automation/ActiveObject.h"
+#include "platform/automation/BusTypes.h"
 #include "platform/automation/CallWindowGuard.h"
 #include "platform/operator/CallOperator.h"
 #include "platform/operator/ModalLoop.h"
@@ -161,6 +162,7 @@ const QString kPropertiesInterface = QStringLiteral("org.freedesktop.DBus.Proper
 
 BusServer::BusServer(Dispatch& object, QString interfaceName)
     : object_(object), interface_(std::move(interfaceName)) {
+    RegisterBusTypes();
     // Often enough that a call waits no noticeable time once the box has closed.
     retry_.setInterval(20);
     QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { ServeWaiting(); });

@@ -137,6 +137,10 @@ velloran::automation::BusServer::Registration FrameApp::RegisterAutomation() {
     return bus_->Register(resources_.Identity().clsid);
 }
 
+void FrameApp::HoldCallsUntilStarted() {
+    starting_.emplace();
+}
+
 void FrameApp::Show(bool hidden) {
     if (!hidden) {
         // Where the operator left it; the first time maximised over a size that shows the
@@ -163,6 +167,7 @@ void FrameApp::Show(bool hidden) {
         if (document_ != nullptr) {
             document_->OnIdle(0);
         }
+        starting_.reset();
     });
 }
 

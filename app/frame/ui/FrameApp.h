@@ -12,6 +12,7 @@
 
 #include "app/frame/FrameResources.h"
 #include "platform/automation/BusServer.h"
+#include "platform/operator/ModalLoop.h"
 #include "platform/ui/IdleDriver.h"
 #include "platform/ui/MainFrame.h"
 #include "platform/ui/QtFileChooser.h"
@@ -23,6 +24,7 @@
 #include <QPixmap>
 #include <QSize>
 #include <memory>
+#include <optional>
 
 class CNewView;
 
@@ -66,6 +68,10 @@ public:
     // as for automation), and schedules the document's first idle step. The place is kept in
     // the profile when serving stops.
     void Show(bool hidden = false);
+    // For the program's own start, before Show: a call that arrives before the document's
+    // first idle step (the analyzer's connection) has run waits for it, so a client's first
+    // answer comes from a program that has finished starting.
+    void HoldCallsUntilStarted();
     // The status panes follow the document; each idle step runs it.
     virtual void UpdateStatusPanes() {}
     // The product picture of About; by default none.
@@ -105,6 +111,8 @@ private:
     std::unique_ptr<SuiteCommands> suite_;
     std::unique_ptr<velloran::ui::IdleDriver> idle_;
     std::unique_ptr<velloran::automation::BusServer> bus_;
+    // Held from HoldCallsUntilStarted until the document's first idle step has run.
+    std::optional<velloran::op::ModalLoop> starting_;
     bool stopped_ = false;
     bool shown_ = false;
     velloran::op::Operator* previousOperator_ = nullptr;

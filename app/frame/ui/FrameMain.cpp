@@ -92,6 +92,7 @@ int RunFrameMain(int argc, char** argv, const FrameIdentity& identity, const Mak
         const velloran::op::ModalLoop splashing;
         splash.exec();
     }
+    app->HoldCallsUntilStarted();
     app->Show(automated);
     // A file that cannot be opened ends the start: the open has told the operator why.
     if (!file.empty() && !app->App().OpenDocumentFile(file)) {

@@ -1,12 +1,15 @@
 // Each application started offscreen (its main window up, no analyzer) on a bus of the test's
 // own, every method its introspection names called in the states that open windows: a fresh
-// document, a modified and untitled one, every calculation model in vudo. A window that
+// document, a modified and untitled one, every calculation model in vudo; then vudo and vovur
+// with the simulator as their analyzer, before and after a calibration. A window that
 // becomes modal during a call is closed by the call's guard, which says so in the answer: the
 // test fails on that text, on a call slower than its bound, and on a program that stops
 // answering.
 
 #include "platform/registry/InstrumentKey.h"
 #include "platform/registry/Store.h"
+#include "sim/vna/Analyzer.h"
+#include "sim/vna/ProbeFixture.h"
 #include "sim/vna/Resonator.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 #include "tests/support/bus/TestBus.h"
@@ -43,6 +46,10 @@ QCoreApplication& App() {
     return *app;
 }
 
+// The analyzer a program is started with: none (it works offline), or the simulator holding
+// the cavity engine's resonator, a slab in the transmission line, the coaxial probe's fixture.
+enum class Analyzer { None, Resonator, Slab, Probe };
+
 struct Program {
     const char* name;
     const char* path;
@@ -52,19 +59,36 @@ struct Program {
     // The cavity engine cannot run without an analyzer, and asks the operator for one at the
     // start (calls wait for that window, as for any of the operator's own): the simulator's
     // resonator is the stored analyzer.
-    bool withAnalyzer;
+    Analyzer analyzer;
 };
 
+const char* const kVudoBus = "com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2027";
+const char* const kVovurBus = "com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2026";
+
 const Program kPrograms[] = {
-    {"vudo", VUDO_PROGRAM, "com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2027",
-     "Transmission Vudo And Free Space Method", ".tst", false},
-    {"vovur", VOVUR_PROGRAM, "com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2026",
-     "Coaxial Vovur Method", ".prb", false},
+    {"vudo", VUDO_PROGRAM, kVudoBus, "Transmission Vudo And Free Space Method", ".tst",
+     Analyzer::None},
+    {"vovur", VOVUR_PROGRAM, kVovurBus, "Coaxial Vovur Method", ".prb", Analyzer::None},
     {"dera", DERA_PROGRAM, "com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2025",
-     "Dera Reflectivity Method", ".arc", false},
+     "Dera Reflectivity Method", ".arc", Analyzer::None},
     {"cavity", CAVITY_PROGRAM, "com.corvane.Velloran.Class_E54B901F_F600_42E7_8396_656EBDCAFC0B",
-     "Cavity", ".cav", true},
+     "Cavity", ".cav", Analyzer::Resonator},
 };
+
+// The programs a client calibrates over the bus or at the analyzer.
+const Program kWithAnalyzer[] = {
+    {"vudo", VUDO_PROGRAM, kVudoBus, "Transmission Vudo And Free Space Method", ".tst",
+     Analyzer::Slab},
+    {"vovur", VOVUR_PROGRAM, kVovurBus, "Coaxial Vovur Method", ".prb", Analyzer::Probe},
+};
+
+// With an analyzer, the calls that run as in interactive use wait for the operator by design
+// (the GRL wizard, the probe's calibration prompts); nobody answers them here. vudo's
+// ComputeGRL has the analyzer compute the gated calibration, which the simulator does not
+// carry out: the call waits for the analyzer's time-out instead of a window.
+const std::vector<QString> kNotHere = {QStringLiteral("PerformGrlCal"),
+                                       QStringLiteral("CalibrateProbe"),
+                                       QStringLiteral("RefreshCal"), QStringLiteral("ComputeGRL")};
 
 struct BusMethod {
     QString name;
@@ -124,11 +148,20 @@ protected:
                                    store, std::filesystem::copy_options::overwrite_existing);
         {
             reg::Store s(store);
-            if (GetParam().withAnalyzer) {
+            if (GetParam().analyzer != Analyzer::None) {
                 velloran::sim::AnalyzerConfig c;
-                c.resonator.kind = velloran::sim::Resonator::Kind::Cavity;
-                c.resonator.resonance = 2.45e9;
-                c.resonator.q = 3000;
+                if (GetParam().analyzer == Analyzer::Resonator) {
+                    c.resonator.kind = velloran::sim::Resonator::Kind::Cavity;
+                    c.resonator.resonance = 2.45e9;
+                    c.resonator.q = 3000;
+                } else if (GetParam().analyzer == Analyzer::Slab) {
+                    c.slab.epsilon = {4.0, -0.2};
+                    c.slab.thickness = 0.010;
+                } else {
+                    c.identification = "Trekla,T4451A,SIM0001,1.0";
+                    c.probe.fitted = true;
+                    c.probe.probeType = 1; // the high-temperature probe
+                }
                 sim = std::make_unique<velloran::testing::SimulatorPeer>(c);
                 const std::string key(reg::kInstrumentKey);
                 s.createKey(key);
@@ -140,7 +173,7 @@ protected:
             }
             ASSERT_EQ(s.setDword(std::string("Software\\Corvane\\Velloran\\") +
                                      GetParam().profileKey + "\\Preferences",
-                                 "Offline", 1),
+                                 "Offline", GetParam().analyzer == Analyzer::None ? 1 : 0),
                       reg::Status::Ok);
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -193,6 +226,27 @@ protected:
         }
         return reply;
     }
+    // The method's result code, and its message when it is not 0.
+    void ExpectDone(const Interface& object, const char* method, const QList<QVariant>& args = {}) {
+        const QDBusMessage reply = Call(object.name, QString::fromLatin1(method), args);
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
+            << method << ": " << Text(reply).toStdString();
+        EXPECT_EQ(reply.arguments().value(0).toInt(), 0)
+            << method << ": " << Text(reply).toStdString();
+    }
+    // A standard or sample under the simulated probe.
+    void PutUnderTheProbe(const std::string& line) {
+        const std::string answer = sim->server.withAnalyzer([&](velloran::sim::Analyzer& a) {
+            return velloran::sim::probeControl(a.config().probe, line);
+        });
+        ASSERT_EQ(answer, "OK") << line;
+    }
+    Interface Described() {
+        const QDBusMessage described = Call(QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                            QStringLiteral("Introspect"), {});
+        EXPECT_EQ(described.type(), QDBusMessage::ReplyMessage) << Text(described).toStdString();
+        return Parse(described.arguments().value(0).toString());
+    }
     // The answer as text: the error, or the arguments.
     static QString Text(const QDBusMessage& reply) {
         if (reply.type() == QDBusMessage::ErrorMessage) {
@@ -204,10 +258,13 @@ protected:
         }
         return parts.join(QStringLiteral(", "));
     }
-    // Calls every method but Quit with arguments of its types; the state is `state`.
-    void CallEvery(const Interface& object, const char* state) {
+    // Calls every method but Quit and those of `skipped` with arguments of its types; the
+    // state is `state`.
+    void CallEvery(const Interface& object, const char* state,
+                   const std::vector<QString>& skipped = {}) {
         for (const BusMethod& m : object.methods) {
-            if (m.name == QStringLiteral("Quit") || m.name == QStringLiteral("Invoke")) {
+            if (m.name == QStringLiteral("Quit") || m.name == QStringLiteral("Invoke") ||
+                std::find(skipped.begin(), skipped.end(), m.name) != skipped.end()) {
                 continue;
             }
             QList<QVariant> args;
@@ -306,6 +363,72 @@ TEST_P(EveryCall, AQuitArrivingWhileTheSplashIsUpEndsTheProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Applications, EveryCall, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                             return std::string(info.param.name);
+                         });
+
+using EveryCallWithAnAnalyzer = EveryCall;
+
+TEST_P(EveryCallWithAnAnalyzer, NoCallWaitsForAWindowBeforeOrAfterACalibration) {
+    const Interface object = Described();
+    ASSERT_FALSE(object.name.isEmpty());
+    // The program's first answer comes once it has connected to the simulator.
+    const QDBusMessage read =
+        Call(object.name, QStringLiteral("ReadIFBW"), {QVariant::fromValue<double>(0.0)});
+    ASSERT_EQ(read.arguments().value(0).toInt(), 0) << Text(read).toStdString() << Output();
+    if (HasMethod(object, "SaveSetupFile")) {
+        Call(object.name, QStringLiteral("SaveSetupFile"), {QVariant::fromValue(savedFile)});
+    }
+    CallEvery(object, "analyzer, not calibrated", kNotHere);
+    if (std::string(GetParam().name) == "vudo") {
+        // A two-port calibration at the analyzer for the sweep vudo has set, then the GRL
+        // calibration's measurements over the bus.
+        ExpectDone(object, "SetMeasurement",
+                   {QVariant::fromValue<double>(1e9), QVariant::fromValue<double>(5e9),
+                    QVariant::fromValue<int>(41), QVariant::fromValue<int>(0)});
+        sim->server.withAnalyzer([](velloran::sim::Analyzer& a) { a.setTrueCorrection(); });
+        ASSERT_TRUE(sim->server.withAnalyzer(
+            [](velloran::sim::Analyzer& a) { return a.correctionActive(); }));
+        for (const char* step : {"GetCalForGRL", "MeasureGRLempty", "MeasureGRLplate"}) {
+            const std::string text =
+                Text(Call(object.name, QString::fromLatin1(step), {})).toStdString();
+            SCOPED_TRACE(std::string("calibrating: ") + step + " -> " + text);
+            EXPECT_EQ(text.find(kWaited), std::string::npos);
+        }
+        for (int model = 0; model <= 9; ++model) {
+            Call(object.name, QStringLiteral("SetModel"), {QVariant::fromValue<int>(model)});
+            const std::string text =
+                Text(Call(object.name, QStringLiteral("TriggerMeasurement"), {})).toStdString();
+            SCOPED_TRACE("calibrated, model " + std::to_string(model) + ": " + text);
+            EXPECT_EQ(text.find(kWaited), std::string::npos);
+        }
+    } else {
+        // The three standards of air, short and water at 25 deg C, each under the probe as it
+        // is measured.
+        ExpectDone(object, "SetProbeType", {QVariant::fromValue<int>(1)});
+        ExpectDone(object, "SetCalType", {QVariant::fromValue<int>(1)});
+        ExpectDone(object, "SetTemperature", {QVariant::fromValue<double>(25.0)});
+        ExpectDone(object, "SetMeasurement",
+                   {QVariant::fromValue<double>(300e6), QVariant::fromValue<double>(3e9),
+                    QVariant::fromValue<int>(11), QVariant::fromValue<int>(0)});
+        PutUnderTheProbe("probe air");
+        ExpectDone(object, "CalibrateProbeStd1");
+        PutUnderTheProbe("probe short");
+        ExpectDone(object, "CalibrateProbeStd2");
+        PutUnderTheProbe("probe water 25");
+        ExpectDone(object, "CalibrateProbeStd3");
+        PutUnderTheProbe("probe epsilon 20,-2");
+        ExpectDone(object, "TriggerProbe");
+    }
+    CallEvery(object, "calibrated", kNotHere);
+    if (HasMethod(object, "Quit")) {
+        const QDBusMessage quit = Call(object.name, QStringLiteral("Quit"), {});
+        EXPECT_EQ(quit.type(), QDBusMessage::ReplyMessage) << Text(quit).toStdString();
+        EXPECT_TRUE(program.waitForFinished(30000)) << Output();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Applications, EveryCallWithAnAnalyzer, ::testing::ValuesIn(kWithAnalyzer),
                          [](const ::testing::TestParamInfo<Program>& info) {
                              return std::string(info.param.name);
                          });

@@ -125,7 +125,11 @@ CavityApp::~CavityApp() {
 }
 
 void CavityApp::Start() {
-    idle_->RunWhenIdle([this] { document_->OnIdle(0); });
+    starting_.emplace();
+    idle_->RunWhenIdle([this] {
+        document_->OnIdle(0);
+        starting_.reset();
+    });
 }
 
 bool CavityApp::IsMainWindowVisible() const {

@@ -10,6 +10,7 @@
 #include "methods/cavity/shell/ui/CavityMainFrame.h"
 #include "methods/cavity/shell/ui/CavityWrapperView.h"
 #include "platform/automation/BusServer.h"
+#include "platform/operator/ModalLoop.h"
 #include "platform/ui/IdleDriver.h"
 #include "platform/ui/QtFileChooser.h"
 #include "platform/ui/QtOperator.h"
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace cavity {
 
@@ -76,6 +78,9 @@ private:
     std::unique_ptr<CavityDocumentAutomation> automation_;
     std::unique_ptr<velloran::automation::BusServer> bus_;
     std::unique_ptr<velloran::ui::IdleDriver> idle_;
+    // Held from Start until the document's first idle step has run: a call that arrives
+    // before waits for it, so a client's first answer comes from a program that has started.
+    std::optional<velloran::op::ModalLoop> starting_;
     velloran::op::Operator* previousOperator_ = nullptr;
     velloran::ui::FileChooser* previousChooser_ = nullptr;
     bool quitPosted_ = false;
