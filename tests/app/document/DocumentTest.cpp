@@ -27,7 +27,7 @@ constexpr const char* k5F6A = "{F6C91E5E-EFF4-11D2-9508-E759F1224F6A}";
 constexpr const char* kTrekmod = "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}";
 
 // Records what the document asks of its window and view.
-class RecordingHost : public DocumentHost {
+class RecordingHost : public NoDocumentHost {
 public:
     bool window = true;
     bool view = true;
