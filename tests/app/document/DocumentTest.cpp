@@ -154,6 +154,20 @@ TEST_F(DocumentTest, ConstructionResetsToOneChannelAndTheDefaultTitles) {
     EXPECT_EQ(p2, 2);
 }
 
+// Without the calibration sheet the cal-set questions have nowhere to be asked: the upload the
+// operator asked for says it does not happen, and the selection leaves the calibration to the
+// channel's own check, which tells the operator itself.
+TEST_F(DocumentTest, WithoutTheCalibrationSheetTheCalSetQuestionsAnswerNo) {
+    CTamrixDoc& d = MakeDoc();
+    std::string chosen = "unchanged";
+    EXPECT_FALSE(d.AskCalSetLocation(false, chosen));
+    EXPECT_EQ(chosen, "unchanged");
+    ASSERT_EQ(op.Messages().size(), 1u);
+    EXPECT_EQ(op.Messages()[0].text, "Upload Calibration is not available in this version.");
+    EXPECT_FALSE(d.RunCalSetSelection(*d.channels.GetActiveChannel(), "A calibration."));
+    EXPECT_EQ(op.Messages().size(), 1u);
+}
+
 TEST_F(DocumentTest, TraceSlotFlags) {
     CTamrixDoc& d = MakeDoc();
     d.legacyTraces[1].hasData = true;
