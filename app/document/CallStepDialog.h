@@ -13,6 +13,8 @@ class CallStepDialog final : public BackingStepDialog {
 public:
     void SetCaption(const std::string& caption) override { caption_ = caption; }
     void SetBackingMeasured() override { backingDone_ = true; }
+    // Nobody sees the buttons during a call; the note names the window by its caption.
+    void SetStepLabels(const std::string&, const std::string&) override {}
     void Show() override;
     void Hide() override {}
     bool SampleRequested() const override { return backingDone_ && !sampleTaken_; }

@@ -2,8 +2,8 @@
 // What the document asks of its main window and its chart view beyond what every method
 // application's document asks (frame::FrameDocumentHost). The document core is Qt-free:
 // the application gives it a host that forwards these to the main frame and the chart view;
-// tests give it a recording one. Every operation may be called without a window (the host
-// then does nothing), as in a process started for automation before its window exists.
+// tests give it a recording one. Every operation is the application's to answer; a program
+// without windows (velloran-files, tests) answers through NoDocumentHost.
 
 #include "app/document/TamrixDocRawItems.h"
 #include "app/frame/FrameDocumentHost.h"
@@ -40,11 +40,11 @@ public:
 
     // The undoable change that makes a channel's new results its current measurement, named
     // "Trigger Measurement", "Retrieve Measurement" or "Recalculate": the chart view stores the
-    // results and refreshes the channel's traces. A program without a view records nothing.
-    virtual void ExecuteActiveMeasurement(const std::string& /*name*/, int /*channel*/) {}
+    // results and refreshes the channel's traces.
+    virtual void ExecuteActiveMeasurement(const std::string& name, int channel) = 0;
     // The undoable "New Trace" command: the trace added to the active chart and made its active
-    // trace. A program without a view records nothing.
-    virtual void ExecuteNewActiveTrace(const RawItemTrace& /*trace*/) {}
+    // trace.
+    virtual void ExecuteNewActiveTrace(const RawItemTrace& trace) = 0;
     // The chart view takes the active channel's new sweep: its result sets without data get
     // the new frequency list, an open Define Measurement sheet the new sweep, then the
     // channel's traces refresh.
@@ -53,37 +53,22 @@ public:
     // statistics traces, error bands off, redraw.
     virtual void RefreshChannelTraces(int channel) = 0;
 
-    // Opens path as the document's file, as the Open command does; by default the document
-    // reads it itself.
-    virtual bool OpenDocumentFile(CTamrixDoc& document, const std::string& path);
+    // Opens path as the document's file, as the Open command does (recent files, title);
+    // false when it was not opened.
+    virtual bool OpenDocumentFile(CTamrixDoc& document, const std::string& path) = 0;
     // Trace number n ("Tr n" of the chart view): its label, a marker's stimulus position and
     // the trace's value there, its limit-test result (0 pass, 1 fail, 2 none). False when the
     // view has no such trace.
-    virtual bool GetTraceLabel(int /*trace*/, std::string& /*label*/) { return false; }
-    virtual bool GetMarkerData(int /*trace*/, int /*marker*/, double& /*x*/, double& /*value*/) {
-        return false;
-    }
-    virtual bool GetLimitTestResult(int /*trace*/, int& /*result*/) { return false; }
+    virtual bool GetTraceLabel(int trace, std::string& label) = 0;
+    virtual bool GetMarkerData(int trace, int marker, double& x, double& value) = 0;
+    virtual bool GetLimitTestResult(int trace, int& result) = 0;
 
-    // The channels' dialogs (LineHost); by default those of a program without them.
-    virtual void ShowSetupSheet(CLine& line, int page) {
-        NoLineHost::Instance().ShowSetupSheet(line, page);
-    }
-    virtual void ShowFitStatistics(CLine& line, const std::string& report, int model) {
-        NoLineHost::Instance().ShowFitStatistics(line, report, model);
-    }
-    virtual std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() {
-        return NoLineHost::Instance().CreateBackingStepDialog();
-    }
-    virtual bool AskCalSetLocation(bool freeText, std::string& chosen) {
-        return NoLineHost::Instance().AskCalSetLocation(freeText, chosen);
-    }
-    virtual bool RunStackDialog(CLine& line, StackSettings& settings) {
-        return NoLineHost::Instance().RunStackDialog(line, settings);
-    }
-    virtual bool RunCalSetSelection(CLine& line, const std::string& prompt) {
-        return NoLineHost::Instance().RunCalSetSelection(line, prompt);
-    }
+    // The channels' dialogs (LineHost). The cal-set questions are asked on the document's
+    // calibration sheet (CTamrixDoc::SetCalibrationRunner), not here.
+    virtual void ShowSetupSheet(CLine& line, int page) = 0;
+    virtual void ShowFitStatistics(CLine& line, const std::string& report, int model) = 0;
+    virtual std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() = 0;
+    virtual bool RunStackDialog(CLine& line, StackSettings& settings) = 0;
 };
 
 // The host of a document without windows.
@@ -94,6 +79,24 @@ public:
     bool DefaultScaleActiveChart() override { return false; }
     bool RunDialog(DocumentDialog, CTamrixDoc&) override { return false; }
     void ExecuteCalculateMode(int, int) override {}
+    // Without a view there is no command history or chart to record a change in.
+    void ExecuteActiveMeasurement(const std::string&, int) override {}
+    void ExecuteNewActiveTrace(const RawItemTrace&) override {}
     void RefreshActiveChannel() override {}
     void RefreshChannelTraces(int) override {}
+    // No recent-file list or title: the document reads the file itself.
+    bool OpenDocumentFile(CTamrixDoc& document, const std::string& path) override;
+    // No chart view, so no trace of any number.
+    bool GetTraceLabel(int, std::string&) override { return false; }
+    bool GetMarkerData(int, int, double&, double&) override { return false; }
+    bool GetLimitTestResult(int, int&) override { return false; }
+    // Nobody to show a dialog to: the channel's host without a document answers.
+    void ShowSetupSheet(CLine& line, int page) override {
+        NoLineHost::Instance().ShowSetupSheet(line, page);
+    }
+    void ShowFitStatistics(CLine& line, const std::string& report, int model) override {
+        NoLineHost::Instance().ShowFitStatistics(line, report, model);
+    }
+    std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() override { return nullptr; }
+    bool RunStackDialog(CLine&, StackSettings&) override { return false; }
 };

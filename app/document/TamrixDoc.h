@@ -129,8 +129,8 @@ public:
     }
     // Inside a call from another program the setup answers the step window's buttons.
     std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() override;
-    // The save page of the calibration sheet through the calibration runner; without one, the
-    // host's.
+    // The save page of the calibration sheet through the calibration runner; without one the
+    // operator is told that the upload is not available.
     bool AskCalSetLocation(bool freeText, std::string& chosen) override;
     // Inside a call from another program the setup answers the stack dialog.
     bool RunStackDialog(CLine& line, StackSettings& settings) override;
@@ -138,7 +138,7 @@ public:
     void UpdateAllViews() override { velloran::ui::Document::UpdateAllViews(nullptr); }
     void RefreshActiveChannel() override { host_->RefreshActiveChannel(); }
     void BringMainWindowToTop() override { host_->BringMainWindowToTop(); }
-    // The "Select Cal Set" sheet through the calibration runner; without one, the host's.
+    // The "Select Cal Set" sheet through the calibration runner; false without one.
     bool RunCalSetSelection(CLine& line, const std::string& prompt) override;
 
     // ---- Operations other parts call ----------------------------------------------------------

@@ -196,6 +196,6 @@ std::int32_t CTamrixDoc::AutomationActivate(int channel) {
     return 0;
 }
 
-bool DocumentHost::OpenDocumentFile(CTamrixDoc& document, const std::string& path) {
+bool NoDocumentHost::OpenDocumentFile(CTamrixDoc& document, const std::string& path) {
     return document.OnOpenDocument(path);
 }

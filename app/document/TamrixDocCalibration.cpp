@@ -62,7 +62,9 @@ bool RunSelectCalSetSheet(CLine& line, wiz::CalSetHost& host, wiz::WizardRunner&
 
 bool CTamrixDoc::RunCalSetSelection(CLine& line, const std::string& prompt) {
     if (calibrationRunner_ == nullptr) {
-        return host_->RunCalSetSelection(line, prompt);
+        // No sheet to choose in; the channel's own check then tells the operator that the
+        // calibration must be on.
+        return false;
     }
     DocumentCalSetHost calSetHost(*this, line);
     CallWizardRunner runner(*calibrationRunner_);
@@ -71,7 +73,10 @@ bool CTamrixDoc::RunCalSetSelection(CLine& line, const std::string& prompt) {
 
 bool CTamrixDoc::AskCalSetLocation(bool freeText, std::string& chosen) {
     if (calibrationRunner_ == nullptr) {
-        return host_->AskCalSetLocation(freeText, chosen);
+        // The operator asked for the upload: say why it does not happen.
+        ShowMessageBox("Upload Calibration is not available in this version.", "Lumex",
+                       op::kOk | op::kIconExclamation);
+        return false;
     }
     CallWizardRunner runner(*calibrationRunner_);
     // No analyzer for the page: the channel creates the cal set itself once it has the name.

@@ -1,7 +1,8 @@
 #pragma once
 // What a method application's document asks of its main window and chart view, whatever its
-// channels are. The application's document host derives from it and adds its own; every
-// operation may be called without a window (the host then does nothing).
+// channels are. The application's document host derives from it and adds its own. Every
+// operation is answered by the application; a program without windows answers through
+// NoWindowHost, so a forgotten operation does not compile.
 
 #include "platform/ui/core/CommandUi.h"
 
@@ -24,13 +25,14 @@ public:
     virtual bool HasView() const = 0;
     virtual void ResetView() = 0; // one default chart, empty data managers
 
-    virtual void BringMainWindowToTop() {}
-    // What automation asks of the window side; a program without windows answers false.
+    // Back on top after the analyzer took the focus.
+    virtual void BringMainWindowToTop() = 0;
+    // What automation asks of the window side; false when there is no window to show or hide.
     // Shows the main window (restored when minimised, else maximised) in front.
-    virtual bool ShowMainWindow() { return false; }
-    virtual bool HideMainWindow() { return false; }
+    virtual bool ShowMainWindow() = 0;
+    virtual bool HideMainWindow() = 0;
     // Ends the message loop with exit code 0 without asking to save.
-    virtual void PostQuit() {}
+    virtual void PostQuit() = 0;
 };
 
 // The host of a document without windows: the frame's operations do nothing. An application's
@@ -46,6 +48,11 @@ public:
     void UpdateInstrumentPane() override {}
     bool HasView() const override { return false; }
     void ResetView() override {}
+    void BringMainWindowToTop() override {}
+    bool ShowMainWindow() override { return false; }
+    bool HideMainWindow() override { return false; }
+    // Without a message loop of its own the program ends when its work does.
+    void PostQuit() override {}
 };
 using NoFrameDocumentHost = NoWindowHost<>;
 

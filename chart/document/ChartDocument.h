@@ -117,7 +117,7 @@ private:
     std::unique_ptr<CPlotModel> MakePlot();
 
     IChartViewHost* host;
-    IChartViewHost defaultHost;
+    NoChartViewHost defaultHost;
     IChartDocumentView* view = nullptr;
     std::vector<std::unique_ptr<CPlotModel>> charts;
     bool coupledMarkers = true;

@@ -11,7 +11,7 @@ public:
     virtual void SetCaption(const std::string& caption) = 0;
     virtual void SetBackingMeasured() = 0; // marks the backing step done
     // Relabels the two step buttons (the two-thickness model uses the same dialog).
-    virtual void SetStepLabels(const std::string& /*sample*/, const std::string& /*backing*/) {}
+    virtual void SetStepLabels(const std::string& sample, const std::string& backing) = 0;
     virtual void Show() = 0; // shown and centred
     virtual void Hide() = 0;
     virtual bool SampleRequested() const = 0;

@@ -4,7 +4,7 @@
 // and never includes a document; the transmission-line document implements it, tests give a
 // channel a host of their own, and a channel without a host sees NoLineHost.
 //
-// To add a need of the channel: add a virtual here with the behaviour of a host that has
+// To add a need of the channel: add a pure virtual here, the behaviour of a host that has
 // nothing to offer in NoLineHost, then implement it in the document.
 
 #include "engine/line/BackingStepDialog.h"
@@ -46,20 +46,18 @@ public:
     // The "Measure Stacked Model" dialog, modal; true after Calculate.
     virtual bool RunStackDialog(CLine& line, StackSettings& settings) = 0;
 
-    // The document's side of the analyzer set-up; a host without a document does nothing.
+    // The document's side of the analyzer set-up.
     // Empties the result slots so that the next calculation refills them.
-    virtual void ClearTraceSlots() {}
+    virtual void ClearTraceSlots() = 0;
     // Redraws every view of the document.
-    virtual void UpdateAllViews() {}
+    virtual void UpdateAllViews() = 0;
     // The chart view takes the active channel's new sweep.
     virtual void RefreshActiveChannel() = 0;
     // Brings the main window back on top after the analyzer took the focus.
-    virtual void BringMainWindowToTop() {}
+    virtual void BringMainWindowToTop() = 0;
     // The "Select Cal Set" sheet with one cal-set page showing prompt; true after OK (the page
-    // has then put the chosen cal set into effect). A host without the sheet returns false.
-    virtual bool RunCalSetSelection(CLine& /*line*/, const std::string& /*prompt*/) {
-        return false;
-    }
+    // has then put the chosen cal set into effect); false after Cancel or without the sheet.
+    virtual bool RunCalSetSelection(CLine& line, const std::string& prompt) = 0;
 };
 
 // A host without a document: no result slots, no module, no dialogs; the fit report goes to
@@ -77,6 +75,12 @@ public:
     std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() override { return nullptr; }
     bool AskCalSetLocation(bool, std::string&) override { return false; }
     bool RunStackDialog(CLine&, StackSettings&) override { return false; }
+    // No slots, no views and no window: the set-up has nothing of the document to renew.
+    void ClearTraceSlots() override {}
+    void UpdateAllViews() override {}
+    void BringMainWindowToTop() override {}
+    // No sheet to choose in: the calibration stays as the analyzer has it.
+    bool RunCalSetSelection(CLine&, const std::string&) override { return false; }
 
     static NoLineHost& Instance();
 };

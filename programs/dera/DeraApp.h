@@ -33,6 +33,9 @@ public:
     std::string GetDefaultTitle() override;
     std::string GetDefaultSubtitle() override;
     void ShowContextMenu(int x, int y, bool onTraceName) override;
+    // Dera's tool bar has no format buttons, and its format items ask the active trace on
+    // each update.
+    void ActiveTraceChanged(int) override {}
     // TE and TM for formats 1 and 2, and the application's names of the two-port formats.
     std::string GetFormatShortName(int format) override;
     std::wstring GetFormatLongName(int format) override;
@@ -52,6 +55,8 @@ public:
     DeraAutomation& Automation() { return *automation_; }
     DeraChartCommands& ChartCommands() { return *chartCommands_; }
     void UpdateStatusPanes() override;
+    // About shows no product picture: this application has none of its own yet.
+    QPixmap ProductPicture() const override { return {}; }
     // "Measurements...": the modeless tree of the channels' calibration references.
     void ShowMeasurements();
     frame::MeasurementsTreeDialog* MeasurementsTree() const { return tree_; }

@@ -78,11 +78,15 @@ frame::ChartDialogIds DialogIds() {
 } // namespace
 
 C::DeraChartCommands(CNewView& view, CArchDoc& document)
-    : view_(view), doc_(document),
+    : view_(view), doc_(document), frameworkHost_(document),
       framework_(std::make_unique<CChartViewCommands>(view, frameworkHost_, GetCommandHistory())),
       dialogs_(view, nullptr, DialogIds()) {}
 
 C::~DeraChartCommands() = default;
+
+bool DeraFrameworkHost::IsOperatorMode() {
+    return doc_.IsOperatorMode();
+}
 
 const velloran::ui::CommandMap<C>& C::Map() {
     static const velloran::ui::CommandMap<C> map{

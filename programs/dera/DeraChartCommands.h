@@ -21,6 +21,35 @@ class CNewView;
 
 namespace dera {
 
+// What the framework's chart handlers ask of the document, for the commands Dera passes to
+// them (scale coupling, charts, titles, trace attributes, fonts): none of these asks for
+// results, models, error bands, reports or the tool bar, which Dera serves itself.
+class DeraFrameworkHost : public IChartCommandHost {
+public:
+    explicit DeraFrameworkHost(const CArchDoc& document) : doc_(document) {}
+    bool IsOperatorMode() override;
+    // Dera's own "New Trace" handlers make its traces.
+    bool HasMeasData(int) override { return false; }
+    void NewActiveTrace(int) override {}
+    // An arch channel has no transmission-line model and its traces no error bands.
+    int ActiveChannelModel() override { return -1; }
+    void ShowNrwDiscontinuity() override {}
+    chartmenu::ShowErrorsFacts ShowErrorsFactsOf(CNewTrace* trace) override {
+        chartmenu::ShowErrorsFacts facts;
+        facts.hasTrace = trace != nullptr;
+        return facts;
+    }
+    void ToggleShowErrors(CNewTrace&) override {}
+    // Dera's document commands and its report are on its own menus, not the framework's.
+    void RunDocumentCommand(velloran::ui::CommandId) override {}
+    void MeasurementReport() override {}
+    // Dera's tool bar has no format buttons.
+    void ShowFormatButtons(int) override {}
+
+private:
+    const CArchDoc& doc_;
+};
+
 class DeraChartCommands : public velloran::ui::CommandTarget {
 public:
     using CommandId = velloran::ui::CommandId;
@@ -64,8 +93,7 @@ private:
 
     CNewView& view_;
     CArchDoc& doc_;
-    // The framework's handlers need nothing of the document for the commands passed to them.
-    IChartCommandHost frameworkHost_;
+    DeraFrameworkHost frameworkHost_;
     std::unique_ptr<CChartViewCommands> framework_;
     frame::FrameChartDialogs dialogs_;
 };

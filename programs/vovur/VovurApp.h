@@ -31,6 +31,8 @@ public:
     CVovurDoc& Document() { return *document_; }
     VovurChartHost& ChartHost() { return chartHost_; }
     void UpdateStatusPanes() override;
+    // About shows no product picture: this application has none of its own yet.
+    QPixmap ProductPicture() const override { return {}; }
     // "Measurements...": the window of the channels' data sets, made on first use.
     void ShowMeasurements();
 

@@ -19,6 +19,10 @@ constexpr int kMaterialResults = 8;
 VovurChartHost::VovurChartHost() = default;
 VovurChartHost::~VovurChartHost() = default;
 
+bool VovurChartHost::IsOperatorMode() {
+    return doc_ != nullptr && doc_->IsOperatorMode();
+}
+
 VovurChartCommands* VovurChartHost::ProbeCommands(CNewView& view, velloran::ui::MainFrame& frame) {
     if (!probeCommands_) {
         Commands(view, frame);

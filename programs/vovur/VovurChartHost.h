@@ -31,8 +31,13 @@ public:
     std::string GetDefaultSubtitle() override { return "SubTitle"; }
     void ActiveTraceChanged(int dataKind) override;
     void ShowContextMenu(int x, int y, bool onTraceName) override;
+    // The framework's names: the probe's results are permittivities in its formats.
+    std::string GetFormatShortName(int format) override { return PlotFormatShortName(format); }
+    std::wstring GetFormatLongName(int format) override { return PlotFormatLongNameW(format); }
 
     // IChartCommandHost
+    // The profile value "OperatorMode" of "Preferences" locks the format commands.
+    bool IsOperatorMode() override;
     // The active channel holds results of that type: measured, imported or read, not the
     // empty set a reset document shows.
     bool HasMeasData(int type) override;
@@ -40,6 +45,18 @@ public:
         if (report_)
             report_();
     }
+    // A probe channel has no transmission-line model: "NRW Discontinuity..." stays disabled.
+    int ActiveChannelModel() override { return -1; }
+    void ShowNrwDiscontinuity() override {}
+    // The probe's results carry no error bands: "Show Errors" stays disabled.
+    chartmenu::ShowErrorsFacts ShowErrorsFactsOf(CNewTrace* trace) override {
+        chartmenu::ShowErrorsFacts facts;
+        facts.hasTrace = trace != nullptr;
+        return facts;
+    }
+    void ToggleShowErrors(CNewTrace&) override {}
+    // The probe window's tool bar has no format buttons.
+    void ShowFormatButtons(int) override {}
 
 private:
     int ActiveChannelNumber() const override;

@@ -24,6 +24,9 @@ public:
     bool GetActiveFrequencyRange(double& start, double& stop) override;
     std::string GetDefaultTitle() override;
     std::string GetDefaultSubtitle() override;
+    // The framework's names: the transmission-line formats are the framework's own.
+    std::string GetFormatShortName(int format) override { return PlotFormatShortName(format); }
+    std::wstring GetFormatLongName(int format) override { return PlotFormatLongNameW(format); }
 
     // IChartCommandHost
     bool IsOperatorMode() override;

@@ -46,10 +46,6 @@ FrameApp::~FrameApp() {
     velloran::op::Install(previousOperator_);
 }
 
-QPixmap FrameApp::ProductPicture() const {
-    return {};
-}
-
 void FrameApp::CreateView(FrameChartHost& host) {
     view_ = new CNewView(&host);
     frame_->setCentralWidget(view_);

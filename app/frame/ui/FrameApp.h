@@ -73,9 +73,9 @@ public:
     // answer comes from a program that has finished starting.
     void HoldCallsUntilStarted();
     // The status panes follow the document; each idle step runs it.
-    virtual void UpdateStatusPanes() {}
-    // The product picture of About; by default none.
-    virtual QPixmap ProductPicture() const;
+    virtual void UpdateStatusPanes() = 0;
+    // The product picture of About; a null pixmap shows none.
+    virtual QPixmap ProductPicture() const = 0;
 
 protected:
     // The chart view as the frame's central widget, with the panes listening to every chart,

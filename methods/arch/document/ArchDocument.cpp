@@ -46,7 +46,7 @@ frame::FrameDocumentCommandIds FrameCommands() {
 
 } // namespace
 
-bool ArchDocumentHost::OpenDocumentFile(CArchDoc& document, const std::string& path) {
+bool NoArchDocumentHost::OpenDocumentFile(CArchDoc& document, const std::string& path) {
     return document.OnOpenDocument(path);
 }
 

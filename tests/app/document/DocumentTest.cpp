@@ -27,7 +27,7 @@ constexpr const char* k5F6A = "{F6C91E5E-EFF4-11D2-9508-E759F1224F6A}";
 constexpr const char* kTrekmod = "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}";
 
 // Records what the document asks of its window and view.
-class RecordingHost : public DocumentHost {
+class RecordingHost : public NoDocumentHost {
 public:
     bool window = true;
     bool view = true;
@@ -152,6 +152,20 @@ TEST_F(DocumentTest, ConstructionResetsToOneChannelAndTheDefaultTitles) {
     EXPECT_TRUE(d.GetActivePorts(p1, p2));
     EXPECT_EQ(p1, 1);
     EXPECT_EQ(p2, 2);
+}
+
+// Without the calibration sheet the cal-set questions have nowhere to be asked: the upload the
+// operator asked for says it does not happen, and the selection leaves the calibration to the
+// channel's own check, which tells the operator itself.
+TEST_F(DocumentTest, WithoutTheCalibrationSheetTheCalSetQuestionsAnswerNo) {
+    CTamrixDoc& d = MakeDoc();
+    std::string chosen = "unchanged";
+    EXPECT_FALSE(d.AskCalSetLocation(false, chosen));
+    EXPECT_EQ(chosen, "unchanged");
+    ASSERT_EQ(op.Messages().size(), 1u);
+    EXPECT_EQ(op.Messages()[0].text, "Upload Calibration is not available in this version.");
+    EXPECT_FALSE(d.RunCalSetSelection(*d.channels.GetActiveChannel(), "A calibration."));
+    EXPECT_EQ(op.Messages().size(), 1u);
 }
 
 TEST_F(DocumentTest, TraceSlotFlags) {

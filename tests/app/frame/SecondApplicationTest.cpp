@@ -60,6 +60,19 @@ private:
     trivial::Document& doc_;
 };
 
+// The chart view's questions to an application without sweeps, menus of its own or format
+// names: the frame's answers and nothing more.
+class TrivialChartHost : public frame::FrameChartHost {
+public:
+    bool GetActiveFrequencyRange(double&, double&) override { return false; }
+    std::string GetDefaultTitle() override { return {}; }
+    std::string GetDefaultSubtitle() override { return {}; }
+    void ActiveTraceChanged(int) override {}
+    void ShowContextMenu(int, int, bool) override {}
+    std::string GetFormatShortName(int format) override { return PlotFormatShortName(format); }
+    std::wstring GetFormatLongName(int format) override { return PlotFormatLongNameW(format); }
+};
+
 class TrivialApp : public frame::FrameApp {
 public:
     TrivialApp(velloran::ui::Profile& profile, velloran::registry::Store store)
@@ -87,10 +100,11 @@ public:
             201, QString::fromStdString(
                      " Channels " + std::to_string(document_->channels.GetChannelCount()) + " "));
     }
+    QPixmap ProductPicture() const override { return {}; }
 
 private:
     static inline const trivial::Resources resources_;
-    frame::FrameChartHost chartHost_;
+    TrivialChartHost chartHost_;
     std::unique_ptr<frame::FrameDocumentHost> host_;
     std::unique_ptr<trivial::Document> document_;
     std::unique_ptr<TrivialAutomation> automation_;

@@ -401,6 +401,7 @@ namespace {
 struct ScriptedSteps : BackingStepDialog {
     static ScriptedSteps* current;
     std::string caption;
+    std::pair<std::string, std::string> labels; // the sample and the backing step's
     bool backingMeasured = false, shown = false;
     bool sampleRequest = false, backingRequest = false;
     bool sampleDone = false, backingDone = false;
@@ -410,6 +411,9 @@ struct ScriptedSteps : BackingStepDialog {
     ~ScriptedSteps() override { current = nullptr; }
     void SetCaption(const std::string& text) override { caption = text; }
     void SetBackingMeasured() override { backingMeasured = backingDone = true; }
+    void SetStepLabels(const std::string& sample, const std::string& backing) override {
+        labels = {sample, backing};
+    }
     void Show() override {
         shown = true;
         ++shows;

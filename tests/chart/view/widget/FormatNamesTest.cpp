@@ -13,7 +13,7 @@ namespace velloran::chart::test {
 namespace {
 
 // An application that names log magnitude and the Smith chart itself.
-class NamingHost : public IChartViewHost {
+class NamingHost : public NoChartViewHost {
 public:
     std::string GetFormatShortName(int format) override {
         return format == kPlotLogMag ? "RdB" : PlotFormatShortName(format);
@@ -70,7 +70,7 @@ TEST_F(FormatNames, TheChartWritesTheHostsNameOfTheFormat) {
         EXPECT_EQ(text.find(c.absent), std::string::npos) << c.absent;
     }
     // The framework's names stand where an application names nothing of its own.
-    IChartViewHost framework;
+    NoChartViewHost framework;
     EXPECT_EQ(framework.GetFormatShortName(kPlotEpsReal), "e'");
     EXPECT_EQ(framework.GetFormatLongName(kPlotEpsReal), L"\u03B5'");
 }

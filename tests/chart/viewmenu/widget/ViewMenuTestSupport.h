@@ -15,13 +15,20 @@
 
 namespace velloran::chart::test {
 
-class RecordingHost : public IChartViewHost, public IChartCommandHost {
+class RecordingHost : public NoChartViewHost, public IChartCommandHost {
 public:
     bool IsOperatorMode() override { return operatorMode; }
     bool HasMeasData(int type) override { return type == 8 && measData; }
     void NewActiveTrace(int format) override { newTraces.push_back(format); }
     int ActiveChannelModel() override { return model; }
     void ShowNrwDiscontinuity() override { ++nrw; }
+    // The facts of a document whose traces carry no error bands.
+    chartmenu::ShowErrorsFacts ShowErrorsFactsOf(CNewTrace* trace) override {
+        chartmenu::ShowErrorsFacts facts;
+        facts.hasTrace = trace != nullptr;
+        return facts;
+    }
+    void ToggleShowErrors(CNewTrace&) override { ++errorToggles; }
     void RunDocumentCommand(velloran::ui::CommandId id) override { documentCommands.push_back(id); }
     void MeasurementReport() override { ++reports; }
     void ShowFormatButtons(int kind) override { buttonsKind = kind; }
@@ -38,7 +45,7 @@ public:
     bool operatorMode = false;
     bool measData = true;
     int model = 0;
-    int nrw = 0, reports = 0, buttonsKind = -1;
+    int nrw = 0, reports = 0, buttonsKind = -1, errorToggles = 0;
     std::vector<int> newTraces;
     std::vector<velloran::ui::CommandId> documentCommands;
 };

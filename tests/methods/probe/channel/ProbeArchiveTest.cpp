@@ -88,7 +88,7 @@ void Load(CProbe& p, const std::vector<std::uint8_t>& bytes, void (CProbe::*reco
 }
 
 // A host with one calibration module that counts its renewals.
-class ModuleHost : public ProbeHost {
+class ModuleHost : public NoProbeHost {
 public:
     void RenewModule(CProbe&) override { ++renewals; }
     bool ModuleSelected(const CProbe&) const override { return present; }

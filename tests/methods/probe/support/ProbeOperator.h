@@ -124,7 +124,7 @@ inline void ThreePointChannel(CProbe& probe, ProbeHost& host, int channel, IMeas
 }
 
 // A document of the test's own: the instrument module's class id, and what the channel told it.
-class TestProbeHost : public ProbeHost {
+class TestProbeHost : public NoProbeHost {
 public:
     explicit TestProbeHost(std::string clsid = std::string(velloran::instruments::kTrekmodClsid))
         : clsid_(std::move(clsid)) {}
