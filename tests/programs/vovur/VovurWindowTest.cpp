@@ -39,6 +39,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QEventLoop>
 #include <QScreen>
 #include <QGuiApplication>
@@ -865,6 +866,47 @@ TEST_F(VovurWindow, OpensAtASizeThatShowsTheChartAndTheNextStartWhereItWasLeft) 
     Wait(200);
     EXPECT_FALSE(app->Frame().isMaximized());
     EXPECT_EQ(app->Frame().geometry(), left);
+}
+
+// The panes beside the chart open as wide as the operator left them: a quarter of the window
+// the first time, then the width they had when the program ended, the Limit Test pane behind
+// its tab with them.
+TEST_F(VovurWindow, ThePanesKeepTheirWidthToTheNextStart) {
+    auto paneWidths = [this] {
+        std::vector<int> widths;
+        for (QDockWidget* pane : app->Frame().findChildren<QDockWidget*>())
+            if (pane->objectName() == QStringLiteral("TraceDataPane") ||
+                pane->objectName() == QStringLiteral("LimitTestPane"))
+                widths.push_back(pane->width());
+        return widths;
+    };
+    velloran::ui::MainFrame& frame = app->Frame();
+    ASSERT_EQ(paneWidths().size(), 2u);
+    EXPECT_NEAR(paneWidths()[0], frame.width() / 4, 8);
+    frame.showNormal();
+    frame.resize(1250, 950);
+    Wait(50);
+    QDockWidget& traceData = app->Panes().TraceDataPane();
+    frame.resizeDocks({&traceData}, {430}, Qt::Horizontal);
+    Wait(50);
+    const int chosen = traceData.width();
+    ASSERT_NEAR(chosen, 430, 8);
+    const int viewWidth = app->View().width();
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        app.reset();
+        EXPECT_EQ(profile->GetInt("Window", "TraceDataPaneWidth", 0), chosen);
+        app = std::make_unique<vovur::VovurApp>(*profile, *store);
+        app->Show();
+        Wait(200);
+        EXPECT_EQ(app->Frame().size(), QSize(1250, 950));
+        app->Panes().LimitTestPane().raise(); // the other tab, as wide
+        Wait(50);
+        EXPECT_EQ(paneWidths(), (std::vector<int>{chosen, chosen}));
+        app->Panes().TraceDataPane().raise();
+        Wait(50);
+        EXPECT_EQ(app->View().width(), viewWidth);
+    }
 }
 
 // After Save Setup File As the title carries the file's name, and the next file dialog (Open
