@@ -1,9 +1,32 @@
 #include "platform/ui/WindowPlacement.h"
 
+#include <QDockWidget>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 
+#include <algorithm>
+
 namespace velloran::ui {
+namespace {
+
+// Panes docked at a side edge, where their width is the operator's choice.
+QList<QDockWidget*> SidePanes(const QMainWindow& window) {
+    QList<QDockWidget*> panes;
+    for (QDockWidget* pane : window.findChildren<QDockWidget*>()) {
+        const Qt::DockWidgetArea area = window.dockWidgetArea(pane);
+        if (!pane->isFloating() && !pane->objectName().isEmpty() &&
+            (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea))
+            panes << pane;
+    }
+    return panes;
+}
+
+std::string WidthEntry(const QDockWidget& pane) {
+    return pane.objectName().toStdString() + "Width";
+}
+
+} // namespace
 
 bool RestorePlacement(QWidget& window, const Profile& profile, QSize fallback) {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -37,6 +60,38 @@ void SavePlacement(const QWidget& window, Profile& profile) {
     profile.WriteInt(kWindowSection, "Width", normal.width());
     profile.WriteInt(kWindowSection, "Height", normal.height());
     profile.WriteInt(kWindowSection, "Maximized", window.isMaximized() ? 1 : 0);
+}
+
+} // namespace velloran::ui
+
+namespace velloran::ui {
+
+void RestorePaneWidths(QMainWindow& window, const Profile& profile, double fallback) {
+    const QList<QDockWidget*> panes = SidePanes(window);
+    if (panes.isEmpty())
+        return;
+    const int most = std::max(1, window.width() * 3 / 4);
+    QList<int> widths;
+    for (const QDockWidget* pane : panes) {
+        const auto kept = profile.ReadInt(kWindowSection, WidthEntry(*pane));
+        widths << (kept && *kept > 0 ? std::min(*kept, most)
+                                     : static_cast<int>(window.width() * fallback));
+    }
+    window.resizeDocks(panes, widths, Qt::Horizontal);
+}
+
+void SavePaneWidths(const QMainWindow& window, Profile& profile) {
+    for (QDockWidget* pane : SidePanes(window)) {
+        if (!pane->toggleViewAction()->isChecked())
+            continue;
+        // A pane behind another one's tab is not laid out: it takes the shown tab's width.
+        const QDockWidget* shown = pane->isVisible() ? pane : nullptr;
+        for (const QDockWidget* tab : window.tabifiedDockWidgets(pane))
+            if (shown == nullptr && tab->isVisible())
+                shown = tab;
+        if (shown != nullptr && shown->width() > 0)
+            profile.WriteInt(kWindowSection, WidthEntry(*pane), shown->width());
+    }
 }
 
 } // namespace velloran::ui

@@ -11,7 +11,6 @@
 #include "platform/registry/Store.h"
 #include "platform/ui/WindowPlacement.h"
 
-#include <QDockWidget>
 
 namespace frame {
 
@@ -115,6 +114,7 @@ void FrameApp::StopServing() {
     stopped_ = true;
     if (shown_) {
         velloran::ui::SavePlacement(*frame_, profile_);
+        velloran::ui::SavePaneWidths(*frame_, profile_);
     }
     bus_.reset();
     app_->SaveStdProfileSettings();
@@ -147,17 +147,10 @@ void FrameApp::Show(bool hidden) {
             frame_->show();
         }
         shown_ = true;
-        // The panes beside the charts take a quarter of the window's width, the charts the
-        // rest (a trace's table would take what it wants).
-        QList<QDockWidget*> panes;
-        QList<int> widths;
-        for (QDockWidget* pane : frame_->findChildren<QDockWidget*>()) {
-            if (!pane->isFloating() && frame_->dockWidgetArea(pane) == Qt::RightDockWidgetArea) {
-                panes << pane;
-                widths << frame_->width() / 4;
-            }
-        }
-        frame_->resizeDocks(panes, widths, Qt::Horizontal);
+        // The panes beside the charts as wide as the operator left them; the first time a
+        // quarter of the window's width, the charts the rest (a trace's table would take
+        // what it wants).
+        velloran::ui::RestorePaneWidths(*frame_, profile_, 0.25);
     }
     idle_->RunWhenIdle([this] {
         if (document_ != nullptr) {

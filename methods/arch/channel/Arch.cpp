@@ -34,6 +34,7 @@ void CArch::CopyFrom(const CArch& o) {
     m_teAndTm = o.m_teAndTm;
     m_archCalibrated = o.m_archCalibrated;
     m_calDescription = o.m_calDescription;
+    m_calSetName = o.m_calSetName;
     m_gateCentreS21 = o.m_gateCentreS21;
     m_gateCentreS12 = o.m_gateCentreS12;
     m_searchStartNs = o.m_searchStartNs;

@@ -128,7 +128,17 @@ public:
     // Setup") and false, with the channel's setup sent again, or with adopt the analyzer's
     // sweep taken over (sent again unless noResend).
     bool VerifyInstrumentSettings(std::string_view message, bool adopt, bool noResend = false);
+    // Preset, set-up, the analyzer state of the arch calibration restored (a preset turns the
+    // correction off and resets the time-domain range), then the analyzer's sweep adopted
+    // where it differs.
     void ActivateInstrument();
+    // For an arch-calibrated channel, what the calibration left on the analyzer and Measure
+    // relies on: the time-domain range the plate's peak is searched in, and the cal set the
+    // references were measured through made active again. True without an analyzer, without
+    // a calibration, or when the cal set was recalled (or none was named); a refusal tells
+    // the operator and leaves the channel uncalibrated, so that Measure asks for a new
+    // calibration instead of measuring without correction.
+    bool RestoreArchCalibration();
     void RestoreInstrumentState();
     bool CheckFileAgainstInstrument();
     // 1 log, 0 linear, -1 unknown.
@@ -170,6 +180,9 @@ public:
     bool m_teAndTm = true;
     bool m_archCalibrated = false;
     std::string m_calDescription;
+    // The analyzer's cal set the arch calibration was measured through; in memory only, as
+    // the references are.
+    std::string m_calSetName;
     double m_gateCentreS21 = 0.0; // s
     double m_gateCentreS12 = 0.0; // s
     double m_searchStartNs = 4.0; // ns

@@ -7,6 +7,7 @@
 
 #include "instruments/core/IMeas.h"
 #include "instruments/core/ModuleIdentity.h"
+#include "platform/com/BStr.h"
 
 #include <cmath>
 #include <cstring>
@@ -134,8 +135,30 @@ void CArch::ActivateInstrument() {
     Host().ClearTraceSlots();
     PresetInstrument();
     SetUpInstrument();
+    // After the sweep: a recalled cal set brings the sweep it was made over, which is the
+    // channel's, since a change of the sweep takes the arch calibration away.
+    RestoreArchCalibration();
     VerifyInstrumentSettings(kChangedByInstrument, true);
     CloseStatusDialog();
+}
+
+bool CArch::RestoreArchCalibration() {
+    if (m_instrument == nullptr || !m_archCalibrated)
+        return true;
+    m_instrument->SetTimeDomainRange(m_searchStartNs * 1e-9, m_searchStopNs * 1e-9);
+    if (m_calSetName.empty())
+        return true;
+    velloran::com::BSTR name = velloran::com::bstrFromAnsi(m_calSetName);
+    const int r = m_instrument->RecallCalSet(&name);
+    velloran::com::SysFreeString(name);
+    if (r == 0)
+        return true;
+    m_archCalibrated = false;
+    op::Current().MessageBox("The analyzer could not recall the cal set \"" + m_calSetName +
+                                 "\" of this channel's arch calibration. Calibrate the channel "
+                                 "again before a measurement.",
+                             "Dera", op::kOk | op::kIconExclamation);
+    return false;
 }
 
 void CArch::RestoreInstrumentState() {

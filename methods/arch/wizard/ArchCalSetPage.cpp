@@ -60,9 +60,11 @@ bool ArchCalSetPage::OnWizardNext() {
     if (meas == nullptr || selectedIndex < 0 || selectedIndex >= static_cast<int>(calSets.size()))
         return false;
     op::WaitCursor wait;
-    com::BSTR name = com::bstrFromAnsi(CalSetName(calSets[static_cast<std::size_t>(selectedIndex)]));
+    const std::string chosen = CalSetName(calSets[static_cast<std::size_t>(selectedIndex)]);
+    com::BSTR name = com::bstrFromAnsi(chosen);
     const int r = meas->RecallCalSet(&name);
     com::SysFreeString(name);
+    recalled = r == 0 ? chosen : std::string();
     if (r != 0) {
         op::Current().MessageBox("The selected Cal Set isn't compatible with the instrument "
                                  "settings.",

@@ -32,6 +32,7 @@ public:
     std::string message;
     std::vector<std::string> calSets;
     int selectedIndex = 0; // -1 = none
+    std::string recalled;  // the name of the cal set Next made active; empty before
     bool namedCalSetControlsVisible = false;
 
 private:

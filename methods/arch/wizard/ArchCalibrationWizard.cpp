@@ -8,6 +8,14 @@ namespace velloran::arch {
 namespace {
 constexpr int kArchCalSetKind = 100;
 constexpr int kDefaultPoints = 1601;
+
+// A wizard that ends without a new calibration may have left another cal set active than the
+// one the kept references were measured through.
+void KeepChannelsCalSet(CArch& channel, const ArchCalibrationSheet& sheet) {
+    if (!sheet.calSet.recalled.empty() && sheet.calSet.recalled != channel.m_calSetName)
+        channel.RestoreArchCalibration();
+}
+
 } // namespace
 
 ArchCalibrationSheet::ArchCalibrationSheet(CArch& channel, velloran::calwizard::WizardSheet& sheet)
@@ -50,6 +58,7 @@ bool PerformArchCalibration(CArch& channel, ArchWizardRunner& runner) {
     }
     if (runner.Run(sheet) == velloran::calwizard::kSheetCancel) {
         channel.SetUpInstrument();
+        KeepChannelsCalSet(channel, sheet);
         return false;
     }
     channel.m_searchStartNs = sheet.timeDomain.searchStart;
@@ -67,12 +76,17 @@ bool PerformArchCalibration(CArch& channel, ArchWizardRunner& runner) {
     channel.m_tmEmpty = sheet.empty.m_tmArrays;
     channel.m_tePlate = sheet.plate.m_teArrays;
     channel.m_tmPlate = sheet.plate.m_tmArrays;
-    if (channel.ComputeCalibration())
+    if (channel.ComputeCalibration()) {
+        // The references hold what the analyzer measured through this cal set: making the
+        // channel active again recalls it.
+        channel.m_calSetName = sheet.calSet.recalled;
         return true;
+    }
     channel.m_teEmpty = teEmpty;
     channel.m_tmEmpty = tmEmpty;
     channel.m_tePlate = tePlate;
     channel.m_tmPlate = tmPlate;
+    KeepChannelsCalSet(channel, sheet);
     return false;
 }
 

@@ -1034,25 +1034,36 @@ TEST_F(DeraWindow, ChannelsDialogChoosesTheChannelsOneTriggerMeasures) {
     EXPECT_EQ(doc.channels.GetActiveChannelNumber(), active);
     // Each channel its own step: undoing the last leaves the first.
     EXPECT_EQ(GetCommandHistory().GetUndoName(), "Trigger Measurement");
-    // Both channels hold a measurement of the same sample with the same sweep. (Making a
-    // channel active presets the analyzer, which drops the cal set the wizard recalled, so
-    // these are not the calibrated values of the single-channel test.)
-    std::vector<std::vector<double>> measured;
+    // Each channel measured through its calibration, though making a channel active presets
+    // the analyzer ("Always Preset Instrument" is on): the TE and TM results follow the
+    // test's own closed form of the metal-backed slab in the middle of the band.
     for (int channel : {1, 2}) {
         SCOPED_TRACE(channel);
         const CDataContainer* result =
             GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(channel, 0));
         ASSERT_TRUE(result->valid);
         EXPECT_GT(result->timeStamp, 0);
-        std::vector<double> f, x, te;
-        ASSERT_TRUE(result->GetPlotData(1, f, x, te));
-        ASSERT_EQ(f.size(), 201u);
-        EXPECT_EQ(f.front(), 2e9);
-        EXPECT_EQ(f.back(), 18e9);
-        measured.push_back(te);
+        for (const auto& [format, p] : {std::pair{1, Polarisation::TE}, {2, Polarisation::TM}}) {
+            std::vector<double> f, x, y;
+            ASSERT_TRUE(result->GetPlotData(format, f, x, y));
+            ASSERT_EQ(f.size(), 201u);
+            EXPECT_EQ(f.front(), 2e9);
+            EXPECT_EQ(f.back(), 18e9);
+            double worst = 0.0;
+            std::size_t at = 0;
+            for (std::size_t i = 40; i <= 160; ++i) { // 5.2 GHz to 14.8 GHz
+                const double expected =
+                    archtest::Db(archtest::MetalBackedSlab(p, kEps, kMu, kThickness, 0.0, f[i]));
+                if (std::abs(y[i] - expected) > worst) {
+                    worst = std::abs(y[i] - expected);
+                    at = i;
+                }
+            }
+            EXPECT_LT(worst, 0.2) << "format " << format << ", worst at " << f[at] << " Hz: "
+                                  << y[at] << " dB";
+        }
     }
-    for (std::size_t i = 0; i < 201; ++i)
-        EXPECT_NEAR(measured[0][i], measured[1][i], 1e-6) << i;
+    EXPECT_TRUE(peer.analyzer([](velloran::sim::Analyzer& a) { return a.correctionActive(); }));
     GetCommandHistory().Undo();
     EXPECT_EQ(GetCommandHistory().GetUndoName(), "Trigger Measurement");
     EXPECT_FALSE(

@@ -39,10 +39,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDockWidget>
 #include <QEventLoop>
 #include <QScreen>
 #include <QGuiApplication>
 #include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,6 +63,7 @@
 #include <QToolBar>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <cstdio>
 #include <filesystem>
@@ -863,6 +868,47 @@ TEST_F(VovurWindow, OpensAtASizeThatShowsTheChartAndTheNextStartWhereItWasLeft) 
     EXPECT_EQ(app->Frame().geometry(), left);
 }
 
+// The panes beside the chart open as wide as the operator left them: a quarter of the window
+// the first time, then the width they had when the program ended, the Limit Test pane behind
+// its tab with them.
+TEST_F(VovurWindow, ThePanesKeepTheirWidthToTheNextStart) {
+    auto paneWidths = [this] {
+        std::vector<int> widths;
+        for (QDockWidget* pane : app->Frame().findChildren<QDockWidget*>())
+            if (pane->objectName() == QStringLiteral("TraceDataPane") ||
+                pane->objectName() == QStringLiteral("LimitTestPane"))
+                widths.push_back(pane->width());
+        return widths;
+    };
+    velloran::ui::MainFrame& frame = app->Frame();
+    ASSERT_EQ(paneWidths().size(), 2u);
+    EXPECT_NEAR(paneWidths()[0], frame.width() / 4, 8);
+    frame.showNormal();
+    frame.resize(1250, 950);
+    Wait(50);
+    QDockWidget& traceData = app->Panes().TraceDataPane();
+    frame.resizeDocks({&traceData}, {430}, Qt::Horizontal);
+    Wait(50);
+    const int chosen = traceData.width();
+    ASSERT_NEAR(chosen, 430, 8);
+    const int viewWidth = app->View().width();
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        app.reset();
+        EXPECT_EQ(profile->GetInt("Window", "TraceDataPaneWidth", 0), chosen);
+        app = std::make_unique<vovur::VovurApp>(*profile, *store);
+        app->Show();
+        Wait(200);
+        EXPECT_EQ(app->Frame().size(), QSize(1250, 950));
+        app->Panes().LimitTestPane().raise(); // the other tab, as wide
+        Wait(50);
+        EXPECT_EQ(paneWidths(), (std::vector<int>{chosen, chosen}));
+        app->Panes().TraceDataPane().raise();
+        Wait(50);
+        EXPECT_EQ(app->View().width(), viewWidth);
+    }
+}
+
 // After Save Setup File As the title carries the file's name, and the next file dialog (Open
 // Setup File) opens in the folder the file went to, also after a restart.
 TEST_F(VovurWindow, TheTitleNamesTheSavedFileAndTheNextChooserOpensInItsFolder) {
@@ -905,6 +951,78 @@ TEST_F(VovurWindow, TheTitleNamesTheSavedFileAndTheNextChooserOpensInItsFolder) 
         app->Frame().RunCommand(velloran::ui::kFileOpen);
         Wait(50);
         EXPECT_EQ(openedIn.toStdString(), folder.string());
+    }
+}
+
+// At 1250 x 950 the chart takes the view, and its grid, read back from the window's picture
+// pixel by pixel, spans the chart's frame as the chart's layout rules place it: from the
+// trace-name and tick columns to the marker-readout column (each its sample text in its font,
+// within its share of the inner width), from the subtitle's tick strip to the x labels, its
+// ten divisions across the whole of it.
+TEST_F(VovurWindow, TheGridSpansTheChartFrameInTheWindowsPicture) {
+    velloran::ui::MainFrame& frame = app->Frame();
+    frame.showNormal();
+    frame.resize(1250, 950);
+    Wait(100);
+    CNewView& view = app->View();
+    const QImage shot = view.grab().toImage();
+    ASSERT_EQ(shot.width(), view.width());
+    const PixelRect chart = view.GetActivePlotView()->GetChartRect();
+    EXPECT_EQ(chart.left, 0);
+    EXPECT_EQ(chart.right, view.width());
+    EXPECT_EQ(chart.bottom, view.height());
+    EXPECT_GT(view.width(), 1250 / 2);
+
+    // The frame's edges, walked out from the middle of the grid over white and grid lines.
+    const QRgb frameColour = qRgb(208, 208, 208);
+    const QRgb white = qRgb(255, 255, 255), line = qRgb(192, 192, 192);
+    const int cx = shot.width() / 2 - 7, cy = shot.height() / 2 - 7;
+    auto walk = [&](int x, int y, int dx, int dy) {
+        while (x > 0 && y > 0 && x < shot.width() - 1 && y < shot.height() - 1) {
+            const QRgb p = shot.pixel(x, y) | 0xff000000u;
+            if (p == frameColour)
+                return dx != 0 ? x : y;
+            if (p != white && p != line)
+                return -1;
+            x += dx;
+            y += dy;
+        }
+        return -1;
+    };
+    const int left = walk(cx, cy, -1, 0), right = walk(cx, cy, 1, 0);
+    const int top = walk(cx, cy, 0, -1), bottom = walk(cx, cy, 0, 1);
+    ASSERT_TRUE(left > 0 && right > 0 && top > 0 && bottom > 0)
+        << left << " " << right << " " << top << " " << bottom;
+
+    // The layout from the fonts' own measures: Arial at 96 dpi, trace names 12 points, grid
+    // labels and readouts 11.
+    auto arial = [](int points) {
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(static_cast<int>(std::lround(points * 96.0 / 72.0)));
+        return QFontMetrics(f);
+    };
+    const QFontMetrics names = arial(12), grid = arial(11);
+    const int w = chart.right - chart.left - 40;
+    int nameColumn = std::min(names.horizontalAdvance(QStringLiteral("DDDDDDDD")) + 10, w * 12 / 100);
+    if (nameColumn < names.horizontalAdvance(QStringLiteral("DDDD")) + 10)
+        nameColumn = 10;
+    const int tickColumn = std::min(grid.horizontalAdvance(QStringLiteral("DDDD.DD")), w * 15 / 100);
+    const int readoutColumn =
+        std::min(grid.horizontalAdvance(QStringLiteral("DDD:")) +
+                     2 * grid.horizontalAdvance(QStringLiteral("DDD.DD DDD")),
+                 w * 25 / 100);
+    EXPECT_NEAR(left, chart.left + 20 + nameColumn + tickColumn, 2);
+    EXPECT_NEAR(right, chart.right - 20 - readoutColumn, 2);
+    EXPECT_NEAR(bottom, chart.bottom - 20 - grid.height(), 2);
+    EXPECT_GT(right - left, (chart.right - chart.left) / 2);
+    EXPECT_GT(bottom - top, (chart.bottom - chart.top) * 3 / 4);
+
+    // Nine grid lines inside the frame, at tenths of its width and height.
+    for (int k = 1; k < 10; ++k) {
+        SCOPED_TRACE(k);
+        const int x = left + k * (right - left) / 10, y = top + k * (bottom - top) / 10;
+        EXPECT_EQ(shot.pixel(x, top + (bottom - top) / 20) | 0xff000000u, line) << x;
+        EXPECT_EQ(shot.pixel(left + (right - left) / 20, y) | 0xff000000u, line) << y;
     }
 }
 

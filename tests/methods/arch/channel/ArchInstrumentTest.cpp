@@ -226,6 +226,76 @@ TEST_F(ArchInstrument, ActivationPresetsSetsUpAndAdopts) {
     EXPECT_TRUE(op.Messages().empty());
 }
 
+// The preset turns the analyzer's correction off and resets its time-domain range: a
+// calibrated channel that becomes active sends its peak-search range again and recalls the
+// cal set its references were measured through, after its sweep went out; a cal set the
+// analyzer refuses leaves the channel uncalibrated, so that Measure asks for a new
+// calibration instead of measuring without correction.
+TEST_F(ArchInstrument, ActivationRecallsTheCalSetOfTheArchCalibration) {
+    struct Case {
+        const char* name;
+        bool calibrated;
+        std::string calSet;
+        int recallResult;
+        std::vector<std::string> sent;
+        bool calibratedAfter;
+        std::size_t messages;
+    } cases[] = {
+        {"calibrated", true, "arch-cal.sta", 0,
+         {"Preset", "SetPorts", "Setup_inst", "SetAverageCount", "SetTimeDomainRange",
+          "RecallCalSet"},
+         true, 0},
+        {"refused", true, "arch-cal.sta", 1,
+         {"Preset", "SetPorts", "Setup_inst", "SetAverageCount", "SetTimeDomainRange",
+          "RecallCalSet"},
+         false, 1},
+        {"not calibrated", false, "arch-cal.sta", 0,
+         {"Preset", "SetPorts", "Setup_inst", "SetAverageCount"}, false, 0},
+        {"no cal set named", true, "", 0,
+         {"Preset", "SetPorts", "Setup_inst", "SetAverageCount", "SetTimeDomainRange"}, true,
+         0},
+    };
+    fake->setNumber("GetMaxPoints", 1601);
+    fake->setNumber("GetMinFreq", 1e6);
+    fake->setNumber("GetMaxFreq", 8e9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velloran::op::ScriptedOperator quiet;
+        velloran::op::ScopedOperator scope(quiet);
+        arch.m_archCalibrated = c.calibrated;
+        arch.m_calSetName = c.calSet;
+        fake->setResult("RecallCalSet", c.recallResult);
+        fake->clearCalls();
+        arch.ActivateInstrument();
+        std::vector<std::string> sent;
+        for (const std::string& name : SentOps())
+            if (name != "Hold" && name.rfind("Get", 0) != 0)
+                sent.push_back(name);
+        EXPECT_EQ(sent, c.sent);
+        for (const auto& call : fake->calls()) {
+            if (call.op == "RecallCalSet") {
+                EXPECT_EQ(call.args, std::vector<std::string>{c.calSet});
+            } else if (call.op == "SetTimeDomainRange") { // the channel's 4 to 8 ns
+                ASSERT_EQ(call.args.size(), 2u);
+                EXPECT_DOUBLE_EQ(std::stod(call.args[0]), 4e-9);
+                EXPECT_DOUBLE_EQ(std::stod(call.args[1]), 8e-9);
+            }
+        }
+        EXPECT_EQ(arch.m_archCalibrated, c.calibratedAfter);
+        ASSERT_EQ(quiet.Messages().size(), c.messages);
+        if (c.messages != 0) {
+            EXPECT_EQ(quiet.Messages()[0].caption, "Dera");
+            EXPECT_NE(quiet.Messages()[0].text.find("\"arch-cal.sta\""), std::string::npos);
+        }
+    }
+    // A copy of a calibrated channel recalls the same cal set.
+    CArch copy;
+    arch.m_archCalibrated = true;
+    arch.m_calSetName = "arch-cal.sta";
+    copy.CopySettingsFrom(arch);
+    EXPECT_EQ(copy.m_calSetName, "arch-cal.sta");
+}
+
 TEST_F(ArchInstrument, RestoringALoadedSetupKeepsItsMeasurementFlag) {
     arch.m_measurementPresent = 1;
     arch.RestoreInstrumentState();

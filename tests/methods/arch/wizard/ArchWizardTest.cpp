@@ -68,6 +68,7 @@ TEST_F(ArchWizard, AWalkThroughAllPagesCalibratesTheChannel) {
     ASSERT_TRUE(PerformArchCalibration(arch, wizard));
     EXPECT_TRUE(arch.m_archCalibrated);
     EXPECT_EQ(arch.m_calDescription, "LumexE freespace calibration");
+    EXPECT_EQ(arch.m_calSetName, "arch.sta"); // recalled again when the channel is activated
     EXPECT_EQ(arch.m_gateCentreS21, 6e-9);
     EXPECT_EQ(arch.m_gateCentreS12, 6e-9);
     // Buttons: cal set Next; time domain Back Next; empty Back, then Back Next; plate Back,
@@ -133,6 +134,7 @@ TEST_F(ArchWizard, SkipKeepsTheEmptyReferencesOfANewChannelZero) {
 
 TEST_F(ArchWizard, CancelSendsTheSetupAgainAndChangesNothingElse) {
     arch.m_archCalibrated = true;
+    arch.m_calSetName = "other.sta";
     arch.ResizeReferences(5);
     arch.m_tePlate[CArch::kS21][2] = {-0.3, 0.1};
     wizard.StandardWalk();
@@ -144,6 +146,14 @@ TEST_F(ArchWizard, CancelSendsTheSetupAgainAndChangesNothingElse) {
     EXPECT_EQ(arch.m_tePlate[CArch::kS21][7].re, 0.0);
     EXPECT_EQ(fake->count("Setup_inst"), 1);
     EXPECT_EQ(fake->count("DownloadData"), 0);
+    // The cal-set page made "arch.sta" active; the kept references were measured through
+    // "other.sta", which is made active again.
+    std::vector<std::string> recalled;
+    for (const auto& call : fake->calls())
+        if (call.op == "RecallCalSet")
+            recalled.push_back(call.args.at(0));
+    EXPECT_EQ(recalled, (std::vector<std::string>{"arch.sta", "other.sta"}));
+    EXPECT_EQ(arch.m_calSetName, "other.sta");
 }
 
 TEST_F(ArchWizard, NoAnalyzerOrARefusedCalSetKindRunsNoWizard) {
