@@ -3,6 +3,7 @@
 #include "model/format/PlotFormat.h"
 #include "platform/file/AtomicFile.h"
 
+#include <charconv>
 #include <cstdio>
 #include <hpdf.h>
 #include <limits>
@@ -19,10 +20,14 @@ constexpr const char* kBold = "Times-Bold";
 constexpr double kBottom = 0.08; // rows stop above this fraction of the page height
 constexpr double kFrame = 20;    // pt from the page's edges to its frame
 
-std::string Format(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
+// printf's "%f" of value, but in the C locale's form whatever the process locale (Qt sets it
+// from the environment) and without a format to parse for each of a data table's thousands of
+// cells; never cut, however many digits.
+std::string Fixed(double value) {
+    char buffer[400]; // the largest double has 309 digits before the point
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return std::string(buffer, end.ptr);
 }
 
 std::string Format(const char* format, int value) {
@@ -364,12 +369,11 @@ void DataTable(Writer& w, const CReportSettings& s, const CChannelReportData& r,
         }
         while (j < n && w.f - w.WM() / w.H() > kBottom) {
             w.f -= 1.5 * w.WM() / w.H();
-            w.TextAt(0.065 * w.W(), Format("%f", r.frequencies[j] / factor));
+            w.TextAt(0.065 * w.W(), Fixed(r.frequencies[j] / factor));
             for (int c = 0, k = 1; c < 4; ++c) {
                 if (shown[c]) {
                     const std::vector<double>& v = *columns[c];
-                    w.TextAt((0.065 + 0.174 * k++) * w.W(),
-                             Format("%f", j < v.size() ? v[j] : 0.0));
+                    w.TextAt((0.065 + 0.174 * k++) * w.W(), Fixed(j < v.size() ? v[j] : 0.0));
                 }
             }
             ++j;
@@ -439,7 +443,7 @@ void MarkerTable(Writer& w, const CChannelReportData& r, const std::string& unit
             }
             w.TextAt(C(2), m.traceLabel);
             w.TextAt(C(6), m.formatName);
-            w.TextAt(C(9), Format("%f", m.stimulus / factor));
+            w.TextAt(C(9), Fixed(m.stimulus / factor));
             w.TextAt(C(13), m.firstReadout);
             if (m.twoReadouts) {
                 w.TextAt(C(16), m.secondReadout);
@@ -466,15 +470,15 @@ void LimitTable(Writer& w, const CChannelReportData& r, const std::string& unit,
         [&](const ReportLimitRow& l, bool) {
             w.TextAt(D(0), l.traceLabel);
             w.TextAt(D(3), l.formatName);
-            w.TextAt(D(5), Format("%f", l.stimulus / factor));
-            w.TextAt(D(9), Format("%f", l.response));
+            w.TextAt(D(5), Fixed(l.stimulus / factor));
+            w.TextAt(D(9), Fixed(l.response));
             w.TextAt(D(12), l.fail != 0 ? "Fail" : "Pass");
             const std::string low = l.lower == std::numeric_limits<double>::lowest()
                                         ? std::string("[NA, ")
-                                        : Format("[%f, ", l.lower);
+                                        : "[" + Fixed(l.lower) + ", ";
             const std::string high = l.upper == std::numeric_limits<double>::max()
                                          ? std::string("NA]")
-                                         : Format("%f]", l.upper);
+                                         : Fixed(l.upper) + "]";
             w.TextAt(D(14), low + high);
         });
 }

@@ -205,16 +205,14 @@ void CombineDirections(CLine& line, CData& reflection, CData& transmission, doub
 
 // PrepareSParameters and CombineDirections in one pass, for the averaged run on measured
 // arrays of n points with no sections to remove and no position to adjust: each point goes
-// through the same operations, only once over the memory and on the workers at once.
-void PrepareAndCombine(CLine& line, const Measured& m, CData& reflection, CData& transmission,
-                       double fc, int n) {
+// through the same operations, only once over the memory and on the workers at once. The
+// combined reflection and transmission, the models' inputs, are workingS11 and workingS21.
+void PrepareAndCombine(CLine& line, const Measured& m, double fc, int n) {
     const CLine::FaceLengths faces = line.SampleFaceLengths();
     CData* outs[] = {&line.working.s11, &line.working.s21, &line.working.s12, &line.working.s22};
     for (CData* w : outs) {
         w->SetSize(n);
     }
-    reflection.SetSize(n);
-    transmission.SetSize(n);
     const double* f = line.sweep.frequencyList.GetData();
     const CComplex* m11 = m.s11().GetData();
     const CComplex* m21 = m.s21().GetData();
@@ -224,25 +222,42 @@ void PrepareAndCombine(CLine& line, const Measured& m, CData& reflection, CData&
     CComplex* w21 = line.working.s21.GetData();
     CComplex* w12 = line.working.s12.GetData();
     CComplex* w22 = line.working.s22.GetData();
-    CComplex* r = reflection.GetData();
-    CComplex* t = transmission.GetData();
     const models::LineConstants& constants = line.constants;
+    // The planes move through three lengths (both transmissions share one); equal lengths
+    // share one rotation factor, the sine and cosine of its angle made once a point.
+    const double lengths[3] = {faces.reflection, faces.transmission, faces.reflection2};
+    int factorOf[3] = {0, 1, 2};
+    for (int k = 1; k < 3; ++k) {
+        for (int j = 0; j < k; ++j) {
+            if (lengths[j] == lengths[k]) {
+                factorOf[k] = factorOf[j];
+                break;
+            }
+        }
+    }
     models::ParallelFor(n, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const double dispersion = models::LineDispersion(f[i], fc);
+            CComplex factors[3];
+            for (int k = 0; k < 3; ++k) {
+                if (lengths[k] != 0.0 && factorOf[k] == k) {
+                    factors[k] = models::RotationFactor(constants, f[i], lengths[k], dispersion);
+                }
+            }
             // A length of 0 leaves the point exactly as measured.
-            auto move = [&](CComplex v, double length) {
-                return length == 0.0 ? v
-                                     : models::RotatedPoint(constants, v, f[i], length, dispersion);
+            auto move = [&](CComplex v, int k) {
+                return lengths[k] == 0.0 ? v : CComplex::Mul(v, factors[factorOf[k]]);
             };
-            const CComplex a11 = move(m11[i], faces.reflection);
-            const CComplex a21 = move(m21[i], faces.transmission);
-            w12[i] = move(m12[i], faces.transmission);
-            w22[i] = move(m22[i], faces.reflection2);
-            r[i] = CComplex::PolarMean(a11, w22[i]);
-            t[i] = CComplex::PolarMean(a21, w12[i]);
-            w11[i] = r[i];
-            w21[i] = t[i];
+            const CComplex a11 = move(m11[i], 0);
+            const CComplex a21 = move(m21[i], 1);
+            const CComplex a12 = move(m12[i], 1);
+            const CComplex a22 = move(m22[i], 2);
+            const CComplex mr = CComplex::PolarMean(a11, a22);
+            const CComplex mt = CComplex::PolarMean(a21, a12);
+            w11[i] = mr;
+            w21[i] = mt;
+            w12[i] = a12;
+            w22[i] = a22;
         }
     });
 }
@@ -321,6 +336,10 @@ private:
     bool recomputeSet_ = false; // models 0, 1, 2, 7 and 8 give the solved material's S-parameters
     // The local inputs of one run.
     CData reflection_, transmission_, reflection2_;
+    // The reflection and transmission the point models read: the local inputs, or the working
+    // arrays where the averaged preparation left them there.
+    const CData* reflectionIn_ = &reflection_;
+    const CData* transmissionIn_ = &transmission_;
 };
 
 bool Driver::Accepts() {
@@ -379,7 +398,9 @@ bool Driver::Run() {
 void Driver::PrepareAsNrw() {
     if (direction_ == Direction::Average && !line_.corrections.deembed &&
         !line_.corrections.adjustDistance) {
-        PrepareAndCombine(line_, m_, reflection_, transmission_, fc_, n_);
+        PrepareAndCombine(line_, m_, fc_, n_);
+        reflectionIn_ = &line_.working.s11;
+        transmissionIn_ = &line_.working.s21;
         return;
     }
     line_.PrepareSParameters(m_.s11(), m_.s21(), m_.s12(), m_.s22(), line_.working.s11, line_.working.s21,
@@ -431,8 +452,8 @@ void Driver::RunPointModel(int model) {
     models::Material material;
     switch (model) {
     case NRW:
-        material = models::CalculateNrwModel(reflection_, transmission_, Geometry(), line_.estimate,
-                                             Confirmation());
+        material = models::CalculateNrwModel(*reflectionIn_, *transmissionIn_, Geometry(),
+                                             line_.estimate, Confirmation());
         break;
     case POLY_UE:
     case POLY_E: {
@@ -443,14 +464,14 @@ void Driver::RunPointModel(int model) {
         options.model = line_.options.model;
         options.observer = &report;
         models::PolynomialFit fit = models::CalculatePolynomialModel(
-            reflection_, transmission_, Geometry(), options, line_.estimate, Confirmation());
+            *reflectionIn_, *transmissionIn_, Geometry(), options, line_.estimate, Confirmation());
         material = std::move(fit.material);
         Overwrite(FittedReflection(), fit.s11Fit);
         Overwrite(FittedTransmission(), fit.s21Fit);
         break;
     }
     default:
-        material = models::CalculateHtModel(reflection_, transmission_, Geometry(),
+        material = models::CalculateHtModel(*reflectionIn_, *transmissionIn_, Geometry(),
                                             {line_.options.model, &report}, line_.estimate,
                                             Confirmation());
         break;
@@ -505,7 +526,9 @@ void Driver::RunModel() {
         return;
     case FAST: {
         if (direction_ == Direction::Average && !line_.corrections.adjustDistance) {
-            PrepareAndCombine(line_, m_, reflection_, transmission_, fc_, n_);
+            PrepareAndCombine(line_, m_, fc_, n_);
+            reflectionIn_ = &line_.working.s11;
+            transmissionIn_ = &line_.working.s21;
         } else {
             line_.PrepareSParameters(m_.s11(), m_.s21(), m_.s12(), m_.s22(), line_.working.s11,
                                      line_.working.s21, line_.working.s12, line_.working.s22);
@@ -528,10 +551,11 @@ void Driver::RunModel() {
                                             line_.holder.port1EpsReal, line_.holder.port1EpsImag},
                                            {line_.holder.GetPort2ThicknessM(),
                                             line_.holder.port2EpsReal, line_.holder.port2EpsImag}};
-            material = models::CalculateFastModelDeembedded(reflection_, transmission_, Geometry(),
-                                                            ports, line_.estimate, Confirmation());
+            material =
+                models::CalculateFastModelDeembedded(*reflectionIn_, *transmissionIn_, Geometry(),
+                                                     ports, line_.estimate, Confirmation());
         } else {
-            material = models::CalculateFastModel(reflection_, transmission_, Geometry(),
+            material = models::CalculateFastModel(*reflectionIn_, *transmissionIn_, Geometry(),
                                                   line_.estimate, Confirmation());
         }
         Overwrite(slot_->eArray, std::move(material.permittivity));

@@ -19,13 +19,20 @@ inline double LineDispersion(double f, double fc) {
     return std::sqrt(1.0 - std::pow(fc / f, 2.0));
 }
 
+// The factor exp(j theta) that moves a point through length metres at f, with the dispersion
+// of f: the same for every point moved through the same length at f, so one serves them all.
+inline CComplex RotationFactor(const LineConstants& constants, double f, double length,
+                               double dispersion) {
+    const double theta = f * length * 2.0 * kKernelPi * dispersion / constants.speedOfLight /
+                         constants.airVelocityFactor;
+    return CComplex::Exp(CComplex::Make(0.0, theta));
+}
+
 // One point moved through length metres (not 0: a length of 0 copies) at f, with the
 // dispersion of f.
 inline CComplex RotatedPoint(const LineConstants& constants, CComplex value, double f,
                              double length, double dispersion) {
-    const double theta = f * length * 2.0 * kKernelPi * dispersion / constants.speedOfLight /
-                         constants.airVelocityFactor;
-    return CComplex::Mul(value, CComplex::Exp(CComplex::Make(0.0, theta)));
+    return CComplex::Mul(value, RotationFactor(constants, f, length, dispersion));
 }
 
 void RotateReferencePlane(const LineConstants& constants, const CData& source, CData& destination,

@@ -10,11 +10,6 @@ namespace velloran::engine {
 using namespace complex_ops;
 
 namespace {
-struct ModeAngles {
-    double sinIncidence;
-    double cosIncidence;
-};
-
 // The guide's mode as a plane wave meeting the slab at sin(theta_i) = fc / f.
 ModeAngles Incidence(double fc, double f) {
     const double r = std::sqrt(1.0 - std::pow(fc / f, 2.0));
@@ -59,9 +54,17 @@ CComplex ComputeSlabTransmission(const LineConstants& constants, double fc, doub
 
 SlabTerms ComputeSlabTerms(const LineConstants& constants, double fc, double f, CComplex eps,
                            CComplex mu, double d) {
-    const ModeAngles a = Incidence(fc, f);
-    const Refraction r = Refract(a.sinIncidence, eps, mu);
-    return {InterfaceReflection(a, r, eps, mu), SlabTransmission(constants, r, f, d)};
+    return ComputeSlabTerms(constants, Incidence(fc, f), f, eps, mu, d);
+}
+
+ModeAngles ComputeModeAngles(double fc, double f) {
+    return Incidence(fc, f);
+}
+
+SlabTerms ComputeSlabTerms(const LineConstants& constants, const ModeAngles& angles, double f,
+                           CComplex eps, CComplex mu, double d) {
+    const Refraction r = Refract(angles.sinIncidence, eps, mu);
+    return {InterfaceReflection(angles, r, eps, mu), SlabTransmission(constants, r, f, d)};
 }
 
 CComplex SlabS11(CComplex gamma, CComplex t) {

@@ -28,6 +28,16 @@ struct SlabTerms {
 };
 SlabTerms ComputeSlabTerms(const LineConstants& constants, double fc, double f, CComplex eps,
                            CComplex mu, double d);
+// The mode's angle of incidence at f: sine and cosine. It depends on fc and f alone, and is
+// the same at every f (not 0, not NaN) of a line without cutoff, so one can serve a sweep.
+struct ModeAngles {
+    double sinIncidence;
+    double cosIncidence;
+};
+ModeAngles ComputeModeAngles(double fc, double f);
+// ComputeSlabTerms with the angles of ComputeModeAngles(fc, f) given, to the bit the same.
+SlabTerms ComputeSlabTerms(const LineConstants& constants, const ModeAngles& angles, double f,
+                           CComplex eps, CComplex mu, double d);
 // S11 and S21 of the slab from its interface reflection gamma and transmission term t.
 CComplex SlabS11(CComplex gamma, CComplex t);
 CComplex SlabS21(CComplex gamma, CComplex t);

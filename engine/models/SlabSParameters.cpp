@@ -5,6 +5,7 @@
 #include "engine/models/SlabKernels.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velloran::engine {
 
@@ -45,6 +46,9 @@ void RecomputeSlabSParameters(const CData& permittivity, const CData& permeabili
     CComplex* o21 = s21.GetData();
     CComplex* o12 = s12.GetData();
     CComplex* o22 = s22.GetData();
+    // Without a cutoff the mode meets the slab at one angle over the whole sweep.
+    const bool oneAngle = fc == 0.0;
+    const ModeAngles lineAngles = ComputeModeAngles(0.0, 1.0);
     ParallelFor(m, [&](int begin, int end) {
         for (int i = begin; i < end; ++i) {
             const CComplex e = eIn[i];
@@ -58,7 +62,9 @@ void RecomputeSlabSParameters(const CData& permittivity, const CData& permeabili
             const CComplex eps(e.re, -e.im);
             const CComplex mu(u.re, -u.im);
             // One interface and one transmission term serve both S11 and S21.
-            const SlabTerms terms = ComputeSlabTerms(geometry.constants, fc, f, eps, mu, d);
+            const bool shared = oneAngle && f != 0.0 && !std::isnan(f);
+            const SlabTerms terms = ComputeSlabTerms(
+                geometry.constants, shared ? lineAngles : ComputeModeAngles(fc, f), f, eps, mu, d);
             const CComplex r = SlabS11(terms.gamma, terms.transmission);
             const CComplex t = SlabS21(terms.gamma, terms.transmission);
             o11[i] = r;

@@ -157,6 +157,26 @@ void BM_RecomputeSlabLong(benchmark::State& state) {
 }
 BENCHMARK(BM_RecomputeSlabLong)->Arg(100001)->Unit(benchmark::kMillisecond);
 
+// The same into arrays kept from one call to the next, as the calculation keeps the set's: the
+// one above also pays for fresh pages whenever the allocator maps its arrays anew, which
+// depends on what the process freed before.
+void BM_RecomputeSlabIntoLong(benchmark::State& state) {
+    const int points = static_cast<int>(state.range(0));
+    Channel ch;
+    Prepare(ch, NRW, points);
+    ch.line.Calculate();
+    const CMyTrace& slot = *ch.host.ResultSlot(0);
+    const velloran::engine::SlabGeometry geometry{
+        ch.line.holder.GetSampleThicknessM(), ch.line.holder.GetCutoffFrequencyHz(),
+        ch.line.sweep.frequencyList, points, ch.line.constants};
+    velloran::engine::SlabSParameters out;
+    for (auto _ : state) {
+        velloran::engine::RecomputeSlabSParameters(slot.eArray, slot.uArray, geometry, out);
+        benchmark::DoNotOptimize(out.s11.GetData());
+    }
+}
+BENCHMARK(BM_RecomputeSlabIntoLong)->Arg(100001)->Unit(benchmark::kMillisecond);
+
 void BM_CalculateAllTen(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));
     Channel channels[kCalcModelCount];

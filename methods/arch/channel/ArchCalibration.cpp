@@ -6,6 +6,7 @@
 #include "methods/arch/channel/Arch.h"
 
 #include "instruments/core/IMeas.h"
+#include "methods/arch/channel/ArchStatusPump.h"
 
 namespace {
 
@@ -122,11 +123,17 @@ bool CArch::ComputeCalibration() {
     const double centre21 = m_gateCentreS21, centre12 = m_gateCentreS12;
 
     ShowStatus("Calculating calibration coefficients...", "Dera calibration");
-    bool ok = GatePosition(m_tePlate, m_teEmpty, false);
-    // The TM plate follows the TE empty fixture at once: the peak search turns the gate off.
-    if (ok && m_teAndTm)
-        ok = GatePosition(m_tmPlate, m_tmEmpty, true);
-    analyzer->GateOff();
+    bool ok = false;
+    {
+        // The gating is the analyzer's pauses, seconds at each parameter it selects: the
+        // status window repaints through them.
+        const ArchStatusPump pump(analyzer);
+        ok = GatePosition(m_tePlate, m_teEmpty, false);
+        // The TM plate follows the TE empty fixture at once: the peak search turns the gate off.
+        if (ok && m_teAndTm)
+            ok = GatePosition(m_tmPlate, m_tmEmpty, true);
+        analyzer->GateOff();
+    }
     CloseStatusDialog();
     if (ok)
         m_archCalibrated = true;
