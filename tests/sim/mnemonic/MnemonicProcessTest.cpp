@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,10 @@ struct LinkCase {
     const char* name;
     bool hislip;
 };
+
+std::ostream& operator<<(std::ostream& out, const LinkCase& c) {
+    return out << c.name;
+}
 
 class MnemonicProcess : public ::testing::TestWithParam<LinkCase> {};
 
