@@ -69,6 +69,20 @@ void MnemonicPersonality::deviceClear(Analyzer&) {
     pending_ = Pending::None;
 }
 
+void MnemonicPersonality::calibrateAtPanel(Analyzer& a) {
+    a.setTrueCorrection();
+    Cal panel{CalKind::TwoPort, {}};
+    for (int k = 0; k < 12; ++k) {
+        const TermKey& t = kTwoPortTerms[k];
+        panel.coefficients[k + 1] = a.state().terms[{t.name, t.receiver, t.source}];
+    }
+    cal_ = std::move(panel);
+    response_ = Cal{};
+    correctionOn_ = true;
+    applyCal(a);
+    a.clearAverage(); // a new correction starts the average again
+}
+
 void MnemonicPersonality::externalTrigger(Analyzer& a) {
     if (!externalWaiting_)
         return;

@@ -38,6 +38,9 @@ public:
     std::optional<std::string> handle(std::string_view message, Analyzer& analyzer) override;
     std::uint8_t statusByte(const Analyzer& analyzer) const override;
     void deviceClear(Analyzer& analyzer) override;
+    // A full two-port calibration of the raw error terms, active as one the controller
+    // downloaded and saved ("CALI?;" answers "FULL 2-PORT"); no cal set is taken.
+    void calibrateAtPanel(Analyzer& analyzer) override;
 
     // Injections and views for tests; call them with the analyzer's mutex held
     // (Server::withAnalyzer).

@@ -7,13 +7,13 @@
 
 namespace velloran::sim {
 
-std::string analyzerControl(Analyzer& analyzer, std::string_view line) {
+std::string analyzerControl(Personality& personality, Analyzer& analyzer, std::string_view line) {
     std::istringstream in{text::ToUpperAscii(line)};
     std::vector<std::string> words;
     for (std::string w; in >> w;)
         words.push_back(w);
     if (words.size() == 2 && words[0] == "ANALYZER" && words[1] == "CALIBRATE") {
-        analyzer.setTrueCorrection();
+        personality.calibrateAtPanel(analyzer);
         return "OK";
     }
     return "ERROR unknown control line";

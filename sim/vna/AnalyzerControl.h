@@ -3,18 +3,21 @@
 //   analyzer calibrate
 // stands for a full two-port calibration made at the front panel over the present sweep: the
 // correction of exactly the analyzer's own raw error terms, collected and turned on, as a
-// controller finds it (SENS:CORR:USER:STAT? answers 1). A preset (*RST, SYST:PRES) clears
-// it, as it clears a calibration made at the panel. The answer is "OK", or "ERROR <reason>"
-// for a line it does not know.
+// controller finds it in the analyzer's language (SENS:CORR:USER:STAT? answers 1; in the
+// mnemonic language "CALI?;" answers "FULL 2-PORT"). A preset (*RST, SYST:PRES, PRES;)
+// clears it, as it clears a calibration made at the panel. The answer is "OK", or
+// "ERROR <reason>" for a line it does not know.
 
 #include "sim/vna/Analyzer.h"
+#include "sim/vna/Personality.h"
 
 #include <string>
 #include <string_view>
 
 namespace velloran::sim {
 
-// Carries out one control line on the analyzer; the caller holds the analyzer's mutex.
-std::string analyzerControl(Analyzer& analyzer, std::string_view line);
+// Carries out one control line on the analyzer that `personality` serves; the caller holds
+// the analyzer's mutex.
+std::string analyzerControl(Personality& personality, Analyzer& analyzer, std::string_view line);
 
 } // namespace velloran::sim

@@ -26,6 +26,12 @@ public:
 
     // Device clear: input and output queues are dropped; the state stays.
     virtual void deviceClear(Analyzer& analyzer) { (void)analyzer; }
+
+    // The operator's full two-port calibration at the front panel over the present sweep
+    // (the control line "analyzer calibrate"): the correction of exactly the analyzer's raw
+    // error terms, turned on. A language that keeps calibrations of its own (cal sets,
+    // coefficient arrays) records it there too, so that its queries report it.
+    virtual void calibrateAtPanel(Analyzer& analyzer) { analyzer.setTrueCorrection(); }
 };
 
 } // namespace velloran::sim

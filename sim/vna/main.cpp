@@ -6,6 +6,7 @@
 //   --socket-port N, --hislip-port N        fixed ports (default: free ones)
 //   --vxi11-port N
 //   --identification TEXT, --options TEXT   answers to "*IDN?" and "*OPT?"
+//   --personality scpi|mnemonic             the command language (see PersonalityChoice.h)
 //   --medium coax|waveguide|freespace       the fixture (default coax)
 //   --epsilon RE,IM  --mu RE,IM             the sample (losses negative: 2.05,-0.0005)
 //   --thickness M  --broad-wall M           sample thickness, waveguide broad wall (m)
@@ -38,11 +39,11 @@
 #include "sim/vna/FreeSpaceOptions.h"
 #include "sim/vna/LineControl.h"
 #include "sim/vna/LineOptions.h"
+#include "sim/vna/PersonalityChoice.h"
 #include "sim/vna/PortmapperRegistration.h"
 #include "sim/vna/ProbeModuleService.h"
 #include "sim/vna/ProbeOptions.h"
 #include "sim/vna/ResonatorOptions.h"
-#include "sim/vna/ScpiPersonality.h"
 #include "sim/vna/Server.h"
 
 #include <charconv>
@@ -88,7 +89,7 @@ bool knownOption(const velloran::sim::AnalyzerConfig& config, const std::string&
     static const char* const own[] = {
         "--fixture",    "--socket-port", "--hislip-port",  "--vxi11-port", "--identification",
         "--options",    "--medium",      "--epsilon",      "--mu",         "--thickness",
-        "--broad-wall", "--state-file",  "--module-socket"};
+        "--broad-wall", "--state-file",  "--module-socket", "--personality"};
     for (const char* name : own)
         if (option == name)
             return true;
@@ -133,7 +134,8 @@ std::string helpText() {
            "is registered with it as well, and withdrawn at the end, so that a client that\n"
            "asks port 111 (TCPIP::127.0.0.1::inst0::INSTR) finds it.\n"
            "  --socket-port N --hislip-port N --vxi11-port N   fixed ports\n"
-           "  --identification TEXT --options TEXT             *IDN? and *OPT?\n"
+           "  --identification TEXT --options TEXT             *IDN? and *OPT?\n" +
+           velloran::sim::personalityHelp() +
            "  --medium coax|waveguide|freespace --epsilon RE,IM --mu RE,IM --thickness M\n"
            "  --broad-wall M --state-file NAME\n"
            "  --fixture cavity|spdr --resonance HZ --q Q [--volume M3 --sample-volume M3]\n"
@@ -177,6 +179,8 @@ int main(int argc, char** argv) {
     config.slab.epsilon = {2.05, -0.0005}; // a PTFE-like sample, 10 mm long
     config.slab.thickness = 0.01;
     std::string fixture, moduleSocket;
+    Language language = Language::Scpi;
+    bool identificationGiven = false;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string option = argv[i];
@@ -211,8 +215,11 @@ int main(int argc, char** argv) {
                 hislipPort = static_cast<std::uint16_t>(number(value));
             else if (option == "--vxi11-port")
                 vxi11Port = static_cast<std::uint16_t>(number(value));
-            else if (option == "--identification")
+            else if (option == "--identification") {
                 config.identification = value;
+                identificationGiven = true;
+            } else if (applyPersonalityOption(language, option, value))
+                continue;
             else if (option == "--options")
                 config.options = value;
             else if (option == "--medium" && value == "coax")
@@ -274,8 +281,10 @@ int main(int argc, char** argv) {
         sigaddset(&endSignals, s);
     pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
     try {
-        Server server(config, std::make_unique<ScpiPersonality>(), velloran::clock::realClock(),
-                      socketPort, hislipPort, vxi11Port);
+        std::unique_ptr<Personality> owned = makePersonality(language, config, identificationGiven);
+        Personality& personality = *owned; // the server's, which outlives its use here
+        Server server(config, std::move(owned), velloran::clock::realClock(), socketPort,
+                      hislipPort, vxi11Port);
         // Gone before the server: its switches reach the analyzer.
         std::unique_ptr<ProbeModuleService> module;
         if (!moduleSocket.empty())
@@ -302,9 +311,9 @@ int main(int argc, char** argv) {
             const bool panelLine = line.rfind("analyzer ", 0) == 0;
             const bool facesLine = line.rfind("freespace ", 0) == 0;
             const std::string answer = server.withAnalyzer(
-                [&line, probeLine, holderLine, panelLine, facesLine](Analyzer& a) {
+                [&line, &personality, probeLine, holderLine, panelLine, facesLine](Analyzer& a) {
                     if (panelLine)
-                        return analyzerControl(a, line);
+                        return analyzerControl(personality, a, line);
                     if (facesLine)
                         return freeSpaceControl(a, line);
                     if (holderLine)
