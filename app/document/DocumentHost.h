@@ -81,9 +81,6 @@ public:
     virtual bool RunStackDialog(CLine& line, StackSettings& settings) {
         return NoLineHost::Instance().RunStackDialog(line, settings);
     }
-    virtual bool RunCalSetSelection(CLine& line, const std::string& prompt) {
-        return NoLineHost::Instance().RunCalSetSelection(line, prompt);
-    }
 };
 
 // The host of a document without windows.

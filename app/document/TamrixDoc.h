@@ -138,7 +138,8 @@ public:
     void UpdateAllViews() override { velloran::ui::Document::UpdateAllViews(nullptr); }
     void RefreshActiveChannel() override { host_->RefreshActiveChannel(); }
     void BringMainWindowToTop() override { host_->BringMainWindowToTop(); }
-    // The "Select Cal Set" sheet through the calibration runner; without one, the host's.
+    // The "Select Cal Set" sheet through the calibration runner; false without one. During a
+    // call from another program the sheet is refused, and the answer says what it was for.
     bool RunCalSetSelection(CLine& line, const std::string& prompt) override;
 
     // ---- Operations other parts call ----------------------------------------------------------

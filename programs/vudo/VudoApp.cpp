@@ -105,16 +105,10 @@ public:
         }
         ShowFitReport(&vudo_.Frame(), report);
     }
-    // The document answers a call's stack dialog itself; the cal-set location is asked on its
-    // calibration sheet.
+    // The document answers a call's stack dialog itself; the cal-set location and the cal-set
+    // selection are asked on its calibration sheet.
     bool RunStackDialog(CLine& line, StackSettings& settings) override {
         return RunMeasureStackDialog(&vudo_.Frame(), line, settings);
-    }
-    bool RunCalSetSelection(CLine& line, const std::string& prompt) override {
-        if (op::NoteForCall(prompt)) {
-            return false;
-        }
-        return DocumentHost::RunCalSetSelection(line, prompt);
     }
 
     // The traces on screen by their number ("Tr n").
