@@ -279,6 +279,9 @@ public:
                                                       velloran::calwizard::WizardRunner&);
     static bool CorrugatedResponseSequence(CLine&, velloran::calwizard::CalSetHost&,
                                            velloran::calwizard::WizardRunner&);
+    // After a calibration of the line: the chart view keeps its calibration data with the
+    // current time, and its traces are refreshed. Nothing without a view.
+    void StoreCalibration(CLine& line);
 
     // ---- Upload to Analyzer and the Measurements dialog's raw items -------------------------
     // One of the "Upload to Analyzer" commands (TamrixDocUpload.h).
