@@ -4,6 +4,7 @@
 
 int CallWizardRunner::Run(velloran::calwizard::CalibrationSheet& sheet) {
     if (velloran::op::RefuseWindow(sheet.caption)) {
+        velloran::op::NoteForCall(reason_);
         return velloran::calwizard::kSheetCancel;
     }
     return runner_.Run(sheet);

@@ -238,9 +238,12 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
                    : dispId == 17 ? line->MeasureGrlPlate()
                    : dispId == 18 ? line->MeasureGrlEmpty()
                                   : line->ComputeGrl();
-            // Each step changes the channel's calibration: closing must ask to save it.
+            // Each step changes the channel's calibration: closing must ask to save it. The
+            // computed calibration is kept in the chart view, as the menu's calibrations are.
             if (done)
                 doc_.SetModifiedFlag(true);
+            if (done && dispId == 19)
+                doc_.StoreCalibration(*line);
         } else {
             Tell(kNoInstrument);
         }

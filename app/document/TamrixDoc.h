@@ -138,7 +138,8 @@ public:
     void UpdateAllViews() override { velloran::ui::Document::UpdateAllViews(nullptr); }
     void RefreshActiveChannel() override { host_->RefreshActiveChannel(); }
     void BringMainWindowToTop() override { host_->BringMainWindowToTop(); }
-    // The "Select Cal Set" sheet through the calibration runner; false without one.
+    // The "Select Cal Set" sheet through the calibration runner; false without one. During a
+    // call from another program the sheet is refused, and the answer says what it was for.
     bool RunCalSetSelection(CLine& line, const std::string& prompt) override;
 
     // ---- Operations other parts call ----------------------------------------------------------
@@ -278,6 +279,9 @@ public:
                                                       velloran::calwizard::WizardRunner&);
     static bool CorrugatedResponseSequence(CLine&, velloran::calwizard::CalSetHost&,
                                            velloran::calwizard::WizardRunner&);
+    // After a calibration of the line: the chart view keeps its calibration data with the
+    // current time, and its traces are refreshed. Nothing without a view.
+    void StoreCalibration(CLine& line);
 
     // ---- Upload to Analyzer and the Measurements dialog's raw items -------------------------
     // One of the "Upload to Analyzer" commands (TamrixDocUpload.h).

@@ -61,13 +61,12 @@ bool RunSelectCalSetSheet(CLine& line, wiz::CalSetHost& host, wiz::WizardRunner&
 }
 
 bool CTamrixDoc::RunCalSetSelection(CLine& line, const std::string& prompt) {
+    // Without a sheet nothing is chosen; the caller tells what the measurement needs.
     if (calibrationRunner_ == nullptr) {
-        // No sheet to choose in; the channel's own check then tells the operator that the
-        // calibration must be on.
         return false;
     }
     DocumentCalSetHost calSetHost(*this, line);
-    CallWizardRunner runner(*calibrationRunner_);
+    CallWizardRunner runner(*calibrationRunner_, prompt);
     return RunSelectCalSetSheet(line, calSetHost, runner, prompt);
 }
 

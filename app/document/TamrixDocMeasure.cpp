@@ -197,12 +197,17 @@ bool CTamrixDoc::RunCalibrationEntry(const CalibrationCheck* checks, int count, 
         CheckInstrumentLost(name);
         return false;
     }
-    if (host_->HasView()) {
-        StoreCalibrationData(*line, static_cast<std::int64_t>(std::time(nullptr)));
-        host_->RefreshChannelTraces(line->GetChannelNumber());
-        UpdateAllViews(nullptr);
-    }
+    StoreCalibration(*line);
     return true;
+}
+
+void CTamrixDoc::StoreCalibration(CLine& line) {
+    if (!host_->HasView()) {
+        return;
+    }
+    StoreCalibrationData(line, static_cast<std::int64_t>(std::time(nullptr)));
+    host_->RefreshChannelTraces(line.GetChannelNumber());
+    UpdateAllViews(nullptr);
 }
 
 void CTamrixDoc::OnGatedResponseIsolationCal() {

@@ -20,6 +20,7 @@
 #include <arpa/inet.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -324,12 +325,8 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        // The sample: 10 mm of e = 4 - j0.2, u = 1.5 - j0.05 in a coaxial line.
         sim.setProcessChannelMode(QProcess::SeparateChannels);
-        sim.start(QString::fromUtf8(VNA_SIM),
-                  {QStringLiteral("--epsilon"), QStringLiteral("4,-0.2"), QStringLiteral("--mu"),
-                   QStringLiteral("1.5,-0.05"), QStringLiteral("--thickness"),
-                   QStringLiteral("0.010")});
+        sim.start(QString::fromUtf8(VNA_SIM), SimArguments());
         ASSERT_TRUE(sim.waitForStarted(10000));
         for (int i = 0; i < 100 && port == 0; ++i) {
             sim.waitForReadyRead(100);
@@ -364,6 +361,32 @@ protected:
             }
         }
         ASSERT_TRUE(connected) << first.readAll().toStdString();
+    }
+    // The sample: 10 mm of e = 4 - j0.2, u = 1.5 - j0.05 in a coaxial line.
+    virtual QStringList SimArguments() const {
+        return {QStringLiteral("--epsilon"),   QStringLiteral("4,-0.2"),
+                QStringLiteral("--mu"),        QStringLiteral("1.5,-0.05"),
+                QStringLiteral("--thickness"), QStringLiteral("0.010")};
+    }
+    // A control line to the simulator and its answer; the lines that named its ports at the
+    // start are passed over.
+    std::string Control(const std::string& line) {
+        sim.write(QByteArray::fromStdString(line + "\n"));
+        sim.waitForBytesWritten(5000);
+        for (int i = 0; i < 100; ++i) {
+            if (!sim.canReadLine() && !sim.waitForReadyRead(100)) {
+                continue;
+            }
+            while (sim.canReadLine()) {
+                const std::string answer =
+                    QString::fromUtf8(sim.readLine()).trimmed().toStdString();
+                static const QRegularExpression port(QStringLiteral("^[A-Z0-9]+ [0-9]+$"));
+                if (!port.match(QString::fromStdString(answer)).hasMatch()) {
+                    return answer;
+                }
+            }
+        }
+        return "no answer";
     }
     // A two-port calibration at the analyzer's front panel for its present sweep of points
     // points: ideal error terms, collected and switched on.
@@ -616,6 +639,84 @@ TEST_F(VudoOnTheSimulator, APython3DbusClientSeesTheSameAnswers) {
         << "python3-dbus is not installed";
     EXPECT_EQ(out.toStdString(),
               "1 The analyzer did not take the IF bandwidth of -5 Hz: it holds 10 Hz.\n{}\n");
+}
+
+// The simulator's free-space fixture (the plate and the empty fixture changed by its control
+// lines) with the sample at the faces, 201 points from 2 to 18 GHz on its time grid.
+class VudoOnTheFreeSpaceFixture : public VudoOnTheSimulator {
+protected:
+    QStringList SimArguments() const override {
+        return {QStringLiteral("--fixture"),   QStringLiteral("freespace"),
+                QStringLiteral("--thickness"), QString::number(kFaces, 'g', 17),
+                QStringLiteral("--epsilon"),   QStringLiteral("2,-0.1")};
+    }
+    // The faces one step of the grid's round trip apart, through the channel's air.
+    static constexpr double kFaces = 299792458.0 * 0.9996756578651 / (201 * 80e6) / 2.0; // m
+
+    // What a saved setup file keeps for the Measurements window: (kind, type) -> "points
+    // finite filled".
+    std::map<std::pair<int, int>, std::string> SavedSets(const QString& file) {
+        QProcess tool;
+        tool.start(QString::fromUtf8(SETUP_SETS), {file});
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        std::map<std::pair<int, int>, std::string> sets;
+        for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split('\n')) {
+            const QStringList w = line.split(QChar(' '), Qt::SkipEmptyParts);
+            if (w.size() == 5) {
+                sets[{w[0].toInt(), w[1].toInt()}] = (w[2] + ' ' + w[3] + ' ' + w[4]).toStdString();
+            }
+        }
+        return sets;
+    }
+};
+
+// The GRL steps over the bus, the operator changing the standard between them: the computed
+// calibration's error terms and GRL terms are kept for the Measurements window, as after the
+// menu's calibration, and so saved with the setup.
+TEST_F(VudoOnTheFreeSpaceFixture, ABusGrlKeepsItsTermsForTheMeasurementsWindow) {
+    const QString length = QString::number(kFaces * 1000.0, 'g', 17);
+    ASSERT_EQ(
+        Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("2e9"), QStringLiteral("18e9"),
+                                                 QStringLiteral("201"), QStringLiteral("0")}),
+        "(0, '')");
+    ASSERT_EQ(Gdbus(QStringLiteral("SetSampleHolder"),
+                    {length, QStringLiteral("0"), length, QStringLiteral("3"), QStringLiteral("2"),
+                     QStringLiteral("0")}),
+              "(0, '')");
+    ASSERT_EQ(Control("analyzer calibrate"), "OK");
+    const QString before = home.path() + QStringLiteral("/before-grl.tst");
+    ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {before}), "(0, '')");
+    EXPECT_EQ(SavedSets(before).count({3, 9}), 0u) << "terms kept before any calibration";
+
+    EXPECT_EQ(Gdbus(QStringLiteral("GetCalForGRL")), "(1, '')");
+    ASSERT_EQ(Control("freespace load plate"), "OK");
+    EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLplate"), {}, 60), "(1, '')");
+    ASSERT_EQ(Control("freespace load empty"), "OK");
+    EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLempty"), {}, 60), "(1, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("ComputeGRL"), {}, 120), "(1, '')");
+
+    const QString saved = home.path() + QStringLiteral("/grl.tst");
+    ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {saved}), "(0, '')");
+    const auto sets = SavedSets(saved);
+    // The twelve error terms (types 9 to 20) and the eight GRL terms, every point known; only
+    // the crosstalk may be zero.
+    std::vector<std::pair<int, int>> kept;
+    for (int type = 9; type <= 20; ++type)
+        kept.emplace_back(3, type);
+    for (int type : {9, 10, 11, 12, 15, 16, 19, 20})
+        kept.emplace_back(4, type);
+    for (const auto& [kind, type] : kept) {
+        SCOPED_TRACE(std::to_string(kind) + " " + std::to_string(type));
+        const auto it = sets.find({kind, type});
+        ASSERT_NE(it, sets.end());
+        const bool crosstalk =
+            (kind == 3 && (type == 19 || type == 20)) || (kind == 4 && (type == 19 || type == 20));
+        if (crosstalk)
+            EXPECT_EQ(it->second.rfind("201 201 ", 0), 0u) << it->second;
+        else
+            EXPECT_EQ(it->second, "201 201 201");
+    }
 }
 
 } // namespace

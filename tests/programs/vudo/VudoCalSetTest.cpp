@@ -4,15 +4,22 @@
 
 #include "app/document/DocumentCommands.h"
 #include "engine/line/Line.h"
+#include "platform/automation/BusServer.h"
 #include "setup/line/calwizard/ui/CalibrationPageWidget.h"
 #include "setup/line/calwizard/ui/CalibrationPropertySheet.h"
 #include "tests/programs/vudo/FakeAnalyzerWindow.h"
+#include "tests/support/bus/TestBus.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTimer>
 #include <QWizard>
 
 namespace {
@@ -193,6 +200,64 @@ TEST_F(VudoCalSet, TheCalSetPageTellsEachSequencesPurpose) {
     EXPECT_EQ(grl.group, "Description :GUID");
     EXPECT_TRUE(grl.checkShown);
     EXPECT_TRUE(grl.checked);
+}
+
+// TriggerMeasurement from another program (gdbus on a bus of the test's own) while no two-port
+// calibration is on: the "Select Cal Set" sheet that the window would offer does not open
+// during the call, nothing is measured, and the answer says what the measurement needs.
+TEST_F(VudoCalSet, ABusMeasurementNeedingACalSetRefusesWithTheReason) {
+    velloran::ui::test::QtApp();
+    velloran::testing::PrivateBus bus;
+    ASSERT_TRUE(bus.Start()) << bus.Failure().toStdString();
+    // The window's automation serves on that bus.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
+    Connect("velloran-vudo-buscalset-", k5FClsid);
+    meas->setText("GetCalSetList", "Factory :{A1}, Fixture :{B2}");
+    meas->setResult("TwoPortOn", 1);
+    Line().options.model = NRW;
+    ASSERT_TRUE(Line().options.checkCalibration);
+    ASSERT_EQ(app->RegisterAutomation(), velloran::automation::BusServer::Registration::Registered);
+    meas->clearCalls();
+
+    std::vector<std::string> opened; // windows that became modal during the call
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened.push_back(modal->windowTitle().toStdString());
+        }
+    });
+    watch.start(10);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    bus.AddTo(env);
+    QProcess gdbus;
+    gdbus.setProcessEnvironment(env);
+    gdbus.setProcessChannelMode(QProcess::MergedChannels);
+    QEventLoop loop;
+    QObject::connect(&gdbus, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(40000, &loop, &QEventLoop::quit);
+    gdbus.start(QStringLiteral("gdbus"),
+                {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--timeout"),
+                 QStringLiteral("30"), QStringLiteral("--dest"),
+                 QStringLiteral("com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2027"),
+                 QStringLiteral("--object-path"), QStringLiteral("/Object"),
+                 QStringLiteral("--method"), QStringLiteral("Dadu.Dadavivu.TriggerMeasurement")});
+    ASSERT_TRUE(gdbus.waitForStarted(10000)) << "gdbus (libglib2.0-bin) is not installed";
+    loop.exec();
+    watch.stop();
+    ASSERT_EQ(gdbus.state(), QProcess::NotRunning) << "the call did not end";
+    const std::string reply = gdbus.readAll().trimmed().toStdString();
+    EXPECT_EQ(reply.rfind("(1, '", 0), 0u) << reply;
+    EXPECT_NE(reply.find("A two port calibration must be turned on in order to make the current "
+                         "measurement.  Select a Cal Set from the list or click on the Wizard "
+                         "Button to perform a new calibration."),
+              std::string::npos)
+        << reply;
+    EXPECT_NE(reply.find("The window \"Select Cal Set\" needs the operator"), std::string::npos)
+        << reply;
+    EXPECT_EQ(opened, std::vector<std::string>{});
+    EXPECT_EQ(meas->count("RecallCalSet"), 0);
+    EXPECT_EQ(meas->count("MeasStd"), 0);
+    EXPECT_NE(meas->count("TwoPortOn"), 0);
 }
 
 } // namespace
