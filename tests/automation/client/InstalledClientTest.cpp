@@ -87,6 +87,14 @@ ReadmeClient FromReadme(const std::string& readme) {
     return found;
 }
 
+// A client of a sanitized library must load the sanitizer's runtime before it: built from a
+// sanitized tree, the README's line gets the tree's sanitizer flags as well.
+#ifdef VELLORAN_SANITIZED_TREE
+constexpr const char* kTreeFlags = " -fsanitize=address,undefined,float-cast-overflow";
+#else
+constexpr const char* kTreeFlags = "";
+#endif
+
 struct Finished {
     int code = -1;
     std::string out;
@@ -145,7 +153,7 @@ TEST(InstalledClient, TheReadmesClientBuildsFromTheInstalledTreeAndMeasuresThrou
     building.insert(QStringLiteral("PKG_CONFIG_PATH"),
                     QString::fromStdString((prefix / "lib/pkgconfig").string()));
     const Finished built = RunProgram(QStringLiteral("/bin/sh"),
-                                 {QStringLiteral("-c"), QString::fromStdString(client.buildLine)},
+                                 {QStringLiteral("-c"), QString::fromStdString(client.buildLine + kTreeFlags)},
                                  building, work.path(), 300000);
     ASSERT_EQ(built.code, 0) << client.buildLine << "\n" << built.out << built.err;
     ASSERT_TRUE(fs::exists(top / "a.out"));

@@ -689,12 +689,14 @@ TEST_F(VudoOnTheFreeSpaceFixture, ABusGrlKeepsItsTermsForTheMeasurementsWindow) 
     ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {before}), "(0, '')");
     EXPECT_EQ(SavedSets(before).count({3, 9}), 0u) << "terms kept before any calibration";
 
+    // The steps wait out the driver's sweeps; a sanitizer build takes several times as long
+    // over them (ComputeGRL passed 120 s there), so the bounds only catch a call that never ends.
     EXPECT_EQ(Gdbus(QStringLiteral("GetCalForGRL")), "(1, '')");
     ASSERT_EQ(Control("freespace load plate"), "OK");
-    EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLplate"), {}, 60), "(1, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLplate"), {}, 300), "(1, '')");
     ASSERT_EQ(Control("freespace load empty"), "OK");
-    EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLempty"), {}, 60), "(1, '')");
-    EXPECT_EQ(Gdbus(QStringLiteral("ComputeGRL"), {}, 120), "(1, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLempty"), {}, 300), "(1, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("ComputeGRL"), {}, 600), "(1, '')");
 
     const QString saved = home.path() + QStringLiteral("/grl.tst");
     ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {saved}), "(0, '')");
