@@ -53,10 +53,12 @@ endif()
 
 # Every sanitizer report ends the program with an error: a report that is only printed
 # lets a run pass. g++ leaves float-to-int overflow out of "undefined"; it is named here.
+# VELLORAN_SANITIZER_FLAGS: also what a program built outside CMake against this tree needs.
 if(VELLORAN_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+  set(VELLORAN_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow)
+  add_compile_options(${VELLORAN_SANITIZER_FLAGS} -fno-omit-frame-pointer
     -fno-sanitize-recover=all)
-  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+  add_link_options(${VELLORAN_SANITIZER_FLAGS})
 endif()
 
 if(VELLORAN_TSAN AND (VELLORAN_SANITIZE OR VELLORAN_FUZZ))

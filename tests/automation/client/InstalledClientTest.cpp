@@ -89,8 +89,8 @@ ReadmeClient FromReadme(const std::string& readme) {
 
 // A client of a sanitized library must load the sanitizer's runtime before it: built from a
 // sanitized tree, the README's line gets the tree's sanitizer flags as well.
-#ifdef VELLORAN_SANITIZED_TREE
-constexpr const char* kTreeFlags = " -fsanitize=address,undefined,float-cast-overflow";
+#ifdef VELLORAN_SANITIZER_FLAGS
+constexpr const char* kTreeFlags = " " VELLORAN_SANITIZER_FLAGS;
 #else
 constexpr const char* kTreeFlags = "";
 #endif
