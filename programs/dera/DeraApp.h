@@ -8,6 +8,7 @@
 #include "app/frame/ui/FrameChartHost.h"
 #include "methods/arch/document/ArchDocument.h"
 #include "methods/arch/document/DeraAutomation.h"
+#include "programs/dera/DeraProductPicture.h"
 
 #include <memory>
 
@@ -55,8 +56,7 @@ public:
     DeraAutomation& Automation() { return *automation_; }
     DeraChartCommands& ChartCommands() { return *chartCommands_; }
     void UpdateStatusPanes() override;
-    // About shows no product picture: this application has none of its own yet.
-    QPixmap ProductPicture() const override { return {}; }
+    QPixmap ProductPicture() const override { return dera::ProductPicture(); }
     // "Measurements...": the modeless tree of the channels' calibration references.
     void ShowMeasurements();
     frame::MeasurementsTreeDialog* MeasurementsTree() const { return tree_; }

@@ -11,6 +11,7 @@
 #include "methods/probe/document/VovurModuleCommands.h"
 #include "methods/probe/vexalib/UsbcalVexaLibrary.h"
 #include "programs/vovur/VovurChartHost.h"
+#include "programs/vovur/VovurProductPicture.h"
 
 #include <memory>
 
@@ -31,8 +32,7 @@ public:
     CVovurDoc& Document() { return *document_; }
     VovurChartHost& ChartHost() { return chartHost_; }
     void UpdateStatusPanes() override;
-    // About shows no product picture: this application has none of its own yet.
-    QPixmap ProductPicture() const override { return {}; }
+    QPixmap ProductPicture() const override { return vovur::ProductPicture(); }
     // "Measurements...": the window of the channels' data sets, made on first use.
     void ShowMeasurements();
 

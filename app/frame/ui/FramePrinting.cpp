@@ -2,10 +2,11 @@
 
 #include "chart/view/NewView.h"
 
-#include <QPageSetupDialog>
+#include <QDialogButtonBox>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 namespace frame {
 
@@ -42,7 +43,15 @@ void FramePrinting::OnPrintPreview() {
 }
 
 void FramePrinting::OnPrintSetup() {
-    QPageSetupDialog dialog(printer_.get(), parent_);
+    // Qt's page set-up serves only a printer of the system and leaves a file unserved; the
+    // print dialog serves both, and its acceptance only takes the choices into the printer.
+    QPrintDialog dialog(printer_.get(), parent_);
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    // Nothing prints from here, so its acceptance is no "Print".
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        if (QPushButton* accept = buttons->button(QDialogButtonBox::Ok))
+            accept->setText(QStringLiteral("OK"));
+    }
     dialog.exec();
 }
 

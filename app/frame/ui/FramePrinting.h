@@ -29,7 +29,8 @@ public:
     void OnPrint();
     // The preview window over the same printer; it may print from there.
     void OnPrintPreview();
-    // The page set-up of the printer: paper, orientation, margins.
+    // The set-up of the printer: which printer or file, paper, orientation, margins, kept for
+    // the later print and preview; it prints nothing.
     void OnPrintSetup();
 
     QPrinter& Printer() { return *printer_; }

@@ -45,6 +45,7 @@
 #include "programs/dera/DeraChartCommands.h"
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
+#include "tests/app/frame/ui/AboutPicture.h"
 #include "tests/app/frame/ui/PrintedPage.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/arch/channel/SlabReflection.h"
@@ -1119,6 +1120,14 @@ TEST_F(DeraWindow, PrintChartPrintsTheActiveChartThroughThePrintDialog) {
     ASSERT_TRUE(frametest::PrintToPdfFile(app->Frame(), pdf));
     frametest::ExpectRisingLineOnPage(pdf, colour);
     EXPECT_TRUE(frametest::PrintsOnCtrlP(app->Frame()));
+}
+
+TEST_F(DeraWindow, PrinterSetupKeepsItsChoicesForPrintChart) {
+    frametest::ExpectPrinterSetupServesPrintChart(*app, dir);
+}
+
+TEST_F(DeraWindow, AboutShowsTheArchsPicture) {
+    frametest::ExpectAboutShowsAPicture(app->Frame());
 }
 
 TEST_F(DeraWindow, TheBarsOfTheViewMenuHideAndShow) {

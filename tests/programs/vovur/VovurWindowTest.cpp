@@ -27,6 +27,7 @@
 #include "programs/vovur/VovurReport.h"
 #include "programs/vovur/VovurResources.h"
 #include "sim/vna/ProbeAperture.h"
+#include "tests/app/frame/ui/AboutPicture.h"
 #include "tests/app/frame/ui/PrintedPage.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/probe/support/OlderSetupFile.h"
@@ -52,7 +53,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1051,13 +1052,14 @@ TEST_F(VovurWindow, PrintChartPrintsTheActiveChartThroughThePrintDialog) {
     frametest::ExpectRisingLineOnPage(pdf, colour);
     EXPECT_TRUE(frametest::PrintsOnCtrlP(app->Frame()));
 
-    // The preview and the page set-up open over the same printer.
+    // The preview and the printer's set-up open over the same printer.
     for (velloran::ui::CommandId id :
          {vovur::id::kFilePrintPreview, velloran::ui::CommandId{velloran::ui::kFilePrintSetup}}) {
         bool preview = false, setup = false;
         velloran::ui::test::WhenModal([&](QWidget* modal) {
             preview = qobject_cast<QPrintPreviewDialog*>(modal) != nullptr;
-            setup = qobject_cast<QPageSetupDialog*>(modal) != nullptr;
+            auto* dialog = qobject_cast<QPrintDialog*>(modal);
+            setup = dialog != nullptr && dialog->printer() == &app->Printing().Printer();
             modal->close();
         });
         app->Frame().UpdateAll();
@@ -1066,6 +1068,14 @@ TEST_F(VovurWindow, PrintChartPrintsTheActiveChartThroughThePrintDialog) {
         EXPECT_EQ(preview, id == vovur::id::kFilePrintPreview) << id;
         EXPECT_EQ(setup, id != vovur::id::kFilePrintPreview) << id;
     }
+}
+
+TEST_F(VovurWindow, PrinterSetupKeepsItsChoicesForPrintChart) {
+    frametest::ExpectPrinterSetupServesPrintChart(*app, dir);
+}
+
+TEST_F(VovurWindow, AboutShowsTheProbesPicture) {
+    frametest::ExpectAboutShowsAPicture(app->Frame());
 }
 
 TEST_F(VovurWindow, TheViewMenusUndoAndRedoStepTheCommandHistory) {

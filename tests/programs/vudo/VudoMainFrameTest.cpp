@@ -22,6 +22,7 @@
 #include "programs/vudo/VudoProductPicture.h"
 #include "programs/vudo/VudoResources.h"
 #include "setup/line/sheet/ui/DiscontinuityDialog.h"
+#include "tests/app/frame/ui/AboutPicture.h"
 #include "tests/app/frame/ui/PrintedPage.h"
 #include "tests/platform/ui/QtTestSupport.h"
 #include "tests/programs/vudo/OfflineWindow.h"
@@ -507,12 +508,14 @@ TEST_F(VudoMainFrameTest, AboutOpensFromItsMenuEntry) {
     bool seen = false;
     QSize size;
     QString close;
+    QImage picture;
     WhenModal([&](QWidget* modal) {
         auto* about = dynamic_cast<frame::AboutDialog*>(modal);
         seen = about != nullptr;
         if (about != nullptr) {
             size = about->size();
             close = about->CloseButton()->text();
+            picture = about->Picture()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
             about->CloseButton()->click();
         } else {
             modal->close();
@@ -522,6 +525,8 @@ TEST_F(VudoMainFrameTest, AboutOpensFromItsMenuEntry) {
     EXPECT_TRUE(seen);
     EXPECT_EQ(size, QSize(676, 420));
     EXPECT_EQ(close, QStringLiteral("Close"));
+    EXPECT_EQ(picture.size(), QSize(96, 96));
+    EXPECT_GT(frametest::PixelsOffBackground(picture), 96 * 96 / 10);
 }
 
 // The menu entries the chart view serves: the report on the File menu, and "NRW
@@ -613,4 +618,8 @@ TEST_F(VudoMainFrameTest, PrintChartPrintsTheActiveChartThroughThePrintDialog) {
     ASSERT_TRUE(frametest::PrintToPdfFile(app->Frame(), pdf));
     frametest::ExpectRisingLineOnPage(pdf, colour);
     EXPECT_TRUE(frametest::PrintsOnCtrlP(app->Frame()));
+}
+
+TEST_F(VudoMainFrameTest, PrinterSetupKeepsItsChoicesForPrintChart) {
+    frametest::ExpectPrinterSetupServesPrintChart(*app, dir);
 }

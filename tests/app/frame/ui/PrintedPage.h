@@ -1,8 +1,11 @@
 #pragma once
 // "Print Chart" of a method application's window as the operator prints to a file: the print
 // dialog takes "Print to File (PDF)" and a file name and prints; the page comes back as an
-// image through poppler's pdftoppm, an outside reader of the file.
+// image through poppler's pdftoppm, an outside reader of the file. "Printer Setup..." as the
+// operator sets the printer up for it, the page's size read back by poppler's pdfinfo.
 
+#include "app/frame/ui/FrameApp.h"
+#include "app/frame/ui/FramePrinting.h"
 #include "chart/trace/NewTrace.h"
 #include "chart/view/ChartFonts.h"
 #include "chart/view/NewView.h"
@@ -15,9 +18,13 @@
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QString>
 #include <algorithm>
@@ -31,6 +38,7 @@
 namespace frametest {
 
 inline constexpr velloran::ui::CommandId kPrintChart = 57607;
+inline constexpr velloran::ui::CommandId kPrinterSetup = 57606;
 
 // A rising straight line, -40 dB at the start to +40 dB at the stop, on a -50..50 dB chart,
 // as the view's active trace; its pen colour.
@@ -79,6 +87,111 @@ inline bool PrintToPdfFile(velloran::ui::MainFrame& frame, const std::filesystem
     EXPECT_TRUE(entry->isEnabled());
     entry->trigger();
     return driven;
+}
+
+// Runs "Print Chart" from the window's File menu and prints as its dialog opens, with the
+// printer's choices as they stand. False when the dialog was not the print dialog.
+inline bool PrintAsSetUp(velloran::ui::MainFrame& frame) {
+    bool driven = false;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        QDialogButtonBox* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+        if (buttons == nullptr || buttons->button(QDialogButtonBox::Ok) == nullptr) {
+            modal->close();
+            return;
+        }
+        driven = true;
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    frame.UpdateAll();
+    QAction* entry = frame.MenuAction(kPrintChart);
+    if (entry == nullptr || !entry->isEnabled())
+        return false;
+    entry->trigger();
+    return driven;
+}
+
+// What "Printer Setup..." opened and what the operator did there.
+struct SetupWindow {
+    bool printDialog = false; // the print dialog, over the application's printer
+    QString title;
+    QString acceptText;  // its accepting button's text
+    bool driven = false; // A5 across, the file and the file name were chosen
+};
+
+// Runs "Printer Setup..." from the window's File menu and works its window as the operator
+// sets the printer up for a file: paper "A5" and "Landscape" in its properties, the PDF file
+// entry of the printer list, the file name; then its accepting button, or Cancel when accept
+// is false.
+inline SetupWindow SetUpA5AcrossFile(velloran::ui::MainFrame& frame,
+                                     const std::filesystem::path& pdf, bool accept) {
+    SetupWindow seen;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QPrintDialog*>(modal);
+        if (dialog == nullptr) {
+            modal->close();
+            return;
+        }
+        seen.printDialog = true;
+        seen.title = dialog->windowTitle();
+        QComboBox* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        QLineEdit* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        QPushButton* properties = dialog->findChild<QPushButton*>(QStringLiteral("properties"));
+        QDialogButtonBox* buttons = dialog->findChild<QDialogButtonBox*>();
+        if (printers == nullptr || file == nullptr || properties == nullptr || buttons == nullptr ||
+            buttons->button(QDialogButtonBox::Ok) == nullptr) {
+            dialog->reject();
+            return;
+        }
+        // The last entry is the file; CUPS printers, if any, come first.
+        printers->setCurrentIndex(printers->count() - 1);
+        file->setText(QString::fromStdString(pdf.string()));
+        bool chosen = false;
+        velloran::ui::test::WhenModal([&](QWidget* sheet) {
+            auto* paper = sheet->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            auto* across = sheet->findChild<QRadioButton*>(QStringLiteral("landscape"));
+            QDialogButtonBox* ok = sheet->findChild<QDialogButtonBox*>();
+            if (paper == nullptr || across == nullptr || ok == nullptr ||
+                ok->button(QDialogButtonBox::Ok) == nullptr) {
+                sheet->close();
+                return;
+            }
+            paper->setCurrentIndex(paper->findText(QStringLiteral("A5")));
+            across->click();
+            chosen = paper->currentText() == QStringLiteral("A5") && across->isChecked();
+            ok->button(QDialogButtonBox::Ok)->click();
+        });
+        properties->click();
+        seen.driven = chosen;
+        seen.acceptText = buttons->button(QDialogButtonBox::Ok)->text();
+        if (accept)
+            buttons->button(QDialogButtonBox::Ok)->click();
+        else
+            buttons->button(QDialogButtonBox::Cancel)->click();
+    });
+    frame.UpdateAll();
+    QAction* entry = frame.MenuAction(kPrinterSetup);
+    EXPECT_NE(entry, nullptr);
+    if (entry == nullptr)
+        return seen;
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    return seen;
+}
+
+// The first page's size in points, as poppler's pdfinfo reads it from the file.
+inline QSizeF PageSizeInPoints(const std::filesystem::path& pdf) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdfinfo"), {QString::fromStdString(pdf.string())});
+    EXPECT_TRUE(tool.waitForFinished(30000)) << "pdfinfo";
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QString info = QString::fromUtf8(tool.readAllStandardOutput());
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)")).match(info);
+    EXPECT_TRUE(size.hasMatch()) << info.toStdString();
+    return size.hasMatch() ? QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble())
+                           : QSizeF();
 }
 
 // The window's shortcut of "Print Chart" is Ctrl+P.
@@ -174,6 +287,41 @@ inline void ExpectRisingLineOnPage(const std::filesystem::path& pdf, const QColo
     // 80 of the chart's 100 dB over the grid's width: up to the right, steeply.
     EXPECT_LT(t.slope, -0.3);
     EXPECT_GT(t.slope, -1.5);
+}
+
+// "Printer Setup..." keeps the operator's choices for "Print Chart" and prints nothing itself:
+// cancelled, the printer is as it was; accepted, no file is written until "Print Chart", whose
+// page is A5 across, in the file chosen, with the active chart's rising line.
+inline void ExpectPrinterSetupServesPrintChart(frame::FrameApp& app,
+                                               const std::filesystem::path& dir) {
+    const QColor colour = InsertRisingLine(app.View());
+    QPrinter& printer = app.Printing().Printer();
+    const std::filesystem::path pdf = dir / "set-up.pdf";
+
+    const SetupWindow cancelled = SetUpA5AcrossFile(app.Frame(), pdf, false);
+    ASSERT_TRUE(cancelled.printDialog);
+    ASSERT_TRUE(cancelled.driven);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+    EXPECT_NE(printer.pageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_NE(printer.outputFileName(), QString::fromStdString(pdf.string()));
+
+    const SetupWindow accepted = SetUpA5AcrossFile(app.Frame(), pdf, true);
+    ASSERT_TRUE(accepted.printDialog);
+    ASSERT_TRUE(accepted.driven);
+    EXPECT_EQ(accepted.title, QStringLiteral("Print Setup"));
+    EXPECT_EQ(accepted.acceptText, QStringLiteral("OK"));
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(printer.outputFileName(), QString::fromStdString(pdf.string()));
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << "the set-up printed";
+
+    ASSERT_TRUE(PrintAsSetUp(app.Frame()));
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    // A5 across: 210 x 148 mm in points.
+    const QSizeF page = PageSizeInPoints(pdf);
+    EXPECT_NEAR(page.width(), 210 / 25.4 * 72, 1.0);
+    EXPECT_NEAR(page.height(), 148 / 25.4 * 72, 1.0);
+    ExpectRisingLineOnPage(pdf, colour);
 }
 
 } // namespace frametest
