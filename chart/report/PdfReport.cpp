@@ -1,10 +1,12 @@
 #include "chart/report/PdfReport.h"
 
 #include "model/format/PlotFormat.h"
-#include "platform/file/AtomicFile.h"
+#include "platform/file/AtomicWriter.h"
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <hpdf.h>
 #include <limits>
 #include <memory>
@@ -78,6 +80,7 @@ public:
     bool Ready() const { return pdf_ != nullptr && regular_ != nullptr && bold_ != nullptr; }
 
     void NewPage() {
+        EndText();
         page_ = HPDF_AddPage(pdf_);
         HPDF_Page_SetSize(page_, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
         HPDF_Page_SetLineWidth(page_, 0);
@@ -88,17 +91,30 @@ public:
 
     void Font(bool bold, double size) {
         HPDF_Page_SetFontAndSize(page_, bold ? bold_ : regular_, static_cast<HPDF_REAL>(size));
+        wo_ = Width("O");
+        wm_ = Width("M");
     }
     // Widths of "O" and "M" in the font in use: the line heights.
-    double WO() const { return Width("O"); }
-    double WM() const { return Width("M"); }
+    double WO() const { return wo_; }
+    double WM() const { return wm_; }
     double Width(const std::string& text) const { return HPDF_Page_TextWidth(page_, text.c_str()); }
 
+    // Consecutive texts share one text object, closed by the next drawing: a data table's
+    // thousands of cells then cost one positioning and one show each, not a text object each
+    // (which doubled the page content to compress).
     void Text(double x, double y, const std::string& text) {
-        HPDF_Page_BeginText(page_);
-        HPDF_Page_MoveTextPos(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y));
-        HPDF_Page_ShowText(page_, text.c_str());
-        HPDF_Page_EndText(page_);
+        if (!inText_) {
+            HPDF_Page_BeginText(page_);
+            inText_ = true;
+        }
+        HPDF_Page_TextOut(page_, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y),
+                          text.c_str());
+    }
+    void EndText() {
+        if (inText_) {
+            HPDF_Page_EndText(page_);
+            inText_ = false;
+        }
     }
     void TextAt(double x, const std::string& text) { Text(x, f * h_, text); }
     void RightAligned(double right, double y, const std::string& text) {
@@ -114,6 +130,7 @@ public:
         }
     }
     void Line(double x0, double y0, double x1, double y1) {
+        EndText();
         HPDF_Page_MoveTo(page_, static_cast<HPDF_REAL>(x0), static_cast<HPDF_REAL>(y0));
         HPDF_Page_LineTo(page_, static_cast<HPDF_REAL>(x1), static_cast<HPDF_REAL>(y1));
         HPDF_Page_Stroke(page_);
@@ -125,6 +142,7 @@ public:
         if (jpeg.empty()) {
             return;
         }
+        EndText();
         HPDF_Image image =
             HPDF_LoadJpegImageFromMem(pdf_, jpeg.data(), static_cast<HPDF_UINT>(jpeg.size()));
         if (image == nullptr) {
@@ -217,6 +235,7 @@ public:
         }
         const int count = static_cast<int>(pages_.size());
         for (int k = 0; k < count; ++k) {
+            EndText();
             page_ = pages_[static_cast<std::size_t>(k)];
             Dashed(false);
             HPDF_Page_Rectangle(page_, kFrame, kFrame, static_cast<HPDF_REAL>(w_ - 2 * kFrame),
@@ -243,27 +262,42 @@ public:
         }
     }
 
-    // The document as bytes; empty with `why` set when libharu failed anywhere.
-    std::string Save(std::string& why) {
+    // Writes the document into `file`'s temporary: libharu writes a file through stdio far
+    // faster than into its own memory stream, which copies byte by byte, twice. False with
+    // `why` set when libharu failed anywhere.
+    bool Save(file::AtomicWriter& file, std::string& why) {
+        EndText();
         if (HPDF_GetError(pdf_) != HPDF_OK) {
             why = "the PDF library reported error " + std::to_string(HPDF_GetError(pdf_));
-            return {};
+            return false;
         }
-        if (HPDF_SaveToStream(pdf_) != HPDF_OK) {
+        const std::filesystem::path name = file.fillName();
+        if (name.empty()) {
+            return true; // the writer's own failure is what commit() answers
+        }
+        if (HPDF_SaveToFile(pdf_, name.c_str()) != HPDF_OK) {
             why = "the PDF library could not finish the document";
-            return {};
+            return false;
         }
-        std::string bytes(HPDF_GetStreamSize(pdf_), '\0');
-        HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
-        HPDF_ResetStream(pdf_);
-        if (HPDF_ReadFromStream(pdf_, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size) !=
-                HPDF_OK &&
-            HPDF_GetError(pdf_) != HPDF_STREAM_EOF) {
-            why = "the PDF library could not hand the document over";
-            return {};
+        // libharu does not check its last flush (fclose): a file cut short by a full disk
+        // would pass for a report. Its trailer is the last thing written.
+        if (!EndsWithTrailer(name)) {
+            why = "the document could not be written whole (is the disk full?)";
+            return false;
         }
-        bytes.resize(size);
-        return bytes;
+        return true;
+    }
+
+    static bool EndsWithTrailer(const std::filesystem::path& name) {
+        static constexpr std::string_view kTrailer = "%%EOF\n";
+        std::ifstream in(name, std::ios::binary | std::ios::ate);
+        if (!in || in.tellg() < static_cast<std::streamoff>(kTrailer.size())) {
+            return false;
+        }
+        std::string tail(kTrailer.size(), '\0');
+        in.seekg(-static_cast<std::streamoff>(kTrailer.size()), std::ios::end);
+        return static_cast<bool>(in.read(tail.data(), static_cast<std::streamsize>(tail.size()))) &&
+               tail == kTrailer;
     }
 
     int PageCount() const { return static_cast<int>(pages_.size()); }
@@ -277,6 +311,9 @@ private:
     HPDF_Font regular_ = nullptr;
     HPDF_Font bold_ = nullptr;
     HPDF_Page page_ = nullptr;
+    bool inText_ = false; // a text object is open on page_
+    double wo_ = 0.0;     // WO() and WM() of the font set last
+    double wm_ = 0.0;
     std::vector<HPDF_Page> pages_;
     double w_ = 0.0;
     double h_ = 0.0;
@@ -489,12 +526,12 @@ PdfReportResult Finish(Writer& w, const CReportSettings& settings, const std::st
     result.logoWarning = w.logoWarning;
     result.pages = w.PageCount();
     std::string why;
-    const std::string bytes = w.Save(why);
-    if (bytes.empty()) {
+    file::AtomicWriter file(path);
+    if (!w.Save(file, why)) {
         result.error = "The report could not be made: " + why + ".";
         return result;
     }
-    const file::WriteResult written = file::writeFileAtomically(path, bytes);
+    const file::WriteResult written = file.commit();
     if (!written.ok()) {
         result.error = "The report could not be saved as " + path + ": " + written.what + ".";
         return result;

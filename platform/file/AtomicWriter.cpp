@@ -17,8 +17,27 @@ AtomicWriter::AtomicWriter(std::filesystem::path target) : target_(std::move(tar
     if (fd_ < 0)
         return;
     // Narrowed before the first byte, so a named temporary never shows the bytes wider.
-    if (replacing && ::fchmod(fd_, old.st_mode & 07777) != 0)
+    if (!replacing)
+        return;
+    keptMode_ = old.st_mode & 07777;
+    if (::fchmod(fd_, keptMode_) != 0)
         abandon(errno, "cannot keep the file's permissions");
+}
+
+std::filesystem::path AtomicWriter::fillName() {
+    if (!ok())
+        return {};
+    // A kept read-only mode would refuse the other writer's open.
+    if (keptMode_ != 0 && (keptMode_ & S_IWUSR) == 0 && !widened_) {
+        if (::fchmod(fd_, keptMode_ | S_IWUSR) != 0) {
+            abandon(errno, "cannot open the temporary file for writing");
+            return {};
+        }
+        widened_ = true;
+    }
+    if (!temp_.empty())
+        return temp_;
+    return "/proc/self/fd/" + std::to_string(fd_);
 }
 
 AtomicWriter::~AtomicWriter() {
@@ -59,6 +78,10 @@ WriteResult AtomicWriter::commit() {
         if (failure_.ok())
             failure_ = detail::failure(EBADF, "cannot replace: the file was already written",
                                        target_);
+        return failure_;
+    }
+    if (widened_ && ::fchmod(fd_, keptMode_) != 0) {
+        abandon(errno, "cannot keep the file's permissions");
         return failure_;
     }
     if (::fsync(fd_) != 0) {

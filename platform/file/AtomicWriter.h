@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
 
 namespace velloran::file {
 
@@ -35,6 +36,12 @@ public:
     // zeros. The next write() continues after them.
     bool writeAt(std::uint64_t offset, const void* data, std::size_t size);
 
+    // A name under which a library that writes only to a named file fills the temporary
+    // itself (it opens, writes and closes it; /proc/self/fd/N for an unnamed one). Its bytes
+    // count as written; commit() then works as after write(). Empty once a step failed. The
+    // owner may write the temporary until commit(), which gives it the kept permissions.
+    std::filesystem::path fillName();
+
     // Flushes the bytes to disk, renames the temporary over the target and flushes the
     // folder: the result as writeFileAtomically's. Called once; a second call answers the
     // first one's failure, or a failure of its own when the first succeeded.
@@ -47,6 +54,8 @@ private:
     std::filesystem::path temp_; // empty while the file has no name
     int fd_ = -1;
     std::uint64_t position_ = 0;
+    mode_t keptMode_ = 0; // the old file's permission bits, when a replacement keeps them
+    bool widened_ = false; // owner write added for fillName()
     WriteResult failure_;
 };
 

@@ -3,6 +3,7 @@
 #include "chart/report/PdfReport.h"
 
 #include "tests/chart/support/Shell.h"
+#include "tests/platform/file/SmallDisk.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -291,6 +292,44 @@ TEST_F(PdfReport, AFailedSaveKeepsWhatWasThereAndSaysWhy) {
     ASSERT_TRUE(WritePdfReportByChannel(settings, {&first}, options).written);
     EXPECT_NE(Text().find("CHANNEL 3"), std::string::npos);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// A report larger than the free space is not written: the old report stays whole, nothing is
+// left beside it, and the operator is told why. The disk holds the old report's page of 4 KiB
+// and the new one's whole pages, so that no write fails but the last flush, which libharu does
+// not check; on a 16 KiB disk an earlier write fails.
+TEST_F(PdfReport, ADiskFullBeforeTheEndKeepsTheOldReport) {
+    for (int i = 0; i < 3000; ++i) {
+        first.frequencies.push_back(1e9 + i * 1e6);
+        first.epsReal.push_back(2.0 + i * 1e-4);
+        first.epsImag.push_back(0.01 * i);
+        first.muReal.push_back(1.0 + i * 3e-5);
+        first.muImag.push_back(-0.001 * i);
+    }
+    ASSERT_TRUE(WritePdfReportByChannel(settings, {&first}, options).written);
+    const std::size_t size = fs::file_size(first.reportPath);
+    ASSERT_NE(size % 4096, 0u);
+    fs::create_directories(dir / "disk");
+    first.reportPath = (dir / "disk" / "report.pdf").string();
+    for (const std::size_t disk : {(size / 4096 + 1) * 4096, std::size_t{16 * 1024}}) {
+        SCOPED_TRACE(disk);
+        const int code = velloran::testing::onSmallDisk(dir / "disk", disk, [&] {
+            std::ofstream(first.reportPath) << "old report";
+            const PdfReportResult r = WritePdfReportByChannel(settings, {&first}, options);
+            if (r.written || r.error.empty())
+                return 3;
+            std::ifstream in(first.reportPath);
+            const std::string kept((std::istreambuf_iterator<char>(in)), {});
+            if (kept != "old report")
+                return 4;
+            return std::distance(fs::directory_iterator(dir / "disk"), fs::directory_iterator()) ==
+                           1
+                       ? 0
+                       : 5;
+        });
+        ASSERT_NE(code, velloran::testing::kNoSmallDisk) << "no mount namespace for a small tmpfs";
+        EXPECT_EQ(code, 0);
+    }
 }
 
 } // namespace

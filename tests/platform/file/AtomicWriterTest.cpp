@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -192,4 +193,49 @@ TEST(AtomicWriter, AWriterKilledBetweenPiecesLeavesNoTemporary) {
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(FileTestFolder::read(target), "old");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"data.prn"});
+}
+
+namespace {
+
+// The bytes written by another writer that takes only a file name (stdio here), then committed;
+// that writer answers for its own writes, as the contract says.
+WriteResult fillThroughItsName(const std::filesystem::path& target, const std::string& bytes) {
+    AtomicWriter file(target);
+    const std::filesystem::path name = file.fillName();
+    if (name.empty())
+        return file.commit();
+    std::FILE* out = std::fopen(name.c_str(), "wb");
+    if (out == nullptr)
+        return {errno, false, "cannot open " + name.string(), ""};
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    const int err = errno;
+    if (std::fclose(out) != 0 || !written)
+        return {written ? errno : err, false, "cannot write",
+                (written ? errno : err) == ENOSPC ? "the disk is full" : ""};
+    return file.commit();
+}
+
+} // namespace
+
+// A temporary filled through its name replaces the file as write() does: the new bytes, the
+// old permissions (a read-only file too, though the filler had to open it for writing), and
+// nothing left beside it; given up, it leaves the old file whole.
+TEST(AtomicWriter, ATemporaryFilledThroughItsNameReplacesTheFile) {
+    velloran::testing::expectPermissionsKept(fillThroughItsName, {0600, 0640, 0444, 0400});
+    FileTestFolder dir;
+    const auto target = dir / "report.pdf";
+    FileTestFolder::write(target, "old");
+    {
+        AtomicWriter file(target);
+        std::FILE* out = std::fopen(file.fillName().c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("not committed", out);
+        std::fclose(out);
+    }
+    EXPECT_EQ(FileTestFolder::read(target), "old");
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"report.pdf"});
+    const int full = velloran::testing::replaceOnAFullDisk(fillThroughItsName);
+    if (full != velloran::testing::kNoSmallDisk) {
+        EXPECT_EQ(full, 0);
+    }
 }
