@@ -14,6 +14,7 @@ inline constexpr CommandId kSaveDataFile = 32775;
 inline constexpr CommandId kIncludeSensitivity = 32864;
 inline constexpr CommandId kIncludeSensitivity2 = 32870;
 inline constexpr CommandId kMeasurementReport = 33050;
+inline constexpr CommandId kSaveSParameters = 33057;
 
 // View.
 inline constexpr CommandId kShowUserStandards = 32881;

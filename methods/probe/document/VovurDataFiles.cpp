@@ -403,6 +403,17 @@ bool CVovurDoc::ReadDataFile(const std::string& path) {
     return true;
 }
 
+// The framework's command writes a channel's measured two-port set (S11 to S22 of the
+// measured kind). A probe channel keeps its measured reflection as a data set of its own
+// (ProbeArrays), never that set, so the command finds nothing to save, as the framework says.
+void CVovurDoc::OnSaveSParameters() {
+    const CProbe* probe = channels.GetActiveChannel();
+    const int channel = probe != nullptr ? probe->GetChannelNumber() : 1;
+    op::Current().MessageBox("There is no S-parameters to be saved.",
+                             velloran::text::Sprintf("Save S-Parameters - Channel %d", channel),
+                             op::kOk | op::kIconExclamation);
+}
+
 void CVovurDoc::OnSaveDataFile() {
     velloran::ui::FileRequest request;
     request.open = false;

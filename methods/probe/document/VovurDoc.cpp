@@ -68,6 +68,7 @@ CVovurDoc::CVovurDoc(velloran::ui::Profile& profile, velloran::registry::Store s
           velloran::ui::OnCommand(vovur::id::kMeasurementReport, &CVovurDoc::OnMeasurementReport),
           velloran::ui::OnCommand(vovur::id::kChannels, &CVovurDoc::OnChannels),
           velloran::ui::OnCommand(vovur::id::kSaveDataFile, &CVovurDoc::OnSaveDataFile),
+          velloran::ui::OnCommand(vovur::id::kSaveSParameters, &CVovurDoc::OnSaveSParameters),
           velloran::ui::OnCommand(vovur::id::kImport, &CVovurDoc::OnImport),
           velloran::ui::OnCommand(vovur::id::kWorkOffline, &CVovurDoc::OnWorkOffline,
                                   &CVovurDoc::OnUpdateWorkOffline),

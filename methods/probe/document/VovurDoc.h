@@ -165,6 +165,7 @@ public:
     void OnChannels();
     void OnMeasurementReport();
     void OnSaveDataFile();
+    void OnSaveSParameters();
     void OnImport();
     // The ten "Upload to Analyzer" commands, by id.
     void OnUpload(velloran::ui::CommandId id);

@@ -1106,6 +1106,7 @@ TEST_F(VovurWindow, TheMenuTableHasTheDocumentsItemsWhereThePartPutsThem) {
     };
     for (const Entry& e :
          {Entry{vovur::id::kFilePrintPreview, "&File", "Print Chart Preview"},
+          Entry{vovur::id::kSaveSParameters, "&File", "Save S-Parameters..."},
           Entry{vovur::id::kToolbar, "&View", "&Toolbar"},
           Entry{vovur::id::kStatusBar, "&View", "&Status Bar"},
           Entry{chartmenu::kTraceAttributes, "Preferences", "Trace Attributes..."},
@@ -1216,6 +1217,18 @@ TEST_F(VovurWindow, ResetFactoryDefaultOfflineGivesANewSetupWithoutConnecting) {
     EXPECT_EQ(app->View().GetPlotCount(), 1);
     EXPECT_EQ(app->Document().instrument, nullptr);
     EXPECT_FALSE(GetCommandHistory().CanUndo());
+}
+
+// A probe channel holds no measured two-port set: Save S-Parameters says so, with the
+// channel's number, and asks for no file.
+TEST_F(VovurWindow, SaveSParametersSaysAProbeChannelHasNone) {
+    std::string text, caption;
+    AnswerBox(text, caption);
+    app->Frame().UpdateAll();
+    ASSERT_TRUE(app->Frame().MenuAction(vovur::id::kSaveSParameters)->isEnabled());
+    app->Frame().MenuAction(vovur::id::kSaveSParameters)->trigger();
+    EXPECT_EQ(text, "There is no S-parameters to be saved.");
+    EXPECT_EQ(caption, "Save S-Parameters - Channel 1");
 }
 
 // The analyzer's own calibration and display without an analyzer: the message of each.
