@@ -53,9 +53,12 @@ protected:
     int AnalyzerPoints() const;
     // Buttons, button text, beep, and the move to the next page the first time.
     void Done();
+    // What the status window calls the page's standard while it is measured.
+    const char* standard_ = "the standard";
 
 private:
-    bool MeasurePosition(std::array<CData, 4>& arrays);
+    // One position ("TE", "TM") into `arrays`, under the measuring status window.
+    bool MeasurePosition(std::array<CData, 4>& arrays, const char* position);
     bool movedOn_ = false;
 };
 
