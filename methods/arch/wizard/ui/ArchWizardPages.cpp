@@ -109,6 +109,9 @@ StandardPageWidget::StandardPageWidget(ArchStandardPage& rule, const char* title
             const WizardInputHold hold(window());
             rule_.OnMeasure();
         }
+        // The status window took the focus while it stood.
+        if (window()->isVisible())
+            window()->activateWindow();
         Refresh();
     });
     if (withSkip) {

@@ -167,6 +167,7 @@ protected:
         const auto movesBefore = moves.size();
         const int pumpsBefore = op.measuringPumps;
         op.posted = false;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
         QTest::mouseClick(Page(id)->MeasureButton(), Qt::LeftButton);
         EXPECT_EQ(op.posted, withInput);
         op.post = nullptr;
@@ -174,6 +175,8 @@ protected:
         // Whatever was held is gone once the measurement ended.
         QCoreApplication::processEvents();
         EXPECT_TRUE(dialog.isVisible());
+        // The status window took the focus while it stood: the wizard has it back.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog, 1000));
         EXPECT_EQ(dialog.currentId(), expectedPage);
         EXPECT_EQ(Page(id)->MeasureButton()->text(), "Re-Measure");
         for (auto k = movesBefore; k < moves.size(); ++k)
