@@ -1,7 +1,7 @@
-// Dera's calibration is some eighty seconds of the analyzer's pauses: seven to thirteen on
-// each measuring page (empty fixture and plate, TE and TM), some forty after Finish. Against
-// the simulator's arch on the virtual clock, the windows are served all through it while the
-// suite's status window stands over the work, never further apart than the longest run of
+// Dera's calibration is some eighty seconds of the analyzer's pauses: seven to thirteen for
+// each measurement of the pages (empty fixture and plate, TE and TM), some forty after Finish.
+// Against the simulator's arch on the virtual clock, the windows are served all through it while
+// the suite's status window stands over the work, never further apart than the longest run of
 // pauses a parameter selection makes without a wait of the analyzer's in between: a
 // completion poll's 100 ms, the 500 ms before "INIT:CONT?", the sweep's 100 ms and the 500 ms
 // before "INIT:IMM", 1.2 s, and the simulated sweep.
