@@ -1,9 +1,11 @@
 #pragma once
 // While the arch's status window stands over a long conversation with the analyzer (the
-// calibration's gating after Finish: some forty seconds of the analyzer's pauses), every wait
-// of the analyzer serves the windows, so that they repaint. The pump lets input reach only the
-// suite's own status windows, so nothing else runs in the middle of the conversation. Asks from
-// a thread other than the one that made the object are answered "go on" without serving.
+// calibration's gating after Finish: some forty seconds of the analyzer's pauses; each
+// position a measuring page of the wizard measures: seven to thirteen), every wait of the
+// analyzer serves the windows, so that they repaint. The pump lets input reach only the
+// suite's own status windows and the modal window, so nothing else runs in the middle of the
+// conversation; the modal wizard holds its own input while a page measures. Asks from a
+// thread other than the one that made the object are answered "go on" without serving.
 
 #include "instruments/core/IMeasWait.h"
 

@@ -2,6 +2,7 @@
 
 #include "instruments/core/IMeas.h"
 #include "methods/arch/channel/ArchHost.h"
+#include "methods/arch/wizard/ArchMeasuringStatus.h"
 #include "platform/operator/Operator.h"
 
 namespace velloran::arch {
@@ -36,20 +37,35 @@ void ArchStandardPage::OnSetActive() {
         m_sheet->SetWizardButtons(cw::kBack | (m_lastPage ? cw::kFinish : cw::kNext));
 }
 
-bool ArchStandardPage::MeasurePosition(std::array<CData, 4>& arrays) {
+bool ArchStandardPage::MeasurePosition(std::array<CData, 4>& arrays, const char* position) {
+    struct Parameter {
+        const char* name;
+        int (IMeas::*select)();
+        std::size_t index;
+        bool reflection;
+    };
+    static constexpr Parameter kOrder[] = {{"S11", &IMeas::SetS11, 0, true},
+                                           {"S22", &IMeas::SetS22, 3, true},
+                                           {"S21", &IMeas::SetS21, 1, false},
+                                           {"S12", &IMeas::SetS12, 2, false}};
     IMeas& meas = *m_document->Instrument();
+    ArchMeasuringStatus status(meas, kCaption, standard_, position);
     if (meas.TriggerSweep() != 0)
         return false;
     meas.GateOff();
-    if (m_measureReflections) {
-        if (meas.SetS11() != 0 || meas.MeasRaw(&arrays[0]) != 0)
+    for (const Parameter& p : kOrder) {
+        if (p.reflection && !m_measureReflections)
+            continue;
+        status.Step(p.name);
+        if ((meas.*p.select)() != 0)
             return false;
-        if (meas.SetS22() != 0 || meas.MeasRaw(&arrays[3]) != 0)
+        // The selection ends on a sweep and the raw reading starts another: the windows are
+        // served in between.
+        status.Serve();
+        if (meas.MeasRaw(&arrays[p.index]) != 0)
             return false;
     }
-    if (meas.SetS21() != 0 || meas.MeasRaw(&arrays[1]) != 0)
-        return false;
-    return meas.SetS12() == 0 && meas.MeasRaw(&arrays[2]) == 0;
+    return true;
 }
 
 bool ArchStandardPage::OnMeasure() {
@@ -62,11 +78,11 @@ bool ArchStandardPage::OnMeasure() {
     Resize(m_teArrays, n);
     if (m_teAndTm)
         op::Current().MessageBox("Switch the arch to the TE position.", kCaption, op::kOk);
-    bool ok = MeasurePosition(m_teArrays);
+    bool ok = MeasurePosition(m_teArrays, "TE");
     if (ok && m_teAndTm) {
         op::Current().MessageBox("Switch the arch to the TM position.", kCaption, op::kOk);
         Resize(m_tmArrays, n);
-        ok = MeasurePosition(m_tmArrays);
+        ok = MeasurePosition(m_tmArrays, "TM");
     }
     if (!ok) {
         m_teArrays = te;
@@ -94,6 +110,7 @@ void ArchStandardPage::Done() {
 
 CMeasureEmpty::CMeasureEmpty(ArchHost& document, cw::WizardSheet& sheet, bool teAndTm)
     : ArchStandardPage(document, sheet, teAndTm, false, false) {
+    standard_ = "the empty fixture";
     text = "Empty the fixture and press the 'Measure' button.  Press the 'Skip\" button to omit "
            "isolation.";
 }
@@ -108,6 +125,7 @@ void CMeasureEmpty::OnSkip() {
 
 CMeasurePlate::CMeasurePlate(ArchHost& document, cw::WizardSheet& sheet, bool teAndTm)
     : ArchStandardPage(document, sheet, teAndTm, true, true) {
+    standard_ = "the metal plate";
     text = "Place the metal plate in the fixture and press the 'Measure' button.";
 }
 

@@ -29,7 +29,8 @@ public:
     // Back until the standard was measured (or skipped), then Back and Next, or Back and
     // Finish on the last page.
     void OnSetActive();
-    // Measure (button 1092): the position prompts, one sweep per position, the raw arrays.
+    // Measure (button 1092): the position prompts, one sweep per position, the raw arrays,
+    // each position under the measuring status window (ArchMeasuringStatus).
     // False when the analyzer refused a step or answered short: the page's arrays are as
     // they were, the operator was told, and the page stays unmeasured.
     bool OnMeasure();
@@ -53,9 +54,12 @@ protected:
     int AnalyzerPoints() const;
     // Buttons, button text, beep, and the move to the next page the first time.
     void Done();
+    // What the status window calls the page's standard while it is measured.
+    const char* standard_ = "the standard";
 
 private:
-    bool MeasurePosition(std::array<CData, 4>& arrays);
+    // One position ("TE", "TM") into `arrays`, under the measuring status window.
+    bool MeasurePosition(std::array<CData, 4>& arrays, const char* position);
     bool movedOn_ = false;
 };
 

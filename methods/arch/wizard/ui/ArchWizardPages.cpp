@@ -1,6 +1,7 @@
 #include "methods/arch/wizard/ui/ArchWizardPages.h"
 
 #include "methods/arch/wizard/ui/ArchWizardDialog.h"
+#include "methods/arch/wizard/ui/WizardInputHold.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -103,7 +104,14 @@ StandardPageWidget::StandardPageWidget(ArchStandardPage& rule, const char* title
     layout->addWidget(measure_);
     connect(measure_, &QPushButton::clicked, this, [this] {
         measure_->setEnabled(false);
-        rule_.OnMeasure();
+        {
+            // The measurement serves the windows; the wizard takes no input until it ends.
+            const WizardInputHold hold(window());
+            rule_.OnMeasure();
+        }
+        // The status window took the focus while it stood.
+        if (window()->isVisible())
+            window()->activateWindow();
         Refresh();
     });
     if (withSkip) {
