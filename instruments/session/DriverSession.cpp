@@ -34,6 +34,18 @@ bool CDriverSession::WaitCancelled(std::chrono::milliseconds waited) {
     return m_cancelled && m_cancelled(waited);
 }
 
+void CDriverSession::Pause(std::chrono::milliseconds pause) {
+    constexpr std::chrono::milliseconds kSlice{100};
+    std::chrono::milliseconds done{0};
+    while (done < pause) {
+        const std::chrono::milliseconds slice = std::min(kSlice, pause - done);
+        m_clock.sleep_for(slice);
+        done += slice;
+        if (m_cancelled && done < pause)
+            (void)m_cancelled(done);
+    }
+}
+
 void CDriverSession::SetWaitFailedObserver(WaitFailedObserver failed) {
     m_failed = std::move(failed);
 }

@@ -48,6 +48,10 @@ public:
     void SetWaitObserver(WaitObserver cancelled);
     // True when the observer asks to give up a wait that has lasted `waited`.
     bool WaitCancelled(std::chrono::milliseconds waited);
+    // A fixed pause of the command sequence, kept whole: the observer is told every 100 ms
+    // (so the windows repaint through a run of pauses), and a cancel it asks for is answered
+    // by the wait that follows, not by cutting the pause short.
+    void Pause(std::chrono::milliseconds pause);
     // Told on the waiting thread when a wait ends without its answer, with the text
     // LastFailure then holds. Empty: none.
     using WaitFailedObserver = std::function<void(const std::string& failure)>;

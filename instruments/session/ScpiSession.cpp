@@ -35,7 +35,7 @@ int CScpiSession::WriteCommand(const char* command) {
         return 1;
     const std::string text = std::string(command) + "\n";
     if (text.find("INIT:") != std::string::npos)
-        m_clock.sleep_for(std::chrono::milliseconds(500));
+        Pause(std::chrono::milliseconds(500));
     BringInStep();
     Sent(command);
     if (!m_session || failed(m_session->writeText(text)))

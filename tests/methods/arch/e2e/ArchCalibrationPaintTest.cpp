@@ -27,11 +27,10 @@ using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 
 constexpr const char* kStatusText = "Calculating calibration coefficients...";
+// Also through a page's first sweep, when the analyzer still sweeps continuously: one call
+// with four pauses and no wait between them (500 ms before "INIT:CONT?", 500 ms before
+// "INIT:CONT 0", 100 ms, 500 ms before "INIT:IMM"), served during the pauses.
 constexpr milliseconds kLongestGap{1250};
-// A page's first sweep, when the analyzer still sweeps continuously, is one call with four
-// pauses and no wait between them: 500 ms before "INIT:CONT?", 500 ms before "INIT:CONT 0",
-// 100 ms, 500 ms before "INIT:IMM".
-constexpr milliseconds kFirstSweepGap{1650};
 
 // Moves the arch when asked, and notes the analyzer's time of every pump with the text of
 // the status window that stood then (empty: none), of every prompt and of every beep.
@@ -180,7 +179,7 @@ TEST_F(ArchCalibrationPaint, EveryMeasuringPageIsServed) {
         // times[2] the first wait of the first sweep.
         ASSERT_GE(page.times.size(), 3u) << page.standard;
         EXPECT_LE(page.times[1] - page.times[0], kLongestGap) << page.standard;
-        EXPECT_LE(page.times[2] - page.times[1], kFirstSweepGap) << page.standard;
+        EXPECT_LE(page.times[2] - page.times[1], kLongestGap) << page.standard;
         EXPECT_LE(LongestGap({page.times.begin() + 2, page.times.end()}), kLongestGap)
             << page.standard << ": " << page.times.size() << " moments over " << span.count()
             << " ms";
