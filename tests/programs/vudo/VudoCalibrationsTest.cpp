@@ -49,7 +49,7 @@ constexpr double kSpeedOfLight = 299792458.0;
 constexpr double kStep = 1.0 / (201 * 80e6);
 constexpr double kAirVelocity = 0.9996756578651;
 // The faces half a grid step of air apart: the simulator's boxes and faces then lie on the
-// grid. The lossy sample between them (its half-wave point near 10.9 GHz well conditioned).
+// grid. The lossy sample there keeps its half-wave point (near 10.9 GHz) well conditioned.
 const double kFaces = kSpeedOfLight * kAirVelocity * kStep / 2.0; // m
 
 void Wait(int ms) {
@@ -352,15 +352,16 @@ TEST_F(VudoCalibrations, TransmissionResponseIsolationCalGivesTheSamplesMaterial
 // (n = 2 / air velocity), so that plate echoes sit at 41, the thru at 42, the sample's
 // transmission at 43 + 4 k and its reflection at 41 + 4 k.
 // Bounds. Reflection echo k of a slab of Gamma = -0.163 is Gamma^(2k-1) (1 - Gamma^2):
-// 5.7e-11 at 4 k = 28, 1.5e-12 at 32, 4e-14 at 36 steps after the face. A gate of span
-// 72 steps and edges of 0.05 of it is flat to 32.4 steps from its centre and 0 from 39.6,
-// so it keeps every echo down to 1.5e-12 whole, and the first antenna reflection (40 steps
-// on) is out by 0.4 steps, ten times more than the plate's peak, found on a search grid of
-// 2.5 ps, can move the centre. The sweep has N = 400 points: the antennas' echoes return
-// into the gate after 400 / 40 = 10 round trips, at |inner|^10 = 1.2e-9 of the tracking.
-// 400 points over 16.08 GHz lie half a step off the sample's half-wave points (every
-// 100 points), where NRW's sensitivity peaks (|S11| = 5e-3): the result is exact to well
-// below 1e-6.
+// 5.7e-11 at 4 k = 28, 1.5e-12 at 32, 4e-14 at 36 steps after the face; transmission echo k
+// is Gamma^(2k) (1 - Gamma^2), 1 + 4 k steps after the thru: 2.5e-13 at 33. A gate of span
+// 72 steps and edges of 0.05 of it is flat to 32.4 steps from its centre and 0 from 39.6:
+// it keeps every echo above 3e-13 whole, and the first antenna reflection (40 steps on) is
+// out by 0.4 steps (25 ps), twenty times what the search grid of 2.5 ps can move the centre
+// found at the peak. The sweep has N = 400 points: the antennas' echoes come back into the
+// gate after 400 / 40 = 10 round trips, at |inner|^10 = 1.2e-9 of the tracking. The points
+// lie half a step off the sample's half-wave points (every 100 points), where NRW is most
+// sensitive (|S11| = 5e-3 there): the result is exact to well below 1e-6. A gate passing
+// everything leaves errors of some 0.4 in e.
 TEST_F(VudoCalibrations, GatedResponseIsolationCalRemovesTheAntennasReflections) {
     points = 400;
     const double df = 1.0 / (points * kStep);
