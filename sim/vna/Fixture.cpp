@@ -22,6 +22,8 @@ SParameters betweenFaces(const Fixture& fixture, const Slab& sample, double freq
                                            (kSpeedOfLight * fixture.airVelocity));
         return {0.0, t, t, 0.0};
     }
+    case Fixture::Standard::Closed:
+        return {0.0, 1.0, 1.0, 0.0};
     case Fixture::Standard::Sample:
         break;
     }

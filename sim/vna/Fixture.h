@@ -16,7 +16,12 @@ struct FixtureBox {
 };
 
 struct Fixture {
-    enum class Standard { Sample, Plate, Empty };
+    // Closed: the faces joined, as a corrugated-waveguide kit's transitions are for its
+    // response calibration.
+    enum class Standard { Sample, Plate, Empty, Closed };
+    // Which errors analyzer and boxes have (FreeSpaceOptions.h): all of them, only the
+    // transmissions' isolation and tracking, or only the tracking terms.
+    enum class Errors { Full, Transmission, Tracking };
 
     bool fitted = false;      // without it the sample sits at the analyzer's ports
     FixtureBox port1, port2;  // port 2's box is seen from its own analyzer port as well
@@ -25,6 +30,8 @@ struct Fixture {
     Standard standard = Standard::Sample;
     // The metal plate fills the holder: a short at either face, with `leakage` past it.
     cplx leakage{0.0};
+    Errors errors = Errors::Full;
+    double standoff = 0.0; // m of air from each antenna's aperture to its face
 };
 
 // Two-port `a` followed by `b` (port 2 of a joined to port 1 of b).

@@ -19,9 +19,10 @@ std::string freeSpaceControl(Analyzer& analyzer, std::string_view line) {
         return "ERROR no free-space fixture (start with --fixture freespace)";
     using Standard = Fixture::Standard;
     if (words.size() == 2 && words[1] == "STATE?")
-        return x.standard == Standard::Plate   ? "plate"
-               : x.standard == Standard::Empty ? "empty"
-                                               : "sample";
+        return x.standard == Standard::Plate    ? "plate"
+               : x.standard == Standard::Empty  ? "empty"
+               : x.standard == Standard::Closed ? "closed"
+                                                : "sample";
     if (words.size() == 3 && words[1] == "LOAD") {
         if (words[2] == "SAMPLE")
             x.standard = Standard::Sample;
@@ -29,8 +30,10 @@ std::string freeSpaceControl(Analyzer& analyzer, std::string_view line) {
             x.standard = Standard::Plate;
         else if (words[2] == "EMPTY")
             x.standard = Standard::Empty;
+        else if (words[2] == "CLOSED")
+            x.standard = Standard::Closed;
         else
-            return "ERROR load is sample, plate or empty";
+            return "ERROR load is sample, plate, empty or closed";
         return "OK";
     }
     return "ERROR unknown control line";

@@ -23,6 +23,27 @@ namespace wiz = velloran::calwizard;
 constexpr const char* kCaption = "Isolation/Response Calibration";
 constexpr const char* kNoInstrument = "This function requires an instrument.";
 
+// The empty fixture's thru response with its reference planes moved to the sample's faces.
+// Only what passed through the holder is moved: the isolation, which the empty measurement
+// holds as well, leaks past the holder and stays as it is. Moving all of it would give
+// tracking terms off by the isolation times the holder's phase turn.
+CData ResponseAtFaces(const CLine& line, const CData& empty, const CData& isolation,
+                      const CFreqList& f, int n) {
+    CData through;
+    through.SetSize(n);
+    for (int i = 0; i < n; ++i) {
+        through[i] = CComplex::Sub(empty[i], isolation[i]);
+    }
+    CData moved;
+    velloran::engine::RotateReferencePlane(line.constants, through, moved,
+                                           line.holder.GetHolderLengthM(),
+                                           line.holder.GetCutoffFrequencyHz(), f, n);
+    for (int i = 0; i < n; ++i) {
+        moved[i] = CComplex::Add(moved[i], isolation[i]);
+    }
+    return moved;
+}
+
 void Gate(CLine& line, int n) {
     IMeas& m = *line.instrument;
     CalibrationTerms& c = line.calibration;
@@ -122,16 +143,8 @@ bool PerformTransmissionResponseIsolationCal(CLine& line, WizardRunner& runner) 
         }
         c.grlIsolationFwd.Copy(p.s21);
         c.grlIsolationRev.Copy(p.s12);
-        CData responseFwd;
-        CData responseRev;
-        const double length = line.holder.GetHolderLengthM();
-        const double fc = line.holder.GetCutoffFrequencyHz();
-        velloran::engine::RotateReferencePlane(line.constants, e.s21, responseFwd, length, fc, f,
-                                               n);
-        velloran::engine::RotateReferencePlane(line.constants, e.s12, responseRev, length, fc, f,
-                                               n);
-        c.grlTrackingFwd = responseFwd;
-        c.grlTrackingRev = responseRev;
+        c.grlTrackingFwd = ResponseAtFaces(line, e.s21, p.s21, f, n);
+        c.grlTrackingRev = ResponseAtFaces(line, e.s12, p.s12, f, n);
         Check(line.BuildResponseIsolationCal(c.grlIsolationFwd, c.grlTrackingFwd, c.grlIsolationRev,
                                              c.grlTrackingRev));
         Gate(line, n);

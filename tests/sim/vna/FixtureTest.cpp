@@ -63,6 +63,14 @@ TEST(Fixture, PortsSeeTheStandardsThroughTheBoxes) {
     EXPECT_NEAR(std::abs(s.s22 - (out2 + t2 * t2 * l * l * in1 / den)), 0.0, 1e-15);
     EXPECT_NEAR(std::abs(s.s21 - t1 * l * t2 / den), 0.0, 1e-15);
     EXPECT_NEAR(std::abs(s.s12 - s.s21), 0.0, 1e-15);
+
+    // Closed: the faces joined, the boxes face to face with their inner reflections' loop.
+    x.standard = Fixture::Standard::Closed;
+    s = fixtureSParameters(x, none, f);
+    const cplx loop2 = 1.0 - in1 * in2;
+    EXPECT_NEAR(std::abs(s.s11 - (out1 + t1 * t1 * in2 / loop2)), 0.0, 1e-15);
+    EXPECT_NEAR(std::abs(s.s22 - (out2 + t2 * t2 * in1 / loop2)), 0.0, 1e-15);
+    EXPECT_NEAR(std::abs(s.s21 - t1 * t2 / loop2), 0.0, 1e-15);
 }
 
 // Ideal boxes leave the sample alone, and an analyzer without the fixture measures the slab.

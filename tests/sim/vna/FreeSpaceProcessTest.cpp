@@ -79,10 +79,14 @@ TEST(FreeSpaceProcess, TheStandardsAreSeenThroughTheBoxesAfterThePanelsCalibrati
     const cplx l = std::polar(1.0, -2.0 * std::numbers::pi * f * length / (299792458.0 * kAir));
     EXPECT_NEAR(std::abs(measure("S21") - t1 * l * t2 / (1.0 - in1 * in2 * l * l)), 0.0, 1e-9);
     EXPECT_NEAR(
-        std::abs(measure("S22") - (out2 + t2 * t2 * l * l * in1 / (1.0 - in1 * in2 * l * l))),
-        0.0, 1e-9);
+        std::abs(measure("S22") - (out2 + t2 * t2 * l * l * in1 / (1.0 - in1 * in2 * l * l))), 0.0,
+        1e-9);
     EXPECT_EQ(sim.Control("freespace state?"), "empty");
-    EXPECT_EQ(sim.Control("freespace load lens"), "ERROR load is sample, plate or empty");
+    EXPECT_EQ(sim.Control("freespace load closed"), "OK");
+    // The boxes face to face.
+    EXPECT_NEAR(std::abs(measure("S21") - t1 * t2 / (1.0 - in1 * in2)), 0.0, 1e-9);
+    EXPECT_EQ(sim.Control("freespace state?"), "closed");
+    EXPECT_EQ(sim.Control("freespace load lens"), "ERROR load is sample, plate, empty or closed");
     EXPECT_EQ(sim.Control("line state?"), "ERROR no line holder (start with --fixture line)");
     s.reset();
     EXPECT_EQ(sim.Exit(), 0);

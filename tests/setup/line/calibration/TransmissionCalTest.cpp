@@ -95,8 +95,10 @@ TEST_F(TransmissionCal, TheResponseIsMovedByTheHolderLength) {
         const double f = kStart + (kStop - kStart) * i / (kPoints - 1);
         const double theta = 2.0 * M_PI * f * 0.030 / c;
         const double iso = 0.1 * 21 + i / 100.0;
-        EXPECT_NEAR(terms[ET21][i].re, std::cos(theta) - iso, 1e-12) << i;
-        EXPECT_NEAR(terms[ET21][i].im, std::sin(theta), 1e-12) << i;
+        // Only what passed the holder turns with it; the isolation leaks past it.
+        EXPECT_NEAR(terms[ET21][i].re, (1.0 - iso) * std::cos(theta), 1e-12) << i;
+        EXPECT_NEAR(terms[ET21][i].im, (1.0 - iso) * std::sin(theta), 1e-12) << i;
+        EXPECT_NEAR(terms[EX21][i].re, iso, 1e-12) << i;
     }
 }
 
