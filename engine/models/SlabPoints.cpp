@@ -2,6 +2,7 @@
 
 #include "engine/models/BranchlessComplex.h"
 #include "engine/models/SlabKernels.h"
+#include "engine/models/SmallAngles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,16 +35,13 @@ void BlockSqrt(const Column& z, int k, Column& out, double* r, double* q) {
         q[j] = z.im[j] / z.re[j];
     }
     for (int j = 0; j < k; ++j) {
-        q[j] = std::atan(q[j]);
+        q[j] = small_angles::Atan(q[j]);
     }
     for (int j = 0; j < k; ++j) {
         q[j] = ArgFrom(z.re[j], z.im[j], q[j]) / 2.0;
     }
-    // One angle read once, so that its cosine and sine come from one library call.
     for (int j = 0; j < k; ++j) {
-        const double angle = q[j];
-        out.re[j] = std::cos(angle);
-        out.im[j] = std::sin(angle);
+        small_angles::SinCos(q[j], out.im[j], out.re[j]);
     }
     for (int j = 0; j < k; ++j) {
         out.re[j] = r[j] * out.re[j];
@@ -56,11 +54,8 @@ void BlockTurn(double* x, double* c, double* s, int k) {
     for (int j = 0; j < k; ++j) {
         x[j] = branchless::Mod2Pi(x[j]);
     }
-    // One angle read once, so that its cosine and sine come from one library call.
     for (int j = 0; j < k; ++j) {
-        const double angle = x[j];
-        c[j] = std::cos(angle);
-        s[j] = std::sin(angle);
+        small_angles::SinCos(x[j], s[j], c[j]);
     }
 }
 
@@ -128,7 +123,7 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
         }
         for (int j = 0; j < k; ++j) {
             b.r[j] = std::log(b.r[j]);
-            b.q[j] = std::atan(b.q[j]);
+            b.q[j] = small_angles::Atan(b.q[j]);
         }
         for (int j = 0; j < k; ++j) {
             const CComplex log(b.r[j], ArgFrom(b.z.re[j], b.z.im[j], b.q[j]));
@@ -139,8 +134,8 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
         // CComplex::Cos(thetaT).
         BlockTurn(b.a, b.c, b.s, k);
         for (int j = 0; j < k; ++j) {
-            b.r[j] = std::cosh(b.b[j]);
-            b.q[j] = std::sinh(b.b[j]);
+            b.r[j] = small_angles::Cosh(b.b[j]);
+            b.q[j] = small_angles::Sinh(b.b[j]);
         }
         for (int j = 0; j < k; ++j) {
             b.cosT.Set(j, CComplex(b.c[j] * b.r[j], -(b.s[j] * b.q[j])));
