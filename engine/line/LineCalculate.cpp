@@ -5,6 +5,7 @@
 #include "chart/results/MyTrace.h"
 #include "engine/line/Line.h"
 #include "engine/models/Corrections.h"
+#include "engine/models/FacePoints.h"
 #include "engine/models/FastTransmission.h"
 #include "engine/models/HtModel.h"
 #include "engine/models/Nrw.h"
@@ -214,51 +215,15 @@ void PrepareAndCombine(CLine& line, const Measured& m, double fc, int n) {
         w->SetSize(n);
     }
     const double* f = line.sweep.frequencyList.GetData();
-    const CComplex* m11 = m.s11().GetData();
-    const CComplex* m21 = m.s21().GetData();
-    const CComplex* m12 = m.s12().GetData();
-    const CComplex* m22 = m.s22().GetData();
-    CComplex* w11 = line.working.s11.GetData();
-    CComplex* w21 = line.working.s21.GetData();
-    CComplex* w12 = line.working.s12.GetData();
-    CComplex* w22 = line.working.s22.GetData();
+    const models::face_points::FaceLengths lengths{faces.reflection, faces.transmission,
+                                                   faces.reflection2};
+    const models::face_points::Measured measured{m.s11().GetData(), m.s21().GetData(),
+                                                 m.s12().GetData(), m.s22().GetData()};
+    const models::face_points::Combined out{line.working.s11.GetData(), line.working.s21.GetData(),
+                                            line.working.s12.GetData(), line.working.s22.GetData()};
     const models::LineConstants& constants = line.constants;
-    // The planes move through three lengths (both transmissions share one); equal lengths
-    // share one rotation factor, the sine and cosine of its angle made once a point.
-    const double lengths[3] = {faces.reflection, faces.transmission, faces.reflection2};
-    int factorOf[3] = {0, 1, 2};
-    for (int k = 1; k < 3; ++k) {
-        for (int j = 0; j < k; ++j) {
-            if (lengths[j] == lengths[k]) {
-                factorOf[k] = factorOf[j];
-                break;
-            }
-        }
-    }
     models::ParallelFor(n, [&](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            const double dispersion = models::LineDispersion(f[i], fc);
-            CComplex factors[3];
-            for (int k = 0; k < 3; ++k) {
-                if (lengths[k] != 0.0 && factorOf[k] == k) {
-                    factors[k] = models::RotationFactor(constants, f[i], lengths[k], dispersion);
-                }
-            }
-            // A length of 0 leaves the point exactly as measured.
-            auto move = [&](CComplex v, int k) {
-                return lengths[k] == 0.0 ? v : CComplex::Mul(v, factors[factorOf[k]]);
-            };
-            const CComplex a11 = move(m11[i], 0);
-            const CComplex a21 = move(m21[i], 1);
-            const CComplex a12 = move(m12[i], 1);
-            const CComplex a22 = move(m22[i], 2);
-            const CComplex mr = CComplex::PolarMean(a11, a22);
-            const CComplex mt = CComplex::PolarMean(a21, a12);
-            w11[i] = mr;
-            w21[i] = mt;
-            w12[i] = a12;
-            w22[i] = a22;
-        }
+        models::face_points::MoveAndCombine(constants, f, fc, lengths, measured, out, begin, end);
     });
 }
 
@@ -403,8 +368,8 @@ void Driver::PrepareAsNrw() {
         transmissionIn_ = &line_.working.s21;
         return;
     }
-    line_.PrepareSParameters(m_.s11(), m_.s21(), m_.s12(), m_.s22(), line_.working.s11, line_.working.s21,
-                             line_.working.s12, line_.working.s22);
+    line_.PrepareSParameters(m_.s11(), m_.s21(), m_.s12(), m_.s22(), line_.working.s11,
+                             line_.working.s21, line_.working.s12, line_.working.s22);
     if (line_.corrections.deembed) {
         line_.DeembedWorkingArrays();
     }
@@ -514,8 +479,9 @@ void Driver::RunModel() {
         {
             const models::PrecisionHolder holder{line_.holder.GetHolderLengthM(),
                                                  line_.holder.GetDistanceToSampleM()};
-            const models::PrecisionResult result = models::CalculatePrecisionModel(
-                m_.s11(), m_.s21(), m_.s12(), m_.s22(), Geometry(), holder, line_.estimate, Confirmation());
+            const models::PrecisionResult result =
+                models::CalculatePrecisionModel(m_.s11(), m_.s21(), m_.s12(), m_.s22(), Geometry(),
+                                                holder, line_.estimate, Confirmation());
             line_.results.cutoffWavelength = result.cutoffWavelength;
             Overwrite(slot_->eArray, result.permittivity);
         }

@@ -1,5 +1,6 @@
 #include "engine/models/NrwPoints.h"
 
+#include "engine/models/BranchlessComplex.h"
 #include "engine/models/KernelConstants.h"
 
 #include <algorithm>
@@ -13,31 +14,9 @@ constexpr double kAfterOne = 1.0000000000000002; // 1 + 2^-52
 // Points per block: the block's columns stay in the first-level cache.
 constexpr int kBlock = 128;
 
-// The CComplex operations written without branches, so that the vectorizer takes them; each
-// computes exactly what its CComplex namesake computes, and selects where that one branches.
-inline CComplex Div(CComplex a, CComplex b) {
-    const double d = b.re * b.re + b.im * b.im;
-    const double re = (a.re * b.re + a.im * b.im) / d;
-    const double im = (a.im * b.re - a.re * b.im) / d;
-    const bool zero = (b.re == 0.0) & (b.im == 0.0);
-    return {zero ? a.re : re, zero ? a.im : im};
-}
-
-// CComplex::Arg(re, im), given a = atan(im / re).
-inline double ArgFrom(double re, double im, double a) {
-    const bool upper = im >= 0.0;
-    const double left = upper ? a + CComplex::kPi : a - CComplex::kPi;
-    double arg = re > 0.0 ? a : left;
-    arg = re == 0.0 ? (upper ? CComplex::kHalfPi : -CComplex::kHalfPi) : arg;
-    // Bitwise on purpose: no branch in the block's loop.
-    return (static_cast<int>(std::isnan(re)) | static_cast<int>(std::isnan(im))) != 0
-               ? std::nan("")
-               : arg;
-}
-
-inline double Abs(double re, double im) {
-    return std::sqrt(re * re + im * im);
-}
+using branchless::Abs;
+using branchless::ArgFrom;
+using branchless::Div;
 
 // Columns of one block.
 struct Block {

@@ -19,13 +19,20 @@ inline double LineDispersion(double f, double fc) {
     return std::sqrt(1.0 - std::pow(fc / f, 2.0));
 }
 
+// The angle theta through which length metres of line turn a point at f, with the dispersion
+// of f.
+inline double RotationAngle(const LineConstants& constants, double f, double length,
+                            double dispersion) {
+    return f * length * 2.0 * kKernelPi * dispersion / constants.speedOfLight /
+           constants.airVelocityFactor;
+}
+
 // The factor exp(j theta) that moves a point through length metres at f, with the dispersion
 // of f: the same for every point moved through the same length at f, so one serves them all.
+// Its magnitude is exp(0), exactly 1: the factor is (cos theta, sin theta) to the bit.
 inline CComplex RotationFactor(const LineConstants& constants, double f, double length,
                                double dispersion) {
-    const double theta = f * length * 2.0 * kKernelPi * dispersion / constants.speedOfLight /
-                         constants.airVelocityFactor;
-    return CComplex::Exp(CComplex::Make(0.0, theta));
+    return CComplex::Exp(CComplex::Make(0.0, RotationAngle(constants, f, length, dispersion)));
 }
 
 // One point moved through length metres (not 0: a length of 0 copies) at f, with the

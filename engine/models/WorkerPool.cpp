@@ -8,6 +8,7 @@ namespace velloran::engine {
 
 namespace {
 thread_local bool onWorker = false;
+thread_local bool callerOnly = false;
 constexpr unsigned kMaxThreads = 16;
 
 // The cores this process may run on: under an affinity mask (taskset, a container's cpuset)
@@ -43,8 +44,16 @@ WorkerPool::WorkerPool() : owner_(static_cast<long>(::getpid())) {
     }
 }
 
+WorkerPool::CallerOnly::CallerOnly() : kept_(callerOnly) {
+    callerOnly = true;
+}
+
+WorkerPool::CallerOnly::~CallerOnly() {
+    callerOnly = kept_;
+}
+
 int WorkerPool::Threads() const {
-    if (onWorker || static_cast<long>(::getpid()) != owner_) {
+    if (onWorker || callerOnly || static_cast<long>(::getpid()) != owner_) {
         return 0;
     }
     return static_cast<int>(threads_.size());

@@ -33,10 +33,24 @@ public:
         std::exception_ptr error_;
     };
 
+    // While one lives, the loops the thread that made it starts run on that thread alone: what
+    // a loop gives must not depend on how many threads ran it, and this is how that is checked.
+    class CallerOnly {
+    public:
+        CallerOnly();
+        ~CallerOnly();
+        CallerOnly(const CallerOnly&) = delete;
+        CallerOnly& operator=(const CallerOnly&) = delete;
+
+    private:
+        bool kept_;
+    };
+
     static WorkerPool& Shared();
 
     // The threads tasks can run on from here: 0 on a worker (a task waiting for tasks queued
-    // behind it would wait for ever) and in a forked child, which has none of them.
+    // behind it would wait for ever), under a CallerOnly and in a forked child, which has none
+    // of them.
     int Threads() const;
     // Queues task(context, k) for k in [0, count) under group; count 1 or more.
     void Start(Group& group, Task task, void* context, int count);

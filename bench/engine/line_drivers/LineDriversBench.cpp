@@ -2,7 +2,9 @@
 // models in turn, "Show Errors" on NRW, and the Auto polynomial fit with permeability against
 // the plain search.
 
+#include "engine/models/FacePoints.h"
 #include "engine/models/Nrw.h"
+#include "engine/models/ParallelFor.h"
 #include "engine/models/SlabSParameters.h"
 #include "tests/engine/line_drivers/Channel.h"
 #include "tests/engine/line_drivers/ChannelFits.h"
@@ -140,6 +142,35 @@ void BM_PolarMeansLong(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PolarMeansLong)->Arg(100001)->Unit(benchmark::kMillisecond);
+
+// The averaged calculation's own preparation, as it runs it on the worker threads: the planes
+// moved and the directions combined in one pass (the two above are its separate steps, the
+// polar means on the calling thread alone).
+void BM_AveragedPreparationLong(benchmark::State& state) {
+    namespace fp = velloran::engine::face_points;
+    Channel ch;
+    Prepare(ch, NRW, static_cast<int>(state.range(0)));
+    CLine& l = ch.line;
+    const int n = l.measured.s11.GetSize();
+    for (CData* w : {&l.working.s11, &l.working.s21, &l.working.s12, &l.working.s22}) {
+        w->SetSize(n);
+    }
+    const CLine::FaceLengths faces = l.SampleFaceLengths();
+    const fp::FaceLengths lengths{faces.reflection, faces.transmission, faces.reflection2};
+    const fp::Measured measured{l.measured.s11.GetData(), l.measured.s21.GetData(),
+                                l.measured.s12.GetData(), l.measured.s22.GetData()};
+    const fp::Combined out{l.working.s11.GetData(), l.working.s21.GetData(),
+                           l.working.s12.GetData(), l.working.s22.GetData()};
+    const double* f = l.sweep.frequencyList.GetData();
+    const double fc = l.holder.GetCutoffFrequencyHz();
+    for (auto _ : state) {
+        velloran::engine::ParallelFor(n, [&](int begin, int end) {
+            fp::MoveAndCombine(l.constants, f, fc, lengths, measured, out, begin, end);
+        });
+        benchmark::DoNotOptimize(l.working.s11.GetData());
+    }
+}
+BENCHMARK(BM_AveragedPreparationLong)->Arg(100001)->Unit(benchmark::kMillisecond);
 
 void BM_RecomputeSlabLong(benchmark::State& state) {
     const int points = static_cast<int>(state.range(0));

@@ -1,0 +1,185 @@
+#include "engine/models/SlabPoints.h"
+
+#include "engine/models/BranchlessComplex.h"
+#include "engine/models/SlabKernels.h"
+#include "engine/models/SmallAngles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velloran::engine::slab_points {
+
+namespace {
+
+using branchless::Abs;
+using branchless::ArgFrom;
+using branchless::Div;
+
+// Points per block: the block's columns stay in the first-level cache.
+constexpr int kBlock = 64;
+
+struct Column {
+    double re[kBlock];
+    double im[kBlock];
+    void Set(int j, CComplex z) {
+        re[j] = z.re;
+        im[j] = z.im;
+    }
+    CComplex At(int j) const { return {re[j], im[j]}; }
+};
+
+// CComplex::Sqrt(z[j]) into out[j]; r and q are used.
+void BlockSqrt(const Column& z, int k, Column& out, double* r, double* q) {
+    for (int j = 0; j < k; ++j) {
+        r[j] = std::sqrt(Abs(z.re[j], z.im[j]));
+        q[j] = z.im[j] / z.re[j];
+    }
+    for (int j = 0; j < k; ++j) {
+        q[j] = small_angles::Atan(q[j]);
+    }
+    for (int j = 0; j < k; ++j) {
+        q[j] = ArgFrom(z.re[j], z.im[j], q[j]) / 2.0;
+    }
+    for (int j = 0; j < k; ++j) {
+        small_angles::SinCos(q[j], out.im[j], out.re[j]);
+    }
+    for (int j = 0; j < k; ++j) {
+        out.re[j] = r[j] * out.re[j];
+        out.im[j] = r[j] * out.im[j];
+    }
+}
+
+// The cosine and sine of x[j], reduced as CComplex reduces an angle, into c[j] and s[j].
+void BlockTurn(double* x, double* c, double* s, int k) {
+    for (int j = 0; j < k; ++j) {
+        x[j] = branchless::Mod2Pi(x[j]);
+    }
+    for (int j = 0; j < k; ++j) {
+        small_angles::SinCos(x[j], s[j], c[j]);
+    }
+}
+
+// SlabS11 and SlabS21 with the division that does not branch.
+CComplex S11(CComplex gamma, CComplex t) {
+    const CComplex t2 = CComplex::Mul(t, t);
+    const CComplex d = 1.0 - CComplex::Mul(CComplex::Mul(gamma, gamma), t2);
+    return Div(CComplex::Mul(gamma, 1.0 - t2), d);
+}
+
+CComplex S21(CComplex gamma, CComplex t) {
+    const CComplex g2 = CComplex::Mul(gamma, gamma);
+    const CComplex d = 1.0 - CComplex::Mul(g2, CComplex::Mul(t, t));
+    return Div(CComplex::Mul(t, 1.0 - g2), d);
+}
+
+struct Block {
+    double sinI[kBlock], cosI[kBlock];
+    Column eps, mu, z, index, w, root, cosT, gamma, t;
+    double r[kBlock], q[kBlock], a[kBlock], b[kBlock], c[kBlock], s[kBlock];
+};
+
+} // namespace
+
+void Slab(const SlabGeometry& geometry, const Stored& material, const SParameters& out, int begin,
+          int end) {
+    const double d = geometry.thickness;
+    const double fc = geometry.cutoff;
+    // Without a cutoff the mode meets the slab at one angle over the whole sweep.
+    const bool oneAngle = fc == 0.0;
+    const ModeAngles lineAngles = ComputeModeAngles(0.0, 1.0);
+    const double speedOfLight = geometry.constants.speedOfLight;
+    Block b;
+    for (int b0 = begin; b0 < end; b0 += kBlock) {
+        const int k = std::min(kBlock, end - b0);
+        const double* f = material.f + b0;
+        const CComplex* e = material.permittivity + b0;
+        const CComplex* u = material.permeability + b0;
+        for (int j = 0; j < k; ++j) {
+            const bool shared = oneAngle && f[j] != 0.0 && !std::isnan(f[j]);
+            const ModeAngles angles = shared ? lineAngles : ComputeModeAngles(fc, f[j]);
+            b.sinI[j] = angles.sinIncidence;
+            b.cosI[j] = angles.cosIncidence;
+        }
+        // The refracted wave: index = Sqrt(mu eps), cos of Asin(sin(theta_i) / index).
+        for (int j = 0; j < k; ++j) {
+            b.eps.Set(j, CComplex(e[j].re, -e[j].im));
+            b.mu.Set(j, CComplex(u[j].re, -u[j].im));
+            b.z.Set(j, CComplex::Mul(b.mu.At(j), b.eps.At(j)));
+        }
+        BlockSqrt(b.z, k, b.index, b.r, b.q);
+        for (int j = 0; j < k; ++j) {
+            const CComplex w = Div(CComplex(b.sinI[j], 0.0), b.index.At(j));
+            b.w.Set(j, w);
+            b.z.Set(j, CComplex::Sub(CComplex(1.0, 0.0), CComplex::Mul(w, w)));
+        }
+        BlockSqrt(b.z, k, b.root, b.r, b.q);
+        // Asin's logarithm of x = j w + root.
+        for (int j = 0; j < k; ++j) {
+            const CComplex x =
+                CComplex::Add(CComplex::Mul(CComplex(0.0, 1.0), b.w.At(j)), b.root.At(j));
+            b.z.Set(j, x);
+            b.r[j] = Abs(x.re, x.im);
+            b.q[j] = x.im / x.re;
+        }
+        for (int j = 0; j < k; ++j) {
+            b.r[j] = std::log(b.r[j]);
+            b.q[j] = small_angles::Atan(b.q[j]);
+        }
+        for (int j = 0; j < k; ++j) {
+            const CComplex log(b.r[j], ArgFrom(b.z.re[j], b.z.im[j], b.q[j]));
+            const CComplex thetaT = CComplex::Mul(CComplex(0.0, -1.0), log);
+            b.a[j] = thetaT.re;
+            b.b[j] = thetaT.im;
+        }
+        // CComplex::Cos(thetaT).
+        BlockTurn(b.a, b.c, b.s, k);
+        for (int j = 0; j < k; ++j) {
+            b.r[j] = small_angles::Cosh(b.b[j]);
+            b.q[j] = small_angles::Sinh(b.b[j]);
+        }
+        for (int j = 0; j < k; ++j) {
+            b.cosT.Set(j, CComplex(b.c[j] * b.r[j], -(b.s[j] * b.q[j])));
+        }
+        // The interface reflection.
+        for (int j = 0; j < k; ++j) {
+            b.z.Set(j, Div(b.mu.At(j), b.eps.At(j)));
+        }
+        BlockSqrt(b.z, k, b.w, b.r, b.q);
+        for (int j = 0; j < k; ++j) {
+            const CComplex z = b.w.At(j) * b.cosI[j];
+            const CComplex cosT = b.cosT.At(j);
+            b.gamma.Set(j, Div(CComplex::Sub(z, cosT), CComplex::Add(z, cosT)));
+        }
+        // The transmission term Exp(-j index k cos(theta_t)).
+        for (int j = 0; j < k; ++j) {
+            const double kd = kKernelTwoPi * f[j] * d / speedOfLight;
+            const CComplex p = CComplex::Mul(b.index.At(j) * kd, b.cosT.At(j));
+            const CComplex x = CComplex::Mul(CComplex::Make(0.0, -1.0), p);
+            b.a[j] = x.re;
+            b.b[j] = x.im;
+        }
+        for (int j = 0; j < k; ++j) {
+            b.a[j] = std::exp(b.a[j]);
+        }
+        BlockTurn(b.b, b.c, b.s, k);
+        for (int j = 0; j < k; ++j) {
+            b.t.Set(j, CComplex(b.a[j] * b.c[j], b.a[j] * b.s[j]));
+        }
+        for (int j = 0; j < k; ++j) {
+            const CComplex gamma = b.gamma.At(j);
+            const CComplex t = b.t.At(j);
+            CComplex s11 = S11(gamma, t);
+            CComplex s21 = S21(gamma, t);
+            // No material was solved here, so there is no slab to compute.
+            const bool marked = (e[j].re == kUnsolvedMark) | (u[j].re == kUnsolvedMark);
+            s11 = marked ? kUnsolvedPoint : s11;
+            s21 = marked ? kUnsolvedPoint : s21;
+            out.s11[b0 + j] = s11;
+            out.s21[b0 + j] = s21;
+            out.s12[b0 + j] = s21;
+            out.s22[b0 + j] = s11;
+        }
+    }
+}
+
+} // namespace velloran::engine::slab_points
