@@ -15,6 +15,9 @@
 
 class CLine;
 class CTamrixDoc;
+namespace velloran::calwizard {
+class WizardRunner;
+} // namespace velloran::calwizard
 
 // The modal dialogs the document's commands open on its first view.
 enum class DocumentDialog {
@@ -63,8 +66,13 @@ public:
     virtual bool GetMarkerData(int trace, int marker, double& x, double& value) = 0;
     virtual bool GetLimitTestResult(int trace, int& result) = 0;
 
-    // The channels' dialogs (LineHost). The cal-set questions are asked on the document's
-    // calibration sheet (CTamrixDoc::SetCalibrationRunner), not here.
+    // The sheet the document runs its calibrations and cal-set questions on, owned by the
+    // window side; null where there is none (the calibration entries then say they are not
+    // available).
+    virtual velloran::calwizard::WizardRunner* CalibrationRunner() = 0;
+
+    // The channels' dialogs (LineHost). The cal-set questions are asked on the calibration
+    // sheet, not here.
     virtual void ShowSetupSheet(CLine& line, int page) = 0;
     virtual void ShowFitStatistics(CLine& line, const std::string& report, int model) = 0;
     virtual std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() = 0;
@@ -99,4 +107,6 @@ public:
     }
     std::unique_ptr<BackingStepDialog> CreateBackingStepDialog() override { return nullptr; }
     bool RunStackDialog(CLine&, StackSettings&) override { return false; }
+    // No calibration sheet: the calibration entries say they are not available.
+    velloran::calwizard::WizardRunner* CalibrationRunner() override { return nullptr; }
 };

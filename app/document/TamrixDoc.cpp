@@ -93,10 +93,10 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
 }
 
 CTamrixDoc::CTamrixDoc(velloran::ui::Profile& profile, velloran::registry::Store store,
-                       DocumentHost* host)
+                       DocumentHost& host)
     : frame::CFrameDocumentOf<CChannelMgr>(this, profile, std::move(store), kDefaultSetupFile,
                                            FrameCommands()),
-      host_(host ? host : &noHost_) {
+      host_(&host) {
     SetWindowHost(host_);
     std::memcpy(versionText, kVersionText, std::strlen(kVersionText) + 1);
     ReadInstrumentSettings();
@@ -108,8 +108,8 @@ CTamrixDoc::~CTamrixDoc() {
     channels.DeleteAll(); // while the document they know is whole
 }
 
-void CTamrixDoc::SetHost(DocumentHost* host) {
-    host_ = host ? host : &noHost_;
+void CTamrixDoc::SetHost(DocumentHost& host) {
+    host_ = &host;
     SetWindowHost(host_);
 }
 

@@ -76,9 +76,9 @@ public:
         "The setup has been changed by the instrument.";
 
     // profile: the application profile; store: the settings store with the shared
-    // "Instrument" key. Neither is owned.
-    CTamrixDoc(velloran::ui::Profile& profile, velloran::registry::Store store,
-               DocumentHost* host = nullptr);
+    // "Instrument" key; host: the window side (a NoDocumentHost without windows). None is
+    // owned; the host outlives the document.
+    CTamrixDoc(velloran::ui::Profile& profile, velloran::registry::Store store, DocumentHost& host);
     ~CTamrixDoc() override;
 
     // ---- Fields, in declaration order (showLoadMessages, setupLoaded, channels and
@@ -106,7 +106,7 @@ public:
     bool saveFailureTold = false;
 
     // ---- Wiring ----------------------------------------------------------------------------
-    void SetHost(DocumentHost* host);
+    void SetHost(DocumentHost& host);
     DocumentHost& Host() const { return *host_; }
     void SetInstrumentChooser(InstrumentChooser chooser) {
         connection_.SetChooser(std::move(chooser));
@@ -261,11 +261,6 @@ public:
     struct CalibrationCheck;
 
     // ---- Calibrations ---------------------------------------------------------------------
-    // The runner of the calibration sheets (the program's calibration wizard; a script in
-    // tests), not owned. Without one the calibration entries say they are not available.
-    void SetCalibrationRunner(velloran::calwizard::WizardRunner* runner) {
-        calibrationRunner_ = runner;
-    }
     // The five calibrations of the menu on a channel: true when made.
     using CalibrationSequence = bool (*)(CLine&, velloran::calwizard::CalSetHost&,
                                          velloran::calwizard::WizardRunner&);
@@ -291,7 +286,6 @@ public:
     void ShowRawItem(const RawItem& item, int channel);
 
 private:
-    velloran::calwizard::WizardRunner* calibrationRunner_ = nullptr;
     // Measures one channel with the gate and sweep handling around it and records it.
     bool MeasureChannel(CLine& line);
     // The checks in order, the first failing one told; then the sequence on the active channel
@@ -309,7 +303,6 @@ private:
     void InstrumentConnected() override;
     void InstrumentFailed() override;
 
-    NoDocumentHost noHost_;
     DocumentHost* host_;
     frame::InstrumentConnection connection_{store_, *this};
 };

@@ -62,22 +62,24 @@ bool RunSelectCalSetSheet(CLine& line, wiz::CalSetHost& host, wiz::WizardRunner&
 
 bool CTamrixDoc::RunCalSetSelection(CLine& line, const std::string& prompt) {
     // Without a sheet nothing is chosen; the caller tells what the measurement needs.
-    if (calibrationRunner_ == nullptr) {
+    velloran::calwizard::WizardRunner* wizard = host_->CalibrationRunner();
+    if (wizard == nullptr) {
         return false;
     }
     DocumentCalSetHost calSetHost(*this, line);
-    CallWizardRunner runner(*calibrationRunner_, prompt);
+    CallWizardRunner runner(*wizard, prompt);
     return RunSelectCalSetSheet(line, calSetHost, runner, prompt);
 }
 
 bool CTamrixDoc::AskCalSetLocation(bool freeText, std::string& chosen) {
-    if (calibrationRunner_ == nullptr) {
+    velloran::calwizard::WizardRunner* wizard = host_->CalibrationRunner();
+    if (wizard == nullptr) {
         // The operator asked for the upload: say why it does not happen.
         ShowMessageBox("Upload Calibration is not available in this version.", "Lumex",
                        op::kOk | op::kIconExclamation);
         return false;
     }
-    CallWizardRunner runner(*calibrationRunner_);
+    CallWizardRunner runner(*wizard);
     // No analyzer for the page: the channel creates the cal set itself once it has the name.
     wiz::CSaveCalibration page(nullptr, runner.Sheet());
     page.descriptionMode = freeText;

@@ -184,7 +184,8 @@ bool CTamrixDoc::RunCalibrationEntry(const CalibrationCheck* checks, int count, 
             return false;
         }
     }
-    if (calibrationRunner_ == nullptr) {
+    velloran::calwizard::WizardRunner* wizard = host_->CalibrationRunner();
+    if (wizard == nullptr) {
         // A program without the calibration sheet cannot run the wizard: say so rather than
         // let the operator take a calibration for made.
         ShowMessageBox(std::string(name) + " is not available in this version.", "Lumex",
@@ -192,7 +193,7 @@ bool CTamrixDoc::RunCalibrationEntry(const CalibrationCheck* checks, int count, 
         return false;
     }
     DocumentCalSetHost calSetHost(*this, *line);
-    CallWizardRunner runner(*calibrationRunner_);
+    CallWizardRunner runner(*wizard);
     if (!sequence(*line, calSetHost, runner)) {
         CheckInstrumentLost(name);
         return false;

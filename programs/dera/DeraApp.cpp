@@ -173,7 +173,6 @@ DeraApp::DeraApp(velloran::ui::Profile& profile, velloran::registry::Store store
     ServeAutomation(*automation_);
     chartCommands_ = std::make_unique<DeraChartCommands>(View(), *document_);
     chartHost_.SetCommands(chartCommands_.get());
-    Panes().SetMeasurements([this] { ShowMeasurements(); });
     Panes().TraceDataPane().Dialog().SetTeAndTmResults(true);
     Router().AddTarget(&Panes());
     Router().AddTarget(chartCommands_.get());

@@ -28,6 +28,7 @@ class DeraChartCommands;
 // The chart view's questions to the document: the active channel's sweep and the titles.
 class DeraChartHost : public frame::FrameChartHost {
 public:
+    using FrameChartHost::FrameChartHost;
     void SetDocument(CArchDoc* document) { doc_ = document; }
     void SetCommands(DeraChartCommands* commands) { commands_ = commands; }
     bool GetActiveFrequencyRange(double& start, double& stop) override;
@@ -58,11 +59,11 @@ public:
     void UpdateStatusPanes() override;
     QPixmap ProductPicture() const override { return dera::ProductPicture(); }
     // "Measurements...": the modeless tree of the channels' calibration references.
-    void ShowMeasurements();
+    void ShowMeasurements() override;
     frame::MeasurementsTreeDialog* MeasurementsTree() const { return tree_; }
 
 private:
-    DeraChartHost chartHost_;
+    DeraChartHost chartHost_{*this};
     std::unique_ptr<DeraWindowHost> host_;
     std::unique_ptr<CArchDoc> document_;
     std::unique_ptr<DeraAutomation> automation_;

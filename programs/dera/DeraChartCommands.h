@@ -8,7 +8,7 @@
 // (Set Scale..., Default, Data->Memory..., Marker...) the frame's.
 
 #include "app/frame/ui/FrameChartDialogs.h"
-#include "chart/viewmenu/ChartCommandHost.h"
+#include "chart/viewmenu/NoLineModelHost.h"
 #include "platform/ui/core/CommandTarget.h"
 #include "platform/ui/core/MenuTable.h"
 
@@ -23,23 +23,15 @@ namespace dera {
 
 // What the framework's chart handlers ask of the document, for the commands Dera passes to
 // them (scale coupling, charts, titles, trace attributes, fonts): none of these asks for
-// results, models, error bands, reports or the tool bar, which Dera serves itself.
-class DeraFrameworkHost : public IChartCommandHost {
+// results, models, error bands, reports or the tool bar, which Dera serves itself. An arch
+// channel has no transmission-line model and its traces no error bands.
+class DeraFrameworkHost : public chartmenu::NoLineModelHost<> {
 public:
     explicit DeraFrameworkHost(const CArchDoc& document) : doc_(document) {}
     bool IsOperatorMode() override;
     // Dera's own "New Trace" handlers make its traces.
     bool HasMeasData(int) override { return false; }
     void NewActiveTrace(int) override {}
-    // An arch channel has no transmission-line model and its traces no error bands.
-    int ActiveChannelModel() override { return -1; }
-    void ShowNrwDiscontinuity() override {}
-    chartmenu::ShowErrorsFacts ShowErrorsFactsOf(CNewTrace* trace) override {
-        chartmenu::ShowErrorsFacts facts;
-        facts.hasTrace = trace != nullptr;
-        return facts;
-    }
-    void ToggleShowErrors(CNewTrace&) override {}
     // Dera's document commands and its report are on its own menus, not the framework's.
     void RunDocumentCommand(velloran::ui::CommandId) override {}
     void MeasurementReport() override {}

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     {
         reg::Store store(storeFile);
         velloran::ui::RegistryProfile profile(reg::Profile("Corvane\\Velloran", "Vudo", store));
-        CTamrixDoc doc(profile, store);
+        NoDocumentHost headless;
+        CTamrixDoc doc(profile, store, headless);
         CChartDocument charts;
         setupfile::ChartDocumentArchive view(charts);
         setupfile::Install(doc, &view);

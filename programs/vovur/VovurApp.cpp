@@ -129,7 +129,6 @@ VovurApp::VovurApp(velloran::ui::Profile& profile, velloran::registry::Store sto
     host_ = std::make_unique<WindowHost>(*this);
     document_ = std::make_unique<CVovurDoc>(profile, std::move(store), nullptr);
     chartHost_.SetDocument(document_.get());
-    chartHost_.SetReport([this] { host_->MeasurementReport(); });
     document_->SetHost(host_.get());
     document_->SetInstrumentChooser([this](const std::string& address) {
         return instrumentui::ChooseInstrument(&Frame(), document_->InstrumentStore(),
@@ -139,7 +138,6 @@ VovurApp::VovurApp(velloran::ui::Profile& profile, velloran::registry::Store sto
     AttachDocument(*document_);
     automation_ = std::make_unique<VovurAutomation>(*document_);
     ServeAutomation(*automation_);
-    Panes().SetMeasurements([this] { ShowMeasurements(); });
     // The probe has a permittivity only: the permeability boxes add no column.
     Panes().TraceDataPane().Dialog().SetPermeabilityColumns(false);
     Router().AddTarget(&Panes());

@@ -34,12 +34,12 @@ public:
     void UpdateStatusPanes() override;
     QPixmap ProductPicture() const override { return vovur::ProductPicture(); }
     // "Measurements...": the window of the channels' data sets, made on first use.
-    void ShowMeasurements();
+    void ShowMeasurements() override;
 
 private:
     velloran::probe::UsbcalVexaLibrary vexa_;
     velloran::probe::VexaSwitchState* previousVexa_ = nullptr;
-    VovurChartHost chartHost_;
+    VovurChartHost chartHost_{*this};
     std::unique_ptr<WindowHost> host_;
     std::unique_ptr<CVovurDoc> document_;
     std::unique_ptr<VovurModuleCommands> moduleCommands_;

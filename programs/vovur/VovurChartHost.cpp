@@ -16,7 +16,7 @@ namespace {
 constexpr int kMaterialResults = 8;
 } // namespace
 
-VovurChartHost::VovurChartHost() = default;
+VovurChartHost::VovurChartHost(frame::FrameApp& app) : NoLineModelHost(app) {}
 VovurChartHost::~VovurChartHost() = default;
 
 bool VovurChartHost::IsOperatorMode() {
@@ -41,6 +41,11 @@ void VovurChartHost::ActiveTraceChanged(int dataKind) {
 void VovurChartHost::ShowContextMenu(int x, int y, bool onTraceName) {
     if (probeCommands_)
         probeCommands_->ShowContextMenu(x, y, onTraceName);
+}
+
+void VovurChartHost::MeasurementReport() {
+    if (doc_ != nullptr)
+        doc_->OnMeasurementReport();
 }
 
 bool VovurChartHost::GetActiveFrequencyRange(double& start, double& stop) {

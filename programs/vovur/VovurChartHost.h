@@ -3,8 +3,8 @@
 // the active channel's results) and of its commands; the main window's side is the frame's.
 
 #include "app/frame/ui/FrameChartCommands.h"
+#include "chart/viewmenu/NoLineModelHost.h"
 
-#include <functional>
 #include <memory>
 
 class CNewView;
@@ -14,16 +14,16 @@ namespace vovur {
 
 class VovurChartCommands;
 
-class VovurChartHost : public frame::FrameChartCommands {
+// A probe channel has no transmission-line model and its results no error bands.
+class VovurChartHost : public chartmenu::NoLineModelHost<frame::FrameChartCommands> {
 public:
-    VovurChartHost();
+    // app: the application whose view this host serves.
+    explicit VovurChartHost(frame::FrameApp& app);
     ~VovurChartHost() override;
     void SetDocument(CVovurDoc* doc) { doc_ = doc; }
     // The probe's chart commands, made on first use with the framework's (Commands) for that
     // view and main window; the router asks them before the framework's.
     VovurChartCommands* ProbeCommands(CNewView& view, velloran::ui::MainFrame& frame);
-    // What "Measurement Report..." runs.
-    void SetReport(std::function<void()> report) { report_ = std::move(report); }
 
     // IChartViewHost
     bool GetActiveFrequencyRange(double& start, double& stop) override;
@@ -41,20 +41,9 @@ public:
     // The active channel holds results of that type: measured, imported or read, not the
     // empty set a reset document shows.
     bool HasMeasData(int type) override;
-    void MeasurementReport() override {
-        if (report_)
-            report_();
-    }
-    // A probe channel has no transmission-line model: "NRW Discontinuity..." stays disabled.
-    int ActiveChannelModel() override { return -1; }
-    void ShowNrwDiscontinuity() override {}
-    // The probe's results carry no error bands: "Show Errors" stays disabled.
-    chartmenu::ShowErrorsFacts ShowErrorsFactsOf(CNewTrace* trace) override {
-        chartmenu::ShowErrorsFacts facts;
-        facts.hasTrace = trace != nullptr;
-        return facts;
-    }
-    void ToggleShowErrors(CNewTrace&) override {}
+    // The document's "Measurement Report...", which its window side runs; nothing before
+    // the document is there.
+    void MeasurementReport() override;
     // The probe window's tool bar has no format buttons.
     void ShowFormatButtons(int) override {}
 
@@ -63,7 +52,6 @@ private:
     const IChannelFrequencies* ChannelFrequencies() const override;
 
     CVovurDoc* doc_ = nullptr;
-    std::function<void()> report_;
     std::unique_ptr<VovurChartCommands> probeCommands_;
 };
 

@@ -54,7 +54,8 @@ namespace op = velloran::op;
 // commands over its chart view.
 class FrameHost : public frame::FrameWindowHost<DocumentHost> {
 public:
-    explicit FrameHost(VudoApp& app) : FrameWindowHost(app), vudo_(app) {}
+    explicit FrameHost(VudoApp& app)
+        : FrameWindowHost(app), vudo_(app), calibrationSheet_(MakeCalibrationSheet(app.Frame())) {}
     void AddDefaultDataTrace() override {
         vudo::AddDefaultDataTrace(vudo_.View(), vudo_.ChartHost());
     }
@@ -111,6 +112,10 @@ public:
     bool RunStackDialog(CLine& line, StackSettings& settings) override {
         return RunMeasureStackDialog(&vudo_.Frame(), line, settings);
     }
+    velloran::calwizard::WizardRunner* CalibrationRunner() override { return calibrationSheet_; }
+    void RunCalibrationsOn(velloran::calwizard::WizardRunner& runner) {
+        calibrationSheet_ = &runner;
+    }
 
     // The traces on screen by their number ("Tr n").
     bool GetTraceLabel(int number, std::string& label) override {
@@ -148,6 +153,7 @@ private:
     }
 
     VudoApp& vudo_;
+    velloran::calwizard::WizardRunner* calibrationSheet_; // owned by the frame
 };
 
 // The "Measurements" window's channels and the tree of each, for its present ports.
@@ -181,10 +187,8 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     CreateView(chartHost_);
     view_ = &View();
     InstallLimitTestPane(Panes());
-    chartHost_.SetNrwDiscontinuity([this] { ShowNrwDiscontinuity(); });
     host_ = std::make_unique<FrameHost>(*this);
-    document_ = std::make_unique<CTamrixDoc>(profile, std::move(store), host_.get());
-    InstallCalibrationSheet(*document_, Frame());
+    document_ = std::make_unique<CTamrixDoc>(profile, std::move(store), *host_);
     setupfile::Install(*document_, &viewArchive_);
     dataFileActions_ = std::make_unique<VudoDataFileActions>(*document_, view_);
     dataFiles_ = std::make_unique<datafiles::DataFileCommands>(
@@ -199,7 +203,6 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     AttachDocument(*document_);
     automation_ = std::make_unique<DocumentAutomation>(*document_);
     ServeAutomation(*automation_);
-    Panes().SetMeasurements([this] { ShowMeasurements(); });
     Router().AddTarget(&Panes());
     Router().AddTarget(chartHost_.Commands(*view_, Frame()));
     editCommands_ =
@@ -303,6 +306,10 @@ void VudoApp::ShowNrwDiscontinuity() {
     DiscontinuityDialog dialog(
         channel, nrw_, [this](int number) { RefreshDiscontinuities(number); }, &Frame());
     dialog.exec();
+}
+
+void VudoApp::RunCalibrationsOn(velloran::calwizard::WizardRunner& runner) {
+    host_->RunCalibrationsOn(runner);
 }
 
 bool VudoApp::AskNrwDetection() {

@@ -58,8 +58,11 @@ public:
     bool NrwDetection() const { return nrw_.detectionOn; }
     // "NRW Discontinuity...": the view's four detection settings for the active channel.
     void ShowNrwDiscontinuity();
+    // Calibrations run on runner (not owned) instead of the window's calibration sheet: a
+    // script answers them in the window tests.
+    void RunCalibrationsOn(velloran::calwizard::WizardRunner& runner);
     // "Measurements...": the window of the active channel's data sets, made on first use.
-    void ShowMeasurements();
+    void ShowMeasurements() override;
     // The "Measurements" window; null before its first use.
     frame::MeasurementsTreeDialog* MeasurementsTree() const { return tree_; }
 
@@ -72,7 +75,7 @@ private:
     bool AskNrwDetection();
     void RefreshDiscontinuities(int channel);
 
-    VudoChartHost chartHost_;
+    VudoChartHost chartHost_{*this};
     CNewView* view_ = nullptr; // owned by the frame as its central widget
     VudoViewArchive viewArchive_{view_};
     VudoDataFileView dataFileView_{view_};

@@ -11,6 +11,7 @@
 #include "model/containers/DataContainer.h"
 #include "model/containers/DataContainerMgr.h"
 #include "platform/ui/MainFrame.h"
+#include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoLegacyTraces.h"
 
 #include <QAction>
@@ -20,6 +21,12 @@ namespace vudo {
 namespace {
 constexpr int kMaterialResults = 8;
 } // namespace
+
+VudoChartHost::VudoChartHost(VudoApp& app) : FrameChartCommands(app), app_(app) {}
+
+void VudoChartHost::ShowNrwDiscontinuity() {
+    app_.ShowNrwDiscontinuity();
+}
 
 bool VudoChartHost::IsOperatorMode() {
     return doc_ != nullptr && doc_->IsOperatorMode();

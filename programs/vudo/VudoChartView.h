@@ -5,18 +5,21 @@
 #include "app/frame/ui/FrameChartCommands.h"
 #include "app/setupfile/SetupViewArchive.h"
 
-#include <functional>
-
 class QWidget;
 class CNewView;
 class CTamrixDoc;
 
 namespace vudo {
 
+class VudoApp;
+
 // The document's side of the chart view and of its commands (the main window's side is the
 // frame's).
 class VudoChartHost : public frame::FrameChartCommands {
 public:
+    // app: the application whose view this host serves, and which opens "NRW
+    // Discontinuity...".
+    explicit VudoChartHost(VudoApp& app);
     void SetDocument(CTamrixDoc* doc) { doc_ = doc; }
     CTamrixDoc* Document() const { return doc_; }
 
@@ -35,21 +38,14 @@ public:
     void ToggleShowErrors(CNewTrace& trace) override;
     void MeasurementReport() override;
     void ShowFormatButtons(int kind) override;
-    void ShowNrwDiscontinuity() override {
-        if (showNrwDiscontinuity_)
-            showNrwDiscontinuity_();
-    }
-    // What "NRW Discontinuity..." opens.
-    void SetNrwDiscontinuity(std::function<void()> show) {
-        showNrwDiscontinuity_ = std::move(show);
-    }
+    void ShowNrwDiscontinuity() override;
 
 private:
     int ActiveChannelNumber() const override;
     const IChannelFrequencies* ChannelFrequencies() const override;
 
+    VudoApp& app_;
     CTamrixDoc* doc_ = nullptr;
-    std::function<void()> showNrwDiscontinuity_;
 };
 
 // The "Scale" sheet of the view's active chart (the document's "Set Scale..." and axis

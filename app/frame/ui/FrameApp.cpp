@@ -51,7 +51,7 @@ void FrameApp::CreateView(FrameChartHost& host) {
     // The panes listen to every chart, also those the document's first reset makes.
     FramePanes* panes = new FramePanes(*frame_, *view_, resources_.Commands());
     panes_ = panes;
-    host.SetFrame(panes, [panes](bool rebuild) { panes->RefreshTraceData(rebuild); });
+    panes->SetMeasurements([this] { ShowMeasurements(); });
     panes->SetAbout([this] {
         AboutDialog about(QString::fromLatin1(resources_.Identity().appTitle), ProductPicture(),
                           frame_.get());

@@ -4,7 +4,8 @@
 // status panes, the chart view and the frame's panes, the operator and file-dialog seams, the
 // idle steps, the commands that reach outside (updates, the launcher) and the document served
 // on the session bus under its class's name. The application derives from it, adds its
-// document and its own command targets, and gives its status panes' texts.
+// document and its own command targets, and gives its status panes' texts and its
+// "Measurements..." window.
 //
 // Assembly order, as the derived constructor calls it: CreateView (with the view's host),
 // then the document, AttachDocument, ServeAutomation, the router's targets, StartIdle. The
@@ -56,6 +57,8 @@ public:
     velloran::ui::QtFileChooser& Files() { return files_; }
     CNewView& View() { return *view_; }
     FramePanes& Panes() { return *panes_; }
+    // The panes once CreateView made them; null before.
+    FramePanes* PanesIfMade() const { return panes_; }
     FramePrinting& Printing() { return *printing_; }
     SuiteCommands& Suite() { return *suite_; }
     // The document once attached; null before.
@@ -76,6 +79,8 @@ public:
     virtual void UpdateStatusPanes() = 0;
     // The product picture of About; a null pixmap shows none.
     virtual QPixmap ProductPicture() const = 0;
+    // "Measurements...": the application's window of its channels' data sets.
+    virtual void ShowMeasurements() = 0;
 
 protected:
     // The chart view as the frame's central widget, with the panes listening to every chart,

@@ -13,7 +13,7 @@ namespace {
 constexpr int kMaterialResults = 8;
 } // namespace
 
-FrameChartCommands::FrameChartCommands() = default;
+FrameChartCommands::FrameChartCommands(FrameApp& app) : FrameChartHost(app) {}
 FrameChartCommands::~FrameChartCommands() = default;
 
 velloran::ui::CommandTarget* FrameChartCommands::Commands(CNewView& view,

@@ -24,7 +24,7 @@ namespace frame {
 
 class FrameChartCommands : public FrameChartHost, public IChartCommandHost {
 public:
-    FrameChartCommands();
+    explicit FrameChartCommands(FrameApp& app);
     ~FrameChartCommands() override;
     // The view's command target, made on first use for that view and main window.
     velloran::ui::CommandTarget* Commands(CNewView& view, velloran::ui::MainFrame& frame);

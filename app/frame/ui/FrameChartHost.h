@@ -4,33 +4,24 @@
 // document's side.
 
 #include "chart/view/ChartViewHost.h"
-#include "platform/operator/Operator.h"
-
-#include <functional>
 
 namespace frame {
 
+class FrameApp;
+
 class FrameChartHost : public IChartViewHost {
 public:
-    // The main frame's listener of every chart's events and its trace-data refresh.
-    void SetFrame(IGuiEventListener* listener, std::function<void(bool)> refreshTraceData) {
-        listener_ = listener;
-        refreshTraceData_ = std::move(refreshTraceData);
-    }
-    IGuiEventListener* GetFrameListener() override { return listener_; }
-    void RefreshTraceData(bool reload) override {
-        if (refreshTraceData_)
-            refreshTraceData_(reload);
-    }
+    // app: the application whose view this host serves (its panes, once made, are the
+    // frame's listener of every chart's events and its trace-data pane).
+    explicit FrameChartHost(FrameApp& app) : app_(app) {}
+
+    IGuiEventListener* GetFrameListener() override;
+    void RefreshTraceData(bool reload) override;
     // The view's failures (the clipboard's) reach the operator.
-    void ShowMessage(const std::string& caption, const std::string& text) override {
-        velloran::op::Current().MessageBox(text, caption,
-                                           velloran::op::kOk | velloran::op::kIconExclamation);
-    }
+    void ShowMessage(const std::string& caption, const std::string& text) override;
 
 private:
-    IGuiEventListener* listener_ = nullptr;
-    std::function<void(bool)> refreshTraceData_;
+    FrameApp& app_;
 };
 
 } // namespace frame

@@ -18,7 +18,7 @@ struct Fixture {
               ("velloran-doc-bench-" + std::to_string(std::random_device{}()))),
           store((std::filesystem::create_directories(dir), dir / "registry.txt")),
           profile(velloran::registry::Profile("Corvane\\Velloran", "Vudo", store)),
-          doc(profile, store) {
+          doc(profile, store, headless) {
         profile.WriteInt("Preferences", "OperatorMode", 1);
         router.AddTarget(&doc);
     }
@@ -29,6 +29,7 @@ struct Fixture {
     std::filesystem::path dir;
     velloran::registry::Store store;
     velloran::ui::RegistryProfile profile;
+    NoDocumentHost headless;
     CTamrixDoc doc;
     velloran::ui::CommandRouter router;
 };

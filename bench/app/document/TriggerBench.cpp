@@ -43,7 +43,7 @@ struct Bench {
         store->setString(key, reg::instrument::kInstrumentAddress, sim.socketResource());
         store->setString(key, reg::instrument::kCardClsid,
                          "{00000000-0000-0000-0000-000000000000}");
-        doc = std::make_unique<CTamrixDoc>(profile, *store, &host);
+        doc = std::make_unique<CTamrixDoc>(profile, *store, host);
         host.doc = doc.get();
         doc->SetDocumentsFolder(dir / "Documents");
         doc->SetInstrumentFactory(doctest::ModuleFactory(TREKMOD_MODULE));

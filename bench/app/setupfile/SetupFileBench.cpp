@@ -46,7 +46,7 @@ struct Fixture {
               ("velloran-setup-bench-" + std::to_string(std::random_device{}()))),
           store((std::filesystem::create_directories(dir), dir / "registry.txt")),
           profile(velloran::registry::Profile("Corvane\\Velloran", "Vudo", store)),
-          doc(profile, store) {
+          doc(profile, store, headless) {
         setupfile::Install(doc);
     }
     ~Fixture() {
@@ -86,6 +86,7 @@ struct Fixture {
     std::filesystem::path dir;
     velloran::registry::Store store;
     velloran::ui::RegistryProfile profile;
+    NoDocumentHost headless;
     CTamrixDoc doc;
 };
 

@@ -44,7 +44,7 @@ public:
         // The current measurements are process-wide: each case starts without any.
         GetActiveMeasMgr()->RemoveAll();
         GetDataContainerArray()->DeleteAll();
-        doc = std::make_unique<CTamrixDoc>(profile, store);
+        doc = std::make_unique<CTamrixDoc>(profile, store, headless);
         view = std::make_unique<CChartDocument>();
         view->OnInitialUpdate();
         ShowData(1, "Data");
@@ -109,6 +109,7 @@ public:
     velloran::ui::RegistryProfile profile;
     op::ScriptedOperator oper;
     op::ScopedOperator useOp;
+    NoDocumentHost headless;
     std::unique_ptr<CTamrixDoc> doc;
     std::unique_ptr<CChartDocument> view;
 };

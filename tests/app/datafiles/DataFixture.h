@@ -77,7 +77,7 @@ protected:
     DataFixture()
         : dir(MakeDir()), store(dir / "registry.txt"),
           profile(reg::Profile("Corvane\\Velloran", "Vudo", store)), useOp(oper), useFiles(files),
-          doc(profile, store) {
+          doc(profile, store, headless) {
         context.document = &doc;
         context.dialogs = &dialogs;
         context.actions = &actions;
@@ -133,6 +133,7 @@ protected:
     op::ScopedOperator useOp;
     velloran::ui::ScriptedFileChooser files;
     velloran::ui::ScopedFileChooser useFiles;
+    NoDocumentHost headless;
     CTamrixDoc doc;
     ScriptedDialogs dialogs;
     RecordingActions actions;

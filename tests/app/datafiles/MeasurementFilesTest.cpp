@@ -21,7 +21,7 @@ TEST_F(MeasurementFilesTest, SetupCsvAndTouchstoneLandInTheFolder) {
     EXPECT_TRUE(files.errors.empty());
     ASSERT_EQ(files.setup, dir / "out" / "run1" / "measurement.tst");
     EXPECT_TRUE(velloran::compound::isCompoundFile(ReadFile(files.setup)));
-    CTamrixDoc reopened(profile, store);
+    CTamrixDoc reopened(profile, store, headless);
     setupfile::Install(reopened);
     ASSERT_TRUE(reopened.OnOpenDocument(files.setup.string()));
     EXPECT_EQ(reopened.chartTitle, "Main job");

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     velloran::registry::Store store(folder / "registry.txt");
     velloran::ui::RegistryProfile profile(
         velloran::registry::Profile("Corvane\\Velloran", "Vudo", store));
-    CTamrixDoc doc(profile, store);
+    NoDocumentHost headless;
+    CTamrixDoc doc(profile, store, headless);
     doc.channels.AddChannel();
     // Texts that hold the separator and quotes, as analyzers and operators write them.
     std::strcpy(doc.channels.GetActiveChannel()->analyzer.instrumentId,

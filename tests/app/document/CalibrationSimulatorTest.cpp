@@ -35,6 +35,16 @@ using Standard = velloran::sim::Fixture::Standard;
 
 constexpr const char* kTrekmodClsid = "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}";
 
+// A host without windows whose calibration sheet is the test's script.
+class ScriptedSheetHost : public NoDocumentHost {
+public:
+    explicit ScriptedSheetHost(wiz::WizardRunner& runner) : runner_(runner) {}
+    wiz::WizardRunner* CalibrationRunner() override { return &runner_; }
+
+private:
+    wiz::WizardRunner& runner_;
+};
+
 class CalibrationSimulator : public ::testing::Test {
 protected:
     CalibrationSimulator()
@@ -44,7 +54,7 @@ protected:
         std::filesystem::create_directories(dir);
         store = std::make_unique<reg::Store>(dir / "registry.txt");
         doctest::StoreInstrument(*store, kTrekmodClsid, sim.server.socketResource());
-        doc = std::make_unique<CTamrixDoc>(profile, *store);
+        doc = std::make_unique<CTamrixDoc>(profile, *store, host);
         doc->SetDocumentsFolder(dir / "Documents");
         // The module's analyzer class on the simulator's virtual clock, so that its waits
         // for sweeps take no real time.
@@ -58,7 +68,6 @@ protected:
                     *store, reg::Profile("Brisdel", "Brisdel Technologies Lumex", *store)));
             return new CMeas(velloran::instruments::TrekmodModuleInfo(), std::move(driver));
         });
-        doc->SetCalibrationRunner(&runner);
         doc->RunFirstIdleStep();
         if (doc->instrument == nullptr) {
             ADD_FAILURE() << "the document did not connect";
@@ -155,6 +164,7 @@ protected:
     op::ScriptedOperator ops;
     op::ScopedOperator useOp;
     wiz::testing::ScriptedRunner runner;
+    ScriptedSheetHost host{runner};
     std::unique_ptr<CTamrixDoc> doc;
     std::size_t mark = 0;
 };

@@ -119,7 +119,8 @@ TEST(ConnectWaitWindow, IsPaintedWhileItWaitsAndItsCancelEndsTheWaitWithinASecon
     reg::Store store(dir / "registry.txt");
     doctest::StoreInstrument(store, kTrekmodClsid, silent.address());
     velloran::ui::MemoryProfile profile;
-    auto doc = std::make_unique<CTamrixDoc>(profile, store);
+    NoDocumentHost headless;
+    auto doc = std::make_unique<CTamrixDoc>(profile, store, headless);
     doc->SetInstrumentFactory(doctest::ModuleFactory(TREKMOD_MODULE));
     doc->SetInstrumentChooser([&](const std::string&) {
         return std::optional<InstrumentChoice>(

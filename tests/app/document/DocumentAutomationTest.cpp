@@ -49,7 +49,7 @@ protected:
         : dir(std::filesystem::temp_directory_path() /
               ("velloran-auto-" + std::to_string(std::random_device{}()))),
           store((std::filesystem::create_directories(dir), dir / "registry.txt")), useOp(ops),
-          doc(profile, store, &host), automation(doc) {
+          doc(profile, store, host), automation(doc) {
         doc.SetDocumentsFolder(dir / "Documents");
         meas = FakeMeas::create();
     }

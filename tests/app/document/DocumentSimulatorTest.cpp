@@ -44,7 +44,7 @@ protected:
         std::filesystem::create_directories(dir);
         store = std::make_unique<reg::Store>(dir / "registry.txt");
         doctest::StoreInstrument(*store, kTrekmodClsid, sim.server.socketResource());
-        doc = std::make_unique<CTamrixDoc>(profile, *store);
+        doc = std::make_unique<CTamrixDoc>(profile, *store, headless);
         doc->SetDocumentsFolder(dir / "Documents");
         doc->SetInstrumentFactory(doctest::ModuleFactory(TREKMOD_MODULE));
     }
@@ -78,6 +78,7 @@ protected:
     std::unique_ptr<reg::Store> store;
     op::ScriptedOperator ops;
     op::ScopedOperator useOp;
+    NoDocumentHost headless;
     std::unique_ptr<CTamrixDoc> doc;
 };
 

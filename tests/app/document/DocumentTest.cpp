@@ -92,7 +92,7 @@ protected:
     }
 
     CTamrixDoc& MakeDoc() {
-        doc = std::make_unique<CTamrixDoc>(profile, store, &host);
+        doc = std::make_unique<CTamrixDoc>(profile, store, host);
         doc->SetDocumentsFolder(dir / "Documents");
         doc->SetInstrumentFactory([this](const std::string& clsid) -> IMeas* {
             created.push_back(clsid);

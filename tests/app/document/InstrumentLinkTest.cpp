@@ -161,9 +161,9 @@ protected:
         std::filesystem::create_directories(dir);
         store = std::make_unique<reg::Store>(dir / "registry.txt");
         doctest::StoreInstrument(*store, kTrekmodClsid, sim.server.socketResource());
-        doc = std::make_unique<CTamrixDoc>(profile, *store);
+        doc = std::make_unique<CTamrixDoc>(profile, *store, headless);
         docView = doc.get();
-        doc->SetHost(&host);
+        doc->SetHost(host);
         doc->SetDocumentsFolder(dir / "Documents");
         doc->SetInstrumentFactory(doctest::ModuleFactory(TREKMOD_MODULE));
     }
@@ -229,6 +229,7 @@ protected:
     op::ScopedOperator useOp;
     const CTamrixDoc* docView = nullptr;
     PaneHost host;
+    NoDocumentHost headless;
     std::unique_ptr<CTamrixDoc> doc;
 };
 

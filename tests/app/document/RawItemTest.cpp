@@ -72,7 +72,7 @@ protected:
           useOp(ops) {
         std::filesystem::create_directories(dir);
         store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
-        doc = std::make_unique<CTamrixDoc>(profile, *store, &host);
+        doc = std::make_unique<CTamrixDoc>(profile, *store, host);
     }
     ~RawItems() override {
         doc.reset();

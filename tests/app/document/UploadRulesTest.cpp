@@ -91,7 +91,7 @@ protected:
           useOp(ops) {
         std::filesystem::create_directories(dir);
         store = std::make_unique<velloran::registry::Store>(dir / "registry.txt");
-        doc = std::make_unique<CTamrixDoc>(profile, *store);
+        doc = std::make_unique<CTamrixDoc>(profile, *store, headless);
         router.AddTarget(doc.get());
     }
     ~UploadRules() override {
@@ -106,6 +106,7 @@ protected:
     std::unique_ptr<velloran::registry::Store> store;
     op::ScriptedOperator ops;
     op::ScopedOperator useOp;
+    NoDocumentHost headless;
     std::unique_ptr<CTamrixDoc> doc;
     velloran::ui::CommandRouter router;
 };

@@ -177,7 +177,7 @@ public:
         std::filesystem::create_directories(dir_);
         store_ = std::make_unique<reg::Store>(dir_ / "registry.txt");
         doctest::StoreInstrument(*store_, kUploadModuleClsid, address);
-        doc = std::make_unique<CTamrixDoc>(profile_, *store_);
+        doc = std::make_unique<CTamrixDoc>(profile_, *store_, headless);
         doc->SetDocumentsFolder(dir_ / "Documents");
         doc->SetInstrumentFactory([library, moduleClsid](const std::string&) {
             return CreateFromLibrary(library, moduleClsid);
@@ -212,6 +212,7 @@ private:
     op::ScopedOperator useOp_;
 
 public:
+    NoDocumentHost headless;
     std::unique_ptr<CTamrixDoc> doc;
 };
 

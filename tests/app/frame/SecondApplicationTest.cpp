@@ -64,6 +64,7 @@ private:
 // names: the frame's answers and nothing more.
 class TrivialChartHost : public frame::FrameChartHost {
 public:
+    using FrameChartHost::FrameChartHost;
     bool GetActiveFrequencyRange(double&, double&) override { return false; }
     std::string GetDefaultTitle() override { return {}; }
     std::string GetDefaultSubtitle() override { return {}; }
@@ -101,10 +102,12 @@ public:
                      " Channels " + std::to_string(document_->channels.GetChannelCount()) + " "));
     }
     QPixmap ProductPicture() const override { return {}; }
+    // Its menu has no "Measurements..." entry.
+    void ShowMeasurements() override {}
 
 private:
     static inline const trivial::Resources resources_;
-    TrivialChartHost chartHost_;
+    TrivialChartHost chartHost_{*this};
     std::unique_ptr<frame::FrameDocumentHost> host_;
     std::unique_ptr<trivial::Document> document_;
     std::unique_ptr<TrivialAutomation> automation_;

@@ -43,7 +43,8 @@ TEST(ReportAnalyzer, PowerAndIfbwAreWhatTheAnalyzerReports) {
     op::ScriptedOperator ops;
     op::ScopedOperator useOp(ops);
     {
-        CTamrixDoc doc(profile, store);
+        NoDocumentHost headless;
+        CTamrixDoc doc(profile, store, headless);
         doc.SetDocumentsFolder(dir / "Documents");
         doc.SetInstrumentFactory(doctest::ModuleFactory(TREKMOD_MODULE));
         doc.RunFirstIdleStep();

@@ -73,7 +73,7 @@ protected:
     }
 
     CTamrixDoc& MakeDoc(SetupViewArchive* view = nullptr) {
-        docs.push_back(std::make_unique<CTamrixDoc>(profile, store, &host));
+        docs.push_back(std::make_unique<CTamrixDoc>(profile, store, host));
         CTamrixDoc& d = *docs.back();
         d.SetDocumentsFolder(dir / "Documents");
         setupfile::Install(d, view);

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     velloran::registry::Store store(folder / "registry.txt");
     velloran::ui::RegistryProfile profile(
         velloran::registry::Profile("Corvane\\Velloran", "Vudo", store));
-    CTamrixDoc doc(profile, store);
+    NoDocumentHost headless;
+    CTamrixDoc doc(profile, store, headless);
     setupfile::Install(doc);
     doc.chartTitle = "Outside reader";
     doc.channels.AddChannel();

@@ -19,7 +19,7 @@ struct Environment {
                  ("velloran-fuzz-setup-" + std::to_string(::getpid()))),
           store((std::filesystem::create_directories(folder), folder / "registry.txt")),
           profile(velloran::registry::Profile("Corvane\\Velloran", "Vudo", store)),
-          doc(profile, store) {
+          doc(profile, store, headless) {
         doc.SetDocumentsFolder(folder);
         setupfile::Install(doc);
     }
@@ -30,6 +30,7 @@ struct Environment {
     std::filesystem::path folder;
     velloran::registry::Store store;
     velloran::ui::RegistryProfile profile;
+    NoDocumentHost headless;
     CTamrixDoc doc;
 };
 

@@ -1105,7 +1105,7 @@ TEST_F(DeraWindow, CopyToClipboardAndTheViewsMessages) {
     EXPECT_EQ(copied.width(), 1366);
     EXPECT_EQ(copied.height(), 768);
     EXPECT_TRUE(op.Messages().empty());
-    dera::DeraChartHost host;
+    dera::DeraChartHost host(*app);
     host.ShowMessage("Copy to clipboard", "Unable to set Clipboard data");
     ASSERT_EQ(op.Messages().size(), 1u);
     EXPECT_EQ(op.Messages()[0].caption, "Copy to clipboard");

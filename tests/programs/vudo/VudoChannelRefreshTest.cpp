@@ -109,7 +109,7 @@ protected:
                     *store, reg::Profile("Brisdel", "Brisdel Technologies Lumex", *store)));
             return new CMeas(velloran::instruments::TrekmodModuleInfo(), std::move(driver));
         });
-        doc.SetCalibrationRunner(&runner);
+        app->RunCalibrationsOn(runner);
         // A window left waiting for the operator fails the test instead of hanging it.
         guard = new QTimer(&app->Frame());
         QObject::connect(guard, &QTimer::timeout, [this] {
