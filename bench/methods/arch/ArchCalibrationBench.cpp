@@ -7,13 +7,10 @@
 // the computation after Finish, and the computation alone on the measured references.
 
 #include "methods/arch/channel/Arch.h"
-#include "methods/arch/wizard/ArchCalibrationWizard.h"
 #include "platform/operator/ScriptedOperator.h"
-#include "sim/vna/ArchControl.h"
-#include "sim/vna/ArchOptions.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/arch/channel/TestArchHost.h"
-#include "tests/methods/arch/wizard/ScriptedArchWizard.h"
+#include "tests/methods/arch/support/ArchOnSimulator.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -23,54 +20,15 @@
 namespace {
 
 // Moves the arch when asked; every other question gets its default.
-class FixtureOperator : public velloran::op::ScriptedOperator {
-public:
-    explicit FixtureOperator(trektest::TrekmodPeer& peer) : peer_(peer) {}
-    int MessageBox(std::string_view text, std::string_view caption, unsigned style) override {
-        if (text == "Switch the arch to the TE position.")
-            Control("arch position te");
-        else if (text == "Switch the arch to the TM position.")
-            Control("arch position tm");
-        return ScriptedOperator::MessageBox(text, caption, style);
-    }
-    void Control(const std::string& line) {
-        peer_.analyzer(
-            [&line](velloran::sim::Analyzer& a) { return velloran::sim::archControl(a, line); });
-    }
-
-private:
-    trektest::TrekmodPeer& peer_;
-};
+using FixtureOperator = archtest::AtTheArch<velloran::op::ScriptedOperator>;
 
 struct Bench {
-    explicit Bench(int points) : peer(Config()), op(peer), use(op) {
-        host.instrument = peer.meas;
-        arch.SetDocument(&host);
-        arch.SetChannelNumber(1);
-        arch.SetInstrument(peer.meas);
-        arch.SetStartFrequency(2e9);
-        arch.SetStopFrequency(18e9);
-        arch.m_numPoints = points;
-        arch.m_teAndTm = true;
-        arch.ActivateInstrument();
-    }
-    static velloran::sim::AnalyzerConfig Config() {
-        velloran::sim::AnalyzerConfig config;
-        velloran::sim::fitArch(config);
-        return config;
+    explicit Bench(int points) : peer(archtest::ArchFixtureConfig()), op(peer), use(op) {
+        archtest::ActivateOnPeer(arch, host, peer, points);
     }
     bool Wizard() {
-        archtest::ScriptedArchWizard wizard;
-        wizard.StandardWalk();
-        wizard.steps.insert(wizard.steps.begin() + 2, [this](auto&) {
-            op.Control("arch load empty");
-            return true;
-        });
-        wizard.steps.insert(wizard.steps.begin() + 4, [this](auto&) {
-            op.Control("arch load plate");
-            return true;
-        });
-        return velloran::arch::PerformArchCalibration(arch, wizard);
+        return archtest::CalibrateEmptyThenPlate(
+            arch, [this](const std::string& line) { op.Control(line); });
     }
     double VirtualSeconds() const {
         return std::chrono::duration<double>(peer.sim.clock.now()).count();

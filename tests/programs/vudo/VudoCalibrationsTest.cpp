@@ -9,38 +9,24 @@
 #include "app/document/DocumentCommands.h"
 #include "app/document/TamrixDoc.h"
 #include "engine/line/LineEnums.h"
-#include "platform/registry/InstrumentKey.h"
-#include "platform/registry/Store.h"
-#include "platform/ui/core/RegistryProfile.h"
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
-#include "tests/platform/ui/QtTestSupport.h"
+#include "tests/programs/vudo/VudoOnSimulator.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QEventLoop>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
-#include <QTimer>
 #include <QWizard>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
-#include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace reg = velloran::registry;
 
 constexpr const char* kTrekmodClsid = "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}";
 constexpr double kSpeedOfLight = 299792458.0;
@@ -51,12 +37,6 @@ constexpr double kAirVelocity = 0.9996756578651;
 // The faces half a grid step of air apart: the simulator's boxes and faces then lie on the
 // grid. The lossy sample there keeps its half-wave point (near 10.9 GHz) well conditioned.
 const double kFaces = kSpeedOfLight * kAirVelocity * kStep / 2.0; // m
-
-void Wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 QString Number(double v) {
     return QString::number(v, 'g', 17);
@@ -152,122 +132,23 @@ private:
     QPointer<QWizardPage> worked_; // cleared with its sheet, whose pages may share addresses
 };
 
-class VudoCalibrations : public ::testing::Test {
+class VudoCalibrations : public vudotest::VudoOnSimulator {
 protected:
     void Start(const QStringList& simArguments) {
-        velloran::ui::test::QtApp();
-        dir = std::filesystem::temp_directory_path() /
-              ("velloran-vudo-cal-" + std::to_string(std::random_device{}()));
-        const std::filesystem::path config = dir / "config";
-        std::filesystem::create_directories(config / "Corvane" / "Velloran");
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        const std::filesystem::path registry = config / "Corvane" / "Velloran" / "registry.txt";
-        std::filesystem::copy_file(std::filesystem::path(VELLORAN_TEST_CONFIG_HOME) /
-                                       "Corvane/Velloran/registry.txt",
-                                   registry, std::filesystem::copy_options::overwrite_existing);
-
-        sim.setProcessChannelMode(QProcess::SeparateChannels);
-        sim.start(QString::fromUtf8(VNA_SIM), simArguments);
-        ASSERT_TRUE(sim.waitForStarted(10000));
-        int port = 0;
-        bool all = false;
-        while (!all && (sim.canReadLine() || sim.waitForReadyRead(10000))) {
-            while (!all && sim.canReadLine()) {
-                const QString line = QString::fromUtf8(sim.readLine()).trimmed();
-                if (line.startsWith(QStringLiteral("SOCKET "))) {
-                    port = line.mid(7).toInt();
-                }
-                all = line.startsWith(QStringLiteral("VXI11 "));
-            }
-        }
-        ASSERT_GT(port, 0) << sim.readAllStandardError().toStdString();
-
-        store = std::make_unique<reg::Store>(registry);
-        const std::string key(reg::kInstrumentKey);
-        store->createKey(key);
-        store->setString(key, reg::instrument::kInstrumentClsid, kTrekmodClsid);
-        store->setString(key, reg::instrument::kInstrumentAddress,
-                         "TCPIP0::127.0.0.1::" + std::to_string(port) + "::SOCKET");
-        store->setString(key, reg::instrument::kCardClsid,
-                         "{00000000-0000-0000-0000-000000000000}");
-        const std::string dontAsk =
-            "Software\\" + std::string(reg::kSuiteRoot) + "\\" + vudo::VudoApp::kDontAskKey;
-        store->createKey(dontAsk);
-        store->setString(dontAsk, vudo::VudoApp::kNrwPromptId, "NO");
-        profile = std::make_unique<velloran::ui::RegistryProfile>(
-            reg::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
-        // A window that waits for an answer nobody here gives fails the test instead of
-        // hanging it.
-        QObject::connect(&unexpected, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || (operate && operate(*modal))) {
-                return;
-            }
-            std::string texts;
-            for (const QLabel* label : modal->findChildren<QLabel*>()) {
-                texts += " [" + label->text().toStdString() + "]";
-            }
-            ADD_FAILURE() << "a window waits: " << modal->windowTitle().toStdString() << texts;
-            modal->close();
-        });
-        unexpected.start(100);
-        app = std::make_unique<vudo::VudoApp>(*profile, *store);
-        app->Document().SetDocumentsFolder(dir / "Documents");
-        app->Show(true);
-        Wait(300);
-        if (app->Document().instrument == nullptr) {
-            app->Document().RunFirstIdleStep();
-        }
-        for (int i = 0; i < 200 && app->Document().instrument == nullptr; ++i) {
-            Wait(50);
-        }
-        ASSERT_NE(app->Document().instrument, nullptr) << "vudo did not connect to vna-sim";
-    }
-    void TearDown() override {
-        unexpected.stop();
-        app.reset();
-        if (sim.state() != QProcess::NotRunning) {
-            sim.closeWriteChannel();
-            if (!sim.waitForFinished(10000)) {
-                sim.kill();
-                sim.waitForFinished(10000);
-            }
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        VudoOnSimulator::Start(
+            {.folder = "velloran-vudo-cal-", .clsid = kTrekmodClsid, .guardMs = 100}, simArguments);
     }
 
-    std::string Control(const std::string& line) {
-        sim.write(QByteArray::fromStdString(line + "\n"));
-        sim.waitForBytesWritten(5000);
-        for (int i = 0; i < 100 && !sim.canReadLine(); ++i) {
-            sim.waitForReadyRead(100);
-        }
-        return QString::fromUtf8(sim.readLine()).trimmed().toStdString();
-    }
     std::function<void()> Load(const std::string& standard) {
         return [this, standard] {
             EXPECT_EQ(Control("freespace load " + standard), "OK") << standard;
         };
     }
 
-    CLine& Line() { return *app->Document().channels.GetActiveChannel(); }
-
     // The holder (its length the sample's thickness: the faces are the sample's), NRW and the
     // sweep, sent to the analyzer.
     void Define(int holderType, double thicknessM) {
-        CLine& line = Line();
-        line.holder.holderType = holderType;
-        line.holder.lengthUnit = MM;
-        line.holder.holderLength = thicknessM * 1000.0;
-        line.holder.sampleThickness = thicknessM * 1000.0;
-        line.holder.distanceToSample = 0;
-        line.holder.cutoffFrequency = 0;
-        line.options.model = NRW;
-        line.SetStartFrequency(start);
-        line.SetStopFrequency(stop);
-        line.sweep.numPoints = points;
-        app->Document().SetupActiveInstrument();
+        DefineChannel(BetweenFaces(holderType, thicknessM, start, stop, points));
     }
 
     void Calibrate(CalibrationOperator& op, vudo_cmd::CommandId command) {
@@ -280,27 +161,11 @@ protected:
     void ExpectMaterial(double e1, double e2, double u1, double u2) {
         ASSERT_EQ(Control("freespace load sample"), "OK");
         ASSERT_EQ(app->Document().TriggerMeasurement(), 0);
-        const CMyTrace& slot = app->Document().legacyTraces[0];
-        ASSERT_EQ(slot.eArray.GetSize(), points);
-        ASSERT_EQ(slot.uArray.GetSize(), points);
-        for (int i = 0; i < points; ++i) {
-            EXPECT_NEAR(slot.eArray[i].re, e1, 1e-6) << "point " << i;
-            EXPECT_NEAR(slot.eArray[i].im, e2, 1e-6) << "point " << i;
-            EXPECT_NEAR(slot.uArray[i].re, u1, 1e-6) << "point " << i;
-            EXPECT_NEAR(slot.uArray[i].im, u2, 1e-6) << "point " << i;
-        }
+        ExpectSlotMaterial(points, e1, e2, u1, u2);
     }
 
     double start = 2e9, stop = 18e9; // Hz
     int points = 201;
-
-    std::filesystem::path dir;
-    std::function<bool(QWidget&)> operate;
-    QTimer unexpected;
-    QProcess sim;
-    std::unique_ptr<reg::Store> store;
-    std::unique_ptr<velloran::ui::RegistryProfile> profile;
-    std::unique_ptr<vudo::VudoApp> app;
 };
 
 // "Perform 2-Port Transmission Response/Isolation Cal..." with the faces at the analyzer's

@@ -32,6 +32,7 @@
 #include "tests/app/document/InstrumentRegistry.h"
 #include "tests/engine/line_calibration/FixtureAnalyzer.h"
 #include "tests/platform/ui/QtTestSupport.h"
+#include "tests/programs/vudo/VudoTestProfile.h"
 #include "tests/setup/line/calibration/ScriptedRunner.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
@@ -86,13 +87,7 @@ protected:
         std::filesystem::create_directories(dir);
         store = std::make_unique<reg::Store>(dir / "registry.txt");
         doctest::StoreInstrument(*store, kTrekmod, sim.server.socketResource());
-        // The NRW prompt answered once for good: No.
-        const std::string dontAsk =
-            "Software\\" + std::string(reg::kSuiteRoot) + "\\" + vudo::VudoApp::kDontAskKey;
-        store->createKey(dontAsk);
-        store->setString(dontAsk, vudo::VudoApp::kNrwPromptId, "NO");
-        profile = std::make_unique<velloran::ui::RegistryProfile>(
-            reg::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
+        profile = vudotest::ProfileWithNrwAnswered(*store);
         profile->WriteInt("Preferences", "Offline", 0);
         app = std::make_unique<vudo::VudoApp>(*profile, *store);
         // The window installs its own operator: the test's answers go in over it.

@@ -12,47 +12,30 @@
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewView.h"
 #include "engine/line/LineEnums.h"
-#include "platform/registry/InstrumentKey.h"
-#include "platform/registry/Store.h"
-#include "platform/ui/core/RegistryProfile.h"
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
-#include "tests/platform/ui/QtTestSupport.h"
+#include "tests/programs/vudo/VudoOnSimulator.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
-#include <QEventLoop>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWizard>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace reg = velloran::registry;
-
 constexpr const char* kTrekmodClsid = "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}";
-
-void Wait(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // The visible step window and its button of that text, if both are up.
 QPushButton* StepButton(const QString& text) {
@@ -83,7 +66,7 @@ bool Filled(const CData& data, int points) {
     return true;
 }
 
-class VudoLineModels : public ::testing::Test {
+class VudoLineModels : public vudotest::VudoOnSimulator {
 protected:
     // One step of the operator: `act` when `ready` holds, polled while the sequence pumps.
     struct Step {
@@ -92,118 +75,21 @@ protected:
     };
 
     void Start(const QStringList& simArguments) {
-        velloran::ui::test::QtApp();
-        dir = std::filesystem::temp_directory_path() /
-              ("velloran-vudo-line-" + std::to_string(std::random_device{}()));
-        const std::filesystem::path config = dir / "config";
-        std::filesystem::create_directories(config / "Corvane" / "Velloran");
-        // The module's own settings are read through the default store of this process.
-        ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        const std::filesystem::path registry = config / "Corvane" / "Velloran" / "registry.txt";
-        std::filesystem::copy_file(std::filesystem::path(VELLORAN_TEST_CONFIG_HOME) /
-                                       "Corvane/Velloran/registry.txt",
-                                   registry, std::filesystem::copy_options::overwrite_existing);
-
-        sim.setProcessChannelMode(QProcess::SeparateChannels);
-        sim.start(QString::fromUtf8(VNA_SIM), simArguments);
-        ASSERT_TRUE(sim.waitForStarted(10000));
-        // Its ports, the last one VXI11; what follows are the answers to control lines.
-        int port = 0;
-        bool all = false;
-        while (!all && (sim.canReadLine() || sim.waitForReadyRead(10000))) {
-            while (!all && sim.canReadLine()) {
-                const QString line = QString::fromUtf8(sim.readLine()).trimmed();
-                if (line.startsWith(QStringLiteral("SOCKET "))) {
-                    port = line.mid(7).toInt();
-                }
-                all = line.startsWith(QStringLiteral("VXI11 "));
-            }
-        }
-        ASSERT_GT(port, 0) << sim.readAllStandardError().toStdString();
-
-        store = std::make_unique<reg::Store>(registry);
-        const std::string key(reg::kInstrumentKey);
-        store->createKey(key);
-        store->setString(key, reg::instrument::kInstrumentClsid, kTrekmodClsid);
-        store->setString(key, reg::instrument::kInstrumentAddress,
-                         "TCPIP0::127.0.0.1::" + std::to_string(port) + "::SOCKET");
-        store->setString(key, reg::instrument::kCardClsid, "{00000000-0000-0000-0000-000000000000}");
-        // The NRW prompt answered once for good: No.
-        const std::string dontAsk =
-            "Software\\" + std::string(reg::kSuiteRoot) + "\\" + vudo::VudoApp::kDontAskKey;
-        store->createKey(dontAsk);
-        store->setString(dontAsk, vudo::VudoApp::kNrwPromptId, "NO");
-        profile = std::make_unique<velloran::ui::RegistryProfile>(
-            reg::Profile("Corvane\\Velloran", vudo::kAppTitle, *store));
-        // A window that waits for an answer nobody here gives fails the test instead of
-        // hanging it: its title and texts are told, and it is closed.
-        QObject::connect(&unexpected, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || (operate && operate(*modal))) {
-                return;
-            }
-            std::string texts;
-            for (const QLabel* label : modal->findChildren<QLabel*>()) {
-                texts += " [" + label->text().toStdString() + "]";
-            }
-            ADD_FAILURE() << "a window waits: " << modal->windowTitle().toStdString() << texts;
-            modal->close();
-        });
-        unexpected.start(200);
-        app = std::make_unique<vudo::VudoApp>(*profile, *store);
-        app->Document().SetDocumentsFolder(dir / "Documents");
-        app->Show(true);
-        Wait(300);
-        // The first idle step connects, once per process: the later tests' applications
-        // take it themselves.
-        if (app->Document().instrument == nullptr) {
-            app->Document().RunFirstIdleStep();
-        }
-        for (int i = 0; i < 200 && app->Document().instrument == nullptr; ++i) {
-            Wait(50);
-        }
-        ASSERT_NE(app->Document().instrument, nullptr) << "vudo did not connect to vna-sim";
+        VudoOnSimulator::Start({.folder = "velloran-vudo-line-", .clsid = kTrekmodClsid},
+                               simArguments);
     }
-    void TearDown() override {
-        unexpected.stop();
-        app.reset();
-        if (sim.state() != QProcess::NotRunning) {
-            sim.closeWriteChannel();
-            if (!sim.waitForFinished(10000)) {
-                sim.kill();
-                sim.waitForFinished(10000);
-            }
-        }
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-
-    std::string Control(const std::string& line) {
-        sim.write(QByteArray::fromStdString(line + "\n"));
-        sim.waitForBytesWritten(5000);
-        for (int i = 0; i < 100 && !sim.canReadLine(); ++i) {
-            sim.waitForReadyRead(100);
-        }
-        return QString::fromUtf8(sim.readLine()).trimmed().toStdString();
-    }
-
-    CLine& Line() { return *app->Document().channels.GetActiveChannel(); }
 
     // The holder in millimetres, the sweep, the model and the operator's estimate; sent to the
     // analyzer, which is then calibrated at its front panel for this sweep.
     void Define(int model, double lengthMm, double distanceMm, double thicknessMm) {
-        CLine& line = Line();
-        line.holder.holderType = COAX;
-        line.holder.lengthUnit = MM;
-        line.holder.holderLength = lengthMm;
-        line.holder.distanceToSample = distanceMm;
-        line.holder.sampleThickness = thicknessMm;
-        line.holder.cutoffFrequency = 0;
-        line.options.model = model;
-        line.SetStartFrequency(start);
-        line.SetStopFrequency(stop);
-        line.sweep.numPoints = points;
-        app->Document().SetupActiveInstrument();
+        DefineChannel({.holderType = COAX,
+                       .model = model,
+                       .lengthMm = lengthMm,
+                       .distanceMm = distanceMm,
+                       .thicknessMm = thicknessMm,
+                       .startHz = start,
+                       .stopHz = stop,
+                       .points = points});
         ASSERT_EQ(Control("analyzer calibrate"), "OK");
     }
 
@@ -238,29 +124,11 @@ protected:
 
     // Every point of the data slot against the sample's e and u, losses positive.
     void ExpectMaterial(double e1, double e2, double u1, double u2) {
-        const CMyTrace& slot = app->Document().legacyTraces[0];
-        ASSERT_EQ(slot.eArray.GetSize(), points);
-        ASSERT_EQ(slot.uArray.GetSize(), points);
-        for (int i = 0; i < points; ++i) {
-            EXPECT_NEAR(slot.eArray[i].re, e1, 1e-6) << "point " << i;
-            EXPECT_NEAR(slot.eArray[i].im, e2, 1e-6) << "point " << i;
-            EXPECT_NEAR(slot.uArray[i].re, u1, 1e-6) << "point " << i;
-            EXPECT_NEAR(slot.uArray[i].im, u2, 1e-6) << "point " << i;
-        }
+        ExpectSlotMaterial(points, e1, e2, u1, u2);
     }
 
     double start = 1e9, stop = 4e9; // Hz
     int points = 31;
-
-    std::filesystem::path dir;
-    // The operator at a window the test expects: true when it is one of them (worked or
-    // left to finish what it does).
-    std::function<bool(QWidget&)> operate;
-    QTimer unexpected;
-    QProcess sim;
-    std::unique_ptr<reg::Store> store;
-    std::unique_ptr<velloran::ui::RegistryProfile> profile;
-    std::unique_ptr<vudo::VudoApp> app;
 };
 
 // Model 3: 5 mm of e = 4 - j0.2 on a short, 12 mm from port 1; one sweep, no step window.
@@ -297,7 +165,8 @@ TEST_F(VudoLineModels, ArbitraryBackedSampleGivesItsPermittivity) {
     Define(ARB_BACKED, 50, 12, 5);
     Line().estimate.estimateEpsReal = 3.0;
     Line().estimate.estimateEpsImag = 0.1;
-    std::vector<Step> steps = StepOf("backing", QStringLiteral("Backing only"), Line().measured.s22);
+    std::vector<Step> steps =
+        StepOf("backing", QStringLiteral("Backing only"), Line().measured.s22);
     for (Step& s : StepOf("stack", QStringLiteral("Sample && backing"), Line().measured.s11)) {
         steps.push_back(std::move(s));
     }
@@ -437,18 +306,7 @@ TEST_F(VudoLineModels, GrlCalibratedFreeSpaceFixtureGivesTheSamplesMaterial) {
     if (HasFatalFailure()) {
         return;
     }
-    CLine& line = Line();
-    line.holder.holderType = FREESPACE;
-    line.holder.lengthUnit = MM;
-    line.holder.holderLength = kFaces * 1000.0;
-    line.holder.sampleThickness = kFaces * 1000.0;
-    line.holder.distanceToSample = 0;
-    line.holder.cutoffFrequency = 0;
-    line.options.model = NRW;
-    line.SetStartFrequency(start);
-    line.SetStopFrequency(stop);
-    line.sweep.numPoints = points;
-    app->Document().SetupActiveInstrument();
+    DefineChannel(BetweenFaces(FREESPACE, kFaces, start, stop, points));
     // The analyzer calibrated at its own ports, as the front panel does it.
     ASSERT_EQ(Control("analyzer calibrate"), "OK");
 

@@ -7,13 +7,10 @@
 // before "INIT:IMM", 1.2 s, and the simulated sweep.
 
 #include "methods/arch/channel/Arch.h"
-#include "methods/arch/wizard/ArchCalibrationWizard.h"
 #include "platform/operator/ScriptedOperator.h"
-#include "sim/vna/ArchControl.h"
-#include "sim/vna/ArchOptions.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/arch/channel/TestArchHost.h"
-#include "tests/methods/arch/wizard/ScriptedArchWizard.h"
+#include "tests/methods/arch/support/ArchOnSimulator.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,18 +31,15 @@ constexpr milliseconds kLongestGap{1250};
 
 // Moves the arch when asked, and notes the analyzer's time of every pump with the text of
 // the status window that stood then (empty: none), of every prompt and of every beep.
-class PaintingOperator : public velloran::op::ScriptedOperator {
+class PaintingOperator : public archtest::AtTheArch<velloran::op::ScriptedOperator> {
 public:
     struct Moment {
         milliseconds at;
         std::string what;
     };
-    explicit PaintingOperator(trektest::TrekmodPeer& peer) : peer_(peer) {}
+    using AtTheArch::AtTheArch;
     int MessageBox(std::string_view text, std::string_view caption, unsigned style) override {
-        if (text == "Switch the arch to the TE position.")
-            Control("arch position te");
-        else if (text == "Switch the arch to the TM position.")
-            Control("arch position tm");
+        MoveIfAsked(text);
         moments.push_back({Now(), "prompt " + std::string(text)});
         return ScriptedOperator::MessageBox(text, caption, style);
     }
@@ -61,16 +55,8 @@ public:
         moments.push_back({Now(), "beep"});
         ScriptedOperator::Beep();
     }
-    void Control(const std::string& line) {
-        const std::string answer = peer_.analyzer(
-            [&line](velloran::sim::Analyzer& a) { return velloran::sim::archControl(a, line); });
-        EXPECT_EQ(answer, "OK") << line;
-    }
     milliseconds Now() const { return duration_cast<milliseconds>(peer_.sim.clock.now()); }
     std::vector<Moment> moments;
-
-private:
-    trektest::TrekmodPeer& peer_;
 };
 
 milliseconds LongestGap(const std::vector<milliseconds>& times) {
@@ -82,36 +68,14 @@ milliseconds LongestGap(const std::vector<milliseconds>& times) {
 
 class ArchCalibrationPaint : public ::testing::Test {
 protected:
-    ArchCalibrationPaint() : peer(Config()), op(peer), use(op) {
-        host.instrument = peer.meas;
-        arch.SetDocument(&host);
-        arch.SetChannelNumber(1);
-        arch.SetInstrument(peer.meas);
-        arch.SetStartFrequency(2e9);
-        arch.SetStopFrequency(18e9);
-        arch.m_numPoints = 201;
-        arch.m_teAndTm = true;
-        arch.ActivateInstrument();
-    }
-    static velloran::sim::AnalyzerConfig Config() {
-        velloran::sim::AnalyzerConfig config;
-        velloran::sim::fitArch(config);
-        return config;
+    ArchCalibrationPaint() : peer(archtest::ArchFixtureConfig()), op(peer), use(op) {
+        archtest::ActivateOnPeer(arch, host, peer, 201);
     }
     // The whole wizard: the operator empties the arch before the empty page and loads the
     // plate before the plate page.
     bool Calibrate() {
-        archtest::ScriptedArchWizard wizard;
-        wizard.StandardWalk();
-        wizard.steps.insert(wizard.steps.begin() + 2, [this](auto&) {
-            op.Control("arch load empty");
-            return true;
-        });
-        wizard.steps.insert(wizard.steps.begin() + 4, [this](auto&) {
-            op.Control("arch load plate");
-            return true;
-        });
-        return velloran::arch::PerformArchCalibration(arch, wizard);
+        return archtest::CalibrateEmptyThenPlate(
+            arch, [this](const std::string& line) { op.Control(line); });
     }
 
     trektest::TrekmodPeer peer;

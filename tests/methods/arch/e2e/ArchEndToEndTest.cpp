@@ -5,16 +5,14 @@
 // slab within 0.1 dB in the band's middle and within half a dB at its edges, where the gate's
 // smearing shows most, and never read more than 0.2 dB above the plate.
 
-#include "tests/instruments/trekmod/TrekmodPeer.h"
-#include "tests/methods/arch/channel/SlabReflection.h"
-#include "tests/methods/arch/channel/TestArchHost.h"
-#include "tests/methods/arch/wizard/ScriptedArchWizard.h"
-
 #include "methods/arch/channel/Arch.h"
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
 #include "platform/operator/ScriptedOperator.h"
-#include "sim/vna/ArchControl.h"
-#include "sim/vna/ArchOptions.h"
+#include "tests/instruments/trekmod/TrekmodPeer.h"
+#include "tests/methods/arch/channel/SlabReflection.h"
+#include "tests/methods/arch/channel/TestArchHost.h"
+#include "tests/methods/arch/support/ArchOnSimulator.h"
+#include "tests/methods/arch/wizard/ScriptedArchWizard.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -46,29 +44,10 @@ const Sample kSamples[] = {
 
 // The operator at the fixture: prompts to move the arch are carried out on the simulator
 // before they are answered.
-class FixtureOperator : public velloran::op::ScriptedOperator {
-public:
-    explicit FixtureOperator(trektest::TrekmodPeer& peer) : peer_(peer) {}
-    int MessageBox(std::string_view text, std::string_view caption, unsigned style) override {
-        if (text == "Switch the arch to the TE position.")
-            Control("arch position te");
-        else if (text == "Switch the arch to the TM position.")
-            Control("arch position tm");
-        return ScriptedOperator::MessageBox(text, caption, style);
-    }
-    void Control(const std::string& line) {
-        const std::string answer = peer_.analyzer(
-            [&line](velloran::sim::Analyzer& a) { return velloran::sim::archControl(a, line); });
-        EXPECT_EQ(answer, "OK") << line;
-    }
-
-private:
-    trektest::TrekmodPeer& peer_;
-};
+using FixtureOperator = archtest::AtTheArch<velloran::op::ScriptedOperator>;
 
 velloran::sim::AnalyzerConfig ArchAnalyzer(const Case& c) {
-    velloran::sim::AnalyzerConfig config;
-    velloran::sim::fitArch(config);
+    velloran::sim::AnalyzerConfig config = archtest::ArchFixtureConfig();
     config.arch.incidence = c.incidence;
     config.slab.epsilon = c.sample.eps;
     config.slab.mu = c.sample.mu;
@@ -86,15 +65,8 @@ TEST_P(ArchEndToEnd, ReflectivityFollowsTheClosedFormInTheBandsMiddle) {
     velloran::op::ScopedOperator use(op);
 
     TestArchHost host;
-    host.instrument = peer.meas;
     CArch arch;
-    arch.SetDocument(&host);
-    arch.SetChannelNumber(1);
-    arch.SetInstrument(peer.meas);
-    arch.SetStartFrequency(2e9);
-    arch.SetStopFrequency(18e9);
-    arch.m_numPoints = 401;
-    arch.ActivateInstrument();
+    archtest::ActivateOnPeer(arch, host, peer, 401);
     ASSERT_EQ(arch.m_maxFrequency, 20e9);
     ASSERT_EQ(arch.m_frequencies.GetSize(), 401);
 
@@ -174,8 +146,7 @@ std::vector<Case> Cases() {
 INSTANTIATE_TEST_SUITE_P(TwoSamplesTwoAngles, ArchEndToEnd, ::testing::ValuesIn(Cases()),
                          [](const auto& info) {
                              return std::string(info.param.sample.name) + "_" +
-                                    std::to_string(static_cast<int>(info.param.incidence)) +
-                                    "deg";
+                                    std::to_string(static_cast<int>(info.param.incidence)) + "deg";
                          });
 
 } // namespace

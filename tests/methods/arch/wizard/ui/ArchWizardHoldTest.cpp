@@ -10,10 +10,9 @@
 #include "methods/arch/wizard/ui/ArchWizardPages.h"
 #include "platform/ui/QtOperator.h"
 #include "platform/ui/QtWindows.h"
-#include "sim/vna/ArchControl.h"
-#include "sim/vna/ArchOptions.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/arch/channel/TestArchHost.h"
+#include "tests/methods/arch/support/ArchOnSimulator.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QAbstractButton>
@@ -63,15 +62,11 @@ void PostEscape(QWidget* target) {
 
 // The Qt operator, but the arch is moved instead of asking, and the first time a measuring
 // window stands in each measurement, the test's input is posted.
-class ArchOperator : public velloran::ui::QtOperator {
+class ArchOperator : public archtest::AtTheArch<velloran::ui::QtOperator> {
 public:
-    explicit ArchOperator(trektest::TrekmodPeer& peer) : peer_(peer) {}
+    using AtTheArch::AtTheArch;
     int MessageBox(std::string_view text, std::string_view, unsigned) override {
-        if (text == "Switch the arch to the TE position.")
-            Control("arch position te");
-        else if (text == "Switch the arch to the TM position.")
-            Control("arch position tm");
-        else
+        if (!MoveIfAsked(text))
             unexpected.emplace_back(text);
         return velloran::op::kAnswerOk;
     }
@@ -87,18 +82,10 @@ public:
         }
         return QtOperator::PumpMessages();
     }
-    void Control(const std::string& line) {
-        const std::string answer = peer_.analyzer(
-            [&line](velloran::sim::Analyzer& a) { return velloran::sim::archControl(a, line); });
-        EXPECT_EQ(answer, "OK") << line;
-    }
     std::function<void()> post; // run once inside the next measuring pump
     bool posted = false;
     int measuringPumps = 0;
     std::vector<std::string> unexpected;
-
-private:
-    trektest::TrekmodPeer& peer_;
 };
 
 // One input posted in one of the four measurements of a walk through the wizard.
@@ -116,16 +103,8 @@ void PrintTo(const HeldInput& held, std::ostream* os) {
 
 class ArchWizardHold : public ::testing::TestWithParam<HeldInput> {
 protected:
-    ArchWizardHold() : peer(Config()), op(peer) {
-        host.instrument = peer.meas;
-        arch.SetDocument(&host);
-        arch.SetChannelNumber(1);
-        arch.SetInstrument(peer.meas);
-        arch.SetStartFrequency(2e9);
-        arch.SetStopFrequency(18e9);
-        arch.m_numPoints = 201;
-        arch.m_teAndTm = true;
-        arch.ActivateInstrument();
+    ArchWizardHold() : peer(archtest::ArchFixtureConfig()), op(peer) {
+        archtest::ActivateOnPeer(arch, host, peer, 201);
         // What the wizard did, each with the measuring text that stood then.
         QObject::connect(&dialog, &QWizard::currentIdChanged, [this](int id) {
             moves.push_back("page " + std::to_string(id) + " " + MeasuringText());
@@ -133,11 +112,6 @@ protected:
         QObject::connect(&dialog, &QDialog::finished, [this](int result) {
             moves.push_back("finished " + std::to_string(result) + " " + MeasuringText());
         });
-    }
-    static velloran::sim::AnalyzerConfig Config() {
-        velloran::sim::AnalyzerConfig config;
-        velloran::sim::fitArch(config);
-        return config;
     }
     StandardPageWidget* Page(int id) {
         return static_cast<StandardPageWidget*>(dialog.PageWidget(id));
