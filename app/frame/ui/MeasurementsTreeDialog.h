@@ -20,7 +20,7 @@ class MeasurementsTreeDialog : public QDialog {
 public:
     using ShowOperation = std::function<void(const tree::Node& leaf)>;
 
-    // show: what Apply and OK do with each newly ticked leaf. source outlives the window.
+    // show: what Apply and OK do with each ticked leaf. source outlives the window.
     MeasurementsTreeDialog(const tree::MeasurementsSource& source, ShowOperation show,
                            QWidget* parent = nullptr);
 
