@@ -108,9 +108,6 @@ public:
     // ---- Wiring ----------------------------------------------------------------------------
     void SetHost(DocumentHost& host);
     DocumentHost& Host() const { return *host_; }
-    void SetInstrumentChooser(InstrumentChooser chooser) {
-        connection_.SetChooser(std::move(chooser));
-    }
     void SetInstrumentFactory(InstrumentFactory factory) {
         connection_.SetFactory(std::move(factory));
     }
@@ -302,6 +299,9 @@ private:
     void LetGoInstrument() override;
     void InstrumentConnected() override;
     void InstrumentFailed() override;
+    std::optional<InstrumentChoice> ChooseInstrument(const std::string& address) override {
+        return host_->ChooseInstrument(InstrumentStore(), InstrumentClsid(), address);
+    }
 
     DocumentHost* host_;
     frame::InstrumentConnection connection_{store_, *this};

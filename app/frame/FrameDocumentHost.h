@@ -4,7 +4,12 @@
 // operation is answered by the application; a program without windows answers through
 // NoWindowHost, so a forgotten operation does not compile.
 
+#include "instruments/core/InstrumentChoice.h"
+#include "platform/registry/Store.h"
 #include "platform/ui/core/CommandUi.h"
+
+#include <optional>
+#include <string>
 
 namespace frame {
 
@@ -33,6 +38,12 @@ public:
     virtual bool HideMainWindow() = 0;
     // Ends the message loop with exit code 0 without asking to save.
     virtual void PostQuit() = 0;
+
+    // The operator's analyzer among the modules registered in store, the module clsid and the
+    // address preselected; nothing when none was chosen.
+    virtual std::optional<InstrumentChoice> ChooseInstrument(const velloran::registry::Store& store,
+                                                             const std::string& clsid,
+                                                             const std::string& address) = 0;
 };
 
 // The host of a document without windows: the frame's operations do nothing. An application's
@@ -53,6 +64,12 @@ public:
     bool HideMainWindow() override { return false; }
     // Without a message loop of its own the program ends when its work does.
     void PostQuit() override {}
+    // Nobody to choose one: the document stays without an analyzer.
+    std::optional<InstrumentChoice> ChooseInstrument(const velloran::registry::Store&,
+                                                     const std::string&,
+                                                     const std::string&) override {
+        return std::nullopt;
+    }
 };
 using NoFrameDocumentHost = NoWindowHost<>;
 

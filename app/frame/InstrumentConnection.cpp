@@ -123,11 +123,8 @@ IMeas* InstrumentConnection::CreateInstrument(const std::string& clsid) const {
 }
 
 bool InstrumentConnection::ChooseInstrument() {
-    if (!chooser_) {
-        return false;
-    }
     InstrumentSelection selection = site_.Selection();
-    const auto choice = chooser_(selection.instrumentAddress);
+    const auto choice = site_.ChooseInstrument(selection.instrumentAddress);
     if (!choice) {
         return false;
     }

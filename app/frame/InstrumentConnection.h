@@ -14,6 +14,7 @@
 #include "platform/registry/Store.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class IMeas;
@@ -44,6 +45,9 @@ public:
     virtual void InstrumentConnected() = 0;
     // A try failed and nothing is held any more: forget what the last analyzer told.
     virtual void InstrumentFailed() = 0;
+    // The operator's analyzer, address preselected (the document asks its host); nothing when
+    // none was chosen.
+    virtual std::optional<InstrumentChoice> ChooseInstrument(const std::string& address) = 0;
 };
 
 class InstrumentConnection {
@@ -56,7 +60,6 @@ public:
     InstrumentConnection(velloran::registry::Store& store, InstrumentConnectionSite& site)
         : store_(store), site_(site) {}
 
-    void SetChooser(InstrumentChooser chooser) { chooser_ = std::move(chooser); }
     // Tests make the instrument object themselves; by default the module registry does.
     void SetFactory(Factory factory) { factory_ = std::move(factory); }
 
@@ -82,7 +85,6 @@ private:
 
     velloran::registry::Store& store_;
     InstrumentConnectionSite& site_;
-    InstrumentChooser chooser_;
     Factory factory_;
 };
 

@@ -9,7 +9,6 @@
 #include "app/frame/ui/FrameWindowHost.h"
 #include "app/frame/ui/MeasurementsTreeDialog.h"
 #include "app/frame/ui/SuiteCommands.h"
-#include "app/instrument/ui/InstrumentChooserDialog.h"
 #include "app/tracedata/ui/ShowDataDlg.h"
 #include "app/tracedata/ui/ShowDataPane.h"
 #include "chart/trace/ContainerTraces.h"
@@ -61,6 +60,21 @@ std::string DeraChartHost::GetFormatShortName(int format) {
 
 std::wstring DeraChartHost::GetFormatLongName(int format) {
     return velloran::arch::menus::LongFormatNameW(format, PlotFormatLongNameW(format));
+}
+
+DeraChartHost::DeraChartHost(frame::FrameApp& app) : FrameChartHost(app) {}
+
+DeraChartHost::~DeraChartHost() = default;
+
+DeraChartCommands& DeraChartHost::Commands(CNewView& view, CArchDoc& document) {
+    if (!commands_) {
+        commands_ = std::make_unique<DeraChartCommands>(view, document);
+    }
+    return *commands_;
+}
+
+void DeraChartHost::ReleaseCommands() {
+    commands_.reset();
 }
 
 void DeraChartHost::ShowContextMenu(int x, int y, bool onTraceName) {
@@ -163,19 +177,13 @@ DeraApp::DeraApp(velloran::ui::Profile& profile, velloran::registry::Store store
     CreateView(chartHost_);
     host_ = std::make_unique<DeraWindowHost>(*this);
     document_ = std::make_unique<CArchDoc>(profile, std::move(store), host_.get());
-    document_->SetInstrumentChooser([this](const std::string& address) {
-        return instrumentui::ChooseInstrument(&Frame(), document_->InstrumentStore(),
-                                              document_->instrumentClsid, address);
-    });
     chartHost_.SetDocument(document_.get());
     AttachDocument(*document_);
     automation_ = std::make_unique<DeraAutomation>(*document_);
     ServeAutomation(*automation_);
-    chartCommands_ = std::make_unique<DeraChartCommands>(View(), *document_);
-    chartHost_.SetCommands(chartCommands_.get());
     Panes().TraceDataPane().Dialog().SetTeAndTmResults(true);
     Router().AddTarget(&Panes());
-    Router().AddTarget(chartCommands_.get());
+    Router().AddTarget(&ChartCommands());
     Router().AddTarget(document_.get());
     Router().AddTarget(&App());
     Router().AddTarget(&Suite());
@@ -184,19 +192,24 @@ DeraApp::DeraApp(velloran::ui::Profile& profile, velloran::registry::Store store
 }
 
 DeraApp::~DeraApp() {
-    chartHost_.SetCommands(nullptr);
+    // The chart commands hold the document: off the router and gone before it.
+    Router().RemoveTarget(&ChartCommands());
+    chartHost_.ReleaseCommands();
     StopServing();
     document_.reset();
     CloseFrame();
 }
 
+DeraChartCommands& DeraApp::ChartCommands() {
+    return chartHost_.Commands(View(), *document_);
+}
+
 void DeraApp::ShowMeasurements() {
     if (tree_ == nullptr) {
         measurements_ = std::make_unique<velloran::arch::ArchMeasurements>(*document_);
-        tree_ = new frame::MeasurementsTreeDialog(*measurements_, View(), &Frame());
         // A ticked reference becomes its trace on the active chart through the undoable
         // "New Trace", in Log Mag.
-        tree_->SetShowOperation([this](const frame::tree::Node& leaf) {
+        const auto show = [this](const frame::tree::Node& leaf) {
             if (View().GetActivePlot() == nullptr) {
                 return;
             }
@@ -205,7 +218,8 @@ void DeraApp::ShowMeasurements() {
                 CMeasDataId(leaf.channel, leaf.kind), leaf.type,
                 velloran::arch::ArchMeasurements::kTraceFormat));
             View().update();
-        });
+        };
+        tree_ = new frame::MeasurementsTreeDialog(*measurements_, show, &Frame());
     }
     tree_->Initialise();
     tree_->show();

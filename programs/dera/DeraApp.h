@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class CNewView;
 namespace frame {
 class MeasurementsTreeDialog;
 }
@@ -25,12 +26,17 @@ class DeraApp;
 class DeraWindowHost;
 class DeraChartCommands;
 
-// The chart view's questions to the document: the active channel's sweep and the titles.
+// The chart view's questions to the document: the active channel's sweep and the titles; and
+// the application's chart commands, whose context menus a right click opens.
 class DeraChartHost : public frame::FrameChartHost {
 public:
-    using FrameChartHost::FrameChartHost;
+    explicit DeraChartHost(frame::FrameApp& app);
+    ~DeraChartHost() override;
     void SetDocument(CArchDoc* document) { doc_ = document; }
-    void SetCommands(DeraChartCommands* commands) { commands_ = commands; }
+    // The chart commands, made on first use for that view and document; the router asks them.
+    DeraChartCommands& Commands(CNewView& view, CArchDoc& document);
+    // Before the document goes: the commands end, and a right click opens nothing.
+    void ReleaseCommands();
     bool GetActiveFrequencyRange(double& start, double& stop) override;
     std::string GetDefaultTitle() override;
     std::string GetDefaultSubtitle() override;
@@ -44,7 +50,7 @@ public:
 
 private:
     CArchDoc* doc_ = nullptr;
-    DeraChartCommands* commands_ = nullptr;
+    std::unique_ptr<DeraChartCommands> commands_;
 };
 
 class DeraApp : public frame::FrameApp {
@@ -55,7 +61,7 @@ public:
 
     CArchDoc& Document() { return *document_; }
     DeraAutomation& Automation() { return *automation_; }
-    DeraChartCommands& ChartCommands() { return *chartCommands_; }
+    DeraChartCommands& ChartCommands();
     void UpdateStatusPanes() override;
     QPixmap ProductPicture() const override { return dera::ProductPicture(); }
     // "Measurements...": the modeless tree of the channels' calibration references.
@@ -67,7 +73,6 @@ private:
     std::unique_ptr<DeraWindowHost> host_;
     std::unique_ptr<CArchDoc> document_;
     std::unique_ptr<DeraAutomation> automation_;
-    std::unique_ptr<DeraChartCommands> chartCommands_;
     std::unique_ptr<velloran::arch::ArchMeasurements> measurements_;
     frame::MeasurementsTreeDialog* tree_ = nullptr; // owned by the frame
 };

@@ -10,7 +10,6 @@
 #include "app/frame/ui/FrameWindowHost.h"
 #include "app/frame/ui/MeasurementsTreeDialog.h"
 #include "app/frame/ui/SuiteCommands.h"
-#include "app/instrument/ui/InstrumentChooserDialog.h"
 #include "app/tracedata/ui/ShowDataDlg.h"
 #include "app/tracedata/ui/ShowDataPane.h"
 #include "chart/view/NewView.h"
@@ -130,10 +129,6 @@ VovurApp::VovurApp(velloran::ui::Profile& profile, velloran::registry::Store sto
     document_ = std::make_unique<CVovurDoc>(profile, std::move(store), nullptr);
     chartHost_.SetDocument(document_.get());
     document_->SetHost(host_.get());
-    document_->SetInstrumentChooser([this](const std::string& address) {
-        return instrumentui::ChooseInstrument(&Frame(), document_->InstrumentStore(),
-                                              document_->instrumentClsid, address);
-    });
     document_->ResetDocument();
     AttachDocument(*document_);
     automation_ = std::make_unique<VovurAutomation>(*document_);
@@ -162,14 +157,14 @@ VovurApp::~VovurApp() {
 void VovurApp::ShowMeasurements() {
     if (tree_ == nullptr) {
         measurements_ = std::make_unique<ProbeMeasurements>(*document_);
-        tree_ = new frame::MeasurementsTreeDialog(*measurements_, View(), &Frame());
         // A ticked set becomes its trace on the active chart through the undoable "New Trace".
-        tree_->SetShowOperation([this](const frame::tree::Node& leaf) {
+        const auto show = [this](const frame::tree::Node& leaf) {
             GetCommandHistory().Execute(new CNewActiveTraceCommand(
                 &document_->channels, &View(), ProbeMeasurements::TraceName(leaf),
                 CMeasDataId(leaf.channel, leaf.kind), leaf.type,
                 ProbeMeasurements::TraceFormat(leaf)));
-        });
+        };
+        tree_ = new frame::MeasurementsTreeDialog(*measurements_, show, &Frame());
     }
     tree_->Initialise();
     tree_->show();

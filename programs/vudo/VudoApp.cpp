@@ -11,7 +11,6 @@
 #include "app/frame/ui/FrameWindowHost.h"
 #include "app/frame/ui/MeasurementsTreeDialog.h"
 #include "app/frame/ui/SuiteCommands.h"
-#include "app/instrument/ui/InstrumentChooserDialog.h"
 #include "app/setupfile/SetupFiles.h"
 #include "chart/marker/Marker.h"
 #include "chart/trace/NewTrace.h"
@@ -195,10 +194,6 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
         datafiles::DataFileContext{document_.get(), nullptr, &dataFileView_,
                                    dataFileActions_.get()},
         std::make_unique<datafiles::QtDataFileDialogs>(&Frame()));
-    document_->SetInstrumentChooser([this](const std::string& address) {
-        return instrumentui::ChooseInstrument(&Frame(), document_->InstrumentStore(),
-                                document_->InstrumentClsid(), address);
-    });
     chartHost_.SetDocument(document_.get());
     AttachDocument(*document_);
     automation_ = std::make_unique<DocumentAutomation>(*document_);
@@ -228,16 +223,16 @@ QPixmap VudoApp::ProductPicture() const {
 void VudoApp::ShowMeasurements() {
     if (tree_ == nullptr) {
         measurements_ = std::make_unique<VudoMeasurements>(*document_);
-        tree_ = new frame::MeasurementsTreeDialog(*measurements_, *view_, &Frame());
         // A ticked set becomes the raw item's trace through the undoable "New Trace".
         CTamrixDoc* document = document_.get();
-        tree_->SetShowOperation([document](const frame::tree::Node& leaf) {
+        const auto show = [document](const frame::tree::Node& leaf) {
             const int format =
                 leaf.type == 8 ? (leaf.label == "u" ? kPlotMuReal : kPlotEpsReal) : kPlotLogMag;
             if (const RawItem* item = FindRawItem(leaf.kind, leaf.type, format)) {
                 document->ShowRawItem(*item, leaf.channel);
             }
-        });
+        };
+        tree_ = new frame::MeasurementsTreeDialog(*measurements_, show, &Frame());
     }
     tree_->Initialise();
     tree_->show();

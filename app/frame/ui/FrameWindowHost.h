@@ -1,11 +1,12 @@
 #pragma once
 // The window side of a document host that every application answers the same: main window,
-// panes, chart view reset, automation's show, hide and quit. Host is the application's
-// document host (a frame::FrameDocumentHost); the application derives from this and adds its
-// own operations.
+// panes, chart view reset, automation's show, hide and quit, the instrument chooser. Host is
+// the application's document host (a frame::FrameDocumentHost); the application derives from
+// this and adds its own operations.
 
 #include "app/frame/ui/FrameApp.h"
 #include "app/frame/ui/FramePanes.h"
+#include "app/instrument/ui/InstrumentChooserDialog.h"
 #include "chart/view/NewView.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,12 @@ public:
         // After the reply of the call that asked for it has gone out.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    }
+    // Modal over the main window.
+    std::optional<InstrumentChoice> ChooseInstrument(const velloran::registry::Store& store,
+                                                     const std::string& clsid,
+                                                     const std::string& address) override {
+        return instrumentui::ChooseInstrument(&app_.Frame(), store, clsid, address);
     }
 
 protected:

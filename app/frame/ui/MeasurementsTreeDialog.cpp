@@ -1,10 +1,5 @@
 #include "app/frame/ui/MeasurementsTreeDialog.h"
 
-#include "chart/trace/ContainerTraces.h"
-#include "chart/trace/NewTrace.h"
-#include "chart/view/NewView.h"
-#include "model/containers/ActiveMeasMgr.h"
-
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -12,6 +7,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace frame {
 
@@ -37,11 +33,10 @@ std::vector<int> PathOf(const QTreeWidgetItem* item) {
 } // namespace
 
 MeasurementsTreeDialog::MeasurementsTreeDialog(const tree::MeasurementsSource& source,
-                                               CNewView& view, QWidget* parent)
-    : QDialog(parent), source_(source), view_(view) {
+                                               ShowOperation show, QWidget* parent)
+    : QDialog(parent), source_(source), show_(std::move(show)) {
     setWindowTitle(QStringLiteral("Measurements"));
     setModal(false);
-    show_ = [this](const tree::Node& leaf) { ShowOnActiveChart(leaf); };
     tree_ = new QTreeWidget(this);
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(true);
@@ -159,21 +154,6 @@ void MeasurementsTreeDialog::SyncChecks() {
 
 void MeasurementsTreeDialog::ApplyTicks() {
     tree::Apply(nodes_, show_);
-}
-
-void MeasurementsTreeDialog::ShowOnActiveChart(const tree::Node& leaf) {
-    std::unique_ptr<CNewTrace> trace(
-        CreateTrace(*GetActiveMeasMgr(), leaf.type, CMeasDataId(leaf.channel, leaf.kind)));
-    if (!trace) {
-        return;
-    }
-    trace->SetName(leaf.label);
-    if (leaf.type == 8 && leaf.label == "u") {
-        trace->SetPlotFormat(5);
-    }
-    trace->SetShown(true);
-    const int chart = std::max(0, view_.GetActivePlotIndex());
-    view_.InsertTrace(chart, -1, trace, true);
 }
 
 } // namespace frame

@@ -2,14 +2,14 @@
 // The "Measurements" window (dialog 113): the tree of one channel's data sets with check
 // boxes, the channel chooser after "Please Select", OK, Cancel and Apply. Modeless; made
 // once and kept, its tree rebuilt each time it is shown. Grey items hold no data for the
-// channel's present ports and cannot be ticked. The application fills the tree.
+// channel's present ports and cannot be ticked. The application fills the tree and says what
+// showing a ticked leaf does.
 
 #include "app/frame/MeasurementsTree.h"
 
 #include <QDialog>
 #include <functional>
 
-class CNewView;
 class QComboBox;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -20,12 +20,10 @@ class MeasurementsTreeDialog : public QDialog {
 public:
     using ShowOperation = std::function<void(const tree::Node& leaf)>;
 
-    // The default show operation puts the leaf's data set on the view's active chart as a
-    // new active trace. source outlives the window.
-    MeasurementsTreeDialog(const tree::MeasurementsSource& source, CNewView& view,
+    // show: what Apply and OK do with each ticked leaf. source outlives the window.
+    MeasurementsTreeDialog(const tree::MeasurementsSource& source, ShowOperation show,
                            QWidget* parent = nullptr);
 
-    void SetShowOperation(ShowOperation show) { show_ = std::move(show); }
     // The active channel's tree and the channel list with its entry selected.
     void Initialise();
     // Rebuilds the tree for a channel; every tick cleared.
@@ -43,10 +41,8 @@ private:
                   std::vector<int>& path);
     void SyncChecks();
     void ItemChanged(QTreeWidgetItem* item);
-    void ShowOnActiveChart(const tree::Node& leaf);
 
     const tree::MeasurementsSource& source_;
-    CNewView& view_;
     ShowOperation show_;
     std::vector<tree::Node> nodes_;
     QTreeWidget* tree_;

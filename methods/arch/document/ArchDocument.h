@@ -55,9 +55,7 @@ public:
     std::string cardClsid, cardAddress, instrumentClsid, instrumentAddress;
     int portCount = 0;
 
-    using Chooser = InstrumentChooser;
     using Factory = std::function<IMeas*(const std::string& clsid)>;
-    void SetInstrumentChooser(Chooser chooser) { connection_.SetChooser(std::move(chooser)); }
     // Tests make the instrument object themselves; by default the module registry does.
     void SetInstrumentFactory(Factory factory) { connection_.SetFactory(std::move(factory)); }
     // The active channel's analyzer identification, empty without one.
@@ -139,6 +137,9 @@ private:
     void LetGoInstrument() override;
     void InstrumentConnected() override;
     void InstrumentFailed() override;
+    std::optional<InstrumentChoice> ChooseInstrument(const std::string& address) override {
+        return host_->ChooseInstrument(InstrumentStore(), instrumentClsid, address);
+    }
     void ReadInstrumentSettings();
     void WriteInstrumentSettings();
     // A measured channel's undoable step, and the analyzer back in continuous sweep unless

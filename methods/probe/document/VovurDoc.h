@@ -27,7 +27,6 @@ class IMeas;
 
 namespace vovur {
 
-using InstrumentChooser = ::InstrumentChooser;
 // One reference to the IMeas of a module class (CLSID text); null when it cannot be made.
 using InstrumentFactory = std::function<IMeas*(const std::string& clsid)>;
 
@@ -61,9 +60,6 @@ public:
     // ---- Wiring ---------------------------------------------------------------------------
     void SetHost(VovurDocHost* host);
     VovurDocHost& Host() const { return *host_; }
-    void SetInstrumentChooser(vovur::InstrumentChooser chooser) {
-        connection_.SetChooser(std::move(chooser));
-    }
     void SetInstrumentFactory(vovur::InstrumentFactory factory) {
         connection_.SetFactory(std::move(factory));
     }
@@ -199,6 +195,9 @@ private:
     void LetGoInstrument() override;
     void InstrumentConnected() override;
     void InstrumentFailed() override;
+    std::optional<InstrumentChoice> ChooseInstrument(const std::string& address) override {
+        return host_->ChooseInstrument(InstrumentStore(), instrumentClsid, address);
+    }
     bool MeasureChannel(CProbe& probe);
 
     VovurDocHost* host_;

@@ -7,6 +7,7 @@
 #include "platform/ui/core/Profile.h"
 #include "tests/app/document/InstrumentRegistry.h"
 #include "tests/app/document/ModuleFactory.h"
+#include "tests/app/frame/ChoosingHost.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
 #include <QGuiApplication>
@@ -119,13 +120,13 @@ TEST(ConnectWaitWindow, IsPaintedWhileItWaitsAndItsCancelEndsTheWaitWithinASecon
     reg::Store store(dir / "registry.txt");
     doctest::StoreInstrument(store, kTrekmodClsid, silent.address());
     velloran::ui::MemoryProfile profile;
-    NoDocumentHost headless;
+    frametest::ChoosingHost<NoDocumentHost> headless;
     auto doc = std::make_unique<CTamrixDoc>(profile, store, headless);
     doc->SetInstrumentFactory(doctest::ModuleFactory(TREKMOD_MODULE));
-    doc->SetInstrumentChooser([&](const std::string&) {
+    headless.chooser = [&](const std::string&) {
         return std::optional<InstrumentChoice>(
             InstrumentChoice{silent.address(), doctest::kNoCardClsid, kTrekmodClsid});
-    });
+    };
     doc->instrumentClsid[0] = '\0'; // a selection, so that the Retry/Cancel question follows
 
     PaintCounter counter;

@@ -7,6 +7,7 @@
 #include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "tests/app/document/InstrumentRegistry.h"
+#include "tests/app/frame/ChoosingHost.h"
 
 #include <cstring>
 #include <filesystem>
@@ -27,7 +28,7 @@ constexpr const char* k5F6A = "{F6C91E5E-EFF4-11D2-9508-E759F1224F6A}";
 constexpr const char* kTrekmod = "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}";
 
 // Records what the document asks of its window and view.
-class RecordingHost : public NoDocumentHost {
+class RecordingHost : public frametest::ChoosingHost<NoDocumentHost> {
 public:
     bool window = true;
     bool view = true;
@@ -102,10 +103,10 @@ protected:
             meas->AddRef();
             return meas.get();
         });
-        doc->SetInstrumentChooser([this](const std::string& address) {
+        host.chooser = [this](const std::string& address) {
             chooserAsked.push_back(address);
             return choice;
-        });
+        };
         router.AddTarget(doc.get());
         return *doc;
     }

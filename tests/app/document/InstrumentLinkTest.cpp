@@ -9,6 +9,7 @@
 #include "platform/ui/core/Profile.h"
 #include "tests/app/document/InstrumentRegistry.h"
 #include "tests/app/document/ModuleFactory.h"
+#include "tests/app/frame/ChoosingHost.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 
 #include <arpa/inet.h>
@@ -117,7 +118,7 @@ TEST(ConnectionDiagnosis, NamesTheCauseOfEachWayAnOpenFails) {
 }
 
 // Counts the refreshes of the instrument pane and whether the document was offline then.
-class PaneHost : public NoDocumentHost {
+class PaneHost : public frametest::ChoosingHost<NoDocumentHost> {
 public:
     explicit PaneHost(const CTamrixDoc*& doc) : doc_(doc) {}
     void UpdateInstrumentPane() override {
@@ -238,10 +239,10 @@ TEST_F(InstrumentLink, AFailedSelectionNamesTheAddressAndWhatTheAnalyzerReplied)
         a.config().identification = "Acme,Z9,77,1.0";
         return 0;
     });
-    doc->SetInstrumentChooser([&](const std::string&) {
+    host.chooser = [&](const std::string&) {
         return std::optional<InstrumentChoice>(InstrumentChoice{
             sim.server.socketResource(), doctest::kNoCardClsid, kTrekmodClsid});
-    });
+    };
     std::strcpy(doc->instrumentClsid, ""); // ask for a selection
     ops.AnswerMessage(op::kAnswerCancel);
     EXPECT_FALSE(doc->ConnectInstrument());
@@ -256,10 +257,10 @@ TEST_F(InstrumentLink, AFailedSelectionNamesTheAddressAndWhatTheAnalyzerReplied)
 
 TEST_F(InstrumentLink, AFailedSelectionOfARefusingAddressSaysRefused) {
     const std::string refused = "TCPIP0::127.0.0.1::" + std::to_string(ClosedPort()) + "::SOCKET";
-    doc->SetInstrumentChooser([&](const std::string&) {
+    host.chooser = [&](const std::string&) {
         return std::optional<InstrumentChoice>(
             InstrumentChoice{refused, doctest::kNoCardClsid, kTrekmodClsid});
-    });
+    };
     std::strcpy(doc->instrumentClsid, "");
     ops.AnswerMessage(op::kAnswerCancel);
     EXPECT_FALSE(doc->ConnectInstrument());

@@ -28,6 +28,7 @@
 #include "programs/vovur/VovurResources.h"
 #include "sim/vna/ProbeAperture.h"
 #include "tests/app/frame/ui/AboutPicture.h"
+#include "tests/app/frame/ui/ChooserOverWindow.h"
 #include "tests/app/frame/ui/PrintedPage.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/probe/support/OlderSetupFile.h"
@@ -181,6 +182,22 @@ protected:
     std::unique_ptr<velloran::ui::RegistryProfile> profile;
     std::unique_ptr<vovur::VovurApp> app;
 };
+
+// "Select Instrument..." asks over the main window, the module last connected and the
+// document's address preselected; Cancel leaves the document without an analyzer.
+TEST_F(VovurWindow, SelectInstrumentAsksOverTheMainWindow) {
+    const std::string address = "TCPIP0::10.0.0.7::5025::SOCKET";
+    const std::string module = frametest::StoreTwoModules(*store, address);
+    app->Document().instrumentAddress = address;
+    QAction* select = app->Frame().MenuAction(vovur::id::kSelectInstrument);
+    ASSERT_NE(select, nullptr);
+    const frametest::ChooserSeen seen = frametest::CancelChooser(*select);
+    EXPECT_TRUE(seen.opened);
+    EXPECT_EQ(seen.parent, &app->Frame());
+    EXPECT_EQ(seen.module, module);
+    EXPECT_EQ(seen.address, address);
+    EXPECT_EQ(app->Document().instrument, nullptr);
+}
 
 TEST_F(VovurWindow, TheMenusOfTheProbeApplication) {
     EXPECT_EQ(app->Frame().windowTitle().toStdString(), "Corvane Velloran (Coaxial Vovur Method)");

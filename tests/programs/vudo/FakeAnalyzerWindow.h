@@ -47,8 +47,6 @@ protected:
             meas->AddRef();
             return meas.get();
         });
-        app->Document().SetInstrumentChooser(
-            [](const std::string&) { return std::optional<InstrumentChoice>(); });
         app->Show(true);
         Wait(200); // the first idle step connects the stored analyzer
         if (app->Document().instrument == nullptr) {

@@ -1,7 +1,9 @@
+#include "app/document/DocumentCommands.h"
 #include "app/frame/StatusPaneTexts.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
+#include "tests/app/frame/ui/ChooserOverWindow.h"
 #include "tests/platform/ui/QtTestSupport.h"
 #include "tests/programs/vudo/OfflineWindow.h"
 
@@ -14,6 +16,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <cstring>
 #include <random>
 #include <set>
 
@@ -55,6 +58,22 @@ protected:
     void SetUp() override { Open("velloran-vudo-"); }
     void TearDown() override { Close(); }
 };
+
+// "Select Instrument..." asks over the main window, the module last connected and the
+// document's address preselected; Cancel leaves the document without an analyzer.
+TEST_F(VudoWindow, SelectInstrumentAsksOverTheMainWindow) {
+    const std::string address = "TCPIP0::10.0.0.7::5025::SOCKET";
+    const std::string module = frametest::StoreTwoModules(*store, address);
+    std::strcpy(app->Document().instrumentAddress, address.c_str());
+    QAction* select = app->Frame().MenuAction(vudo_cmd::kSelectInstrument);
+    ASSERT_NE(select, nullptr);
+    const frametest::ChooserSeen seen = frametest::CancelChooser(*select);
+    EXPECT_TRUE(seen.opened);
+    EXPECT_EQ(seen.parent, &app->Frame());
+    EXPECT_EQ(seen.module, module);
+    EXPECT_EQ(seen.address, address);
+    EXPECT_EQ(app->Document().instrument, nullptr);
+}
 
 TEST_F(VudoWindow, OpensWithTheMainMenuAndItsTexts) {
     auto& frame = app->Frame();

@@ -129,7 +129,7 @@ TEST_F(ArchConnection, ARefusedChoiceOffersRetryAndTheNextChoiceConnects) {
     const std::string refused = "TCPIP0::127.0.0.1::" + std::to_string(ClosedPort()) + "::SOCKET";
     std::vector<std::string> offered{refused, sim.server.socketResource()};
     std::vector<std::string> preselected;
-    f.doc->SetInstrumentChooser([&](const std::string& current) {
+    f.host.chooser = [&](const std::string& current) {
         preselected.push_back(current);
         std::optional<InstrumentChoice> choice;
         if (!offered.empty()) {
@@ -137,7 +137,7 @@ TEST_F(ArchConnection, ARefusedChoiceOffersRetryAndTheNextChoiceConnects) {
             offered.erase(offered.begin());
         }
         return choice;
-    });
+    };
     f.op.AnswerMessage(op::kAnswerRetry);
     ASSERT_TRUE(f.doc->ConnectInstrument());
     ASSERT_EQ(f.op.Messages().size(), 1u);

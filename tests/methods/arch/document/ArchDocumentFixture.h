@@ -10,6 +10,7 @@
 #include "platform/registry/Profile.h"
 #include "platform/registry/Store.h"
 #include "platform/ui/core/RegistryProfile.h"
+#include "tests/app/frame/ChoosingHost.h"
 
 #include <filesystem>
 #include <memory>
@@ -19,7 +20,7 @@
 
 namespace archdoctest {
 
-struct ChartHost : NoArchDocumentHost {
+struct ChartHost : frametest::ChoosingHost<NoArchDocumentHost> {
     CChartDocument charts;
     datafiles::DataFileDialogs* dialogs = nullptr; // the preset ones when null
     std::vector<int> refreshed, shown;
