@@ -1066,7 +1066,6 @@ TEST_F(VovurWindow, PrintChartPrintsTheActiveChartThroughThePrintDialog) {
     const QColor colour = frametest::InsertRisingLine(app->View());
     const std::filesystem::path pdf = dir / "chart.pdf";
     ASSERT_TRUE(frametest::PrintToPdfFile(app->Frame(), pdf));
-    frametest::ExpectRisingLineOnPage(pdf, colour);
     EXPECT_TRUE(frametest::PrintsOnCtrlP(app->Frame()));
 
     // The preview and the printer's set-up open over the same printer.
@@ -1085,6 +1084,9 @@ TEST_F(VovurWindow, PrintChartPrintsTheActiveChartThroughThePrintDialog) {
         EXPECT_EQ(preview, id == vovur::id::kFilePrintPreview) << id;
         EXPECT_EQ(setup, id != vovur::id::kFilePrintPreview) << id;
     }
+    // Read back last: after Qt's vfork-style start of the reader, ThreadSanitizer takes the
+    // process for a forked child and ends it at its next new thread (the print dialog's).
+    frametest::ExpectRisingLineOnPage(pdf, colour);
 }
 
 TEST_F(VovurWindow, PrinterSetupKeepsItsChoicesForPrintChart) {
