@@ -172,15 +172,25 @@ void BM_AveragedPreparationLong(benchmark::State& state) {
 }
 BENCHMARK(BM_AveragedPreparationLong)->Arg(100001)->Unit(benchmark::kMillisecond);
 
-void BM_RecomputeSlabLong(benchmark::State& state) {
-    const int points = static_cast<int>(state.range(0));
+// A sweep calculated by NRW, whose result slot and holder the slab recompute starts from.
+struct CalculatedSlab {
+    explicit CalculatedSlab(int n) : points(n) {
+        Prepare(ch, NRW, points);
+        ch.line.Calculate();
+    }
+    const CMyTrace& Slot() { return *ch.host.ResultSlot(0); }
+    velloran::engine::SlabGeometry Geometry() const {
+        return {ch.line.holder.GetSampleThicknessM(), ch.line.holder.GetCutoffFrequencyHz(),
+                ch.line.sweep.frequencyList, points, ch.line.constants};
+    }
+    int points;
     Channel ch;
-    Prepare(ch, NRW, points);
-    ch.line.Calculate();
-    const CMyTrace& slot = *ch.host.ResultSlot(0);
-    const velloran::engine::SlabGeometry geometry{
-        ch.line.holder.GetSampleThicknessM(), ch.line.holder.GetCutoffFrequencyHz(),
-        ch.line.sweep.frequencyList, points, ch.line.constants};
+};
+
+void BM_RecomputeSlabLong(benchmark::State& state) {
+    CalculatedSlab calculated(static_cast<int>(state.range(0)));
+    const CMyTrace& slot = calculated.Slot();
+    const velloran::engine::SlabGeometry geometry = calculated.Geometry();
     for (auto _ : state) {
         benchmark::DoNotOptimize(
             velloran::engine::RecomputeSlabSParameters(slot.eArray, slot.uArray, geometry));
@@ -192,14 +202,9 @@ BENCHMARK(BM_RecomputeSlabLong)->Arg(100001)->Unit(benchmark::kMillisecond);
 // one above also pays for fresh pages whenever the allocator maps its arrays anew, which
 // depends on what the process freed before.
 void BM_RecomputeSlabIntoLong(benchmark::State& state) {
-    const int points = static_cast<int>(state.range(0));
-    Channel ch;
-    Prepare(ch, NRW, points);
-    ch.line.Calculate();
-    const CMyTrace& slot = *ch.host.ResultSlot(0);
-    const velloran::engine::SlabGeometry geometry{
-        ch.line.holder.GetSampleThicknessM(), ch.line.holder.GetCutoffFrequencyHz(),
-        ch.line.sweep.frequencyList, points, ch.line.constants};
+    CalculatedSlab calculated(static_cast<int>(state.range(0)));
+    const CMyTrace& slot = calculated.Slot();
+    const velloran::engine::SlabGeometry geometry = calculated.Geometry();
     velloran::engine::SlabSParameters out;
     for (auto _ : state) {
         velloran::engine::RecomputeSlabSParameters(slot.eArray, slot.uArray, geometry, out);

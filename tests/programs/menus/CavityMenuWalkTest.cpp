@@ -23,9 +23,9 @@ TEST_F(MenuWalk, Cavity) {
     app.Start();
     Wait(200);
     const Unhandled listed{};
-    ExpectEveryItemHandled(
-        "Cavity", app.Frame(), [&app](CommandId id) { return app.Router().Execute(id); }, listed,
-        {cavity::kCmdExit});
+    ExpectEveryItemHandled("Cavity", app.Frame(),
+                           [&app](CommandId id) { return app.Router().Execute(id); }, listed,
+                           {cavity::kCmdExit});
 }
 
 } // namespace

@@ -9,21 +9,10 @@
 
 namespace {
 
-using menuwalk::ExpectEveryItemHandled;
 using menuwalk::MenuWalk;
-using menuwalk::Unhandled;
-using menuwalk::Wait;
-using velloran::ui::CommandId;
 
 TEST_F(MenuWalk, Dera) {
-    dera::DeraApp app(Profile(dera::kAppTitle), *store);
-    app.Document().SetDocumentsFolder(dir / "Documents");
-    app.Show(true);
-    Wait(200);
-    const Unhandled listed{};
-    ExpectEveryItemHandled(
-        "Dera", app.Frame(), [&app](CommandId id) { return app.Router().Execute(id); }, listed,
-        {velloran::ui::kAppExit});
+    WalkFrameApplication<dera::DeraApp>("Dera", dera::kAppTitle, {});
 }
 
 } // namespace

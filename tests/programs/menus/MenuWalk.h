@@ -140,8 +140,8 @@ inline constexpr const char* kUnbuilt = "is not available in this version";
 // answers that its window is not built, and for each listed item that does reach a handler or
 // is no longer in the window.
 inline void ExpectEveryItemHandled(const std::string& application, velloran::ui::MainFrame& frame,
-                            const std::function<bool(CommandId)>& run, const Unhandled& listed,
-                            const std::set<CommandId>& last) {
+                                   const std::function<bool(CommandId)>& run,
+                                   const Unhandled& listed, const std::set<CommandId>& last) {
     const std::vector<Reach> items = WalkWindow(frame);
     ASSERT_FALSE(items.empty()) << application;
     std::map<CommandId, std::vector<std::string>> where;
@@ -212,6 +212,20 @@ protected:
         profile->WriteString(velloran::update::kUpdateSection, velloran::update::kServerEntry,
                              "127.0.0.1:9");
         return *profile;
+    }
+
+    // Walks a method window of the framework (vudo, Vovur, Dera): made on the offline profile
+    // with its documents in the test's folder, shown, then every item run, Exit last.
+    template <class App>
+    void WalkFrameApplication(const char* application, const char* title, const Unhandled& listed) {
+        App app(Profile(title), *store);
+        app.Document().SetDocumentsFolder(dir / "Documents");
+        app.Show(true);
+        Wait(200);
+        ExpectEveryItemHandled(
+            application, app.Frame(),
+            [&app](velloran::ui::CommandId id) { return app.Router().Execute(id); }, listed,
+            {velloran::ui::kAppExit});
     }
 
     std::filesystem::path dir;

@@ -9,21 +9,10 @@
 
 namespace {
 
-using menuwalk::ExpectEveryItemHandled;
 using menuwalk::MenuWalk;
-using menuwalk::Unhandled;
-using menuwalk::Wait;
-using velloran::ui::CommandId;
 
 TEST_F(MenuWalk, Vovur) {
-    vovur::VovurApp app(Profile(vovur::kAppTitle), *store);
-    app.Document().SetDocumentsFolder(dir / "Documents");
-    app.Show(true);
-    Wait(200);
-    const Unhandled listed{};
-    ExpectEveryItemHandled(
-        "Vovur", app.Frame(), [&app](CommandId id) { return app.Router().Execute(id); }, listed,
-        {velloran::ui::kAppExit});
+    WalkFrameApplication<vovur::VovurApp>("Vovur", vovur::kAppTitle, {});
 }
 
 } // namespace

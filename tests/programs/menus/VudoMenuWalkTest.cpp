@@ -9,17 +9,10 @@
 
 namespace {
 
-using menuwalk::ExpectEveryItemHandled;
 using menuwalk::MenuWalk;
 using menuwalk::Unhandled;
-using menuwalk::Wait;
-using velloran::ui::CommandId;
 
 TEST_F(MenuWalk, Vudo) {
-    vudo::VudoApp app(Profile(vudo::kAppTitle), *store);
-    app.Document().SetDocumentsFolder(dir / "Documents");
-    app.Show(true);
-    Wait(200);
     // The platform's editing and pane keys of the window's accelerator table: no menu item
     // offers them and nothing in the window cuts, pastes or steps between panes.
     const Unhandled listed{
@@ -28,9 +21,7 @@ TEST_F(MenuWalk, Vudo) {
         {vudo::id::kNextPane, "F6: the window has no split panes to step through"},
         {vudo::id::kPrevPane, "Shift+F6: the window has no split panes to step through"},
     };
-    ExpectEveryItemHandled(
-        "vudo", app.Frame(), [&app](CommandId id) { return app.Router().Execute(id); }, listed,
-        {velloran::ui::kAppExit});
+    WalkFrameApplication<vudo::VudoApp>("vudo", vudo::kAppTitle, listed);
 }
 
 } // namespace

@@ -191,11 +191,7 @@ TEST_F(VovurWindow, SelectInstrumentAsksOverTheMainWindow) {
     app->Document().instrumentAddress = address;
     QAction* select = app->Frame().MenuAction(vovur::id::kSelectInstrument);
     ASSERT_NE(select, nullptr);
-    const frametest::ChooserSeen seen = frametest::CancelChooser(*select);
-    EXPECT_TRUE(seen.opened);
-    EXPECT_EQ(seen.parent, &app->Frame());
-    EXPECT_EQ(seen.module, module);
-    EXPECT_EQ(seen.address, address);
+    frametest::ExpectChooserOverWindow(*select, app->Frame(), module, address);
     EXPECT_EQ(app->Document().instrument, nullptr);
 }
 

@@ -5,48 +5,35 @@
 // without a window (as velloran-files does).
 
 #include "app/document/TamrixDoc.h"
-#include "app/setupfile/ChartDocumentArchive.h"
-#include "app/setupfile/SetupFiles.h"
 #include "chart/document/ChartDocument.h"
 #include "chart/limit/LimitTestMgr.h"
 #include "chart/plot/PlotModel.h"
 #include "chart/trace/NewTrace.h"
-#include "platform/registry/Profile.h"
-#include "platform/registry/Store.h"
-#include "platform/ui/core/RegistryProfile.h"
+#include "tests/programs/vudo/HeadlessSetupDocument.h"
 
 #include <QGuiApplication>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::cerr << "usage: vudo-limit-setup <setup file> <new setup file> <bound>\n";
         return 2;
     }
-    namespace fs = std::filesystem;
-    namespace reg = velloran::registry;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    const fs::path storeFile =
-        fs::temp_directory_path() / ("vudo-limit-setup-" + std::to_string(getpid()) + ".store");
     int status = 1;
     {
-        reg::Store store(storeFile);
-        velloran::ui::RegistryProfile profile(reg::Profile("Corvane\\Velloran", "Vudo", store));
-        NoDocumentHost headless;
-        CTamrixDoc doc(profile, store, headless);
-        CChartDocument charts;
-        setupfile::ChartDocumentArchive view(charts);
-        setupfile::Install(doc, &view);
+        vudotest::HeadlessSetupDocument setup("vudo-limit-setup");
+        CTamrixDoc& doc = setup.doc;
+        CChartDocument& charts = setup.charts;
         CPlotModel* chart = nullptr;
         CNewTrace* trace = nullptr;
         if (!doc.OnOpenDocument(argv[1])) {
             std::cerr << "cannot open " << argv[1] << "\n";
-        } else if ((chart = charts.GetPlot(0)) == nullptr || (trace = chart->GetTrace(0)) == nullptr) {
+        } else if ((chart = charts.GetPlot(0)) == nullptr ||
+                   (trace = chart->GetTrace(0)) == nullptr) {
             std::cerr << "no trace on the first chart\n";
         } else {
             LimitLine line;
@@ -65,7 +52,5 @@ int main(int argc, char** argv) {
                       << trace->GetLimitTestResult() << "\n";
         }
     }
-    std::error_code ec;
-    fs::remove(storeFile, ec);
     return status;
 }

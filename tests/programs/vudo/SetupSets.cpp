@@ -4,43 +4,27 @@
 // the application's own code without a window, as vudo-limit-setup does.
 
 #include "app/document/TamrixDoc.h"
-#include "app/setupfile/ChartDocumentArchive.h"
-#include "app/setupfile/SetupFiles.h"
-#include "chart/document/ChartDocument.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
-#include "platform/registry/Profile.h"
-#include "platform/registry/Store.h"
-#include "platform/ui/core/RegistryProfile.h"
+#include "tests/programs/vudo/HeadlessSetupDocument.h"
 
 #include <QGuiApplication>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: vudo-setup-sets <setup file>\n";
         return 2;
     }
-    namespace fs = std::filesystem;
-    namespace reg = velloran::registry;
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    const fs::path storeFile =
-        fs::temp_directory_path() / ("vudo-setup-sets-" + std::to_string(getpid()) + ".store");
     int status = 1;
     {
-        reg::Store store(storeFile);
-        velloran::ui::RegistryProfile profile(reg::Profile("Corvane\\Velloran", "Vudo", store));
-        NoDocumentHost headless;
-        CTamrixDoc doc(profile, store, headless);
-        CChartDocument charts;
-        setupfile::ChartDocumentArchive view(charts);
-        setupfile::Install(doc, &view);
+        vudotest::HeadlessSetupDocument setup("vudo-setup-sets");
+        CTamrixDoc& doc = setup.doc;
         if (!doc.OnOpenDocument(argv[1])) {
             std::cerr << "cannot open " << argv[1] << "\n";
         } else {
@@ -61,7 +45,5 @@ int main(int argc, char** argv) {
             status = 0;
         }
     }
-    std::error_code ec;
-    fs::remove(storeFile, ec);
     return status;
 }

@@ -67,11 +67,7 @@ TEST_F(VudoWindow, SelectInstrumentAsksOverTheMainWindow) {
     std::strcpy(app->Document().instrumentAddress, address.c_str());
     QAction* select = app->Frame().MenuAction(vudo_cmd::kSelectInstrument);
     ASSERT_NE(select, nullptr);
-    const frametest::ChooserSeen seen = frametest::CancelChooser(*select);
-    EXPECT_TRUE(seen.opened);
-    EXPECT_EQ(seen.parent, &app->Frame());
-    EXPECT_EQ(seen.module, module);
-    EXPECT_EQ(seen.address, address);
+    frametest::ExpectChooserOverWindow(*select, app->Frame(), module, address);
     EXPECT_EQ(app->Document().instrument, nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/visa/ResourceManager.h"
 #include "sim/mnemonic/MnemonicCommand.h"
+#include "tests/sim/mnemonic/Form3Block.h"
 #include "tests/sim/mnemonic/MnemonicPeer.h"
 
 #include <bit>
@@ -10,6 +11,7 @@
 
 using namespace velloran;
 using sim::MnemonicPersonality;
+using velloran::testing::Form3Points;
 
 namespace {
 
@@ -25,25 +27,6 @@ std::string form3(const std::vector<std::complex<double>>& points) {
             for (int k = 7; k >= 0; --k)
                 out += static_cast<char>((bits >> (8 * k)) & 0xFF);
         }
-    return out;
-}
-
-std::vector<std::complex<double>> decode(const std::string& block) {
-    std::vector<std::complex<double>> out;
-    EXPECT_GE(block.size(), 4u);
-    const std::size_t bytes = (std::size_t(static_cast<unsigned char>(block[2])) << 8) |
-                              static_cast<unsigned char>(block[3]);
-    EXPECT_EQ(block.size(), 4 + bytes);
-    for (std::size_t i = 4; i + 16 <= block.size(); i += 16) {
-        double d[2];
-        for (int j = 0; j < 2; ++j) {
-            std::uint64_t bits = 0;
-            for (int k = 0; k < 8; ++k)
-                bits = (bits << 8) | static_cast<unsigned char>(block[i + 8 * j + k]);
-            d[j] = std::bit_cast<double>(bits);
-        }
-        out.emplace_back(d[0], d[1]);
-    }
     return out;
 }
 
@@ -156,7 +139,7 @@ TEST_F(Mnemonic, Form3BlocksOutAndIn) {
     send("S21;LINP;");
     const std::string block = send("FORM3;OUTPDATA;");
     const auto trace = analyzer.correctedData();
-    const auto points = decode(block);
+    const auto points = Form3Points(block);
     ASSERT_EQ(points.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(points[i].real(), trace[i].real());
@@ -200,10 +183,10 @@ TEST_F(Mnemonic, OnePortCalibrationCalSetsAndTheSpaceError) {
     EXPECT_EQ(send("CALI?;"), "\"S11 1-PORT\"\n");
     EXPECT_EQ(send("CALIS111?;"), "1\n");
     EXPECT_EQ(send("CALIFUL2?;"), "0\n");
-    const auto d = decode(send("SING;FORM3;OUTPDATA;"));
+    const auto d = Form3Points(send("SING;FORM3;OUTPDATA;"));
     ASSERT_EQ(d.size(), 2u);
     EXPECT_NEAR(d[0].real(), -0.05, 1e-12);
-    const auto c = decode(send("WAIT;FORM3;OUTPCALC03"));
+    const auto c = Form3Points(send("WAIT;FORM3;OUTPCALC03"));
     ASSERT_EQ(c.size(), 2u);
     EXPECT_EQ(c[1].real(), 2.0);
 

@@ -5,6 +5,7 @@
 // on the raw socket; --help names the choice and a language it does not speak stops it.
 
 #include "platform/visa/ResourceManager.h"
+#include "tests/sim/mnemonic/Form3Block.h"
 #include "tests/sim/vna/SimProcess.h"
 
 #include <bit>
@@ -21,6 +22,7 @@
 namespace mnemonicprocesstest {
 
 using namespace velloran;
+using velloran::testing::Form3Points;
 using velloran::testing::SimProcess;
 using cplx = std::complex<double>;
 
@@ -53,27 +55,6 @@ std::string Ask(visa::Session& s, const std::string& q) {
     while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
         reply.pop_back();
     return reply;
-}
-
-// A FORM3 block: "#A", a 16-bit byte count, then big-endian doubles, decoded here.
-std::vector<cplx> Form3(const std::string& block) {
-    std::vector<cplx> out;
-    if (block.size() < 4 || block[0] != '#' || block[1] != 'A')
-        return out;
-    const std::size_t bytes = (std::size_t(static_cast<unsigned char>(block[2])) << 8) |
-                              static_cast<unsigned char>(block[3]);
-    EXPECT_EQ(block.size(), 4 + bytes);
-    for (std::size_t i = 4; i + 16 <= block.size(); i += 16) {
-        double d[2];
-        for (int j = 0; j < 2; ++j) {
-            std::uint64_t bits = 0;
-            for (int k = 0; k < 8; ++k)
-                bits = (bits << 8) | static_cast<unsigned char>(block[i + 8 * j + k]);
-            d[j] = std::bit_cast<double>(bits);
-        }
-        out.emplace_back(d[0], d[1]);
-    }
-    return out;
 }
 
 // S11 and S21 of a slab of eps, mu and thickness d in a matched coaxial line, its front face
@@ -130,9 +111,9 @@ TEST_P(MnemonicProcess, MeasuresTheHolderAfterThePanelsCalibration) {
     EXPECT_EQ(s->readStatusByte(status), visa::Status::Success);
     EXPECT_EQ(status & 0x10, 0x10);
     EXPECT_EQ(s->clear(), visa::Status::Success);
-    const auto s11 = Form3(Ask(*s, "FORM3;OUTPDATA;"));
+    const auto s11 = Form3Points(Ask(*s, "FORM3;OUTPDATA;"));
     EXPECT_EQ(s->writeText("S21;"), visa::Status::Success);
-    const auto s21 = Form3(Ask(*s, "FORM3;OUTPDATA;"));
+    const auto s21 = Form3Points(Ask(*s, "FORM3;OUTPDATA;"));
     ASSERT_EQ(s11.size(), 3u);
     ASSERT_EQ(s21.size(), 3u);
     const cplx eps(3.2, -0.1), mu(1.3, -0.04);

@@ -66,4 +66,15 @@ inline ChooserSeen CancelChooser(QAction& select) {
     return seen;
 }
 
+// Triggers select and cancels its chooser, which must have opened over frame with the module
+// and address preselected.
+inline void ExpectChooserOverWindow(QAction& select, const QWidget& frame,
+                                    const std::string& module, const std::string& address) {
+    const ChooserSeen seen = CancelChooser(select);
+    EXPECT_TRUE(seen.opened);
+    EXPECT_EQ(seen.parent, &frame);
+    EXPECT_EQ(seen.module, module);
+    EXPECT_EQ(seen.address, address);
+}
+
 } // namespace frametest
