@@ -47,7 +47,7 @@ bool CMnemonicDriver::IdHas(const char* text) const {
 }
 
 void CMnemonicDriver::Pause(int ms) {
-    m_session.GetClock().sleep_for(std::chrono::milliseconds(ms));
+    m_session.Pause(std::chrono::milliseconds(ms));
 }
 
 int CMnemonicDriver::Paced(const std::string& command, int ms) {

@@ -104,7 +104,7 @@ int CMnemonicSession::DeviceClear() {
 
 int CMnemonicSession::ReadForm3Block(CData* data) {
     if (m_pacedForm3)
-        m_clock.sleep_for(milliseconds(500));
+        Pause(milliseconds(500));
     if (!m_session)
         return 1;
     unsigned char head[4];
@@ -139,7 +139,7 @@ int CMnemonicSession::ReadForm3Block(CData* data) {
 
 int CMnemonicSession::WriteForm3Block(int points, const CComplex* elements) {
     if (m_pacedForm3)
-        m_clock.sleep_for(milliseconds(300));
+        Pause(milliseconds(300));
     if (!m_session || points < 0 || points * 16 > 0xFFFF || (!elements && points > 0))
         return 1;
     const std::size_t bytes = static_cast<std::size_t>(points) * 16;
@@ -154,6 +154,6 @@ int CMnemonicSession::WriteForm3Block(int points, const CComplex* elements) {
     if (failed(m_session->write(std::as_bytes(std::span(block)))))
         return 1;
     if (m_pacedForm3)
-        m_clock.sleep_for(milliseconds(500));
+        Pause(milliseconds(500));
     return 0;
 }

@@ -293,7 +293,22 @@ TEST(Osselmod, CoefficientDownloadsArePaced) {
     m->meas->Setup_inst(f, 3, 0);
     CData d = sized(3, {0, 0});
     m->sim.clearLog();
+    // Every pause is told to the wait observer, so that the windows repaint through the
+    // download's 4 s of pauses.
+    std::vector<clock::Duration> told{m->sim.peer.clock.now()};
+    m->driver->Session().SetWaitObserver([&](std::chrono::milliseconds) {
+        told.push_back(m->sim.peer.clock.now());
+        return false;
+    });
     ASSERT_EQ(m->meas->DownloadCal(&d, &d, &d), 0);
+    told.push_back(m->sim.peer.clock.now());
+    clock::Duration longest{};
+    for (std::size_t i = 1; i < told.size(); ++i)
+        longest = std::max(longest, told[i] - told[i - 1]);
+    EXPECT_GE(told.back() - told.front(), std::chrono::milliseconds(3 * (500 + 300 + 500)));
+    // At most the last 100 ms of one pause, two commands' pacing and the first 100 ms of the
+    // next.
+    EXPECT_LE(longest, std::chrono::milliseconds(225));
     m->sim.peer.server.waitUntilIdle();
     std::vector<sim::LogEntry> messages;
     for (const auto& e : m->sim.peer.server.log().entries())

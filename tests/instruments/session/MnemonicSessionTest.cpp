@@ -164,14 +164,34 @@ TEST_F(MnemonicSessionTest, PacedForm3TransfersWaitAroundTheBlock) {
     CMnemonicSession paced(peer.clock, true);
     paced.SetAddress(peer.server.hislipResource().c_str());
     ASSERT_EQ(paced.OpenSession(), 0);
+    // The observer hears of every 100 ms of a pause, so that the windows repaint through it,
+    // and asking to cancel cuts no pause short.
+    std::vector<clock::Duration> told;
+    paced.SetWaitObserver([&](milliseconds) {
+        told.push_back(peer.clock.now());
+        return true;
+    });
+    const auto toldSince = [&](clock::Duration t) {
+        std::vector<clock::Duration> since;
+        for (clock::Duration at : told)
+            since.push_back(at - t);
+        told.clear();
+        return since;
+    };
+    using Ticks = std::vector<clock::Duration>;
     CData d = sentinel(1);
     auto t = peer.clock.now();
     ASSERT_EQ(paced.WriteForm3Block(1, d.GetData()), 0);
     EXPECT_EQ(peer.clock.now() - t, milliseconds(800));
+    EXPECT_EQ(toldSince(t), (Ticks{milliseconds(100), milliseconds(200), milliseconds(400),
+                                   milliseconds(500), milliseconds(600), milliseconds(700)}));
     ASSERT_EQ(paced.WriteCommand("OUTPDATA;"), 0);
+    told.clear();
     t = peer.clock.now();
     EXPECT_EQ(paced.ReadForm3Block(&d), 0);
     EXPECT_EQ(peer.clock.now() - t, milliseconds(500));
+    EXPECT_EQ(toldSince(t),
+              (Ticks{milliseconds(100), milliseconds(200), milliseconds(300), milliseconds(400)}));
 }
 
 TEST_F(MnemonicSessionTest, StatusByteClearAndRawTransfers) {
