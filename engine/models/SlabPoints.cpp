@@ -72,10 +72,88 @@ CComplex S21(CComplex gamma, CComplex t) {
     return Div(CComplex::Mul(t, 1.0 - g2), d);
 }
 
+// cos(Asin(w[j])) into cosT[j] as CComplex::Cos and CComplex::Asin give it, step by step.
+struct Refraction {
+    Column w, cosT, z, root;
+    double r[kBlock], q[kBlock], a[kBlock], b[kBlock], c[kBlock], s[kBlock];
+    void Run(int k);
+};
+
+void Refraction::Run(int k) {
+    for (int j = 0; j < k; ++j) {
+        const CComplex wj = w.At(j);
+        z.Set(j, CComplex::Sub(CComplex(1.0, 0.0), CComplex::Mul(wj, wj)));
+    }
+    BlockSqrt(z, k, root, r, q);
+    // Asin's logarithm of x = j w + root.
+    for (int j = 0; j < k; ++j) {
+        const CComplex x = CComplex::Add(CComplex::Mul(CComplex(0.0, 1.0), w.At(j)), root.At(j));
+        z.Set(j, x);
+        r[j] = Abs(x.re, x.im);
+        q[j] = x.im / x.re;
+    }
+    for (int j = 0; j < k; ++j) {
+        r[j] = std::log(r[j]);
+        q[j] = small_angles::Atan(q[j]);
+    }
+    for (int j = 0; j < k; ++j) {
+        const CComplex log(r[j], ArgFrom(z.re[j], z.im[j], q[j]));
+        const CComplex thetaT = CComplex::Mul(CComplex(0.0, -1.0), log);
+        a[j] = thetaT.re;
+        b[j] = thetaT.im;
+    }
+    // CComplex::Cos(thetaT).
+    BlockTurn(a, c, s, k);
+    for (int j = 0; j < k; ++j) {
+        r[j] = small_angles::Cosh(b[j]);
+        q[j] = small_angles::Sinh(b[j]);
+    }
+    for (int j = 0; j < k; ++j) {
+        cosT.Set(j, CComplex(c[j] * r[j], -(s[j] * q[j])));
+    }
+}
+
+// w = sin(theta_i) / index under this in both parts keeps Refraction::Run clear of its calls:
+// w^2 is under 2^-79, so 1 - w^2 has the real part 1 exactly and the root (1, h), h half its
+// imaginary part; x = j w + root lies within 2^-39 of 1, so Atan and ArgFrom give its angle
+// q = x.im / x.re back, and both parts of thetaT = -j log x (q and -log|x|) are under 2^-38,
+// where small_angles makes Cos(thetaT) (1 * 1, -(sin * sinh)) = (1, -(thetaT.re * thetaT.im)).
+// A NaN fails the compare. A line without cutoff has sin(theta_i) = -1.75 * 2^-50 at every
+// frequency (the 15-digit pi/2 less the library's asin(1)), so any index above about 2^-9
+// passes; no waveguide mode comes near.
+constexpr double kTinyW = 0x1p-40;
+
+bool Tiny(CComplex w) {
+    return (std::fabs(w.re) < kTinyW) & (std::fabs(w.im) < kTinyW);
+}
+
+// Refraction::Run for a w that is Tiny, to the bit: the same operations less the calls and
+// selects whose results are known; log(1) is +0.
+void TinyRefraction(const Column& w, int k, Column& cosT, double* r, double* q) {
+    for (int j = 0; j < k; ++j) {
+        const double wr = w.re[j];
+        const double wi = w.im[j];
+        const double h = (0.0 - (wr * wi + wi * wr)) / 2.0;
+        const CComplex x =
+            CComplex::Add(CComplex::Mul(CComplex(0.0, 1.0), CComplex(wr, wi)), CComplex(1.0, h));
+        r[j] = Abs(x.re, x.im);
+        q[j] = x.im / x.re;
+    }
+    for (int j = 0; j < k; ++j) {
+        r[j] = r[j] == 1.0 ? 0.0 : std::log(r[j]);
+    }
+    for (int j = 0; j < k; ++j) {
+        const CComplex thetaT = CComplex::Mul(CComplex(0.0, -1.0), CComplex(r[j], q[j]));
+        cosT.Set(j, CComplex(1.0, -(thetaT.re * thetaT.im)));
+    }
+}
+
 struct Block {
     double sinI[kBlock], cosI[kBlock];
-    Column eps, mu, z, index, w, root, cosT, gamma, t;
+    Column eps, mu, z, index, w, cosT, gamma, t;
     double r[kBlock], q[kBlock], a[kBlock], b[kBlock], c[kBlock], s[kBlock];
+    int other[kBlock]; // the points whose w is not Tiny
+    Refraction full;   // for those
 };
 
 } // namespace
@@ -107,38 +185,25 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
             b.z.Set(j, CComplex::Mul(b.mu.At(j), b.eps.At(j)));
         }
         BlockSqrt(b.z, k, b.index, b.r, b.q);
+        int others = 0;
         for (int j = 0; j < k; ++j) {
             const CComplex w = Div(CComplex(b.sinI[j], 0.0), b.index.At(j));
             b.w.Set(j, w);
-            b.z.Set(j, CComplex::Sub(CComplex(1.0, 0.0), CComplex::Mul(w, w)));
+            b.other[others] = j;
+            others += static_cast<int>(!Tiny(w));
         }
-        BlockSqrt(b.z, k, b.root, b.r, b.q);
-        // Asin's logarithm of x = j w + root.
-        for (int j = 0; j < k; ++j) {
-            const CComplex x =
-                CComplex::Add(CComplex::Mul(CComplex(0.0, 1.0), b.w.At(j)), b.root.At(j));
-            b.z.Set(j, x);
-            b.r[j] = Abs(x.re, x.im);
-            b.q[j] = x.im / x.re;
+        if (others < k) {
+            TinyRefraction(b.w, k, b.cosT, b.r, b.q);
         }
-        for (int j = 0; j < k; ++j) {
-            b.r[j] = std::log(b.r[j]);
-            b.q[j] = small_angles::Atan(b.q[j]);
-        }
-        for (int j = 0; j < k; ++j) {
-            const CComplex log(b.r[j], ArgFrom(b.z.re[j], b.z.im[j], b.q[j]));
-            const CComplex thetaT = CComplex::Mul(CComplex(0.0, -1.0), log);
-            b.a[j] = thetaT.re;
-            b.b[j] = thetaT.im;
-        }
-        // CComplex::Cos(thetaT).
-        BlockTurn(b.a, b.c, b.s, k);
-        for (int j = 0; j < k; ++j) {
-            b.r[j] = small_angles::Cosh(b.b[j]);
-            b.q[j] = small_angles::Sinh(b.b[j]);
-        }
-        for (int j = 0; j < k; ++j) {
-            b.cosT.Set(j, CComplex(b.c[j] * b.r[j], -(b.s[j] * b.q[j])));
+        if (others > 0) {
+            Refraction& full = b.full;
+            for (int i = 0; i < others; ++i) {
+                full.w.Set(i, b.w.At(b.other[i]));
+            }
+            full.Run(others);
+            for (int i = 0; i < others; ++i) {
+                b.cosT.Set(b.other[i], full.cosT.At(i));
+            }
         }
         // The interface reflection.
         for (int j = 0; j < k; ++j) {

@@ -206,16 +206,20 @@ TEST(AveragedPathPoints, OddPointsEqualTheSeparateStepsBitForBit) {
 
 namespace {
 
-// The same for the slab recomputed from materials no sample gives: lossless and gaining,
-// zero, negative, purely imaginary, NaN, infinite and marked values of either, with and without
-// a cutoff. Each point must hold what ComputeSlabS11 and ComputeSlabS21 give it.
+// The same for the slab recomputed from materials no sample gives: lossless, gaining and very
+// lossy, zero, negative, purely imaginary, NaN, infinite and marked values of either, with and
+// without a cutoff; and indices so small that the refracted wave's angle, negligible in a line
+// without cutoff, is about to count (1e-6) or counts (1e-15), and one so large that it is
+// negligible under a cutoff too. Each point must hold what ComputeSlabS11 and ComputeSlabS21
+// give it.
 TEST(AveragedPathPoints, OddMaterialsGiveTheSlabOfEachPointBitForBit) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const CComplex odd[] = {{3.0, 0.1},    {3.0, 0.0},     {3.0, -0.0},   {2.0, -0.5},
                             {0.0, 0.0},    {-0.0, -0.0},   {-4.0, 0.2},   {0.0, 2.0},
                             {1e-300, 0.0}, {1e300, 1e300}, {nan, 0.0},    {1.0, nan},
-                            {inf, 0.0},    {1.0, -inf},    {9999.0, 0.0}, {9999.0, 9999.0}};
+                            {inf, 0.0},    {1.0, -inf},    {9999.0, 0.0}, {9999.0, 9999.0},
+                            {2.0, 2.0},    {1e-6, 1e-6},   {1e-15, 0.0},  {1e200, 1e100}};
     const int kinds = static_cast<int>(std::size(odd));
     for (const PathCase& c : PathCases()) {
         SCOPED_TRACE(c.name);
