@@ -150,7 +150,7 @@ void TinyRefraction(const Column& w, int k, Column& cosT, double* r, double* q) 
 
 struct Block {
     double sinI[kBlock], cosI[kBlock];
-    Column eps, mu, z, index, w, cosT, gamma, t;
+    Column eps, mu, z, index, w, cosT, gamma, t, s11, s21;
     double r[kBlock], q[kBlock], a[kBlock], b[kBlock], c[kBlock], s[kBlock];
     int other[kBlock]; // the points whose w is not Tiny
     Refraction full;   // for those
@@ -185,17 +185,24 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
             b.z.Set(j, CComplex::Mul(b.mu.At(j), b.eps.At(j)));
         }
         BlockSqrt(b.z, k, b.index, b.r, b.q);
+        // Each loop below without a call or a moving store runs on whole vectors; the list of
+        // the points left to the full steps is only made where there are any.
+        for (int j = 0; j < k; ++j) {
+            b.w.Set(j, Div(CComplex(b.sinI[j], 0.0), b.index.At(j)));
+        }
         int others = 0;
         for (int j = 0; j < k; ++j) {
-            const CComplex w = Div(CComplex(b.sinI[j], 0.0), b.index.At(j));
-            b.w.Set(j, w);
-            b.other[others] = j;
-            others += static_cast<int>(!Tiny(w));
+            others += static_cast<int>(!Tiny(b.w.At(j)));
         }
         if (others < k) {
             TinyRefraction(b.w, k, b.cosT, b.r, b.q);
         }
         if (others > 0) {
+            others = 0;
+            for (int j = 0; j < k; ++j) {
+                b.other[others] = j;
+                others += static_cast<int>(!Tiny(b.w.At(j)));
+            }
             Refraction& full = b.full;
             for (int i = 0; i < others; ++i) {
                 full.w.Set(i, b.w.At(b.other[i]));
@@ -230,15 +237,19 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
         for (int j = 0; j < k; ++j) {
             b.t.Set(j, CComplex(b.a[j] * b.c[j], b.a[j] * b.s[j]));
         }
+        // Into the block first: the output arrays might overlap the material, which would keep
+        // this loop to one point at a time.
         for (int j = 0; j < k; ++j) {
             const CComplex gamma = b.gamma.At(j);
             const CComplex t = b.t.At(j);
-            CComplex s11 = S11(gamma, t);
-            CComplex s21 = S21(gamma, t);
+            b.s11.Set(j, S11(gamma, t));
+            b.s21.Set(j, S21(gamma, t));
+        }
+        for (int j = 0; j < k; ++j) {
             // No material was solved here, so there is no slab to compute.
             const bool marked = (e[j].re == kUnsolvedMark) | (u[j].re == kUnsolvedMark);
-            s11 = marked ? kUnsolvedPoint : s11;
-            s21 = marked ? kUnsolvedPoint : s21;
+            const CComplex s11 = marked ? kUnsolvedPoint : b.s11.At(j);
+            const CComplex s21 = marked ? kUnsolvedPoint : b.s21.At(j);
             out.s11[b0 + j] = s11;
             out.s21[b0 + j] = s21;
             out.s12[b0 + j] = s21;
