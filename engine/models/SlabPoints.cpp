@@ -72,14 +72,15 @@ CComplex S21(CComplex gamma, CComplex t) {
     return Div(CComplex::Mul(t, 1.0 - g2), d);
 }
 
-// cos(Asin(w[j])) into cosT[j] as CComplex::Cos and CComplex::Asin give it, step by step.
+// cos(Asin(w[j])) into cosT[j] as CComplex::Cos and CComplex::Asin give it, step by step, in
+// columns of its own.
 struct Refraction {
-    Column w, cosT, z, root;
+    Column z, root;
     double r[kBlock], q[kBlock], a[kBlock], b[kBlock], c[kBlock], s[kBlock];
-    void Run(int k);
+    void Run(const Column& w, int k, Column& cosT);
 };
 
-void Refraction::Run(int k) {
+void Refraction::Run(const Column& w, int k, Column& cosT) {
     for (int j = 0; j < k; ++j) {
         const CComplex wj = w.At(j);
         z.Set(j, CComplex::Sub(CComplex(1.0, 0.0), CComplex::Mul(wj, wj)));
@@ -152,8 +153,9 @@ struct Block {
     double sinI[kBlock], cosI[kBlock];
     Column eps, mu, z, index, w, cosT, gamma, t, s11, s21;
     double r[kBlock], q[kBlock], a[kBlock], b[kBlock], c[kBlock], s[kBlock];
-    int other[kBlock]; // the points whose w is not Tiny
-    Refraction full;   // for those
+    int other[kBlock]; // the points whose w is not Tiny, and their w and cos(theta_t)
+    Column otherW, otherCosT;
+    Refraction full;
 };
 
 } // namespace
@@ -185,8 +187,8 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
             b.z.Set(j, CComplex::Mul(b.mu.At(j), b.eps.At(j)));
         }
         BlockSqrt(b.z, k, b.index, b.r, b.q);
-        // Each loop below without a call or a moving store runs on whole vectors; the list of
-        // the points left to the full steps is only made where there are any.
+        // Each loop below without a call or a moving store runs on whole vectors; the points are
+        // only gathered for the full steps in a block that has both kinds.
         for (int j = 0; j < k; ++j) {
             b.w.Set(j, Div(CComplex(b.sinI[j], 0.0), b.index.At(j)));
         }
@@ -197,19 +199,21 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
         if (others < k) {
             TinyRefraction(b.w, k, b.cosT, b.r, b.q);
         }
-        if (others > 0) {
+        Refraction& full = b.full;
+        if (others == k) {
+            full.Run(b.w, k, b.cosT);
+        } else if (others > 0) {
             others = 0;
             for (int j = 0; j < k; ++j) {
                 b.other[others] = j;
                 others += static_cast<int>(!Tiny(b.w.At(j)));
             }
-            Refraction& full = b.full;
             for (int i = 0; i < others; ++i) {
-                full.w.Set(i, b.w.At(b.other[i]));
+                b.otherW.Set(i, b.w.At(b.other[i]));
             }
-            full.Run(others);
+            full.Run(b.otherW, others, b.otherCosT);
             for (int i = 0; i < others; ++i) {
-                b.cosT.Set(b.other[i], full.cosT.At(i));
+                b.cosT.Set(b.other[i], b.otherCosT.At(i));
             }
         }
         // The interface reflection.
