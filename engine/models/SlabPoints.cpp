@@ -28,17 +28,30 @@ struct Column {
     CComplex At(int j) const { return {re[j], im[j]}; }
 };
 
-// CComplex::Sqrt(z[j]) into out[j]; r and q are used.
-void BlockSqrt(const Column& z, int k, Column& out, double* r, double* q) {
+// CComplex::Sqrt(z[j]) into out[j]; r, q and left are used.
+void BlockSqrt(const Column& z, int k, Column& out, double* r, double* q, double* left) {
     for (int j = 0; j < k; ++j) {
         r[j] = std::sqrt(Abs(z.re[j], z.im[j]));
         q[j] = z.im[j] / z.re[j];
+        left[j] = (z.re[j] > 0.0) & !std::isnan(z.im[j]) ? 0.0 : 1.0;
+    }
+    // The compares above run on whole vectors, which a count of them would not.
+    double lefts = 0.0;
+    for (int j = 0; j < k; ++j) {
+        lefts += left[j];
     }
     for (int j = 0; j < k; ++j) {
         q[j] = small_angles::Atan(q[j]);
     }
-    for (int j = 0; j < k; ++j) {
-        q[j] = ArgFrom(z.re[j], z.im[j], q[j]) / 2.0;
+    // Right of the imaginary axis, and no NaN, ArgFrom gives the arctangent back.
+    if (lefts == 0.0) {
+        for (int j = 0; j < k; ++j) {
+            q[j] = q[j] / 2.0;
+        }
+    } else {
+        for (int j = 0; j < k; ++j) {
+            q[j] = ArgFrom(z.re[j], z.im[j], q[j]) / 2.0;
+        }
     }
     for (int j = 0; j < k; ++j) {
         small_angles::SinCos(q[j], out.im[j], out.re[j]);
@@ -85,7 +98,7 @@ void Refraction::Run(const Column& w, int k, Column& cosT) {
         const CComplex wj = w.At(j);
         z.Set(j, CComplex::Sub(CComplex(1.0, 0.0), CComplex::Mul(wj, wj)));
     }
-    BlockSqrt(z, k, root, r, q);
+    BlockSqrt(z, k, root, r, q, a);
     // Asin's logarithm of x = j w + root.
     for (int j = 0; j < k; ++j) {
         const CComplex x = CComplex::Add(CComplex::Mul(CComplex(0.0, 1.0), w.At(j)), root.At(j));
@@ -124,12 +137,8 @@ void Refraction::Run(const Column& w, int k, Column& cosT) {
 // passes; no waveguide mode comes near.
 constexpr double kTinyW = 0x1p-40;
 
-bool Tiny(CComplex w) {
-    return (std::fabs(w.re) < kTinyW) & (std::fabs(w.im) < kTinyW);
-}
-
-// Refraction::Run for a w that is Tiny, to the bit: the same operations less the calls and
-// selects whose results are known; log(1) is +0.
+// Refraction::Run for a w under kTinyW in both parts, to the bit: the same operations less the
+// calls and selects whose results are known; log(1) is +0.
 void TinyRefraction(const Column& w, int k, Column& cosT, double* r, double* q) {
     for (int j = 0; j < k; ++j) {
         const double wr = w.re[j];
@@ -153,7 +162,7 @@ struct Block {
     double sinI[kBlock], cosI[kBlock];
     Column eps, mu, z, index, w, cosT, gamma, t, s11, s21;
     double r[kBlock], q[kBlock], a[kBlock], b[kBlock], c[kBlock], s[kBlock];
-    int other[kBlock]; // the points whose w is not Tiny, and their w and cos(theta_t)
+    int otherAt[kBlock]; // the points left to the full steps, and their w and cos(theta_t)
     Column otherW, otherCosT;
     Refraction full;
 };
@@ -174,11 +183,30 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
         const double* f = material.f + b0;
         const CComplex* e = material.permittivity + b0;
         const CComplex* u = material.permeability + b0;
-        for (int j = 0; j < k; ++j) {
-            const bool shared = oneAngle && f[j] != 0.0 && !std::isnan(f[j]);
-            const ModeAngles angles = shared ? lineAngles : ComputeModeAngles(fc, f[j]);
-            b.sinI[j] = angles.sinIncidence;
-            b.cosI[j] = angles.cosIncidence;
+        if (oneAngle) {
+            // The frequencies that are 0 or NaN have the angles of their own.
+            double own = 0.0;
+            for (int j = 0; j < k; ++j) {
+                b.sinI[j] = lineAngles.sinIncidence;
+                b.cosI[j] = lineAngles.cosIncidence;
+                b.c[j] = (f[j] != 0.0) & !std::isnan(f[j]) ? 0.0 : 1.0;
+            }
+            for (int j = 0; j < k; ++j) {
+                own += b.c[j];
+            }
+            for (int j = 0; own != 0.0 && j < k; ++j) {
+                if (b.c[j] != 0.0) {
+                    const ModeAngles angles = ComputeModeAngles(fc, f[j]);
+                    b.sinI[j] = angles.sinIncidence;
+                    b.cosI[j] = angles.cosIncidence;
+                }
+            }
+        } else {
+            for (int j = 0; j < k; ++j) {
+                const ModeAngles angles = ComputeModeAngles(fc, f[j]);
+                b.sinI[j] = angles.sinIncidence;
+                b.cosI[j] = angles.cosIncidence;
+            }
         }
         // The refracted wave: index = Sqrt(mu eps), cos of Asin(sin(theta_i) / index).
         for (int j = 0; j < k; ++j) {
@@ -186,16 +214,23 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
             b.mu.Set(j, CComplex(u[j].re, -u[j].im));
             b.z.Set(j, CComplex::Mul(b.mu.At(j), b.eps.At(j)));
         }
-        BlockSqrt(b.z, k, b.index, b.r, b.q);
+        BlockSqrt(b.z, k, b.index, b.r, b.q, b.a);
         // Each loop below without a call or a moving store runs on whole vectors; the points are
         // only gathered for the full steps in a block that has both kinds.
         for (int j = 0; j < k; ++j) {
             b.w.Set(j, Div(CComplex(b.sinI[j], 0.0), b.index.At(j)));
         }
-        int others = 0;
+        // 1 where w is not under kTinyW in both parts: those points take the full steps.
+        double* const other = b.c;
         for (int j = 0; j < k; ++j) {
-            others += static_cast<int>(!Tiny(b.w.At(j)));
+            other[j] =
+                (std::fabs(b.w.re[j]) < kTinyW) & (std::fabs(b.w.im[j]) < kTinyW) ? 0.0 : 1.0;
         }
+        double otherCount = 0.0;
+        for (int j = 0; j < k; ++j) {
+            otherCount += other[j];
+        }
+        int others = static_cast<int>(otherCount);
         if (others < k) {
             TinyRefraction(b.w, k, b.cosT, b.r, b.q);
         }
@@ -205,22 +240,22 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
         } else if (others > 0) {
             others = 0;
             for (int j = 0; j < k; ++j) {
-                b.other[others] = j;
-                others += static_cast<int>(!Tiny(b.w.At(j)));
+                b.otherAt[others] = j;
+                others += static_cast<int>(other[j] != 0.0);
             }
             for (int i = 0; i < others; ++i) {
-                b.otherW.Set(i, b.w.At(b.other[i]));
+                b.otherW.Set(i, b.w.At(b.otherAt[i]));
             }
             full.Run(b.otherW, others, b.otherCosT);
             for (int i = 0; i < others; ++i) {
-                b.cosT.Set(b.other[i], b.otherCosT.At(i));
+                b.cosT.Set(b.otherAt[i], b.otherCosT.At(i));
             }
         }
         // The interface reflection.
         for (int j = 0; j < k; ++j) {
             b.z.Set(j, Div(b.mu.At(j), b.eps.At(j)));
         }
-        BlockSqrt(b.z, k, b.w, b.r, b.q);
+        BlockSqrt(b.z, k, b.w, b.r, b.q, b.a);
         for (int j = 0; j < k; ++j) {
             const CComplex z = b.w.At(j) * b.cosI[j];
             const CComplex cosT = b.cosT.At(j);
