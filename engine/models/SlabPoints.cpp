@@ -28,17 +28,30 @@ struct Column {
     CComplex At(int j) const { return {re[j], im[j]}; }
 };
 
-// CComplex::Sqrt(z[j]) into out[j]; r and q are used.
-void BlockSqrt(const Column& z, int k, Column& out, double* r, double* q) {
+// CComplex::Sqrt(z[j]) into out[j]; r, q and left are used.
+void BlockSqrt(const Column& z, int k, Column& out, double* r, double* q, double* left) {
     for (int j = 0; j < k; ++j) {
         r[j] = std::sqrt(Abs(z.re[j], z.im[j]));
         q[j] = z.im[j] / z.re[j];
+        left[j] = (z.re[j] > 0.0) & !std::isnan(z.im[j]) ? 0.0 : 1.0;
+    }
+    // The compares above run on whole vectors, which a count of them would not.
+    double lefts = 0.0;
+    for (int j = 0; j < k; ++j) {
+        lefts += left[j];
     }
     for (int j = 0; j < k; ++j) {
         q[j] = small_angles::Atan(q[j]);
     }
-    for (int j = 0; j < k; ++j) {
-        q[j] = ArgFrom(z.re[j], z.im[j], q[j]) / 2.0;
+    // Right of the imaginary axis, and no NaN, ArgFrom gives the arctangent back.
+    if (lefts == 0.0) {
+        for (int j = 0; j < k; ++j) {
+            q[j] = q[j] / 2.0;
+        }
+    } else {
+        for (int j = 0; j < k; ++j) {
+            q[j] = ArgFrom(z.re[j], z.im[j], q[j]) / 2.0;
+        }
     }
     for (int j = 0; j < k; ++j) {
         small_angles::SinCos(q[j], out.im[j], out.re[j]);
@@ -72,10 +85,86 @@ CComplex S21(CComplex gamma, CComplex t) {
     return Div(CComplex::Mul(t, 1.0 - g2), d);
 }
 
+// cos(Asin(w[j])) into cosT[j] as CComplex::Cos and CComplex::Asin give it, step by step, in
+// columns of its own.
+struct Refraction {
+    Column z, root;
+    double r[kBlock], q[kBlock], a[kBlock], b[kBlock], c[kBlock], s[kBlock];
+    void Run(const Column& w, int k, Column& cosT);
+};
+
+void Refraction::Run(const Column& w, int k, Column& cosT) {
+    for (int j = 0; j < k; ++j) {
+        const CComplex wj = w.At(j);
+        z.Set(j, CComplex::Sub(CComplex(1.0, 0.0), CComplex::Mul(wj, wj)));
+    }
+    BlockSqrt(z, k, root, r, q, a);
+    // Asin's logarithm of x = j w + root.
+    for (int j = 0; j < k; ++j) {
+        const CComplex x = CComplex::Add(CComplex::Mul(CComplex(0.0, 1.0), w.At(j)), root.At(j));
+        z.Set(j, x);
+        r[j] = Abs(x.re, x.im);
+        q[j] = x.im / x.re;
+    }
+    for (int j = 0; j < k; ++j) {
+        r[j] = std::log(r[j]);
+        q[j] = small_angles::Atan(q[j]);
+    }
+    for (int j = 0; j < k; ++j) {
+        const CComplex log(r[j], ArgFrom(z.re[j], z.im[j], q[j]));
+        const CComplex thetaT = CComplex::Mul(CComplex(0.0, -1.0), log);
+        a[j] = thetaT.re;
+        b[j] = thetaT.im;
+    }
+    // CComplex::Cos(thetaT).
+    BlockTurn(a, c, s, k);
+    for (int j = 0; j < k; ++j) {
+        r[j] = small_angles::Cosh(b[j]);
+        q[j] = small_angles::Sinh(b[j]);
+    }
+    for (int j = 0; j < k; ++j) {
+        cosT.Set(j, CComplex(c[j] * r[j], -(s[j] * q[j])));
+    }
+}
+
+// w = sin(theta_i) / index under this in both parts keeps Refraction::Run clear of its calls:
+// w^2 is under 2^-79, so 1 - w^2 has the real part 1 exactly and the root (1, h), h half its
+// imaginary part; x = j w + root lies within 2^-39 of 1, so Atan and ArgFrom give its angle
+// q = x.im / x.re back, and both parts of thetaT = -j log x (q and -log|x|) are under 2^-38,
+// where small_angles makes Cos(thetaT) (1 * 1, -(sin * sinh)) = (1, -(thetaT.re * thetaT.im)).
+// A NaN fails the compare. A line without cutoff has sin(theta_i) = -1.75 * 2^-50 at every
+// frequency (the 15-digit pi/2 less the library's asin(1)), so any index above about 2^-9
+// passes; no waveguide mode comes near.
+constexpr double kTinyW = 0x1p-40;
+
+// Refraction::Run for a w under kTinyW in both parts, to the bit: the same operations less the
+// calls and selects whose results are known; log(1) is +0.
+void TinyRefraction(const Column& w, int k, Column& cosT, double* r, double* q) {
+    for (int j = 0; j < k; ++j) {
+        const double wr = w.re[j];
+        const double wi = w.im[j];
+        const double h = (0.0 - (wr * wi + wi * wr)) / 2.0;
+        const CComplex x =
+            CComplex::Add(CComplex::Mul(CComplex(0.0, 1.0), CComplex(wr, wi)), CComplex(1.0, h));
+        r[j] = Abs(x.re, x.im);
+        q[j] = x.im / x.re;
+    }
+    for (int j = 0; j < k; ++j) {
+        r[j] = r[j] == 1.0 ? 0.0 : std::log(r[j]);
+    }
+    for (int j = 0; j < k; ++j) {
+        const CComplex thetaT = CComplex::Mul(CComplex(0.0, -1.0), CComplex(r[j], q[j]));
+        cosT.Set(j, CComplex(1.0, -(thetaT.re * thetaT.im)));
+    }
+}
+
 struct Block {
     double sinI[kBlock], cosI[kBlock];
-    Column eps, mu, z, index, w, root, cosT, gamma, t;
+    Column eps, mu, z, index, w, cosT, gamma, t, s11, s21;
     double r[kBlock], q[kBlock], a[kBlock], b[kBlock], c[kBlock], s[kBlock];
+    int otherAt[kBlock]; // the points left to the full steps, and their w and cos(theta_t)
+    Column otherW, otherCosT;
+    Refraction full;
 };
 
 } // namespace
@@ -94,11 +183,30 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
         const double* f = material.f + b0;
         const CComplex* e = material.permittivity + b0;
         const CComplex* u = material.permeability + b0;
-        for (int j = 0; j < k; ++j) {
-            const bool shared = oneAngle && f[j] != 0.0 && !std::isnan(f[j]);
-            const ModeAngles angles = shared ? lineAngles : ComputeModeAngles(fc, f[j]);
-            b.sinI[j] = angles.sinIncidence;
-            b.cosI[j] = angles.cosIncidence;
+        if (oneAngle) {
+            // The frequencies that are 0 or NaN have the angles of their own.
+            double own = 0.0;
+            for (int j = 0; j < k; ++j) {
+                b.sinI[j] = lineAngles.sinIncidence;
+                b.cosI[j] = lineAngles.cosIncidence;
+                b.c[j] = (f[j] != 0.0) & !std::isnan(f[j]) ? 0.0 : 1.0;
+            }
+            for (int j = 0; j < k; ++j) {
+                own += b.c[j];
+            }
+            for (int j = 0; own != 0.0 && j < k; ++j) {
+                if (b.c[j] != 0.0) {
+                    const ModeAngles angles = ComputeModeAngles(fc, f[j]);
+                    b.sinI[j] = angles.sinIncidence;
+                    b.cosI[j] = angles.cosIncidence;
+                }
+            }
+        } else {
+            for (int j = 0; j < k; ++j) {
+                const ModeAngles angles = ComputeModeAngles(fc, f[j]);
+                b.sinI[j] = angles.sinIncidence;
+                b.cosI[j] = angles.cosIncidence;
+            }
         }
         // The refracted wave: index = Sqrt(mu eps), cos of Asin(sin(theta_i) / index).
         for (int j = 0; j < k; ++j) {
@@ -106,45 +214,48 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
             b.mu.Set(j, CComplex(u[j].re, -u[j].im));
             b.z.Set(j, CComplex::Mul(b.mu.At(j), b.eps.At(j)));
         }
-        BlockSqrt(b.z, k, b.index, b.r, b.q);
+        BlockSqrt(b.z, k, b.index, b.r, b.q, b.a);
+        // Each loop below without a call or a moving store runs on whole vectors; the points are
+        // only gathered for the full steps in a block that has both kinds.
         for (int j = 0; j < k; ++j) {
-            const CComplex w = Div(CComplex(b.sinI[j], 0.0), b.index.At(j));
-            b.w.Set(j, w);
-            b.z.Set(j, CComplex::Sub(CComplex(1.0, 0.0), CComplex::Mul(w, w)));
+            b.w.Set(j, Div(CComplex(b.sinI[j], 0.0), b.index.At(j)));
         }
-        BlockSqrt(b.z, k, b.root, b.r, b.q);
-        // Asin's logarithm of x = j w + root.
+        // 1 where w is not under kTinyW in both parts: those points take the full steps.
+        double* const other = b.c;
         for (int j = 0; j < k; ++j) {
-            const CComplex x =
-                CComplex::Add(CComplex::Mul(CComplex(0.0, 1.0), b.w.At(j)), b.root.At(j));
-            b.z.Set(j, x);
-            b.r[j] = Abs(x.re, x.im);
-            b.q[j] = x.im / x.re;
+            other[j] =
+                (std::fabs(b.w.re[j]) < kTinyW) & (std::fabs(b.w.im[j]) < kTinyW) ? 0.0 : 1.0;
         }
+        double otherCount = 0.0;
         for (int j = 0; j < k; ++j) {
-            b.r[j] = std::log(b.r[j]);
-            b.q[j] = small_angles::Atan(b.q[j]);
+            otherCount += other[j];
         }
-        for (int j = 0; j < k; ++j) {
-            const CComplex log(b.r[j], ArgFrom(b.z.re[j], b.z.im[j], b.q[j]));
-            const CComplex thetaT = CComplex::Mul(CComplex(0.0, -1.0), log);
-            b.a[j] = thetaT.re;
-            b.b[j] = thetaT.im;
+        int others = static_cast<int>(otherCount);
+        if (others < k) {
+            TinyRefraction(b.w, k, b.cosT, b.r, b.q);
         }
-        // CComplex::Cos(thetaT).
-        BlockTurn(b.a, b.c, b.s, k);
-        for (int j = 0; j < k; ++j) {
-            b.r[j] = small_angles::Cosh(b.b[j]);
-            b.q[j] = small_angles::Sinh(b.b[j]);
-        }
-        for (int j = 0; j < k; ++j) {
-            b.cosT.Set(j, CComplex(b.c[j] * b.r[j], -(b.s[j] * b.q[j])));
+        Refraction& full = b.full;
+        if (others == k) {
+            full.Run(b.w, k, b.cosT);
+        } else if (others > 0) {
+            others = 0;
+            for (int j = 0; j < k; ++j) {
+                b.otherAt[others] = j;
+                others += static_cast<int>(other[j] != 0.0);
+            }
+            for (int i = 0; i < others; ++i) {
+                b.otherW.Set(i, b.w.At(b.otherAt[i]));
+            }
+            full.Run(b.otherW, others, b.otherCosT);
+            for (int i = 0; i < others; ++i) {
+                b.cosT.Set(b.otherAt[i], b.otherCosT.At(i));
+            }
         }
         // The interface reflection.
         for (int j = 0; j < k; ++j) {
             b.z.Set(j, Div(b.mu.At(j), b.eps.At(j)));
         }
-        BlockSqrt(b.z, k, b.w, b.r, b.q);
+        BlockSqrt(b.z, k, b.w, b.r, b.q, b.a);
         for (int j = 0; j < k; ++j) {
             const CComplex z = b.w.At(j) * b.cosI[j];
             const CComplex cosT = b.cosT.At(j);
@@ -165,15 +276,19 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
         for (int j = 0; j < k; ++j) {
             b.t.Set(j, CComplex(b.a[j] * b.c[j], b.a[j] * b.s[j]));
         }
+        // Into the block first: the output arrays might overlap the material, which would keep
+        // this loop to one point at a time.
         for (int j = 0; j < k; ++j) {
             const CComplex gamma = b.gamma.At(j);
             const CComplex t = b.t.At(j);
-            CComplex s11 = S11(gamma, t);
-            CComplex s21 = S21(gamma, t);
+            b.s11.Set(j, S11(gamma, t));
+            b.s21.Set(j, S21(gamma, t));
+        }
+        for (int j = 0; j < k; ++j) {
             // No material was solved here, so there is no slab to compute.
             const bool marked = (e[j].re == kUnsolvedMark) | (u[j].re == kUnsolvedMark);
-            s11 = marked ? kUnsolvedPoint : s11;
-            s21 = marked ? kUnsolvedPoint : s21;
+            const CComplex s11 = marked ? kUnsolvedPoint : b.s11.At(j);
+            const CComplex s21 = marked ? kUnsolvedPoint : b.s21.At(j);
             out.s11[b0 + j] = s11;
             out.s21[b0 + j] = s21;
             out.s12[b0 + j] = s21;

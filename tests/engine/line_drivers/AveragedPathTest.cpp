@@ -206,23 +206,34 @@ TEST(AveragedPathPoints, OddPointsEqualTheSeparateStepsBitForBit) {
 
 namespace {
 
-// The same for the slab recomputed from materials no sample gives: lossless and gaining,
-// zero, negative, purely imaginary, NaN, infinite and marked values of either, with and without
-// a cutoff. Each point must hold what ComputeSlabS11 and ComputeSlabS21 give it.
+// The same for the slab recomputed from materials no sample gives: lossless, gaining and very
+// lossy, zero, negative, purely imaginary, NaN, infinite and marked values of either, with and
+// without a cutoff, and at frequencies of zero, NaN, infinite or negative; and indices so small
+// that the refracted wave's angle, negligible in a line without cutoff, is about to count (1e-6) or
+// counts (1e-15), and one so large that it is negligible under a cutoff too. Each point must hold
+// what ComputeSlabS11 and ComputeSlabS21 give it.
 TEST(AveragedPathPoints, OddMaterialsGiveTheSlabOfEachPointBitForBit) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const CComplex odd[] = {{3.0, 0.1},    {3.0, 0.0},     {3.0, -0.0},   {2.0, -0.5},
                             {0.0, 0.0},    {-0.0, -0.0},   {-4.0, 0.2},   {0.0, 2.0},
                             {1e-300, 0.0}, {1e300, 1e300}, {nan, 0.0},    {1.0, nan},
-                            {inf, 0.0},    {1.0, -inf},    {9999.0, 0.0}, {9999.0, 9999.0}};
+                            {inf, 0.0},    {1.0, -inf},    {9999.0, 0.0}, {9999.0, 9999.0},
+                            {2.0, 2.0},    {1e-6, 1e-6},   {1e-15, 0.0},  {1e200, 1e100}};
     const int kinds = static_cast<int>(std::size(odd));
+    // Frequencies no sweep should hold, each at a point of its own past the odd materials: the
+    // mode's angle is not the line's there.
+    const double oddF[] = {0.0, -0.0, nan, inf, -1e9};
     for (const PathCase& c : PathCases()) {
         SCOPED_TRACE(c.name);
         Channel ch;
         ch.Measure(c.scene);
         const CLine& l = ch.line;
         const int n = c.scene.points;
+        CFreqList frequencies = l.sweep.frequencyList;
+        for (int i = 0; i < static_cast<int>(std::size(oddF)); ++i) {
+            frequencies[kinds * kinds + 7 * i] = oddF[i];
+        }
         CData eps, mu;
         eps.SetSize(n);
         mu.SetSize(n);
@@ -231,8 +242,8 @@ TEST(AveragedPathPoints, OddMaterialsGiveTheSlabOfEachPointBitForBit) {
             mu[i] = i < kinds * kinds ? odd[i / kinds] : CComplex(1.6, 0.2);
         }
         const models::SlabGeometry geometry{l.holder.GetSampleThicknessM(),
-                                            l.holder.GetCutoffFrequencyHz(), l.sweep.frequencyList,
-                                            n, l.constants};
+                                            l.holder.GetCutoffFrequencyHz(), frequencies, n,
+                                            l.constants};
         const models::SlabSParameters slab = models::RecomputeSlabSParameters(eps, mu, geometry);
         CData s11, s21;
         s11.SetSize(n);
@@ -244,7 +255,7 @@ TEST(AveragedPathPoints, OddMaterialsGiveTheSlabOfEachPointBitForBit) {
             }
             const CComplex e(eps[i].re, -eps[i].im);
             const CComplex u(mu[i].re, -mu[i].im);
-            const double f = l.sweep.frequencyList[i];
+            const double f = frequencies[i];
             s11[i] =
                 models::ComputeSlabS11(l.constants, geometry.thickness, geometry.cutoff, f, e, u);
             s21[i] =
