@@ -19,10 +19,11 @@ using namespace drivertest;
 
 // Per point: the plane rotations' three angles, each direction's mean angle, and the
 // recomputed slab's two square roots' half angles and its transmission's phase, all taken
-// the sine and cosine of; the means' four arctangents; the transmission's exponential.
+// the sine and cosine of; the means' four arctangents and the square roots' two; the
+// transmission's exponential.
 struct Arguments {
     static constexpr int kTurns = 8;
-    static constexpr int kAtans = 4;
+    static constexpr int kAtans = 6;
     explicit Arguments(int n) : turn(kTurns * n), atan(kAtans * n), exp(n) {}
     std::vector<double> turn;
     std::vector<double> atan;
@@ -60,8 +61,11 @@ Arguments Gather(CLine& l, const CData& eps, const CData& mu, int n) {
         }
         const CComplex e(eps[i].re, -eps[i].im);
         const CComplex u(mu[i].re, -mu[i].im);
-        turn[5] = CComplex::Arg(u * e) / 2.0;
-        turn[6] = CComplex::Arg(u / e) / 2.0;
+        const CComplex squares[2] = {u * e, u / e};
+        for (int r = 0; r < 2; ++r) {
+            atan[4 + r] = squares[r].im / squares[r].re;
+            turn[5 + r] = CComplex::Arg(squares[r]) / 2.0;
+        }
         const CComplex index = CComplex::Sqrt(u * e);
         const double kd = 2.0 * CComplex::kPi * f * d / l.constants.speedOfLight;
         turn[7] = velloran::engine::branchless::Mod2Pi(-index.re * kd);
