@@ -33,7 +33,7 @@ void BlockSqrt(const Column& z, int k, Column& out, double* r, double* q, double
     for (int j = 0; j < k; ++j) {
         r[j] = std::sqrt(Abs(z.re[j], z.im[j]));
         q[j] = z.im[j] / z.re[j];
-        left[j] = (z.re[j] > 0.0) & !std::isnan(z.im[j]) ? 0.0 : 1.0;
+        left[j] = ((z.re[j] > 0.0) & !std::isnan(z.im[j])) ? 0.0 : 1.0;
     }
     // The compares above run on whole vectors, which a count of them would not.
     double lefts = 0.0;
@@ -189,7 +189,7 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
             for (int j = 0; j < k; ++j) {
                 b.sinI[j] = lineAngles.sinIncidence;
                 b.cosI[j] = lineAngles.cosIncidence;
-                b.c[j] = (f[j] != 0.0) & !std::isnan(f[j]) ? 0.0 : 1.0;
+                b.c[j] = ((f[j] != 0.0) & !std::isnan(f[j])) ? 0.0 : 1.0;
             }
             for (int j = 0; j < k; ++j) {
                 own += b.c[j];
@@ -224,7 +224,7 @@ void Slab(const SlabGeometry& geometry, const Stored& material, const SParameter
         double* const other = b.c;
         for (int j = 0; j < k; ++j) {
             other[j] =
-                (std::fabs(b.w.re[j]) < kTinyW) & (std::fabs(b.w.im[j]) < kTinyW) ? 0.0 : 1.0;
+                ((std::fabs(b.w.re[j]) < kTinyW) & (std::fabs(b.w.im[j]) < kTinyW)) ? 0.0 : 1.0;
         }
         double otherCount = 0.0;
         for (int j = 0; j < k; ++j) {
