@@ -92,4 +92,13 @@ void AboutDialog::paintEvent(QPaintEvent*) {
     p.fillRect(QRect(0, kBottomBand, kWidth, kHeight - kBottomBand), bottom);
 }
 
+QPixmap AboutDialog::PaintPicture(const std::function<void(QPainter&)>& draw) {
+    QPixmap picture(kPictureSize, kPictureSize);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return picture;
+}
+
 } // namespace frame

@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
+#include <functional>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 
 namespace frame {
@@ -17,8 +19,12 @@ public:
     static constexpr int kHeight = 420;
     static constexpr int kTopBand = 125;    // the top band's height
     static constexpr int kBottomBand = 353; // the bottom band's top edge
+    static constexpr int kPictureSize = 96;
 
-    // appTitle: the second line; picture: the application's product picture (96 x 96).
+    // A product picture: draw paints on a transparent kPictureSize square, antialiased.
+    static QPixmap PaintPicture(const std::function<void(QPainter&)>& draw);
+
+    // appTitle: the second line; picture: the application's product picture.
     AboutDialog(const QString& appTitle, const QPixmap& picture, QWidget* parent = nullptr);
 
     QLabel* Picture() const { return picture_; }
