@@ -1,6 +1,7 @@
 #include "platform/ui/QtOperator.h"
 
 #include "platform/operator/ModalLoop.h"
+#include "platform/ui/InputEvents.h"
 #include "platform/ui/QtWindows.h"
 
 #include <QAbstractButton>
@@ -61,19 +62,7 @@ QMessageBox::Icon IconFor(unsigned style) {
 }
 
 bool IsInputEvent(QEvent::Type type) {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-        return true;
-    default:
-        return false;
-    }
+    return IsPointerOrKeyInput(type) || type == QEvent::ShortcutOverride;
 }
 
 // Keeps a box open against Escape and its close box, for styles that offer no way out but

@@ -1,20 +1,16 @@
 #include "methods/arch/wizard/ui/WizardInputHold.h"
 
+#include "platform/ui/InputEvents.h"
+
 #include <QApplication>
 #include <QEvent>
 
 namespace velloran::arch::ui {
 namespace {
 
+// Besides the mouse and the keys, the other ways of touching a window.
 bool IsInput(QEvent::Type type) {
     switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::Shortcut:
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
@@ -23,7 +19,7 @@ bool IsInput(QEvent::Type type) {
     case QEvent::TabletRelease:
         return true;
     default:
-        return false;
+        return velloran::ui::IsPointerOrKeyInput(type);
     }
 }
 
