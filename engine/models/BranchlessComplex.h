@@ -39,4 +39,15 @@ inline double Mod2Pi(double x) {
     return std::fabs(x) < CComplex::kTwoPi ? x : std::fmod(x, CComplex::kTwoPi);
 }
 
+// A block of n complex points, parts apart, so that loops over them run on whole vectors.
+template <int n> struct Column {
+    double re[n];
+    double im[n];
+    void Set(int j, CComplex z) {
+        re[j] = z.re;
+        im[j] = z.im;
+    }
+    CComplex At(int j) const { return {re[j], im[j]}; }
+};
+
 } // namespace velloran::engine::branchless

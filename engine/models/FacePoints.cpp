@@ -17,10 +17,7 @@ using branchless::Div;
 // Points per block: the block's columns stay in the first-level cache.
 constexpr int kBlock = 128;
 
-struct Column {
-    double re[kBlock];
-    double im[kBlock];
-};
+using Column = branchless::Column<kBlock>;
 
 // cos and sin of x[j] (reduced as CComplex reduces it) into c[j] and s[j]; x is reduced.
 void BlockTurn(double* x, double* c, double* s, int k) {

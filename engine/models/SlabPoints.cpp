@@ -18,15 +18,7 @@ using branchless::Div;
 // Points per block: the block's columns stay in the first-level cache.
 constexpr int kBlock = 64;
 
-struct Column {
-    double re[kBlock];
-    double im[kBlock];
-    void Set(int j, CComplex z) {
-        re[j] = z.re;
-        im[j] = z.im;
-    }
-    CComplex At(int j) const { return {re[j], im[j]}; }
-};
+using Column = branchless::Column<kBlock>;
 
 // CComplex::Sqrt(z[j]) into out[j]; r, q and left are used.
 void BlockSqrt(const Column& z, int k, Column& out, double* r, double* q, double* left) {
