@@ -139,6 +139,15 @@ protected:
             {.folder = "velloran-vudo-cal-", .clsid = kTrekmodClsid, .guardMs = 100}, simArguments);
     }
 
+    // The free-space fixture with only the given errors, holding a sample of e = 2 - j0.1 and
+    // u = 1.1 - j0.05 between its faces.
+    void StartLossySample(const char* fixtureErrors) {
+        Start({QStringLiteral("--fixture"), QStringLiteral("freespace"),
+               QStringLiteral("--fixture-errors"), QString::fromLatin1(fixtureErrors),
+               QStringLiteral("--thickness"), Number(kFaces), QStringLiteral("--epsilon"),
+               QStringLiteral("2,-0.1"), QStringLiteral("--mu"), QStringLiteral("1.1,-0.05")});
+    }
+
     std::function<void()> Load(const std::string& standard) {
         return [this, standard] {
             EXPECT_EQ(Control("freespace load " + standard), "OK") << standard;
@@ -175,10 +184,7 @@ protected:
 // correction the calibration leaves on (its gate spans the whole time period, so that it
 // passes everything), then with the analyzer's correction alone.
 TEST_F(VudoCalibrations, TransmissionResponseIsolationCalGivesTheSamplesMaterial) {
-    Start({QStringLiteral("--fixture"), QStringLiteral("freespace"),
-           QStringLiteral("--fixture-errors"), QStringLiteral("transmission"),
-           QStringLiteral("--thickness"), Number(kFaces), QStringLiteral("--epsilon"),
-           QStringLiteral("2,-0.1"), QStringLiteral("--mu"), QStringLiteral("1.1,-0.05")});
+    StartLossySample("transmission");
     if (HasFatalFailure()) {
         return;
     }
@@ -271,10 +277,7 @@ TEST_F(VudoCalibrations, GatedResponseIsolationCalRemovesTheAntennasReflections)
 // closed fixture gives the transmission tracking, the plate the reflection tracking, both at
 // the faces, where the corrugated holder's calculation takes them.
 TEST_F(VudoCalibrations, CorrugatedWaveguideResponseCalGivesTheSamplesMaterial) {
-    Start({QStringLiteral("--fixture"), QStringLiteral("freespace"),
-           QStringLiteral("--fixture-errors"), QStringLiteral("tracking"),
-           QStringLiteral("--thickness"), Number(kFaces), QStringLiteral("--epsilon"),
-           QStringLiteral("2,-0.1"), QStringLiteral("--mu"), QStringLiteral("1.1,-0.05")});
+    StartLossySample("tracking");
     if (HasFatalFailure()) {
         return;
     }
