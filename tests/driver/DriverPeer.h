@@ -11,6 +11,7 @@
 #include "platform/usb/Descriptors.h"
 #include "platform/usb/SimulatedDevice.h"
 
+#include <atomic>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -85,9 +86,10 @@ struct DriverPeer {
         const auto links = kernel.interfaces().enabled(driver::kInterfaceGuid);
         return links.empty() ? std::string() : links.front();
     }
+    // Safe from several threads at once; `openStatus` then holds one of their statuses.
     std::unique_ptr<kernel::UserFile> open(bool process32 = false) {
         std::unique_ptr<kernel::UserFile> f;
-        openStatus = kernel::UserFile::open(kernel, link(), f, process32);
+        openStatus.store(kernel::UserFile::open(kernel, link(), f, process32));
         return f;
     }
     void setTimeouts(std::uint32_t read, std::uint32_t write) {
@@ -105,7 +107,7 @@ struct DriverPeer {
     kernel::PnpManager pnp{kernel};
     NtStatus added = kernel::STATUS_UNSUCCESSFUL;
     NtStatus started = kernel::STATUS_UNSUCCESSFUL;
-    NtStatus openStatus = kernel::STATUS_UNSUCCESSFUL;
+    std::atomic<NtStatus> openStatus{kernel::STATUS_UNSUCCESSFUL};
     bool removed = false;
 };
 
