@@ -215,8 +215,12 @@ TEST(ResonatorProgram, ServesTheCavitysPeakWhereTheSampleMovedIt) {
     Child c = Start({"--fixture", "cavity", "--resonance", "2.45e9", "--q", "900", "--q", "2500",
                      "--volume", "2e-5", "--sample-volume", "4e-8", "--epsilon", "2.6,-0.02"});
     ASSERT_GT(c.pid, 0);
+    // Its standard error shares the pipe: a system portmapper's registration line may come first.
     unsigned socketPort = 0;
-    ASSERT_EQ(std::fscanf(c.out, "SOCKET %u", &socketPort), 1);
+    char line[256] = {};
+    while (socketPort == 0 && std::fgets(line, sizeof line, c.out))
+        std::sscanf(line, "SOCKET %u", &socketPort);
+    ASSERT_NE(socketPort, 0u);
     velloran::visa::ResourceManager rm;
     std::unique_ptr<velloran::visa::Session> session;
     ASSERT_EQ(rm.open("TCPIP::127.0.0.1::" + std::to_string(socketPort) + "::SOCKET",
