@@ -219,7 +219,7 @@ std::int32_t VovurAutomation::Run(int dispId, std::vector<Value>& a, std::int32_
                 a[0].l));
             return au::kOk;
         }
-        probe->m_nProbeType = a[0].l;
+        probe->SetProbeType(a[0].l);
         return au::kOk;
     case 15:
         a[0].l = probe->m_nCalType;
