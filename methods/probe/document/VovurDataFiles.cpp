@@ -5,6 +5,7 @@
 #include "methods/probe/document/VovurDataFiles.h"
 
 #include "app/datafiles/CsvFile.h"
+#include "app/datafiles/DataFiles.h"
 #include "app/datafiles/CsvTraceScopes.h"
 #include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/TraceCommands.h"
@@ -396,8 +397,10 @@ bool CVovurDoc::ReadDataFile(const std::string& path) {
         label = std::filesystem::path(path).stem().string();
     else if (!label.empty() && label.back() == '\r')
         label.pop_back();
-    op::Current().MessageBox("The data trace will be created in a new channel.", "Open Data File",
-                             op::kOk | op::kIconInformation);
+    if (profile_.GetInt("DontShowAgain", datafiles::kOpenDataFileMessageId, 0) != 1 &&
+        host_->ShowSuppressible("The data trace will be created in a new channel.",
+                                "Open Data File"))
+        profile_.WriteInt("DontShowAgain", datafiles::kOpenDataFileMessageId, 1);
     GetCommandHistory().Execute(
         new CProbeOpenDataFileCommand(*this, record, sensitivity, std::move(sens), label));
     return true;

@@ -67,6 +67,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -551,6 +552,68 @@ TEST_F(VovurWindow, TheCsvSaveOptionsShapeTheFile) {
     EXPECT_NE(text.str().find("         0.3000,"), std::string::npos) << text.str();
     EXPECT_EQ(profile->GetInt("Preferences", "DataFormat", -1), 1);
     EXPECT_EQ(profile->GetInt("Preferences", "DataScope", -1), 0);
+}
+
+// A measurement of a slim-form probe, written by the test as a one-port Touchstone file and
+// imported from the Measure menu, is solved in a copy of the active channel: its probe type and
+// model give the Debye liquid's closed form again, and the chart spans the file's frequencies.
+TEST_F(VovurWindow, AnImportIsSolvedAsTheActiveChannelSolvesItsMeasurement) {
+    peer.analyzer([](velloran::sim::Analyzer& a) {
+        a.config().probe.probeType = 2;
+        return 0;
+    });
+    Connect();
+    CProbe& probe = *app->Document().Active();
+    probe.SetProbeType(2);
+    probe.m_nCalType = 1;
+    probe.m_dWaterTemp = 25.0;
+    Under("probe air");
+    ASSERT_TRUE(probe.CalibrateStandard1());
+    Under("probe short");
+    ASSERT_TRUE(probe.CalibrateStandard2());
+    Under("probe water 25");
+    ASSERT_TRUE(probe.CalibrateStandard3());
+    Under("probe debye 40,5,2e-11");
+    app->Frame().RunCommand(vovur::id::kTriggerMeasurement);
+    Wait(100);
+    ASSERT_EQ(probe.m_sampleMeas.GetSize(), 11);
+    const std::filesystem::path file = dir / "liquid.s1p";
+    {
+        std::ofstream out(file);
+        out << "# Hz S RI R 50\n";
+        char line[200];
+        for (int i = 0; i < 11; ++i) {
+            std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", probe.m_freqs[i],
+                          probe.m_sampleMeas[i].re, probe.m_sampleMeas[i].im);
+            out << line;
+        }
+    }
+    velloran::ui::ScriptedFileChooser files;
+    velloran::ui::ScopedFileChooser useFiles(files);
+    files.Answer(file.string());
+    velloran::ui::test::WhenModal([](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->button(QMessageBox::Ok)->click();
+    });
+    app->Frame().RunCommand(vovur::id::kImport);
+    Wait(100);
+    ASSERT_EQ(app->Document().channels.GetChannelCount(), 2);
+    const CProbe& imported = *app->Document().channels.GetChannel(2);
+    EXPECT_EQ(imported.m_nProbeType, 2);
+    ASSERT_EQ(imported.m_result.GetSize(), 11);
+    for (int i = 0; i < 11; ++i) {
+        const double f = imported.m_freqs[i];
+        const std::complex<double> debye =
+            5.0 + 35.0 / std::complex<double>(1.0, 2.0 * M_PI * f * 2e-11);
+        const std::complex<double> got(imported.m_result[i].re, -imported.m_result[i].im);
+        EXPECT_LT(std::abs(got - debye) / std::abs(debye), 1e-4) << f;
+    }
+    CPlotModel* chart = app->View().GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    double top = 0, bottom = 0;
+    chart->GetXRange(top, bottom);
+    EXPECT_LE(top, 3e9 * 1.01);
+    EXPECT_GE(bottom, 300e6 * 0.99);
 }
 
 // Python's csv module reads the file; each row comes back as its fields, stripped.
