@@ -616,6 +616,41 @@ TEST_F(VovurWindow, AnImportIsSolvedAsTheActiveChannelSolvesItsMeasurement) {
     EXPECT_GE(bottom, 300e6 * 0.99);
 }
 
+// "Open Data File..." tells that the data trace goes into a new channel, with a check box that
+// keeps the note away from then on.
+TEST_F(VovurWindow, TheOpenDataFileNoteCanBeTurnedOff) {
+    const std::filesystem::path file = dir / "oil.prn";
+    {
+        std::ofstream out(file);
+        out << "frequency\te'\te''\r\n1000000000\t3.5\t0.1\r\n2000000000\t3.4\t0.1\r\n";
+    }
+    velloran::ui::ScriptedFileChooser files;
+    velloran::ui::ScopedFileChooser useFiles(files);
+    std::string shown;
+    const auto open = [&] {
+        files.Answer(file.string());
+        shown.clear();
+        velloran::ui::test::WhenModal(
+            [&](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    shown = box->text().toStdString();
+                    if (QCheckBox* off = box->checkBox())
+                        off->setChecked(true);
+                    box->button(QMessageBox::Ok)->click();
+                }
+            },
+            50);
+        app->Frame().RunCommand(vovur::id::kOpenDataFile);
+        Wait(700);
+    };
+    open();
+    EXPECT_EQ(shown, "The data trace will be created in a new channel.");
+    EXPECT_EQ(app->Document().channels.GetChannelCount(), 2);
+    open();
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(app->Document().channels.GetChannelCount(), 3);
+}
+
 // Python's csv module reads the file; each row comes back as its fields, stripped.
 std::vector<std::vector<std::string>> CsvRows(const std::filesystem::path& file) {
     const std::string command = "python3 -c \"import csv,sys\n"
