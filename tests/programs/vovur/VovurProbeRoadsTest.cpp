@@ -3,7 +3,8 @@
 // type chosen with SetProbeType measures a Debye liquid as its closed form gives it, and a
 // calibration made for another type is not used; a nearly lossless sample read through the
 // simulator's noise keeps every point; the mnemonic analyzer's module (Dalqmod) calibrates and
-// measures as exactly as the handheld one.
+// measures as exactly as the handheld one; SaveDataFile writes the tab and the CSV file of a
+// measurement without a window.
 
 #include "platform/registry/Store.h"
 #include "tests/support/bus/TestBus.h"
@@ -13,13 +14,17 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -197,6 +202,17 @@ protected:
                                         std::abs(Debye(Frequency(i))));
         return worst;
     }
+    // SaveDataFile over the bus; the path it answers it wrote to (empty when it did not).
+    std::string SaveDataFile() {
+        const std::string reply = Call(QStringLiteral("SaveDataFile"));
+        const std::string lead = "The data file was written to '";
+        const std::size_t at = reply.find(lead);
+        const std::size_t end = reply.rfind("'.");
+        EXPECT_EQ(reply.rfind("(0, ", 0), 0u) << reply;
+        if (at == std::string::npos || end == std::string::npos || end < at + lead.size())
+            return {};
+        return reply.substr(at + lead.size(), end - at - lead.size());
+    }
     void Quit() {
         EXPECT_EQ(Call(QStringLiteral("Quit")), "(0, '')");
         EXPECT_TRUE(vovur.waitForFinished(15000));
@@ -207,6 +223,29 @@ protected:
     QProcessEnvironment env;
     QProcess vovur;
 };
+
+// A tab-separated data file of the Debye liquid: the column line, then frequency, e' and e''
+// of each point in its four decimals.
+void ExpectPrnOfDebye(const std::string& path) {
+    ASSERT_FALSE(path.empty());
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "frequency\te'\te''\r");
+    int rows = 0;
+    while (std::getline(in, line)) {
+        double f = 0, re = 0, loss = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf\t%lf\t%lf", &f, &re, &loss), 3) << line;
+        ASSERT_LT(rows, kPoints);
+        EXPECT_NEAR(f, Frequency(rows), 1e-4);
+        const cplx want = Debye(f);
+        EXPECT_NEAR(re, want.real(), 1e-4 * std::abs(want) + 1e-4) << f;
+        EXPECT_NEAR(loss, -want.imag(), 1e-4 * std::abs(want) + 1e-4) << f;
+        ++rows;
+    }
+    EXPECT_EQ(rows, kPoints);
+}
 
 const std::string kTrekmodClsid = "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}";
 const std::string kDalqmodClsid = "{F6C91E5E-EFF4-11D2-9508-E759F1224F5B}";
@@ -227,6 +266,8 @@ TEST_F(VovurProbeRoads, EveryProbeTypeSetOverTheBusMeasuresWithItsOwnModel) {
         ASSERT_EQ(sim.Control("probe debye 40,5,2e-11"), "OK");
         EXPECT_EQ(Call(QStringLiteral("TriggerProbe")), "(0, '')");
         EXPECT_LT(WorstAgainstDebye(), 1e-4);
+        // Saved over the bus, without a window: the tab file of the measurement.
+        ExpectPrnOfDebye(SaveDataFile());
 
         // A nearly lossless sample through the analyzer's noise keeps every point.
         ASSERT_EQ(sim.Control("probe noise 0.002"), "OK");
@@ -252,7 +293,7 @@ TEST_F(VovurProbeRoads, EveryProbeTypeSetOverTheBusMeasuresWithItsOwnModel) {
 
 // The mnemonic analyzer presets a running average; the probe's sweep turns it to the
 // channel's count, so the standards and the sample are each a reading of their own.
-TEST_F(VovurProbeRoads, TheMnemonicAnalyzersModuleMeasuresTheDebyeLiquid) {
+TEST_F(VovurProbeRoads, TheMnemonicAnalyzersModuleMeasuresTheDebyeLiquidAndSavesItsCsvFile) {
     ProbeSimulator sim({QStringLiteral("--personality"), QStringLiteral("mnemonic"),
                         QStringLiteral("--probe-type"), QStringLiteral("1")});
     ASSERT_NE(sim.hislip, 0u);
@@ -264,6 +305,46 @@ TEST_F(VovurProbeRoads, TheMnemonicAnalyzersModuleMeasuresTheDebyeLiquid) {
     ASSERT_EQ(sim.Control("probe debye 40,5,2e-11"), "OK");
     EXPECT_EQ(Call(QStringLiteral("TriggerProbe")), "(0, '')");
     EXPECT_LT(WorstAgainstDebye(), 1e-4);
+    Quit();
+
+    // The kind of data file saved last is CSV: SaveDataFile writes the channels' block, which
+    // Python's csv module reads.
+    {
+        reg::Store s(StorePath());
+        ASSERT_EQ(s.setString(kPreferences, "DataType", "csv"), reg::Status::Ok);
+    }
+    ASSERT_TRUE(
+        StartConnected(DALQMOD_MODULE, kDalqmodClsid,
+                       "TCPIP0::127.0.0.1::hislip0," + std::to_string(sim.hislip) + "::INSTR"))
+        << vovur.readAll().toStdString();
+    Calibrate(sim);
+    ASSERT_EQ(sim.Control("probe debye 40,5,2e-11"), "OK");
+    EXPECT_EQ(Call(QStringLiteral("TriggerProbe")), "(0, '')");
+    const std::string path = SaveDataFile();
+    ASSERT_EQ(path.substr(path.size() - 4), ".csv") << path;
+    const std::string command = "python3 -c \"import csv,sys\n"
+                                "for row in csv.reader(open(sys.argv[1], newline='')):\n"
+                                "    print('|'.join(field.strip() for field in row))\" '" +
+                                path + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<std::string> rows;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        rows.emplace_back(buffer, std::strcspn(buffer, "\n"));
+    ASSERT_EQ(pclose(pipe), 0);
+    const auto column = std::find(rows.begin(), rows.end(), "frequency(Hz)|e'|e''");
+    ASSERT_NE(column, rows.end());
+    EXPECT_NE(std::find(rows.begin(), column, "Vovur:|High temperature"), column);
+    int points = 0;
+    for (auto row = column + 1; row != rows.end() && !row->empty(); ++row, ++points) {
+        double f = 0, re = 0, loss = 0;
+        ASSERT_EQ(std::sscanf(row->c_str(), "%lf|%lf|%lf", &f, &re, &loss), 3) << *row;
+        const cplx want = Debye(f);
+        EXPECT_NEAR(re, want.real(), 1e-4 * std::abs(want) + 1e-4) << f;
+        EXPECT_NEAR(loss, -want.imag(), 1e-4 * std::abs(want) + 1e-4) << f;
+    }
+    EXPECT_EQ(points, kPoints);
     Quit();
 }
 
