@@ -22,6 +22,7 @@
 #include "model/containers/DataContainer.h"
 #include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
+#include "programs/vovur/MultipleMeasurementsDialog.h"
 #include "programs/vovur/VovurApp.h"
 #include "programs/vovur/VovurChartCommands.h"
 #include "programs/vovur/VovurReport.h"
@@ -58,6 +59,7 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -649,6 +651,35 @@ TEST_F(VovurWindow, TheOpenDataFileNoteCanBeTurnedOff) {
     open();
     EXPECT_EQ(shown, "");
     EXPECT_EQ(app->Document().channels.GetChannelCount(), 3);
+}
+
+// The Multiple Measurements boxes take what is typed within their ranges and are emptied by
+// a value outside them (a count of 0 or 10000, an interval of 10000), not clamped to the range.
+TEST_F(VovurWindow, TheMultipleMeasurementsBoxesRefuseValuesOutsideTheirRanges) {
+    vovur::MultipleMeasurementsDialog dialog(app->Document(), &app->Frame());
+    dialog.show();
+    const struct {
+        QSpinBox* box;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {dialog.Count(), "250", "250"},   {dialog.Count(), "0", ""},
+        {dialog.Count(), "10000", ""},    {dialog.Count(), "9999", "9999"},
+        {dialog.Interval(), "0", "0"},    {dialog.Interval(), "10000", ""},
+        {dialog.Interval(), "30", "30"},
+    };
+    for (const auto& c : cases) {
+        c.box->selectAll();
+        QTest::keyClick(c.box, Qt::Key_Delete);
+        QTest::keyClicks(c.box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.box->text().toStdString(), c.shown) << c.typed;
+    }
+    dialog.Interval()->selectAll();
+    QTest::keyClicks(dialog.Interval(), QStringLiteral("10000"));
+    // Nothing starts without a number in each box.
+    dialog.StartButton()->click();
+    EXPECT_FALSE(dialog.StopButton()->isEnabled());
+    dialog.reject();
 }
 
 // Python's csv module reads the file; each row comes back as its fields, stripped.
