@@ -900,6 +900,36 @@ TEST_F(VovurWindow, TheChannelsDialogWorksOnTheProbeChannels) {
     EXPECT_EQ(doc.Active()->GetDescription(), "Probe A");
 }
 
+// With "All Selected Channels" and no channel ticked the dialog closes at its Close button:
+// a trigger then measures nothing and answers success, the active channel kept.
+TEST_F(VovurWindow, TheChannelsDialogClosesWithNoChannelTicked) {
+    ConnectAndCalibrate();
+    CVovurDoc& doc = app->Document();
+    std::string refusal;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        modal->findChild<QRadioButton*>(QStringLiteral("selectedScope"))->click();
+        // A refusal would keep the dialog open behind its message box.
+        velloran::ui::test::WhenModal(
+            [&, modal](QWidget* next) {
+                if (auto* box = qobject_cast<QMessageBox*>(next)) {
+                    refusal = box->text().toStdString();
+                    box->button(QMessageBox::Ok)->click();
+                    modal->close();
+                }
+            },
+            20);
+        for (QPushButton* button : modal->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Close"))
+                button->click();
+    });
+    app->Frame().RunCommand(vovur::id::kChannels);
+    Wait(300);
+    EXPECT_EQ(refusal, "");
+    EXPECT_FALSE(doc.Active()->IsChannelSelected());
+    EXPECT_EQ(doc.TriggerProbe(), 0);
+    EXPECT_EQ(doc.channels.GetActiveChannelNumber(), 1);
+}
+
 struct Box {
     std::string caption, text;
 };
