@@ -663,9 +663,9 @@ TEST_F(VovurWindow, TheMultipleMeasurementsBoxesRefuseValuesOutsideTheirRanges) 
         const char* typed;
         const char* shown;
     } cases[] = {
-        {dialog.Count(), "250", "250"},   {dialog.Count(), "0", ""},
-        {dialog.Count(), "10000", ""},    {dialog.Count(), "9999", "9999"},
-        {dialog.Interval(), "0", "0"},    {dialog.Interval(), "10000", ""},
+        {dialog.Count(), "250", "250"},  {dialog.Count(), "0", ""},
+        {dialog.Count(), "10000", ""},   {dialog.Count(), "9999", "9999"},
+        {dialog.Interval(), "0", "0"},   {dialog.Interval(), "10000", ""},
         {dialog.Interval(), "30", "30"},
     };
     for (const auto& c : cases) {
