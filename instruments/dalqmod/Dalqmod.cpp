@@ -372,14 +372,15 @@ int CDalqmod::TriggerSweep() {
     Pause(100);
     std::uint16_t status = 0;
     m_session.ReadStatusByte(&status);
-    if (int e = Write("SING;"))
+    const std::string sweep = SweepCommand();
+    if (int e = Write(sweep))
         return e;
     bool done = false;
     const CDriverSession::WaitBudget budget(m_session);
     for (int poll = 0; poll < kSweepPolls && !done; ++poll) {
         const bool cancelled = m_session.WaitCancelled(budget.Elapsed());
         if (cancelled || budget.Expired()) {
-            m_session.FailWait("SING;",
+            m_session.FailWait(sweep,
                                cancelled ? velloran::visa::Status::ErrorAbort
                                          : velloran::visa::Status::ErrorTimeout,
                                budget.Elapsed());

@@ -197,6 +197,17 @@ int CMnemonicDriver::SetPower(double power) {
     return Write("POWE " + FormatMnemonicNumber(power) + ";ENTO;");
 }
 
+int CMnemonicDriver::SetAverageCount(int count) {
+    m_averages = std::max(count, 1);
+    return Write(m_averages > 1 ? "AVERON" + std::to_string(m_averages) + ";" : "AVEROFF;");
+}
+
+std::string CMnemonicDriver::SweepCommand(const std::string& wait) const {
+    if (m_averages > 1)
+        return "AVERREST;" + wait + "NUMG" + std::to_string(m_averages) + ";";
+    return wait + "SING;";
+}
+
 int CMnemonicDriver::Local() {
     Write("MENUON;");
     return 0;

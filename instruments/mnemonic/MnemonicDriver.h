@@ -65,6 +65,9 @@ public:
     int Autoscale() override;
     int SetPower(double power) override;
     int Local() override;
+    // "AVERON<count>;" above 1, else "AVEROFF;". A count above 1 makes every triggered sweep
+    // restart the average and complete it (SweepCommand).
+    int SetAverageCount(int count) override;
 
     // From the family's command set.
     int Hold() override;
@@ -93,6 +96,10 @@ public:
 
 protected:
     bool IdHas(const char* text) const;
+    // The sweep of one measured item: "SING;", or with the averaging count set above 1
+    // "AVERREST;NUMG<count>;", so that a reading averages its own sweeps and none of an item
+    // before it; `wait` ("OPC?;") stands right before the sweep.
+    std::string SweepCommand(const std::string& wait = {}) const;
     int Write(const std::string& command) { return m_session.WriteCommand(command.c_str()); }
     void Pause(int ms);
     // The command, then the pause (also after a failed write): the write's status.
@@ -175,6 +182,7 @@ protected:
 
     CMnemonicDriverSession m_session;
     int m_parameter = 0; // 11, 21, 12, 22; 0 before the first selection
+    int m_averages = 1;  // the averaging count last set through SetAverageCount
     int m_mode = 0;      // sweep layout of the last Setup_inst
     double m_timeStart = 0, m_timeStop = 0;
     std::string m_promptText, m_instructionText;

@@ -132,7 +132,7 @@ int COsselmod::RetMeas(CData* s11) {
 }
 
 int COsselmod::TriggerSweep() {
-    return Paced("OPC?;SING;", 20);
+    return Paced(SweepCommand("OPC?;"), 20);
 }
 
 int COsselmod::ReadFrequency(const char* query, const char* dalqmodQuery, double* value) {

@@ -220,6 +220,9 @@ QtProgressDialog::QtProgressDialog(QWidget* parent) : QDialog(parent) {
         abort->setEnabled(true);
         text->setText(continueText);
         FitToText(this, text, kProgressTextWidth);
+        // The work the text announces starts as soon as the sequence sees the press, and
+        // paints nothing until it ends: the text is painted now.
+        repaint();
         okPressed = true;
     });
     connect(abort, &QPushButton::clicked, this, [this] { abortPressed = true; });

@@ -24,16 +24,37 @@ const char* const kIdleStatus = "Please press \"Start Measurements\" button to s
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
+
+// A typed value outside the range empties the box instead of being clamped to the range; the
+// arrows step within it as usual.
+class EmptyingSpinBox : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString& input, int& pos) const override {
+        if (input.isEmpty())
+            return QValidator::Intermediate;
+        bool number = false;
+        const int value = input.toInt(&number);
+        if (!number || value < minimum() || value > maximum()) {
+            input.clear();
+            pos = 0;
+            return QValidator::Intermediate;
+        }
+        return QValidator::Acceptable;
+    }
+};
 } // namespace
 
 MultipleMeasurementsDialog::MultipleMeasurementsDialog(CVovurDoc& document, QWidget* parent)
     : QDialog(parent), doc_(document), run_(document) {
     setWindowTitle(QStringLiteral("Multiple Measurements"));
     auto* grid = new QGridLayout(this);
-    count_ = new QSpinBox(this);
+    count_ = new EmptyingSpinBox(this);
     count_->setRange(1, 9999);
     count_->setValue(1);
-    interval_ = new QSpinBox(this);
+    interval_ = new EmptyingSpinBox(this);
     interval_->setRange(0, 9999);
     interval_->setValue(0);
     total_ = new QLabel(this);
@@ -128,7 +149,16 @@ void MultipleMeasurementsDialog::OnSaveFiles(bool checked) {
 }
 
 void MultipleMeasurementsDialog::OnStart() {
-    if (state_ != kIdle || !doc_.EnsureInstrument())
+    if (state_ != kIdle)
+        return;
+    // An emptied box holds no number to start with.
+    for (QSpinBox* box : {count_, interval_}) {
+        if (box->text().isEmpty()) {
+            box->setFocus();
+            return;
+        }
+    }
+    if (!doc_.EnsureInstrument())
         return;
     const CProbe* probe = doc_.Active();
     const std::int64_t total =

@@ -113,6 +113,8 @@ public:
         channelui::ChannelSetOf<CProbeChannelMgr, CProbe> set(vovur_.Document().channels);
         channelui::ChannelsDialog dialog(set, &vovur_.View(), false, &vovur_.Frame());
         dialog.SetChannelsChangedHandler([this] { vovur_.UpdateStatusPanes(); });
+        // A trigger over no selected channel measures nothing and answers success.
+        dialog.AllowNoneSelected();
         dialog.exec();
     }
 

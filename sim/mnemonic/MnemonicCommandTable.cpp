@@ -242,6 +242,7 @@ std::vector<MnemonicPersonality::Row> MnemonicPersonality::displayCommands() {
              c.a.clearAverage();
          }},
         {"AVEROFF", false, [](P&, Command& c) { c.s().averageCount = 1; }},
+        {"AVERREST", false, [](P&, Command& c) { c.a.clearAverage(); }},
         {"DUACON", false, dual},
         {"DUACOFF", false, dual},
         {"CHAN", false,
@@ -382,6 +383,15 @@ std::vector<MnemonicPersonality::Row> MnemonicPersonality::sweepCommands() {
                  p.sweepDone_ = true;
                  p.eventStatusB_ |= 1;
              }
+         }},
+        // A number of groups: that many sweeps, then hold, done as a single sweep is.
+        {"NUMG", false,
+         [](P& p, Command& c) {
+             c.s().continuous = false;
+             for (int n = std::clamp(c.integer(), 1, 999); n > 0; --n)
+                 p.sweepNow(c.a);
+             p.sweepDone_ = true;
+             p.eventStatusB_ |= 1;
          }},
         {"EXTTON", false, [](P& p, Command&) { p.externalArmed_ = true; }},
         {"EXTTOFF", false, [](P& p, Command&) { p.externalArmed_ = p.externalWaiting_ = false; }},

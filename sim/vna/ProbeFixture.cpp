@@ -98,7 +98,13 @@ cplx ProbeFixture::reflection(double f) const {
     const cplx drift = (1.0 - driftLoss) * std::polar(1.0, -2.0 * std::numbers::pi * f * driftDelay);
     const cplx g = behindBox(f);
     const cplx s = es.at(f) * drift;
-    return ed.at(f) + er.at(f) * drift * g / (1.0 - s * g);
+    const cplx read = ed.at(f) + er.at(f) * drift * g / (1.0 - s * g);
+    if (noiseDb <= 0.0)
+        return read;
+    std::normal_distribution<double> unit(0.0, 1.0);
+    const double magnitude = noiseDb * unit(noise);
+    const double phase = noiseDb * std::log(10.0) / 20.0 * unit(noise); // rad
+    return read * std::polar(std::pow(10.0, magnitude / 20.0), phase);
 }
 
 std::string probeControl(ProbeFixture& p, std::string_view line) {
@@ -134,13 +140,18 @@ std::string probeControl(ProbeFixture& p, std::string_view line) {
             p.debyeTau = v[2];
             return "OK";
         }
+        if (verb == "noise" && numbers(value, v, 1) && v[0] >= 0.0 && v[0] <= 1.0) {
+            p.noiseDb = v[0];
+            p.noise.seed(ProbeFixture::kNoiseSeed);
+            return "OK";
+        }
         if (verb == "drift" && numbers(value, v, 2) && v[0] < 1.0) {
             p.driftLoss = v[0];
             p.driftDelay = v[1];
             return "OK";
         }
-        return "ERROR probe: air, short, load, water C, epsilon RE,IM, debye ES,EINF,TAU or "
-               "drift LOSS,DELAY";
+        return "ERROR probe: air, short, load, water C, epsilon RE,IM, debye ES,EINF,TAU, "
+               "drift LOSS,DELAY or noise DB (0 to 1)";
     }
     if (what == "module") {
         if (value.empty() && (verb == "attach" || verb == "detach" || verb == "turn")) {

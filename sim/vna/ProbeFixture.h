@@ -13,6 +13,10 @@
 //   probe debye EPS_S,EPS_INF,TAU                  a Debye sample (tau in s)
 //   probe drift LOSS,DELAY                         source match and tracking of the error box
 //                                                  times (1 - LOSS) exp(-j 2 pi f DELAY)
+//   probe noise DB                                 every reading of port 1 moves by a seeded
+//                                                  Gaussian of DB dB in magnitude and the same
+//                                                  share in phase; 0 is none. Setting it starts
+//                                                  the sequence again, so runs repeat.
 //   module attach | module detach | module turn    fit, remove, turn the module around
 //   module thru | module open A|B | module short A|B | module load A|B   its switch state
 //   module repeat on|off                           states that repeat, or move a little at
@@ -22,6 +26,8 @@
 #include "sim/vna/ErrorTerms.h"
 #include "sim/vna/Slab.h"
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -43,6 +49,9 @@ struct ProbeFixture {
     // The error box between port 1 and what follows it.
     DelayedTerm ed{{0.04, 0.015}, 0.3e-9}, es{{0.08, -0.03}, 0.5e-9}, er{{0.85, 0.05}, 1.2e-9};
     double driftLoss = 0.0, driftDelay = 0.0; // s
+    double noiseDb = 0.0;                     // deviation of the readings' magnitude
+    static constexpr std::uint64_t kNoiseSeed = 20261217;
+    mutable std::mt19937_64 noise{kNoiseSeed};
 
     // The calibration module.
     bool moduleFitted = false;
@@ -56,7 +65,7 @@ struct ProbeFixture {
     cplx materialPermittivity(double frequency) const;
     // What lies behind the error box: the aperture on the material, or the module's state.
     cplx behindBox(double frequency) const;
-    // What port 1 reads (the analyzer's own errors apart).
+    // What port 1 reads (the analyzer's own errors apart), with the readings' noise.
     cplx reflection(double frequency) const;
     // The module's one-port standards as port 1 sees them through the module (state on the
     // side facing port 1).

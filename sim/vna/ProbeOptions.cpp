@@ -37,6 +37,10 @@ bool applyProbeOption(AnalyzerConfig& config, const std::string& option, const s
         control("probe water " + value);
         return true;
     }
+    if (option == "--probe-noise") {
+        control("probe noise " + value);
+        return true;
+    }
     if (option == "--debye") {
         control("probe debye " + value);
         return true;

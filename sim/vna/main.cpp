@@ -17,7 +17,8 @@
 //   --fixture arch --incidence DEG ...      the arch (see ArchOptions.h); control lines on
 //                                           standard input move it (ArchControl.h)
 //   --fixture probe [--probe-type N --material air|short|load|water|sample
-//       --water-temperature C --debye ES,EINF,TAU]   a coaxial probe (see ProbeOptions.h);
+//       --water-temperature C --debye ES,EINF,TAU --probe-noise DB]   a coaxial probe (see
+//       ProbeOptions.h);
 //                                           control lines "probe ..." and "module ..."
 //                                           change what is under it (ProbeFixture.h)
 //   --fixture line [--holder-length M --sample-distance M --line-end match|short ...]
@@ -149,6 +150,9 @@ std::string helpText() {
            "  --material air|short|load|water|sample  what is under the probe (default air)\n"
            "  --water-temperature C                   water at C degrees Celsius\n"
            "  --epsilon RE,IM | --debye ES,EINF,TAU   the sample under the probe (tau in s)\n"
+           "  --probe-noise DB                        every reading of the probe moves by a\n"
+           "                                          seeded Gaussian of DB dB (0 to 1) in\n"
+           "                                          magnitude and as much in phase\n"
            "  --module-socket PATH                    a calibration module between analyzer and\n"
            "                                          probe, a USB module under the simulator's\n"
            "                                          kusbtmc served on the local socket PATH: a\n"
@@ -165,6 +169,8 @@ std::string helpText() {
            "  probe epsilon RE,IM | probe debye ES,EINF,TAU\n"
            "  probe drift LOSS,DELAY     source match and tracking of the probe's error box times\n"
            "                             (1 - LOSS) exp(-j 2 pi f DELAY); 0,0 is no drift\n"
+           "  probe noise DB             the readings' noise as --probe-noise; its sequence\n"
+           "                             starts again\n"
            "  module attach | module detach | module turn | module repeat on|off\n"
            "  module thru | module open A|B | module short A|B | module load A|B\n";
 }

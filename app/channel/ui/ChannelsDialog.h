@@ -29,6 +29,8 @@ public:
                    QWidget* parent = nullptr);
     // Called after a command changed the active channel or the channel set (status panes).
     void SetChannelsChangedHandler(std::function<void()> handler) { changed = std::move(handler); }
+    // Closing with "All Selected Channels" and no channel ticked is allowed.
+    void AllowNoneSelected() { rules.AllowNoneSelected(); }
 
     void accept() override;
 

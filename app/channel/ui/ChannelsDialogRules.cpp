@@ -139,7 +139,7 @@ void ChannelsDialogRules::SetChecked(int row, bool on) {
 }
 
 std::string ChannelsDialogRules::CloseRefusal() const {
-    if (channels.TriggerScope() == 0)
+    if (channels.TriggerScope() == 0 || noneSelectedAllowed)
         return "";
     for (const ChannelRow& row : rows) {
         if (row.checked)

@@ -61,6 +61,9 @@ public:
     void SetChecked(int row, bool on);
     // Empty when the dialog may close; otherwise the message to show while it stays open.
     std::string CloseRefusal() const;
+    // The dialog closes with "All Selected Channels" and no channel ticked (a trigger then
+    // measures nothing).
+    void AllowNoneSelected() { noneSelectedAllowed = true; }
 
 private:
     void Fill();
@@ -70,6 +73,7 @@ private:
     IChannelSet& channels;
     IChartDocumentSource* view;
     bool operatorMode;
+    bool noneSelectedAllowed = false;
     std::vector<ChannelRow> rows;
     int selectedRow = 0;
 };

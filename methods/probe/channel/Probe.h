@@ -127,6 +127,10 @@ public:
     // The probe type's built-in coefficients (the impedance analyzers' substitution included);
     // other types keep theirs. The coefficient scale becomes 1.
     void LoadProbeCoefficients();
+    // Another probe type takes its coefficient set at once. The error terms were solved with
+    // the old type's model of the standards, so they no longer hold: the channel is no longer
+    // calibrated. The same type changes nothing.
+    void SetProbeType(int type);
     // Writes y and returns Y0 (1 + 0j).
     CComplex ProbeAdmittance(double frequency, CComplex eps, CComplex& y) const;
     CComplex ReflectionSlope(double frequency, CComplex eps) const;

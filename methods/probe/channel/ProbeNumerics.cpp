@@ -29,6 +29,14 @@ void CProbe::LoadProbeCoefficients() {
     }
 }
 
+void CProbe::SetProbeType(int type) {
+    if (type == m_nProbeType)
+        return;
+    m_nProbeType = type;
+    m_bCalibrated = false;
+    LoadProbeCoefficients();
+}
+
 CComplex CProbe::ProbeAdmittance(double frequency, CComplex eps, CComplex& y) const {
     return probe::ProbeAdmittance(Model(), frequency, eps, y);
 }

@@ -95,7 +95,7 @@ bool ConfigureCal(CProbe& probe, int& rememberedPage, const ShowConfigureCal& sh
                                  "Vexa Check", op::kOk | op::kIconExclamation);
     }
     probe.m_nCalType = c.calType;
-    probe.m_nProbeType = c.probeType;
+    probe.SetProbeType(c.probeType);
     probe.m_dWaterTemp = c.waterTemp;
     probe.LoadProbeCoefficients();
     rememberedPage = sheet.page;

@@ -219,7 +219,7 @@ std::int32_t VovurAutomation::Run(int dispId, std::vector<Value>& a, std::int32_
                 a[0].l));
             return au::kOk;
         }
-        probe->m_nProbeType = a[0].l;
+        probe->SetProbeType(a[0].l);
         return au::kOk;
     case 15:
         a[0].l = probe->m_nCalType;
@@ -311,14 +311,17 @@ std::int32_t VovurAutomation::Run(int dispId, std::vector<Value>& a, std::int32_
     case 35:
         Statistics({5, 6});
         return au::kOk;
-    case 36:
-        if (op::NoteForCall("Saving a data file needs the operator's choice of a file; use "
-                            "the File menu.")) {
-            result = 1;
+    case 36: {
+        // Nobody chooses a file during a call: the document names it, and the answer says
+        // where it went.
+        std::string path;
+        if (!doc_.SaveDataFileUnattended(path)) {
+            result = Refuse("The data file '" + path + "' was not written.");
             return au::kOk;
         }
-        doc_.OnSaveDataFile();
+        op::NoteForCall("The data file was written to '" + path + "'.");
         return au::kOk;
+    }
     default:
         return au::kMemberNotFound;
     }

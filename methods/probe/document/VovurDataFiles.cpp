@@ -6,6 +6,7 @@
 
 #include "app/datafiles/CsvFile.h"
 #include "app/datafiles/CsvTraceScopes.h"
+#include "app/datafiles/DataFiles.h"
 #include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "methods/probe/document/VovurDoc.h"
@@ -388,16 +389,18 @@ bool CVovurDoc::ReadDataFile(const std::string& path) {
     if (in.bad())
         return refuse("could not be read.");
     if (record.frequencies.GetSize() == 0)
-        return refuse("holds no points after its column line (line " +
-                      std::to_string(columnLine) + ").");
+        return refuse("holds no points after its column line (line " + std::to_string(columnLine) +
+                      ").");
     record.shown = true;
     record.hasData = true;
     if (label.empty())
         label = std::filesystem::path(path).stem().string();
     else if (!label.empty() && label.back() == '\r')
         label.pop_back();
-    op::Current().MessageBox("The data trace will be created in a new channel.", "Open Data File",
-                             op::kOk | op::kIconInformation);
+    if (profile_.GetInt("DontShowAgain", datafiles::kOpenDataFileMessageId, 0) != 1 &&
+        host_->ShowSuppressible("The data trace will be created in a new channel.",
+                                "Open Data File"))
+        profile_.WriteInt("DontShowAgain", datafiles::kOpenDataFileMessageId, 1);
     GetCommandHistory().Execute(
         new CProbeOpenDataFileCommand(*this, record, sensitivity, std::move(sens), label));
     return true;
@@ -412,6 +415,26 @@ void CVovurDoc::OnSaveSParameters() {
     op::Current().MessageBox("There is no S-parameters to be saved.",
                              velloran::text::Sprintf("Save S-Parameters - Channel %d", channel),
                              op::kOk | op::kIconExclamation);
+}
+
+bool CVovurDoc::SaveDataFileUnattended(std::string& path) {
+    const bool csv = profile_.GetString(kPreferences, "DataType", "") == "csv";
+    const std::filesystem::path setup = GetPathName();
+    std::filesystem::path folder =
+        setup.empty() ? std::filesystem::path(DataFolder()) : setup.parent_path();
+    std::error_code ec;
+    folder = std::filesystem::absolute(folder, ec);
+    std::string name = std::filesystem::path(GetTitle()).stem().string();
+    if (name.empty())
+        name = "Untitled";
+    path = (folder / (name + (csv ? ".csv" : ".prn"))).string();
+    if (!csv)
+        return WriteProbeDataFile(path);
+    const int scope = profile_.GetInt(kPreferences, "DataScope", 0);
+    const int format = profile_.GetInt(kPreferences, "DataFormat", 0);
+    if (scope == 1 || scope == 2)
+        return WriteProbeCsvTraceFile(path, scope, format, "Hz");
+    return WriteProbeCsvFile(path, format == 1 ? 1 : 0, "Hz");
 }
 
 void CVovurDoc::OnSaveDataFile() {

@@ -109,6 +109,12 @@ public:
     // holds its head only.
     bool WriteProbeCsvTraceFile(const std::string& path, int scope, int format,
                                 const std::string& unit);
+    // "Save Data File..." where no operator chooses (a call from another process): the file
+    // is the document's name with the kind of data file saved last ("DataType", a ".prn"
+    // unless "csv"), in the setup file's folder or, for a document never saved, the data
+    // folder; a CSV file takes the save options last chosen, in hertz. Its path is kept in
+    // `path`; false after a message.
+    bool SaveDataFileUnattended(std::string& path);
     // A ".prn" into a new channel through the undoable "Open Data File".
     bool ReadDataFile(const std::string& path);
     // The S11 of a ".s1p", ".s2p" or ".ts" file solved in a new channel; false after a message.

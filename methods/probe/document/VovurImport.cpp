@@ -1,6 +1,6 @@
 // "Import...": the S11 of a Touchstone file (one port, two ports, or version 2), against the
-// 50 ohms the analyzer measures with, solved into permittivity in a new channel described by
-// the file's name and shown by its "Data" trace: one undoable step, "Import SNP".
+// 50 ohms the analyzer measures with, solved into permittivity in a copy of the active channel
+// described by the file's name and shown by its "Data" trace: one undoable step, "Import SNP".
 
 #include "app/channelcmd/ChannelDescCommand.h"
 #include "app/datafiles/DataFiles.h"
@@ -43,8 +43,12 @@ public:
     std::string GetName() const override { return "Import SNP"; }
     int Channel() const { return channel_; }
     int OnBeforeExecute() override {
+        // The file is solved as the active channel would solve it: its probe type, model
+        // coefficients, calibration and settings.
+        const CProbe* active = doc_.channels.GetActiveChannel();
         auto* add = new CNewChannelCommandOf<CProbeChannelMgr, CProbe>(
-            doc_.Host().Charts(), doc_.channels, -1, false, false, true);
+            doc_.Host().Charts(), doc_.channels, active ? active->GetChannelNumber() : -1, false,
+            false, true);
         ExecuteChildBefore(add);
         channel_ = add->GetNewChannel();
         ExecuteChildBefore(

@@ -2,8 +2,10 @@
 
 #include "methods/probe/models/ForwardModel.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace velloran::probe {
 
@@ -22,6 +24,9 @@ constexpr double kSensitivityFactor = 20.0;
 constexpr double kRange = 9999.0;
 // Gain (Im eps > 0 in e' - j e'') within this share of |eps| is the rounding of a lossless root.
 constexpr double kGainRounding = 1e-9;
+// Gain that a lossless sample explains within this many deviations of the sweep's reflection
+// noise is the noise's.
+constexpr double kNoiseDeviations = 4.0;
 // The start refinement.
 constexpr int kRefineRounds = 20;
 // The Newton method.
@@ -44,11 +49,51 @@ double RootSize(CComplex eps) {
     return CComplex::Abs(CComplex::Sqrt(eps));
 }
 
-// A passive sample has e' > 0 and gives no gain: beyond the series model's one-to-one range a
-// reflection also has preimages with e'' < 0, which stand for no sample at all.
-bool Physical(CComplex eps) {
-    return eps.re > 0.0 && eps.im <= kGainRounding * CComplex::Abs(eps) &&
-           std::fabs(eps.re) < kRange && std::fabs(eps.im) < kRange;
+bool InRange(CComplex eps) {
+    return eps.re > 0.0 && std::fabs(eps.re) < kRange && std::fabs(eps.im) < kRange;
+}
+
+// The reflection noise of a sweep, from how far each inner point lies from the straight line
+// through its neighbours (in frequency): the median of those distances, scaled to one point's
+// noise. A smooth sweep leaves only its curvature, which enlarges the allowance a little.
+double ReflectionNoise(const double* frequencies, const CComplex* measured, int count) {
+    std::vector<double> spread;
+    for (int i = 1; i + 1 < count; ++i) {
+        const double span = frequencies[i + 1] - frequencies[i - 1];
+        if (!(span > 0.0))
+            continue;
+        const double w = (frequencies[i + 1] - frequencies[i]) / span;
+        const CComplex line = CComplex::Add(CComplex::Mul(Real(w), measured[i - 1]),
+                                            CComplex::Mul(Real(1.0 - w), measured[i + 1]));
+        const double d = CComplex::Abs(CComplex::Sub(measured[i], line));
+        if (std::isfinite(d))
+            spread.push_back(d / std::sqrt(1.0 + w * w + (1.0 - w) * (1.0 - w)));
+    }
+    if (spread.empty())
+        return 0.0;
+    const auto middle = spread.begin() + static_cast<std::ptrdiff_t>(spread.size() / 2);
+    std::nth_element(spread.begin(), middle, spread.end());
+    // The median of a complex Gaussian's magnitude is sqrt(2 ln 2) times its deviation.
+    return *middle / std::sqrt(2.0 * std::log(2.0));
+}
+
+// How far the model reflection of a lossless sample may lie from a reading for the reading's
+// gain to count as noise: the solver's own tolerance, or four deviations of the sweep's noise.
+double GainAllowance(double noise) {
+    return std::max(kResidualTolerance, kNoiseDeviations * noise);
+}
+
+// A passive sample has e' > 0 and gives no gain. A root with gain (e'' < 0) is kept when the
+// lossless permittivity of its e' explains the reading within the allowance: a nearly lossless
+// sample reads so through the noise of its measurement. Other gain stands for no sample.
+bool Physical(const ProbeModel& model, double f, CComplex measured, CComplex eps,
+              double allowance) {
+    if (!InRange(eps))
+        return false;
+    if (eps.im <= kGainRounding * CComplex::Abs(eps))
+        return true;
+    const CComplex lossless = ModelReflection(model, f, CComplex(eps.re, 0.0));
+    return CComplex::Abs(CComplex::Sub(lossless, measured)) <= allowance;
 }
 
 CComplex Admittance(CComplex gamma) {
@@ -60,8 +105,8 @@ CComplex Admittance(CComplex gamma) {
 // start lies within the solver's tolerance of the root, where the slope hardly changes), for
 // as long as each brings the model reflection strictly closer to the measurement; the closest
 // eps. gamma is the model reflection at eps; knownSlope, when given, ReflectionSlope there.
-CComplex Polish(const ProbeModel& model, double f, CComplex measured, CComplex eps,
-                CComplex gamma, const CComplex* knownSlope = nullptr) {
+CComplex Polish(const ProbeModel& model, double f, CComplex measured, CComplex eps, CComplex gamma,
+                const CComplex* knownSlope = nullptr) {
     double residual = CComplex::Abs(CComplex::Sub(gamma, measured));
     if (residual == 0.0)
         return eps;
@@ -193,15 +238,26 @@ SearchResult SearchPoint(const ProbeModel& model, double f, CComplex gm, CComple
 void SolveBySearch(const ProbeModel& model, const double* frequencies, const CComplex* measured,
                    CComplex* permittivity, double* sensitivity, int count) {
     CComplex eps = SearchStartValue(model, frequencies[0], measured[0]);
+    const double allowance = GainAllowance(ReflectionNoise(frequencies, measured, count));
+    // A passive sample's electrical size grows with frequency: once a passive reading
+    // (|Gamma| < 1) of a rising sweep lies beyond the one-to-one range, so do the later points,
+    // whose roots within the range belong to other materials (with loss or gain alike). A
+    // reading no sample gives (a short, |Gamma| >= 1) leaves the next points to themselves.
+    bool beyond = false;
     for (int i = 0; i < count; ++i) {
         const double f = frequencies[i];
+        if (i > 0 && f < frequencies[i - 1])
+            beyond = false;
         SearchResult result = SearchPoint(model, f, measured[i], eps);
         if (result.converged)
             result.eps = Polish(model, f, measured[i], result.eps, result.gamma);
         // Past the node limit the series model is no longer one-to-one: a root there may stand
         // for another material, so it is not reported.
         const bool inRange = f * model.d * RootSize(result.eps) <= kNodeLimit;
-        if (result.converged && Physical(result.eps) && inRange) {
+        if (result.converged && !inRange && CComplex::Abs(measured[i]) < 1.0)
+            beyond = true;
+        if (result.converged && inRange && !beyond &&
+            Physical(model, f, measured[i], result.eps, allowance)) {
             permittivity[i] = CComplex(result.eps.re, -result.eps.im);
             sensitivity[i] = result.sensitivity;
             eps = result.eps;
@@ -244,6 +300,7 @@ void SolvePermittivityNewton(const ProbeModel& model, const double* frequencies,
                              const CComplex* measured, CComplex* permittivity, double* sensitivity,
                              int count) {
     CComplex start = kNewtonStart;
+    const double allowance = GainAllowance(ReflectionNoise(frequencies, measured, count));
     for (int i = 0; i < count; ++i) {
         const double f = frequencies[i];
         const CComplex gm = measured[i];
@@ -272,7 +329,7 @@ void SolvePermittivityNewton(const ProbeModel& model, const double* frequencies,
         if (solved)
             eps = Polish(model, f, gm, eps, at.gamma, &at.slope);
         // A root that is no physical permittivity is marked as the search marks it.
-        if (solved && Physical(eps)) {
+        if (solved && Physical(model, f, gm, eps, allowance)) {
             const bool kept = eps.re == root.re && eps.im == root.im;
             const CComplex slope = kept ? at.slope : ReflectionSlope(model, f, eps);
             permittivity[i] = CComplex(eps.re, -eps.im);

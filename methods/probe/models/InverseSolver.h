@@ -18,12 +18,15 @@ inline constexpr double kUnsolvedSensitivity = 9999.0;
 // A point solved by either method is polished against its reflection by Newton steps on the
 // forward model for as long as they bring the model closer to it. Marked are: a point the
 // search gives up on (no node within its residual tolerance after ten attempts), a result that
-// is no physical permittivity (e' <= 0, gain: e'' < 0 beyond rounding, a part of 9999 or more),
-// and a search result beyond the series model's one-to-one range (electrical size
-// f d |sqrt(eps)| above 1.8e11 Hz). A
-// solved point is the next one's start; after a marked point the search starts afresh from
-// the next point's own reflection and the Newton method from 1.1 - 0.1j (1.1 - 0.01j after
-// the first point).
+// is no physical permittivity (e' <= 0, a part of 9999 or more, or gain, e'' < 0, beyond what
+// the sweep's reflection noise allows: the lossless sample of the root's e' misses the reading
+// by more than the search's tolerance of 0.001 and four deviations of the noise, which the
+// sweep's points give by their scatter about their neighbours), a search result beyond the
+// series model's one-to-one range (electrical size f d |sqrt(eps)| above 1.8e11 Hz), and in a
+// rising sweep every search point after a passive reading (|Gamma| < 1) solved beyond that
+// range. A solved point is the next one's start; after a marked point the search starts afresh
+// from the next point's own reflection and the Newton method from 1.1 - 0.1j (1.1 - 0.01j
+// after the first point).
 void ComputePermittivity(const ProbeModel& model, const double* frequencies,
                          const CComplex* measured, CComplex* permittivity, double* sensitivity,
                          int count);

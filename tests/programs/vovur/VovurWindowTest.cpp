@@ -22,6 +22,7 @@
 #include "model/containers/DataContainer.h"
 #include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
+#include "programs/vovur/MultipleMeasurementsDialog.h"
 #include "programs/vovur/VovurApp.h"
 #include "programs/vovur/VovurChartCommands.h"
 #include "programs/vovur/VovurReport.h"
@@ -58,6 +59,7 @@
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -67,6 +69,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <complex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -553,6 +556,132 @@ TEST_F(VovurWindow, TheCsvSaveOptionsShapeTheFile) {
     EXPECT_EQ(profile->GetInt("Preferences", "DataScope", -1), 0);
 }
 
+// A measurement of a slim-form probe, written by the test as a one-port Touchstone file and
+// imported from the Measure menu, is solved in a copy of the active channel: its probe type and
+// model give the Debye liquid's closed form again, and the chart spans the file's frequencies.
+TEST_F(VovurWindow, AnImportIsSolvedAsTheActiveChannelSolvesItsMeasurement) {
+    peer.analyzer([](velloran::sim::Analyzer& a) {
+        a.config().probe.probeType = 2;
+        return 0;
+    });
+    Connect();
+    CProbe& probe = *app->Document().Active();
+    probe.SetProbeType(2);
+    probe.m_nCalType = 1;
+    probe.m_dWaterTemp = 25.0;
+    Under("probe air");
+    ASSERT_TRUE(probe.CalibrateStandard1());
+    Under("probe short");
+    ASSERT_TRUE(probe.CalibrateStandard2());
+    Under("probe water 25");
+    ASSERT_TRUE(probe.CalibrateStandard3());
+    Under("probe debye 40,5,2e-11");
+    app->Frame().RunCommand(vovur::id::kTriggerMeasurement);
+    Wait(100);
+    ASSERT_EQ(probe.m_sampleMeas.GetSize(), 11);
+    const std::filesystem::path file = dir / "liquid.s1p";
+    {
+        std::ofstream out(file);
+        out << "# Hz S RI R 50\n";
+        char line[200];
+        for (int i = 0; i < 11; ++i) {
+            std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", probe.m_freqs[i],
+                          probe.m_sampleMeas[i].re, probe.m_sampleMeas[i].im);
+            out << line;
+        }
+    }
+    velloran::ui::ScriptedFileChooser files;
+    velloran::ui::ScopedFileChooser useFiles(files);
+    files.Answer(file.string());
+    velloran::ui::test::WhenModal([](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->button(QMessageBox::Ok)->click();
+    });
+    app->Frame().RunCommand(vovur::id::kImport);
+    Wait(100);
+    ASSERT_EQ(app->Document().channels.GetChannelCount(), 2);
+    const CProbe& imported = *app->Document().channels.GetChannel(2);
+    EXPECT_EQ(imported.m_nProbeType, 2);
+    ASSERT_EQ(imported.m_result.GetSize(), 11);
+    for (int i = 0; i < 11; ++i) {
+        const double f = imported.m_freqs[i];
+        const std::complex<double> debye =
+            5.0 + 35.0 / std::complex<double>(1.0, 2.0 * M_PI * f * 2e-11);
+        const std::complex<double> got(imported.m_result[i].re, -imported.m_result[i].im);
+        EXPECT_LT(std::abs(got - debye) / std::abs(debye), 1e-4) << f;
+    }
+    CPlotModel* chart = app->View().GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    double top = 0, bottom = 0;
+    chart->GetXRange(top, bottom);
+    EXPECT_LE(top, 3e9 * 1.01);
+    EXPECT_GE(bottom, 300e6 * 0.99);
+}
+
+// "Open Data File..." tells that the data trace goes into a new channel, with a check box that
+// keeps the note away from then on.
+TEST_F(VovurWindow, TheOpenDataFileNoteCanBeTurnedOff) {
+    const std::filesystem::path file = dir / "oil.prn";
+    {
+        std::ofstream out(file);
+        out << "frequency\te'\te''\r\n1000000000\t3.5\t0.1\r\n2000000000\t3.4\t0.1\r\n";
+    }
+    velloran::ui::ScriptedFileChooser files;
+    velloran::ui::ScopedFileChooser useFiles(files);
+    std::string shown;
+    const auto open = [&] {
+        files.Answer(file.string());
+        shown.clear();
+        velloran::ui::test::WhenModal(
+            [&](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    shown = box->text().toStdString();
+                    if (QCheckBox* off = box->checkBox())
+                        off->setChecked(true);
+                    box->button(QMessageBox::Ok)->click();
+                }
+            },
+            50);
+        app->Frame().RunCommand(vovur::id::kOpenDataFile);
+        Wait(700);
+    };
+    open();
+    EXPECT_EQ(shown, "The data trace will be created in a new channel.");
+    EXPECT_EQ(app->Document().channels.GetChannelCount(), 2);
+    open();
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(app->Document().channels.GetChannelCount(), 3);
+}
+
+// The Multiple Measurements boxes take what is typed within their ranges and are emptied by
+// a value outside them (a count of 0 or 10000, an interval of 10000), not clamped to the range.
+TEST_F(VovurWindow, TheMultipleMeasurementsBoxesRefuseValuesOutsideTheirRanges) {
+    vovur::MultipleMeasurementsDialog dialog(app->Document(), &app->Frame());
+    dialog.show();
+    const struct {
+        QSpinBox* box;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {dialog.Count(), "250", "250"},  {dialog.Count(), "0", ""},
+        {dialog.Count(), "10000", ""},   {dialog.Count(), "9999", "9999"},
+        {dialog.Interval(), "0", "0"},   {dialog.Interval(), "10000", ""},
+        {dialog.Interval(), "30", "30"},
+    };
+    for (const auto& c : cases) {
+        c.box->selectAll();
+        QTest::keyClick(c.box, Qt::Key_Delete);
+        QTest::keyClicks(c.box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.box->text().toStdString(), c.shown) << c.typed;
+    }
+    dialog.Interval()->selectAll();
+    QTest::keyClicks(dialog.Interval(), QStringLiteral("10000"));
+    // Nothing starts without a number in each box.
+    dialog.StartButton()->click();
+    EXPECT_FALSE(dialog.StopButton()->isEnabled());
+    dialog.reject();
+}
+
 // Python's csv module reads the file; each row comes back as its fields, stripped.
 std::vector<std::vector<std::string>> CsvRows(const std::filesystem::path& file) {
     const std::string command = "python3 -c \"import csv,sys\n"
@@ -769,6 +898,36 @@ TEST_F(VovurWindow, TheChannelsDialogWorksOnTheProbeChannels) {
     EXPECT_EQ(doc.channels.GetChannelCount(), 1);
     EXPECT_EQ(doc.channels.GetActiveChannelNumber(), 1);
     EXPECT_EQ(doc.Active()->GetDescription(), "Probe A");
+}
+
+// With "All Selected Channels" and no channel ticked the dialog closes at its Close button:
+// a trigger then measures nothing and answers success, the active channel kept.
+TEST_F(VovurWindow, TheChannelsDialogClosesWithNoChannelTicked) {
+    ConnectAndCalibrate();
+    CVovurDoc& doc = app->Document();
+    std::string refusal;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        modal->findChild<QRadioButton*>(QStringLiteral("selectedScope"))->click();
+        // A refusal would keep the dialog open behind its message box.
+        velloran::ui::test::WhenModal(
+            [&, modal](QWidget* next) {
+                if (auto* box = qobject_cast<QMessageBox*>(next)) {
+                    refusal = box->text().toStdString();
+                    box->button(QMessageBox::Ok)->click();
+                    modal->close();
+                }
+            },
+            20);
+        for (QPushButton* button : modal->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Close"))
+                button->click();
+    });
+    app->Frame().RunCommand(vovur::id::kChannels);
+    Wait(300);
+    EXPECT_EQ(refusal, "");
+    EXPECT_FALSE(doc.Active()->IsChannelSelected());
+    EXPECT_EQ(doc.TriggerProbe(), 0);
+    EXPECT_EQ(doc.channels.GetActiveChannelNumber(), 1);
 }
 
 struct Box {

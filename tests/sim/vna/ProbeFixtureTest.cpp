@@ -138,6 +138,44 @@ TEST(ProbeFixture, PortOneReadsTheApertureThroughTheErrorBox) {
     EXPECT_NEAR(std::abs(a / (1.0 + a * es) - q * g), 0.0, 1e-14);
 }
 
+// The readings' noise: in dB of magnitude with the deviation asked (and as much in phase),
+// independent from reading to reading, repeated from the start whenever it is set, gone at 0.
+TEST(ProbeFixture, TheReadingsNoiseHasItsDeviationAndRepeats) {
+    ProbeFixture p;
+    p.fitted = true;
+    p.material = M::Sample;
+    const double f = 1e9;
+    const cplx clean = p.reflection(f);
+    for (const char* bad : {"probe noise -0.1", "probe noise 2", "probe noise x"})
+        EXPECT_EQ(velloran::sim::probeControl(p, bad).rfind("ERROR ", 0), 0u) << bad;
+    ASSERT_EQ(velloran::sim::probeControl(p, "probe noise 0.002"), "OK");
+    constexpr int kReadings = 4000;
+    std::vector<cplx> first;
+    double sumDb = 0.0, sumDb2 = 0.0, sumPhase2 = 0.0;
+    for (int i = 0; i < kReadings; ++i) {
+        const cplx read = p.reflection(f);
+        first.push_back(read);
+        const double db = 20.0 * std::log10(std::abs(read) / std::abs(clean));
+        const double phase = std::arg(read / clean);
+        sumDb += db;
+        sumDb2 += db * db;
+        sumPhase2 += phase * phase;
+    }
+    const double mean = sumDb / kReadings;
+    EXPECT_NEAR(std::sqrt(sumDb2 / kReadings - mean * mean), 0.002, 0.002 * 0.05);
+    EXPECT_NEAR(std::sqrt(sumPhase2 / kReadings), 0.002 * std::log(10.0) / 20.0,
+                0.002 * std::log(10.0) / 20.0 * 0.05);
+    ASSERT_EQ(velloran::sim::probeControl(p, "probe noise 0.002"), "OK");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(p.reflection(f), first[static_cast<std::size_t>(i)]);
+    EXPECT_NE(first[0], first[1]);
+    ASSERT_EQ(velloran::sim::probeControl(p, "probe noise 0"), "OK");
+    EXPECT_EQ(p.reflection(f), clean);
+    AnalyzerConfig config;
+    EXPECT_TRUE(velloran::sim::applyProbeOption(config, "--probe-noise", "0.01"));
+    EXPECT_EQ(config.probe.noiseDb, 0.01);
+}
+
 TEST(ProbeFixture, TheModuleShowsItsStandardsOnTheSideFacingPortOne) {
     ProbeFixture p;
     p.fitted = true;

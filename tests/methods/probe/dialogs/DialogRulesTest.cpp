@@ -333,6 +333,7 @@ TEST(ConfigureCal, FillsTheSheetAndAppliesIt) {
     channel.SetChannelNumber(3);
     channel.m_nProbeType = 1;
     channel.m_adCoef[0] = 99.0; // a setup file's own coefficients
+    channel.m_bCalibrated = true;
     int page = 1;
     // Cancel changes nothing.
     EXPECT_FALSE(probe::ConfigureCal(channel, page, [](probe::ConfigureCalSheet&) { return false; }));
@@ -362,7 +363,14 @@ TEST(ConfigureCal, FillsTheSheetAndAppliesIt) {
     EXPECT_EQ(who.op.Messages().back().text, "An Vexa module was not found.");
     EXPECT_EQ(who.op.Messages().back().caption, "Vexa Check");
     EXPECT_EQ(channel.m_adCoef[0], 1.20639907451); // the type 0 column
+    // The calibration was made with the type 1 model of the standards.
+    EXPECT_FALSE(channel.m_bCalibrated);
     EXPECT_EQ(page, 0);
+    // The same type again keeps a calibration.
+    channel.m_bCalibrated = true;
+    ASSERT_TRUE(probe::ConfigureCal(channel, page, [](probe::ConfigureCalSheet&) { return true; }));
+    EXPECT_EQ(channel.m_nProbeType, 0);
+    EXPECT_TRUE(channel.m_bCalibrated);
     EXPECT_EQ(probe::RefreshStandardNames(true)[3], "QuickCal");
     EXPECT_EQ(probe::RefreshStandardNames(false)[3], "Vexa module");
 }

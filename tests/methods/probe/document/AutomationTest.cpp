@@ -16,6 +16,7 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -433,11 +434,21 @@ TEST(VovurAutomation, SweepCalibrationMeasurementAndResults) {
     EXPECT_EQ(b.who.op.Messages().back().text, "Could not save the setup file.");
     EXPECT_EQ(b.Result(18, {S(std::string(2000, 'a'))}), 1);
 
-    // A call from another program cannot choose a data file.
+    // A call from another program chooses no file: the data file the document names is
+    // written, a tab file by default, and the answer says where.
     {
         velloran::op::CallOperator call;
-        EXPECT_EQ(b.Result(36), 1);
-        EXPECT_FALSE(call.Notes().empty());
+        EXPECT_EQ(b.Result(36), 0);
+        ASSERT_EQ(call.Notes().size(), 1u);
+        const std::string note = call.Notes().front();
+        const std::string lead = "The data file was written to '";
+        ASSERT_EQ(note.rfind(lead, 0), 0u) << note;
+        const std::string written = note.substr(lead.size(), note.size() - lead.size() - 2);
+        EXPECT_EQ(std::filesystem::path(written).extension(), ".prn");
+        std::ifstream in(written, std::ios::binary);
+        std::string first;
+        ASSERT_TRUE(std::getline(in, first)) << written;
+        EXPECT_EQ(first, "frequency\te'\te''\r");
     }
 }
 

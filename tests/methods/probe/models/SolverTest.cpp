@@ -8,7 +8,9 @@
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -247,10 +249,8 @@ TEST(ProbeSolver, ASolutionWithGainIsMarked) {
         double fStart, fStop;
         int points;
     } cases[] = {
-        {0, {150.0, -20.0}, 10e9, 26.5e9, 67},
-        {0, {150.0, -20.0}, 19.6e9, 40e9, 41},
-        {1, {150.0, -20.0}, 10e9, 26.5e9, 67},
-        {0, {80.0, -10.0}, 15e9, 40e9, 51},
+        {0, {150.0, -20.0}, 10e9, 26.5e9, 67}, {0, {150.0, -20.0}, 19.6e9, 40e9, 41},
+        {1, {150.0, -20.0}, 10e9, 26.5e9, 67}, {0, {80.0, -10.0}, 15e9, 40e9, 51},
         {0, {40.0, -2.0}, 20e9, 50e9, 61},
     };
     for (const auto& c : cases) {
@@ -278,6 +278,72 @@ TEST(ProbeSolver, ASolutionWithGainIsMarked) {
         }
         EXPECT_GT(marked, 0) << "type " << c.type << ", " << c.eps.real();
     }
+}
+
+// A nearly lossless sample read through a little noise (0.002 dB and its phase, seeded) gives
+// roots with a little gain at some points: the noise's, not the sample's. Every point is kept,
+// as near the sample as the noise allows.
+TEST(ProbeSolver, ANearlyLosslessSampleReadThroughNoiseKeepsItsPoints) {
+    std::mt19937_64 noise(20261217);
+    std::normal_distribution<double> unit(0.0, 1.0);
+    const double db = 0.002;
+    const cd ptfe(2.05, -0.0006);
+    for (int type : {0, 1, 2, 3}) {
+        const ProbeModel model = probetest::Model(type);
+        for (const auto& [fStart, fStop] : {std::pair{0.3e9, 3e9}, std::pair{0.2e9, 20e9}}) {
+            Sweep sweep = MakeSweep(model, {"", [&](double) { return ptfe; }}, 21, fStart, fStop);
+            for (CComplex& g : sweep.gamma) {
+                const cd read =
+                    cd(g.re, g.im) * std::polar(std::pow(10.0, db * unit(noise) / 20.0),
+                                                db * std::log(10.0) / 20.0 * unit(noise));
+                g = {read.real(), read.imag()};
+            }
+            const Solved got = Solve(model, sweep);
+            for (std::size_t i = 0; i < sweep.f.size(); ++i) {
+                const std::string where =
+                    "type " + std::to_string(type) + " at " + std::to_string(sweep.f[i]);
+                ASSERT_FALSE(Marked(got, i)) << where;
+                // Within six deviations of the noise, moved by the point's |d eps / d Gamma|.
+                const double deviation = db * std::log(10.0) / 20.0;
+                EXPECT_LT(std::abs(cd(got.eps[i].re, -got.eps[i].im) - ptfe),
+                          6.0 * deviation * got.sensitivity[i])
+                    << where;
+            }
+        }
+    }
+}
+
+// Past the one-to-one range of the series model a reflection has preimages within the range,
+// with loss or with gain, that belong to other materials. A rising sweep of one material that
+// crosses the range reports the material up to the range and marks every point beyond it.
+TEST(ProbeSolver, PointsBeyondTheRangeAreMarkedWhateverTheirLoss) {
+    int beyond = 0;
+    for (int type : {0, 1}) {
+        const ProbeModel model = probetest::Model(type);
+        for (double e : {3.0, 10.0, 20.0, 40.0, 80.0, 150.0})
+            for (double tan : {0.0, 0.01, 0.05, 0.2, 0.8})
+                for (double fStart : {5e9, 10e9, 20e9, 30e9, 40e9}) {
+                    const cd eps(e, -e * tan);
+                    const Sweep sweep = MakeSweep(model, {"", [eps](double) { return eps; }}, 61,
+                                                  fStart, 2.5 * fStart);
+                    const Solved got = Solve(model, sweep);
+                    for (std::size_t i = 0; i < sweep.f.size(); ++i) {
+                        const double size = sweep.f[i] * model.d * std::sqrt(std::abs(eps));
+                        if (size > 1.8e11) {
+                            ++beyond;
+                            EXPECT_TRUE(Marked(got, i))
+                                << "type " << type << ", " << e << " - j" << e * tan << " at "
+                                << sweep.f[i] << ": " << got.eps[i].re << " - j " << got.eps[i].im;
+                        } else if (!Marked(got, i)) {
+                            EXPECT_LT(
+                                probetest::RelativeError(cd(got.eps[i].re, -got.eps[i].im), eps),
+                                1e-4)
+                                << "type " << type << ", " << e << " at " << sweep.f[i];
+                        }
+                    }
+                }
+    }
+    EXPECT_GT(beyond, 1000);
 }
 
 } // namespace
