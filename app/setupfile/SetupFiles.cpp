@@ -103,7 +103,7 @@ bool SaveFile(CTamrixDoc& doc, const std::string& path, SetupViewArchive* view) 
 }
 
 void ReportLoadError(const CTamrixDoc& doc, std::exception_ptr error) {
-    setupfile::ReportLoadError(error, kFrameworkCaption, doc.showLoadMessages);
+    setupfile::ReportLoadError(error, kFrameworkCaption, doc.showLoadMessages, doc.OpeningFile());
 }
 
 void Install(CTamrixDoc& doc, SetupViewArchive* view) {

@@ -296,7 +296,7 @@ bool SaveFile(CArchDoc& doc, const std::string& path) {
 }
 
 void ReportLoadError(const CArchDoc& doc, std::exception_ptr error) {
-    setupfile::ReportLoadError(error, kCaption, doc.showLoadMessages);
+    setupfile::ReportLoadError(error, kCaption, doc.showLoadMessages, doc.OpeningFile());
 }
 
 } // namespace archfile

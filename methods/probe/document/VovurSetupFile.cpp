@@ -1,7 +1,7 @@
 // The probe setup file: header and instrument blocks, the settings record, the result slots,
 // the format records, the channels in the layout the header names, and the chart section.
-// A load reads everything first and takes it over only once the whole file was read; the
-// chart section alone may fail without ending the load (the charts are then reset).
+// A load reads everything first, the chart section included, and takes it over only once the
+// whole file was read; a file that cannot be read whole is refused and changes nothing.
 
 #include "methods/probe/document/VovurSetupFile.h"
 
@@ -17,6 +17,7 @@
 #include "model/command/CommandHistory.h"
 #include "platform/operator/Operator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <istream>
@@ -172,7 +173,18 @@ void ConvertLegacyCharts(CVovurDoc& doc, const CProbe& probe, const SettingsReco
     ConvertLegacyTraces(charts, source);
 }
 
-void Commit(CVovurDoc& doc, ProbeSetupImage& image, CArchive& ar) {
+// The chart section of the current form, before anything else of the document changes: one
+// that cannot be read whole leaves the charts as they were and refuses the file.
+void ReadChartsFirst(CVovurDoc& doc, const ProbeSetupImage& image, std::string_view rest) {
+    CChartDocument* charts = doc.Host().Charts();
+    if (!charts || image.fileVersion < kViewSectionVersion)
+        return;
+    setupfile::LoadViewSection([charts](CArchive& ar) { charts->Serialize(ar); },
+                               [charts] { charts->ResetView(); }, rest, doc.OpeningFile(),
+                               !doc.OpeningFile().empty());
+}
+
+void Commit(CVovurDoc& doc, ProbeSetupImage& image) {
     GetCommandHistory().Clear();
     if (CProbe* old = doc.Active())
         old->ClearInstrument();
@@ -192,9 +204,7 @@ void Commit(CVovurDoc& doc, ProbeSetupImage& image, CArchive& ar) {
     CProbe& probe = *doc.Active();
     const int channel = probe.GetChannelNumber();
     if (CChartDocument* charts = doc.Host().Charts()) {
-        if (image.fileVersion >= kViewSectionVersion) {
-            charts->LoadOrReset(ar);
-        } else {
+        if (image.fileVersion < kViewSectionVersion) {
             // No chart section yet: the charts come from the result slots, then the active
             // channel's calibration arrays and sample go into the data managers, all with the
             // file's result time.
@@ -293,7 +303,10 @@ void LoadBytes(CVovurDoc& doc, std::string_view bytes) {
     const std::string_view archive = setupfile::ArchiveBytes(bytes, contents);
     CArchive ar(archive.data(), archive.size());
     ProbeSetupImage image = ReadImage(doc, ar);
-    Commit(doc, image, ar);
+    ReadChartsFirst(doc, image,
+                    archive.substr(std::min<std::size_t>(static_cast<std::size_t>(ar.GetPosition()),
+                                                         archive.size())));
+    Commit(doc, image);
 }
 
 bool SaveFile(CVovurDoc& doc, const std::string& path) {
@@ -305,7 +318,7 @@ bool SaveFile(CVovurDoc& doc, const std::string& path) {
 }
 
 void ReportLoadError(const CVovurDoc& doc, std::exception_ptr error) {
-    setupfile::ReportLoadError(error, kFrameworkCaption, doc.showLoadMessages);
+    setupfile::ReportLoadError(error, kFrameworkCaption, doc.showLoadMessages, doc.OpeningFile());
 }
 
 } // namespace vovur::setup

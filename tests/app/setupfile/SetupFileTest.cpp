@@ -94,7 +94,8 @@ TEST_F(SetupFileTest, AStoredFileOpenedAndSavedAgainIsTheSameFile) {
         EXPECT_TRUE(a == setupfile::SaveCompound(doc, nullptr));
         EXPECT_EQ(a.size(), b.size());
         EXPECT_TRUE(a == b) << "the saved file changed at byte "
-                            << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+                            << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
+                                   a.begin();
         EXPECT_TRUE(oper.Messages().empty());
     }
 }
@@ -180,7 +181,8 @@ TEST_F(SetupFileTest, FailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(doc.OnSaveDocument(path.string()));
     EXPECT_EQ(ReadFile(path), "old contents");
     ASSERT_EQ(oper.Messages().size(), 1u);
-    EXPECT_EQ(oper.Messages()[0].text, "Failed to save document.\n\n" + path.string() + ": disk full");
+    EXPECT_EQ(oper.Messages()[0].text,
+              "Failed to save document.\n\n" + path.string() + ": disk full");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
                             std::filesystem::directory_iterator()),
               1); // no temporary left behind
@@ -208,18 +210,25 @@ TEST_F(SetupFileTest, DamagedFilesAreReportedAndChangeNothing) {
         fixture::Archive("QRVLumexE7.0106", "",
                          fixture::ManagerRecord({{0, fixture::CurrentRecord(3, "", 1)}}, 1, 0))
             .data;
+    const std::filesystem::path path = dir / "damaged.tst";
+    // Every refusal names the file and says what is wrong with it.
+    const std::string unreadable = "Unexpected file format.\n\nThe setup file '" + path.string() +
+                                   "' could not be read (archive error: stream error (";
+    const std::string notOpened = ")) and was not opened.";
+    const std::string damaged = unreadable + "damaged compound file" + notOpened;
     struct Row {
         const char* name;
         std::string bytes;
-        const char* message; // null: none
+        std::string message;
     } rows[] = {
-        {"cut compound", compound.substr(0, compound.size() / 2), "Unexpected file format."},
-        {"compound without its tables", noTables, "Unexpected file format."},
-        {"compound whose stream leaves the file", chainOut, "Unexpected file format."},
+        {"cut compound", compound.substr(0, compound.size() / 2), damaged},
+        {"compound without its tables", noTables, damaged},
+        {"compound whose stream leaves the file", chainOut, damaged},
         {"compound without Contents", velloran::compound::writeSingleStream("Other", "x"),
-         "Unexpected file format."},
+         unreadable + "the file holds no \"Contents\" stream" + notOpened},
         {"cut archive", setupfile::SaveArchive(source, nullptr).substr(0, 700),
-         "Unexpected file format."},
+         "Unexpected file format.\n\nThe setup file '" + path.string() +
+             "' ends before its last record: it is incomplete and was not opened."},
         {"channel schema 3", badSchema,
          "Current file is not fully compatible with the software. It's not serialized properly."},
         {"newer", fixture::Archive("QRVLumexE8.0", "", fixture::Bytes()).data,
@@ -232,7 +241,6 @@ TEST_F(SetupFileTest, DamagedFilesAreReportedAndChangeNothing) {
         CTamrixDoc& doc = MakeDoc();
         doc.chartTitle = "Kept";
         doc.channels.AddChannel();
-        const std::filesystem::path path = dir / "damaged.tst";
         WriteFile(path, row.bytes);
         EXPECT_FALSE(doc.OnOpenDocument(path.string()));
         EXPECT_EQ(doc.chartTitle, "Kept");
