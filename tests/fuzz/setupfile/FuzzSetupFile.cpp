@@ -9,6 +9,8 @@
 #include "app/setupfile/ChartDocumentArchive.h"
 #include "app/setupfile/SetupFiles.h"
 #include "chart/document/ChartDocument.h"
+#include "chart/limit/LimitTestMgr.h"
+#include "model/command/CommandHistory.h"
 #include "platform/ui/core/RegistryProfile.h"
 
 #include <cstdlib>
@@ -44,6 +46,11 @@ struct Environment {
           doc(profile, store, headless), view(charts) {
         doc.SetDocumentsFolder(folder);
         setupfile::Install(doc, &view);
+        // The process-wide registries the charts fill are made here, before this object is
+        // whole, so that they outlive the charts at exit.
+        GetCommandHistory();
+        GetLimitTestMgr();
+        charts.ResetView();
     }
     ~Environment() {
         std::error_code ignored;
