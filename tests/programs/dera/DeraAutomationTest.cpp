@@ -132,7 +132,8 @@ TEST_F(DeraAutomation, TwoMethodsByNameAndByIdentifier) {
         {QStringLiteral("OpenSetupFile"), {QString::fromStdString(good)}, "(0, '')"},
         {QStringLiteral("OpenSetupFile"),
          {home.path() + QStringLiteral("/missing.arc")},
-         "(1, 'Could not open the setup file.')"},
+         "(1, 'Failed to open document.\\n\\n" + home.path().toStdString() +
+             "/missing.arc: No such file or directory\\nCould not open the setup file.')"},
         {QStringLiteral("OpenSetupFile"),
          {QString::fromStdString(newer)},
          "(1, 'Improper file type.  This file was saved in a newer version and not compatible "
