@@ -7,7 +7,13 @@
 #include "platform/file/AtomicWriter.h"
 #include "platform/operator/Operator.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <ios>
+#include <istream>
+#include <iterator>
+#include <stdexcept>
 #include <vector>
 
 namespace setupfile {
@@ -62,6 +68,20 @@ private:
 };
 
 } // namespace
+
+std::string ReadWholeStream(std::istream& in) {
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // The stream's own text ("basic_filebuf::underflow error") says nothing of the file.
+        throw std::runtime_error(std::string("it cannot be read (") + std::strerror(errno) +
+                                 ")");
+    }
+    if (in.bad())
+        throw CArchiveException(CArchiveException::genericException, "", "cannot read the file");
+    return bytes;
+}
 
 std::string_view ArchiveBytes(std::string_view file, velloran::compound::StreamView& keep) {
     if (!velloran::compound::isCompoundFile(file))

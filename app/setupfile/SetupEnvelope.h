@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ inline constexpr const char* kNotSetupMessage =
 // keep when it had to be copied), else the bytes themselves. Throws CArchiveException when a
 // compound file has no readable stream of that name.
 std::string_view ArchiveBytes(std::string_view file, velloran::compound::StreamView& keep);
+
+// The whole of a setup file's stream. Throws when it cannot be read, saying why (a file of the
+// system's that answers no read, /proc/self/mem, says so by its error).
+std::string ReadWholeStream(std::istream& in);
 
 // Writes the compound file whose stream write produces over path through a temporary file and
 // a rename; the old file stays when anything fails. Empty when written, else why not (the

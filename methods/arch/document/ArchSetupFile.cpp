@@ -271,10 +271,7 @@ void Load(CArchDoc& doc, std::string_view bytes) {
 }
 
 void LoadStream(CArchDoc& doc, std::istream& in) {
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        throw CArchiveException(CArchiveException::genericException, "", "cannot read the file");
-    }
+    const std::string bytes = setupfile::ReadWholeStream(in);
     Load(doc, bytes);
 }
 

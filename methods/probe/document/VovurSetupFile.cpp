@@ -252,9 +252,7 @@ void CVovurDoc::SaveArchive(std::ostream& out) {
 }
 
 void CVovurDoc::LoadArchive(std::istream& in) {
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
-    if (in.bad())
-        throw CArchiveException(CArchiveException::genericException, "", "cannot read the file");
+    const std::string bytes = setupfile::ReadWholeStream(in);
     vovur::setup::LoadBytes(*this, bytes);
 }
 

@@ -163,7 +163,7 @@ TEST_F(DeraAutomation, TwoMethodsByNameAndByIdentifier) {
     }
     const std::string folder = home.path().toStdString() + "/folder.arc";
     std::filesystem::create_directory(folder);
-    for (const std::string& path : {cut, folder}) {
+    for (const std::string& path : {cut, folder, std::string("/proc/self/mem")}) {
         const std::string reply = Gdbus(QStringLiteral("OpenSetupFile"), {QString::fromStdString(path)});
         EXPECT_EQ(reply.rfind("(1, ", 0), 0u) << reply;
         EXPECT_NE(reply.find(path), std::string::npos) << reply;

@@ -1,7 +1,8 @@
-// vudo's setup files through its bus methods, on a real process serving a session bus of the
-// test's own: hostile files handed to OpenSetupFile are refused with their names and leave the
-// document as it was, so a save afterwards holds every byte of the save before; SaveSetupFile
-// never replaces a pipe or a device, writes through a symbolic link, and refuses a relative name.
+// The setup files of vudo and Vovur through their bus methods, each program a real process
+// serving a session bus of the test's own: hostile files handed to OpenSetupFile are refused
+// with their names and leave the document as it was, so a save afterwards holds every byte of
+// the save before; SaveSetupFile never replaces a pipe or a device, writes through a symbolic
+// link, and refuses a relative name.
 
 #include "app/setupfile/SetupFiles.h"
 #include "platform/compound/CompoundFile.h"
@@ -19,14 +20,40 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <sys/stat.h>
 
 namespace {
 
 namespace reg = velloran::registry;
 
-const QString kBusName =
-    QStringLiteral("com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2027");
+// A program under test: its bus name and interface, its setup files' extension, and a setting
+// changed over the bus that a refused file must leave as it is.
+struct Program {
+    const char* name;
+    const char* path;
+    const char* busName;
+    const char* interface;
+    const char* profile;
+    const char* extension;
+    const char* set;
+    const char* value;
+    const char* get;
+    bool charts; // the chart section's start is found by vudo's own reader
+};
+
+void PrintTo(const Program& program, std::ostream* out) {
+    *out << program.name;
+}
+
+const Program kPrograms[] = {
+    {"vudo", VUDO_PROGRAM, "com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2027",
+     "Dadu.Dadavivu", "Transmission Vudo And Free Space Method", ".tst", "SetModel", "3",
+     "GetModel", true},
+    {"vovur", VOVUR_PROGRAM, "com.corvane.Velloran.Class_7F4CE382_BF50_11D2_9508_9168139D2026",
+     "Vovur.Document", "Coaxial Vovur Method", ".prb", "SetRefreshStd", "2", "GetRefreshStd",
+     false},
+};
 
 QGuiApplication& App() {
     static int argc = 1;
@@ -56,7 +83,7 @@ std::string Contents(const std::filesystem::path& tst) {
     return view.bytes ? std::string(*view.bytes) : std::string();
 }
 
-class VudoHostileFiles : public ::testing::Test {
+class HostileSetupFiles : public ::testing::TestWithParam<Program> {
 protected:
     void SetUp() override {
         App();
@@ -66,8 +93,8 @@ protected:
         const auto store =
             std::filesystem::path(config.toStdString()) / "Corvane" / "Velloran" / "registry.txt";
         std::filesystem::create_directories(store.parent_path());
-        ASSERT_EQ(reg::Store(store).setDword("Software\\Corvane\\Velloran\\Transmission Vudo And "
-                                             "Free Space Method\\Preferences",
+        ASSERT_EQ(reg::Store(store).setDword(std::string("Software\\Corvane\\Velloran\\") +
+                                                 GetParam().profile + "\\Preferences",
                                              "Offline", 1),
                   reg::Status::Ok);
         env = QProcessEnvironment::systemEnvironment();
@@ -78,9 +105,9 @@ protected:
         bus.AddTo(env);
         vudo.setProcessEnvironment(env);
         vudo.setProcessChannelMode(QProcess::MergedChannels);
-        vudo.start(QString::fromUtf8(VUDO_PROGRAM), {QStringLiteral("-Automation")});
+        vudo.start(QString::fromUtf8(GetParam().path), {QStringLiteral("-Automation")});
         ASSERT_TRUE(vudo.waitForStarted(10000));
-        ASSERT_TRUE(bus.WaitForOwner(kBusName, 60000, [this] {
+        ASSERT_TRUE(bus.WaitForOwner(QString::fromLatin1(GetParam().busName), 60000, [this] {
             return vudo.state() == QProcess::Running;
         })) << vudo.readAll().toStdString();
     }
@@ -97,11 +124,11 @@ protected:
         QStringList args{QStringLiteral("call"),
                          QStringLiteral("--session"),
                          QStringLiteral("--dest"),
-                         kBusName,
+                         QString::fromLatin1(GetParam().busName),
                          QStringLiteral("--object-path"),
                          QStringLiteral("/Object"),
                          QStringLiteral("--method"),
-                         QStringLiteral("Dadu.Dadavivu.") + method,
+                         QString::fromLatin1(GetParam().interface) + QStringLiteral(".") + method,
                          QStringLiteral("--")};
         if (!arg.empty())
             args << QString::fromStdString(arg);
@@ -110,6 +137,7 @@ protected:
         return gdbus.readAll().trimmed().toStdString();
     }
     std::filesystem::path Home() const { return home.path().toStdString(); }
+    std::string Named(const std::string& stem) const { return stem + GetParam().extension; }
 
     QTemporaryDir home;
     velloran::testing::PrivateBus bus;
@@ -117,16 +145,19 @@ protected:
     QProcess vudo;
 };
 
-TEST_F(VudoHostileFiles, AFileThatCannotBeReadWholeIsRefusedByNameAndChangesNothing) {
-    ASSERT_EQ(Gdbus(QStringLiteral("SetModel"), "3"), "(0, '')");
-    const auto before = Home() / "before.tst";
+TEST_P(HostileSetupFiles, AFileThatCannotBeReadWholeIsRefusedByNameAndChangesNothing) {
+    const Program& program = GetParam();
+    ASSERT_EQ(Gdbus(QString::fromLatin1(program.set), program.value), "(0, '')");
+    const std::string setting = Gdbus(QString::fromLatin1(program.get), "");
+    ASSERT_EQ(setting.rfind("(0, ", 0), 0u) << setting;
+    const auto before = Home() / Named("before");
     ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), before.string()), "(0, '')");
     const std::string archive = Contents(before);
     ASSERT_FALSE(archive.empty());
     // Where the chart section starts: the same file saved by the document without its charts
     // is the part in front of them.
     std::size_t viewAt = 0;
-    {
+    if (program.charts) {
         vudotest::HeadlessSetupDocument reader("vudo-hostile-files");
         setupfile::LoadBytes(reader.doc, archive, nullptr);
         const std::string front = setupfile::SaveArchive(reader.doc, nullptr);
@@ -140,29 +171,34 @@ TEST_F(VudoHostileFiles, AFileThatCannotBeReadWholeIsRefusedByNameAndChangesNoth
         return changed;
     };
 
-    std::filesystem::create_directory(Home() / "folder.tst");
-    ASSERT_EQ(::mkfifo((Home() / "pipe.tst").c_str(), 0600), 0);
+    std::filesystem::create_directory(Home() / Named("folder"));
+    ASSERT_EQ(::mkfifo((Home() / Named("pipe")).c_str(), 0600), 0);
     struct Case {
         std::string name;                 // a file in the test's folder, or a full path
         std::optional<std::string> bytes; // nullopt: made above, or the system's
     };
     std::vector<Case> cases = {
-        {"folder.tst", std::nullopt},
-        {"pipe.tst", std::nullopt},
+        {Named("folder"), std::nullopt},
+        {Named("pipe"), std::nullopt},
         {"/dev/null", std::nullopt},
-        {"missing.tst", std::nullopt},
-        {"empty.tst", std::string()},
-        {"header only.tst", archive.substr(0, 400)},
-        {"junk.tst", "junk lines\nof no setup\n"},
-        {"cut compound.tst", Read(before).substr(0, Read(before).size() / 2)},
-        {"chart schema.tst", replaced(viewAt, std::string(4, '\xFF'))},
-        {"chart record.tst", replaced(viewAt + 4, std::string(4, '\x7F'))},
-        {"chart count.tst", replaced(viewAt + 8, "\xFF\xFF\xFF\x7F")},
-        {"charts cut.tst", archive.substr(0, viewAt + (archive.size() - viewAt) / 2)},
+        {"/proc/self/mem", std::nullopt},
+        {Named("missing"), std::nullopt},
+        {Named("empty"), std::string()},
+        {Named("header only"), archive.substr(0, 400)},
+        {Named("junk"), "junk lines\nof no setup\n"},
+        {Named("cut compound"), Read(before).substr(0, Read(before).size() / 2)},
+        {Named("charts end cut"), archive.substr(0, archive.size() - 20)},
     };
+    if (program.charts) {
+        cases.push_back({Named("chart schema"), replaced(viewAt, std::string(4, '\xFF'))});
+        cases.push_back({Named("chart record"), replaced(viewAt + 4, std::string(4, '\x7F'))});
+        cases.push_back({Named("chart count"), replaced(viewAt + 8, "\xFF\xFF\xFF\x7F")});
+        cases.push_back(
+            {Named("charts cut"), archive.substr(0, viewAt + (archive.size() - viewAt) / 2)});
+    }
     for (int percent : {10, 25, 50, 75, 90, 95, 99})
         cases.push_back(
-            {"cut " + std::to_string(percent) + ".tst",
+            {Named("cut " + std::to_string(percent)),
              archive.substr(0, archive.size() * static_cast<std::size_t>(percent) / 100)});
     for (const Case& c : cases) {
         const std::filesystem::path path =
@@ -175,16 +211,16 @@ TEST_F(VudoHostileFiles, AFileThatCannotBeReadWholeIsRefusedByNameAndChangesNoth
         EXPECT_NE(reply.find(path.string()), std::string::npos) << reply;
         EXPECT_NE(reply.find("Could not open the setup file."), std::string::npos) << reply;
     }
-    EXPECT_EQ(Gdbus(QStringLiteral("GetModel"), ""), "(0, 3, '')");
-    const auto after = Home() / "after.tst";
+    EXPECT_EQ(Gdbus(QString::fromLatin1(program.get), ""), setting);
+    const auto after = Home() / Named("after");
     ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), after.string()), "(0, '')");
     EXPECT_EQ(Contents(after), archive);
     // The file itself still opens.
     EXPECT_EQ(Gdbus(QStringLiteral("OpenSetupFile"), before.string()), "(0, '')");
 }
 
-TEST_F(VudoHostileFiles, ASaveReplacesOnlyAFileAndWritesThroughALink) {
-    const auto pipe = Home() / "pipe.tst";
+TEST_P(HostileSetupFiles, ASaveReplacesOnlyAFileAndWritesThroughALink) {
+    const auto pipe = Home() / Named("pipe");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const struct {
         std::filesystem::path path;
@@ -204,19 +240,25 @@ TEST_F(VudoHostileFiles, ASaveReplacesOnlyAFileAndWritesThroughALink) {
         ASSERT_EQ(::stat(c.path.c_str(), &st), 0);
         EXPECT_TRUE(c.still(st.st_mode));
     }
-    const std::string relative = Gdbus(QStringLiteral("SaveSetupFile"), "relative.tst");
+    const std::string relative = Gdbus(QStringLiteral("SaveSetupFile"), Named("relative"));
     EXPECT_EQ(relative.rfind("(1, ", 0), 0u) << relative;
-    EXPECT_NE(relative.find("'relative.tst' is not a full path"), std::string::npos) << relative;
+    EXPECT_NE(relative.find("'" + Named("relative") + "' is not a full path"), std::string::npos)
+        << relative;
 
     std::filesystem::create_directories(Home() / "data");
-    Write(Home() / "data" / "real.tst", "old");
-    std::filesystem::create_symlink("data/real.tst", Home() / "link.tst");
-    const auto direct = Home() / "direct.tst";
+    Write(Home() / "data" / Named("real"), "old");
+    std::filesystem::create_symlink("data/" + Named("real"), Home() / Named("link"));
+    const auto direct = Home() / Named("direct");
     ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), direct.string()), "(0, '')");
-    ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), (Home() / "link.tst").string()), "(0, '')");
-    EXPECT_TRUE(std::filesystem::is_symlink(Home() / "link.tst"));
-    EXPECT_EQ(Contents(Home() / "data" / "real.tst"), Contents(direct));
+    ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), (Home() / Named("link")).string()), "(0, '')");
+    EXPECT_TRUE(std::filesystem::is_symlink(Home() / Named("link")));
+    EXPECT_EQ(Contents(Home() / "data" / Named("real")), Contents(direct));
     EXPECT_FALSE(Contents(direct).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Programs, HostileSetupFiles, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
