@@ -11,6 +11,7 @@
 #include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/LegacyCharts.h"
 #include "methods/probe/document/ProbeContainers.h"
+#include "methods/probe/document/ProbeFiniteSettings.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"
@@ -23,6 +24,7 @@
 #include <istream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 
 namespace op = velloran::op;
 
@@ -152,6 +154,10 @@ ProbeSetupImage ReadImage(CVovurDoc& doc, CArchive& ar) {
     }
     image.formats.assign(formatBytes.begin(), formatBytes.end());
     ReadChannels(doc, ar, image);
+    // A sweep, a coefficient or a standard that is no number would be measured or calculated
+    // with.
+    if (const std::string bad = FirstNonFiniteSetting(*image.channels); !bad.empty())
+        throw std::runtime_error("it holds a value that is not a finite number (" + bad + ")");
     return image;
 }
 
