@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the data-file commands share.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ class Profile;
 }
 
 namespace datafiles {
+
+// The largest PRN or limit-line file read. A PRN row takes about 60 bytes: this holds over a
+// million points, thirty times the analyzer's largest sweep of 32001. A longer file is no data
+// file the program wrote, and reading it whole would only exhaust the memory.
+inline constexpr std::size_t kMaxDataFileBytes = std::size_t{64} << 20;
 
 // The permittivity/permeability container of a channel (data type 8, kind 0), created empty
 // when the channel has none.

@@ -1,5 +1,6 @@
 #include "app/datafiles/LimitLineFile.h"
 
+#include "app/datafiles/DataFileSupport.h"
 #include "app/datafiles/PrnFile.h"
 #include "platform/file/AtomicFile.h"
 #include "platform/operator/Operator.h"
@@ -167,7 +168,7 @@ std::optional<std::vector<LimitLineRecord>> LoadLimitLineFile(const std::string&
         return std::nullopt;
     LimitLineRead read;
     try {
-        read = ParseLimitLineXml(velloran::text::ReadFileBytes(path));
+        read = ParseLimitLineXml(velloran::text::ReadFileBytes(path, kMaxDataFileBytes));
     } catch (const std::exception& e) {
         read.error = e.what();
     }
@@ -185,7 +186,7 @@ std::optional<std::vector<LimitLineRecord>> ImportLimitLinesFromPrn(const std::s
         return std::nullopt;
     PrnContents prn;
     try {
-        prn = ParsePrn(velloran::text::ReadFileBytes(path));
+        prn = ParsePrn(velloran::text::ReadFileBytes(path, kMaxDataFileBytes));
     } catch (const std::exception& e) {
         op::Current().MessageBox(e.what(), "Reading data file", op::kOk | op::kIconExclamation);
         return std::nullopt;

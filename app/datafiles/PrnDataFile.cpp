@@ -46,7 +46,7 @@ bool ReadPrnDataFile(DataFileContext& c, const std::string& path) {
     CTamrixDoc& doc = *c.document;
     PrnContents contents;
     try {
-        contents = ParsePrn(velloran::text::ReadFileBytes(path));
+        contents = ParsePrn(velloran::text::ReadFileBytes(path, kMaxDataFileBytes));
     } catch (const std::exception& e) {
         op::Current().MessageBox(e.what(), "Open Data File", op::kOk | op::kIconExclamation);
         return false;

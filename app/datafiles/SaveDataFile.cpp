@@ -96,6 +96,7 @@ void SaveDataFile(DataFileContext& c) {
     const bool csvLast = profile.GetString(CTamrixDoc::kPreferences, "DataType", "") == "csv";
     request.defaultExt = csvLast ? "csv" : "prn";
     request.filter = "PRN Files (*.prn)|*.prn|CSV Files (*.csv)|*.csv|All Files (*.*)|*.*||";
+    request.initialFilter = csvLast ? 1 : 0; // after a CSV save the CSV filter is chosen
     request.overwritePrompt = true;
     const std::optional<std::string> path = velloran::ui::CurrentFileChooser().Choose(request);
     if (!path)

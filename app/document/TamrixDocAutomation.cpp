@@ -4,6 +4,7 @@
 
 #include "app/channel/ActiveChannelCommand.h"
 #include "app/document/TamrixDoc.h"
+#include "app/frame/FrameAutomation.h"
 #include "model/command/CommandHistory.h"
 #include "engine/line/LineUnits.h"
 #include "instruments/core/IMeas.h"
@@ -151,6 +152,9 @@ std::int32_t CTamrixDoc::AutomationPerformGrlCal() {
 
 std::int32_t CTamrixDoc::AutomationOpenSetupFile(const std::string& file) {
     const std::string path = AutomationPath(file);
+    if (!frame::automation::FullPathGiven(path)) {
+        return 1;
+    }
     CLine* line = channels.GetActiveChannel();
     const int number = line ? line->GetChannelNumber() : 0;
     if (line) {
@@ -172,6 +176,9 @@ std::int32_t CTamrixDoc::AutomationSaveSetupFile(const std::string& file) {
     // The document keeps its own path and title.
     const std::string path = GetPathName();
     const std::string title = GetTitle();
+    if (!frame::automation::FullPathGiven(AutomationPath(file))) {
+        return 1;
+    }
     saveFailureTold = false;
     const bool saved = OnSaveDocument(AutomationPath(file));
     Document::SetPathName(path);

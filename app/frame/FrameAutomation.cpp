@@ -12,6 +12,14 @@ std::int32_t Refuse(const std::string& reason) {
     return 1;
 }
 
+bool FullPathGiven(const std::string& path) {
+    if (!path.empty() && path.front() == '/')
+        return true;
+    Refuse("The file name '" + path +
+           "' is not a full path: a program on the bus names its files from the root folder.");
+    return false;
+}
+
 bool PointHeld(int index, int held, const char* holder) {
     if (index >= 0 && index < held)
         return true;

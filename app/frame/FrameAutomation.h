@@ -31,6 +31,11 @@ inline constexpr const char* kNoMainWindow = "There is no main window.";
 // Notes reason for the call's answer; 1, the result of a refused method.
 std::int32_t Refuse(const std::string& reason);
 
+// A file named by a program on the bus: that program's folder is not known here, and this
+// program's own is none the caller meant, so a relative name is refused with the reason noted.
+// True for a full path.
+bool FullPathGiven(const std::string& path);
+
 // index is one of the held points of what holder names ("the measurement holds"); otherwise
 // refused with "There is no point <index>: <holder> <held> points.".
 bool PointHeld(int index, int held, const char* holder);

@@ -7,10 +7,12 @@
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/FileDialog.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 
 namespace frame {
 
@@ -140,7 +142,9 @@ bool CFrameDocument::ReadPrnDataFile(const std::string& path) {
 }
 
 bool CFrameDocument::OnOpenDocument(const std::string& path) {
-    if (path.find(".prn") != std::string::npos || path.find(".PRN") != std::string::npos) {
+    // The file's own extension decides, not a folder's name on its way.
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (extension == ".prn" || extension == ".PRN") {
         ReadPrnDataFile(path);
         return false; // a data file never becomes the document's file
     }
@@ -148,23 +152,33 @@ bool CFrameDocument::OnOpenDocument(const std::string& path) {
     std::string why;
     bool missing = false;
     if (!velloran::file::isRegularFile(path, why, missing)) {
-        if (!missing && fileHooks_.report) {
+        if (fileHooks_.report) {
             fileHooks_.report(std::make_exception_ptr(std::runtime_error(why)));
         }
         return false;
     }
     std::ifstream file(path, std::ios::binary);
-    if (!file || !archiveIo_.load) {
+    if (!file) {
+        if (fileHooks_.report) {
+            fileHooks_.report(
+                std::make_exception_ptr(std::runtime_error(path + ": " + std::strerror(errno))));
+        }
         return false;
     }
+    if (!archiveIo_.load) {
+        return false;
+    }
+    openingFile_ = path;
     try {
         archiveIo_.load(file);
     } catch (...) {
         if (fileHooks_.report) {
             fileHooks_.report(std::current_exception());
         }
+        openingFile_.clear();
         return false;
     }
+    openingFile_.clear();
     SetModifiedFlag(false);
     return true;
 }

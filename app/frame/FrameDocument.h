@@ -61,6 +61,8 @@ public:
     virtual void RunFirstIdleStep() = 0;
     bool ReadPrnDataFile(const std::string& path);
     bool IsOperatorMode() const;
+    // The setup file Open is reading while it runs; empty otherwise (the default setup).
+    const std::string& OpeningFile() const { return openingFile_; }
 
     // ---- Commands ---------------------------------------------------------------------
     bool ExecuteCommand(velloran::ui::CommandId id) override;
@@ -111,6 +113,7 @@ private:
     FileHooks fileHooks_;
     std::function<bool(const std::string&)> prnReader_;
     std::filesystem::path documentsFolder_;
+    std::string openingFile_;
 };
 
 // The framework with the application's channel manager (a CChannelMgrOf of its channel

@@ -3,9 +3,9 @@
 // are the "Contents" stream of a .tst compound file and the whole default setup file.
 //
 // Loading runs in two steps: ReadSetupArchive checks the header (asking the operator where
-// the file says so) and reads every section into a SetupImage; CommitSetupImage then takes
-// the image into the document and brings the view and the instrument in line. A file that
-// fails in the first step changes nothing of the document but its load-message flags.
+// the file says so) and reads every section into a SetupImage; CommitSetupImage then reads the
+// view section and takes the image into the document and brings the instrument in line. A file
+// that fails in either step changes nothing of the document but its load-message flags.
 
 #include "app/setupfile/SetupEnvelope.h"
 #include "app/setupfile/SetupImage.h"
@@ -32,8 +32,10 @@ SetupImage ReadSetupArchive(CTamrixDoc& document, velloran::ArchiveStream& strea
 // The same over an archive in memory.
 SetupImage ReadSetupArchive(CTamrixDoc& document, std::string_view archive);
 
-// Takes a read image into the document. Errors of the view section reset the view and do not
-// end the load.
+// Takes a read image into the document. The view section is read first: one that cannot be
+// read whole leaves the view and the document as they were and refuses the file (told by its
+// name while Open runs). The charts of an older file are rebuilt from its result slots; an
+// error there resets the view.
 void CommitSetupImage(CTamrixDoc& document, SetupImage& image, SetupViewArchive* view);
 
 } // namespace setupfile

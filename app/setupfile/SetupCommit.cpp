@@ -1,5 +1,6 @@
 #include "app/document/TamrixDoc.h"
 #include "app/setupfile/SetupArchive.h"
+#include "app/setupfile/SetupEnvelope.h"
 #include "app/setupfile/SetupViewArchive.h"
 #include "model/archive/Archive.h"
 
@@ -8,16 +9,22 @@
 namespace setupfile {
 namespace {
 
-void LoadView(CTamrixDoc& doc, const SetupImage& image, SetupViewArchive* view) {
-    if (!view || !view->HasView())
+// The chart section of the current form, before anything else of the document changes: a
+// section that cannot be read whole leaves the view as it was and refuses the file.
+void ReadViewFirst(CTamrixDoc& doc, const SetupImage& image, SetupViewArchive* view) {
+    if (!view || !view->HasView() || !image.hasViewSection)
+        return;
+    setupfile::LoadViewSection([view](CArchive& ar) { view->Serialize(ar); },
+                               [view] { view->ResetView(); }, image.viewSection, doc.OpeningFile(),
+                               !doc.OpeningFile().empty());
+}
+
+// Older files keep no chart section: the charts are rebuilt from the committed result slots.
+void ConvertOlderView(CTamrixDoc& doc, const SetupImage& image, SetupViewArchive* view) {
+    if (!view || !view->HasView() || image.hasViewSection)
         return;
     try {
-        if (image.hasViewSection) {
-            CArchive ar(image.viewSection.data(), image.viewSection.size());
-            view->Serialize(ar);
-        } else {
-            view->ConvertLegacyTraces(doc);
-        }
+        view->ConvertLegacyTraces(doc);
     } catch (const std::exception&) {
         view->ResetView();
     }
@@ -40,6 +47,7 @@ void SetUpInstrument(CTamrixDoc& doc) {
 } // namespace
 
 void CommitSetupImage(CTamrixDoc& doc, SetupImage& image, SetupViewArchive* view) {
+    ReadViewFirst(doc, image, view);
     if (image.channels)
         doc.channels.TakeChannelsFrom(*image.channels);
     image.channels.reset();
@@ -62,7 +70,7 @@ void CommitSetupImage(CTamrixDoc& doc, SetupImage& image, SetupViewArchive* view
     for (int i = 0; i < 4; ++i)
         doc.legacyTraces[i] = image.traces[static_cast<std::size_t>(i)];
 
-    LoadView(doc, image, view);
+    ConvertOlderView(doc, image, view);
     SetUpInstrument(doc);
     doc.UpdateAllViews(nullptr);
     doc.Host().RefreshTraceData(true);

@@ -7,7 +7,13 @@
 #include "platform/file/AtomicWriter.h"
 #include "platform/operator/Operator.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <ios>
+#include <istream>
+#include <iterator>
+#include <stdexcept>
 #include <vector>
 
 namespace setupfile {
@@ -62,6 +68,20 @@ private:
 };
 
 } // namespace
+
+std::string ReadWholeStream(std::istream& in) {
+    std::string bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        // The stream's own text ("basic_filebuf::underflow error") says nothing of the file.
+        throw std::runtime_error(std::string("it cannot be read (") + std::strerror(errno) +
+                                 ")");
+    }
+    if (in.bad())
+        throw CArchiveException(CArchiveException::genericException, "", "cannot read the file");
+    return bytes;
+}
 
 std::string_view ArchiveBytes(std::string_view file, velloran::compound::StreamView& keep) {
     if (!velloran::compound::isCompoundFile(file))
@@ -125,7 +145,16 @@ void ReportSaveFailure(const std::string& why, const char* caption) {
                              op::kOk | op::kIconExclamation);
 }
 
-void ReportLoadError(std::exception_ptr error, const char* caption, bool showSchemaMessage) {
+std::string CutFileMessage(const std::string& file) {
+    return "The setup file '" + file +
+           "' ends before its last record: it is incomplete and was not opened.";
+}
+
+void ReportLoadError(std::exception_ptr error, const char* caption, bool showSchemaMessage,
+                     const std::string& file) {
+    const auto tell = [caption](const std::string& text) {
+        op::Current().MessageBox(text, caption, op::kOk | op::kIconExclamation);
+    };
     try {
         std::rethrow_exception(error);
     } catch (const CArchiveException& e) {
@@ -133,20 +162,60 @@ void ReportLoadError(std::exception_ptr error, const char* caption, bool showSch
             return; // the header check has told the operator
         if (e.GetCause() == CArchiveException::badSchema) {
             if (e.GetFileName() == CArchiveException::kArchiveName && showSchemaMessage)
-                op::Current().MessageBox("Current file is not fully compatible with the "
-                                         "software. It's not serialized properly.",
-                                         caption, op::kOk | op::kIconExclamation);
+                tell("Current file is not fully compatible with the software. It's not "
+                     "serialized properly.");
             return;
         }
-        op::Current().MessageBox("Unexpected file format.", caption,
-                                 op::kOk | op::kIconExclamation);
+        if (file.empty())
+            tell("Unexpected file format.");
+        else if (e.GetCause() == CArchiveException::endOfFile)
+            tell("Unexpected file format.\n\n" + CutFileMessage(file));
+        else
+            tell("Unexpected file format.\n\nThe setup file '" + file + "' could not be read (" +
+                 e.what() + ") and was not opened.");
     } catch (const std::exception& e) {
-        op::Current().MessageBox(std::string("Failed to open document.\n\n") + e.what(), caption,
-                                 op::kOk | op::kIconExclamation);
+        tell(std::string("Failed to open document.\n\n") + (file.empty() ? "" : file + ": ") +
+             e.what());
     } catch (...) {
-        op::Current().MessageBox("Failed to open document.", caption,
-                                 op::kOk | op::kIconExclamation);
+        tell(file.empty() ? std::string("Failed to open document.")
+                          : "Failed to open document.\n\n" + file);
     }
+}
+
+void LoadViewSection(const std::function<void(CArchive&)>& serialize,
+                     const std::function<void()>& reset, std::string_view section,
+                     const std::string& file, bool report) {
+    std::vector<std::uint8_t> kept;
+    {
+        CArchive out(kept);
+        serialize(out);
+        out.Flush();
+    }
+    std::string why;
+    bool cut = false;
+    try {
+        CArchive in(section.data(), section.size());
+        serialize(in);
+        return;
+    } catch (const CArchiveException& e) {
+        cut = e.GetCause() == CArchiveException::endOfFile;
+        why = e.what();
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    try {
+        CArchive back(kept.data(), kept.size());
+        serialize(back);
+    } catch (const std::exception&) {
+        reset();
+    }
+    if (report)
+        op::Current().MessageBox(cut ? CutFileMessage(file)
+                                     : "The charts of the setup file '" + file +
+                                           "' could not be read (" + why +
+                                           "): the file was not opened.",
+                                 kReadingCaption, op::kOk | op::kIconExclamation);
+    throw CArchiveException(CArchiveException::badIndex, "");
 }
 
 } // namespace setupfile

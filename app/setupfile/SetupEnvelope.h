@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ inline constexpr const char* kNotSetupMessage =
 // compound file has no readable stream of that name.
 std::string_view ArchiveBytes(std::string_view file, velloran::compound::StreamView& keep);
 
+// The whole of a setup file's stream. Throws when it cannot be read, saying why (a file of the
+// system's that answers no read, /proc/self/mem, says so by its error).
+std::string ReadWholeStream(std::istream& in);
+
 // Writes the compound file whose stream write produces over path through a temporary file and
 // a rename; the old file stays when anything fails. Empty when written, else why not (the
 // path and the cause).
@@ -46,7 +51,21 @@ void ConfirmSetupInstrument(const std::string& current, const std::string& fromF
 void ReportSaveFailure(const std::string& why, const char* caption);
 
 // What the operator is told of an error that ended Open: nothing after a header refusal (it
-// was told) or a cancel; the schema message only when showSchemaMessage.
-void ReportLoadError(std::exception_ptr error, const char* caption, bool showSchemaMessage);
+// was told) or a cancel; the schema message only when showSchemaMessage. file (empty: not
+// known) is named in every message, with what was wrong with it.
+void ReportLoadError(std::exception_ptr error, const char* caption, bool showSchemaMessage,
+                     const std::string& file = {});
+
+// The refusal of a setup file that ends before its last record, naming it.
+std::string CutFileMessage(const std::string& file);
+
+// Reads a chart section whole or not at all. serialize stores or loads the view: its present
+// state is kept aside first, then section is loaded; when the section cannot be read (cut
+// short, damaged, refused by a registry) the kept state is put back (the view reset when even
+// that fails) and the file is refused, told by its name (caption kReadingCaption) when report.
+// Throws the archive error after which nothing more is told.
+void LoadViewSection(const std::function<void(CArchive&)>& serialize,
+                     const std::function<void()>& reset, std::string_view section,
+                     const std::string& file, bool report);
 
 } // namespace setupfile

@@ -86,9 +86,7 @@ void LoadStream(CTamrixDoc& doc, std::istream& in, SetupViewArchive* view) {
         return;
     }
     in.clear();
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw CArchiveException(CArchiveException::genericException, "", "cannot read the file");
+    const std::string bytes = ReadWholeStream(in);
     LoadBytes(doc, bytes, view);
 }
 
@@ -103,7 +101,7 @@ bool SaveFile(CTamrixDoc& doc, const std::string& path, SetupViewArchive* view) 
 }
 
 void ReportLoadError(const CTamrixDoc& doc, std::exception_ptr error) {
-    setupfile::ReportLoadError(error, kFrameworkCaption, doc.showLoadMessages);
+    setupfile::ReportLoadError(error, kFrameworkCaption, doc.showLoadMessages, doc.OpeningFile());
 }
 
 void Install(CTamrixDoc& doc, SetupViewArchive* view) {

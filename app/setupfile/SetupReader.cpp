@@ -1,5 +1,6 @@
 #include "app/document/TamrixDoc.h"
 #include "app/setupfile/ChannelSection.h"
+#include "app/setupfile/FiniteSettings.h"
 #include "app/setupfile/FormatRecord.h"
 #include "app/setupfile/SetupArchive.h"
 #include "app/setupfile/SetupVersion.h"
@@ -8,6 +9,7 @@
 #include "platform/operator/Operator.h"
 
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 namespace setupfile {
@@ -84,6 +86,11 @@ SetupImage ReadSetupArchive(CTamrixDoc& doc, velloran::ArchiveStream& stream) {
     }
     image.formatRecords = ReadFormats(ar);
     image.channels = ReadChannelSection(doc, ar, image.fileVersion);
+    // A sweep or a dimension that is no number would be measured or calculated with.
+    if (image.channels) {
+        if (const std::string bad = FirstNonFiniteSetting(*image.channels); !bad.empty())
+            throw std::runtime_error("it holds a value that is not a finite number (" + bad + ")");
+    }
     image.hasViewSection = image.fileVersion >= kViewSectionVersion;
     if (image.hasViewSection)
         image.viewSection = ReadRest(stream);

@@ -16,7 +16,7 @@ public:
     // True when the document has the view (its section is then written and read).
     virtual bool HasView() const = 0;
     // Writes (storing) or reads (loading) the view's section. Loading may throw any archive
-    // error; the caller then resets the view.
+    // error; the caller then loads back what it stored just before.
     virtual void Serialize(CArchive& ar) = 0;
     // One empty default chart, empty data managers.
     virtual void ResetView() = 0;

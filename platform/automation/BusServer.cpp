@@ -361,7 +361,13 @@ bool BusServer::CallerPresent(const Waiting& call) {
 }
 
 void BusServer::Serve(const QDBusMessage& message, const QDBusConnection& connection) {
-    QDBusConnection(connection).send(Answer(message));
+    QString notes;
+    const QDBusMessage answer = Answer(message, &notes);
+    if (!message.isReplyRequired() && !notes.isEmpty() && !postedCaption_.empty()) {
+        op::Current().MessageBox(notes.toStdString(), postedCaption_,
+                                 op::kOk | op::kIconExclamation);
+    }
+    QDBusConnection(connection).send(answer);
 }
 
 std::optional<QDBusMessage> BusServer::Parse(const QDBusMessage& message, const Method*& method,
@@ -421,7 +427,7 @@ std::optional<QDBusMessage> BusServer::Parse(const QDBusMessage& message, const 
     return std::nullopt;
 }
 
-QDBusMessage BusServer::Answer(const QDBusMessage& message) {
+QDBusMessage BusServer::Answer(const QDBusMessage& message, QString* told) {
     const Method* method = nullptr;
     std::vector<Value> args;
     if (auto refused = Parse(message, method, args)) {
@@ -436,6 +442,9 @@ QDBusMessage BusServer::Answer(const QDBusMessage& message) {
         CallWindowGuard windows;
         status = InvokeChecked(object_, method->dispId, args, result);
         notes = QString::fromStdString(call.Text());
+    }
+    if (told) {
+        *told = notes;
     }
     if (status != kOk) {
         return ErrorReply(message, status, interface_, notes, method->dispId);

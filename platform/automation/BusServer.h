@@ -43,7 +43,9 @@
 #include <QTimer>
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velloran::automation {
@@ -73,6 +75,11 @@ public:
     // Calls that have arrived and wait to be served.
     std::size_t WaitingCalls() const { return waiting_.size(); }
 
+    // A call posted without waiting for its answer (a second start handing over its file) has
+    // nobody to read what it would have told: that is shown to the operator instead, in one
+    // message box with this caption, once the call has run. Empty (the default): not shown.
+    void SetPostedCallCaption(std::string caption) { postedCaption_ = std::move(caption); }
+
 private:
     struct Waiting {
         QDBusMessage message;
@@ -90,11 +97,13 @@ private:
     // made (no such method, wrong arguments).
     std::optional<QDBusMessage> Parse(const QDBusMessage& message, const Method*& method,
                                       std::vector<Value>& args) const;
-    QDBusMessage Answer(const QDBusMessage& message);
+    // notes (may be null) takes what the call would have shown the operator.
+    QDBusMessage Answer(const QDBusMessage& message, QString* notes = nullptr);
     QDBusMessage Properties(const QDBusMessage& message) const;
 
     Dispatch& object_;
     QString interface_;
+    std::string postedCaption_;
     QString busName_;
     bool serving_ = false;
     std::deque<Waiting> waiting_;

@@ -8,11 +8,47 @@
 #include <utility>
 
 namespace velloran::file {
+namespace {
 
-AtomicWriter::AtomicWriter(std::filesystem::path target) : target_(std::move(target)) {
+// The file a chain of symbolic links ends at: a save through a link replaces the file it names
+// and keeps the link, as editors do. A dangling link names the file to be made; a loop is left
+// to the open, which reports it.
+std::filesystem::path throughLinks(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
+            return path;
+        const std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+        if (ec)
+            return path;
+        path = next.is_absolute() ? next : detail::folderOf(path) / next;
+    }
+    return path;
+}
+
+const char* kindOf(mode_t mode) {
+    return S_ISFIFO(mode)                   ? "a named pipe"
+           : S_ISDIR(mode)                  ? "a folder"
+           : S_ISSOCK(mode)                 ? "a socket"
+           : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                            : "no regular file";
+}
+
+} // namespace
+
+AtomicWriter::AtomicWriter(std::filesystem::path target)
+    : target_(throughLinks(std::move(target))) {
     // The permissions the operator gave the old file survive its replacement.
     struct stat old {};
-    const bool replacing = ::stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool exists = ::stat(target_.c_str(), &old) == 0;
+    // A pipe, a device or a folder is never replaced by a file of the same name.
+    if (exists && !S_ISREG(old.st_mode)) {
+        failure_.error = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        failure_.what = std::string("cannot replace: it is ") + kindOf(old.st_mode);
+        failure_.cause = target_.string() + " is " + kindOf(old.st_mode) + ", not a file";
+        return;
+    }
+    const bool replacing = exists;
     fd_ = detail::openTemporary(target_, 0666, temp_, failure_);
     if (fd_ < 0)
         return;
@@ -76,8 +112,8 @@ bool AtomicWriter::writeAt(std::uint64_t offset, const void* data, std::size_t s
 WriteResult AtomicWriter::commit() {
     if (!ok()) {
         if (failure_.ok())
-            failure_ = detail::failure(EBADF, "cannot replace: the file was already written",
-                                       target_);
+            failure_ =
+                detail::failure(EBADF, "cannot replace: the file was already written", target_);
         return failure_;
     }
     if (widened_ && ::fchmod(fd_, keptMode_) != 0) {

@@ -43,32 +43,21 @@ std::string FromCrlf(std::string_view text) {
     }
 }
 
-std::string ReadFileBytes(const std::filesystem::path& path) {
+std::string ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes) {
     // Only a regular file: a FIFO would hold the open and a device could be read for ever.
-    std::string why;
-    const int fd = velloran::file::openRegularFile(path, why);
-    if (fd < 0)
-        throw FileError(path, why);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(::fdopen(fd, "rb"), std::fclose);
-    if (!f) {
-        const int error = errno;
-        ::close(fd);
-        throw FileError(path, std::strerror(error));
-    }
     std::string bytes;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f.get()));
+    std::string why;
+    if (!velloran::file::readRegularFile(path, maxBytes, bytes, why)) {
+        // The reason without the path in front, which FileError puts there: "x: it is a
+        // folder, not a file", "x: No such file or directory".
+        const std::string named = path.string();
+        std::string reason = why;
+        if (reason.rfind(named + ": ", 0) == 0)
+            reason.erase(0, named.size() + 2);
+        else if (reason.rfind(named + " ", 0) == 0)
+            reason = "it" + reason.substr(named.size());
+        throw FileError(path, reason);
     }
-    // Whatever the size said (files that grow, pseudo-files), read on to the end.
-    char chunk[1 << 14];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0)
-        bytes.append(chunk, n);
-    if (std::ferror(f.get()))
-        throw FileError(path, "read error");
     return bytes;
 }
 
@@ -89,8 +78,8 @@ bool ReadBoundedLine(std::istream& in, std::string& line, std::size_t maxLength)
     return any && !in.bad();
 }
 
-std::string ReadTextFile(const std::filesystem::path& path) {
-    return FromCrlf(ReadFileBytes(path));
+std::string ReadTextFile(const std::filesystem::path& path, std::size_t maxBytes) {
+    return FromCrlf(ReadFileBytes(path, maxBytes));
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {

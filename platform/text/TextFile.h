@@ -32,11 +32,18 @@ std::string FromCrlf(std::string_view text);
 // the end of the stream (a last line without "\n" still counts).
 bool ReadBoundedLine(std::istream& in, std::string& line, std::size_t maxLength);
 
-// The whole file, line ends turned into "\n". Throws FileError.
-std::string ReadTextFile(const std::filesystem::path& path);
+// What a reader takes when its format names no smaller bound.
+inline constexpr std::size_t kMaxTextFileBytes = std::size_t{256} << 20;
 
-// The whole file as it lies on disk, read in one piece. Throws FileError.
-std::string ReadFileBytes(const std::filesystem::path& path);
+// The whole file, line ends turned into "\n". Throws FileError, also for a file of more than
+// maxBytes (what the format read can hold), before more than that is read.
+std::string ReadTextFile(const std::filesystem::path& path,
+                         std::size_t maxBytes = kMaxTextFileBytes);
+
+// The whole file as it lies on disk, read in one piece; only a regular file of at most
+// maxBytes. Throws FileError.
+std::string ReadFileBytes(const std::filesystem::path& path,
+                          std::size_t maxBytes = kMaxTextFileBytes);
 
 // Collects text in memory and replaces the target in one step on Commit
 // (WriteFileAtomically), so a failed or abandoned write never leaves a half-written file.

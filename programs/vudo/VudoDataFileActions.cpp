@@ -18,6 +18,8 @@ void VudoDataFileActions::OpenDataFile(const CMyTrace& record, bool useTitle,
 
 void VudoDataFileActions::ImportSnP(const std::string& name, const CSnPData& data) {
     GetCommandHistory().Execute(new CImportSnPCommand(view_, doc_, name, data));
+    // The imported measurement is the active trace's data now: its table shows them.
+    doc_.Host().RefreshTraceData(true);
 }
 
 } // namespace vudo

@@ -11,7 +11,6 @@
 #include "platform/registry/Store.h"
 #include "platform/ui/WindowPlacement.h"
 
-
 namespace frame {
 
 FrameApp::FrameApp(const FrameResources& resources, velloran::ui::Profile& profile)
@@ -139,6 +138,11 @@ void FrameApp::HoldCallsUntilStarted() {
 
 void FrameApp::Show(bool hidden) {
     if (!hidden) {
+        // The operator's own window: a file a second start hands over is told here. A program
+        // started for its clients has no operator to answer a box.
+        if (bus_) {
+            bus_->SetPostedCallCaption(resources_.Identity().appTitle);
+        }
         // Where the operator left it; the first time maximised over a size that shows the
         // charts and the panes, which a desktop without a window manager keeps.
         if (velloran::ui::RestorePlacement(*frame_, profile_, kFirstSize)) {

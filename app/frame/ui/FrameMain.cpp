@@ -93,12 +93,13 @@ int RunFrameMain(int argc, char** argv, const FrameIdentity& identity, const Mak
         splash.exec();
     }
     app->HoldCallsUntilStarted();
-    app->Show(automated);
-    // A file that cannot be opened ends the start: the open has told the operator why.
+    // A file that cannot be opened ends the start: the open has told the operator why, before
+    // the window and its first idle step (which may ask for an analyzer) come up.
     if (!file.empty() && !app->App().OpenDocumentFile(file)) {
         app.reset();
         return 1;
     }
+    app->Show(automated);
     const int code = QApplication::exec();
     app.reset(); // before the profile and the Qt application it uses
     return code;

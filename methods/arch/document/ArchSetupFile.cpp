@@ -3,6 +3,7 @@
 #include "app/setupfile/SetupEnvelope.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchDocument.h"
+#include "methods/arch/document/ArchFiniteSettings.h"
 #include "methods/arch/document/ArchLegacyCharts.h"
 #include "methods/arch/document/DeraIdentity.h"
 #include "model/archive/Archive.h"
@@ -15,6 +16,7 @@
 #include <exception>
 #include <istream>
 #include <iterator>
+#include <stdexcept>
 #include <vector>
 
 namespace archfile {
@@ -103,6 +105,9 @@ Staged ReadBlocks(CArchDoc& doc, std::string_view bytes) {
         s.channels->Reset();
         ReadLegacyChannel(*s.channels->GetActiveChannel(), ar, s.version);
     }
+    // A sweep, a gate or a dimension that is no number would be measured or calculated with.
+    if (const std::string bad = FirstNonFiniteSetting(*s.channels); !bad.empty())
+        throw std::runtime_error("it holds a value that is not a finite number (" + bad + ")");
     s.viewAt = static_cast<std::size_t>(ar.GetPosition());
     return s;
 }
@@ -271,10 +276,7 @@ void Load(CArchDoc& doc, std::string_view bytes) {
 }
 
 void LoadStream(CArchDoc& doc, std::istream& in) {
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        throw CArchiveException(CArchiveException::genericException, "", "cannot read the file");
-    }
+    const std::string bytes = setupfile::ReadWholeStream(in);
     Load(doc, bytes);
 }
 
@@ -296,7 +298,7 @@ bool SaveFile(CArchDoc& doc, const std::string& path) {
 }
 
 void ReportLoadError(const CArchDoc& doc, std::exception_ptr error) {
-    setupfile::ReportLoadError(error, kCaption, doc.showLoadMessages);
+    setupfile::ReportLoadError(error, kCaption, doc.showLoadMessages, doc.OpeningFile());
 }
 
 } // namespace archfile

@@ -15,7 +15,7 @@ constexpr const char* kHeader = "VELLORAN CAVITY SETUP 1";
 // A setup is a few hundred bytes; a file far longer is none.
 constexpr std::size_t kMaxSetupBytes = 64 * 1024;
 // What an analyzer of the suite can be asked for.
-constexpr double kMaxFrequency = 1e12;         // Hz
+constexpr double kMaxFrequency = 1e12;             // Hz
 constexpr double kMinPower = -150, kMaxPower = 50; // dBm
 constexpr int kMaxPort = 64;
 // The records every setup written holds.
@@ -155,10 +155,17 @@ bool ParseSetup(const std::string& text, CavitySettings& settings, CavityResults
         error = file + " is empty.";
         return false;
     }
+    // Every line written ends in a line end: a last one without is what is left of a cut file,
+    // its last number maybe cut too.
+    if (text.back() != '\n') {
+        error = file + " is incomplete: its last line (line " + std::to_string(number) +
+                ") has no line end, the file was cut short.";
+        return false;
+    }
     for (const char* key : kSweepKeys) {
         if (!seen.count(key)) {
-            error = file + " is damaged: it has no \"" + std::string(key) +
-                    "\" record (line " + std::to_string(number + 1) + ").";
+            error = file + " is damaged: it has no \"" + std::string(key) + "\" record (line " +
+                    std::to_string(number + 1) + ").";
             return false;
         }
     }
@@ -181,8 +188,7 @@ bool ParseSetup(const std::string& text, CavitySettings& settings, CavityResults
 
 bool WriteSetupFile(const std::string& path, const CavitySettings& settings,
                     const CavityResults& results, std::string& error) {
-    const auto written =
-        velloran::file::writeFileAtomically(path, FormatSetup(settings, results));
+    const auto written = velloran::file::writeFileAtomically(path, FormatSetup(settings, results));
     if (!written.ok()) {
         error = "The setup file \"" + path + "\" could not be written: " + written.what + ".";
         return false;

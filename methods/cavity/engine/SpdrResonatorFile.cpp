@@ -97,6 +97,13 @@ bool SpdrResonator::Parse(const std::string& text, const std::string& file, std:
         error = where + "it is empty.";
         return false;
     }
+    // A last line without its line end is what is left of a cut file: its last number may be
+    // cut as well.
+    if (text.back() != '\n') {
+        error = where + "its last line (line " + std::to_string(number) +
+                ") has no line end; the file was cut short.";
+        return false;
+    }
     if (table.empty()) {
         error = where + "it has no K rows.";
         return false;

@@ -397,6 +397,8 @@ std::int32_t VovurAutomation::SetRefreshStd(int standard) {
 std::int32_t VovurAutomation::OpenSetupFile(const std::string& path) {
     if (path.size() > kLongestPath)
         return Refuse("The path is longer than 1999 characters.");
+    if (!frame::automation::FullPathGiven(path))
+        return 1;
     const bool opened = doc_.Host().HasMainWindow() ? doc_.Host().OpenDocumentFile(path)
                                                     : doc_.OnOpenDocument(path);
     if (!opened) {
@@ -410,6 +412,8 @@ std::int32_t VovurAutomation::OpenSetupFile(const std::string& path) {
 std::int32_t VovurAutomation::SaveSetupFile(const std::string& path) {
     if (path.size() > kLongestPath)
         return Refuse("The path is longer than 1999 characters.");
+    if (!frame::automation::FullPathGiven(path))
+        return 1;
     // The document keeps its own path and title.
     const std::string kept = doc_.GetPathName();
     const std::string title = doc_.GetTitle();

@@ -1,7 +1,7 @@
 // The probe setup file: header and instrument blocks, the settings record, the result slots,
 // the format records, the channels in the layout the header names, and the chart section.
-// A load reads everything first and takes it over only once the whole file was read; the
-// chart section alone may fail without ending the load (the charts are then reset).
+// A load reads everything first, the chart section included, and takes it over only once the
+// whole file was read; a file that cannot be read whole is refused and changes nothing.
 
 #include "methods/probe/document/VovurSetupFile.h"
 
@@ -11,17 +11,20 @@
 #include "chart/document/ChartDocument.h"
 #include "chart/viewcmd/LegacyCharts.h"
 #include "methods/probe/document/ProbeContainers.h"
+#include "methods/probe/document/ProbeFiniteSettings.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "model/archive/Archive.h"
 #include "model/archive/ArchiveException.h"
 #include "model/command/CommandHistory.h"
 #include "platform/operator/Operator.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <istream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 
 namespace op = velloran::op;
 
@@ -151,6 +154,10 @@ ProbeSetupImage ReadImage(CVovurDoc& doc, CArchive& ar) {
     }
     image.formats.assign(formatBytes.begin(), formatBytes.end());
     ReadChannels(doc, ar, image);
+    // A sweep, a coefficient or a standard that is no number would be measured or calculated
+    // with.
+    if (const std::string bad = FirstNonFiniteSetting(*image.channels); !bad.empty())
+        throw std::runtime_error("it holds a value that is not a finite number (" + bad + ")");
     return image;
 }
 
@@ -172,7 +179,18 @@ void ConvertLegacyCharts(CVovurDoc& doc, const CProbe& probe, const SettingsReco
     ConvertLegacyTraces(charts, source);
 }
 
-void Commit(CVovurDoc& doc, ProbeSetupImage& image, CArchive& ar) {
+// The chart section of the current form, before anything else of the document changes: one
+// that cannot be read whole leaves the charts as they were and refuses the file.
+void ReadChartsFirst(CVovurDoc& doc, const ProbeSetupImage& image, std::string_view rest) {
+    CChartDocument* charts = doc.Host().Charts();
+    if (!charts || image.fileVersion < kViewSectionVersion)
+        return;
+    setupfile::LoadViewSection([charts](CArchive& ar) { charts->Serialize(ar); },
+                               [charts] { charts->ResetView(); }, rest, doc.OpeningFile(),
+                               !doc.OpeningFile().empty());
+}
+
+void Commit(CVovurDoc& doc, ProbeSetupImage& image) {
     GetCommandHistory().Clear();
     if (CProbe* old = doc.Active())
         old->ClearInstrument();
@@ -192,9 +210,7 @@ void Commit(CVovurDoc& doc, ProbeSetupImage& image, CArchive& ar) {
     CProbe& probe = *doc.Active();
     const int channel = probe.GetChannelNumber();
     if (CChartDocument* charts = doc.Host().Charts()) {
-        if (image.fileVersion >= kViewSectionVersion) {
-            charts->LoadOrReset(ar);
-        } else {
+        if (image.fileVersion < kViewSectionVersion) {
             // No chart section yet: the charts come from the result slots, then the active
             // channel's calibration arrays and sample go into the data managers, all with the
             // file's result time.
@@ -242,9 +258,7 @@ void CVovurDoc::SaveArchive(std::ostream& out) {
 }
 
 void CVovurDoc::LoadArchive(std::istream& in) {
-    std::string bytes(std::istreambuf_iterator<char>(in), {});
-    if (in.bad())
-        throw CArchiveException(CArchiveException::genericException, "", "cannot read the file");
+    const std::string bytes = setupfile::ReadWholeStream(in);
     vovur::setup::LoadBytes(*this, bytes);
 }
 
@@ -293,7 +307,10 @@ void LoadBytes(CVovurDoc& doc, std::string_view bytes) {
     const std::string_view archive = setupfile::ArchiveBytes(bytes, contents);
     CArchive ar(archive.data(), archive.size());
     ProbeSetupImage image = ReadImage(doc, ar);
-    Commit(doc, image, ar);
+    ReadChartsFirst(doc, image,
+                    archive.substr(std::min<std::size_t>(static_cast<std::size_t>(ar.GetPosition()),
+                                                         archive.size())));
+    Commit(doc, image);
 }
 
 bool SaveFile(CVovurDoc& doc, const std::string& path) {
@@ -305,7 +322,7 @@ bool SaveFile(CVovurDoc& doc, const std::string& path) {
 }
 
 void ReportLoadError(const CVovurDoc& doc, std::exception_ptr error) {
-    setupfile::ReportLoadError(error, kFrameworkCaption, doc.showLoadMessages);
+    setupfile::ReportLoadError(error, kFrameworkCaption, doc.showLoadMessages, doc.OpeningFile());
 }
 
 } // namespace vovur::setup

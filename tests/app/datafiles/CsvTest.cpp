@@ -238,6 +238,7 @@ TEST_F(SaveDataFileTest, OtherExtensionIsRefusedWithAMessage) {
     files.Answer(std::nullopt);
     SaveDataFile(context);
     EXPECT_EQ(files.Requests().back().defaultExt, "prn");
+    EXPECT_EQ(files.Requests().back().initialFilter, 0); // "PRN Files (*.prn)"
 }
 
 TEST_F(SaveDataFileTest, CsvRemembersScopeAndFormat) {
@@ -256,6 +257,7 @@ TEST_F(SaveDataFileTest, CsvRemembersScopeAndFormat) {
     files.Answer(std::nullopt);
     SaveDataFile(context);
     EXPECT_EQ(files.Requests().back().defaultExt, "csv");
+    EXPECT_EQ(files.Requests().back().initialFilter, 1); // "CSV Files (*.csv)"
 }
 
 TEST_F(SaveDataFileTest, CancelledOptionsWriteNothing) {

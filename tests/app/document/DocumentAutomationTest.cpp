@@ -307,14 +307,14 @@ TEST_F(Automation, WindowFileAndChartMethodsWithoutAWindowOrAView) {
         EXPECT_EQ(Call(grlStep, {}), 0) << grlStep; // not done: no instrument
     }
 
-    EXPECT_EQ(Call(6, {Value::String(std::string(2500, 'a'))}), 1);
+    EXPECT_EQ(Call(6, {Value::String("/" + std::string(2499, 'a'))}), 1);
     ASSERT_EQ(host.opened.size(), 1u);
     EXPECT_EQ(host.opened[0].size(), 1999u);
     ASSERT_EQ(ops.Messages().size(), 1u);
     EXPECT_EQ(ops.Messages()[0].text, "Could not open the setup file.");
     EXPECT_EQ(ops.Messages()[0].caption, "Open Automation");
     host.openResult = true;
-    EXPECT_EQ(Call(6, {Value::String("setup.tst")}), 0);
+    EXPECT_EQ(Call(6, {Value::String("/data/setup.tst")}), 0);
     EXPECT_FALSE(Line().calibration.uploadCalSetSilently);
 
     // Nothing here writes setup archives: the save is reported as failed, never as made.

@@ -615,8 +615,13 @@ TEST_F(DocumentTest, OpeningADataFileKeepsTheDocumentsPath) {
     struct Case {
         const char* path;
         bool asData;
-    } cases[] = {
-        {"/d/a.prn", true}, {"/d/A.PRN", true}, {"/d/a.Prn", false}, {"/d/x.prn.tst", true}};
+    } cases[] = {{"/d/a.prn", true},
+                 {"/d/A.PRN", true},
+                 {"/d/a.Prn", false},
+                 {"/d/x.prn.tst", false},
+                 {"/d/run.prn/setup.tst", false},
+                 {"/d.PRN/x.tst", false},
+                 {"/d.prn/data.prn", true}};
     for (const Case& c : cases) {
         read.clear();
         EXPECT_FALSE(d.OnOpenDocument(c.path)) << c.path; // none of them loads a setup here

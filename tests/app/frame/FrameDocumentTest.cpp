@@ -109,9 +109,9 @@ namespace {
 // The trivial document with the hook an application sets for what the operator is told.
 class ToldDocument : public trivial::Document {
 public:
-    using trivial::Document::Document;
     using frame::CFrameDocument::FileHooks;
     using frame::CFrameDocument::SetFileHooks;
+    using trivial::Document::Document;
 };
 } // namespace
 
@@ -139,7 +139,8 @@ TEST_F(FrameDocumentTest, ANamedPipeIsNoSetupFile) {
     EXPECT_FALSE(told_doc.OnOpenDocument(pipe.string()));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], pipe.string() + " is a named pipe, not a file");
-    // A file that is not there is no refusal to tell: the open simply fails.
+    // A file that is not there is told as well, by its name.
     EXPECT_FALSE(told_doc.OnOpenDocument((dir / "none.tst").string()));
-    EXPECT_EQ(told.size(), 1u);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1], (dir / "none.tst").string() + ": No such file or directory");
 }

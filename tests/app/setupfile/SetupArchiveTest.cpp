@@ -224,17 +224,44 @@ TEST_F(SetupArchiveTest, ViewSectionIsWrittenAndReadBack) {
     EXPECT_EQ(other.log, std::vector<std::string>{"load two charts"});
 }
 
-// A view section that fails resets the view; the rest of the load stands.
-TEST_F(SetupArchiveTest, BrokenViewSectionResetsTheViewOnly) {
-    TextView textView;
-    view = &textView;
-    CTamrixDoc& doc = MakeDoc(&textView);
-    Bytes channels = fixture::ManagerRecord({{0, fixture::CurrentRecord(2, "One", 1)}}, 1, 0);
-    channels.Int(8); // a schema the view refuses
-    Load(doc, fixture::Archive(Header("7.0106"), "", channels).data);
-    EXPECT_EQ(textView.log, std::vector<std::string>{"reset"});
-    EXPECT_EQ(doc.chartTitle, "Loaded title");
-    EXPECT_EQ(doc.channels.GetActiveChannel()->description, "One");
+// A view section that cannot be read whole refuses the file by its name: the view is put back
+// as it was, the rest of the document is not touched, and the next save still holds it all.
+TEST_F(SetupArchiveTest, BrokenViewSectionRefusesTheFileAndKeepsTheDocument) {
+    const std::filesystem::path path = dir / "broken view.tst";
+    Bytes refused = fixture::ManagerRecord({{0, fixture::CurrentRecord(2, "One", 1)}}, 1, 0);
+    refused.Int(8); // a schema the view refuses
+    Bytes cut = fixture::ManagerRecord({{0, fixture::CurrentRecord(2, "One", 1)}}, 1, 0);
+    cut.Int(7); // its text is missing
+    const struct {
+        const char* name;
+        Bytes channels;
+        std::string told;
+    } rows[] = {
+        {"refused schema", refused,
+         "The charts of the setup file '" + path.string() +
+             "' could not be read (archive error: bad schema (schema 8) in Tamrix Archive Name): "
+             "the file was not opened."},
+        {"cut short", cut,
+         "The setup file '" + path.string() +
+             "' ends before its last record: it is incomplete and was not opened."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TextView textView;
+        textView.text = "kept charts";
+        CTamrixDoc& doc = MakeDoc(&textView);
+        MakeBusy(doc);
+        const std::string before = setupfile::SaveArchive(doc, &textView);
+        WriteFile(path, fixture::Archive(Header("7.0106"), "", row.channels).data);
+        const std::size_t told = oper.Messages().size();
+        EXPECT_FALSE(doc.OnOpenDocument(path.string()));
+        ExpectBusy(doc);
+        EXPECT_EQ(textView.text, "kept charts");
+        ASSERT_EQ(oper.Messages().size(), told + 1);
+        EXPECT_EQ(oper.Messages().back().text, row.told);
+        EXPECT_EQ(oper.Messages().back().caption, "Reading Setup file");
+        EXPECT_EQ(setupfile::SaveArchive(doc, &textView), before);
+    }
 }
 
 struct RefusedCase {

@@ -4,6 +4,9 @@
 #include "tests/platform/file/SmallDisk.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
@@ -94,7 +97,8 @@ TEST_F(SetupFileTest, AStoredFileOpenedAndSavedAgainIsTheSameFile) {
         EXPECT_TRUE(a == setupfile::SaveCompound(doc, nullptr));
         EXPECT_EQ(a.size(), b.size());
         EXPECT_TRUE(a == b) << "the saved file changed at byte "
-                            << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin();
+                            << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
+                                   a.begin();
         EXPECT_TRUE(oper.Messages().empty());
     }
 }
@@ -180,7 +184,8 @@ TEST_F(SetupFileTest, FailedSaveKeepsTheOldFile) {
     EXPECT_FALSE(doc.OnSaveDocument(path.string()));
     EXPECT_EQ(ReadFile(path), "old contents");
     ASSERT_EQ(oper.Messages().size(), 1u);
-    EXPECT_EQ(oper.Messages()[0].text, "Failed to save document.\n\n" + path.string() + ": disk full");
+    EXPECT_EQ(oper.Messages()[0].text,
+              "Failed to save document.\n\n" + path.string() + ": disk full");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
                             std::filesystem::directory_iterator()),
               1); // no temporary left behind
@@ -208,18 +213,45 @@ TEST_F(SetupFileTest, DamagedFilesAreReportedAndChangeNothing) {
         fixture::Archive("QRVLumexE7.0106", "",
                          fixture::ManagerRecord({{0, fixture::CurrentRecord(3, "", 1)}}, 1, 0))
             .data;
+    // Settings that must be numbers, stored as NaN or infinity.
+    const auto saved = [&](const std::function<void(CLine&)>& change) {
+        CTamrixDoc& doc = MakeDoc();
+        change(*doc.channels.GetActiveChannel());
+        return setupfile::SaveCompound(doc, nullptr);
+    };
+    const std::string nanStart =
+        saved([](CLine& line) { line.sweep.startFrequency = std::nan(""); });
+    const std::string infThickness = saved(
+        [](CLine& line) { line.holder.sampleThickness = std::numeric_limits<double>::infinity(); });
+    const std::string nanPoint = saved([](CLine& line) {
+        line.sweep.frequencyList.RemoveAll();
+        line.sweep.frequencyList.Add(1e9);
+        line.sweep.frequencyList.Add(std::nan(""));
+    });
+    const std::filesystem::path path = dir / "damaged.tst";
+    const std::string notANumber = "Failed to open document.\n\n" + path.string() +
+                                   ": it holds a value that is not a finite number (channel 1: ";
+    // Every refusal names the file and says what is wrong with it.
+    const std::string unreadable = "Unexpected file format.\n\nThe setup file '" + path.string() +
+                                   "' could not be read (archive error: stream error (";
+    const std::string notOpened = ")) and was not opened.";
+    const std::string damaged = unreadable + "damaged compound file" + notOpened;
     struct Row {
         const char* name;
         std::string bytes;
-        const char* message; // null: none
+        std::string message;
     } rows[] = {
-        {"cut compound", compound.substr(0, compound.size() / 2), "Unexpected file format."},
-        {"compound without its tables", noTables, "Unexpected file format."},
-        {"compound whose stream leaves the file", chainOut, "Unexpected file format."},
+        {"cut compound", compound.substr(0, compound.size() / 2), damaged},
+        {"compound without its tables", noTables, damaged},
+        {"compound whose stream leaves the file", chainOut, damaged},
         {"compound without Contents", velloran::compound::writeSingleStream("Other", "x"),
-         "Unexpected file format."},
+         unreadable + "the file holds no \"Contents\" stream" + notOpened},
         {"cut archive", setupfile::SaveArchive(source, nullptr).substr(0, 700),
-         "Unexpected file format."},
+         "Unexpected file format.\n\nThe setup file '" + path.string() +
+             "' ends before its last record: it is incomplete and was not opened."},
+        {"start frequency NaN", nanStart, notANumber + "the start frequency)"},
+        {"sample thickness infinite", infThickness, notANumber + "the sample thickness)"},
+        {"a frequency NaN", nanPoint, notANumber + "the frequency of point 2)"},
         {"channel schema 3", badSchema,
          "Current file is not fully compatible with the software. It's not serialized properly."},
         {"newer", fixture::Archive("QRVLumexE8.0", "", fixture::Bytes()).data,
@@ -232,7 +264,6 @@ TEST_F(SetupFileTest, DamagedFilesAreReportedAndChangeNothing) {
         CTamrixDoc& doc = MakeDoc();
         doc.chartTitle = "Kept";
         doc.channels.AddChannel();
-        const std::filesystem::path path = dir / "damaged.tst";
         WriteFile(path, row.bytes);
         EXPECT_FALSE(doc.OnOpenDocument(path.string()));
         EXPECT_EQ(doc.chartTitle, "Kept");
@@ -240,6 +271,25 @@ TEST_F(SetupFileTest, DamagedFilesAreReportedAndChangeNothing) {
         ASSERT_EQ(oper.Messages().size(), before + 1);
         EXPECT_EQ(oper.Messages().back().text, row.message);
     }
+}
+
+// A measured point stored as NaN stands for one that could not be measured: the file opens
+// and keeps it.
+TEST_F(SetupFileTest, AMeasuredPointOfNoNumberIsKept) {
+    CTamrixDoc& source = MakeDoc();
+    CLine& line = *source.channels.GetActiveChannel();
+    line.measured.s11.RemoveAll();
+    line.measured.s11.Add(CComplex(0.5, -0.25));
+    line.measured.s11.Add(CComplex(std::nan(""), 0.0));
+    const std::filesystem::path path = dir / "unmeasured.tst";
+    WriteFile(path, setupfile::SaveCompound(source, nullptr));
+    CTamrixDoc& doc = MakeDoc();
+    ASSERT_TRUE(doc.OnOpenDocument(path.string()));
+    const CData& s11 = doc.channels.GetActiveChannel()->measured.s11;
+    ASSERT_EQ(s11.GetSize(), 2);
+    EXPECT_EQ(s11[0].re, 0.5);
+    EXPECT_TRUE(std::isnan(s11[1].re));
+    EXPECT_TRUE(oper.Messages().empty());
 }
 
 TEST_F(SetupFileTest, SaveAsDefaultThenResetDefaultLoadsIt) {

@@ -124,6 +124,69 @@ TEST(AtomicWriter, AFailureIsReportedByCommitAndTheTargetStays) {
     EXPECT_EQ(FileTestFolder::read(dir / "kept.txt"), "kept");
 }
 
+// What exists and is no regular file is never replaced: the pipe stays a pipe, the device a
+// device, and the refusal names it. Nothing is opened in the device's folder.
+TEST(AtomicWriter, APipeOrADeviceIsRefusedByItsName) {
+    FileTestFolder dir;
+    const auto pipe = dir / "pipe.tst";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::filesystem::path target;
+        const char* kind;
+        bool (*still)(mode_t);
+    } cases[] = {
+        {pipe, "a named pipe", [](mode_t m) { return S_ISFIFO(m); }},
+        {"/dev/null", "a device", [](mode_t m) { return S_ISCHR(m); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.string());
+        AtomicWriter file(c.target);
+        EXPECT_FALSE(file.ok());
+        EXPECT_FALSE(file.write("new", 3));
+        const WriteResult r = file.commit();
+        EXPECT_FALSE(r.ok());
+        EXPECT_FALSE(r.replaced);
+        EXPECT_EQ(r.cause, c.target.string() + " is " + c.kind + ", not a file");
+        EXPECT_EQ(velloran::file::describeFailure(c.target, r), c.target.string() + ": " + r.cause);
+        struct stat st {};
+        ASSERT_EQ(::stat(c.target.c_str(), &st), 0);
+        EXPECT_TRUE(c.still(st.st_mode));
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"pipe.tst"});
+}
+
+// A save through a symbolic link, or a chain of them, replaces the file at its end and keeps
+// the links; a link to a file not yet there makes that file.
+TEST(AtomicWriter, ASymbolicLinkIsWrittenThroughToItsTarget) {
+    FileTestFolder dir;
+    std::filesystem::create_directories(dir / "data");
+    FileTestFolder::write(dir / "data" / "real.tst", "old");
+    std::filesystem::create_symlink("data/real.tst", dir / "link.tst");
+    std::filesystem::create_symlink(dir / "link.tst", dir / "chain.tst");
+    std::filesystem::create_symlink("data/later.tst", dir / "dangling.tst");
+    const struct {
+        const char* link;
+        std::filesystem::path end;
+        const char* bytes;
+    } cases[] = {
+        {"link.tst", dir / "data" / "real.tst", "through one link"},
+        {"chain.tst", dir / "data" / "real.tst", "through two links"},
+        {"dangling.tst", dir / "data" / "later.tst", "a new file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const WriteResult r = writeInPieces(dir / c.link, c.bytes, 4);
+        ASSERT_TRUE(r.ok()) << r.what;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / c.link));
+        EXPECT_EQ(FileTestFolder::read(c.end), c.bytes);
+    }
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"chain.tst", "dangling.tst", "data", "link.tst"}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "data"),
+                            std::filesystem::directory_iterator()),
+              2);
+}
+
 // A piece cut short by the file size limit ends the write: the later pieces do nothing, the
 // failure names the write, and the old file stays.
 TEST(AtomicWriter, APieceCutShortEndsTheWriteAndKeepsTheOldFile) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -186,6 +187,40 @@ TEST_F(TempDir, FileErrorsNameTheFile) {
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("x.txt"), std::string::npos);
     }
+}
+
+// A reader takes only a regular file within its bound, and the refusal names the file and says
+// why; a pseudo-file of size 0 is read to its end.
+TEST_F(TempDir, FilesAreReadWithinTheirBoundOnly) {
+    const fs::path big = dir_ / "big.prn";
+    {
+        CrlfTextFile f(big);
+        f.WriteRaw(std::string(1001, 'x'));
+        f.Commit();
+    }
+    const fs::path pipe = dir_ / "pipe.prn";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        fs::path path;
+        std::string told;
+    } refused[] = {
+        {big, big.string() + ": it holds more than 1000 bytes, more than such a file can hold"},
+        {pipe, pipe.string() + ": it is a named pipe, not a file"},
+        {"/dev/zero", "/dev/zero: it is a device, not a file"},
+        {dir_ / "missing.prn", (dir_ / "missing.prn").string() + ": No such file or directory"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path.string());
+        try {
+            ReadFileBytes(c.path, 1000);
+            ADD_FAILURE() << "read";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.what(), c.told);
+            EXPECT_EQ(e.path(), c.path);
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(big, 1001), std::string(1001, 'x'));
+    EXPECT_NE(ReadTextFile("/proc/self/status").find("Pid:"), std::string::npos);
 }
 
 } // namespace

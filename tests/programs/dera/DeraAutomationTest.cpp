@@ -132,7 +132,8 @@ TEST_F(DeraAutomation, TwoMethodsByNameAndByIdentifier) {
         {QStringLiteral("OpenSetupFile"), {QString::fromStdString(good)}, "(0, '')"},
         {QStringLiteral("OpenSetupFile"),
          {home.path() + QStringLiteral("/missing.arc")},
-         "(1, 'Could not open the setup file.')"},
+         "(1, 'Failed to open document.\\n\\n" + home.path().toStdString() +
+             "/missing.arc: No such file or directory\\nCould not open the setup file.')"},
         {QStringLiteral("OpenSetupFile"),
          {QString::fromStdString(newer)},
          "(1, 'Improper file type.  This file was saved in a newer version and not compatible "
@@ -162,7 +163,7 @@ TEST_F(DeraAutomation, TwoMethodsByNameAndByIdentifier) {
     }
     const std::string folder = home.path().toStdString() + "/folder.arc";
     std::filesystem::create_directory(folder);
-    for (const std::string& path : {cut, folder}) {
+    for (const std::string& path : {cut, folder, std::string("/proc/self/mem")}) {
         const std::string reply = Gdbus(QStringLiteral("OpenSetupFile"), {QString::fromStdString(path)});
         EXPECT_EQ(reply.rfind("(1, ", 0), 0u) << reply;
         EXPECT_NE(reply.find(path), std::string::npos) << reply;

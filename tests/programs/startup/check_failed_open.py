@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""A method application started with a setup file it cannot open tells the operator why and
-then ends with a status that is not 0, without its window staying up. Run on an X display
+"""A method application started with a setup file it cannot open tells the operator why, in a
+message box of the document's caption, and then ends with a status that is not 0, without its
+window staying up. A second start that hands such a file over to the running instance ends at
+once, and the running instance tells its operator in a box of its own. Run on an X display
 (xvfb-run): the operator's answer is a Return key sent to every window the program shows,
-through Xlib's XSendEvent, so the message box is answered as a person would answer it.
+through Xlib's XSendEvent, so the message box is answered as a person would answer it; the
+boxes are told from the splash and the main window by their titles.
 
     check_failed_open.py NAME=PROGRAM ...
 """
@@ -13,11 +16,13 @@ import sys
 import tempfile
 import time
 
-# What each program is given: a name it cannot open, one per kind of failure.
+# What each program is given: a name it cannot open, one per kind of failure; the caption of
+# the document's file messages; the application title, the caption of the box a running
+# instance shows for a file handed over.
 CASES = {
-    "vudo": ["missing.tst"],
-    "vovur": ["missing.prb"],
-    "dera": ["missing.arc"],
+    "vudo": (["missing.tst"], "Vudo", "Transmission Vudo And Free Space Method"),
+    "vovur": (["missing.prb"], "Vovur", "Coaxial Vovur Method"),
+    "dera": (["missing.arc"], "Dera", "Dera Reflectivity Method"),
 }
 
 KEY_PRESS, KEY_RELEASE = 2, 3
@@ -54,6 +59,13 @@ class Display:
                                       ctypes.c_long, ctypes.POINTER(XEvent)]
         self.x.XFlush.argtypes = [ctypes.c_void_p]
         self.x.XFree.argtypes = [ctypes.c_void_p]
+        self.x.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong,
+                                      ctypes.POINTER(ctypes.c_char_p)]
+        # A window may close between the query and the event sent to it: that is no error here.
+        handler_type = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+        self.ignore = handler_type(lambda display, error: 0)
+        self.x.XSetErrorHandler.argtypes = [handler_type]
+        self.x.XSetErrorHandler(self.ignore)
         self.d = self.x.XOpenDisplay(None)
         if not self.d:
             raise SystemExit("no X display: run under xvfb-run")
@@ -72,6 +84,14 @@ class Display:
             self.x.XFree(children)
         return found
 
+    def name(self, window):
+        text = ctypes.c_char_p()
+        if not self.x.XFetchName(self.d, window, ctypes.byref(text)) or not text.value:
+            return ""
+        value = text.value.decode("utf-8", "replace")
+        self.x.XFree(text)
+        return value
+
     def press_return(self, window):
         for kind in (KEY_PRESS, KEY_RELEASE):
             event = XEvent()
@@ -86,45 +106,120 @@ class Display:
         self.x.XFlush(self.d)
 
 
+def environment(work, bus=None):
+    runtime = os.path.join(work, "runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", HOME=work,
+               XDG_CONFIG_HOME=os.path.join(work, "config"), XDG_RUNTIME_DIR=runtime,
+               TamrixIgnoreDefault="YES")
+    env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no other instance to hand over to
+    if bus:
+        env["DBUS_SESSION_BUS_ADDRESS"] = bus
+    return env
+
+
+def answer_until_ended(display, program, before, caption, seconds=60):
+    """Answers every window the program shows with Return until it ends; the titles of the
+    windows answered, or None when it is still running after the time given."""
+    told = []
+    deadline = time.monotonic() + seconds
+    while program.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.5)
+        for window in set(display.windows()) - before:
+            if display.name(window) == caption:
+                told.append(caption)
+            display.press_return(window)
+    return told if program.poll() is not None else None
+
+
+def first_start(display, name, path, argument, caption):
+    with tempfile.TemporaryDirectory() as work:
+        before = set(display.windows())
+        program = subprocess.Popen([path, argument], cwd=work, env=environment(work),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, text=True)
+        told = answer_until_ended(display, program, before, caption)
+        if told is None:
+            program.kill()
+            program.wait()
+            return f"{name} {argument}: still running after 60 s"
+        output = program.stdout.read()
+        if program.returncode == 0:
+            return f"{name} {argument}: ended with status 0\n{output}"
+        if program.returncode < 0:
+            return f"{name} {argument}: killed by signal {-program.returncode}\n{output}"
+        if not told:
+            return f"{name} {argument}: ended without a message box titled {caption!r}"
+        print(f"{name} {argument}: told in {caption!r}, status {program.returncode}")
+        return None
+
+
+def wait_for_window(display, before, title, seconds=60):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        for window in set(display.windows()) - before:
+            if display.name(window) == title:
+                return window
+        time.sleep(0.5)
+    return None
+
+
+def handed_over(display, name, path, argument, title):
+    """A second start hands the file over; the running instance tells its operator."""
+    with tempfile.TemporaryDirectory() as work:
+        daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                                  stdout=subprocess.PIPE, text=True)
+        running = None
+        try:
+            bus = daemon.stdout.readline().strip()
+            if not bus:
+                return f"{name}: no session bus for the hand-over"
+            env = environment(work, bus)
+            # Offline: the running instance asks for no analyzer, whose chooser would hold
+            # every call behind it.
+            store = os.path.join(work, "config", "Corvane", "Velloran")
+            os.makedirs(store)
+            with open(os.path.join(store, "registry.txt"), "w") as f:
+                f.write("VelloranStore 2\n"
+                        f"[Software\\Corvane\\Velloran\\{title}\\Preferences]\n"
+                        '"Offline"=dword:00000001\nEnd keys=1 values=1\n')
+            before = set(display.windows())
+            running = subprocess.Popen([path], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+            # The splash goes by itself; the main window carries the application's title.
+            main_title = f"Corvane Velloran ({title})"
+            if wait_for_window(display, before, main_title) is None:
+                return f"{name}: the first instance shows no window titled {main_title!r}"
+            shown = set(display.windows())
+            second = subprocess.run([path, os.path.join(work, argument)], cwd=work, env=env,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT, text=True, timeout=60)
+            if second.returncode != 0:
+                return f"{name}: the second start ended with status {second.returncode}"
+            box = wait_for_window(display, shown, title)
+            if box is None:
+                return f"{name}: the running instance told nothing of {argument}"
+            display.press_return(box)
+            print(f"{name} {argument}: handed over, told by the running instance")
+            return None
+        finally:
+            if running is not None:
+                running.kill()
+                running.wait()
+            daemon.kill()
+            daemon.wait()
+
+
 def main():
     programs = dict(a.split("=", 1) for a in sys.argv[1:])
     display = Display()
     failures = []
     for name, path in sorted(programs.items()):
-        for argument in CASES[name]:
-            with tempfile.TemporaryDirectory() as work:
-                runtime = os.path.join(work, "runtime")
-                os.makedirs(runtime, mode=0o700)
-                env = dict(os.environ, QT_QPA_PLATFORM="xcb", HOME=work,
-                           XDG_CONFIG_HOME=os.path.join(work, "config"),
-                           XDG_RUNTIME_DIR=runtime, TamrixIgnoreDefault="YES")
-                env.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no other instance to hand over to
-                before = set(display.windows())
-                program = subprocess.Popen([path, argument], cwd=work, env=env,
-                                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                           stderr=subprocess.STDOUT, text=True)
-                answered = 0
-                deadline = time.monotonic() + 60
-                while program.poll() is None and time.monotonic() < deadline:
-                    time.sleep(0.5)
-                    # Whatever it shows now (after the splash): the message box takes Return.
-                    for window in set(display.windows()) - before:
-                        display.press_return(window)
-                        answered += 1
-                if program.poll() is None:
-                    program.kill()
-                    failures.append(f"{name} {argument}: still running after 60 s")
-                    program.wait()
-                    continue
-                output = program.stdout.read()
-                if program.returncode == 0:
-                    failures.append(f"{name} {argument}: ended with status 0\n{output}")
-                elif program.returncode < 0:
-                    failures.append(f"{name} {argument}: killed by signal {-program.returncode}\n{output}")
-                elif answered == 0:
-                    failures.append(f"{name} {argument}: ended without telling the operator")
-                else:
-                    print(f"{name} {argument}: status {program.returncode}")
+        arguments, caption, title = CASES[name]
+        for argument in arguments:
+            failures.append(first_start(display, name, path, argument, caption))
+            failures.append(handed_over(display, name, path, argument, title))
+    failures = [f for f in failures if f]
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0

@@ -6,7 +6,10 @@
 #include "app/document/DocumentAutomation.h"
 #include "app/document/DocumentCommands.h"
 #include "app/document/TamrixDoc.h"
+#include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/MeasurementsTreeDialog.h"
+#include "app/tracedata/ui/ShowDataDlg.h"
+#include "app/tracedata/ui/ShowDataPane.h"
 #include "chart/memory/ui/MemoryTraceDialog.h"
 #include "chart/memory/ui/TraceMathDialog.h"
 #include "chart/plot/PlotModel.h"
@@ -547,6 +550,11 @@ TEST_F(VudoChannelRefresh, ImportFromTheMeasureMenuMakesAChannelOfTheFile) {
         EXPECT_DOUBLE_EQ(imported.sweep.frequencyList[k], (3 + k) * 1e9);
     }
     EXPECT_EQ(GetCommandHistory().GetUndoName(), "Import SNP");
+    // The Trace Data pane shows the imported points at once, without a click on the trace.
+    frame::FramePanes* panes = frame::FramePanes::Of(app->Frame());
+    ASSERT_NE(panes, nullptr);
+    const tracedata::TraceDataTable& table = panes->TraceDataPane().Dialog().Table();
+    ASSERT_EQ(table.RowCount(), 3);
 }
 
 // Measure > "Sample Thickness..." opens the calculator on the channel's sweep, its chart the

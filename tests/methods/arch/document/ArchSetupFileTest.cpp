@@ -15,9 +15,11 @@
 #include "platform/operator/Operator.h"
 
 #include <array>
+#include <cmath>
 #include <exception>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -472,6 +474,38 @@ TEST(ArchSetupFile, AFileCutAnywhereOrNoFileIsRefusedByItsNameAndChangesNothing)
     EXPECT_EQ(f.doc->settings.chartTitle, "measured");
     EXPECT_EQ(GetActiveMeasMgr()->GetContainer(8, CMeasDataId(1, 0))->GetFrequencies().size(),
               2001u);
+}
+
+// A value that must be a number, stored as NaN or infinity, refuses the file by its name and
+// changes nothing.
+TEST(ArchSetupFile, ASettingOfNoNumberIsRefusedByTheFilesName) {
+    const struct {
+        const char* what;
+        void (*change)(CArch&);
+    } cases[] = {
+        {"the gate span", [](CArch& a) { a.m_gateSpanNs = std::nan(""); }},
+        {"the sample thickness",
+         [](CArch& a) { a.m_sampleThickness = std::numeric_limits<double>::infinity(); }},
+        {"the speed of light", [](CArch& a) { a.m_speedOfLight = std::nan(""); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentFixture f;
+        c.change(*f.doc->channels.GetActiveChannel());
+        const std::string damaged = archfile::SaveBytes(*f.doc);
+        f.doc->ResetDocument();
+        f.doc->settings.chartTitle = "kept";
+        const std::string before = archfile::SaveBytes(*f.doc);
+        const auto path = f.dir / "damaged.arc";
+        std::ofstream(path, std::ios::binary) << damaged;
+        const std::size_t told = f.op.Messages().size();
+        EXPECT_FALSE(f.doc->OnOpenDocument(path.string()));
+        ASSERT_EQ(f.op.Messages().size(), told + 1);
+        EXPECT_EQ(f.op.Messages()[told].text,
+                  "Failed to open document.\n\n" + path.string() +
+                      ": it holds a value that is not a finite number (channel 1: " + c.what + ")");
+        EXPECT_EQ(archfile::SaveBytes(*f.doc), before);
+    }
 }
 
 // A chart view that is whole but cannot be read gives the default chart, and the operator is

@@ -12,15 +12,15 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <functional>
-#include <iterator>
-#include <optional>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -138,8 +138,10 @@ TEST_F(Engine, ASweepThatMissesTheResonanceIsRefusedAndZoomCentresOnIt) {
     Measure(2.45e9, 2000, 200, 801, fs, q);
     ASSERT_TRUE(engine->Zoom().ok);
     const double bandwidth = 2.45e9 / 2000;
-    EXPECT_NEAR(engine->Settings().stop - engine->Settings().start, 10 * bandwidth, 0.02 * bandwidth);
-    EXPECT_NEAR(0.5 * (engine->Settings().start + engine->Settings().stop), 2.45e9, 0.01 * bandwidth);
+    EXPECT_NEAR(engine->Settings().stop - engine->Settings().start, 10 * bandwidth,
+                0.02 * bandwidth);
+    EXPECT_NEAR(0.5 * (engine->Settings().start + engine->Settings().stop), 2.45e9,
+                0.01 * bandwidth);
     EXPECT_NEAR(engine->Results().fs, 2.45e9, 1e-6 * 2.45e9);
     EXPECT_NEAR(engine->Results().q, 2000, 20);
 }
@@ -228,6 +230,7 @@ TEST_F(Engine, AMissingOrDamagedResonatorFileIsRefusedNamingWhatIsWrong) {
         {"single.spdr", "VELLORAN SPDR 1\nK 0.001 1 30\nK 0.002 1 30\nK 0.002 9 14\n",
          "single K row"},
         {"twice.spdr", "VELLORAN SPDR 1\nK 0.001 1 30\nK 0.001 1 29\n", "second K row"},
+        {"cut.spdr", "VELLORAN SPDR 1\nK 0.001 1 30\nK 0.001 9 2", "(line 3) has no line end"},
         {"thin.spdr", "VELLORAN SPDR 1\nK 0.002 1 30\nK 0.002 15 2\nK 0.004 1 30\nK 0.004 15 2\n",
          "outside the resonator file's table"},
     };
@@ -305,14 +308,16 @@ TEST_F(Engine, AHostileSetupFileIsRefusedNamingItAndChangesNothing) {
     Start(CavityConfig(2.45e9, 3000));
     double fs = 0, q = 0;
     Measure(2.45e9, 3000, 10, 301, fs, q);
+    double er = 0, ei = 0;
+    ASSERT_TRUE(engine->CalculateASTM(2e-5, 2.45e9, 3000, 4e-8, 2.4e9, 2500, er, ei).ok);
     const auto saved = store.Dir() / "saved.cav";
     ui.savePath = saved.string();
     ASSERT_TRUE(engine->SaveSetup().ok);
     std::ifstream in(saved, std::ios::binary);
     const std::string whole{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_NE(whole.find("\nei "), std::string::npos);
     const std::string head = "VELLORAN CAVITY SETUP 1\n";
-    const std::string sweep =
-        "start 2e9\nstop 3e9\npower -10\nifbw 1000\npoints 201\nports 1 2\n";
+    const std::string sweep = "start 2e9\nstop 3e9\npower -10\nifbw 1000\npoints 201\nports 1 2\n";
     std::filesystem::create_directory(store.Dir() / "folder.cav");
     ASSERT_EQ(::mkfifo((store.Dir() / "pipe.cav").c_str(), 0600), 0);
     struct Case {
@@ -332,7 +337,8 @@ TEST_F(Engine, AHostileSetupFileIsRefusedNamingItAndChangesNothing) {
         {"twice.cav", head + sweep + "points 301\n", "line 8"},
         {"stop.cav", head + "start 2e9\nstop 1e308\npower -10\nifbw 1000\npoints 201\nports 1 2\n",
          "1 THz"},
-        {"ports.cav", head + "start 2e9\nstop 3e9\npower -10\nifbw 1000\npoints 201\nports 1 2147483647\n",
+        {"ports.cav",
+         head + "start 2e9\nstop 3e9\npower -10\nifbw 1000\npoints 201\nports 1 2147483647\n",
          "from 1 to 64"},
         {"power.cav", head + "start 2e9\nstop 3e9\npower 1e300\nifbw 1000\npoints 201\nports 1 2\n",
          "dBm"},
@@ -356,6 +362,21 @@ TEST_F(Engine, AHostileSetupFileIsRefusedNamingItAndChangesNothing) {
         EXPECT_EQ(engine->Settings().points, before.points);
         EXPECT_EQ(engine->Results().fs, fs);
     }
+    // Cut anywhere inside a line, the saved file is refused: its last number may be cut. A cut
+    // at a line end leaves a file of whole records, which no reader can tell from one written so.
+    for (int percent = 10; percent <= 99; ++percent) {
+        const std::string cut =
+            whole.substr(0, whole.size() * static_cast<std::size_t>(percent) / 100);
+        if (cut.empty() || cut.back() == '\n')
+            continue;
+        SCOPED_TRACE(percent);
+        const auto path = File("cut-" + std::to_string(percent) + ".cav", cut);
+        const cavity::EngineResult r = engine->OpenSetupFile(path.string());
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.error.find(path.string()), std::string::npos) << r.error;
+        EXPECT_EQ(engine->Settings().points, before.points);
+        EXPECT_EQ(engine->Results().er, er);
+    }
     // The file saved whole still opens.
     EXPECT_TRUE(engine->OpenSetupFile(saved.string()).ok);
 }
@@ -367,8 +388,8 @@ TEST_F(Engine, AResonatorPathThatIsNoFileIsRefusedNamingIt) {
     ASSERT_EQ(::mkfifo((store.Dir() / "pipe.spdr").c_str(), 0600), 0);
     const auto huge = File("huge.spdr", "VELLORAN SPDR 1\n" + std::string(1100000, '#'));
     for (const std::filesystem::path& path :
-         {store.Dir() / "folder.spdr", store.Dir() / "pipe.spdr", std::filesystem::path("/dev/zero"),
-          huge}) {
+         {store.Dir() / "folder.spdr", store.Dir() / "pipe.spdr",
+          std::filesystem::path("/dev/zero"), huge}) {
         SCOPED_TRACE(path);
         double er = -1, ei = -1;
         const auto r = engine->CalculateSPDR(1e-3, 5e9, 1e4, 4.9e9, 9e3, path.string(), er, ei);
@@ -449,10 +470,10 @@ TEST_F(Engine, WithoutAnAnalyzerTheMeasurementIsRefusedAndTheStatusSaysOffline) 
     EXPECT_EQ(ui.askedInstrument, 1);
     EXPECT_FALSE(engine->Connected());
     // A module that is not installed is refused.
-    ui.choice = cavity::InstrumentChoice{.address = "TCPIP0::127.0.0.1::1::SOCKET",
-                                         .cardClsid = "",
-                                         .instrumentClsid =
-                                             "{01234567-89AB-CDEF-0123-456789ABCDEF}"};
+    ui.choice =
+        cavity::InstrumentChoice{.address = "TCPIP0::127.0.0.1::1::SOCKET",
+                                 .cardClsid = "",
+                                 .instrumentClsid = "{01234567-89AB-CDEF-0123-456789ABCDEF}"};
     const auto missing = engine->SelectInstrument(0);
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.error.find("not installed"), std::string::npos);
@@ -462,7 +483,8 @@ TEST_F(Engine, WithoutAnAnalyzerTheMeasurementIsRefusedAndTheStatusSaysOffline) 
 
 TEST_F(Engine, TheChooserIsAskedFromTheMenuAndItsChoiceIsStored) {
     Start(CavityConfig(2.45e9, 3000));
-    EXPECT_EQ(engine->StatusText().substr(0, engine->StatusText().find(',')), "Trekla T4428W SIM0045 1.0");
+    EXPECT_EQ(engine->StatusText().substr(0, engine->StatusText().find(',')),
+              "Trekla T4428W SIM0045 1.0");
     velloran::testing::SimulatorPeer second(CavityConfig(1.5e9, 1000));
     ui.choice = cavity::InstrumentChoice{.address = second.server.socketResource(),
                                          .cardClsid = "{00000000-0000-0000-0000-000000000000}",

@@ -533,7 +533,12 @@ TEST(VovurDataFiles, APrnPathOpenedAsADocumentReadsADataFile) {
     Doc d;
     const auto folder = d.dir.path() / "runs.PRN.d";
     std::filesystem::create_directories(folder);
-    const auto file = folder / "a.txt";
+    // The file's own extension tells a data file, not a folder's name on its way.
+    const auto text = folder / "a.txt";
+    std::ofstream(text) << "f e' e''\n1e9 3 0.5\n";
+    EXPECT_FALSE(d.doc.OnOpenDocument(text.string())); // no setup file either
+    EXPECT_EQ(d.doc.channels.GetChannelCount(), 1);
+    const auto file = folder / "a.PRN";
     std::ofstream(file) << "f e' e''\n1e9 3 0.5\n";
     EXPECT_FALSE(d.doc.OnOpenDocument(file.string())); // never the document's own file
     EXPECT_EQ(d.doc.channels.GetChannelCount(), 2);

@@ -21,9 +21,12 @@
 #include "tests/methods/probe/support/ProbeRecordFixture.h"
 #include "tests/platform/registry/TempDir.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -353,6 +356,48 @@ TEST(VovurSetupFile, RefusedFilesSayWhyAndChangeNothing) {
         EXPECT_FALSE(d.doc.setupLoaded);
         EXPECT_EQ(who.Messages().size(), 1u);
     }
+}
+
+// A value that must be a number, stored as NaN or infinity, refuses the file by its name; a
+// measured point of no number is kept.
+TEST(VovurSetupFile, ASettingOfNoNumberRefusesTheFileAndAMeasuredOneIsKept) {
+    const struct {
+        const char* what;
+        std::function<void(CProbe&)> change;
+    } cases[] = {
+        {"the start frequency", [](CProbe& p) { p.m_dStart = std::nan(""); }},
+        {"coefficient a3",
+         [](CProbe& p) { p.m_adCoef[2] = std::numeric_limits<double>::infinity(); }},
+        {"standard 3's relaxation time", [](CProbe& p) { p.m_dStdTau[2] = std::nan(""); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Doc d;
+        c.change(*d.doc.Active());
+        const std::string saved = vovur::setup::SaveBytes(d.doc);
+        Doc e;
+        e.doc.Active()->m_nProbeType = 0;
+        const std::filesystem::path path = e.dir.path() / "damaged.prb";
+        std::ofstream(path, std::ios::binary) << saved;
+        op::ScriptedOperator who;
+        op::ScopedOperator use(who);
+        who.AnswerMessage(op::kAnswerOk);
+        EXPECT_FALSE(e.doc.OnOpenDocument(path.string()));
+        ASSERT_EQ(who.Messages().size(), 1u);
+        EXPECT_EQ(who.Messages()[0].text,
+                  "Failed to open document.\n\n" + path.string() +
+                      ": it holds a value that is not a finite number (channel 1: " + c.what + ")");
+        EXPECT_EQ(e.doc.Active()->m_nProbeType, 0);
+    }
+    Doc d;
+    d.doc.Active()->m_sampleMeas.RemoveAll();
+    d.doc.Active()->m_sampleMeas.Add(CComplex(std::nan(""), 0.5));
+    const std::string saved = vovur::setup::SaveBytes(d.doc);
+    Doc e;
+    vovur::setup::LoadBytes(e.doc, saved);
+    ASSERT_EQ(e.doc.Active()->m_sampleMeas.GetSize(), 1);
+    EXPECT_TRUE(std::isnan(e.doc.Active()->m_sampleMeas[0].re));
+    EXPECT_EQ(e.doc.Active()->m_sampleMeas[0].im, 0.5);
 }
 
 TEST(VovurSetupFile, ADamagedChannelRecordChangesNothing) {
