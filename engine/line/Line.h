@@ -276,10 +276,16 @@ public:
     // The sequences fill the measured arrays from the analyzer. A sequence that fails or is
     // cancelled puts the previous measurement back and returns false: the channel keeps what
     // it had, and the document records nothing.
-    // The whole measurement of the channel; true when data were measured and calculated.
+    // The whole measurement of the channel; true when data were measured and calculated. When
+    // it fails because the analyzer failed, the analyzer's failure is told as well.
     bool Measure();
+    // What the analyzer's module names as its last failure is forgotten; TellInstrumentFailure
+    // tells the operator under caption what failed since, if anything did.
+    void ClearInstrumentFailure();
+    void TellInstrumentFailure(const char* caption);
     // True when the calibration the model needs is on; skipSelection: never offer the sheet.
-    bool CheckCalibration(bool skipSelection);
+    // caption: that of the refusal's message.
+    bool CheckCalibration(bool skipSelection, const char* caption = "Trigger Measurement");
     // The "Select Cal Set" sheet when the needed calibration is off; true when it is on after.
     bool SelectCalSet();
     // The model sequences: true when every parameter was read.
@@ -298,6 +304,7 @@ public:
     bool FinishMeasurement(bool ok, const TwoPortData& previous);
     bool RetrieveTransmissionReflection();
     bool RetrieveSingleDoubleThickness();
+    bool MeasureSequence();
     // Calculates again from the stored measurement; false when refused or cancelled.
     bool Recalculate();
 

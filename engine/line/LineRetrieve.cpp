@@ -26,6 +26,14 @@ bool CLine::Retrieve() {
     if (!SampleGeometryAccepted("Lumex")) {
         return false;
     }
+    ClearInstrumentFailure();
+    // Traces read without the calibration the model needs are no measurement of the sample:
+    // the same check as a triggered measurement's, without offering another cal set, since
+    // the traces on the analyzer were taken with the one it has.
+    if (!CheckCalibration(true, "Retrieve measurements")) {
+        TellInstrumentFailure("Retrieve measurements");
+        return false;
+    }
     // The previous measurement is put back unless this retrieve completes.
     const TwoPortData previous = measured;
     bool ok = false;
@@ -54,6 +62,8 @@ bool CLine::Retrieve() {
         ok = true; // models 6 to 9 calculate from the arrays already held
         break;
     }
+    if (!ok)
+        TellInstrumentFailure("Retrieve measurements");
     return FinishMeasurement(ok, previous);
 }
 
