@@ -109,7 +109,9 @@ long CTamrixDoc::TriggerMeasurement() {
         if (line && MeasureChannel(*line)) {
             return 0;
         }
-        CheckInstrumentLost("Trigger Measurement");
+        if (!CheckInstrumentLost("Trigger Measurement") && line) {
+            line->TellInstrumentFailure("Trigger Measurement");
+        }
         return 1;
     }
     // Every selected channel in turn; the switches are not undoable on their own.
@@ -136,6 +138,11 @@ long CTamrixDoc::TriggerMeasurement() {
     if (failed && CheckInstrumentLost("Trigger Measurement")) {
         return 1; // offline now: the channels stay as they are
     }
+    if (failed) {
+        if (CLine* line = channels.GetActiveChannel()) {
+            line->TellInstrumentFailure("Trigger Measurement");
+        }
+    }
     if (active != channels.GetActiveChannelNumber()) {
         SwitchMeasuredChannel(active);
     }
@@ -150,8 +157,11 @@ void CTamrixDoc::OnRetrieve() {
     if (!EnsureInstrumentConnected()) {
         return;
     }
-    if (!RunActiveChannelStep("Retrieve Measurement", &CLine::Retrieve)) {
-        CheckInstrumentLost("Retrieve Measurement");
+    if (!RunActiveChannelStep("Retrieve Measurement", &CLine::Retrieve) &&
+        !CheckInstrumentLost("Retrieve Measurement")) {
+        if (CLine* line = channels.GetActiveChannel()) {
+            line->TellInstrumentFailure("Retrieve measurements");
+        }
     }
 }
 

@@ -276,11 +276,11 @@ public:
     // The sequences fill the measured arrays from the analyzer. A sequence that fails or is
     // cancelled puts the previous measurement back and returns false: the channel keeps what
     // it had, and the document records nothing.
-    // The whole measurement of the channel; true when data were measured and calculated. When
-    // it fails because the analyzer failed, the analyzer's failure is told as well.
+    // The whole measurement of the channel; true when data were measured and calculated.
+    // Measure and Retrieve first forget the module's last failure (ClearInstrumentFailure), so
+    // that TellInstrumentFailure tells the operator, under caption, what the analyzer failed
+    // in since, if anything.
     bool Measure();
-    // What the analyzer's module names as its last failure is forgotten; TellInstrumentFailure
-    // tells the operator under caption what failed since, if anything did.
     void ClearInstrumentFailure();
     void TellInstrumentFailure(const char* caption);
     // True when the calibration the model needs is on; skipSelection: never offer the sheet.

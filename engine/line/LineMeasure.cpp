@@ -38,10 +38,7 @@ bool IsReflectionModel(int model) {
 
 bool CLine::Measure() {
     ClearInstrumentFailure();
-    const bool measuredNow = MeasureSequence();
-    if (!measuredNow)
-        TellInstrumentFailure("Trigger Measurement");
-    return measuredNow;
+    return MeasureSequence();
 }
 
 bool CLine::MeasureSequence() {

@@ -31,7 +31,6 @@ bool CLine::Retrieve() {
     // the same check as a triggered measurement's, without offering another cal set, since
     // the traces on the analyzer were taken with the one it has.
     if (!CheckCalibration(true, "Retrieve measurements")) {
-        TellInstrumentFailure("Retrieve measurements");
         return false;
     }
     // The previous measurement is put back unless this retrieve completes.
@@ -62,8 +61,6 @@ bool CLine::Retrieve() {
         ok = true; // models 6 to 9 calculate from the arrays already held
         break;
     }
-    if (!ok)
-        TellInstrumentFailure("Retrieve measurements");
     return FinishMeasurement(ok, previous);
 }
 
