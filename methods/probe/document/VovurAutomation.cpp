@@ -207,10 +207,14 @@ std::int32_t VovurAutomation::Run(int dispId, std::vector<Value>& a, std::int32_
         a[0].f = static_cast<float>(probe->m_dWaterTemp);
         return au::kOk;
     case 10:
+        if (!std::isfinite(a[0].f)) {
+            result = Refuse("The temperature must be a number.");
+            return au::kOk;
+        }
         // The water standard's permittivity is that of liquid water.
-        if (!std::isfinite(a[0].f) || a[0].f < 0.0F || a[0].f > 100.0F) {
-            result = Refuse("The water temperature must be a number from 0 to 100 C: the water "
-                            "standard is liquid water.");
+        if (a[0].f < 0.0F || a[0].f > 100.0F) {
+            result = Refuse("The water temperature must be from 0 to 100 C: the water standard "
+                            "is liquid water.");
             return au::kOk;
         }
         probe->m_dWaterTemp = a[0].f;
