@@ -201,6 +201,29 @@ TEST_F(Automation, GetMeasurementAnswersTheRecordedMeasurementOfTheActiveChannel
     GetCommandHistory().Clear();
 }
 
+// The result slot holds whichever channel was calculated last: channel 2's measurement is not
+// answered for channel 1, and is answered at channel 2's own frequencies once it is active.
+TEST_F(Automation, GetMeasurementNeverAnswersAnotherChannelsResults) {
+    const int second = doc.channels.AddChannel();
+    ASSERT_EQ(second, 2);
+    ASSERT_TRUE(doc.channels.SetActiveChannel(second));
+    StoreResults(5); // 1 to 3 GHz in 5 points: 0.5 GHz apart
+    ASSERT_TRUE(doc.channels.SetActiveChannel(1));
+    {
+        op::CallOperator call;
+        auto args = MeasurementArgs(4);
+        EXPECT_EQ(Call(2, args), 1);
+        EXPECT_EQ(args[1].f, -7.0F);
+        EXPECT_EQ(args[2].f, -7.0F);
+        EXPECT_EQ(call.Text(), "Channel 1 holds no measurement.");
+    }
+    ASSERT_TRUE(doc.channels.SetActiveChannel(second));
+    auto args = MeasurementArgs(4);
+    EXPECT_EQ(Call(2, args), 0);
+    EXPECT_FLOAT_EQ(args[1].f, 3e9F);
+    EXPECT_FLOAT_EQ(args[2].f, 6.0F);
+}
+
 TEST_F(Automation, SettersTakeValidValuesAndRefuseWhatWouldBreakTheChannel) {
     EXPECT_EQ(Call(3, {Value::Double(1e9), Value::Double(2e10), Value::Long(201), Value::Long(0)}),
               0);
