@@ -155,7 +155,8 @@ TEST_F(VovurProcess, ServesVovurDocumentAndHandsOverAndQuits) {
         const std::size_t name = line.find_first_not_of(' ');
         if (name != std::string::npos && line.find('(') != std::string::npos &&
             std::isupper(static_cast<unsigned char>(line[name])) &&
-            line.compare(name, 7, "Invoke(") != 0) // the call by identifier
+            line.compare(name, 7, "Invoke(") != 0 && // the call by identifier
+            line.compare(name, 8, "EndWait(") != 0)   // the bus's end of a wait
             ++methods;
     }
     EXPECT_EQ(methods, 36) << xml;
@@ -173,7 +174,7 @@ TEST_F(VovurProcess, ServesVovurDocumentAndHandsOverAndQuits) {
                "(1, 100.0, 'This function requires an instrument.')"},
           Case{QStringLiteral("GetMeasurement"),
                {QStringLiteral("0")},
-               "(1, 0.0, 0.0, 0.0, 'There is no point 0: the measurement holds 0 points.')"},
+               "(1, 0.0, 0.0, 0.0, 'Channel 1 holds no measurement.')"},
           Case{QStringLiteral("GetNumberPoints"), {}, "(0, 101, '')"}})
         EXPECT_EQ(Call(c.method, c.args), c.answer) << c.method.toStdString();
 
