@@ -156,7 +156,7 @@ TEST_F(VovurProcess, ServesVovurDocumentAndHandsOverAndQuits) {
         if (name != std::string::npos && line.find('(') != std::string::npos &&
             std::isupper(static_cast<unsigned char>(line[name])) &&
             line.compare(name, 7, "Invoke(") != 0 && // the call by identifier
-            line.compare(name, 8, "EndWait(") != 0)   // the bus's end of a wait
+            line.compare(name, 8, "EndWait(") != 0)  // the bus's end of a wait
             ++methods;
     }
     EXPECT_EQ(methods, 36) << xml;
@@ -166,16 +166,15 @@ TEST_F(VovurProcess, ServesVovurDocumentAndHandsOverAndQuits) {
         QStringList args;
         std::string answer;
     };
-    for (const Case& c :
-         {Case{QStringLiteral("SetProbeType"), {QStringLiteral("2")}, "(0, '')"},
-          Case{QStringLiteral("GetProbeType"), {}, "(0, 2, '')"},
-          Case{QStringLiteral("ReadIFBW"),
-               {QStringLiteral("100")},
-               "(1, 100.0, 'This function requires an instrument.')"},
-          Case{QStringLiteral("GetMeasurement"),
-               {QStringLiteral("0")},
-               "(1, 0.0, 0.0, 0.0, 'Channel 1 holds no measurement.')"},
-          Case{QStringLiteral("GetNumberPoints"), {}, "(0, 101, '')"}})
+    for (const Case& c : {Case{QStringLiteral("SetProbeType"), {QStringLiteral("2")}, "(0, '')"},
+                          Case{QStringLiteral("GetProbeType"), {}, "(0, 2, '')"},
+                          Case{QStringLiteral("ReadIFBW"),
+                               {QStringLiteral("100")},
+                               "(1, 100.0, 'This function requires an instrument.')"},
+                          Case{QStringLiteral("GetMeasurement"),
+                               {QStringLiteral("0")},
+                               "(1, 0.0, 0.0, 0.0, 'Channel 1 holds no measurement.')"},
+                          Case{QStringLiteral("GetNumberPoints"), {}, "(0, 101, '')"}})
         EXPECT_EQ(Call(c.method, c.args), c.answer) << c.method.toStdString();
 
     // A second start only shows the first window and ends at once.
