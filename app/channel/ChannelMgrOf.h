@@ -101,7 +101,13 @@ public:
     // channel reads back the analyzer's calibration and forgets the interface, the new one
     // initialises the module and restores its setup. False when the number names no
     // channel; the active channel again changes nothing.
-    bool SetActiveChannel(int number) {
+    bool SetActiveChannel(int number) { return SwitchActive(number, true); }
+    // The same without the set-up: the caller sets the analyzer up for the channel itself,
+    // where a preset would lose what the analyzer holds for both channels (its calibration).
+    bool SetActiveChannelWithoutSetup(int number) { return SwitchActive(number, false); }
+
+private:
+    bool SwitchActive(int number, bool setUp) {
         Channel* next = GetChannel(number);
         if (next == nullptr)
             return false;
@@ -113,13 +119,15 @@ public:
             Traits::DetachInstrument(*previous);
         }
         Traits::SetInstrument(*next, instrument);
-        Traits::ActivateInstrument(*next);
+        if (setUp)
+            Traits::ActivateInstrument(*next);
         activeIndex = number - 1;
         if (activeChanged)
             activeChanged(number);
         return true;
     }
 
+public:
     // Called after every change of the active channel with its number; the main window uses
     // it to refresh its status-bar panes.
     void SetActiveChangedHandler(std::function<void(int)> handler) {

@@ -1,8 +1,10 @@
 #include "app/document/DocumentAutomation.h"
 
 #include "app/document/TamrixDoc.h"
+#include "app/frame/ChannelResults.h"
 #include "app/frame/FrameAutomation.h"
 #include "instruments/core/IMeas.h"
+#include "model/containers/DataContainer.h"
 #include "platform/operator/Operator.h"
 #include "platform/text/Printf.h"
 
@@ -96,22 +98,32 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         result = static_cast<std::int32_t>(doc_.TriggerMeasurement());
         return au::kOk;
     case 2: {
-        // Both bounds are checked before anything is written.
-        const CMyTrace& slot = doc_.legacyTraces[0];
-        const int num = a[0].l;
-        const int stored = std::min(slot.eArray.GetSize(), slot.uArray.GetSize());
-        if (!frame::automation::PointHeld(num, stored, "the measurement holds"))
+        // The active channel's own current results, at the frequencies they were measured
+        // at; both bounds are checked before anything is written.
+        if (!line) {
+            Tell(frame::automation::kNoActiveChannel);
             return au::kOk;
-        a[2].f = static_cast<float>(slot.eArray[num].re);
-        a[3].f = static_cast<float>(slot.eArray[num].im);
-        a[4].f = static_cast<float>(slot.uArray[num].re);
-        a[5].f = static_cast<float>(slot.uArray[num].im);
-        const CFreqList* list = line ? &line->sweep.frequencyList : nullptr;
-        const std::int32_t delivered = frame::automation::PointFrequency(
-            num, list ? list->GetData() : nullptr, list ? list->GetSize() : 0, a[1].f);
-        if (delivered == au::kOk)
-            result = 0;
-        return delivered;
+        }
+        const CFreqList& list = line->sweep.frequencyList;
+        const CDataContainer* held =
+            frame::automation::ChannelResults(line->GetChannelNumber(), line->hasMeasurement != 0,
+                                              list.GetData(), list.GetSize(), true);
+        const int num = a[0].l;
+        if (held == nullptr)
+            return au::kOk;
+        const auto& e = *held->GetData(CDataContainer::kPermittivityKey);
+        const auto& u = *held->GetData(CDataContainer::kPermeabilityKey);
+        if (!frame::automation::PointHeld(num, static_cast<int>(e.size()), "the measurement holds"))
+            return au::kOk;
+        const auto at = static_cast<std::size_t>(num);
+        using frame::automation::ResultValue;
+        a[1].f = static_cast<float>(held->GetFrequencies()[at]);
+        a[2].f = static_cast<float>(ResultValue(e[at].re));
+        a[3].f = static_cast<float>(ResultValue(e[at].im));
+        a[4].f = static_cast<float>(ResultValue(u[at].re));
+        a[5].f = static_cast<float>(ResultValue(u[at].im));
+        result = 0;
+        return au::kOk;
     }
     case 3: {
         result = doc_.AutomationSetMeasurement(a[0].d, a[1].d, a[2].l, a[3].l);
@@ -164,6 +176,12 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         }
         const bool bandwidth = dispId == 10;
         const double asked = a[0].f;
+        // An infinite value would pass any read-back comparison: it is no setting at all.
+        if (!std::isfinite(asked)) {
+            Tell(bandwidth ? "The IF bandwidth must be a number."
+                           : "The source power must be a number.");
+            return au::kOk;
+        }
         IMeas& meas = *line->instrument;
         const int sent = bandwidth ? meas.SetIFBW(asked) : meas.SetPower(asked);
         double held = asked;
@@ -272,12 +290,14 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         double x = 0, value = 0;
         if (a[1].l < 0 || a[1].l > 9) {
             Tell(Sprintf("The marker %d is not one of 0 to 9.", a[1].l));
-        } else if (doc_.Host().GetMarkerData(a[0].l, a[1].l, x, value)) {
+        } else if (!doc_.Host().GetMarkerData(a[0].l, a[1].l, x, value)) {
+            Tell(Sprintf("There is no trace %d on the charts.", a[0].l));
+        } else if (!std::isfinite(value)) {
+            Tell(Sprintf("Trace %d holds no data at its marker %d.", a[0].l, a[1].l));
+        } else {
             a[2].f = static_cast<float>(x);
             a[3].f = static_cast<float>(value);
             result = 0;
-        } else {
-            Tell(Sprintf("There is no trace %d on the charts.", a[0].l));
         }
         return au::kOk;
     }

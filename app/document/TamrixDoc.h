@@ -285,6 +285,10 @@ public:
 private:
     // Measures one channel with the gate and sweep handling around it and records it.
     bool MeasureChannel(CLine& line);
+    // Makes channel number active for a measurement of several channels; the analyzer's
+    // correction stays on between channels of one calibrated sweep, and a channel that lost it
+    // is told before it is measured.
+    void SwitchMeasuredChannel(int number);
     // The checks in order, the first failing one told; then the sequence on the active channel
     // and the chart refreshed. True when the calibration was made.
     bool RunCalibrationEntry(const CalibrationCheck* checks, int count, const char* name,

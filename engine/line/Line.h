@@ -277,9 +277,15 @@ public:
     // cancelled puts the previous measurement back and returns false: the channel keeps what
     // it had, and the document records nothing.
     // The whole measurement of the channel; true when data were measured and calculated.
+    // Measure and Retrieve first forget the module's last failure (ClearInstrumentFailure), so
+    // that TellInstrumentFailure tells the operator, under caption, what the analyzer failed
+    // in since, if anything.
     bool Measure();
+    void ClearInstrumentFailure();
+    void TellInstrumentFailure(const char* caption);
     // True when the calibration the model needs is on; skipSelection: never offer the sheet.
-    bool CheckCalibration(bool skipSelection);
+    // caption: that of the refusal's message.
+    bool CheckCalibration(bool skipSelection, const char* caption = "Trigger Measurement");
     // The "Select Cal Set" sheet when the needed calibration is off; true when it is on after.
     bool SelectCalSet();
     // The model sequences: true when every parameter was read.
@@ -298,6 +304,7 @@ public:
     bool FinishMeasurement(bool ok, const TwoPortData& previous);
     bool RetrieveTransmissionReflection();
     bool RetrieveSingleDoubleThickness();
+    bool MeasureSequence();
     // Calculates again from the stored measurement; false when refused or cancelled.
     bool Recalculate();
 

@@ -6,6 +6,7 @@
 #include "engine/line/Line.h"
 #include "engine/line/LineWaitCancel.h"
 #include "instruments/core/IMeas.h"
+#include "platform/operator/Operator.h"
 
 #include <algorithm>
 #include <cstring>
@@ -37,6 +38,34 @@ void CLine::SetInstrument(IMeas* meas) {
     const std::size_t n = std::min(std::strlen(id), sizeof(analyzer.instrumentId) - 1);
     std::memset(analyzer.instrumentId, 0, sizeof(analyzer.instrumentId));
     std::memcpy(analyzer.instrumentId, id, n);
+}
+
+namespace {
+// The module's side that names its failures, or null when it has none. Released by the caller.
+IMeasWait* WaitSide(IMeas* meas) {
+    void* wait = nullptr;
+    if (!meas || meas->QueryInterface(IMeasWait::iid, &wait) != velloran::com::S_OK)
+        return nullptr;
+    return static_cast<IMeasWait*>(wait);
+}
+} // namespace
+
+void CLine::ClearInstrumentFailure() {
+    if (IMeasWait* wait = WaitSide(instrument)) {
+        wait->ClearLastFailure();
+        wait->Release();
+    }
+}
+
+void CLine::TellInstrumentFailure(const char* caption) {
+    IMeasWait* wait = WaitSide(instrument);
+    if (!wait)
+        return;
+    char text[1024] = {};
+    const bool failed = wait->GetLastFailure(text, sizeof text) == 0 && text[0] != '\0';
+    wait->Release();
+    if (failed)
+        velloran::op::Current().MessageBox(text, caption, velloran::op::kOk);
 }
 
 void CLine::DetachInstrument() {

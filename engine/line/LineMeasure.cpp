@@ -37,6 +37,11 @@ bool IsReflectionModel(int model) {
 } // namespace
 
 bool CLine::Measure() {
+    ClearInstrumentFailure();
+    return MeasureSequence();
+}
+
+bool CLine::MeasureSequence() {
     BuildFrequencyList();
     SelectModelParameter();
     op::WaitCursor wait;
@@ -129,7 +134,7 @@ bool CLine::FinishMeasurement(bool ok, const TwoPortData& previous) {
     return true;
 }
 
-bool CLine::CheckCalibration(bool skipSelection) {
+bool CLine::CheckCalibration(bool skipSelection, const char* caption) {
     const auto module = InstrumentModule();
     if (!module.has(ModuleCapability::CalibrationCheck) || !options.checkCalibration) {
         return true;
@@ -165,7 +170,7 @@ bool CLine::CheckCalibration(bool skipSelection) {
         text = kOnePortText;
     }
     if (off != 0) {
-        op::Current().MessageBox(text, "Trigger Measurement", op::kOk);
+        op::Current().MessageBox(text, caption, op::kOk);
         return false;
     }
     return true;

@@ -26,6 +26,13 @@ bool CLine::Retrieve() {
     if (!SampleGeometryAccepted("Lumex")) {
         return false;
     }
+    ClearInstrumentFailure();
+    // Traces read without the calibration the model needs are no measurement of the sample:
+    // the same check as a triggered measurement's, without offering another cal set, since
+    // the traces on the analyzer were taken with the one it has.
+    if (!CheckCalibration(true, "Retrieve measurements")) {
+        return false;
+    }
     // The previous measurement is put back unless this retrieve completes.
     const TwoPortData previous = measured;
     bool ok = false;

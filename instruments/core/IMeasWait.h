@@ -36,6 +36,9 @@ public:
     // The text of the last failed wait or refused reply, cut to size - 1 characters and
     // zero-terminated: 0; 1 when there was none (the text is then empty) or `text` is null.
     virtual int GetLastFailure(char* text, int size) = 0;
+    // Forgets the last failure, so that the next GetLastFailure tells only what failed after
+    // this call. 0.
+    virtual int ClearLastFailure() = 0;
 
 protected:
     ~IMeasWait() = default;

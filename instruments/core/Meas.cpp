@@ -159,6 +159,11 @@ int CMeas::GetLastFailure(char* text, int size) {
     return n > 0 ? 0 : 1;
 }
 
+int CMeas::ClearLastFailure() {
+    m_driver->ClearLastFailure();
+    return 0;
+}
+
 // --- operations decided here ---------------------------------------------------
 
 int CMeas::SetCardBSTR(BSTR bstr) {

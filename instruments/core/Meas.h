@@ -45,6 +45,7 @@ public:
     // IMeasWait
     int SetWaitObserver(IInstrumentWaitObserver* observer) override;
     int GetLastFailure(char* text, int size) override;
+    int ClearLastFailure() override;
 
     // IMeas
 #define MEAS_OPERATION(slot, name, params, args, answer) int name params override;

@@ -53,6 +53,7 @@ public:
     virtual void SetWaitFailedObserver(std::function<void(const std::string& failure)>) {}
     // What the last failed wait or refused reply was, naming its command; "" when none.
     virtual const char* LastFailure() const { return ""; }
+    virtual void ClearLastFailure() {}
     // The learn-string length SetLearnStr sets before sending (mnemonic modules).
     virtual void SetLearnStringLength(short) {}
 

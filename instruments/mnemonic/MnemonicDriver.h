@@ -53,6 +53,7 @@ public:
         m_session.SetWaitFailedObserver(std::move(failed));
     }
     const char* LastFailure() const override { return m_session.LastFailure().c_str(); }
+    void ClearLastFailure() override { m_session.Fail({}); }
     int SelectedParameter() const { return m_parameter; }
 
     int LabelOkCancel(BSTR* title) override;

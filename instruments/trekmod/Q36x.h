@@ -33,6 +33,7 @@ public:
         m_session.SetWaitFailedObserver(std::move(failed));
     }
     const char* LastFailure() const override { return m_session.LastFailure().c_str(); }
+    void ClearLastFailure() override { m_session.Fail({}); }
     int Port1() const { return m_port1; }
     int Port2() const { return m_port2; }
 

@@ -12,6 +12,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QThread>
 #include <QVariant>
@@ -61,6 +62,11 @@ bool FromBus(const QVariant& in, Type type, Value& out) {
         const int id = v.userType();
         if (id != QMetaType::Double && id != QMetaType::Int && id != QMetaType::LongLong &&
             id != QMetaType::Float) {
+            return false;
+        }
+        // A 64-bit integer is taken only where a double holds it exactly.
+        constexpr qlonglong kExact = qlonglong(1) << 53;
+        if (id == QMetaType::LongLong && (v.toLongLong() > kExact || v.toLongLong() < -kExact)) {
             return false;
         }
         const double d = v.toDouble(&ok);
@@ -227,6 +233,9 @@ QString BusServer::introspect(const QString&) const {
         xml += arg(outs[1], "s", "out");
         xml += QStringLiteral("  </method>\n");
     }
+    xml += QStringLiteral("  <method name=\"EndWait\">\n") +
+           arg(QStringLiteral("returnValue"), "i", "out") +
+           arg(QStringLiteral("message"), "s", "out") + QStringLiteral("  </method>\n");
     xml += QStringLiteral("  <method name=\"Invoke\">\n");
     xml += arg(QStringLiteral("dispId"), "i", "in") + arg(QStringLiteral("arguments"), "av", "in") +
            arg(QStringLiteral("returnValue"), "i", "out") +
@@ -281,6 +290,10 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
     }
     if (!message.interface().isEmpty() && message.interface() != interface_) {
         return false;
+    }
+    if (message.member() == QStringLiteral("EndWait")) {
+        connection.send(EndWait(message));
+        return true;
     }
     // A call the object cannot take is answered at once, whatever runs or waits.
     const Method* method = nullptr;
@@ -427,6 +440,20 @@ std::optional<QDBusMessage> BusServer::Parse(const QDBusMessage& message, const 
     return std::nullopt;
 }
 
+QDBusMessage BusServer::EndWait(const QDBusMessage& message) {
+    if (!message.arguments().isEmpty()) {
+        return ErrorReply(message, kBadParamCount, interface_);
+    }
+    if (!serving_ || !abandon_ || !op::OperatorWaitAllowed()) {
+        return message.createReply(QList<QVariant>{
+            QVariant::fromValue<int>(1),
+            QVariant::fromValue(QStringLiteral("No call waits for the operator."))});
+    }
+    abandon_("The wait for the operator was ended over the bus, as its Cancel would end it.");
+    return message.createReply(
+        QList<QVariant>{QVariant::fromValue<int>(0), QVariant::fromValue(QString())});
+}
+
 QDBusMessage BusServer::Answer(const QDBusMessage& message, QString* told) {
     const Method* method = nullptr;
     std::vector<Value> args;
@@ -440,7 +467,23 @@ QDBusMessage BusServer::Answer(const QDBusMessage& message, QString* told) {
     {
         op::CallOperator call;
         CallWindowGuard windows;
+        abandon_ = [&call, &windows](const std::string& why) {
+            call.Abandon(why);
+            windows.CloseWaitingWindows();
+        };
+        // A caller that leaves waits for no answer: what the call waits for ends as Cancel.
+        std::optional<QDBusServiceWatcher> caller;
+        if (!message.service().isEmpty() && message.isReplyRequired()) {
+            caller.emplace(message.service(), QDBusConnection::sessionBus(),
+                           QDBusServiceWatcher::WatchForUnregistration);
+            QObject::connect(&*caller, &QDBusServiceWatcher::serviceUnregistered, &*caller, [this] {
+                if (abandon_)
+                    abandon_("The caller left the bus during the call; what it "
+                             "waited for ended as its Cancel would end it.");
+            });
+        }
         status = InvokeChecked(object_, method->dispId, args, result);
+        abandon_ = nullptr;
         notes = QString::fromStdString(call.Text());
     }
     if (told) {

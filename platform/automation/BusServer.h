@@ -3,7 +3,9 @@
 // ActiveObject.h), at kObjectPath, in the interface named by the object's ProgID.
 //
 // Each method of the object's table is a bus method of the same name: its in parameters in
-// table order (long: int32, float and double: double, string: string), answered with the
+// table order (long: int32, float and double: double, string: string; a long also takes any
+// other integer type whose value fits in 32 bits, a float or double an int32, or an int64 of at
+// most 2^53 in size, which a double holds exactly; nothing else), answered with the
 // method's result (int32, "returnValue") followed by its out parameters in table order and a
 // last string, "message": what the application would have shown its operator during the call
 // (message boxes, reports), one text a line, empty when nothing. So a stock client calls it by
@@ -30,6 +32,12 @@
 // during a call that pumps no messages; a waiting call whose caller has left the bus (timed
 // out and ended, or died) is not run.
 //
+// A call that waits for the operator ends as the operator's Cancel would end it when its caller
+// leaves the bus (its client timed out and ended, or died), and so does any call's wait on the
+// analyzer while its status window is up. The method "EndWait" (no arguments; answers int32
+// returnValue and string message) is answered at once: it ends a running call's wait for the
+// operator that way and answers 0, or answers 1 when no call waits for the operator.
+//
 // org.freedesktop.DBus.Properties answers for the interface: it has no properties.
 //
 // Calls arrive on the UI thread between window messages.
@@ -42,6 +50,7 @@
 #include <QString>
 #include <QTimer>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +109,11 @@ private:
     // notes (may be null) takes what the call would have shown the operator.
     QDBusMessage Answer(const QDBusMessage& message, QString* notes = nullptr);
     QDBusMessage Properties(const QDBusMessage& message) const;
+    QDBusMessage EndWait(const QDBusMessage& message);
+
+    // Ends the running call's waits as Cancel would (why: noted for its answer); empty while
+    // no call runs.
+    std::function<void(const std::string& why)> abandon_;
 
     Dispatch& object_;
     QString interface_;

@@ -21,8 +21,21 @@ CallWindowGuard::~CallWindowGuard() {
     }
 }
 
+namespace {
+
+// Queued: the window's own loop may not be running yet while it is being shown.
+void CloseAsCancel(QObject* window) {
+    if (window->metaObject()->indexOfMethod("reject()") >= 0) {
+        QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
+    } else {
+        QMetaObject::invokeMethod(window, "close", Qt::QueuedConnection);
+    }
+}
+
+} // namespace
+
 bool CallWindowGuard::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Show || !watched->isWidgetType() || op::OperatorWaitAllowed()) {
+    if (event->type() != QEvent::Show || !watched->isWidgetType()) {
         return false;
     }
     // Qt::NonModal is 0; a dialog's exec makes its window application modal.
@@ -30,15 +43,23 @@ bool CallWindowGuard::eventFilter(QObject* watched, QEvent* event) {
     if (!modality.isValid() || modality.toInt() == 0) {
         return false;
     }
+    if (op::OperatorWaitAllowed()) {
+        waiting_.append(QPointer<QObject>(watched));
+        return false;
+    }
     op::NoteForCall("The window \"" + watched->property("windowTitle").toString().toStdString() +
                     "\" would have waited for the operator; it was closed.");
-    // Queued: the window's own loop is not running yet while it is being shown.
-    if (watched->metaObject()->indexOfMethod("reject()") >= 0) {
-        QMetaObject::invokeMethod(watched, "reject", Qt::QueuedConnection);
-    } else {
-        QMetaObject::invokeMethod(watched, "close", Qt::QueuedConnection);
-    }
+    CloseAsCancel(watched);
     return false;
+}
+
+void CallWindowGuard::CloseWaitingWindows() {
+    for (const QPointer<QObject>& window : waiting_) {
+        if (window) {
+            CloseAsCancel(window);
+        }
+    }
+    waiting_.clear();
 }
 
 } // namespace velloran::automation

@@ -7,7 +7,9 @@
 //   The window "Select Cal Set" would have waited for the operator; it was closed.
 // Needs no widgets library: the window is known by its properties.
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 namespace velloran::automation {
 
@@ -18,8 +20,15 @@ public:
     CallWindowGuard(const CallWindowGuard&) = delete;
     CallWindowGuard& operator=(const CallWindowGuard&) = delete;
 
+    // Closes, as their Cancel would, the windows that wait for the operator on the call's
+    // behalf (opened while it may wait), once nobody waits for the call any more.
+    void CloseWaitingWindows();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<QPointer<QObject>> waiting_; // modal windows shown while the call may wait
 };
 
 } // namespace velloran::automation

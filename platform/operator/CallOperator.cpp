@@ -44,13 +44,30 @@ public:
     void Hide() override { window_->Hide(); }
     bool IsVisible() const override { return window_->IsVisible(); }
     bool OkPressed() const override { return window_->OkPressed(); }
-    bool AbortPressed() const override { return window_->AbortPressed(); }
+    bool AbortPressed() const override { return window_->AbortPressed() || CallAbandoned(); }
 
 private:
     std::unique_ptr<ProgressWindow> window_;
     std::string text_;
     std::string buttons_; // empty until named
     std::string noted_;   // the prompt last noted
+};
+
+// A status window whose Cancel counts as pressed once nobody waits for the call.
+class CallStatusWindow final : public StatusWindow {
+public:
+    explicit CallStatusWindow(std::unique_ptr<StatusWindow> window) : window_(std::move(window)) {}
+    void SetTitle(std::string_view title) override { window_->SetTitle(title); }
+    void SetText(std::string_view text) override { window_->SetText(text); }
+    void Center() override { window_->Center(); }
+    void Show() override { window_->Show(); }
+    void Hide() override { window_->Hide(); }
+    bool IsVisible() const override { return window_->IsVisible(); }
+    void SetCancelVisible(bool visible) override { window_->SetCancelVisible(visible); }
+    bool CancelPressed() const override { return window_->CancelPressed() || CallAbandoned(); }
+
+private:
+    std::unique_ptr<StatusWindow> window_;
 };
 
 } // namespace
@@ -80,7 +97,11 @@ bool CallOperator::AskEstimate(EstimatePrompt& prompt) {
 }
 
 std::unique_ptr<StatusWindow> CallOperator::CreateStatusWindow(int dialogId) {
-    return base_.CreateStatusWindow(dialogId);
+    std::unique_ptr<StatusWindow> window = base_.CreateStatusWindow(dialogId);
+    if (!window) {
+        return window;
+    }
+    return std::make_unique<CallStatusWindow>(std::move(window));
 }
 
 std::unique_ptr<ProgressWindow> CallOperator::CreateProgressWindow(int dialogId) {
@@ -130,6 +151,14 @@ std::string CallOperator::Text() const {
     return text;
 }
 
+void CallOperator::Abandon(std::string_view why) {
+    if (abandoned_) {
+        return;
+    }
+    abandoned_ = true;
+    Note(why);
+}
+
 CallOperator* RunningCall() {
     return running;
 }
@@ -143,11 +172,15 @@ OperatorWait::~OperatorWait() {
 }
 
 bool OperatorWaitAllowed() {
-    return running != nullptr && waitsAllowed > 0;
+    return running != nullptr && waitsAllowed > 0 && !running->Abandoned();
+}
+
+bool CallAbandoned() {
+    return running != nullptr && running->Abandoned();
 }
 
 bool RefuseWindow(std::string_view title) {
-    if (running == nullptr || waitsAllowed > 0) {
+    if (running == nullptr || OperatorWaitAllowed()) {
         return false;
     }
     running->Note("The window \"" + std::string(title) +

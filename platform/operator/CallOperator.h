@@ -49,11 +49,18 @@ public:
     // The notes one after the other, each on its own line; empty when there were none.
     std::string Text() const;
 
+    // Nobody waits for the call any more (its caller left the bus, or asked to end the wait):
+    // from now on its windows answer as their Cancel or Abort would, and it may no longer
+    // wait for the operator. why is noted for the answer.
+    void Abandon(std::string_view why);
+    bool Abandoned() const { return abandoned_; }
+
 private:
     Operator& base_;     // the operator in force before the call
     Operator* previous_; // the installed one, null for the built-in headless operator
     CallOperator* outerCall_; // a test may stand one in inside another
     std::vector<std::string> notes_;
+    bool abandoned_ = false;
 };
 
 // The call in progress; null when no call from another process runs.
@@ -75,8 +82,10 @@ public:
     OperatorWait(const OperatorWait&) = delete;
     OperatorWait& operator=(const OperatorWait&) = delete;
 };
-// True while a call runs that may wait for the operator.
+// True while a call runs that may wait for the operator (and has not been abandoned).
 bool OperatorWaitAllowed();
+// True while the running call has been abandoned (CallOperator::Abandon).
+bool CallAbandoned();
 // Asked by a window that waits for the operator before it opens: true when a call runs that
 // may not wait, with the refusal noted for the call's answer ("the window "Save As" needs the
 // operator..."); the window then answers as its Cancel would.

@@ -44,6 +44,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QMessageBox>
+#include <limits>
 
 namespace vudo {
 
@@ -134,7 +135,9 @@ public:
         x = m->GetPosition();
         double at = 0;
         value = 0;
-        trace->InterpolateAt(x, at, value);
+        // A trace without data has no value anywhere: NaN, which the caller refuses.
+        if (!trace->InterpolateAt(x, at, value))
+            value = std::numeric_limits<double>::quiet_NaN();
         return true;
     }
     bool GetLimitTestResult(int number, int& result) override {

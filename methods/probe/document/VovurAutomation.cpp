@@ -1,5 +1,6 @@
 #include "methods/probe/document/VovurAutomation.h"
 
+#include "app/frame/ChannelResults.h"
 #include "app/frame/FrameAutomation.h"
 #include "chart/document/ChartDocument.h"
 #include "chart/math/TraceMathMgr.h"
@@ -12,6 +13,7 @@
 #include "methods/probe/channel/ProbeWait.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "model/command/CommandHistory.h"
+#include "model/containers/DataContainer.h"
 #include "platform/operator/CallOperator.h"
 #include "platform/operator/Operator.h"
 #include "platform/text/Printf.h"
@@ -145,19 +147,28 @@ std::int32_t VovurAutomation::Run(int dispId, std::vector<Value>& a, std::int32_
     }
     case 3:
     case 8: {
-        const CMyTrace& kept = doc_.legacyTraces[0];
+        // The active channel's own current results, at the frequencies they were measured at.
+        const CFreqList& freqs = probe->m_freqs;
+        const CDataContainer* held = frame::automation::ChannelResults(
+            probe->GetChannelNumber(), true, freqs.GetData(), freqs.GetSize(), false);
         const int index = a[0].l;
-        if (!frame::automation::PointHeld(index, kept.eArray.GetSize(), "the measurement holds") ||
+        const auto* e = held ? held->GetData(CDataContainer::kPermittivityKey) : nullptr;
+        if (e == nullptr ||
+            !frame::automation::PointHeld(index, static_cast<int>(e->size()),
+                                          "the measurement holds") ||
             (dispId == 8 && !frame::automation::PointHeld(index, probe->m_sampleMeas.GetSize(),
                                                           "the sample reflection holds"))) {
             result = 1;
             return au::kOk;
         }
-        const CComplex value = dispId == 3 ? kept.eArray[index] : probe->m_sampleMeas[index];
-        a[2].f = static_cast<float>(value.re);
-        a[3].f = static_cast<float>(value.im);
-        return frame::automation::PointFrequency(index, probe->m_freqs.GetData(),
-                                                 probe->m_freqs.GetSize(), a[1].f);
+        const auto at = static_cast<std::size_t>(index);
+        const CComplex value = dispId == 3 ? (*e)[at] : probe->m_sampleMeas[index];
+        a[1].f = static_cast<float>(held->GetFrequencies()[at]);
+        a[2].f =
+            static_cast<float>(dispId == 3 ? frame::automation::ResultValue(value.re) : value.re);
+        a[3].f =
+            static_cast<float>(dispId == 3 ? frame::automation::ResultValue(value.im) : value.im);
+        return au::kOk;
     }
     case 4: {
         if (const char* refused = SweepRefused(a[0].d, a[1].d, a[2].l, a[3].l)) {
@@ -198,6 +209,12 @@ std::int32_t VovurAutomation::Run(int dispId, std::vector<Value>& a, std::int32_
     case 10:
         if (!std::isfinite(a[0].f)) {
             result = Refuse("The temperature must be a number.");
+            return au::kOk;
+        }
+        // The water standard's permittivity is that of liquid water.
+        if (a[0].f < 0.0F || a[0].f > 100.0F) {
+            result = Refuse("The water temperature must be from 0 to 100 C: the water standard "
+                            "is liquid water.");
             return au::kOk;
         }
         probe->m_dWaterTemp = a[0].f;

@@ -3,7 +3,9 @@
 
 #include "app/document/DocumentAutomation.h"
 
+#include "app/document/ActiveMeasCommand.h"
 #include "app/document/DocumentCommands.h"
+#include "app/document/MeasurementResults.h"
 #include "app/document/TamrixDoc.h"
 #include "engine/line/BackingStepDialog.h"
 #include "instruments/core/InstrumentChoice.h"
@@ -68,7 +70,13 @@ protected:
         return result;
     }
     std::int32_t Call(int dispId, std::vector<Value>&& args) { return Call(dispId, args); }
+    // Results of the channel's own measurement over 1 to 3 GHz, recorded as a measurement
+    // records them.
     void StoreResults(int points) {
+        Line().SetStartFrequency(1e9);
+        Line().SetStopFrequency(3e9);
+        Line().sweep.numPoints = points;
+        Line().BuildFrequencyList();
         CMyTrace& slot = doc.legacyTraces[0];
         slot.eArray.SetSize(points);
         slot.uArray.SetSize(points);
@@ -77,6 +85,8 @@ protected:
             slot.uArray[i] = CComplex(1.0, 0.01 * i);
         }
         slot.hasData = slot.shown = true;
+        Line().hasMeasurement = 1;
+        StoreMeasurementResults(doc, Line().GetChannelNumber(), CPortPair(1, 2), 0);
     }
 
     std::filesystem::path dir;
@@ -131,10 +141,6 @@ TEST_F(Automation, TheTableHas25MethodsInTheirOrder) {
 
 TEST_F(Automation, GetMeasurementChecksBothBoundsBeforeWritingAnything) {
     StoreResults(3);
-    Line().SetStartFrequency(1e9);
-    Line().SetStopFrequency(3e9);
-    Line().sweep.numPoints = 3;
-    Line().BuildFrequencyList();
     for (int num : {-1, 3, 1000}) {
         auto args = MeasurementArgs(num);
         EXPECT_EQ(Call(2, args), 1) << num;
@@ -150,13 +156,72 @@ TEST_F(Automation, GetMeasurementChecksBothBoundsBeforeWritingAnything) {
     EXPECT_FLOAT_EQ(args[4].f, 1.0F);
     EXPECT_FLOAT_EQ(args[5].f, 0.02F);
 
-    // A stored point beyond the channel's list: the values are written, then the call fails.
+    // Once the channel's sweep is another than the one measured, its results are no longer
+    // answered, at any point: nothing is written, and the reason says so.
     Line().sweep.numPoints = 2;
     Line().BuildFrequencyList();
-    args = MeasurementArgs(2);
-    Call(2, args, au::kInvalidArgument);
-    EXPECT_FLOAT_EQ(args[2].f, 4.0F);
-    EXPECT_EQ(args[1].f, -7.0F);
+    for (int num : {0, 1, 2}) {
+        op::CallOperator call;
+        args = MeasurementArgs(num);
+        EXPECT_EQ(Call(2, args), 1) << num;
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_EQ(args[k].f, -7.0F) << num;
+        EXPECT_NE(call.Text().find("The measurement of channel 1 no longer holds"),
+                  std::string::npos)
+            << call.Text();
+    }
+}
+
+// The results answered are those the channel's own measurement recorded: none before it, and
+// after an undone measurement none again, whatever the document's result slot still holds.
+TEST_F(Automation, GetMeasurementAnswersTheRecordedMeasurementOfTheActiveChannel) {
+    const auto refused = [this](const char* reason) {
+        op::CallOperator call;
+        auto args = MeasurementArgs(0);
+        EXPECT_EQ(Call(2, args), 1);
+        EXPECT_EQ(args[2].f, -7.0F);
+        EXPECT_EQ(call.Text(), reason);
+    };
+    refused("Channel 1 holds no measurement.");
+    StoreResults(3);
+    doc.legacyTraces[0].eArray[1] = CComplex(7.5, 0.25); // a later calculation, not recorded
+    GetCommandHistory().Clear();
+    GetCommandHistory().Execute(
+        new CActiveMeasCommand("Trigger Measurement", doc, 1, CPortPair(1, 2), nullptr));
+    auto args = MeasurementArgs(1);
+    EXPECT_EQ(Call(2, args), 0);
+    EXPECT_FLOAT_EQ(args[1].f, 2e9F);
+    EXPECT_FLOAT_EQ(args[2].f, 7.5F);
+    EXPECT_FLOAT_EQ(args[3].f, 0.25F);
+    ASSERT_TRUE(GetCommandHistory().CanUndo());
+    GetCommandHistory().Undo();
+    args = MeasurementArgs(1);
+    EXPECT_EQ(Call(2, args), 0);
+    EXPECT_FLOAT_EQ(args[2].f, 3.0F) << "the measurement recorded before";
+    GetCommandHistory().Clear();
+}
+
+// The result slot holds whichever channel was calculated last: channel 2's measurement is not
+// answered for channel 1, and is answered at channel 2's own frequencies once it is active.
+TEST_F(Automation, GetMeasurementNeverAnswersAnotherChannelsResults) {
+    const int second = doc.channels.AddChannel();
+    ASSERT_EQ(second, 2);
+    ASSERT_TRUE(doc.channels.SetActiveChannel(second));
+    StoreResults(5); // 1 to 3 GHz in 5 points: 0.5 GHz apart
+    ASSERT_TRUE(doc.channels.SetActiveChannel(1));
+    {
+        op::CallOperator call;
+        auto args = MeasurementArgs(4);
+        EXPECT_EQ(Call(2, args), 1);
+        EXPECT_EQ(args[1].f, -7.0F);
+        EXPECT_EQ(args[2].f, -7.0F);
+        EXPECT_EQ(call.Text(), "Channel 1 holds no measurement.");
+    }
+    ASSERT_TRUE(doc.channels.SetActiveChannel(second));
+    auto args = MeasurementArgs(4);
+    EXPECT_EQ(Call(2, args), 0);
+    EXPECT_FLOAT_EQ(args[1].f, 3e9F);
+    EXPECT_FLOAT_EQ(args[2].f, 6.0F);
 }
 
 TEST_F(Automation, SettersTakeValidValuesAndRefuseWhatWouldBreakTheChannel) {

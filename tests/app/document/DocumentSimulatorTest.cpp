@@ -283,3 +283,185 @@ TEST_F(DocumentSimulator, TriggerMeasuresTheSampleAndReadsItsPermittivityBack) {
 }
 
 } // namespace
+
+namespace {
+
+// An analyzer whose data query lies or stays silent once: the measurement fails and says why,
+// naming the query; the previous measurement stays; and the next measurement works.
+TEST_F(DocumentSimulator, AMeasurementTheAnalyzerSpoilsFailsSayingWhyAndKeepsTheLastOne) {
+    using velloran::sim::Fault;
+    // Waits on the analyzer end within seconds here.
+    ASSERT_EQ(store->setDword(std::string(reg::kInstrumentKey), "InstrumentWaitLimit", 3),
+              reg::Status::Ok);
+    doc->RunFirstIdleStep();
+    ASSERT_NE(doc->instrument, nullptr);
+    CLine& line = *doc->channels.GetActiveChannel();
+    DefineCoaxChannel(line);
+    doc->SetupActiveInstrument();
+    CalibrateAnalyzer(sim);
+    {
+        Ticker ticker(sim.clock);
+        ASSERT_EQ(doc->TriggerMeasurement(), 0);
+    }
+    ASSERT_EQ(line.measured.s11.GetSize(), 41);
+    const CComplex kept = line.measured.s11[7];
+    const CComplex keptResult = doc->legacyTraces[0].eArray[7];
+
+    // 41 points of NaN: a block of the right size that holds no measurement.
+    std::string nanBlock = "#3656";
+    const double nan = std::nan("");
+    for (int i = 0; i < 82; ++i)
+        nanBlock.append(reinterpret_cast<const char*>(&nan), sizeof nan);
+    struct Case {
+        const char* name;
+        Fault fault;
+        const char* said; // a part of the message besides the query
+    };
+    const auto fault = [](Fault::Kind kind) {
+        Fault f;
+        f.kind = kind;
+        f.match = "TRAC:DATA? SDATA";
+        return f;
+    };
+    Fault garbage = fault(Fault::Kind::ReplaceReply);
+    garbage.reply = "1.0E+3x@@";
+    Fault nans = fault(Fault::Kind::ReplaceReply);
+    nans.reply = nanBlock;
+    Fault fewer = fault(Fault::Kind::WrongBlockSize);
+    fewer.points = 40;
+    Fault cut = fault(Fault::Kind::ShortBlock);
+    cut.bytes = 100;
+    const Case cases[] = {
+        {"garbage", garbage, "instead of 41"},
+        {"NaN", nans, "not a finite number"},
+        {"a block of 40 points", fewer, "a block of 40 points instead of 41"},
+        {"a block shorter than announced", cut, "had no reply"},
+        {"no answer", fault(Fault::Kind::NoReply), "had no reply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.server.inject(c.fault);
+        std::size_t before = ops.Messages().size();
+        {
+            Ticker ticker(sim.clock);
+            EXPECT_EQ(doc->TriggerMeasurement(), 1);
+        }
+        ASSERT_GT(ops.Messages().size(), before);
+        const std::string said = ops.Messages().back().text;
+        EXPECT_NE(said.find("\"TRAC:DATA? SDATA\""), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(ops.Messages().back().caption, "Trigger Measurement");
+        EXPECT_EQ(line.measured.s11[7].re, kept.re);
+        EXPECT_EQ(line.measured.s11[7].im, kept.im);
+        EXPECT_EQ(doc->legacyTraces[0].eArray[7].re, keptResult.re);
+
+        sim.server.clearFaults();
+        before = ops.Messages().size();
+        {
+            Ticker ticker(sim.clock);
+            EXPECT_EQ(doc->TriggerMeasurement(), 0);
+        }
+        EXPECT_EQ(ops.Messages().size(), before) << ops.Messages().back().text;
+        EXPECT_NEAR(doc->legacyTraces[0].eArray[7].re, 4.0, 4e-3);
+    }
+}
+
+// Retrieve reads the traces on the analyzer only when the calibration the model needs is on,
+// as a triggered measurement does; with the calibration check omitted it reads them anyway.
+TEST_F(DocumentSimulator, RetrieveRefusesTracesTakenWithoutTheCalibration) {
+    doc->RunFirstIdleStep();
+    ASSERT_NE(doc->instrument, nullptr);
+    CLine& line = *doc->channels.GetActiveChannel();
+    DefineCoaxChannel(line);
+    doc->SetupActiveInstrument(); // the correction is off now
+    {
+        Ticker ticker(sim.clock);
+        doc->OnRetrieve();
+    }
+    ASSERT_EQ(ops.Messages().size(), 1u);
+    EXPECT_EQ(ops.Messages()[0].text,
+              "A two port calibration must be turned on in order to make the current measurement.");
+    EXPECT_EQ(ops.Messages()[0].caption, "Retrieve measurements");
+    EXPECT_FALSE(doc->IsTraceSlotFilled(0));
+    EXPECT_EQ(line.hasMeasurement, 0);
+
+    line.options.checkCalibration = false;
+    {
+        Ticker ticker(sim.clock);
+        doc->OnRetrieve();
+    }
+    EXPECT_EQ(ops.Messages().size(), 1u) << ops.Messages().back().text;
+    EXPECT_TRUE(doc->IsTraceSlotFilled(0));
+
+    line.options.checkCalibration = true;
+    CalibrateAnalyzer(sim);
+    {
+        // The traces on the analyzer: a sweep taken with the correction on.
+        Ticker ticker(sim.clock);
+        ASSERT_EQ(doc->instrument->TriggerSweep(), 0);
+        doc->OnRetrieve();
+    }
+    EXPECT_EQ(ops.Messages().size(), 1u) << ops.Messages().back().text;
+    ASSERT_TRUE(doc->IsTraceSlotFilled(0));
+    EXPECT_NEAR(doc->legacyTraces[0].eArray[7].re, 4.0, 4e-3);
+}
+
+} // namespace
+
+namespace {
+
+// "All Selected Channels" on the handheld analyzer, whose set-up switches its correction off
+// and which keeps no error terms to send back: two channels of one sweep are both measured on
+// the calibration made for it, and the first can be measured again afterwards; a channel of
+// another sweep is told that it lost the calibration before its measurement is refused.
+TEST_F(DocumentSimulator, SelectedChannelsOfOneSweepKeepTheAnalyzersCalibration) {
+    doc->RunFirstIdleStep();
+    ASSERT_NE(doc->instrument, nullptr);
+    CLine& first = *doc->channels.GetActiveChannel();
+    DefineCoaxChannel(first);
+    first.selected = true;
+    doc->SetupActiveInstrument();
+    const int second = doc->channels.CopyChannel(1);
+    ASSERT_EQ(second, 2);
+    doc->channels.GetChannel(second)->selected = true;
+    doc->channels.SetTriggerScope(1);
+    CalibrateAnalyzer(sim);
+    {
+        Ticker ticker(sim.clock);
+        EXPECT_EQ(doc->TriggerMeasurement(), 0);
+    }
+    EXPECT_TRUE(ops.Messages().empty()) << ops.Messages().front().text;
+    EXPECT_EQ(doc->channels.GetActiveChannelNumber(), 1);
+    for (int number : {1, 2}) {
+        const CLine& line = *doc->channels.GetChannel(number);
+        EXPECT_EQ(line.hasMeasurement, 1) << number;
+        ASSERT_EQ(line.measured.s11.GetSize(), 41) << number;
+    }
+    // The first channel's results are those of the sample: measured corrected.
+    EXPECT_NEAR(doc->legacyTraces[0].eArray[7].re, 4.0, 4e-3);
+    doc->channels.SetTriggerScope(0);
+    {
+        Ticker ticker(sim.clock);
+        EXPECT_EQ(doc->TriggerMeasurement(), 0);
+    }
+    EXPECT_TRUE(ops.Messages().empty()) << ops.Messages().front().text;
+
+    // Channel 2 sweeps 2-4 GHz: the calibration of 1-5 GHz does not hold for it.
+    CLine& other = *doc->channels.GetChannel(second);
+    other.SetStartFrequency(2e9);
+    other.SetStopFrequency(4e9);
+    other.BuildFrequencyList();
+    doc->channels.SetTriggerScope(1);
+    {
+        Ticker ticker(sim.clock);
+        EXPECT_EQ(doc->TriggerMeasurement(), 1);
+    }
+    ASSERT_EQ(ops.Messages().size(), 2u);
+    EXPECT_EQ(ops.Messages()[0].text,
+              "Setting up the analyzer for channel 2 switched its calibration off: it was "
+              "calibrated for the sweep of channel 1, which channel 2 does not share.");
+    EXPECT_EQ(ops.Messages()[1].text,
+              "A two port calibration must be turned on in order to make the current measurement.");
+}
+
+} // namespace

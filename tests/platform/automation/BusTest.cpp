@@ -282,6 +282,36 @@ TEST_F(Bus, RefusedCallsAreBusErrors) {
         << failed;
 }
 
+// A long takes any integer whose value fits in 32 bits; a double takes an int32, or an int64 that
+// a double holds exactly; every other type is refused.
+TEST_F(Bus, ArgumentsOfAnotherTypeAreTakenOnlyWhereTheValueStaysTheSame) {
+    struct Case {
+        const char* arguments;
+        const char* answer; // the start of the answer; empty: refused for its type
+    };
+    const Case cases[] = {
+        {"[<3>, <uint32 2>, <0.0>]", "(0, [<3.0>, <2>, <6.0>]"},
+        {"[<int64 4>, <int16 2>, <0.0>]", "(0, [<4.0>, <2>, <8.0>]"},
+        {"[<int64 -9007199254740992>, <byte 0x01>, <0.0>]", "(0, [<-9007199254740992.0>, <1>, "},
+        {"[<2.5>, <int64 2>, <0.0>]", "(0, [<2.5>, <2>, <5.0>]"},
+        {"[<int64 9007199254740993>, <2>, <0.0>]", ""},
+        {"[<uint32 3>, <2>, <0.0>]", ""},
+        {"[<2.5>, <uint32 4294967295>, <0.0>]", ""},
+        {"[<2.5>, <uint64 2>, <0.0>]", ""},
+        {"[<2.5>, <2.0>, <0.0>]", ""},
+        {"[<true>, <2>, <0.0>]", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string answer = Gdbus(Call("Invoke", {"1", c.arguments}));
+        if (*c.answer == '\0') {
+            EXPECT_NE(answer.find("An argument has the wrong type"), std::string::npos)
+                << c.arguments << ": " << answer;
+        } else {
+            EXPECT_EQ(answer.rfind(c.answer, 0), 0u) << c.arguments << ": " << answer;
+        }
+    }
+}
+
 TEST_F(Bus, NoCallWaitsForTheOperatorWhatItWouldBeShownIsInTheAnswer) {
     // The operator of the window: a call must never reach it.
     op::ScriptedOperator window;

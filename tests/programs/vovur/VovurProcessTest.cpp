@@ -92,6 +92,42 @@ protected:
                                 [this] { return first.state() == QProcess::Running; });
     }
 
+    // Started on the simulator's probe fixture at port with its module on socket, connected
+    // once ReadIFBW finds the analyzer.
+    void StartOn(unsigned port, const std::string& socket) {
+        {
+            reg::Store s(StorePath());
+            const std::string key = "Software\\Corvane\\Velloran\\Instrument";
+            ASSERT_EQ(
+                s.setString(key, "INSTRUMENT CLSID", "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}"),
+                reg::Status::Ok);
+            ASSERT_EQ(s.setString(key, "INSTRUMENT ADDRESS",
+                                  "TCPIP0::127.0.0.1::" + std::to_string(port) + "::SOCKET"),
+                      reg::Status::Ok);
+            ASSERT_EQ(
+                s.setString(key, "IEEE GPIB CARD CLSID", "{00000000-0000-0000-0000-000000000000}"),
+                reg::Status::Ok);
+            ASSERT_EQ(s.setDword("Software\\Corvane\\Velloran\\Coaxial Vovur Method\\Preferences",
+                                 "Offline", 0),
+                      reg::Status::Ok);
+        }
+        QProcess regsvr;
+        regsvr.setProcessEnvironment(env);
+        regsvr.start(QString::fromUtf8(REGSVR_PROGRAM),
+                     {QStringLiteral("-s"), QString::fromUtf8(TREKMOD_MODULE)});
+        ASSERT_TRUE(regsvr.waitForFinished(20000));
+        ASSERT_EQ(regsvr.exitCode(), 0) << regsvr.readAll().toStdString();
+        env.insert(QStringLiteral("VEXLINK_MODULE_SOCKET"), QString::fromStdString(socket));
+        Start(first, {});
+        std::string reply;
+        for (int i = 0; i < 150 && reply.rfind("(0,", 0) != 0; ++i) {
+            reply = Call(QStringLiteral("ReadIFBW"), {QStringLiteral("0")});
+            if (reply.rfind("(0,", 0) != 0)
+                QThread::msleep(200);
+        }
+        ASSERT_EQ(reply.rfind("(0,", 0), 0u) << reply << first.readAll().toStdString();
+    }
+
     std::filesystem::path StorePath() const {
         return std::filesystem::path(home.path().toStdString()) / "config" / "Corvane" /
                "Velloran" / "registry.txt";
@@ -119,7 +155,8 @@ TEST_F(VovurProcess, ServesVovurDocumentAndHandsOverAndQuits) {
         const std::size_t name = line.find_first_not_of(' ');
         if (name != std::string::npos && line.find('(') != std::string::npos &&
             std::isupper(static_cast<unsigned char>(line[name])) &&
-            line.compare(name, 7, "Invoke(") != 0) // the call by identifier
+            line.compare(name, 7, "Invoke(") != 0 && // the call by identifier
+            line.compare(name, 8, "EndWait(") != 0)  // the bus's end of a wait
             ++methods;
     }
     EXPECT_EQ(methods, 36) << xml;
@@ -129,16 +166,15 @@ TEST_F(VovurProcess, ServesVovurDocumentAndHandsOverAndQuits) {
         QStringList args;
         std::string answer;
     };
-    for (const Case& c :
-         {Case{QStringLiteral("SetProbeType"), {QStringLiteral("2")}, "(0, '')"},
-          Case{QStringLiteral("GetProbeType"), {}, "(0, 2, '')"},
-          Case{QStringLiteral("ReadIFBW"),
-               {QStringLiteral("100")},
-               "(1, 100.0, 'This function requires an instrument.')"},
-          Case{QStringLiteral("GetMeasurement"),
-               {QStringLiteral("0")},
-               "(1, 0.0, 0.0, 0.0, 'There is no point 0: the measurement holds 0 points.')"},
-          Case{QStringLiteral("GetNumberPoints"), {}, "(0, 101, '')"}})
+    for (const Case& c : {Case{QStringLiteral("SetProbeType"), {QStringLiteral("2")}, "(0, '')"},
+                          Case{QStringLiteral("GetProbeType"), {}, "(0, 2, '')"},
+                          Case{QStringLiteral("ReadIFBW"),
+                               {QStringLiteral("100")},
+                               "(1, 100.0, 'This function requires an instrument.')"},
+                          Case{QStringLiteral("GetMeasurement"),
+                               {QStringLiteral("0")},
+                               "(1, 0.0, 0.0, 0.0, 'Channel 1 holds no measurement.')"},
+                          Case{QStringLiteral("GetNumberPoints"), {}, "(0, 101, '')"}})
         EXPECT_EQ(Call(c.method, c.args), c.answer) << c.method.toStdString();
 
     // A second start only shows the first window and ends at once.
@@ -212,36 +248,9 @@ TEST_F(VovurProcess, FindsTheSimulatorsModuleAndARefreshFromItUndoesADrift) {
     const std::string socket = home.path().toStdString() + "/probe-module.sock";
     ProbeSimulator sim(socket);
     ASSERT_NE(sim.port, 0u) << sim.process.readAllStandardError().toStdString();
-    {
-        reg::Store s(StorePath());
-        const std::string key = "Software\\Corvane\\Velloran\\Instrument";
-        ASSERT_EQ(s.setString(key, "INSTRUMENT CLSID", "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}"),
-                  reg::Status::Ok);
-        ASSERT_EQ(s.setString(key, "INSTRUMENT ADDRESS",
-                              "TCPIP0::127.0.0.1::" + std::to_string(sim.port) + "::SOCKET"),
-                  reg::Status::Ok);
-        ASSERT_EQ(
-            s.setString(key, "IEEE GPIB CARD CLSID", "{00000000-0000-0000-0000-000000000000}"),
-            reg::Status::Ok);
-        ASSERT_EQ(s.setDword("Software\\Corvane\\Velloran\\Coaxial Vovur Method\\Preferences",
-                             "Offline", 0),
-                  reg::Status::Ok);
-    }
-    QProcess regsvr;
-    regsvr.setProcessEnvironment(env);
-    regsvr.start(QString::fromUtf8(REGSVR_PROGRAM),
-                 {QStringLiteral("-s"), QString::fromUtf8(TREKMOD_MODULE)});
-    ASSERT_TRUE(regsvr.waitForFinished(20000));
-    ASSERT_EQ(regsvr.exitCode(), 0) << regsvr.readAll().toStdString();
-    env.insert(QStringLiteral("VEXLINK_MODULE_SOCKET"), QString::fromStdString(socket));
-    Start(first, {});
-    std::string reply;
-    for (int i = 0; i < 150 && reply.rfind("(0,", 0) != 0; ++i) {
-        reply = Call(QStringLiteral("ReadIFBW"), {QStringLiteral("0")});
-        if (reply.rfind("(0,", 0) != 0)
-            QThread::msleep(200);
-    }
-    ASSERT_EQ(reply.rfind("(0,", 0), 0u) << reply << first.readAll().toStdString();
+    StartOn(sim.port, socket);
+    if (HasFatalFailure())
+        return;
 
     EXPECT_EQ(
         Call(QStringLiteral("SetMeasurement"), {QStringLiteral("300e6"), QStringLiteral("3e9"),
@@ -283,6 +292,66 @@ TEST_F(VovurProcess, FindsTheSimulatorsModuleAndARefreshFromItUndoesADrift) {
 
     EXPECT_EQ(Call(QStringLiteral("Quit")), "(0, '')");
     ASSERT_TRUE(first.waitForFinished(15000));
+}
+
+} // namespace
+
+namespace {
+
+// While CalibrateProbe waits for the operator, every other call is refused as busy. A caller
+// who leaves (its client gives up and ends) ends that wait as Abort would, and so does EndWait
+// for a caller who stays: the next call is served.
+TEST_F(VovurProcess, AWaitForTheOperatorEndsWhenItsCallerLeavesOrEndsIt) {
+    const std::string socket = home.path().toStdString() + "/probe-module.sock";
+    ProbeSimulator sim(socket);
+    ASSERT_NE(sim.port, 0u) << sim.process.readAllStandardError().toStdString();
+    StartOn(sim.port, socket);
+    if (HasFatalFailure())
+        return;
+    const QStringList calibrate{
+        QStringLiteral("call"),          QStringLiteral("--session"),
+        QStringLiteral("--timeout"),     QStringLiteral("2"),
+        QStringLiteral("--dest"),        kBusName,
+        QStringLiteral("--object-path"), QStringLiteral("/Object"),
+        QStringLiteral("--method"),      QStringLiteral("Vovur.Document.CalibrateProbe")};
+    // Served once the wait has ended; refused as busy while it lasts.
+    const auto servedAgain = [this] {
+        std::string reply;
+        for (int i = 0; i < 100; ++i) {
+            reply = Call(QStringLiteral("GetTemperature"));
+            if (reply.find("Busy") == std::string::npos)
+                break;
+            QThread::msleep(100);
+        }
+        return reply;
+    };
+
+    // The caller gives up after 2 s and ends.
+    Gdbus(calibrate);
+    EXPECT_EQ(servedAgain(), "(0, 25.0, '')");
+
+    // A caller who stays; the wait has begun once another call is refused as busy.
+    QStringList staying = calibrate;
+    staying[3] = QStringLiteral("60");
+    QProcess waiting;
+    waiting.setProcessEnvironment(env);
+    waiting.setProcessChannelMode(QProcess::MergedChannels);
+    waiting.start(QStringLiteral("gdbus"), staying);
+    ASSERT_TRUE(waiting.waitForStarted(10000));
+    bool busy = false;
+    for (int i = 0; i < 100 && !busy; ++i) {
+        busy = Call(QStringLiteral("GetTemperature")).find("Busy") != std::string::npos;
+        if (!busy)
+            QThread::msleep(100);
+    }
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(Call(QStringLiteral("EndWait")), "(0, '')");
+    ASSERT_TRUE(waiting.waitForFinished(30000));
+    const std::string ended = waiting.readAll().trimmed().toStdString();
+    EXPECT_EQ(ended.rfind("(1, ", 0), 0u) << ended;
+    EXPECT_NE(ended.find("ended over the bus"), std::string::npos) << ended;
+    EXPECT_EQ(Call(QStringLiteral("EndWait")), "(1, 'No call waits for the operator.')");
+    EXPECT_EQ(servedAgain(), "(0, 25.0, '')");
 }
 
 } // namespace

@@ -135,8 +135,7 @@ TEST_F(VudoAutomation, StartedForAutomationItServesItsDocumentAndASecondStartHan
     EXPECT_EQ(Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("100")}),
               "(1, 100.0, 'This function requires an instrument.')");
     EXPECT_EQ(Gdbus(QStringLiteral("GetMeasurement"), {QStringLiteral("0")}),
-              "(1, 0.0, 0.0, 0.0, 0.0, 0.0, 'There is no point 0: the measurement holds 0 "
-              "points.')");
+              "(1, 0.0, 0.0, 0.0, 0.0, 0.0, 'Channel 1 holds no measurement.')");
 
     // A second start without a file only shows the first window and ends at once.
     QProcess second;
@@ -471,6 +470,18 @@ TEST_F(VudoOnTheSimulator, SettingsTheAnalyzerDidNotTakeFailWithTheReason) {
               0u)
         << power;
     EXPECT_EQ(Numbers(Gdbus(QStringLiteral("ReadPower"), {QStringLiteral("0")}))[0], 0);
+    // An infinite value is no setting, whatever the analyzer then holds.
+    for (const char* infinite : {"inf", "-inf"}) {
+        EXPECT_EQ(Gdbus(QStringLiteral("SetIFBW"), {QString::fromLatin1(infinite)}),
+                  "(1, 'The IF bandwidth must be a number.')")
+            << infinite;
+        EXPECT_EQ(Gdbus(QStringLiteral("SetPower"), {QString::fromLatin1(infinite)}),
+                  "(1, 'The source power must be a number.')")
+            << infinite;
+    }
+    // A trace without data has no value at any marker.
+    EXPECT_EQ(Gdbus(QStringLiteral("GetMarkerData"), {QStringLiteral("1"), QStringLiteral("0")}),
+              "(1, 0.0, 0.0, 'Trace 1 holds no data at its marker 0.')");
     // What it takes is answered as success.
     EXPECT_EQ(Gdbus(QStringLiteral("SetIFBW"), {QStringLiteral("1000")}), "(0, '')");
     EXPECT_EQ(Gdbus(QStringLiteral("SetPower"), {QStringLiteral("-10")}), "(0, '')");
@@ -513,6 +524,28 @@ TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheB
     EXPECT_NEAR(point[1], 3e9, 1);
     EXPECT_NEAR(point[2], 4.0, 2e-3);
     EXPECT_NEAR(point[3], 0.2, 2e-3);
+    // Once the channel sweeps otherwise, the measurement made over 1-5 GHz is not answered with
+    // the new sweep's frequencies; measured again, the new sweep's results are.
+    ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("2e9"), QStringLiteral("4e9"),
+                                                       QStringLiteral("41"), QStringLiteral("0")}),
+              "(0, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("GetMeasurement"), {QStringLiteral("20")}),
+              "(1, 0.0, 0.0, 0.0, 0.0, 0.0, 'The measurement of channel 1 no longer holds: the "
+              "sweep of the channel was changed after it. Measure again.')");
+    CalibrateAtTheAnalyzer(41);
+    EXPECT_EQ(Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60).rfind("(0, ", 0), 0u);
+    const std::vector<double> again =
+        Numbers(Gdbus(QStringLiteral("GetMeasurement"), {QStringLiteral("20")}));
+    ASSERT_EQ(again.size(), 6u);
+    EXPECT_EQ(again[0], 0);
+    EXPECT_NEAR(again[1], 3e9, 1);
+    EXPECT_NEAR(again[2], 4.0, 2e-3);
+    // The sweep the marker test below reads: 1-5 GHz, measured again.
+    ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("1e9"), QStringLiteral("5e9"),
+                                                       QStringLiteral("41"), QStringLiteral("0")}),
+              "(0, '')");
+    CalibrateAtTheAnalyzer(41);
+    ASSERT_EQ(Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60).rfind("(0, ", 0), 0u);
 
     // The chart's trace, "Tr 1": its label, a marker's place and value (e' of the sample
     // wherever the marker stands; a marker never used is made at 0 Hz, where the trace's first

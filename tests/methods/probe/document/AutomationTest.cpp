@@ -230,6 +230,8 @@ TEST(VovurAutomation, AValueNoSettingCanHoldIsRefusedAndNothingChanges) {
         {14, {L(4)}, "The probe type 4 is not"},
         {10, {F(nan)}, "The temperature must be a number."},
         {10, {F(inf)}, "The temperature must be a number."},
+        {10, {F(-300)}, "The water temperature must be from 0 to 100 C"},
+        {10, {F(1e6)}, "The water temperature must be from 0 to 100 C"},
         {29, {F(nan)}, "The IF bandwidth must be a number greater than zero."},
         {29, {F(-5)}, "The IF bandwidth must be a number greater than zero."},
         {31, {F(inf)}, "The source power must be a number."},
