@@ -1,15 +1,15 @@
 // The simulator's arch fixture: its closed form against the Airy sum of the arch tests, what
 // the analyzer sees between the horns, the options and control lines, and the windowed gate.
 
-#include "tests/methods/arch/channel/SlabReflection.h"
+#include "sim/vna/ArchFixture.h"
 
 #include "platform/clock/VirtualClock.h"
 #include "sim/vna/Analyzer.h"
 #include "sim/vna/ArchControl.h"
-#include "sim/vna/ArchFixture.h"
 #include "sim/vna/ArchOptions.h"
 #include "sim/vna/TimeDomain.h"
 #include "sim/vna/WindowedGate.h"
+#include "tests/methods/arch/channel/SlabReflection.h"
 
 #include <gtest/gtest.h>
 #include <numbers>
@@ -110,9 +110,12 @@ TEST(ArchControl, LinesMoveTheArchOrAreRefused) {
     fitArch(c);
     Analyzer a(c, clock);
     const std::pair<const char*, const char*> lines[] = {
-        {"arch state?", "te sample"},       {"arch position tm", "OK"},
-        {"ARCH  LOAD   plate", "OK"},       {"arch state?", "tm plate"},
-        {"arch load empty", "OK"},          {"arch state?", "tm empty"},
+        {"arch state?", "te sample"},
+        {"arch position tm", "OK"},
+        {"ARCH  LOAD   plate", "OK"},
+        {"arch state?", "tm plate"},
+        {"arch load empty", "OK"},
+        {"arch state?", "tm empty"},
         {"arch position sideways", "ERROR position is te or tm"},
         {"arch load water", "ERROR load is empty, plate or sample"},
         {"probe press", "ERROR unknown control line"},
@@ -146,6 +149,38 @@ TEST(WindowedGate, KeepsTheGatedResponseAndDropsTheLeakage) {
     EXPECT_GT(plainMiddle, worstMiddle);
     EXPECT_EQ(kaiserWeight(n / 2, n), 1.0);
     EXPECT_NEAR(kaiserWeight(0, n), 1.0 / std::cyl_bessel_i(0.0, 6.0), 1e-15);
+}
+
+// An analyzer's time domain repeats every 1/df, and so does its gate: on a coarse sweep whose
+// alias-free span (1/df) is shorter than the plate's delay, a gate at the true delay keeps the
+// plate's reflection as one at its alias does, and drops the leakage.
+TEST(WindowedGate, RepeatsEveryInverseStepAsAnAnalyzersDoes) {
+    const std::size_t n = 51;
+    const double f0 = 1e9, df = 19e9 / 50.0; // 2.63 ns alias-free
+    std::vector<std::complex<double>> reflection(n), both(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = 2.0 * std::numbers::pi * (f0 + df * double(i));
+        reflection[i] = 0.35 * std::polar(1.0, -w * 6e-9);
+        both[i] = reflection[i] + 0.02 * std::polar(1.0, -w * 1.2e-9);
+    }
+    const double alias = 6e-9 - 2.0 / df;
+    for (auto shape : {AnalyzerState::GateShape::Minimum, AnalyzerState::GateShape::Normal}) {
+        const auto atDelay = applyWindowedGate(both, df, 6e-9, 0.7e-9, shape);
+        const auto atAlias = applyWindowedGate(both, df, alias, 0.7e-9, shape);
+        const auto plainDelay = applyGate(both, df, 6e-9, 0.7e-9, shape);
+        const auto plainAlias = applyGate(both, df, alias, 0.7e-9, shape);
+        double level = 0.0, worst = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            level = std::max(level, std::abs(atDelay[i]));
+            worst = std::max({worst, std::abs(atDelay[i] - atAlias[i]),
+                              std::abs(plainDelay[i] - plainAlias[i])});
+        }
+        EXPECT_LT(worst, 1e-12);
+        EXPECT_GT(level, 0.3);
+        // In the band's middle the gate keeps the plate and leaves the leakage out.
+        for (std::size_t i = 10; i < n - 10; ++i)
+            EXPECT_LT(std::abs(atDelay[i] - reflection[i]) / 0.35, 0.02) << i;
+    }
 }
 
 // The post-gate renormalisation gives a response at the gate's centre back over the whole
@@ -191,7 +226,8 @@ TEST(WindowedGate, GivesTheCentresResponseBackAtTheBandsEdgesToo) {
     const struct {
         cplx eps, mu;
         double d;
-    } samples[] = {{{4.2, 0.0}, {1.0, 0.0}, 0.004}, {{2.6, 0.0}, {1.0, 0.0}, 0.006},
+    } samples[] = {{{4.2, 0.0}, {1.0, 0.0}, 0.004},
+                   {{2.6, 0.0}, {1.0, 0.0}, 0.006},
                    {{6.0, -1.2}, {1.6, -0.8}, 0.002}};
     for (const auto& s : samples) {
         std::vector<std::complex<double>> trace(n), r(n);
