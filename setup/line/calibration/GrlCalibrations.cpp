@@ -141,7 +141,11 @@ bool PerformOneTierGrl(CLine& line, WizardRunner& runner) {
         return false;
     }
     IMeas& m = *line.instrument;
-    if (m.SetCalSetKind(kCalSetKindIdeal) != 0 || m.SaveCalSet("perfect") != 0) {
+    if (m.SetCalSetKind(kCalSetKindIdeal) != 0) {
+        op::Current().MessageBox(kNoIdealCalSet, "Lumex", op::kOk);
+        return false;
+    }
+    if (m.SaveCalSet("perfect") != 0) {
         op::Current().MessageBox(kAnalyzerRefused, "Lumex", op::kOk);
         return false;
     }
