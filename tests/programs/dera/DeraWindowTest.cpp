@@ -13,10 +13,10 @@
 #include "app/setupfile/SettingsRecord.h"
 #include "app/tracedata/ui/ShowDataDlg.h"
 #include "app/tracedata/ui/ShowDataPane.h"
-#include "chart/plot/PlotModel.h"
 #include "chart/marker/Marker.h"
 #include "chart/marker/ui/MarkerDialog.h"
 #include "chart/memory/ui/MemoryTraceDialog.h"
+#include "chart/plot/PlotModel.h"
 #include "chart/report/ui/ReportGenDlg.h"
 #include "chart/results/MyTrace.h"
 #include "chart/scale/ui/ScaleSheet.h"
@@ -25,20 +25,23 @@
 #include "chart/view/NewPlot.h"
 #include "chart/view/NewView.h"
 #include "chart/viewmenu/ChartContextMenu.h"
+#include "instruments/core/InstrumentChoice.h"
+#include "instruments/core/KnownModules.h"
+#include "instruments/core/ModuleClassIds.h"
+#include "methods/arch/channel/Reflectivity.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchReport.h"
 #include "methods/arch/document/DeraCommandIds.h"
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
+#include "methods/arch/wizard/ui/ArchWizardDialog.h"
+#include "methods/arch/wizard/ui/ArchWizardPages.h"
 #include "model/archive/Archive.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
-#include "instruments/core/InstrumentChoice.h"
-#include "instruments/core/KnownModules.h"
-#include "instruments/core/ModuleClassIds.h"
 #include "platform/com/ClassRegistry.h"
-#include "platform/registry/InstrumentKey.h"
 #include "platform/operator/ScriptedOperator.h"
+#include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "programs/dera/DeraApp.h"
@@ -47,10 +50,10 @@
 #include "sim/vna/ArchOptions.h"
 #include "tests/app/frame/ui/AboutPicture.h"
 #include "tests/app/frame/ui/PrintedPage.h"
-#include "tests/instruments/trekmod/TrekmodPeer.h"
-#include "tests/methods/arch/channel/SlabReflection.h"
 #include "tests/chart/support/DocxText.h"
 #include "tests/chart/view/widget/DrawnText.h"
+#include "tests/instruments/trekmod/TrekmodPeer.h"
+#include "tests/methods/arch/channel/SlabReflection.h"
 #include "tests/methods/arch/wizard/ScriptedArchWizard.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
@@ -65,16 +68,15 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QString>
 #include <QTabWidget>
 #include <QTest>
@@ -83,6 +85,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWizard>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -235,7 +238,8 @@ TEST_F(DeraWindow, SelectInstrumentPreselectsTheModuleInUse) {
         store->createKey(key);
         store->setString(key, reg::instrument::kInstrumentClsid,
                          velloran::com::toString(info.clsid));
-        store->setString(key, reg::instrument::kInstrumentAddress, "TCPIP0::10.0.0.7::5025::SOCKET");
+        store->setString(key, reg::instrument::kInstrumentAddress,
+                         "TCPIP0::10.0.0.7::5025::SOCKET");
         // A new start, which reads the stored choice.
         app.reset();
         app = std::make_unique<dera::DeraApp>(*profile, *store);
@@ -413,6 +417,110 @@ TEST_F(DeraWindow, MeasurementFromTheMenuShowsTeAndTmTraces) {
     };
     EXPECT_EQ(row("Power"), "-10.00 dBm");
     EXPECT_EQ(row("IFBW"), "300 Hz");
+}
+
+// The README's recipe on a fresh channel: the simulator's arch at 30 degrees with 4 mm of
+// 4.2 - j0.6 on the plate, "Dera Calibration..." through its wizard (the arch emptied for the
+// empty page, the plate laid for the plate page), the sample, "Trigger Measurement...". The
+// channel's own sweep, 51 points from 1 to 20 GHz, has a time domain that repeats every
+// 2.63 ns, short of the 4-8 ns search: the wizard says which sweep the search needs, and the
+// operator goes on. The readings follow the test's own closed form of the metal-backed slab
+// wherever they are shown as readings.
+TEST_F(DeraWindow, TheReadmesRecipeMeasuresTheSample) {
+    velloran::sim::AnalyzerConfig config = ArchAnalyzer();
+    config.arch.incidence = 30.0;
+    trektest::TrekmodPeer peer(config);
+    ASSERT_EQ(peer.opened, 0);
+    FixtureOperator op(peer);
+    velloran::op::ScopedOperator use(op);
+
+    CArchDoc& doc = app->Document();
+    peer.meas->AddRef();
+    doc.instrument = peer.meas;
+    CArch& arch = *doc.channels.GetActiveChannel();
+    arch.SetInstrument(peer.meas);
+    arch.ActivateInstrument();
+    ASSERT_EQ(arch.m_numPoints, 51);
+    ASSERT_EQ(arch.m_frequencies.GetSize(), 51);
+    ASSERT_EQ(arch.m_frequencies[0], 1e9);
+    ASSERT_EQ(arch.m_frequencies[50], 20e9);
+
+    std::vector<std::string> pages;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        auto* wizard = dynamic_cast<velloran::arch::ui::ArchWizardDialog*>(modal);
+        ASSERT_NE(wizard, nullptr);
+        pages.push_back(wizard->currentPage()->title().toStdString());
+        wizard->next();
+        pages.push_back(wizard->currentPage()->title().toStdString());
+        wizard->next();
+        pages.push_back(wizard->currentPage()->title().toStdString());
+        op.Control("arch load empty");
+        QTest::mouseClick(
+            static_cast<velloran::arch::ui::StandardPageWidget*>(wizard->PageWidget(2))
+                ->MeasureButton(),
+            Qt::LeftButton);
+        pages.push_back(wizard->currentPage()->title().toStdString());
+        op.Control("arch load plate");
+        QTest::mouseClick(
+            static_cast<velloran::arch::ui::StandardPageWidget*>(wizard->PageWidget(3))
+                ->MeasureButton(),
+            Qt::LeftButton);
+        wizard->button(QWizard::FinishButton)->click();
+    });
+    QAction* calibrate = Entry(2, id::kArchCalibration);
+    ASSERT_TRUE(calibrate != nullptr && calibrate->isEnabled());
+    calibrate->trigger();
+    EXPECT_EQ(pages, (std::vector<std::string>{"Cal Set", "Set time domain parameters",
+                                               "Measure Empty Fixture", " Measure Plate"}));
+    ASSERT_TRUE(arch.m_archCalibrated);
+    // The wizard said which sweep the 8 ns search needs: 19 GHz over steps of at most 125 MHz.
+    std::string question;
+    for (const auto& m : op.Messages())
+        if (m.caption == "Set time domain parameters")
+            question = m.text;
+    EXPECT_NE(question.find("beyond this sweep's alias-free span of 2.63 ns (51 points from 1 to "
+                            "20 GHz)"),
+              std::string::npos)
+        << question;
+    EXPECT_NE(question.find("at least 153 points from 1 to 20 GHz"), std::string::npos) << question;
+
+    op.Control("arch load sample");
+    Entry(2, id::kTriggerMeasurement)->trigger();
+    EXPECT_EQ(GetCommandHistory().GetUndoName(), "Trigger Measurement");
+    const CDataContainer* result =
+        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
+    ASSERT_NE(result, nullptr);
+    const std::vector<CComplex>* db = result->GetData(CDataContainer::kPermittivityKey);
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(db->size(), 51u);
+    // The sample, not -200 dB: within the gate's transition width of the band's ends (1.71 GHz)
+    // the points are marked as no reading; in between every point is a reading that follows the
+    // closed form as closely as this coarse sweep's alias of the leakage beside the plate's
+    // echo allows.
+    int readings = 0;
+    double worst = 0.0;
+    for (int i = 0; i < 51; ++i) {
+        const double f = arch.m_frequencies[i];
+        const bool nearEnd = f - 1e9 < 1.2 / 0.7e-9 || 20e9 - f < 1.2 / 0.7e-9;
+        const double expected[2] = {archtest::Db(archtest::MetalBackedSlab(
+                                        Polarisation::TE, kEps, kMu, kThickness, 30.0, f)),
+                                    archtest::Db(archtest::MetalBackedSlab(
+                                        Polarisation::TM, kEps, kMu, kThickness, 30.0, f))};
+        const double got[2] = {(*db)[static_cast<std::size_t>(i)].re,
+                               (*db)[static_cast<std::size_t>(i)].im};
+        for (int p = 0; p < 2; ++p) {
+            if (nearEnd) {
+                EXPECT_EQ(got[p], velloran::arch::kMarkedDb) << f;
+                continue;
+            }
+            ASSERT_NE(got[p], velloran::arch::kMarkedDb) << f;
+            worst = std::max(worst, std::abs(got[p] - expected[p]));
+            ++readings;
+        }
+    }
+    EXPECT_EQ(readings, 2 * 41);
+    EXPECT_LT(worst, 0.75);
+    EXPECT_EQ(peer.analyzerErrors(), std::vector<std::string>{});
 }
 
 TEST_F(DeraWindow, TeAndTmSwitchFollowsTheChannel) {
@@ -679,8 +787,8 @@ TEST_F(DeraWindow, ChartAndDisplayMenusServeScalesMarkersAndMemories) {
     CDataContainer* result =
         GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
     result->SetFrequencies({2e9, 3e9, 4e9, 5e9});
-    result->SetData(CDataContainer::kPermittivityKey,
-                    {CComplex(-11, -21), CComplex(-12, -22), CComplex(-13, -23), CComplex(-14, -24)});
+    result->SetData(CDataContainer::kPermittivityKey, {CComplex(-11, -21), CComplex(-12, -22),
+                                                       CComplex(-13, -23), CComplex(-14, -24)});
     result->valid = true;
     std::unique_ptr<CNewTrace> made(
         CreateTrace(*GetActiveMeasMgr(), velloran::arch::kResultType, CMeasDataId(1, 0)));
@@ -817,14 +925,13 @@ TEST_F(DeraWindow, TheChartWritesTeAndTmAboveItsGrid) {
     ASSERT_NE(chart, nullptr);
     ASSERT_NE(chart->GetActiveTrace(), nullptr);
     const auto header = [this](const char* name) {
-        const std::string text = velloran::chart::test::DrawnText(
-            *app->View().GetActivePlotView(), dir / "chart.pdf");
+        const std::string text =
+            velloran::chart::test::DrawnText(*app->View().GetActivePlotView(), dir / "chart.pdf");
         const std::size_t at = text.find(name);
         EXPECT_NE(at, std::string::npos) << text;
         EXPECT_EQ(text.find("\u03b5"), std::string::npos) << text;
         EXPECT_EQ(text.find("e'"), std::string::npos) << text;
-        return at == std::string::npos ? std::string()
-                                       : text.substr(at, text.find('\n', at) - at);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
     };
     EXPECT_NE(header("TE").find("/ DIV"), std::string::npos);
     Entry(3, id::kFormatTm)->trigger();
@@ -1060,8 +1167,8 @@ TEST_F(DeraWindow, ChannelsDialogChoosesTheChannelsOneTriggerMeasures) {
                     at = i;
                 }
             }
-            EXPECT_LT(worst, 0.2) << "format " << format << ", worst at " << f[at] << " Hz: "
-                                  << y[at] << " dB";
+            EXPECT_LT(worst, 0.2) << "format " << format << ", worst at " << f[at]
+                                  << " Hz: " << y[at] << " dB";
         }
     }
     EXPECT_TRUE(peer.analyzer([](velloran::sim::Analyzer& a) { return a.correctionActive(); }));

@@ -3,7 +3,6 @@
 
 #include "ScriptedArchWizard.h"
 #include "TestArchHost.h"
-
 #include "instruments/fake/FakeMeas.h"
 #include "methods/arch/channel/Arch.h"
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
@@ -42,8 +41,17 @@ protected:
         std::vector<CComplex> raw(kPoints, CComplex(0.25, -0.5));
         for (const char* p : {"S11", "S21", "S12", "S22"})
             fake->setTrace(p, raw);
+        // Gated, the plate keeps its reflection and the empty fixture reflects little: each
+        // position gates the plate's S21 and S12, then the empty fixture's.
+        fake->setHook("GateOn", [this] {
+            const bool plate = (gates++ / 2) % 2 == 0;
+            for (const char* p : {"S21", "S12"})
+                fake->setTrace(p, std::vector<CComplex>(kPoints, plate ? CComplex(0.25, -0.5)
+                                                                       : CComplex(0.01, 0.0)));
+        });
         fake->clearCalls();
     }
+    int gates = 0;
     // The sequence of selections and uploads from the first DownloadData on.
     std::vector<std::string> UploadCalls() const {
         std::vector<std::string> ops;
@@ -81,20 +89,20 @@ TEST_F(ArchWizard, AWalkThroughAllPagesCalibratesTheChannel) {
     std::vector<std::string> prompts;
     for (const auto& m : op.Messages())
         prompts.push_back(m.text + " / " + m.caption);
-    EXPECT_EQ(prompts, (std::vector<std::string>{
-                           "Switch the arch to the TE position. / Dera Calibration",
-                           "Switch the arch to the TM position. / Dera Calibration",
-                           "Switch the arch to the TE position. / Dera Calibration",
-                           "Switch the arch to the TM position. / Dera Calibration"}));
+    EXPECT_EQ(prompts,
+              (std::vector<std::string>{"Switch the arch to the TE position. / Dera Calibration",
+                                        "Switch the arch to the TM position. / Dera Calibration",
+                                        "Switch the arch to the TE position. / Dera Calibration",
+                                        "Switch the arch to the TM position. / Dera Calibration"}));
     // Empty page: S21 and S12 only; plate page all four, per position.
     EXPECT_EQ(fake->count("MeasRaw"), 2 * 2 + 4 * 2);
     // Plate S21 S12 S22 S11 then S21; empty S22 S11 S12 S21 then S22; TE then TM.
-    const std::vector<std::string> plate{"SetS21", "DownloadData", "SetS12", "DownloadData",
-                                         "SetS22", "DownloadData", "SetS11", "DownloadData",
-                                         "SetS21"};
-    const std::vector<std::string> empty{"SetS22", "DownloadData", "SetS11", "DownloadData",
-                                         "SetS12", "DownloadData", "SetS21", "DownloadData",
-                                         "SetS22"};
+    const std::vector<std::string> plate{"SetS21",       "DownloadData", "SetS12",
+                                         "DownloadData", "SetS22",       "DownloadData",
+                                         "SetS11",       "DownloadData", "SetS21"};
+    const std::vector<std::string> empty{"SetS22",       "DownloadData", "SetS11",
+                                         "DownloadData", "SetS12",       "DownloadData",
+                                         "SetS21",       "DownloadData", "SetS22"};
     const std::vector<std::string> gating{"SetS21", "SetS12", "SetS21", "SetS12"};
     std::vector<std::string> expected;
     for (int position = 0; position < 2; ++position) {
