@@ -3,9 +3,10 @@
 // or adopted), the check of a loaded setup against the analyzer's limits, and the module
 // kinds that take IF bandwidth and power.
 
+#include "methods/arch/channel/Arch.h"
+
 #include "instruments/core/IMeas.h"
 #include "instruments/core/ModuleIdentity.h"
-#include "methods/arch/channel/Arch.h"
 #include "platform/com/BStr.h"
 
 #include <cmath>
