@@ -208,6 +208,21 @@ TEST_F(Window, CalculatesThePermittivityOfTheSimulatorsSampleFromTheEntries) {
     EXPECT_NEAR(core->Results().ei, ei, 1e-9 * ei);
 }
 
+// The quality factors are taken as typed: "2439.02" is 2439.02, not 2439.0.
+TEST_F(Window, TheQualityFactorEntriesKeepWhatIsTyped) {
+    Child<QTabWidget>("permittivity")->setCurrentIndex(0);
+    for (const char* name : {"astmQc", "astmQs", "spdrQc", "spdrQs"}) {
+        if (std::string(name).rfind("spdr", 0) == 0)
+            Child<QTabWidget>("permittivity")->setCurrentIndex(1);
+        auto* box = Child<QDoubleSpinBox>(name);
+        auto* edit = box->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QStringLiteral("2439.0275"));
+        box->interpretText();
+        EXPECT_DOUBLE_EQ(box->value(), 2439.0275) << name;
+    }
+}
+
 // The columns of `image` inside `area` with the most pure red pixels: the marker line.
 int RedColumn(const QImage& image, const QRect& area) {
     int best = -1, most = 0;
