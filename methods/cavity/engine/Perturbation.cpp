@@ -37,6 +37,17 @@ Permittivity CavityPerturbation(double vc, double fc, double qc, double vs, doub
     p.ok = true;
     p.real = 1.0 + (fc - fs) * vc / (2.0 * fs * vs);
     p.imag = vc / (4.0 * vs) * (1.0 / qs - 1.0 / qc);
+    const double shift = (fc - fs) / fs; // = 2 (e' - 1) Vs / Vc
+    if (shift > kFirstOrderShift) {
+        std::ostringstream text;
+        text << std::setprecision(3) << "The sample shifts the resonance by " << 100.0 * shift
+             << " % (2 (e' - 1) Vs / Vc = " << shift
+             << "): the first-order perturbation holds only while this stays well below "
+             << 100.0 * kFirstOrderShift
+             << " %, where the sample leaves the cavity's field as it is empty. This result is "
+                "outside that range; a smaller sample gives a sound one.";
+        p.caution = text.str();
+    }
     return p;
 }
 
@@ -83,7 +94,8 @@ Permittivity SplitPost(const SpdrResonator& resonator, double h, double fc, doub
     }
     if (roots.empty())
         return Refused("The resonance shift needs a permittivity above the resonator file's "
-                       "table (e' " + std::to_string(top) + ").");
+                       "table (e' " +
+                       std::to_string(top) + ").");
     if (roots.size() > 1) {
         std::ostringstream t;
         t << std::fixed << std::setprecision(2)
