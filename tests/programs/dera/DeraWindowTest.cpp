@@ -30,6 +30,7 @@
 #include "instruments/core/ModuleClassIds.h"
 #include "methods/arch/channel/Reflectivity.h"
 #include "methods/arch/document/ArchDataSets.h"
+#include "methods/arch/document/ArchImport.h"
 #include "methods/arch/document/ArchReport.h"
 #include "methods/arch/document/DeraCommandIds.h"
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
@@ -521,6 +522,58 @@ TEST_F(DeraWindow, TheReadmesRecipeMeasuresTheSample) {
     EXPECT_EQ(readings, 2 * 41);
     EXPECT_LT(worst, 0.75);
     EXPECT_EQ(peer.analyzerErrors(), std::vector<std::string>{});
+}
+
+// Import makes a channel whose TE and TM traces the chart shows; Undo takes the channel away
+// with its traces (the chart, the pane and what a saved setup keeps of the view hold none of
+// them), Redo brings both back.
+TEST_F(DeraWindow, UndoingAnImportTakesItsTracesAwayWithTheChannel) {
+    velloran::op::ScriptedOperator op;
+    velloran::op::ScopedOperator use(op);
+    CArchDoc& doc = app->Document();
+    const auto file = [this](const char* name, double scale) {
+        std::string text = "! test\n# Hz S RI R 50\n";
+        for (int k = 0; k < 5; ++k) {
+            char line[256];
+            std::snprintf(line, sizeof line, "%.10e 0 0 %.6f %.6f %.6f 0 0 0\n", 8e9 + 1e9 * k,
+                          0.5 * scale, 0.1 * k * scale, -0.25 * scale);
+            text += line;
+        }
+        const std::string path = (dir / name).string();
+        std::ofstream(path) << text;
+        return path;
+    };
+    const std::string te = file("te.s2p", 1.0), tm = file("tm.s2p", 0.5);
+    // The traces of a channel on every chart, as (chart, trace id).
+    const auto tracesOf = [this](int channel) {
+        std::vector<std::pair<int, int>> found;
+        const CNewView& view = app->View();
+        for (int c = 0; c < view.GetPlotCount(); ++c)
+            for (int t = 0; t < view.GetPlot(c)->GetTraceCount(); ++t) {
+                const CNewTrace* trace = view.GetPlot(c)->GetTrace(t);
+                if (trace->GetChannel() == channel)
+                    found.emplace_back(c, trace->GetId());
+            }
+        return found;
+    };
+    const int before = app->View().GetActivePlot()->GetTraceCount();
+    const tracedata::TraceDataTable& table = app->Panes().TraceDataPane().Dialog().Table();
+    app->Panes().RefreshTraceData(true);
+    const int rowsBefore = table.RowCount();
+    ASSERT_EQ(archimport::Import(doc, te, tm), 2);
+    const auto shown = tracesOf(2);
+    ASSERT_EQ(shown.size(), 2u);
+
+    Entry(1, id::kUndo)->trigger();
+    EXPECT_EQ(doc.channels.GetChannel(2), nullptr);
+    EXPECT_EQ(tracesOf(2), (std::vector<std::pair<int, int>>{}));
+    EXPECT_EQ(app->View().GetActivePlot()->GetTraceCount(), before);
+    app->Panes().RefreshTraceData(true);
+    EXPECT_EQ(table.RowCount(), rowsBefore);
+
+    Entry(1, id::kRedo)->trigger();
+    ASSERT_NE(doc.channels.GetChannel(2), nullptr);
+    EXPECT_EQ(tracesOf(2), shown);
 }
 
 TEST_F(DeraWindow, TeAndTmSwitchFollowsTheChannel) {
