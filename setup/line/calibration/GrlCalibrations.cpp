@@ -62,6 +62,7 @@ struct GrlWizard {
         c.tdSearchStop = td.searchStop;
         c.gateSpan = td.gateSpan;
         c.gateShape = line.GateShapeFromText(td.gateShape);
+        c.timeDomainChosen = true;
         if (td.showTestSetStart) {
             c.testSetStart = td.testSetStart;
         }
