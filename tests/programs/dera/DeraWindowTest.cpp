@@ -64,6 +64,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -659,6 +660,65 @@ TEST_F(DeraWindow, FormatMenusFollowTheActiveTracesKind) {
     EXPECT_EQ(states[32927], std::make_pair(false, true)); // TM disabled, marked as the format
     EXPECT_EQ(states[32929].first, true);
     EXPECT_EQ(states[32930].first, false);
+}
+
+// The trace's context menu ends in "Marker...", "Rename", "Delete": Rename asks for the new
+// name and Delete takes the trace off its chart, each one undoable step.
+TEST_F(DeraWindow, TheTraceMenuRenamesAndDeletesTheTrace) {
+    CNewView& view = app->View();
+    CDataContainer* data =
+        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
+    data->SetFrequencies({1e9, 2e9, 3e9});
+    data->SetData(CDataContainer::kPermittivityKey, std::vector<CComplex>(3, CComplex(-3.0, -4.0)));
+    data->valid = true;
+    std::unique_ptr<CNewTrace> made(
+        CreateTrace(*GetActiveMeasMgr(), velloran::arch::kResultType, CMeasDataId(1, 0)));
+    ASSERT_NE(made, nullptr);
+    made->SetName("Panel 7");
+    made->SetPlotFormat(1);
+    CPlotModel* chart = view.GetActivePlot();
+    const int before = chart->GetTraceCount();
+    view.InsertTrace(view.GetActivePlotIndex(), -1, made, true);
+    ASSERT_EQ(chart->GetTraceCount(), before + 1);
+
+    dera::DeraChartCommands& commands = app->ChartCommands();
+    QMenu menu;
+    FillContextMenu(menu, commands.ContextMenu(true), commands);
+    std::vector<std::string> tail;
+    for (QAction* a : menu.actions())
+        if (!a->isSeparator() && a->menu() == nullptr)
+            tail.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (disabled)"));
+    ASSERT_GE(tail.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(tail.end() - 3, tail.end()),
+              (std::vector<std::string>{"Marker...", "Rename", "Delete"}));
+    int rename = 0, remove = 0;
+    for (QAction* a : menu.actions()) {
+        if (a->text() == QStringLiteral("Rename"))
+            rename = a->data().toInt();
+        if (a->text() == QStringLiteral("Delete"))
+            remove = a->data().toInt();
+    }
+    ASSERT_NE(rename, 0);
+    ASSERT_NE(remove, 0);
+
+    velloran::ui::test::WhenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLineEdit*>()->text(), QStringLiteral("Panel 7"));
+        dialog->findChild<QLineEdit*>()->setText(QStringLiteral("Panel 7, 30 degrees"));
+        dialog->accept();
+    });
+    commands.RunContextCommand(rename);
+    const CNewTrace* active = chart->GetTrace(chart->GetTraceCount() - 1);
+    EXPECT_EQ(active->GetName(), "Panel 7, 30 degrees");
+
+    commands.RunContextCommand(remove);
+    EXPECT_EQ(chart->GetTraceCount(), before);
+    Entry(1, id::kUndo)->trigger();
+    ASSERT_EQ(chart->GetTraceCount(), before + 1);
+    EXPECT_EQ(chart->GetTrace(chart->GetTraceCount() - 1)->GetName(), "Panel 7, 30 degrees");
+    Entry(1, id::kUndo)->trigger();
+    EXPECT_EQ(chart->GetTrace(chart->GetTraceCount() - 1)->GetName(), "Panel 7");
 }
 
 // After a calibration of the TE position only, the "Measurements" window offers its eight
