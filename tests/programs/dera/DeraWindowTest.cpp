@@ -29,6 +29,7 @@
 #include "instruments/core/KnownModules.h"
 #include "instruments/core/ModuleClassIds.h"
 #include "methods/arch/channel/Reflectivity.h"
+#include "methods/arch/document/ArchDataFiles.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchImport.h"
 #include "methods/arch/document/ArchReport.h"
@@ -575,6 +576,32 @@ TEST_F(DeraWindow, UndoingAnImportTakesItsTracesAwayWithTheChannel) {
     Entry(1, id::kRedo)->trigger();
     ASSERT_NE(doc.channels.GetChannel(2), nullptr);
     EXPECT_EQ(tracesOf(2), shown);
+}
+
+// Open Data File shows the file's readings across the chart: its scale follows them, as after
+// a measurement, rather than keeping the empty chart's.
+TEST_F(DeraWindow, OpenDataFileScalesTheChartToTheFilesReadings) {
+    velloran::op::ScriptedOperator op;
+    velloran::op::ScopedOperator use(op);
+    const std::string path = (dir / "foam.prn").string();
+    std::ofstream(path, std::ios::binary)
+        << "frequency\tTE\tTM\r\n8e9\t-31.5\t-28\r\n9e9\t-30\t-26.5\r\n10e9\t-29\t-25\r\n";
+    velloran::ui::test::WhenModal([](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->accept(); // the note on opening a data file
+    });
+    ASSERT_EQ(archfiles::OpenPrnIntoNewChannel(app->Document(), path), 2);
+    CPlotModel* chart = app->View().GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    const CScale* scale = chart->GetScale();
+    ASSERT_NE(scale, nullptr);
+    EXPECT_LE(scale->yMin, -31.5);
+    EXPECT_GE(scale->yMax, -25.0);
+    // The readings fill a good part of the chart's height, not a line along one edge.
+    EXPECT_GT((-25.0 - -31.5) / (scale->yMax - scale->yMin), 0.3)
+        << scale->yMin << " .. " << scale->yMax;
+    EXPECT_LE(scale->xMin, 8e9);
+    EXPECT_GE(scale->xMax, 10e9);
 }
 
 TEST_F(DeraWindow, TeAndTmSwitchFollowsTheChannel) {
