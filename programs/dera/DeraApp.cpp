@@ -248,4 +248,3 @@ void DeraApp::UpdateStatusPanes() {
 }
 
 } // namespace dera
-

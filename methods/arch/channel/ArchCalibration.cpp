@@ -3,8 +3,9 @@
 // there around the plate's time-domain peak and read back; the gated S21 and S12 replace the
 // raw ones. S11 and S22 keep the raw plate values (and zeros for the empty fixture).
 
-#include "instruments/core/IMeas.h"
 #include "methods/arch/channel/Arch.h"
+
+#include "instruments/core/IMeas.h"
 #include "methods/arch/channel/ArchStatusPump.h"
 #include "methods/arch/channel/PlateContrast.h"
 

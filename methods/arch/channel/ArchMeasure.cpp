@@ -3,9 +3,10 @@
 // calibration's references and written as reflectivity in dB into the document's result slot
 // (TE in the real part, TM in the imaginary part).
 
+#include "methods/arch/channel/Arch.h"
+
 #include "chart/results/MyTrace.h"
 #include "instruments/core/IMeas.h"
-#include "methods/arch/channel/Arch.h"
 #include "methods/arch/channel/Reflectivity.h"
 #include "platform/text/Printf.h"
 
@@ -147,8 +148,8 @@ bool CArch::MeasurePass(CData& s21, CData& s12, bool te) {
     const int n = m_numPoints;
     std::array<CData, 4>& plate = te ? m_tePlate : m_tmPlate;
     std::array<CData, 4>& empty = m_teEmpty;
-    if (!Covers(s21, n) || !Covers(s12, n) || !Covers(plate[kS21], n) || !Covers(plate[kS12], n) ||
-        (te && (!Covers(empty[kS21], n) || !Covers(empty[kS12], n))))
+    if (!Covers(s21, n) || !Covers(s12, n) || !Covers(plate[kS21], n) ||
+        !Covers(plate[kS12], n) || (te && (!Covers(empty[kS21], n) || !Covers(empty[kS12], n))))
         return false;
     for (int i = 0; i < n; ++i) {
         if (te) {

@@ -38,7 +38,8 @@ constexpr double kReference = 50.0; // ohms
 // and put back in its slot on redo, its data sets with it.
 class ImportSnPCommand : public CQ7360RCommand {
 public:
-    ImportSnPCommand(CArchDoc& doc, std::string description, const CSnPData& te, const CSnPData* tm)
+    ImportSnPCommand(CArchDoc& doc, std::string description, const CSnPData& te,
+                     const CSnPData* tm)
         : doc_(doc), description_(std::move(description)), te_(te), tm_(tm) {}
     std::string GetName() const override { return "Import SNP"; }
     int Number() const { return number_; }
@@ -189,8 +190,8 @@ std::optional<std::string> CheckSets(const CSnPData& te, const CSnPData* tm) {
     // The step that fills the channel takes S21 and S12 of each file: a file without them
     // (one port, or other ports) is refused before anything changes.
     for (const CSnPData* set : {&te, tm}) {
-        if (set != nullptr &&
-            (set->Lookup("S21") == nullptr || set->Lookup("S12") == nullptr || set->GetSize() == 0))
+        if (set != nullptr && (set->Lookup("S21") == nullptr || set->Lookup("S12") == nullptr ||
+                               set->GetSize() == 0))
             return std::string("The file holds no S21 and S12 of two ports.");
     }
     if (tm == nullptr)

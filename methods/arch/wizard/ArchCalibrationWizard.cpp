@@ -20,7 +20,8 @@ void KeepChannelsCalSet(CArch& channel, const ArchCalibrationSheet& sheet) {
 } // namespace
 
 ArchCalibrationSheet::ArchCalibrationSheet(CArch& channel, velloran::calwizard::WizardSheet& sheet)
-    : calSet(channel, sheet), timeDomain(sheet), empty(channel.Host(), sheet, channel.m_teAndTm),
+    : calSet(channel, sheet), timeDomain(sheet),
+      empty(channel.Host(), sheet, channel.m_teAndTm),
       plate(channel.Host(), sheet, channel.m_teAndTm), channel_(channel) {
     timeDomain.searchStart = channel.m_searchStartNs;
     timeDomain.searchStop = channel.m_searchStopNs;
@@ -47,8 +48,8 @@ bool PerformArchCalibration(CArch& channel, ArchWizardRunner& runner) {
         return false;
     }
     if (analyzer->SetCalSetKind(kArchCalSetKind) != 0) {
-        op::Current().MessageBox("This menu item is not supported by your analyzer/card.", "Lumex",
-                                 op::kOk);
+        op::Current().MessageBox("This menu item is not supported by your analyzer/card.",
+                                 "Lumex", op::kOk);
         return false;
     }
     ArchCalibrationSheet sheet(channel, runner.Sheet());

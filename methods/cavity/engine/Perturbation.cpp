@@ -94,8 +94,7 @@ Permittivity SplitPost(const SpdrResonator& resonator, double h, double fc, doub
     }
     if (roots.empty())
         return Refused("The resonance shift needs a permittivity above the resonator file's "
-                       "table (e' " +
-                       std::to_string(top) + ").");
+                       "table (e' " + std::to_string(top) + ").");
     if (roots.size() > 1) {
         std::ostringstream t;
         t << std::fixed << std::setprecision(2)

@@ -1,15 +1,15 @@
 // The simulator's arch fixture: its closed form against the Airy sum of the arch tests, what
 // the analyzer sees between the horns, the options and control lines, and the windowed gate.
 
-#include "sim/vna/ArchFixture.h"
+#include "tests/methods/arch/channel/SlabReflection.h"
 
 #include "platform/clock/VirtualClock.h"
 #include "sim/vna/Analyzer.h"
 #include "sim/vna/ArchControl.h"
+#include "sim/vna/ArchFixture.h"
 #include "sim/vna/ArchOptions.h"
 #include "sim/vna/TimeDomain.h"
 #include "sim/vna/WindowedGate.h"
-#include "tests/methods/arch/channel/SlabReflection.h"
 
 #include <gtest/gtest.h>
 #include <numbers>
@@ -110,12 +110,9 @@ TEST(ArchControl, LinesMoveTheArchOrAreRefused) {
     fitArch(c);
     Analyzer a(c, clock);
     const std::pair<const char*, const char*> lines[] = {
-        {"arch state?", "te sample"},
-        {"arch position tm", "OK"},
-        {"ARCH  LOAD   plate", "OK"},
-        {"arch state?", "tm plate"},
-        {"arch load empty", "OK"},
-        {"arch state?", "tm empty"},
+        {"arch state?", "te sample"},       {"arch position tm", "OK"},
+        {"ARCH  LOAD   plate", "OK"},       {"arch state?", "tm plate"},
+        {"arch load empty", "OK"},          {"arch state?", "tm empty"},
         {"arch position sideways", "ERROR position is te or tm"},
         {"arch load water", "ERROR load is empty, plate or sample"},
         {"probe press", "ERROR unknown control line"},
@@ -226,8 +223,7 @@ TEST(WindowedGate, GivesTheCentresResponseBackAtTheBandsEdgesToo) {
     const struct {
         cplx eps, mu;
         double d;
-    } samples[] = {{{4.2, 0.0}, {1.0, 0.0}, 0.004},
-                   {{2.6, 0.0}, {1.0, 0.0}, 0.006},
+    } samples[] = {{{4.2, 0.0}, {1.0, 0.0}, 0.004}, {{2.6, 0.0}, {1.0, 0.0}, 0.006},
                    {{6.0, -1.2}, {1.6, -0.8}, 0.002}};
     for (const auto& s : samples) {
         std::vector<std::complex<double>> trace(n), r(n);

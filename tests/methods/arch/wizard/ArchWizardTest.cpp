@@ -3,6 +3,7 @@
 
 #include "ScriptedArchWizard.h"
 #include "TestArchHost.h"
+
 #include "instruments/fake/FakeMeas.h"
 #include "methods/arch/channel/Arch.h"
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
@@ -89,20 +90,20 @@ TEST_F(ArchWizard, AWalkThroughAllPagesCalibratesTheChannel) {
     std::vector<std::string> prompts;
     for (const auto& m : op.Messages())
         prompts.push_back(m.text + " / " + m.caption);
-    EXPECT_EQ(prompts,
-              (std::vector<std::string>{"Switch the arch to the TE position. / Dera Calibration",
-                                        "Switch the arch to the TM position. / Dera Calibration",
-                                        "Switch the arch to the TE position. / Dera Calibration",
-                                        "Switch the arch to the TM position. / Dera Calibration"}));
+    EXPECT_EQ(prompts, (std::vector<std::string>{
+                           "Switch the arch to the TE position. / Dera Calibration",
+                           "Switch the arch to the TM position. / Dera Calibration",
+                           "Switch the arch to the TE position. / Dera Calibration",
+                           "Switch the arch to the TM position. / Dera Calibration"}));
     // Empty page: S21 and S12 only; plate page all four, per position.
     EXPECT_EQ(fake->count("MeasRaw"), 2 * 2 + 4 * 2);
     // Plate S21 S12 S22 S11 then S21; empty S22 S11 S12 S21 then S22; TE then TM.
-    const std::vector<std::string> plate{"SetS21",       "DownloadData", "SetS12",
-                                         "DownloadData", "SetS22",       "DownloadData",
-                                         "SetS11",       "DownloadData", "SetS21"};
-    const std::vector<std::string> empty{"SetS22",       "DownloadData", "SetS11",
-                                         "DownloadData", "SetS12",       "DownloadData",
-                                         "SetS21",       "DownloadData", "SetS22"};
+    const std::vector<std::string> plate{"SetS21", "DownloadData", "SetS12", "DownloadData",
+                                         "SetS22", "DownloadData", "SetS11", "DownloadData",
+                                         "SetS21"};
+    const std::vector<std::string> empty{"SetS22", "DownloadData", "SetS11", "DownloadData",
+                                         "SetS12", "DownloadData", "SetS21", "DownloadData",
+                                         "SetS22"};
     const std::vector<std::string> gating{"SetS21", "SetS12", "SetS21", "SetS12"};
     std::vector<std::string> expected;
     for (int position = 0; position < 2; ++position) {

@@ -13,16 +13,16 @@
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
+#include <filesystem>
 #include <functional>
-#include <gtest/gtest.h>
 #include <iomanip>
 #include <iterator>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <sys/stat.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -140,10 +140,8 @@ TEST_F(Engine, ASweepThatMissesTheResonanceIsRefusedAndZoomCentresOnIt) {
     Measure(2.45e9, 2000, 200, 801, fs, q);
     ASSERT_TRUE(engine->Zoom().ok);
     const double bandwidth = 2.45e9 / 2000;
-    EXPECT_NEAR(engine->Settings().stop - engine->Settings().start, 10 * bandwidth,
-                0.02 * bandwidth);
-    EXPECT_NEAR(0.5 * (engine->Settings().start + engine->Settings().stop), 2.45e9,
-                0.01 * bandwidth);
+    EXPECT_NEAR(engine->Settings().stop - engine->Settings().start, 10 * bandwidth, 0.02 * bandwidth);
+    EXPECT_NEAR(0.5 * (engine->Settings().start + engine->Settings().stop), 2.45e9, 0.01 * bandwidth);
     EXPECT_NEAR(engine->Results().fs, 2.45e9, 1e-6 * 2.45e9);
     EXPECT_NEAR(engine->Results().q, 2000, 20);
 }
@@ -342,7 +340,8 @@ TEST_F(Engine, AHostileSetupFileIsRefusedNamingItAndChangesNothing) {
     std::ifstream in(saved, std::ios::binary);
     const std::string whole{std::istreambuf_iterator<char>(in), {}};
     const std::string head = "VELLORAN CAVITY SETUP 1\n";
-    const std::string sweep = "start 2e9\nstop 3e9\npower -10\nifbw 1000\npoints 201\nports 1 2\n";
+    const std::string sweep =
+        "start 2e9\nstop 3e9\npower -10\nifbw 1000\npoints 201\nports 1 2\n";
     std::filesystem::create_directory(store.Dir() / "folder.cav");
     ASSERT_EQ(::mkfifo((store.Dir() / "pipe.cav").c_str(), 0600), 0);
     struct Case {
@@ -362,8 +361,7 @@ TEST_F(Engine, AHostileSetupFileIsRefusedNamingItAndChangesNothing) {
         {"twice.cav", head + sweep + "points 301\n", "line 8"},
         {"stop.cav", head + "start 2e9\nstop 1e308\npower -10\nifbw 1000\npoints 201\nports 1 2\n",
          "1 THz"},
-        {"ports.cav",
-         head + "start 2e9\nstop 3e9\npower -10\nifbw 1000\npoints 201\nports 1 2147483647\n",
+        {"ports.cav", head + "start 2e9\nstop 3e9\npower -10\nifbw 1000\npoints 201\nports 1 2147483647\n",
          "from 1 to 64"},
         {"power.cav", head + "start 2e9\nstop 3e9\npower 1e300\nifbw 1000\npoints 201\nports 1 2\n",
          "dBm"},
@@ -398,8 +396,8 @@ TEST_F(Engine, AResonatorPathThatIsNoFileIsRefusedNamingIt) {
     ASSERT_EQ(::mkfifo((store.Dir() / "pipe.spdr").c_str(), 0600), 0);
     const auto huge = File("huge.spdr", "VELLORAN SPDR 1\n" + std::string(1100000, '#'));
     for (const std::filesystem::path& path :
-         {store.Dir() / "folder.spdr", store.Dir() / "pipe.spdr",
-          std::filesystem::path("/dev/zero"), huge}) {
+         {store.Dir() / "folder.spdr", store.Dir() / "pipe.spdr", std::filesystem::path("/dev/zero"),
+          huge}) {
         SCOPED_TRACE(path);
         double er = -1, ei = -1;
         const auto r = engine->CalculateSPDR(1e-3, 5e9, 1e4, 4.9e9, 9e3, path.string(), er, ei);
@@ -480,10 +478,10 @@ TEST_F(Engine, WithoutAnAnalyzerTheMeasurementIsRefusedAndTheStatusSaysOffline) 
     EXPECT_EQ(ui.askedInstrument, 1);
     EXPECT_FALSE(engine->Connected());
     // A module that is not installed is refused.
-    ui.choice =
-        cavity::InstrumentChoice{.address = "TCPIP0::127.0.0.1::1::SOCKET",
-                                 .cardClsid = "",
-                                 .instrumentClsid = "{01234567-89AB-CDEF-0123-456789ABCDEF}"};
+    ui.choice = cavity::InstrumentChoice{.address = "TCPIP0::127.0.0.1::1::SOCKET",
+                                         .cardClsid = "",
+                                         .instrumentClsid =
+                                             "{01234567-89AB-CDEF-0123-456789ABCDEF}"};
     const auto missing = engine->SelectInstrument(0);
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.error.find("not installed"), std::string::npos);
@@ -493,8 +491,7 @@ TEST_F(Engine, WithoutAnAnalyzerTheMeasurementIsRefusedAndTheStatusSaysOffline) 
 
 TEST_F(Engine, TheChooserIsAskedFromTheMenuAndItsChoiceIsStored) {
     Start(CavityConfig(2.45e9, 3000));
-    EXPECT_EQ(engine->StatusText().substr(0, engine->StatusText().find(',')),
-              "Trekla T4428W SIM0045 1.0");
+    EXPECT_EQ(engine->StatusText().substr(0, engine->StatusText().find(',')), "Trekla T4428W SIM0045 1.0");
     velloran::testing::SimulatorPeer second(CavityConfig(1.5e9, 1000));
     ui.choice = cavity::InstrumentChoice{.address = second.server.socketResource(),
                                          .cardClsid = "{00000000-0000-0000-0000-000000000000}",

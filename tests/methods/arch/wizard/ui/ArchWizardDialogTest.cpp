@@ -1,15 +1,15 @@
 // The arch calibration wizard on Qt (offscreen): the buttons follow the page rules, Measure
 // moves the wizard on, the typed gate comes back, and Finish gates the references.
 
-#include "methods/arch/wizard/ui/ArchWizardDialog.h"
+#include "tests/methods/arch/channel/TestArchHost.h"
+#include "tests/platform/ui/QtTestSupport.h"
 
 #include "instruments/fake/FakeMeas.h"
 #include "methods/arch/channel/Arch.h"
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
+#include "methods/arch/wizard/ui/ArchWizardDialog.h"
 #include "methods/arch/wizard/ui/ArchWizardPages.h"
 #include "platform/operator/ScriptedOperator.h"
-#include "tests/methods/arch/channel/TestArchHost.h"
-#include "tests/platform/ui/QtTestSupport.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
