@@ -82,6 +82,16 @@ void Tell(const std::string& reason) {
 
 using frame::automation::kNoInstrument;
 
+constexpr const char* kGrlNeedsTimeDomain =
+    "ComputeGRL needs the time-domain search window and gate around the metal plate's echo, "
+    "which no method of this interface sets: choose them once on the time-domain page of the "
+    "free-space calibration wizard (PerformGrlCal, or Calibration > Free-space calibration in "
+    "the window), or open a setup file that holds them. The calibration was not computed.";
+constexpr const char* kGrlGatedCorrectionOn =
+    "The gated response/isolation correction is applied to the measurements that follow; "
+    "Calibration > Free-space calibration > \"Apply Gated Response/Isolation Cal\" in the "
+    "window turns it off.";
+
 // The analyzer holds what was asked: the same number to the precision of the bus's float.
 bool Took(double held, double asked) {
     return std::fabs(held - asked) <= 1e-6 * std::max(1.0, std::fabs(asked));
@@ -251,7 +261,12 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
     case 19: {
         // The GRL steps answer their own success: 1 done, 0 not done.
         bool done = false;
-        if (line && line->instrument) {
+        if (dispId == 19 && line && line->instrument && !line->calibration.timeDomainChosen) {
+            // No method of this interface sets the search window and the gate: the defaults
+            // need not hold the plate's echo, and a gate that misses it makes a calibration
+            // wrong for the fixture that still completes.
+            Tell(kGrlNeedsTimeDomain);
+        } else if (line && line->instrument) {
             done = dispId == 16   ? line->GetCalForGrl()
                    : dispId == 17 ? line->MeasureGrlPlate()
                    : dispId == 18 ? line->MeasureGrlEmpty()
@@ -260,8 +275,13 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
             // computed calibration is kept in the chart view, as the menu's calibrations are.
             if (done)
                 doc_.SetModifiedFlag(true);
-            if (done && dispId == 19)
+            if (done && dispId == 19) {
                 doc_.StoreCalibration(*line);
+                // The menu's road asks whether to apply the gated response/isolation
+                // correction; this one takes the calibration's own choice, and says so.
+                if (line->calibration.gatedCalArmed)
+                    Tell(kGrlGatedCorrectionOn);
+            }
         } else {
             Tell(kNoInstrument);
         }

@@ -64,6 +64,8 @@ void TimeDomain(RecordIo& io, CalibrationTerms& c) {
     io.Double(c.gateSpan);
     io.Double(c.tdGateStart);
     io.Int(c.gateShape);
+    if (io.Loading())
+        c.timeDomainChosen = true;
 }
 
 // Items 10-15 of 2.2 and later.

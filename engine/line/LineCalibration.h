@@ -33,6 +33,9 @@ struct CalibrationTerms {
     double testSetStart = 0.0;  // ns, where the test set ends (one-tier GRL)
     double tdGateStart = -6.0;  // ns
     int gateShape = GATE_MINIMUM;
+    // The time-domain values above were chosen on a calibration wizard's time-domain page or
+    // came from a setup file, rather than being the defaults; in memory only.
+    bool timeDomainChosen = false;
     CData grlGatedEmptyS11;
     CData grlGatedEmptyS22;
     CData grlSourceMatchCorr1;

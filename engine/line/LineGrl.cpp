@@ -143,7 +143,9 @@ public:
         for (int k = 0; k < 12; ++k) {
             t[k] = Sized(n);
         }
-        Check(m_.SetCalSetKind(kCalSetKindCopy));
+        // The kind only prepares the copy; a module that answers it with "not this kind" may
+        // still copy (Dalqmod does), and the copy's own answer is the one that counts.
+        m_.SetCalSetKind(kCalSetKindCopy);
         Check(m_.SaveCalSet(c_.calSetName.c_str()));
         Check(m_.UploadTwoPortCal(&t[ED11], &t[ER11], &t[ES11], &t[EX21], &t[ET21], &t[EL21],
                                   &t[EX12], &t[ET12], &t[EL12], &t[ED22], &t[ER22], &t[ES22]));
@@ -440,7 +442,9 @@ bool CLine::GetCalForGrl() {
         return false;
     }
     op::WaitCursor wait;
-    return instrument->SetCalSetKind(kCalSetKindCopy) == 0 && instrument->SaveCalSet("copy") == 0;
+    // The copy's answer counts, not the kind's: see ComputeGrlErrorTerms' steps.
+    instrument->SetCalSetKind(kCalSetKindCopy);
+    return instrument->SaveCalSet("copy") == 0;
 }
 
 namespace {

@@ -30,6 +30,7 @@
 #include "programs/dera/DeraReport.h"
 #include "programs/dera/DeraResources.h"
 
+#include <QPointer>
 #include <algorithm>
 
 namespace dera {
@@ -117,8 +118,9 @@ public:
         if (op::NoteForCall("The Dera Calibration wizard needs the operator; it was not shown.")) {
             return nullptr;
         }
-        wizard_ = std::make_unique<velloran::arch::ui::ArchWizardDialog>(&dera_.Frame());
-        return wizard_.get();
+        delete wizard_.data();
+        wizard_ = new velloran::arch::ui::ArchWizardDialog(&dera_.Frame());
+        return wizard_.data();
     }
     bool ShowSetupSheet(CArch& channel, int page) override {
         if (op::NoteForCall("The Define Measurement sheet needs the operator; it was not shown.")) {
@@ -169,7 +171,8 @@ private:
 
     DeraApp& dera_;
     datafiles::QtDataFileDialogs dialogs_;
-    std::unique_ptr<velloran::arch::ui::ArchWizardDialog> wizard_;
+    // The frame owns the wizard, and deletes it when it closes before this host goes.
+    QPointer<velloran::arch::ui::ArchWizardDialog> wizard_;
 };
 
 DeraApp::DeraApp(velloran::ui::Profile& profile, velloran::registry::Store store)

@@ -55,6 +55,8 @@ velloran::ui::CommandId FrameworkIdOf(velloran::ui::CommandId id) {
         {id::kSubtitle, chartmenu::kSubtitle},
         {id::kTraceAttributes, chartmenu::kTraceAttributes},
         {id::kFont, chartmenu::kFont},
+        {menus::kCtxRenameTrace, chartmenu::kTraceRename},
+        {menus::kCtxDeleteTrace, chartmenu::kTraceDelete},
     };
     for (const Pair& p : kPairs) {
         if (p.dera == id) {
@@ -109,6 +111,8 @@ const velloran::ui::CommandMap<C>& C::Map() {
         OnCommandRange(id::kDeleteChart, id::kTraceAttributes, &C::OnFrameworkCommand,
                        &C::UpdateFrameworkCommand),
         OnCommandRange(id::kFont, id::kFont, &C::OnFrameworkCommand, &C::UpdateFrameworkCommand),
+        OnCommandRange(menus::kCtxRenameTrace, menus::kCtxDeleteTrace, &C::OnFrameworkCommand,
+                       &C::UpdateFrameworkCommand),
         OnCommandRange(id::kSetScale, id::kDataToMemory, &C::OnDialog, &C::UpdateDialog),
         OnCommandRange(id::kMarker, id::kMarker, &C::OnDialog, &C::UpdateDialog),
     };
@@ -193,6 +197,7 @@ void C::RunContextCommand(CommandId command) {
         framework_->ExecuteCommand(chartmenu::kCtxAutoscale);
     } else if (command == id::kDefaultScale) {
         framework_->ExecuteCommand(chartmenu::kCtxResetScale);
+
     } else if (!ExecuteCommand(command)) {
         doc_.ExecuteCommand(command);
     }

@@ -64,8 +64,10 @@ std::vector<std::complex<double>> applyGate(const std::vector<std::complex<doubl
         times[k] = t;
     }
     std::vector<std::complex<double>> h = impulseResponse(data, df, times);
+    // The response repeats every 1/df, as an analyzer's does: a gate placed beyond the
+    // alias-free span acts on the alias of each response that falls into it.
     for (std::size_t k = 0; k < n; ++k)
-        h[k] *= gateWindow(times[k], center, span, shape);
+        h[k] *= gateWindow(center + std::remainder(times[k] - center, period), center, span, shape);
     std::vector<std::complex<double>> out(n);
     for (std::size_t m = 0; m < n; ++m) {
         std::complex<double> sum = 0;

@@ -150,6 +150,9 @@ public:
     bool Measure();
     bool MeasureReflectivity();
     bool ComputeResults();
+    // The points of the data trace record that the gate distorts (the band's edges, nulls)
+    // marked as no reading, each position on its own.
+    void MarkGateDistortion();
 
     // ---- Calibration (the wizard's computation after Finish) -------------------------------
     // Writes the stored references into the analyzer's traces. Plate order S21 S12 S22 S11,

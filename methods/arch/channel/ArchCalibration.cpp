@@ -7,6 +7,10 @@
 
 #include "instruments/core/IMeas.h"
 #include "methods/arch/channel/ArchStatusPump.h"
+#include "methods/arch/channel/PlateContrast.h"
+
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -124,14 +128,29 @@ bool CArch::ComputeCalibration() {
 
     ShowStatus("Calculating calibration coefficients...", "Dera calibration");
     bool ok = false;
+    std::string refusal = kCalibrationFailed;
+    // Gated references whose plate does not stand out would turn every sample into no
+    // reflection: the calibration is refused with the reason instead.
+    auto contrasted = [this, &refusal](const std::array<CData, 4>& plate,
+                                       const std::array<CData, 4>& empty, const char* position) {
+        for (const auto& [parameter, name, centre] :
+             {std::tuple{kS21, "S21", m_gateCentreS21}, std::tuple{kS12, "S12", m_gateCentreS12}}) {
+            const std::size_t k = static_cast<std::size_t>(parameter);
+            refusal = velloran::arch::PlateContrastRefusal(plate[k], empty[k], m_numPoints, name,
+                                                           position, centre);
+            if (!refusal.empty())
+                return false;
+        }
+        return true;
+    };
     {
         // The gating is the analyzer's pauses, seconds at each parameter it selects: the
         // status window repaints through them.
         const ArchStatusPump pump(analyzer);
-        ok = GatePosition(m_tePlate, m_teEmpty, false);
+        ok = GatePosition(m_tePlate, m_teEmpty, false) && contrasted(m_tePlate, m_teEmpty, "TE");
         // The TM plate follows the TE empty fixture at once: the peak search turns the gate off.
         if (ok && m_teAndTm)
-            ok = GatePosition(m_tmPlate, m_tmEmpty, true);
+            ok = GatePosition(m_tmPlate, m_tmEmpty, true) && contrasted(m_tmPlate, m_tmEmpty, "TM");
         analyzer->GateOff();
     }
     CloseStatusDialog();
@@ -148,7 +167,6 @@ bool CArch::ComputeCalibration() {
     m_tmEmpty = tmEmpty;
     m_gateCentreS21 = centre21;
     m_gateCentreS12 = centre12;
-    op::Current().MessageBox(kCalibrationFailed, "Dera Calibration",
-                             op::kOk | op::kIconExclamation);
+    op::Current().MessageBox(refusal, "Dera Calibration", op::kOk | op::kIconExclamation);
     return false;
 }

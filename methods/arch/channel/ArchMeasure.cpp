@@ -64,7 +64,30 @@ bool CArch::Measure() {
     m_measuredModel = m_model;
     m_measurementPresent = 1;
     ComputeResults();
+    MarkGateDistortion();
     return true;
+}
+
+void CArch::MarkGateDistortion() {
+    CMyTrace* record = Host().DataRecord();
+    if (record == nullptr)
+        return;
+    const int size = record->eArray.GetSize();
+    const std::vector<bool> te =
+        velloran::arch::GateDistortedPoints(m_teReflectivityS21, m_frequencies, m_gateSpanNs);
+    // A point that reads no reflection at all says so whatever the gate did to it.
+    for (int i = 0; i < size && i < static_cast<int>(te.size()); ++i)
+        if (te[static_cast<std::size_t>(i)] &&
+            record->eArray[i].re != velloran::arch::kNoReflectionDb)
+            record->eArray[i].re = velloran::arch::kMarkedDb;
+    if (!m_teAndTm)
+        return;
+    const std::vector<bool> tm =
+        velloran::arch::GateDistortedPoints(m_tmReflectivityS21, m_frequencies, m_gateSpanNs);
+    for (int i = 0; i < size && i < static_cast<int>(tm.size()); ++i)
+        if (tm[static_cast<std::size_t>(i)] &&
+            record->eArray[i].im != velloran::arch::kNoReflectionDb)
+            record->eArray[i].im = velloran::arch::kMarkedDb;
 }
 
 bool CArch::MeasureReflectivity() {

@@ -1,5 +1,6 @@
 #include "methods/arch/channel/Reflectivity.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velloran::arch {
@@ -35,6 +36,36 @@ double ReflectivityDb(CComplex r) {
 double PresentedReflectivityDb(CComplex r) {
     const double db = ReflectivityDb(r);
     return db > kAbovePlateToleranceDb ? kAbovePlateDb : db;
+}
+
+} // namespace velloran::arch
+
+namespace velloran::arch {
+
+std::vector<bool> GateDistortedPoints(const CData& r, const CFreqList& frequencies,
+                                      double gateSpanNs) {
+    const int n = std::min(r.GetSize(), frequencies.GetSize());
+    std::vector<bool> marked(static_cast<std::size_t>(std::max(n, 0)), false);
+    if (n < 2 || !(gateSpanNs > 0.0))
+        return marked;
+    const double lo = std::min(frequencies[0], frequencies[n - 1]);
+    const double hi = std::max(frequencies[0], frequencies[n - 1]);
+    const double span = gateSpanNs * 1e-9;
+    const double edge = kEdgeWidthTimesSpan / span; // Hz
+    const double kernel = 1.0 / span;               // Hz, the kernel's half width
+    for (int i = 0; i < n; ++i) {
+        const double f = frequencies[i];
+        bool distorted = f - lo < edge || hi - f < edge;
+        if (!distorted) {
+            double around = 0.0;
+            for (int j = 0; j < n; ++j)
+                if (std::abs(frequencies[j] - f) <= kernel)
+                    around = std::max(around, CComplex::Abs(r[j]));
+            distorted = CComplex::Abs(r[i]) < kDipBelowNeighbourhood * around;
+        }
+        marked[static_cast<std::size_t>(i)] = distorted;
+    }
+    return marked;
 }
 
 } // namespace velloran::arch

@@ -5,6 +5,10 @@
 // and that coefficient as reflectivity in dB.
 
 #include "model/data/Complex.h"
+#include "model/data/Data.h"
+#include "model/data/FreqList.h"
+
+#include <vector>
 
 namespace velloran::arch {
 
@@ -18,6 +22,9 @@ double ReflectivityDb(CComplex r);
 inline constexpr double kNoReflectionDb = -200.0;
 // A reflectivity no sample on the metal plate gives: more than the plate reflects.
 inline constexpr double kAbovePlateDb = 9999.0;
+// Any point that is not the sample's reading (above the plate, or distorted by the gate)
+// carries this value instead of data.
+inline constexpr double kMarkedDb = kAbovePlateDb;
 
 // How far above 0 dB a reflectivity may read and still be the sample's: the time-domain gate
 // smears a sample's response by some tenths of a dB at the band's edges, so a lossless sample
@@ -28,5 +35,21 @@ inline constexpr double kAbovePlateToleranceDb = 0.5;
 // above 0 dB is kAbovePlateDb instead of data. Such points come from a gate or calibration that
 // no longer fits the measurement, not from the sample.
 double PresentedReflectivityDb(CComplex r);
+
+} // namespace velloran::arch
+
+namespace velloran::arch {
+
+// The points whose gated reading the gate itself distorts by more than a tenth of a dB or two:
+// within the gate's transition width of either band edge, where the gate's kernel reaches past
+// the sweep (about 1/span wide, taken as kEdgeWidthTimesSpan / span), and in a dip, where what
+// the gate and the analyzer's window leave of the responses around it (some thousandths of
+// their size) is no longer small against the reading: a point more than 6 dB below the
+// largest reading within the kernel's half width (1/span) on either side. r holds the
+// normalised coefficients, frequencies their points.
+inline constexpr double kEdgeWidthTimesSpan = 1.2;
+inline constexpr double kDipBelowNeighbourhood = 0.5;
+std::vector<bool> GateDistortedPoints(const CData& r, const CFreqList& frequencies,
+                                      double gateSpanNs);
 
 } // namespace velloran::arch

@@ -126,6 +126,8 @@ std::vector<MenuItem> TraceContextMenu(int kind) {
     items.push_back(Item(dera::id::kSetScale, "Scale..."));
     items.push_back(Separator());
     items.push_back(Item(dera::id::kMarker, "Marker..."));
+    items.push_back(Item(kCtxRenameTrace, "Rename"));
+    items.push_back(Item(kCtxDeleteTrace, "Delete"));
     return items;
 }
 

@@ -68,6 +68,10 @@ inline constexpr CommandId kCtxNewTraceTm = 32902;
 inline constexpr CommandId kCtxMeasurements = 32971;
 inline constexpr CommandId kCtxUndo = 32989;
 inline constexpr CommandId kCtxRedo = 32990;
+// The trace menu's "Rename" and "Delete", the chart framework's commands under numbers of
+// Dera's own (the framework's numbers name other commands in Dera's menus).
+inline constexpr CommandId kCtxRenameTrace = 32994;
+inline constexpr CommandId kCtxDeleteTrace = 32995;
 
 // Menu 199, on a trace, for the active trace's kind: "Format" and "Format All" filled with
 // that kind's rows, or left out with their separator for any other kind; then the trace's

@@ -1,5 +1,9 @@
 #include "methods/arch/document/ArchImport.h"
 
+#include "app/channelcmd/ChannelTraces.h"
+#include "chart/document/ChartDocument.h"
+#include "chart/plot/PlotModel.h"
+#include "chart/trace/NewTrace.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchDocument.h"
 #include "model/command/CommandHistory.h"
@@ -17,6 +21,9 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace archimport {
 
@@ -74,6 +81,7 @@ public:
     }
     int DoUndo() override {
         taken_ = doc_.channels.RemoveChannel(number_);
+        TakeTraces();
         SetValid(false);
         doc_.UpdateAllViews();
         return 0;
@@ -82,11 +90,48 @@ public:
         if (taken_)
             doc_.channels.InsertChannel(number_, taken_);
         SetValid(true);
+        GiveBackTraces();
         doc_.UpdateAllViews();
         return 0;
     }
 
 private:
+    // The channel's traces leave the charts with it (and so the pane, the exports and the saved
+    // view), highest id first so that redo puts each back lowest first under its own id.
+    void TakeTraces() {
+        CChartDocument* charts = doc_.Host().Charts();
+        if (charts == nullptr)
+            return;
+        std::vector<std::pair<int, int>> ids; // (trace id, chart)
+        for (int c = 0; c < charts->GetPlotCount(); ++c) {
+            const CPlotModel* chart = charts->GetPlot(c);
+            for (int t = 0; t < chart->GetTraceCount(); ++t)
+                if (channelcmd::TraceBelongsToChannel(*chart->GetTrace(t), number_))
+                    ids.emplace_back(chart->GetTrace(t)->GetId(), c);
+        }
+        std::sort(ids.rbegin(), ids.rend());
+        for (const auto& [id, chart] : ids) {
+            int position = -1;
+            std::unique_ptr<CNewTrace> trace = charts->RemoveTrace(chart, id, &position);
+            if (trace)
+                takenTraces_.push_back({chart, position, std::move(trace)});
+        }
+    }
+    void GiveBackTraces() {
+        CChartDocument* charts = doc_.Host().Charts();
+        if (charts == nullptr)
+            return;
+        for (auto it = takenTraces_.rbegin(); it != takenTraces_.rend(); ++it)
+            charts->InsertTrace(it->chart, it->position, it->trace, false);
+        takenTraces_.clear();
+    }
+    struct TakenTrace {
+        int chart;
+        int position;
+        std::unique_ptr<CNewTrace> trace;
+    };
+    std::vector<TakenTrace> takenTraces_;
+
     // The channel's data sets count only while the channel is there.
     void SetValid(bool on) const {
         CActiveMeasMgr& mgr = *GetActiveMeasMgr();

@@ -2,6 +2,7 @@
 
 #include "app/channelcmd/ChannelDescCommand.h"
 #include "chart/document/ChartDocument.h"
+#include "chart/plot/PlotModel.h"
 #include "chart/viewcmd/ChartCommands.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "methods/arch/document/ArchChannelCommands.h"
@@ -68,6 +69,9 @@ int ArchOpenDataFileCommand::OnAfterExecute() {
     if (contents_.useSubtitle)
         ExecuteChildAfter(
             new CChartSubtitleCommand(charts, charts->GetActivePlotIndex(), contents_.subtitle));
+    // The chart's scale follows the file's values, as it follows a measurement's.
+    if (CPlotModel* chart = charts->GetPlot(charts->GetActivePlotIndex()))
+        chart->Autoscale();
     doc_.UpdateAllViews();
     return 0;
 }

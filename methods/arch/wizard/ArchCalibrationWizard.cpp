@@ -2,6 +2,7 @@
 
 #include "instruments/core/IMeas.h"
 #include "methods/arch/channel/Arch.h"
+#include "methods/arch/channel/GateReach.h"
 #include "platform/operator/Operator.h"
 
 namespace velloran::arch {
@@ -20,14 +21,23 @@ void KeepChannelsCalSet(CArch& channel, const ArchCalibrationSheet& sheet) {
 
 ArchCalibrationSheet::ArchCalibrationSheet(CArch& channel, velloran::calwizard::WizardSheet& sheet)
     : calSet(channel, sheet), timeDomain(sheet),
-      empty(channel.Host(), sheet, channel.m_teAndTm), plate(channel.Host(), sheet,
-                                                             channel.m_teAndTm) {
+      empty(channel.Host(), sheet, channel.m_teAndTm),
+      plate(channel.Host(), sheet, channel.m_teAndTm), channel_(channel) {
     timeDomain.searchStart = channel.m_searchStartNs;
     timeDomain.searchStop = channel.m_searchStopNs;
     timeDomain.gateSpan = channel.m_gateSpanNs;
     timeDomain.gateShape = CArch::GetGateShapeText(channel.m_gateShape);
     plate.m_plateThickness = channel.m_holderLength;
     plate.m_plateUnit = channel.m_holderUnit;
+}
+
+bool ArchCalibrationSheet::LeaveTimeDomainPage() {
+    timeDomain.OnKillActive();
+    const std::string question = SearchBeyondSpanQuestion(
+        channel_.m_frequencies, timeDomain.searchStart, timeDomain.searchStop);
+    return question.empty() ||
+           op::Current().MessageBox(question, "Set time domain parameters",
+                                    op::kYesNo | op::kIconQuestion) == op::kAnswerYes;
 }
 
 bool PerformArchCalibration(CArch& channel, ArchWizardRunner& runner) {

@@ -26,6 +26,13 @@ struct ArchCalibrationSheet {
     std::string description = "LumexE freespace calibration";
 
     ArchCalibrationSheet(CArch& channel, velloran::calwizard::WizardSheet& sheet);
+
+    // The time-domain page left: its values taken, and a search reaching past the sweep's
+    // alias-free span put to the operator with the sweep it needs. False keeps the page.
+    bool LeaveTimeDomainPage();
+
+private:
+    CArch& channel_;
 };
 
 class ArchWizardRunner {

@@ -263,6 +263,7 @@ EngineResult CavityEngineCore::CalculateASTM(double vc, double fc, double qc, do
     if (!p.ok)
         return EngineResult::Invalid(p.error);
     results_.calculated = true;
+    results_.caution = p.caution;
     er = results_.er = p.real;
     ei = results_.ei = p.imag;
     ui_.Changed();
@@ -280,6 +281,7 @@ EngineResult CavityEngineCore::CalculateSPDR(double thickness, double fc, double
     if (!p.ok)
         return EngineResult::Invalid(p.error);
     results_.calculated = true;
+    results_.caution = p.caution;
     er = results_.er = p.real;
     ei = results_.ei = p.imag;
     ui_.Changed();

@@ -30,6 +30,9 @@ struct CavityResults {
     double q = 0.0;
     bool calculated = false;
     double er = 0.0, ei = 0.0; // e', e'' (losses positive)
+    // Said beside the last calculation where it lies outside its method's assumptions; not
+    // kept in setup files.
+    std::string caution;
 };
 
 // Why the settings cannot be swept, or empty when they can.

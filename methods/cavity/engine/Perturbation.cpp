@@ -37,6 +37,17 @@ Permittivity CavityPerturbation(double vc, double fc, double qc, double vs, doub
     p.ok = true;
     p.real = 1.0 + (fc - fs) * vc / (2.0 * fs * vs);
     p.imag = vc / (4.0 * vs) * (1.0 / qs - 1.0 / qc);
+    const double shift = (fc - fs) / fs; // = 2 (e' - 1) Vs / Vc
+    if (shift > kFirstOrderShift) {
+        std::ostringstream text;
+        text << std::setprecision(3) << "The sample shifts the resonance by " << 100.0 * shift
+             << " % (2 (e' - 1) Vs / Vc = " << shift
+             << "): the first-order perturbation holds only while this stays well below "
+             << 100.0 * kFirstOrderShift
+             << " %, where the sample leaves the cavity's field as it is empty. This result is "
+                "outside that range; a smaller sample gives a sound one.";
+        p.caution = text.str();
+    }
     return p;
 }
 

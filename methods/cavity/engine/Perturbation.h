@@ -22,7 +22,15 @@ struct Permittivity {
     std::string error; // why not, for the operator
     double real = 0.0; // e'
     double imag = 0.0; // e'', losses positive
+    // Where the result stands outside the method's own assumptions: what the operator is told
+    // beside it. Empty otherwise.
+    std::string caution;
 };
+
+// The largest relative shift of the resonance, (fc - fs) / fs = 2 (e' - 1) Vs / Vc, for which
+// the first-order perturbation is taken to hold: beyond it the sample changes the cavity's
+// field, which the formula takes as the empty cavity's.
+inline constexpr double kFirstOrderShift = 0.02;
 
 // Volumes in m^3, frequencies in Hz.
 Permittivity CavityPerturbation(double vc, double fc, double qc, double vs, double fs, double qs);

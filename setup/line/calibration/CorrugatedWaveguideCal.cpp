@@ -28,7 +28,11 @@ bool CalibrateCorrugatedWaveguide(CLine& line, WizardRunner& runner) {
     }
     IMeas& m = *line.instrument;
     op::WaitCursor wait;
-    if (m.SetCalSetKind(kCalSetKindIdeal) != 0 || m.SaveCalSet("Perfect") != 0) {
+    if (m.SetCalSetKind(kCalSetKindIdeal) != 0) {
+        op::Current().MessageBox(kNoIdealCalSet, kCaption, op::kOk);
+        return false;
+    }
+    if (m.SaveCalSet("Perfect") != 0) {
         op::Current().MessageBox(kAnalyzerRefused, kCaption, op::kOk);
         return false;
     }

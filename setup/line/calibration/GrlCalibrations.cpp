@@ -62,6 +62,7 @@ struct GrlWizard {
         c.tdSearchStop = td.searchStop;
         c.gateSpan = td.gateSpan;
         c.gateShape = line.GateShapeFromText(td.gateShape);
+        c.timeDomainChosen = true;
         if (td.showTestSetStart) {
             c.testSetStart = td.testSetStart;
         }
@@ -141,7 +142,11 @@ bool PerformOneTierGrl(CLine& line, WizardRunner& runner) {
         return false;
     }
     IMeas& m = *line.instrument;
-    if (m.SetCalSetKind(kCalSetKindIdeal) != 0 || m.SaveCalSet("perfect") != 0) {
+    if (m.SetCalSetKind(kCalSetKindIdeal) != 0) {
+        op::Current().MessageBox(kNoIdealCalSet, "Lumex", op::kOk);
+        return false;
+    }
+    if (m.SaveCalSet("perfect") != 0) {
         op::Current().MessageBox(kAnalyzerRefused, "Lumex", op::kOk);
         return false;
     }

@@ -16,6 +16,9 @@ void KeptCalibration::Restore() {
     line_.holder = holder_;
 }
 
+const char* const kNoIdealCalSet =
+    "This calibration starts from an ideal cal set, which this analyzer cannot load. The "
+    "previous calibration is kept.";
 const char* const kAnalyzerRefused = "The calibration was not completed: the analyzer did not "
                                      "carry out a request. The previous calibration is kept.";
 

@@ -20,6 +20,8 @@ struct Refused {
 };
 
 extern const char* const kAnalyzerRefused;
+// The analyzer refused the ideal cal-set kind a calibration starts from.
+extern const char* const kNoIdealCalSet;
 
 // Throws Refused unless result is 0 (the analyzer did it).
 void Check(int result);

@@ -129,6 +129,7 @@ bool PerformTransmissionResponseIsolationCal(CLine& line, WizardRunner& runner) 
     c.tdSearchStop = td.searchStop;
     c.gateSpan = td.gateSpan;
     c.gateShape = line.GateShapeFromText(td.gateShape);
+    c.timeDomainChosen = true;
     line.holder.holderLength = plate.plateThickness;
     if (plate.lengthUnit >= 0) {
         line.holder.lengthUnit = plate.lengthUnit;

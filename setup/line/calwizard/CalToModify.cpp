@@ -94,7 +94,10 @@ bool CCalToModify::OnWizardNext() {
     if (!host_.VerifyInstrumentSettings(kMismatch) || !host_.CheckCalibration(true)) {
         return false;
     }
-    if (meas_->SetCalSetKind(kCalSetKindCopy) != 0 || meas_->SaveCalSet("copy") != 0) {
+    // A module may answer the kind with "not this kind" and still make the copy (Dalqmod
+    // does): the copy's own answer decides.
+    meas_->SetCalSetKind(kCalSetKindCopy);
+    if (meas_->SaveCalSet("copy") != 0) {
         op::Current().MessageBox(kRefused, kRefusedCaption, op::kOk | op::kIconExclamation);
         return false;
     }

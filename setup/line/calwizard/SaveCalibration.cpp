@@ -8,6 +8,8 @@ namespace {
 constexpr const char* kDescriptionLabel = "Enter a description for the freespace cal set.";
 constexpr const char* kLocationLabel =
     "Enter a location for the freespace cal set.  Not required if using a R604.";
+// The waveguide kit's page names the cal set it makes, in both of its forms.
+constexpr const char* kResponseCalLabel = "Enter a description for the new Cal Set:";
 constexpr const char* kRefused = "The analyzer did not create the cal set. Choose another "
                                  "description or location, or cancel.";
 constexpr const char* kCaption = "Calibration";
@@ -26,6 +28,8 @@ void CSaveCalibration::OnSetActive() {
         label = kLocationLabel;
         locationIndex = 0;
     }
+    if (dialogId == kDialogResponseCal)
+        label = kResponseCalLabel;
 }
 
 void CSaveCalibration::TakeDescription() {

@@ -190,6 +190,26 @@ TEST_F(Calibration, AnAnalyzerThatStoresNoCalibrationIsToldSo) {
     EXPECT_EQ(ops.Messages()[0].caption, "Lumex");
 }
 
+// A module that stores fixture calibrations but answers the copy's kind 243 with "not this
+// kind" while its SaveCalSet makes the copy (the Dalqmod): the copy and the whole GRL go
+// through, the copy's own answer deciding.
+TEST_F(Calibration, TheCopysAnswerDecidesNotTheKinds) {
+    meas->setHook("SetCalSetKind", [this] {
+        const auto calls = meas->calls();
+        meas->setResult("SetCalSetKind", calls.back().args.at(0) == "243" ? 1 : 0);
+    });
+    EXPECT_TRUE(line.GetCalForGrl());
+    EXPECT_EQ(meas->calls().back().op, "SaveCalSet");
+    meas->clearCalls();
+    ASSERT_TRUE(line.ComputeGrl());
+    EXPECT_EQ(meas->callNames(), FullGrl());
+    EXPECT_TRUE(line.calibration.grlCalDone);
+    EXPECT_TRUE(ops.Messages().empty());
+    // A copy the analyzer does not make still ends the step.
+    meas->setResult("SaveCalSet", 1);
+    EXPECT_FALSE(line.GetCalForGrl());
+}
+
 // A refusal at each kind of step: the previous calibration stays, the analyzer gets its
 // terms back once ours were sent, the status window closes, the operator is told.
 TEST_F(Calibration, ARefusalKeepsThePreviousCalibration) {

@@ -25,10 +25,15 @@
 #include "chart/view/NewPlot.h"
 #include "chart/view/NewView.h"
 #include "chart/viewmenu/ChartContextMenu.h"
+#include "methods/arch/channel/Reflectivity.h"
+#include "methods/arch/document/ArchDataFiles.h"
 #include "methods/arch/document/ArchDataSets.h"
+#include "methods/arch/document/ArchImport.h"
 #include "methods/arch/document/ArchReport.h"
 #include "methods/arch/document/DeraCommandIds.h"
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
+#include "methods/arch/wizard/ui/ArchWizardDialog.h"
+#include "methods/arch/wizard/ui/ArchWizardPages.h"
 #include "model/archive/Archive.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
@@ -60,6 +65,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -83,6 +89,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWizard>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -415,6 +422,188 @@ TEST_F(DeraWindow, MeasurementFromTheMenuShowsTeAndTmTraces) {
     EXPECT_EQ(row("IFBW"), "300 Hz");
 }
 
+// The README's recipe on a fresh channel: the simulator's arch at 30 degrees with 4 mm of
+// 4.2 - j0.6 on the plate, "Dera Calibration..." through its wizard (the arch emptied for the
+// empty page, the plate laid for the plate page), the sample, "Trigger Measurement...". The
+// channel's own sweep, 51 points from 1 to 20 GHz, has a time domain that repeats every
+// 2.63 ns, short of the 4-8 ns search: the wizard says which sweep the search needs, and the
+// operator goes on. The readings follow the test's own closed form of the metal-backed slab
+// wherever they are shown as readings.
+TEST_F(DeraWindow, TheReadmesRecipeMeasuresTheSample) {
+    velloran::sim::AnalyzerConfig config = ArchAnalyzer();
+    config.arch.incidence = 30.0;
+    trektest::TrekmodPeer peer(config);
+    ASSERT_EQ(peer.opened, 0);
+    FixtureOperator op(peer);
+    velloran::op::ScopedOperator use(op);
+
+    CArchDoc& doc = app->Document();
+    peer.meas->AddRef();
+    doc.instrument = peer.meas;
+    CArch& arch = *doc.channels.GetActiveChannel();
+    arch.SetInstrument(peer.meas);
+    arch.ActivateInstrument();
+    ASSERT_EQ(arch.m_numPoints, 51);
+    ASSERT_EQ(arch.m_frequencies.GetSize(), 51);
+    ASSERT_EQ(arch.m_frequencies[0], 1e9);
+    ASSERT_EQ(arch.m_frequencies[50], 20e9);
+
+    std::vector<std::string> pages;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        auto* wizard = dynamic_cast<velloran::arch::ui::ArchWizardDialog*>(modal);
+        ASSERT_NE(wizard, nullptr);
+        pages.push_back(wizard->currentPage()->title().toStdString());
+        wizard->next();
+        pages.push_back(wizard->currentPage()->title().toStdString());
+        wizard->next();
+        pages.push_back(wizard->currentPage()->title().toStdString());
+        op.Control("arch load empty");
+        QTest::mouseClick(
+            static_cast<velloran::arch::ui::StandardPageWidget*>(wizard->PageWidget(2))
+                ->MeasureButton(),
+            Qt::LeftButton);
+        pages.push_back(wizard->currentPage()->title().toStdString());
+        op.Control("arch load plate");
+        QTest::mouseClick(
+            static_cast<velloran::arch::ui::StandardPageWidget*>(wizard->PageWidget(3))
+                ->MeasureButton(),
+            Qt::LeftButton);
+        wizard->button(QWizard::FinishButton)->click();
+    });
+    QAction* calibrate = Entry(2, id::kArchCalibration);
+    ASSERT_TRUE(calibrate != nullptr && calibrate->isEnabled());
+    calibrate->trigger();
+    EXPECT_EQ(pages, (std::vector<std::string>{"Cal Set", "Set time domain parameters",
+                                               "Measure Empty Fixture", " Measure Plate"}));
+    ASSERT_TRUE(arch.m_archCalibrated);
+    // The wizard said which sweep the 8 ns search needs: 19 GHz over steps of at most 125 MHz.
+    std::string question;
+    for (const auto& m : op.Messages())
+        if (m.caption == "Set time domain parameters")
+            question = m.text;
+    EXPECT_NE(question.find("beyond this sweep's alias-free span of 2.63 ns (51 points from 1 to "
+                            "20 GHz)"),
+              std::string::npos)
+        << question;
+    EXPECT_NE(question.find("at least 153 points from 1 to 20 GHz"), std::string::npos) << question;
+
+    op.Control("arch load sample");
+    Entry(2, id::kTriggerMeasurement)->trigger();
+    EXPECT_EQ(GetCommandHistory().GetUndoName(), "Trigger Measurement");
+    const CDataContainer* result =
+        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
+    ASSERT_NE(result, nullptr);
+    const std::vector<CComplex>* db = result->GetData(CDataContainer::kPermittivityKey);
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(db->size(), 51u);
+    // The sample, not -200 dB: within the gate's transition width of the band's ends (1.71 GHz)
+    // the points are marked as no reading; in between every point is a reading that follows the
+    // closed form as closely as this coarse sweep's alias of the leakage beside the plate's
+    // echo allows.
+    int readings = 0;
+    double worst = 0.0;
+    for (int i = 0; i < 51; ++i) {
+        const double f = arch.m_frequencies[i];
+        const bool nearEnd = f - 1e9 < 1.2 / 0.7e-9 || 20e9 - f < 1.2 / 0.7e-9;
+        const double expected[2] = {archtest::Db(archtest::MetalBackedSlab(
+                                        Polarisation::TE, kEps, kMu, kThickness, 30.0, f)),
+                                    archtest::Db(archtest::MetalBackedSlab(
+                                        Polarisation::TM, kEps, kMu, kThickness, 30.0, f))};
+        const double got[2] = {(*db)[static_cast<std::size_t>(i)].re,
+                               (*db)[static_cast<std::size_t>(i)].im};
+        for (int p = 0; p < 2; ++p) {
+            if (nearEnd) {
+                EXPECT_EQ(got[p], velloran::arch::kMarkedDb) << f;
+                continue;
+            }
+            ASSERT_NE(got[p], velloran::arch::kMarkedDb) << f;
+            worst = std::max(worst, std::abs(got[p] - expected[p]));
+            ++readings;
+        }
+    }
+    EXPECT_EQ(readings, 2 * 41);
+    EXPECT_LT(worst, 0.75);
+    EXPECT_EQ(peer.analyzerErrors(), std::vector<std::string>{});
+}
+
+// Import makes a channel whose TE and TM traces the chart shows; Undo takes the channel away
+// with its traces (the chart, the pane and what a saved setup keeps of the view hold none of
+// them), Redo brings both back.
+TEST_F(DeraWindow, UndoingAnImportTakesItsTracesAwayWithTheChannel) {
+    velloran::op::ScriptedOperator op;
+    velloran::op::ScopedOperator use(op);
+    CArchDoc& doc = app->Document();
+    const auto file = [this](const char* name, double scale) {
+        std::string text = "! test\n# Hz S RI R 50\n";
+        for (int k = 0; k < 5; ++k) {
+            char line[256];
+            std::snprintf(line, sizeof line, "%.10e 0 0 %.6f %.6f %.6f 0 0 0\n", 8e9 + 1e9 * k,
+                          0.5 * scale, 0.1 * k * scale, -0.25 * scale);
+            text += line;
+        }
+        const std::string path = (dir / name).string();
+        std::ofstream(path) << text;
+        return path;
+    };
+    const std::string te = file("te.s2p", 1.0), tm = file("tm.s2p", 0.5);
+    // The traces of a channel on every chart, as (chart, trace id).
+    const auto tracesOf = [this](int channel) {
+        std::vector<std::pair<int, int>> found;
+        const CNewView& view = app->View();
+        for (int c = 0; c < view.GetPlotCount(); ++c)
+            for (int t = 0; t < view.GetPlot(c)->GetTraceCount(); ++t) {
+                const CNewTrace* trace = view.GetPlot(c)->GetTrace(t);
+                if (trace->GetChannel() == channel)
+                    found.emplace_back(c, trace->GetId());
+            }
+        return found;
+    };
+    const int before = app->View().GetActivePlot()->GetTraceCount();
+    const tracedata::TraceDataTable& table = app->Panes().TraceDataPane().Dialog().Table();
+    app->Panes().RefreshTraceData(true);
+    const int rowsBefore = table.RowCount();
+    ASSERT_EQ(archimport::Import(doc, te, tm), 2);
+    const auto shown = tracesOf(2);
+    ASSERT_EQ(shown.size(), 2u);
+
+    Entry(1, id::kUndo)->trigger();
+    EXPECT_EQ(doc.channels.GetChannel(2), nullptr);
+    EXPECT_EQ(tracesOf(2), (std::vector<std::pair<int, int>>{}));
+    EXPECT_EQ(app->View().GetActivePlot()->GetTraceCount(), before);
+    app->Panes().RefreshTraceData(true);
+    EXPECT_EQ(table.RowCount(), rowsBefore);
+
+    Entry(1, id::kRedo)->trigger();
+    ASSERT_NE(doc.channels.GetChannel(2), nullptr);
+    EXPECT_EQ(tracesOf(2), shown);
+}
+
+// Open Data File shows the file's readings across the chart: its scale follows them, as after
+// a measurement, rather than keeping the empty chart's.
+TEST_F(DeraWindow, OpenDataFileScalesTheChartToTheFilesReadings) {
+    velloran::op::ScriptedOperator op;
+    velloran::op::ScopedOperator use(op);
+    const std::string path = (dir / "foam.prn").string();
+    std::ofstream(path, std::ios::binary)
+        << "frequency\tTE\tTM\r\n8e9\t-31.5\t-28\r\n9e9\t-30\t-26.5\r\n10e9\t-29\t-25\r\n";
+    velloran::ui::test::WhenModal([](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->accept(); // the note on opening a data file
+    });
+    ASSERT_EQ(archfiles::OpenPrnIntoNewChannel(app->Document(), path), 2);
+    CPlotModel* chart = app->View().GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    const CScale* scale = chart->GetScale();
+    ASSERT_NE(scale, nullptr);
+    EXPECT_LE(scale->yMin, -31.5);
+    EXPECT_GE(scale->yMax, -25.0);
+    // The readings fill a good part of the chart's height, not a line along one edge.
+    EXPECT_GT((-25.0 - -31.5) / (scale->yMax - scale->yMin), 0.3)
+        << scale->yMin << " .. " << scale->yMax;
+    EXPECT_LE(scale->xMin, 8e9);
+    EXPECT_GE(scale->xMax, 10e9);
+}
+
 TEST_F(DeraWindow, TeAndTmSwitchFollowsTheChannel) {
     CArch& arch = *app->Document().channels.GetActiveChannel();
     arch.m_archCalibrated = true;
@@ -498,6 +687,65 @@ TEST_F(DeraWindow, FormatMenusFollowTheActiveTracesKind) {
     EXPECT_EQ(states[32927], std::make_pair(false, true)); // TM disabled, marked as the format
     EXPECT_EQ(states[32929].first, true);
     EXPECT_EQ(states[32930].first, false);
+}
+
+// The trace's context menu ends in "Marker...", "Rename", "Delete": Rename asks for the new
+// name and Delete takes the trace off its chart, each one undoable step.
+TEST_F(DeraWindow, TheTraceMenuRenamesAndDeletesTheTrace) {
+    CNewView& view = app->View();
+    CDataContainer* data =
+        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
+    data->SetFrequencies({1e9, 2e9, 3e9});
+    data->SetData(CDataContainer::kPermittivityKey, std::vector<CComplex>(3, CComplex(-3.0, -4.0)));
+    data->valid = true;
+    std::unique_ptr<CNewTrace> made(
+        CreateTrace(*GetActiveMeasMgr(), velloran::arch::kResultType, CMeasDataId(1, 0)));
+    ASSERT_NE(made, nullptr);
+    made->SetName("Panel 7");
+    made->SetPlotFormat(1);
+    CPlotModel* chart = view.GetActivePlot();
+    const int before = chart->GetTraceCount();
+    view.InsertTrace(view.GetActivePlotIndex(), -1, made, true);
+    ASSERT_EQ(chart->GetTraceCount(), before + 1);
+
+    dera::DeraChartCommands& commands = app->ChartCommands();
+    QMenu menu;
+    FillContextMenu(menu, commands.ContextMenu(true), commands);
+    std::vector<std::string> tail;
+    for (QAction* a : menu.actions())
+        if (!a->isSeparator() && a->menu() == nullptr)
+            tail.push_back(a->text().toStdString() + (a->isEnabled() ? "" : " (disabled)"));
+    ASSERT_GE(tail.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(tail.end() - 3, tail.end()),
+              (std::vector<std::string>{"Marker...", "Rename", "Delete"}));
+    int rename = 0, remove = 0;
+    for (QAction* a : menu.actions()) {
+        if (a->text() == QStringLiteral("Rename"))
+            rename = a->data().toInt();
+        if (a->text() == QStringLiteral("Delete"))
+            remove = a->data().toInt();
+    }
+    ASSERT_NE(rename, 0);
+    ASSERT_NE(remove, 0);
+
+    velloran::ui::test::WhenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLineEdit*>()->text(), QStringLiteral("Panel 7"));
+        dialog->findChild<QLineEdit*>()->setText(QStringLiteral("Panel 7, 30 degrees"));
+        dialog->accept();
+    });
+    commands.RunContextCommand(rename);
+    const CNewTrace* active = chart->GetTrace(chart->GetTraceCount() - 1);
+    EXPECT_EQ(active->GetName(), "Panel 7, 30 degrees");
+
+    commands.RunContextCommand(remove);
+    EXPECT_EQ(chart->GetTraceCount(), before);
+    Entry(1, id::kUndo)->trigger();
+    ASSERT_EQ(chart->GetTraceCount(), before + 1);
+    EXPECT_EQ(chart->GetTrace(chart->GetTraceCount() - 1)->GetName(), "Panel 7, 30 degrees");
+    Entry(1, id::kUndo)->trigger();
+    EXPECT_EQ(chart->GetTrace(chart->GetTraceCount() - 1)->GetName(), "Panel 7");
 }
 
 // After a calibration of the TE position only, the "Measurements" window offers its eight

@@ -706,7 +706,10 @@ protected:
 
 // The GRL steps over the bus, the operator changing the standard between them: the computed
 // calibration's error terms and GRL terms are kept for the Measurements window, as after the
-// menu's calibration, and so saved with the setup.
+// menu's calibration, and so saved with the setup. No method of the interface sets the
+// time-domain values the computation gates with: ComputeGRL refuses until a wizard or a setup
+// file gave them, and says so; once computed, its answer says that the gated response/isolation
+// correction is on.
 TEST_F(VudoOnTheFreeSpaceFixture, ABusGrlKeepsItsTermsForTheMeasurementsWindow) {
     const QString length = QString::number(kFaces * 1000.0, 'g', 17);
     ASSERT_EQ(
@@ -729,7 +732,29 @@ TEST_F(VudoOnTheFreeSpaceFixture, ABusGrlKeepsItsTermsForTheMeasurementsWindow) 
     EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLplate"), {}, 300), "(1, '')");
     ASSERT_EQ(Control("freespace load empty"), "OK");
     EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLempty"), {}, 300), "(1, '')");
-    EXPECT_EQ(Gdbus(QStringLiteral("ComputeGRL"), {}, 600), "(1, '')");
+    const std::string refused = Gdbus(QStringLiteral("ComputeGRL"), {}, 600);
+    EXPECT_EQ(refused.rfind("(0, ", 0), 0u) << refused;
+    EXPECT_NE(refused.find("ComputeGRL needs the time-domain search window and gate around the "
+                           "metal plate's echo, which no method of this interface sets"),
+              std::string::npos)
+        << refused;
+    EXPECT_NE(refused.find("The calibration was not computed."), std::string::npos) << refused;
+    // A setup file holds the channel's time-domain values.
+    const QString held = home.path() + QStringLiteral("/time-domain.tst");
+    ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {held}), "(0, '')");
+    ASSERT_EQ(Gdbus(QStringLiteral("OpenSetupFile"), {held}), "(0, '')");
+    ASSERT_EQ(Control("analyzer calibrate"), "OK");
+    EXPECT_EQ(Gdbus(QStringLiteral("GetCalForGRL")), "(1, '')");
+    ASSERT_EQ(Control("freespace load plate"), "OK");
+    EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLplate"), {}, 300), "(1, '')");
+    ASSERT_EQ(Control("freespace load empty"), "OK");
+    EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLempty"), {}, 300), "(1, '')");
+    const std::string computed = Gdbus(QStringLiteral("ComputeGRL"), {}, 600);
+    EXPECT_EQ(computed.rfind("(1, 'The gated response/isolation correction is applied to the "
+                             "measurements that follow",
+                             0),
+              0u)
+        << computed;
 
     const QString saved = home.path() + QStringLiteral("/grl.tst");
     ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {saved}), "(0, '')");

@@ -14,6 +14,7 @@
 #include "tests/programs/vudo/VudoOnSimulator.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -292,7 +293,18 @@ TEST_F(VudoCalibrations, CorrugatedWaveguideResponseCalGivesTheSamplesMaterial) 
                 Press(page, QStringLiteral("Measure Plate"));
                 wizard.next();
             }},
-           {"Description", Op::Describe(QStringLiteral("Corrugated kit"))}});
+           {"Description", [](QWizard& wizard, QWizardPage& page) {
+                // The kit's own page names the cal set it makes, not a free-space one.
+                QStringList texts;
+                for (QLabel* label : page.findChildren<QLabel*>())
+                    if (label->isVisible())
+                        texts << label->text();
+                EXPECT_TRUE(
+                    texts.contains(QStringLiteral("Enter a description for the new Cal Set:")))
+                    << texts.join(QStringLiteral(" | ")).toStdString();
+                EXPECT_FALSE(texts.join(QString()).contains(QStringLiteral("freespace")));
+                Op::Describe(QStringLiteral("Corrugated kit"))(wizard, page);
+            }}});
     Calibrate(op, vudo_cmd::kCorrugatedResponseCal);
     EXPECT_EQ(op.pages, (std::vector<std::string>{"Measure Standards", "Description"}));
     ExpectMaterial(2.0, 0.1, 1.1, 0.05);

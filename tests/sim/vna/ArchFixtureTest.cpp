@@ -148,6 +148,38 @@ TEST(WindowedGate, KeepsTheGatedResponseAndDropsTheLeakage) {
     EXPECT_NEAR(kaiserWeight(0, n), 1.0 / std::cyl_bessel_i(0.0, 6.0), 1e-15);
 }
 
+// An analyzer's time domain repeats every 1/df, and so does its gate: on a coarse sweep whose
+// alias-free span (1/df) is shorter than the plate's delay, a gate at the true delay keeps the
+// plate's reflection as one at its alias does, and drops the leakage.
+TEST(WindowedGate, RepeatsEveryInverseStepAsAnAnalyzersDoes) {
+    const std::size_t n = 51;
+    const double f0 = 1e9, df = 19e9 / 50.0; // 2.63 ns alias-free
+    std::vector<std::complex<double>> reflection(n), both(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = 2.0 * std::numbers::pi * (f0 + df * double(i));
+        reflection[i] = 0.35 * std::polar(1.0, -w * 6e-9);
+        both[i] = reflection[i] + 0.02 * std::polar(1.0, -w * 1.2e-9);
+    }
+    const double alias = 6e-9 - 2.0 / df;
+    for (auto shape : {AnalyzerState::GateShape::Minimum, AnalyzerState::GateShape::Normal}) {
+        const auto atDelay = applyWindowedGate(both, df, 6e-9, 0.7e-9, shape);
+        const auto atAlias = applyWindowedGate(both, df, alias, 0.7e-9, shape);
+        const auto plainDelay = applyGate(both, df, 6e-9, 0.7e-9, shape);
+        const auto plainAlias = applyGate(both, df, alias, 0.7e-9, shape);
+        double level = 0.0, worst = 0.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            level = std::max(level, std::abs(atDelay[i]));
+            worst = std::max({worst, std::abs(atDelay[i] - atAlias[i]),
+                              std::abs(plainDelay[i] - plainAlias[i])});
+        }
+        EXPECT_LT(worst, 1e-12);
+        EXPECT_GT(level, 0.3);
+        // In the band's middle the gate keeps the plate and leaves the leakage out.
+        for (std::size_t i = 10; i < n - 10; ++i)
+            EXPECT_LT(std::abs(atDelay[i] - reflection[i]) / 0.35, 0.02) << i;
+    }
+}
+
 // The post-gate renormalisation gives a response at the gate's centre back over the whole
 // band, and keeps a passive metal-backed sample, behind the plate's delay and with the
 // leakage beside it, at or below the plate's reflection at the band's edges too.

@@ -17,7 +17,8 @@ void ArchWizardDialog::Compose(ArchCalibrationSheet& sheet) {
     }
     setWindowTitle(QString::fromStdString(sheet.caption));
     addPage(new CalSetPageWidget(sheet.calSet));
-    addPage(new TimeDomainPageWidget(sheet.timeDomain));
+    addPage(new TimeDomainPageWidget(sheet.timeDomain,
+                                     [&sheet] { return sheet.LeaveTimeDomainPage(); }));
     addPage(new StandardPageWidget(sheet.empty, "Measure Empty Fixture", true));
     addPage(new StandardPageWidget(sheet.plate, " Measure Plate", false));
 }

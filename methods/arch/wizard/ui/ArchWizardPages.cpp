@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace velloran::arch::ui {
 namespace cw = velloran::calwizard;
@@ -59,8 +60,9 @@ bool CalSetPageWidget::validatePage() {
     return rule_.OnWizardNext();
 }
 
-TimeDomainPageWidget::TimeDomainPageWidget(cw::CTimeDomainParameters& rule, QWidget* parent)
-    : ArchWizardPage(parent), rule_(rule) {
+TimeDomainPageWidget::TimeDomainPageWidget(cw::CTimeDomainParameters& rule,
+                                           std::function<bool()> leave, QWidget* parent)
+    : ArchWizardPage(parent), rule_(rule), leave_(std::move(leave)) {
     setTitle("Set time domain parameters");
     auto* form = new QFormLayout(this);
     const char* labels[] = {"Search start (ns)", "Search stop (ns)", "Gate span (ns)"};
@@ -88,6 +90,8 @@ bool TimeDomainPageWidget::validatePage() {
     rule_.edits.searchStop = edits_[1]->text().toStdString();
     rule_.edits.gateSpan = edits_[2]->text().toStdString();
     rule_.edits.shapeIndex = shapes_->currentIndex();
+    if (leave_)
+        return leave_();
     rule_.OnKillActive();
     return true;
 }

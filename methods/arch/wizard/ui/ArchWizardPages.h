@@ -5,6 +5,7 @@
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
 
 #include <QWizardPage>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -45,8 +46,10 @@ private:
 
 class TimeDomainPageWidget : public ArchWizardPage {
 public:
+    // leave takes the edits' values and may keep the page (false); without one the rule's
+    // own OnKillActive.
     TimeDomainPageWidget(velloran::calwizard::CTimeDomainParameters& rule,
-                         QWidget* parent = nullptr);
+                         std::function<bool()> leave = {}, QWidget* parent = nullptr);
     void initializePage() override;
     bool validatePage() override;
     QLineEdit* Edit(int index) const { return edits_[index]; } // start, stop, span (ns)
@@ -54,6 +57,7 @@ public:
 
 private:
     velloran::calwizard::CTimeDomainParameters& rule_;
+    std::function<bool()> leave_;
     QLineEdit* edits_[3];
     QComboBox* shapes_;
 };

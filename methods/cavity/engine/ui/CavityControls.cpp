@@ -89,6 +89,10 @@ QWidget* CavityControls::ResonanceGroup() {
     return group;
 }
 
+// A quality factor as typed, hundredths and below included: the perturbation's loss follows
+// the difference of the inverse Qs.
+constexpr int kQDecimals = 4;
+
 QWidget* CavityControls::PermittivityTabs() {
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("permittivity"));
@@ -97,10 +101,10 @@ QWidget* CavityControls::PermittivityTabs() {
     auto* astmForm = new QFormLayout(astm);
     astmVc_ = Entry(astm, "astmVc", 0.0, 1e6, 4, " cm\u00b3", 0.0);
     astmFc_ = Entry(astm, "astmFc", 0.0, 1e6, 6, " MHz", 0.0);
-    astmQc_ = Entry(astm, "astmQc", 0.0, 1e8, 1, "", 0.0);
+    astmQc_ = Entry(astm, "astmQc", 0.0, 1e8, kQDecimals, "", 0.0);
     astmVs_ = Entry(astm, "astmVs", 0.0, 1e6, 4, " cm\u00b3", 0.0);
     astmFs_ = Entry(astm, "astmFs", 0.0, 1e6, 6, " MHz", 0.0);
-    astmQs_ = Entry(astm, "astmQs", 0.0, 1e8, 1, "", 0.0);
+    astmQs_ = Entry(astm, "astmQs", 0.0, 1e8, kQDecimals, "", 0.0);
     astmForm->addRow(QStringLiteral("Cavity volume:"), astmVc_);
     astmForm->addRow(QStringLiteral("Empty fc:"), astmFc_);
     astmForm->addRow(QStringLiteral("Empty Qc:"), astmQc_);
@@ -116,9 +120,9 @@ QWidget* CavityControls::PermittivityTabs() {
     auto* spdrForm = new QFormLayout(spdr);
     spdrThickness_ = Entry(spdr, "spdrThickness", 0.0, 1000.0, 4, " mm", 0.0);
     spdrFc_ = Entry(spdr, "spdrFc", 0.0, 1e6, 6, " MHz", 0.0);
-    spdrQc_ = Entry(spdr, "spdrQc", 0.0, 1e8, 1, "", 0.0);
+    spdrQc_ = Entry(spdr, "spdrQc", 0.0, 1e8, kQDecimals, "", 0.0);
     spdrFs_ = Entry(spdr, "spdrFs", 0.0, 1e6, 6, " MHz", 0.0);
-    spdrQs_ = Entry(spdr, "spdrQs", 0.0, 1e8, 1, "", 0.0);
+    spdrQs_ = Entry(spdr, "spdrQs", 0.0, 1e8, kQDecimals, "", 0.0);
     spdrFile_ = new QLineEdit(spdr);
     spdrFile_->setObjectName(QStringLiteral("spdrFile"));
     auto* browse = Button(spdr, "spdrBrowse", QStringLiteral("..."));

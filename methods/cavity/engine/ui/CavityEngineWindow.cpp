@@ -67,6 +67,8 @@ void CavityEngineWindow::Refresh() {
     if (r.calculated)
         text += QStringLiteral("\nPermittivity: e' = %1, e'' = %2")
                     .arg(Number(r.er, 6), Number(r.ei, 6));
+    if (r.calculated && !r.caution.empty())
+        text += QStringLiteral("\n") + QString::fromStdString(r.caution);
     results_->setText(text);
     controls_->Refresh();
     plot_->update();

@@ -57,6 +57,14 @@ protected:
             const double peaks[] = {5.0e-9, 5.1e-9, 6.0e-9, 6.1e-9};
             fake->setNumber("FindTimeDomainPeak", peaks[found++ % 4]);
         });
+        // Gated through the analyzer, the plate reflects (0.35) and the empty fixture little
+        // (0.01): each position gates the plate's S21 and S12, then the empty fixture's.
+        fake->setHook("GateOn", [this] {
+            const bool plate = (gates++ / 2) % 2 == 0;
+            for (const char* p : {"S21", "S12"})
+                fake->setTrace(p, std::vector<CComplex>(
+                                      kPoints, CComplex(plate ? plateLevel : emptyLevel, 0.0)));
+        });
         fake->clearCalls();
     }
     // The centre of each gate set, in order.
@@ -74,6 +82,8 @@ protected:
     velloran::op::ScriptedOperator op;
     velloran::op::ScopedOperator use{op};
     int found = 0;
+    int gates = 0;
+    double plateLevel = 0.35, emptyLevel = 0.01;
 };
 
 TEST_F(ArchCalibration, TeAndTmAreGatedInTheirExactOrder) {
@@ -105,6 +115,53 @@ TEST_F(ArchCalibration, TeOnlyGatesOnePosition) {
     EXPECT_EQ(fake->callNames(), Concat({Position(), kEnd}));
     EXPECT_EQ(arch.m_gateCentreS21, 5.0e-9);
     EXPECT_EQ(arch.m_gateCentreS12, 5.1e-9);
+}
+
+// Gated references whose plate does not stand out from the empty fixture would read every
+// sample as no reflection (-200 dB): such a calibration is refused with its reason, and the
+// channel keeps the references and the state it had.
+TEST_F(ArchCalibration, APlateThatDoesNotStandOutIsRefusedWithTheReason) {
+    struct Case {
+        const char* what;
+        double plate, empty;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"plate reflects nothing", 0.0, 0.0, false},
+        {"plate as the empty fixture", 0.02, 0.02, false},
+        {"plate 1.5 times the empty fixture", 0.03, 0.02, false},
+        {"plate well above the empty fixture", 0.35, 0.01, true},
+        {"plate with the empty page skipped", 0.35, 0.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CArch channel;
+        channel.SetDocument(&host);
+        channel.SetInstrument(fake.get());
+        channel.m_teAndTm = false;
+        channel.m_numPoints = kPoints;
+        channel.ResizeReferences(kPoints);
+        channel.m_tePlate[CArch::kS21][0] = CComplex(0.123, 0.0); // the previous references
+        plateLevel = c.plate;
+        emptyLevel = c.empty;
+        gates = 0;
+        const std::size_t before = op.Messages().size();
+        EXPECT_EQ(channel.ComputeCalibration(), c.accepted);
+        EXPECT_EQ(channel.m_archCalibrated, c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(op.Messages().size(), before);
+            EXPECT_EQ(channel.m_tePlate[CArch::kS21][0].re, c.plate);
+            continue;
+        }
+        ASSERT_EQ(op.Messages().size(), before + 1);
+        const std::string& text = op.Messages().back().text;
+        EXPECT_NE(text.find("(S21, TE position) does not stand out from the empty fixture's"),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find("The previous calibration is kept."), std::string::npos);
+        EXPECT_EQ(op.Messages().back().caption, "Dera Calibration");
+        EXPECT_EQ(channel.m_tePlate[CArch::kS21][0].re, 0.123);
+    }
 }
 
 } // namespace

@@ -46,6 +46,13 @@ constexpr int kPoints = 21;
 constexpr double kStart = 8.2e9, kStop = 12.4e9;
 const cplx kEps{4.2, -0.6}, kMu{1.3, -0.2};
 constexpr double kThickness = 0.0035, kAngle = 30.0;
+// A gate nearly as wide as the sweep's 210 MHz steps allow (1/210 MHz = 4.76 ns): its
+// transition, about 1.2/4.2 ns = 286 MHz, reaches the two outer points at either edge, which
+// the results mark instead of showing; every other point is the slab's.
+constexpr double kGateSpanNs = 4.2;
+bool AtTheGatesEdge(int i) {
+    return i < 2 || i > kPoints - 3;
+}
 
 struct Traces {
     std::vector<CComplex> s21, s12;
@@ -67,6 +74,7 @@ protected:
         arch.BuildFrequencyList();
         arch.m_archCalibrated = true;
         arch.m_gateCentreS12 = 6.1e-9;
+        arch.m_gateSpanNs = kGateSpanNs;
         BuildReferences();
         fake->setTrace("S21", te.s21);
         fake->setTrace("S12", te.s12);
@@ -125,6 +133,11 @@ TEST_F(ArchMeasure, TeAndTmReflectivityIsTheSlabsClosedForm) {
         EXPECT_NEAR(arch.m_teReflectivityS12[i].re, expectedTe[k].real(), 1e-12) << i;
         EXPECT_NEAR(arch.m_tmReflectivityS21[i].re, expectedTm[k].real(), 1e-12) << i;
         EXPECT_NEAR(arch.m_tmReflectivityS12[i].im, expectedTm[k].imag(), 1e-12) << i;
+        if (AtTheGatesEdge(i)) {
+            EXPECT_EQ(host.record.eArray[i].re, 9999.0) << i;
+            EXPECT_EQ(host.record.eArray[i].im, 9999.0) << i;
+            continue;
+        }
         EXPECT_NEAR(host.record.eArray[i].re, archtest::Db(expectedTe[k]), 1e-9) << i;
         EXPECT_NEAR(host.record.eArray[i].im, archtest::Db(expectedTm[k]), 1e-9) << i;
     }
@@ -161,7 +174,7 @@ TEST_F(ArchMeasure, EachPassTakesOneSweepAfterItsPrompt) {
         if (call.op == "SetGate")
             gates.push_back(call.args.at(0) + " " + call.args.at(1) + " " + call.args.at(2));
     ASSERT_EQ(gates.size(), 4u);
-    EXPECT_EQ(gates[1], "6.1e-09 7e-10 3");
+    EXPECT_EQ(gates[1], "6.1e-09 4.2e-09 3");
     EXPECT_EQ(op.Messages().at(0).caption, "Dera Measurement");
 }
 
@@ -187,8 +200,12 @@ TEST_F(ArchMeasure, ThePlateReadsZeroDbAndTheEmptyFixtureMinus200) {
     ASSERT_TRUE(arch.Measure());
     for (int i = 0; i < kPoints; ++i) {
         EXPECT_NEAR(arch.m_teReflectivityS21[i].re, -1.0, 1e-12);
-        EXPECT_NEAR(host.record.eArray[i].re, 0.0, 1e-9);
+        if (AtTheGatesEdge(i))
+            EXPECT_EQ(host.record.eArray[i].re, 9999.0) << i;
+        else
+            EXPECT_NEAR(host.record.eArray[i].re, 0.0, 1e-9) << i;
     }
+    // No reflection at all is said as such, at the edges too.
     fake->setTrace("S21", empty);
     ASSERT_TRUE(arch.Measure());
     for (int i = 0; i < kPoints; ++i)
@@ -300,7 +317,7 @@ TEST_F(ArchMeasure, AReflectivityAboveThePlatesIsMarked) {
     };
     const Row rows[] = {{0, 4.0, true},   {1, 1.2, true},         {2, 1.06, true},
                         {3, 1.05, false}, {4, 1.0 + 1e-4, false}, {5, 1.0, false},
-                        {6, 0.5, false}};
+                        {6, 0.55, false}};
     for (const Row& r : rows) {
         const std::size_t k = static_cast<std::size_t>(r.point);
         const double f = arch.m_frequencies[r.point];
@@ -326,7 +343,7 @@ TEST_F(ArchMeasure, AReflectivityAboveThePlatesIsMarked) {
             EXPECT_NEAR(host.record.eArray[r.point].im, db, 1e-9);
         }
     }
-    for (int i = 7; i < kPoints; ++i)
+    for (int i = 7; i < kPoints - 2; ++i)
         EXPECT_NEAR(host.record.eArray[i].re, archtest::Db(expectedTe[static_cast<std::size_t>(i)]),
                     1e-9);
 }

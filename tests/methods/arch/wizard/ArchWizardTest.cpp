@@ -42,8 +42,17 @@ protected:
         std::vector<CComplex> raw(kPoints, CComplex(0.25, -0.5));
         for (const char* p : {"S11", "S21", "S12", "S22"})
             fake->setTrace(p, raw);
+        // Gated, the plate keeps its reflection and the empty fixture reflects little: each
+        // position gates the plate's S21 and S12, then the empty fixture's.
+        fake->setHook("GateOn", [this] {
+            const bool plate = (gates++ / 2) % 2 == 0;
+            for (const char* p : {"S21", "S12"})
+                fake->setTrace(p, std::vector<CComplex>(kPoints, plate ? CComplex(0.25, -0.5)
+                                                                       : CComplex(0.01, 0.0)));
+        });
         fake->clearCalls();
     }
+    int gates = 0;
     // The sequence of selections and uploads from the first DownloadData on.
     std::vector<std::string> UploadCalls() const {
         std::vector<std::string> ops;

@@ -3,6 +3,7 @@
 // choose, the cavity-perturbation and split-post results against the tests' own closed
 // forms, the resonator file's refusals, and the setup and data files.
 #include "methods/cavity/engine/CavityEngineCore.h"
+#include "methods/cavity/engine/Perturbation.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/registry/InstrumentKey.h"
 #include "sim/vna/Fault.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iomanip>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -144,6 +146,33 @@ TEST_F(Engine, ASweepThatMissesTheResonanceIsRefusedAndZoomCentresOnIt) {
                 0.01 * bandwidth);
     EXPECT_NEAR(engine->Results().fs, 2.45e9, 1e-6 * 2.45e9);
     EXPECT_NEAR(engine->Results().q, 2000, 20);
+}
+
+// The first-order perturbation assumes the sample leaves the cavity's field as it is empty:
+// a result whose resonance shift 2 (e' - 1) Vs / Vc passes 2 % says so beside the values; one
+// within it says nothing.
+TEST(Perturbation, ASampleTooLargeForTheFirstOrderIsSaidBesideTheResult) {
+    const double vc = 2e-5, fc = 2.45e9, qc = 4000, qs = 3000;
+    struct Case {
+        double vs, er; // sample volume, e' whose shift the loaded resonance carries
+        bool caution;
+    };
+    for (const Case c : {Case{4e-8, 2.6, false}, Case{1e-7, 2.6, false}, Case{4e-7, 2.6, true},
+                         Case{1e-6, 4.0, true}}) {
+        const double shift = 2 * (c.er - 1) * c.vs / vc;
+        const double fs = fc / (1 + shift);
+        const cavity::Permittivity p = cavity::CavityPerturbation(vc, fc, qc, c.vs, fs, qs);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_NEAR(p.real, c.er, 1e-9 * c.er);
+        EXPECT_EQ(!p.caution.empty(), c.caution) << shift << ": " << p.caution;
+        if (c.caution) {
+            std::ostringstream percent;
+            percent << std::setprecision(3) << 100 * shift << " %";
+            EXPECT_NE(p.caution.find("shifts the resonance by " + percent.str()), std::string::npos)
+                << p.caution;
+            EXPECT_NE(p.caution.find("first-order perturbation"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(Engine, TheEmptyAndLoadedCavityGiveTheSampleByCavityPerturbation) {

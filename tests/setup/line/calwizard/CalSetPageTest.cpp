@@ -107,7 +107,7 @@ TEST_F(CalSetPage, NextStaysOnThePageWhenACheckFails) {
          true,
          true,
          1,
-         {"RecallCalSet", "SetCalSetKind"},
+         {"RecallCalSet", "SetCalSetKind", "SaveCalSet"},
          "The analyzer did not carry out the request. The cal set was not made the starting "
          "calibration."},
     };
@@ -115,7 +115,7 @@ TEST_F(CalSetPage, NextStaysOnThePageWhenACheckFails) {
         SCOPED_TRACE(c.what);
         meas->clearCalls();
         meas->setResult("RecallCalSet", c.recall);
-        meas->setResult("SetCalSetKind", c.copy);
+        meas->setResult("SaveCalSet", c.copy);
         host.verifyPasses = c.verify;
         host.checkPasses = c.check;
         const size_t before = ops.Messages().size();
@@ -129,6 +129,16 @@ TEST_F(CalSetPage, NextStaysOnThePageWhenACheckFails) {
         }
     }
     EXPECT_EQ(ops.Messages().front().caption, "Incompatible CalSet");
+}
+
+// A module that answers the copy's kind with "not this kind" and still makes the copy (the
+// Dalqmod's answer to 243) moves on: the copy's own answer decides.
+TEST_F(CalSetPage, TheCopysAnswerDecidesNotTheKinds) {
+    page.selectedIndex = 1;
+    meas->setResult("SetCalSetKind", 1);
+    ASSERT_TRUE(page.OnWizardNext());
+    EXPECT_EQ(meas->callNames(), (Names{"RecallCalSet", "SetCalSetKind", "SaveCalSet"}));
+    EXPECT_TRUE(ops.Messages().empty());
 }
 
 TEST_F(CalSetPage, AcceptingWithoutASelectionSelectsNothing) {

@@ -50,6 +50,18 @@ TEST_F(SavePage, ALocationHandsBackItsNumber) {
     }
 }
 
+TEST_F(SavePage, TheWaveguideKitsPageAsksForTheNewCalSetInBothForms) {
+    wiz::CSaveCalibration kit(meas.get(), sheet, wiz::CSaveCalibration::kDialogResponseCal);
+    for (bool description : {true, false}) {
+        kit.descriptionMode = description;
+        kit.OnSetActive();
+        EXPECT_EQ(kit.label, "Enter a description for the new Cal Set:") << description;
+    }
+    kit.locationIndex = 4;
+    EXPECT_TRUE(kit.OnKillActive());
+    EXPECT_EQ(kit.description, "5");
+}
+
 TEST_F(SavePage, LeavingCreatesTheCalSetOnceWithAtMost199Characters) {
     page.createOnLeave = true;
     page.OnSetActive();

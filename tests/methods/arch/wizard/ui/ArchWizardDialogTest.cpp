@@ -37,6 +37,12 @@ protected:
         fake->setText("GetCalSetList", "STATE :arch.sta,");
         for (const char* p : {"S11", "S21", "S12", "S22"})
             fake->setTrace(p, std::vector<CComplex>(5, CComplex(0.5, 0.0)));
+        // Gated, the plate keeps its reflection and the empty fixture reflects little.
+        fake->setHook("GateOn", [this] {
+            const bool plate = (gates++ / 2) % 2 == 0;
+            for (const char* p : {"S21", "S12"})
+                fake->setTrace(p, std::vector<CComplex>(5, CComplex(plate ? 0.5 : 0.01, 0.0)));
+        });
         host.instrument = fake.get();
         arch.SetDocument(&host);
         arch.SetInstrument(fake.get());
@@ -48,6 +54,7 @@ protected:
     velloran::com::ComPtr<FakeMeas> fake = FakeMeas::create();
     TestArchHost host;
     CArch arch;
+    int gates = 0;
     velloran::op::ScriptedOperator op;
     velloran::op::ScopedOperator use{op};
 };

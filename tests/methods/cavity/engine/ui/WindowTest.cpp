@@ -208,6 +208,41 @@ TEST_F(Window, CalculatesThePermittivityOfTheSimulatorsSampleFromTheEntries) {
     EXPECT_NEAR(core->Results().ei, ei, 1e-9 * ei);
 }
 
+// The quality factors are taken as typed: "2439.02" is 2439.02, not 2439.0.
+TEST_F(Window, TheQualityFactorEntriesKeepWhatIsTyped) {
+    Child<QTabWidget>("permittivity")->setCurrentIndex(0);
+    for (const char* name : {"astmQc", "astmQs", "spdrQc", "spdrQs"}) {
+        if (std::string(name).rfind("spdr", 0) == 0)
+            Child<QTabWidget>("permittivity")->setCurrentIndex(1);
+        auto* box = Child<QDoubleSpinBox>(name);
+        auto* edit = box->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QStringLiteral("2439.0275"));
+        box->interpretText();
+        EXPECT_DOUBLE_EQ(box->value(), 2439.0275) << name;
+    }
+}
+
+// A sample too large for the first-order perturbation (its resonance 16 % lower) gets its
+// result with the word beside it; a small one without.
+TEST_F(Window, TheAstmResultSaysWhenTheSampleIsTooLargeForItsFormula) {
+    Child<QTabWidget>("permittivity")->setCurrentIndex(0);
+    for (const double vs : {0.05, 1.0}) { // cm^3 in a 20 cm^3 cavity, e' = 2.6
+        Enter("astmVc", 20.0);
+        Enter("astmFc", 2450.0);
+        Enter("astmQc", 4000.0);
+        Enter("astmVs", vs);
+        Enter("astmFs", 2450.0 / (1.0 + 2.0 * 1.6 * vs / 20.0));
+        Enter("astmQs", 3000.0);
+        Click("calculateAstm");
+        ASSERT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+        EXPECT_NEAR(core->Results().er, 2.6, 1e-5);
+        EXPECT_EQ(window->ResultsText().contains(QStringLiteral("first-order perturbation")),
+                  vs > 0.5)
+            << window->ResultsText().toStdString();
+    }
+}
+
 // The columns of `image` inside `area` with the most pure red pixels: the marker line.
 int RedColumn(const QImage& image, const QRect& area) {
     int best = -1, most = 0;
