@@ -46,6 +46,7 @@
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
 #include "tests/app/frame/ui/AboutPicture.h"
+#include "tests/app/frame/ui/LimitPaneEdits.h"
 #include "tests/app/frame/ui/PrintedPage.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/arch/channel/SlabReflection.h"
@@ -208,6 +209,11 @@ TEST_F(DeraWindow, MenusCarryTheApplicationsOwnCommands) {
 // new pick must not move the suite to another analyzer family.
 // The first start opens at a size that shows the chart and its panes, not at the frame's
 // bare hint.
+// The "Limit Test" pane the View menu shows holds the editor over this window's chart.
+TEST_F(DeraWindow, TheLimitTestPaneEditsTheActiveChartsLines) {
+    frametest::ExpectLimitPaneEditsTheActiveChart(app->Panes(), app->View(), dir, "LogM");
+}
+
 TEST_F(DeraWindow, OpensAtASizeThatShowsTheChart) {
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_GE(app->Frame().frameGeometry().width(), std::min(1024, free.width()));
