@@ -1,7 +1,9 @@
 // Drawing speed of the chart view, off screen at 1366 x 768 on one core: the trace layer of a
 // chart holding a 100,001-point trace next to a bare QPainter polyline of the same points
 // into an image of the same size, for a linear frequency axis, a logarithmic one and a Smith
-// chart; and a full repaint of a 4 x 3 view of twelve charts.
+// chart; the active trace of the active chart (its two-pixel look) at 1,000, 6,401, 10,000 and
+// 100,000 points next to a bare one-pixel polyline of the same points; and a full repaint of a
+// 4 x 3 view of twelve charts.
 
 #include "chart/trace/NewTrace.h"
 #include "chart/trace/ScreenTraceMgr.h"
@@ -226,6 +228,38 @@ void BarePolylineWholePixels100k(benchmark::State& state) {
     }
 }
 BENCHMARK(BarePolylineWholePixels100k)->Unit(benchmark::kMillisecond);
+
+// The active trace of the active chart, jagged as a noisy measurement, at state.range(0) points.
+void ActiveTraceLayer(benchmark::State& state) {
+    App();
+    RedrawTraceLayer(state, MakeTrace(MakeSweep(static_cast<int>(state.range(0)))));
+}
+BENCHMARK(ActiveTraceLayer)
+    ->Arg(2)
+    ->Arg(1000)
+    ->Arg(6401)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// Its peer: a bare one-pixel polyline of the same points, mapped as the chart maps them.
+void ActiveTraceBarePolyline(benchmark::State& state) {
+    App();
+    const Sweep s = MakeSweep(static_cast<int>(state.range(0)));
+    const PixelRect grid{200, 80, 1100, 700};
+    QPolygonF points;
+    points.reserve(static_cast<int>(s.f.size()));
+    for (std::size_t i = 0; i < s.f.size(); ++i)
+        points.append(QPointF(grid.left + (s.f[i] - 1e9) / 1e9 * grid.Width(),
+                              grid.bottom - (s.y[i] + 50) / 60 * grid.Height()));
+    DrawBarePolyline(state, points);
+}
+BENCHMARK(ActiveTraceBarePolyline)
+    ->Arg(1000)
+    ->Arg(6401)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 void FullRepaint4x3(benchmark::State& state) {
     App();
