@@ -48,6 +48,7 @@
 #include "tests/app/frame/ui/AboutPicture.h"
 #include "tests/app/frame/ui/LimitPaneEdits.h"
 #include "tests/app/frame/ui/PrintedPage.h"
+#include "tests/app/frame/ui/ToolBarShot.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/arch/channel/SlabReflection.h"
 #include "tests/chart/support/DocxText.h"
@@ -209,6 +210,11 @@ TEST_F(DeraWindow, MenusCarryTheApplicationsOwnCommands) {
 // new pick must not move the suite to another analyzer family.
 // The first start opens at a size that shows the chart and its panes, not at the frame's
 // bare hint.
+// At the first start's width of 1024 pixels the whole tool bar shows, in small pictures.
+TEST_F(DeraWindow, TheWholeToolBarShowsAt1024InPictures) {
+    frametest::ExpectWholeToolBarAt1024(app->Frame());
+}
+
 // The "Limit Test" pane the View menu shows holds the editor over this window's chart.
 TEST_F(DeraWindow, TheLimitTestPaneEditsTheActiveChartsLines) {
     frametest::ExpectLimitPaneEditsTheActiveChart(app->Panes(), app->View(), dir, "LogM");
