@@ -88,7 +88,9 @@ QPen GridPen(const QColor& c) {
 // many times slower on a jagged trace.
 class CPolylineSink {
 public:
-    enum class Lines { Plain, Shortened, Doubled };
+    // Deduplicated: only a point on the pixel of the one before is dropped (a path that
+    // winds, as on a circle chart, seldom stays in one pixel column).
+    enum class Lines { Plain, Deduplicated, Shortened, Doubled };
     CPolylineSink(QPainter& p, bool shorten)
         : CPolylineSink(p, shorten ? Lines::Shortened : Lines::Plain) {}
     CPolylineSink(QPainter& p, Lines lines) : painter(p), lines(lines) {}
@@ -108,10 +110,13 @@ public:
         if (last && *last == d)
             return;
         last = d;
-        columns.Add(d);
+        if (lines == Lines::Deduplicated)
+            run.push_back(d);
+        else
+            columns.Add(d);
     }
     void Flush() {
-        if (lines != Lines::Plain)
+        if (lines == Lines::Shortened || lines == Lines::Doubled)
             run = columns.Take();
         last.reset();
         if (run.size() == 1)
@@ -571,8 +576,11 @@ void CNewPlot::DrawCircleTrace(QPainter& p, CNewTrace& t) {
             p.drawPoint(*d);
         }
     } else {
-        // Consecutive points on one pixel column are dropped as on the rectangular charts.
-        CPolylineSink sink(p, LinesFor(width, a.style));
+        // Consecutive points on one pixel are dropped, as on the rectangular charts.
+        CPolylineSink::Lines lines = LinesFor(width, a.style);
+        if (lines == CPolylineSink::Lines::Shortened)
+            lines = CPolylineSink::Lines::Deduplicated;
+        CPolylineSink sink(p, lines);
         for (int i = 0; i < count; ++i)
             sink.Add(at(xs[i], ys[i]));
     }

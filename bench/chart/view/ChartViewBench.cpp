@@ -69,13 +69,14 @@ std::unique_ptr<CNewTrace> MakeLogTrace(const Sweep& s) {
     return t;
 }
 
-// A spiral inside the unit circle, with ripple, as reflection coefficients on a Smith chart.
-std::unique_ptr<CNewTrace> MakeSmithTrace(const Sweep& s) {
+// A spiral inside the unit circle, with ripple (or smooth, as a dense measurement of a
+// low-noise device is), as reflection coefficients on a Smith chart.
+std::unique_ptr<CNewTrace> MakeSmithTrace(const Sweep& s, double ripple = 0.02) {
     const std::size_t n = s.f.size();
     std::vector<double> re(n), im(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double k = static_cast<double>(i) / static_cast<double>(n - 1);
-        const double r = 0.95 - 0.6 * k + 0.02 * std::sin(i * 0.9);
+        const double r = 0.95 - 0.6 * k + ripple * std::sin(i * 0.9);
         re[i] = r * std::cos(40 * k);
         im[i] = r * std::sin(40 * k);
     }
@@ -162,6 +163,26 @@ void BarePolylineSmith100k(benchmark::State& state) {
     DrawBarePolyline(state, points);
 }
 BENCHMARK(BarePolylineSmith100k)->Unit(benchmark::kMillisecond);
+
+void TraceLayerSmoothSmith100k(benchmark::State& state) {
+    App();
+    RedrawTraceLayer(state, MakeSmithTrace(MakeSweep(100001), 0.0));
+}
+BENCHMARK(TraceLayerSmoothSmith100k)->Unit(benchmark::kMillisecond);
+
+void BarePolylineSmoothSmith100k(benchmark::State& state) {
+    App();
+    const auto t = MakeSmithTrace(MakeSweep(100001), 0.0);
+    const PixelRect grid{200, 80, 1100, 700};
+    const double r = std::min(grid.Width(), grid.Height()) / 2.0;
+    const double cx = grid.left + grid.Width() / 2.0, cy = grid.top + grid.Height() / 2.0;
+    QPolygonF points;
+    points.reserve(static_cast<int>(t->GetXValues().size()));
+    for (std::size_t i = 0; i < t->GetXValues().size(); ++i)
+        points.append(QPointF(cx + t->GetXValues()[i] * r, cy - t->GetYValues()[i] * r));
+    DrawBarePolyline(state, points);
+}
+BENCHMARK(BarePolylineSmoothSmith100k)->Unit(benchmark::kMillisecond);
 
 void TraceLayer100k(benchmark::State& state) {
     App();
