@@ -1,5 +1,6 @@
 #include "app/datafiles/CsvFile.h"
 
+#include "app/datafiles/CsvStream.h"
 #include "engine/line/CalcModelNames.h"
 #include "engine/line/Line.h"
 #include "model/format/PlotFormat.h"
@@ -183,14 +184,21 @@ std::string CsvChannelHeader(const CsvChannelInfo& c) {
 
 std::string CsvTraceTable(std::string_view unit, int dataFormat, int channelFilter,
                           const std::vector<const CsvTrace*>& traces) {
+    CsvStream out;
+    WriteCsvTraceTable(out, unit, dataFormat, channelFilter, traces);
+    return out.Take();
+}
+
+void WriteCsvTraceTable(CsvStream& out, std::string_view unit, int dataFormat, int channelFilter,
+                        const std::vector<const CsvTrace*>& traces) {
     std::vector<const CsvTrace*> passing;
     for (const CsvTrace* t : traces)
         if (channelFilter < 1 || t->channel == channelFilter)
             passing.push_back(t);
     if (passing.empty())
-        return {};
+        return;
     const double divisor = GetFrequencyUnitFactor(std::string(unit));
-    std::string out = "frequency(" + std::string(unit) + ")";
+    out += "frequency(" + std::string(unit) + ")";
     for (const CsvTrace* t : passing) {
         // A pair's names span two cells: the label goes with the first.
         const std::string names = ColumnNames(dataFormat, t->plotFormat);
@@ -226,7 +234,6 @@ std::string CsvTraceTable(std::string_view unit, int dataFormat, int channelFilt
         out += kEol;
     }
     out += kEol;
-    return out;
 }
 
 } // namespace datafiles

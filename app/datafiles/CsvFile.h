@@ -15,6 +15,8 @@ class CLine;
 
 namespace datafiles {
 
+class CsvStream;
+
 // What a channel's header block shows.
 struct CsvChannelInfo {
     int number = 1;
@@ -73,5 +75,8 @@ std::string CsvChannelHeader(const CsvChannelInfo& channel);
 // first leaves its cells of the missing rows empty.
 std::string CsvTraceTable(std::string_view unit, int dataFormat, int channelFilter,
                           const std::vector<const CsvTrace*>& traces);
+// The same table row by row into out.
+void WriteCsvTraceTable(CsvStream& out, std::string_view unit, int dataFormat, int channelFilter,
+                        const std::vector<const CsvTrace*>& traces);
 
 } // namespace datafiles

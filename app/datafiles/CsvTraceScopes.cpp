@@ -1,5 +1,6 @@
 #include "app/datafiles/CsvTraceScopes.h"
 
+#include "app/datafiles/CsvStream.h"
 #include "chart/document/ChartDocument.h"
 #include "chart/math/TraceMathInfo.h"
 #include "chart/trace/NewTrace.h"
@@ -92,6 +93,14 @@ std::optional<std::int64_t> ActiveTraceDate(const CChartDocument& charts) {
 
 std::string CsvTraceScopeBlocks(const std::vector<CsvChart>& charts, const CsvTraceScope& scope,
                                 const std::function<std::string(int channel)>& channelHeader) {
+    CsvStream out;
+    WriteCsvTraceScopeBlocks(out, charts, scope, channelHeader);
+    return out.Take();
+}
+
+void WriteCsvTraceScopeBlocks(CsvStream& out, const std::vector<CsvChart>& charts,
+                              const CsvTraceScope& scope,
+                              const std::function<std::string(int channel)>& channelHeader) {
     const bool single = scope.activeTraceOnly;
     std::vector<std::vector<const CsvTrace*>> groups; // in the order they were formed
     std::set<int> channels;
@@ -114,11 +123,10 @@ std::string CsvTraceScopeBlocks(const std::vector<CsvChart>& charts, const CsvTr
                 group->push_back(&trace);
         }
     }
-    std::string out;
     for (int channel : channels) {
         out += channelHeader(channel);
         for (const auto& group : groups)
-            out += CsvTraceTable(scope.unit, scope.format, channel, group);
+            WriteCsvTraceTable(out, scope.unit, scope.format, channel, group);
     }
     for (const auto& [index, traces] : unbound) {
         out += velloran::text::Sprintf("Chart%d statistics", index + 1) + kEol;
@@ -133,9 +141,8 @@ std::string CsvTraceScopeBlocks(const std::vector<CsvChart>& charts, const CsvTr
                 if (t.channel >= 1)
                     table.push_back(&t);
         table.insert(table.end(), traces.begin(), traces.end());
-        out += CsvTraceTable(scope.unit, scope.format, -1, table);
+        WriteCsvTraceTable(out, scope.unit, scope.format, -1, table);
     }
-    return out;
 }
 
 } // namespace datafiles

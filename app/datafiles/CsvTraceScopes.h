@@ -36,5 +36,10 @@ struct CsvTraceScope {
 // line ends; empty for a number that names no channel); it may throw, which ends the export.
 std::string CsvTraceScopeBlocks(const std::vector<CsvChart>& charts, const CsvTraceScope& scope,
                                 const std::function<std::string(int channel)>& channelHeader);
+// The same blocks row by row into out.
+class CsvStream;
+void WriteCsvTraceScopeBlocks(CsvStream& out, const std::vector<CsvChart>& charts,
+                              const CsvTraceScope& scope,
+                              const std::function<std::string(int channel)>& channelHeader);
 
 } // namespace datafiles

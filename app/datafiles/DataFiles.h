@@ -1,13 +1,16 @@
 #pragma once
 // The document's data files: the PRN data file (export and "Open Data File"), the CSV export
 // of "Save Data File...", "Save S-Parameters..." (Touchstone 1.x) and the Touchstone import
-// into a new channel. Every file is made in memory and replaces the old one in one step.
+// into a new channel. Every file replaces the old one in one step; the CSV file's rows go to
+// it as they are made, the others are made in memory first.
 
 #include "app/datafiles/DataFileDialogs.h"
+#include "platform/file/AtomicFile.h"
 #include "platform/ui/core/CommandTarget.h"
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +46,12 @@ bool WritePrnDataFile(DataFileContext& context, const std::string& path);
 bool ReadPrnDataFile(DataFileContext& context, const std::string& path);
 // The CSV file of a scope, format and unit, whole.
 std::string FormatCsv(DataFileContext& context, const SaveDataOptions& options);
+// The same text into out as it is made.
+class CsvStream;
+void WriteCsv(DataFileContext& context, const SaveDataOptions& options, CsvStream& out);
+// The same file written to path in pieces, in one step as writeFileAtomically does.
+velloran::file::WriteResult WriteCsvFile(DataFileContext& context, const SaveDataOptions& options,
+                                         const std::filesystem::path& path);
 // The active channel's measured S11, S21, S12, S22 (kind 5 of the current measurements).
 struct MeasuredSet {
     int found = 0;         // parameters present

@@ -32,8 +32,12 @@ MeasurementFiles WriteMeasurementFiles(CTamrixDoc& doc, const std::filesystem::p
     context.dialogs = &dialogs;
     SaveDataOptions options;
     options.unit = "GHz";
-    if (write(folder / (stem + ".csv"), FormatCsv(context, options)))
+    const velloran::file::WriteResult csv =
+        WriteCsvFile(context, options, folder / (stem + ".csv"));
+    if (csv.ok() || csv.replaced)
         files.csv = folder / (stem + ".csv");
+    else
+        files.errors.push_back((folder / (stem + ".csv")).string() + ": " + csv.what);
     if (const CLine* line = doc.channels.GetActiveChannel()) {
         const MeasuredSet set = CollectMeasuredSet(*line);
         if (set.complete) {

@@ -1,9 +1,11 @@
+#include "app/datafiles/CsvStream.h"
 #include "app/datafiles/CsvTraceScopes.h"
 #include "app/datafiles/DataFileSupport.h"
 #include "app/datafiles/DataFiles.h"
 #include "app/document/TamrixDoc.h"
 #include "model/containers/DataContainer.h"
 #include "model/format/PlotFormat.h"
+#include "platform/file/AtomicWriter.h"
 #include "platform/operator/Operator.h"
 #include "platform/text/Printf.h"
 #include "platform/text/Strings.h"
@@ -22,7 +24,7 @@ constexpr const char* kCaption = "Save Data File";
 constexpr const char* kEol = "\r\n";
 
 // Scope 0: every channel's results in its own block.
-void ResultBlocks(CTamrixDoc& doc, const SaveDataOptions& o, std::string& out) {
+void ResultBlocks(CTamrixDoc& doc, const SaveDataOptions& o, CsvStream& out) {
     const double divisor = GetFrequencyUnitFactor(o.unit);
     doc.channels.ResetIterator();
     while (doc.channels.MoveNext()) {
@@ -57,7 +59,7 @@ void ResultBlocks(CTamrixDoc& doc, const SaveDataOptions& o, std::string& out) {
 
 // Scopes 1 and 2: traces grouped by frequency list, blocks per channel, then the statistics
 // of each chart's traces without channel.
-void TraceBlocks(CTamrixDoc& doc, DataFileView* view, const SaveDataOptions& o, std::string& out) {
+void TraceBlocks(CTamrixDoc& doc, DataFileView* view, const SaveDataOptions& o, CsvStream& out) {
     if (!view)
         return;
     CsvTraceScope scope;
@@ -65,7 +67,7 @@ void TraceBlocks(CTamrixDoc& doc, DataFileView* view, const SaveDataOptions& o, 
     scope.unboundTracesJoinGroups = true;
     scope.unit = o.unit;
     scope.format = o.format;
-    out += CsvTraceScopeBlocks(view->Charts(scope.activeTraceOnly), scope, [&](int channel) {
+    WriteCsvTraceScopeBlocks(out, view->Charts(scope.activeTraceOnly), scope, [&](int channel) {
         std::optional<std::int64_t> date;
         if (scope.activeTraceOnly)
             date = view->ActiveTraceDate();
@@ -78,14 +80,29 @@ void TraceBlocks(CTamrixDoc& doc, DataFileView* view, const SaveDataOptions& o, 
 
 } // namespace
 
-std::string FormatCsv(DataFileContext& c, const SaveDataOptions& o) {
+void WriteCsv(DataFileContext& c, const SaveDataOptions& o, CsvStream& out) {
     CTamrixDoc& doc = *c.document;
-    std::string out = CsvFileHeader(c.productLine, doc.GetInstrumentId());
+    out += CsvFileHeader(c.productLine, doc.GetInstrumentId());
     if (o.scope == SaveDataOptions::kScopeResults)
         ResultBlocks(doc, o, out);
     else
         TraceBlocks(doc, c.view, o, out);
-    return out;
+}
+
+std::string FormatCsv(DataFileContext& c, const SaveDataOptions& o) {
+    CsvStream out;
+    WriteCsv(c, o, out);
+    return out.Take();
+}
+
+velloran::file::WriteResult WriteCsvFile(DataFileContext& c, const SaveDataOptions& o,
+                                         const std::filesystem::path& path) {
+    velloran::file::AtomicWriter writer(path);
+    CsvStream out(
+        [&writer](std::string_view piece) { return writer.write(piece.data(), piece.size()); });
+    WriteCsv(c, o, out);
+    out.Flush();
+    return writer.commit();
 }
 
 void SaveDataFile(DataFileContext& c) {
@@ -126,7 +143,10 @@ void SaveDataFile(DataFileContext& c) {
     profile.WriteInt(CTamrixDoc::kPreferences, "DataScope", options.scope);
     profile.WriteInt(CTamrixDoc::kPreferences, "DataFormat", options.format);
     op::WaitCursor wait;
-    WriteWhole(*path, FormatCsv(c, options), kCaption);
+    const velloran::file::WriteResult written = WriteCsvFile(c, options, *path);
+    if (!written.ok() && !written.replaced)
+        op::Current().MessageBox("The file " + *path + " could not be written.\n\n" + written.what,
+                                 kCaption, op::kOk | op::kIconExclamation);
 }
 
 } // namespace datafiles

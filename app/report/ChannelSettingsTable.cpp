@@ -4,6 +4,7 @@
 #include "engine/line/Line.h"
 #include "instruments/core/IMeas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -20,7 +21,44 @@ template <typename... Args> std::string Printf(const char* format, Args... args)
     return buffer;
 }
 
+double UnitFactor(const std::string& unit) {
+    if (unit == "KHz")
+        return 1e3;
+    if (unit == "MHz")
+        return 1e6;
+    if (unit == "GHz")
+        return 1e9;
+    return 1.0;
+}
+
+void SetValue(ChannelReportTables& t, const std::string& label, std::string value) {
+    for (std::size_t i = 0; i < t.settingsLabels.size() && i < t.settingsValues.size(); ++i)
+        if (t.settingsLabels[i] == label)
+            t.settingsValues[i] = std::move(value);
+}
+
+bool Near(double a, double b) {
+    return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
+}
+
 } // namespace
+
+void ShowMeasuredSweep(ChannelReportTables& t, const LineSweep& s,
+                       const std::vector<double>& measuredHz) {
+    if (measuredHz.empty())
+        return;
+    const double startFactor = UnitFactor(s.startUnit);
+    const double stopFactor = UnitFactor(s.stopUnit);
+    const bool same = static_cast<int>(measuredHz.size()) == s.numPoints &&
+                      Near(measuredHz.front(), s.startFrequency * startFactor) &&
+                      Near(measuredHz.back(), s.stopFrequency * stopFactor);
+    if (same)
+        return;
+    SetValue(t, "Frequency",
+             Printf("%.2f %s ~ %.2f %s", measuredHz.front() / startFactor, s.startUnit.c_str(),
+                    measuredHz.back() / stopFactor, s.stopUnit.c_str()));
+    SetValue(t, "Number of Points", Printf("%d", static_cast<int>(measuredHz.size())));
+}
 
 AnalyzerReadback ReadAnalyzerBack(const CLine& line) {
     AnalyzerReadback r;

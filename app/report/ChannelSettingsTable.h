@@ -26,5 +26,11 @@ struct AnalyzerReadback {
 ChannelReportTables FillChannelSettingsTable(const CLine& line, const std::string& instrumentId,
                                              const std::string& productNameAndVersion,
                                              const AnalyzerReadback& readback = {});
+// The table holds the last measurement, made over its own frequencies (Hz): when the
+// channel's sweep has been changed since, "Frequency" and "Number of Points" show the
+// measurement's range and count (in the sweep's units) instead of the sweep's.
+struct LineSweep;
+void ShowMeasuredSweep(ChannelReportTables& tables, const LineSweep& sweep,
+                       const std::vector<double>& measuredHz);
 // Asks the channel's lent instrument, if it has one, for its source power and IF bandwidth.
 AnalyzerReadback ReadAnalyzerBack(const CLine& line);

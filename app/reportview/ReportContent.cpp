@@ -194,6 +194,11 @@ void FillChannelTables(const CTamrixDoc& doc, std::vector<CChannelReportData*>& 
         // The analyzer says what it runs with; the channel's settings may be placeholders.
         ChannelReportTables t = FillChannelSettingsTable(*line, doc.GetInstrumentId(),
                                                          "Velloran 0.1", ReadAnalyzerBack(*line));
+        // The report's table is the last measurement's, made before any later sweep change.
+        const std::unique_ptr<CNewTrace> results = ResultTrace(r->channelNumber);
+        if (const CDataContainer* set = results ? results->GetDataContainer() : nullptr) {
+            ShowMeasuredSweep(t, line->sweep, set->GetFrequencies());
+        }
         r->settingsLabels = std::move(t.settingsLabels);
         r->settingsValues = std::move(t.settingsValues);
         r->sampleLabels = std::move(t.sampleLabels);

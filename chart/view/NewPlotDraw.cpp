@@ -82,9 +82,18 @@ QPen GridPen(const QColor& c) {
 // One polyline per run of finite points: a point that is not a number ends the run. Points
 // land on whole device pixels, as the mapping puts them; with a solid one-pixel pen the runs
 // inside one pixel column are shortened, which leaves every drawn pixel as it was.
+// A doubled sink draws the two-pixel look of a solid line with that one-pixel pen, the path
+// and beside it each segment moved by one pixel across its main direction (up for a flatter
+// one, left for a steeper one, as a two-pixel pen covers them): Qt fills a wide pen's outline,
+// many times slower on a jagged trace.
 class CPolylineSink {
 public:
-    CPolylineSink(QPainter& p, bool shorten) : painter(p), shorten(shorten) {}
+    // Deduplicated: only a point on the pixel of the one before is dropped (a path that
+    // winds, as on a circle chart, seldom stays in one pixel column).
+    enum class Lines { Plain, Deduplicated, Shortened, Doubled };
+    CPolylineSink(QPainter& p, bool shorten)
+        : CPolylineSink(p, shorten ? Lines::Shortened : Lines::Plain) {}
+    CPolylineSink(QPainter& p, Lines lines) : painter(p), lines(lines) {}
     ~CPolylineSink() { Flush(); }
     void Add(std::optional<QPointF> point) {
         if (!point) {
@@ -93,14 +102,23 @@ public:
         }
         const DevicePoint d{static_cast<int>(RoundToPixel(point->x())),
                             static_cast<int>(RoundToPixel(point->y()))};
-        if (shorten)
-            columns.Add(d);
-        else
+        if (lines == Lines::Plain) {
             run.push_back(d);
+            return;
+        }
+        // A point on the pixel of the one before adds nothing to a one-pixel line.
+        if (last && *last == d)
+            return;
+        last = d;
+        if (lines == Lines::Deduplicated)
+            run.push_back(d);
+        else
+            columns.Add(d);
     }
     void Flush() {
-        if (shorten)
+        if (lines == Lines::Shortened || lines == Lines::Doubled)
             run = columns.Take();
+        last.reset();
         if (run.size() == 1)
             run.push_back(run.front());
         if (!run.empty()) {
@@ -108,17 +126,52 @@ public:
             for (std::size_t i = 0; i < run.size(); ++i)
                 points[static_cast<qsizetype>(i)] = QPoint(run[i].x, run[i].y);
             painter.drawPolyline(points.constData(), static_cast<int>(points.size()));
+            if (lines == Lines::Doubled)
+                DrawBeside();
         }
         run.clear();
     }
 
 private:
+    void DrawBeside() {
+        beside.resize(static_cast<qsizetype>(run.size() - 1));
+        for (std::size_t i = 0; i + 1 < run.size(); ++i) {
+            const DevicePoint a = run[i];
+            const DevicePoint b = run[i + 1];
+            const bool flat = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
+            const int dx = flat ? 0 : -1;
+            const int dy = flat ? -1 : 0;
+            beside[static_cast<qsizetype>(i)] = QLine(a.x + dx, a.y + dy, b.x + dx, b.y + dy);
+        }
+        painter.drawLines(beside.constData(), static_cast<int>(beside.size()));
+    }
+
     QPainter& painter;
-    bool shorten;
+    Lines lines;
     CColumnDecimator columns;
+    std::optional<DevicePoint> last;
     std::vector<DevicePoint> run;
     QPolygon points;
+    QList<QLine> beside;
 };
+
+// How a trace's line of `width` pixels (TracePenWidth) and style is drawn: solid lines of one
+// pixel shortened, of two doubled; any other with the pen itself.
+CPolylineSink::Lines LinesFor(int width, int style) {
+    if (style != 0)
+        return CPolylineSink::Lines::Plain;
+    if (width <= 1)
+        return CPolylineSink::Lines::Shortened;
+    return width == 2 ? CPolylineSink::Lines::Doubled : CPolylineSink::Lines::Plain;
+}
+
+// The pen that draws those lines: one pixel for shortened and doubled ones.
+QPen TracePen(const QColor& colour, int width, int style) {
+    const bool thin = LinesFor(width, style) != CPolylineSink::Lines::Plain;
+    QPen pen(colour, thin ? 0 : width, PenStyleOf(style));
+    pen.setCosmetic(true);
+    return pen;
+}
 
 std::string SourceText(CNewTrace& t) {
     if (t.GetType() == CNewTrace::kTypeMath) {
@@ -410,8 +463,7 @@ void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
     const CTraceAttribute a = t.GetAttribute();
     const int count = static_cast<int>(t.GetXValues().size());
     const int width = TracePenWidth(a.width, t.IsActive() && IsActive(), count);
-    QPen pen(ToQColor(a.colour), width, PenStyleOf(a.style));
-    pen.setCosmetic(true);
+    const QPen pen = TracePen(ToQColor(a.colour), width, a.style);
     p.save();
     p.setClipRect(QRect(g.left, g.top - 1, g.Width(), g.Height() + 2), Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -430,11 +482,11 @@ void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
     };
     auto at = [&](double x, double y) { return onAxes(m.AxisX(x), m.AxisY(y)); };
     // Only a solid one-pixel pen draws the same pixels from a shortened path.
-    bool shorten = width <= 1 && a.style == 0;
+    CPolylineSink::Lines lines = LinesFor(width, a.style);
     // xs and ys on the axes already.
     auto polyline = [&](const std::vector<double>& xs, const std::vector<double>& ys, int from,
                         int to) {
-        CPolylineSink sink(p, shorten);
+        CPolylineSink sink(p, lines);
         to = std::min({to, static_cast<int>(xs.size()) - 1, static_cast<int>(ys.size()) - 1});
         for (int i = std::max(0, from); i <= to; ++i)
             sink.Add(onAxes(xs[i], ys[i]));
@@ -458,7 +510,7 @@ void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
     QPen highlight(kHighlight, width + 1, PenStyleOf(a.style));
     highlight.setCosmetic(true);
     p.setPen(highlight);
-    shorten = false;
+    lines = CPolylineSink::Lines::Plain;
     const int format = t.GetPlotFormat();
     if (t.HasGaps() && (format == 1 || format == 2 || format == 3 || format == 5 || format == 7)) {
         CNewTrace::IndexPairs gaps;
@@ -504,8 +556,7 @@ void CNewPlot::DrawCircleTrace(QPainter& p, CNewTrace& t) {
     const auto& ys = t.GetYValues();
     const int count = static_cast<int>(std::min(xs.size(), ys.size()));
     const int width = TracePenWidth(a.width, t.IsActive() && IsActive(), count);
-    QPen pen(ToQColor(a.colour), width, PenStyleOf(a.style));
-    pen.setCosmetic(true);
+    const QPen pen = TracePen(ToQColor(a.colour), width, a.style);
     p.save();
     p.setClipRect(ToQRect(layout.inner), Qt::IntersectClip);
     p.setPen(pen);
@@ -525,7 +576,11 @@ void CNewPlot::DrawCircleTrace(QPainter& p, CNewTrace& t) {
             p.drawPoint(*d);
         }
     } else {
-        CPolylineSink sink(p, false);
+        // Consecutive points on one pixel are dropped, as on the rectangular charts.
+        CPolylineSink::Lines lines = LinesFor(width, a.style);
+        if (lines == CPolylineSink::Lines::Shortened)
+            lines = CPolylineSink::Lines::Deduplicated;
+        CPolylineSink sink(p, lines);
         for (int i = 0; i < count; ++i)
             sink.Add(at(xs[i], ys[i]));
     }

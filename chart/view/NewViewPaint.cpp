@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrinter>
@@ -126,6 +127,11 @@ bool CNewView::PrintActiveChart(QPrinter& printer) {
     QPainter p;
     if (!p.begin(&printer))
         return false;
+    // A preview records the page and shows it shrunk to the screen, where an unfiltered
+    // picture keeps only every few pixels of a one-pixel line: drawn filtered there, it shows
+    // as the page prints. The page itself gets the picture as it is.
+    if (p.paintEngine() != nullptr && p.paintEngine()->type() == QPaintEngine::Picture)
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRect(0, 0, target.Width(), target.Height()), image);
     return p.end();
 }

@@ -2,6 +2,7 @@
 
 #include "launcher/core/MethodTable.h"
 #include "platform/process/ChildProcess.h"
+#include "platform/process/SuitePrograms.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -51,9 +52,7 @@ std::string MethodChoice::GetOptionPath(int index) const {
     if (method == nullptr) {
         return {};
     }
-    const std::string path = folder_ + method->program;
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error) ? path : std::string();
+    return process::FindSuiteProgram(folder_, method->program);
 }
 
 bool MethodChoice::StartOption(const std::string& text) const {

@@ -1,6 +1,7 @@
 #include "platform/process/Usage.h"
 
 #include <ostream>
+#include <string>
 
 namespace velloran::process {
 
@@ -27,6 +28,19 @@ std::optional<int> AnswerHelpOrVersion(std::ostream& out, std::string_view progr
         return 0;
     }
     return std::nullopt;
+}
+
+std::optional<int> AnswerHelpOrVersionEarly(std::ostream& out, int argc, const char* const* argv,
+                                            std::string_view usage) {
+    if (argc != 2 || !argv[0] || !argv[1])
+        return std::nullopt;
+    std::string_view program = argv[0];
+    if (const auto slash = program.rfind('/'); slash != std::string_view::npos)
+        program.remove_prefix(slash + 1);
+    std::string text(usage);
+    if (const auto mark = text.find("%s"); mark != std::string::npos)
+        text.replace(mark, 2, program);
+    return AnswerHelpOrVersion(out, program, argv[1], text);
 }
 
 std::string_view SuiteVersion() {

@@ -20,6 +20,12 @@ int RefuseArgument(std::ostream& err, std::string_view program, std::string_view
 std::optional<int> AnswerHelpOrVersion(std::ostream& out, std::string_view program,
                                        std::string_view argument, std::string_view usage);
 
+// The same two answers read straight from the command line, before a window program starts
+// its window system (which aborts without a display): `argv[1]` when it is the only argument.
+// The program's name is the file name of `argv[0]`; `usage` gets it for its "%s".
+std::optional<int> AnswerHelpOrVersionEarly(std::ostream& out, int argc, const char* const* argv,
+                                            std::string_view usage);
+
 // The suite's version, "0.1.0".
 std::string_view SuiteVersion();
 

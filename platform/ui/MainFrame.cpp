@@ -1,5 +1,7 @@
 #include "platform/ui/MainFrame.h"
 
+#include "platform/ui/ToolPictures.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QLabel>
@@ -71,13 +73,17 @@ void MainFrame::SetToolBar(const ToolBarTable& buttons) {
     toolActions_.clear();
     toolBar_ = addToolBar(QStringLiteral("Standard"));
     toolBar_->setObjectName(QStringLiteral("toolBar"));
+    // Small pictures, their names in the tips: the whole bar fits a window of 1024 pixels.
+    toolBar_->setIconSize(QSize(kToolPictureSize, kToolPictureSize));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (CommandId id : buttons) {
         if (id == 0) {
             toolBar_->addSeparator();
             continue;
         }
         const QString tip = QString::fromStdString(strings_.ToolTip(id));
-        QAction* action = toolBar_->addAction(tip.isEmpty() ? QString::number(id) : tip);
+        const QString name = tip.isEmpty() ? QString::number(id) : tip;
+        QAction* action = toolBar_->addAction(ToolPicture(name), name);
         action->setToolTip(tip);
         action->setStatusTip(QString::fromStdString(strings_.Prompt(id)));
         action->setProperty(kCommandProperty, static_cast<qulonglong>(id));

@@ -10,7 +10,40 @@ namespace velloran::ui {
 
 namespace op = velloran::op;
 
+namespace {
+
+// The name of a filter entry without the patterns it already shows at its end ("PRN Files
+// (*.prn)" gives "PRN Files"): Qt matches by the last parentheses, so they must be the
+// patterns it is to use.
+QString BareName(const FileFilter& entry) {
+    QString name = QString::fromStdString(entry.name);
+    QStringList given;
+    for (const std::string& pattern : entry.patterns) {
+        given << QString::fromStdString(pattern);
+    }
+    for (const QString& shown : {given.join(QLatin1Char(';')), given.join(QLatin1Char(' '))}) {
+        const QString tail = QStringLiteral(" (") + shown + QLatin1Char(')');
+        if (!given.isEmpty() && name.endsWith(tail)) {
+            name.chop(tail.size());
+            break;
+        }
+    }
+    return name;
+}
+
+} // namespace
+
+bool QtFiltersHideDetails(const std::string& filter) {
+    for (const FileFilter& entry : ParseFilter(filter)) {
+        if (BareName(entry).endsWith(QLatin1Char(')'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QStringList QtFilters(const std::string& filter) {
+    const bool hide = QtFiltersHideDetails(filter);
     QStringList result;
     for (const FileFilter& entry : ParseFilter(filter)) {
         QStringList patterns;
@@ -20,20 +53,8 @@ QStringList QtFilters(const std::string& filter) {
         if (patterns.isEmpty()) {
             patterns << QStringLiteral("*");
         }
-        // A name that already shows its patterns ("PRN Files (*.prn)") shows them once; Qt
-        // matches by the last parentheses, so they must be the patterns it is to use.
-        QString name = QString::fromStdString(entry.name);
-        QStringList given;
-        for (const std::string& pattern : entry.patterns) {
-            given << QString::fromStdString(pattern);
-        }
-        for (const QString& shown : {given.join(QLatin1Char(';')), given.join(QLatin1Char(' '))}) {
-            const QString tail = QStringLiteral(" (") + shown + QLatin1Char(')');
-            if (!given.isEmpty() && name.endsWith(tail)) {
-                name.chop(tail.size());
-                break;
-            }
-        }
+        // Where the dialog hides the patterns, each name shows as it is given.
+        const QString name = hide ? QString::fromStdString(entry.name) : BareName(entry);
         result << name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
     }
     return result;
@@ -53,6 +74,8 @@ std::optional<std::string> QtFileChooser::Choose(const FileRequest& request) {
     dialog.setWindowTitle(QString::fromStdString(title));
     const QStringList filters = QtFilters(request.filter);
     if (!filters.isEmpty()) {
+        // A name with parentheses of its own ("PRN (*.prn, Q7360R exported)") shows alone.
+        dialog.setOption(QFileDialog::HideNameFilterDetails, QtFiltersHideDetails(request.filter));
         dialog.setNameFilters(filters);
     }
     const bool initialType = request.initialFilter > 0 && request.initialFilter < filters.size();

@@ -14,6 +14,9 @@ namespace velloran::ui {
 // (*.*) (*)": each file type keeps its name and gets its patterns; "*.*" becomes "*" so that
 // files without a dot are listed too.
 QStringList QtFilters(const std::string& filter);
+// True when an entry's name has parentheses of its own besides its patterns: the dialog
+// then shows the names alone, as given, and QtFilters keeps them whole.
+bool QtFiltersHideDetails(const std::string& filter);
 
 // With a profile, a dialog asked for a bare file name opens in the folder of the last file
 // chosen (section "Settings", entry "LastFolder"), in this run and the next.

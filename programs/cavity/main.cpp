@@ -50,7 +50,13 @@ void HandOver(const std::string& file) {
 
 } // namespace
 
+constexpr const char* kUsage =
+    "usage: cavity [-Embedding | -Automation | -Regserver | -Unregserver] [file.cav]";
+
 int main(int argc, char** argv) {
+    if (const auto answered =
+            velloran::process::AnswerHelpOrVersionEarly(std::cout, argc, argv, kUsage))
+        return *answered;
     QApplication qt(argc, argv);
     bool automated = false;
     Command command = Command::Run;
@@ -71,8 +77,7 @@ int main(int argc, char** argv) {
         else if (!a.startsWith(QLatin1Char('-')) && file.empty())
             file = a.trimmed().toStdString(); // blanks only count as no file
         else if (!a.trimmed().isEmpty()) {
-            const char* const usage =
-                "usage: cavity [-Embedding | -Automation | -Regserver | -Unregserver] [file.cav]";
+            const char* const usage = kUsage;
             if (arguments.size() == 2)
                 if (const auto answered = velloran::process::AnswerHelpOrVersion(
                         std::cout, "cavity", a.toStdString(), usage))

@@ -12,11 +12,14 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
+    const char* const usage =
+        "usage: hubrane\n  offers the installed measurement methods and starts the chosen one";
+    if (const auto answered =
+            velloran::process::AnswerHelpOrVersionEarly(std::cout, argc, argv, usage))
+        return *answered;
     QApplication qt(argc, argv);
     // Qt has taken its own options by now; the launcher takes none.
     const QStringList arguments = QCoreApplication::arguments();
-    const char* const usage =
-        "usage: hubrane\n  offers the installed measurement methods and starts the chosen one";
     if (arguments.size() > 1) {
         if (arguments.size() == 2)
             if (const auto answered = velloran::process::AnswerHelpOrVersion(

@@ -29,7 +29,6 @@
 #include "programs/vudo/VudoDataFileActions.h"
 #include "programs/vudo/VudoDataFileView.h"
 #include "programs/vudo/VudoEditCommands.h"
-#include "programs/vudo/VudoLimitPane.h"
 #include "programs/vudo/VudoMarkerDialog.h"
 #include "programs/vudo/VudoMemoryDialogs.h"
 #include "programs/vudo/VudoProductPicture.h"
@@ -188,7 +187,6 @@ VudoApp::VudoApp(velloran::ui::Profile& profile, velloran::registry::Store store
     : frame::FrameApp(vudo::Resources(), profile) {
     CreateView(chartHost_);
     view_ = &View();
-    InstallLimitTestPane(Panes());
     host_ = std::make_unique<FrameHost>(*this);
     document_ = std::make_unique<CTamrixDoc>(profile, std::move(store), *host_);
     setupfile::Install(*document_, &viewArchive_);

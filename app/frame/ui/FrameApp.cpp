@@ -3,6 +3,7 @@
 #include "app/frame/FrameDocument.h"
 #include "app/frame/ui/AboutDialog.h"
 #include "app/frame/ui/FrameChartHost.h"
+#include "app/frame/ui/FrameLimitPane.h"
 #include "app/frame/ui/FramePanes.h"
 #include "app/frame/ui/FramePrinting.h"
 #include "app/frame/ui/SuiteCommands.h"
@@ -56,7 +57,9 @@ void FrameApp::CreateView(FrameChartHost& host) {
                           frame_.get());
         about.exec();
     });
-    // Routed here, so that no application's window is left without its File menu's printing.
+    // Here, so that no application's window is left with an empty "Limit Test" pane or
+    // without its File menu's printing.
+    InstallLimitTestPane(*panes);
     printing_ = std::make_unique<FramePrinting>(*view_, frame_.get(), resources_.Commands());
     router_.AddTarget(printing_.get());
 }

@@ -42,6 +42,9 @@ void HandOver(const FrameIdentity& identity, const std::string& file) {
 } // namespace
 
 int RunFrameMain(int argc, char** argv, const FrameIdentity& identity, const MakeFrameApp& make) {
+    if (const auto answered = velloran::process::AnswerHelpOrVersionEarly(
+            std::cout, argc, argv, "usage: %s [-Embedding | -Automation] [setup file]"))
+        return *answered;
     QApplication qt(argc, argv);
     bool automated = false;
     std::string file;

@@ -8,6 +8,7 @@
 #include "platform/operator/Operator.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/process/ProgramFolder.h"
+#include "platform/process/SuitePrograms.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -88,7 +89,9 @@ void SuiteCommands::OnHelpTopics() {
 }
 
 std::string SuiteCommands::LauncherPath() {
-    return velloran::process::ProgramFolder() + "hubrane";
+    const std::string folder = velloran::process::ProgramFolder();
+    const std::string found = velloran::process::FindSuiteProgram(folder, "hubrane");
+    return found.empty() ? folder + "hubrane" : found;
 }
 
 void SuiteCommands::OnCheckForUpdates() {

@@ -103,7 +103,12 @@ void BM_TriggerMeasurement1601Nrw(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_TriggerMeasurement1601Nrw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Each run waits through the sequence's pauses (about 10 s) with little CPU time, by which the
+// library would size its runs without end: a fixed count, timed on the wall clock.
+BENCHMARK(BM_TriggerMeasurement1601Nrw)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 void BM_Calculate1601Nrw(benchmark::State& state) {
     Bench& b = Shared();

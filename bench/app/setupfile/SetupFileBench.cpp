@@ -5,7 +5,11 @@
 // peers on the same file: a plain read of it into memory (as the allocator gives it, and into
 // fresh pages), and a plain durable write of its bytes (write, fsync, rename, fsync of the
 // folder). The counter "faults" is the pages touched for the first time per load or read. And
-// the CSV export of a channel of 100,001 points.
+// the CSV export of a channel of 100,001 points; and of 1,000,000 points made whole and then
+// written, streamed to the file, and the peer: the same rows printed by stdio into a file that
+// is flushed and renamed. The counter "peak_MB" is the process's peak resident size during
+// the run (its mark reset first), "rise_MB" its rise above the size at the start (the
+// channel's data already in memory), "file_MB" the file's size.
 
 #include "app/datafiles/DataFiles.h"
 #include "app/document/TamrixDoc.h"
@@ -16,12 +20,14 @@
 #include "platform/ui/core/RegistryProfile.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <random>
+#include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -197,7 +203,8 @@ void BM_PlainReadFreshPages(benchmark::State& state) {
     const auto size = static_cast<std::size_t>(std::filesystem::file_size(path));
     const long faults = MinorFaults();
     for (auto _ : state) {
-        void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* pages =
+            ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (pages == MAP_FAILED) {
             state.SkipWithError("no memory for the plain read");
             break;
@@ -238,5 +245,95 @@ void BM_CsvExport(benchmark::State& state) {
     GetActiveMeasMgr()->RemoveAll();
 }
 BENCHMARK(BM_CsvExport)->Arg(100001)->Unit(benchmark::kMillisecond);
+
+// A size of /proc/self/status in MB: "VmHWM:" the peak resident size since the mark was last
+// reset, "VmRSS:" the present one.
+double StatusMb(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
+    return 0.0;
+}
+// Resets the peak mark to the present size and answers that size.
+double ResetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return StatusMb("VmRSS:");
+}
+
+struct MillionRows {
+    static constexpr int kPoints = 1000000;
+    MillionRows() {
+        std::vector<double> frequencies;
+        std::vector<CComplex> e, u;
+        for (int i = 0; i < kPoints; ++i) {
+            frequencies.push_back(1e9 + 1e4 * i);
+            e.push_back({2.0 + 1e-6 * i, 0.01});
+            u.push_back({1.0, 1e-4 * i});
+        }
+        CDataContainer& c = *GetActiveMeasMgr()->GetContainer(8, CMeasDataId(1, 0));
+        c.SetFrequencies(frequencies);
+        c.SetData(CDataContainer::kPermittivityKey, e);
+        c.SetData(CDataContainer::kPermeabilityKey, u);
+        options.unit = "GHz";
+    }
+    ~MillionRows() { GetActiveMeasMgr()->RemoveAll(); }
+    void Report(benchmark::State& state, const std::filesystem::path& path, double start) const {
+        state.counters["peak_MB"] = StatusMb("VmHWM:");
+        state.counters["rise_MB"] = StatusMb("VmHWM:") - start;
+        std::error_code ec;
+        state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path, ec)) / 1e6;
+    }
+    Fixture f;
+    datafiles::DataFileCommands commands{datafiles::DataFileContext{&f.doc}};
+    datafiles::SaveDataOptions options;
+};
+
+void BM_CsvExportMillionWhole(benchmark::State& state) {
+    MillionRows m;
+    const std::filesystem::path path = m.f.dir / "bench.csv";
+    const double start = ResetPeakResident();
+    for (auto _ : state) {
+        const std::string csv = datafiles::FormatCsv(m.commands.Context(), m.options);
+        benchmark::DoNotOptimize(velloran::file::writeFileAtomically(path, csv));
+    }
+    m.Report(state, path, start);
+}
+BENCHMARK(BM_CsvExportMillionWhole)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CsvExportMillionStreamed(benchmark::State& state) {
+    MillionRows m;
+    const std::filesystem::path path = m.f.dir / "bench.csv";
+    const double start = ResetPeakResident();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(datafiles::WriteCsvFile(m.commands.Context(), m.options, path));
+    m.Report(state, path, start);
+}
+BENCHMARK(BM_CsvExportMillionStreamed)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The peer: the same five columns of the same values printed by stdio, flushed and renamed.
+void BM_CsvExportMillionPlainStdio(benchmark::State& state) {
+    MillionRows m;
+    const std::filesystem::path path = m.f.dir / "bench.csv";
+    const std::filesystem::path temp = m.f.dir / "bench.csv.tmp";
+    const double start = ResetPeakResident();
+    for (auto _ : state) {
+        FILE* out = std::fopen(temp.c_str(), "w");
+        if (out == nullptr) {
+            state.SkipWithError("cannot write the plain file");
+            break;
+        }
+        for (int i = 0; i < MillionRows::kPoints; ++i)
+            std::fprintf(out, "%15.4f,%9.4f,%9.4f,%9.4f,%9.4f\r\n", (1e9 + 1e4 * i) / 1e9,
+                         2.0 + 1e-6 * i, 0.01, 1.0, 1e-4 * i);
+        std::fflush(out);
+        ::fsync(fileno(out));
+        std::fclose(out);
+        std::filesystem::rename(temp, path);
+    }
+    m.Report(state, path, start);
+}
+BENCHMARK(BM_CsvExportMillionPlainStdio)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -1,7 +1,9 @@
 // Drawing speed of the chart view, off screen at 1366 x 768 on one core: the trace layer of a
 // chart holding a 100,001-point trace next to a bare QPainter polyline of the same points
 // into an image of the same size, for a linear frequency axis, a logarithmic one and a Smith
-// chart; and a full repaint of a 4 x 3 view of twelve charts.
+// chart; the active trace of the active chart (its two-pixel look) at 1,000, 6,401, 10,000 and
+// 100,000 points next to a bare one-pixel polyline of the same points; and a full repaint of a
+// 4 x 3 view of twelve charts.
 
 #include "chart/trace/NewTrace.h"
 #include "chart/trace/ScreenTraceMgr.h"
@@ -67,13 +69,14 @@ std::unique_ptr<CNewTrace> MakeLogTrace(const Sweep& s) {
     return t;
 }
 
-// A spiral inside the unit circle, with ripple, as reflection coefficients on a Smith chart.
-std::unique_ptr<CNewTrace> MakeSmithTrace(const Sweep& s) {
+// A spiral inside the unit circle, with ripple (or smooth, as a dense measurement of a
+// low-noise device is), as reflection coefficients on a Smith chart.
+std::unique_ptr<CNewTrace> MakeSmithTrace(const Sweep& s, double ripple = 0.02) {
     const std::size_t n = s.f.size();
     std::vector<double> re(n), im(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double k = static_cast<double>(i) / static_cast<double>(n - 1);
-        const double r = 0.95 - 0.6 * k + 0.02 * std::sin(i * 0.9);
+        const double r = 0.95 - 0.6 * k + ripple * std::sin(i * 0.9);
         re[i] = r * std::cos(40 * k);
         im[i] = r * std::sin(40 * k);
     }
@@ -161,6 +164,26 @@ void BarePolylineSmith100k(benchmark::State& state) {
 }
 BENCHMARK(BarePolylineSmith100k)->Unit(benchmark::kMillisecond);
 
+void TraceLayerSmoothSmith100k(benchmark::State& state) {
+    App();
+    RedrawTraceLayer(state, MakeSmithTrace(MakeSweep(100001), 0.0));
+}
+BENCHMARK(TraceLayerSmoothSmith100k)->Unit(benchmark::kMillisecond);
+
+void BarePolylineSmoothSmith100k(benchmark::State& state) {
+    App();
+    const auto t = MakeSmithTrace(MakeSweep(100001), 0.0);
+    const PixelRect grid{200, 80, 1100, 700};
+    const double r = std::min(grid.Width(), grid.Height()) / 2.0;
+    const double cx = grid.left + grid.Width() / 2.0, cy = grid.top + grid.Height() / 2.0;
+    QPolygonF points;
+    points.reserve(static_cast<int>(t->GetXValues().size()));
+    for (std::size_t i = 0; i < t->GetXValues().size(); ++i)
+        points.append(QPointF(cx + t->GetXValues()[i] * r, cy - t->GetYValues()[i] * r));
+    DrawBarePolyline(state, points);
+}
+BENCHMARK(BarePolylineSmoothSmith100k)->Unit(benchmark::kMillisecond);
+
 void TraceLayer100k(benchmark::State& state) {
     App();
     const Sweep s = MakeSweep(100001);
@@ -226,6 +249,38 @@ void BarePolylineWholePixels100k(benchmark::State& state) {
     }
 }
 BENCHMARK(BarePolylineWholePixels100k)->Unit(benchmark::kMillisecond);
+
+// The active trace of the active chart, jagged as a noisy measurement, at state.range(0) points.
+void ActiveTraceLayer(benchmark::State& state) {
+    App();
+    RedrawTraceLayer(state, MakeTrace(MakeSweep(static_cast<int>(state.range(0)))));
+}
+BENCHMARK(ActiveTraceLayer)
+    ->Arg(2)
+    ->Arg(1000)
+    ->Arg(6401)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// Its peer: a bare one-pixel polyline of the same points, mapped as the chart maps them.
+void ActiveTraceBarePolyline(benchmark::State& state) {
+    App();
+    const Sweep s = MakeSweep(static_cast<int>(state.range(0)));
+    const PixelRect grid{200, 80, 1100, 700};
+    QPolygonF points;
+    points.reserve(static_cast<int>(s.f.size()));
+    for (std::size_t i = 0; i < s.f.size(); ++i)
+        points.append(QPointF(grid.left + (s.f[i] - 1e9) / 1e9 * grid.Width(),
+                              grid.bottom - (s.y[i] + 50) / 60 * grid.Height()));
+    DrawBarePolyline(state, points);
+}
+BENCHMARK(ActiveTraceBarePolyline)
+    ->Arg(1000)
+    ->Arg(6401)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 void FullRepaint4x3(benchmark::State& state) {
     App();

@@ -143,8 +143,9 @@ void CArchDoc::ResetDocument() {
 void CArchDoc::RunFirstIdleStep() {
     alwaysOnTop = profile_.GetInt(kPreferences, "AlwaysOnTop", 0) != 0;
     SetTopmost(alwaysOnTop);
-    const bool connected = profile_.GetInt(kPreferences, "Offline", 0) != 1 &&
-                           !instrumentClsid.empty() && ConnectInstrument();
+    // With no analyzer stored the connection offers "Select Instrument" first, as at the
+    // other applications' start.
+    const bool connected = profile_.GetInt(kPreferences, "Offline", 0) != 1 && ConnectInstrument();
     op::WaitCursor wait;
     if (GetPathName().empty()) {
         showLoadMessages = false;

@@ -2,6 +2,10 @@
 #include "tests/app/datafiles/DataFixture.h"
 
 #include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -258,6 +262,48 @@ TEST_F(SaveDataFileTest, CsvRemembersScopeAndFormat) {
     SaveDataFile(context);
     EXPECT_EQ(files.Requests().back().defaultExt, "csv");
     EXPECT_EQ(files.Requests().back().initialFilter, 1); // "CSV Files (*.csv)"
+}
+
+// A file far longer than one piece of the stream: its rows, in order and each once, are what
+// the values print as; a folder that is not there gets nothing, with a message.
+TEST_F(SaveDataFileTest, ALongCsvFileComesWholeInItsRowsAndAFailedOneLeavesNothing) {
+    constexpr int kPoints = 20000; // about 1.1 MB
+    std::vector<double> f;
+    std::vector<CComplex> e, u;
+    for (int i = 0; i < kPoints; ++i) {
+        f.push_back(1e9 + 1e5 * i);
+        e.push_back({2.0 + 1e-4 * i, 0.25});
+        u.push_back({1.0, 1e-5 * i});
+    }
+    StoreResults(1, f, e, u);
+    profile.WriteInt(CTamrixDoc::kPreferences, "DataScope", 0);
+    dialogs.options = [](SaveDataOptions& o) {
+        o.unit = "GHz";
+        return true;
+    };
+    files.Answer((dir / "long.csv").string());
+    SaveDataFile(context);
+    EXPECT_TRUE(oper.Messages().empty());
+    std::ifstream in(dir / "long.csv", std::ios::binary);
+    const std::string csv((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string head = "frequency(GHz),e',e'',u',u''\r\n";
+    const std::size_t start = csv.find(head);
+    ASSERT_NE(start, std::string::npos);
+    std::size_t at = start + head.size();
+    for (int i = 0; i < kPoints; ++i) {
+        char row[128];
+        std::snprintf(row, sizeof row, "%15.4f,%9.4f,%9.4f,%9.4f,%9.4f\r\n", f[i] / 1e9, e[i].re,
+                      e[i].im, u[i].re, u[i].im);
+        ASSERT_EQ(csv.compare(at, std::strlen(row), row), 0) << "row " << i;
+        at += std::strlen(row);
+    }
+    EXPECT_EQ(csv.substr(at), "\r\n");
+
+    files.Answer((dir / "absent" / "long.csv").string());
+    SaveDataFile(context);
+    EXPECT_FALSE(std::filesystem::exists(dir / "absent"));
+    ASSERT_EQ(oper.Messages().size(), 1u);
+    EXPECT_EQ(oper.Messages()[0].caption, "Save Data File");
 }
 
 TEST_F(SaveDataFileTest, CancelledOptionsWriteNothing) {

@@ -164,8 +164,9 @@ TEST_F(SecondApplicationTest, MainWindowShowsItsOwnTitleMenuAndPanes) {
     frame::FramePanes* panes = frame::FramePanes::Of(frame);
     ASSERT_NE(panes, nullptr);
     EXPECT_EQ(frame.centralWidget(), &app->View());
+    // The limit-line editor of every application's frame names the chart it edits.
     QDockWidget& limit = panes->LimitTestPane();
-    EXPECT_EQ(limit.windowTitle(), QStringLiteral("Limit Test"));
+    EXPECT_EQ(limit.windowTitle(), QStringLiteral("Limit Test - Chart 1"));
     ASSERT_TRUE(frame.RunCommand(trivial::kLimitTestPane));
     ASSERT_TRUE(frame.RunCommand(trivial::kLimitTestPane));
     EXPECT_FALSE(frame.RunCommand(vudo_cmd::kLimitTestPane));

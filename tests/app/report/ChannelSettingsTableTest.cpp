@@ -89,4 +89,38 @@ TEST(ChannelSettingsTable, PowerAndIfbwAreTheAnalyzersOrLeftOut) {
     EXPECT_FALSE(ReadAnalyzerBack(line).sourcePower.has_value());
 }
 
+// After a sweep change the table still holds the last measurement: the sweep rows are the
+// measurement's own, in the sweep's units; an unchanged sweep or no measurement keeps them.
+TEST(ChannelSettingsTable, SweepRowsAreTheMeasurementsWhenTheSweepChangedSince) {
+    // The channel sweeps 8.2 to 12.4 GHz in 201 points.
+    std::vector<double> same(201), fewer(101), wider(201);
+    for (int i = 0; i < 201; ++i) {
+        same[i] = 8.2e9 + i * 4.2e9 / 200;
+        wider[i] = 8.0e9 + i * 10.0e9 / 200;
+    }
+    for (int i = 0; i < 101; ++i)
+        fewer[i] = 8.2e9 + i * 4.2e9 / 100;
+    struct Case {
+        const char* name;
+        std::vector<double> measured;
+        const char* frequency;
+        const char* points;
+    } const cases[] = {
+        {"no measurement", {}, "8.20 GHz ~ 12.40 GHz", "201"},
+        {"the same sweep", same, "8.20 GHz ~ 12.40 GHz", "201"},
+        {"fewer points since", fewer, "8.20 GHz ~ 12.40 GHz", "101"},
+        {"another range since", wider, "8.00 GHz ~ 18.00 GHz", "201"},
+    };
+    const CLine line = Channel(NRW, COAX);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChannelReportTables t = FillChannelSettingsTable(line, "Trekla T4428W", "Velloran 0.1");
+        const Rows before = t.settingsLabels;
+        ShowMeasuredSweep(t, line.sweep, c.measured);
+        EXPECT_EQ(t.settingsLabels, before);
+        EXPECT_EQ(t.settingsValues[1], c.frequency);
+        EXPECT_EQ(t.settingsValues[2], c.points);
+    }
+}
+
 } // namespace

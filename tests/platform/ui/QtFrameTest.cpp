@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -200,6 +201,38 @@ TEST(QtFileChooserTest, FiltersBecomeQtNameFilters) {
     EXPECT_EQ(QtFilters("Setup Files|*.tst||"), (QStringList{"Setup Files (*.tst)"}));
     EXPECT_EQ(QtFilters("s2p (*.s2p)"), (QStringList{"s2p (*.s2p) (*)"}));
     EXPECT_TRUE(QtFilters("").isEmpty());
+}
+
+// A file type whose name carries parentheses of its own shows that name alone, once, and
+// still lists the files of its patterns.
+TEST(QtFileChooserTest, ANameWithItsOwnParenthesesShowsAsItIsGiven) {
+    QtApp();
+    EXPECT_FALSE(QtFiltersHideDetails("PRN Files (*.prn)|*.prn|All Files (*.*)|*.*||"));
+    EXPECT_TRUE(QtFiltersHideDetails("PRN (*.prn, Q7360R exported)|*.prn||"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile prn(dir.path() + QStringLiteral("/limits.prn"));
+    ASSERT_TRUE(prn.open(QIODevice::WriteOnly));
+    prn.close();
+    QtFileChooser chooser;
+    FileRequest request;
+    request.open = true;
+    request.filter = "PRN (*.prn, Q7360R exported)|*.prn||";
+    request.fileName = (dir.path() + QStringLiteral("/")).toStdString();
+    QStringList shown;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i)
+                shown << types->itemText(i);
+        dialog->selectFile(dir.path() + QStringLiteral("/limits.prn"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const auto chosen = chooser.Choose(request);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("PRN (*.prn, Q7360R exported)")});
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, (dir.path() + QStringLiteral("/limits.prn")).toStdString());
 }
 
 TEST(QtFileChooserTest, SaveDialogAppendsTheDefaultExtension) {

@@ -13,10 +13,10 @@
 #include "app/setupfile/SettingsRecord.h"
 #include "app/tracedata/ui/ShowDataDlg.h"
 #include "app/tracedata/ui/ShowDataPane.h"
-#include "chart/plot/PlotModel.h"
 #include "chart/marker/Marker.h"
 #include "chart/marker/ui/MarkerDialog.h"
 #include "chart/memory/ui/MemoryTraceDialog.h"
+#include "chart/plot/PlotModel.h"
 #include "chart/report/ui/ReportGenDlg.h"
 #include "chart/results/MyTrace.h"
 #include "chart/scale/ui/ScaleSheet.h"
@@ -25,6 +25,9 @@
 #include "chart/view/NewPlot.h"
 #include "chart/view/NewView.h"
 #include "chart/viewmenu/ChartContextMenu.h"
+#include "instruments/core/InstrumentChoice.h"
+#include "instruments/core/KnownModules.h"
+#include "instruments/core/ModuleClassIds.h"
 #include "methods/arch/channel/Reflectivity.h"
 #include "methods/arch/document/ArchDataFiles.h"
 #include "methods/arch/document/ArchDataSets.h"
@@ -38,12 +41,9 @@
 #include "model/command/CommandHistory.h"
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
-#include "instruments/core/InstrumentChoice.h"
-#include "instruments/core/KnownModules.h"
-#include "instruments/core/ModuleClassIds.h"
 #include "platform/com/ClassRegistry.h"
-#include "platform/registry/InstrumentKey.h"
 #include "platform/operator/ScriptedOperator.h"
+#include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "programs/dera/DeraApp.h"
@@ -51,11 +51,13 @@
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
 #include "tests/app/frame/ui/AboutPicture.h"
+#include "tests/app/frame/ui/LimitPaneEdits.h"
 #include "tests/app/frame/ui/PrintedPage.h"
-#include "tests/instruments/trekmod/TrekmodPeer.h"
-#include "tests/methods/arch/channel/SlabReflection.h"
+#include "tests/app/frame/ui/ToolBarShot.h"
 #include "tests/chart/support/DocxText.h"
 #include "tests/chart/view/widget/DrawnText.h"
+#include "tests/instruments/trekmod/TrekmodPeer.h"
+#include "tests/methods/arch/channel/SlabReflection.h"
 #include "tests/methods/arch/wizard/ScriptedArchWizard.h"
 #include "tests/platform/ui/QtTestSupport.h"
 
@@ -71,16 +73,15 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QString>
 #include <QTabWidget>
 #include <QTest>
@@ -215,6 +216,16 @@ TEST_F(DeraWindow, MenusCarryTheApplicationsOwnCommands) {
 // new pick must not move the suite to another analyzer family.
 // The first start opens at a size that shows the chart and its panes, not at the frame's
 // bare hint.
+// At the first start's width of 1024 pixels the whole tool bar shows, in small pictures.
+TEST_F(DeraWindow, TheWholeToolBarShowsAt1024InPictures) {
+    frametest::ExpectWholeToolBarAt1024(app->Frame());
+}
+
+// The "Limit Test" pane the View menu shows holds the editor over this window's chart.
+TEST_F(DeraWindow, TheLimitTestPaneEditsTheActiveChartsLines) {
+    frametest::ExpectLimitPaneEditsTheActiveChart(app->Panes(), app->View(), dir, "LogM");
+}
+
 TEST_F(DeraWindow, OpensAtASizeThatShowsTheChart) {
     const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_GE(app->Frame().frameGeometry().width(), std::min(1024, free.width()));
@@ -242,7 +253,8 @@ TEST_F(DeraWindow, SelectInstrumentPreselectsTheModuleInUse) {
         store->createKey(key);
         store->setString(key, reg::instrument::kInstrumentClsid,
                          velloran::com::toString(info.clsid));
-        store->setString(key, reg::instrument::kInstrumentAddress, "TCPIP0::10.0.0.7::5025::SOCKET");
+        store->setString(key, reg::instrument::kInstrumentAddress,
+                         "TCPIP0::10.0.0.7::5025::SOCKET");
         // A new start, which reads the stored choice.
         app.reset();
         app = std::make_unique<dera::DeraApp>(*profile, *store);
@@ -268,6 +280,40 @@ TEST_F(DeraWindow, SelectInstrumentPreselectsTheModuleInUse) {
         EXPECT_EQ(selected.toStdString(), info.clsidDescription);
         EXPECT_EQ(address.toStdString(), "TCPIP0::10.0.0.7::5025::SOCKET");
     }
+}
+
+// Started online with no analyzer stored, the window offers "Select Instrument" at its first
+// idle step (as vudo's does); cancelled, it stays up without an analyzer. The first idle step
+// comes once a process: this test makes its own window.
+TEST(DeraFirstStart, WithNoAnalyzerStoredItOffersSelectInstrument) {
+    velloran::ui::test::QtApp();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("velloran-dera-first-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(dir);
+    velloran::registry::Store store(dir / "registry.txt");
+    velloran::ui::RegistryProfile profile(
+        velloran::registry::Profile("Corvane\\Velloran", "Dera Reflectivity Method", store));
+    int offered = 0;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        if (auto* dialog = dynamic_cast<instrumentui::InstrumentChooserDialog*>(modal)) {
+            ++offered;
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+    });
+    {
+        dera::DeraApp app(profile, store);
+        app.Document().SetDocumentsFolder(dir / "Documents");
+        app.Show(false);
+        Wait(300); // the first idle step
+        EXPECT_EQ(offered, 1);
+        EXPECT_TRUE(app.Frame().isVisible());
+        EXPECT_EQ(app.Document().instrument, nullptr);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 // On a first start nothing is registered yet: the chooser says how to register the modules.
@@ -927,8 +973,8 @@ TEST_F(DeraWindow, ChartAndDisplayMenusServeScalesMarkersAndMemories) {
     CDataContainer* result =
         GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
     result->SetFrequencies({2e9, 3e9, 4e9, 5e9});
-    result->SetData(CDataContainer::kPermittivityKey,
-                    {CComplex(-11, -21), CComplex(-12, -22), CComplex(-13, -23), CComplex(-14, -24)});
+    result->SetData(CDataContainer::kPermittivityKey, {CComplex(-11, -21), CComplex(-12, -22),
+                                                       CComplex(-13, -23), CComplex(-14, -24)});
     result->valid = true;
     std::unique_ptr<CNewTrace> made(
         CreateTrace(*GetActiveMeasMgr(), velloran::arch::kResultType, CMeasDataId(1, 0)));
@@ -1065,14 +1111,13 @@ TEST_F(DeraWindow, TheChartWritesTeAndTmAboveItsGrid) {
     ASSERT_NE(chart, nullptr);
     ASSERT_NE(chart->GetActiveTrace(), nullptr);
     const auto header = [this](const char* name) {
-        const std::string text = velloran::chart::test::DrawnText(
-            *app->View().GetActivePlotView(), dir / "chart.pdf");
+        const std::string text =
+            velloran::chart::test::DrawnText(*app->View().GetActivePlotView(), dir / "chart.pdf");
         const std::size_t at = text.find(name);
         EXPECT_NE(at, std::string::npos) << text;
         EXPECT_EQ(text.find("\u03b5"), std::string::npos) << text;
         EXPECT_EQ(text.find("e'"), std::string::npos) << text;
-        return at == std::string::npos ? std::string()
-                                       : text.substr(at, text.find('\n', at) - at);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
     };
     EXPECT_NE(header("TE").find("/ DIV"), std::string::npos);
     Entry(3, id::kFormatTm)->trigger();
@@ -1308,8 +1353,8 @@ TEST_F(DeraWindow, ChannelsDialogChoosesTheChannelsOneTriggerMeasures) {
                     at = i;
                 }
             }
-            EXPECT_LT(worst, 0.2) << "format " << format << ", worst at " << f[at] << " Hz: "
-                                  << y[at] << " dB";
+            EXPECT_LT(worst, 0.2) << "format " << format << ", worst at " << f[at]
+                                  << " Hz: " << y[at] << " dB";
         }
     }
     EXPECT_TRUE(peer.analyzer([](velloran::sim::Analyzer& a) { return a.correctionActive(); }));

@@ -1,5 +1,6 @@
 #include "StubReport.h"
 #include "platform/process/ChildProcess.h"
+#include "platform/process/SuitePrograms.h"
 #include "platform/registry/Store.h"
 #include "tests/support/child/TiedChild.h"
 
@@ -60,7 +61,10 @@ protected:
     // Runs the launcher: its exit code, or nothing when it still shows its dialog after
     // `patience` (it is then ended).
     std::optional<int> Run(std::chrono::milliseconds patience) const {
-        const std::string program = (stubs_.Path() / "hubrane").string();
+        return RunProgram((stubs_.Path() / "hubrane").string(), patience);
+    }
+    std::optional<int> RunProgram(const std::string& program,
+                                  std::chrono::milliseconds patience) const {
         const std::string output = Output().string();
         const pid_t hubrane = velloran::testing::ForkTied();
         if (hubrane == 0) {
@@ -175,6 +179,76 @@ TEST_F(HubraneProcess, TheRememberedApplicationRunsOnAfterTheLauncherEnds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     for (const pid_t pid : ProcessesOf(stubs_.Path() / "vudo")) {
+        kill(pid, SIGKILL);
+    }
+}
+
+namespace {
+// The processes of `path` whose settings store is under `config`: this test's, not those of
+// the tests that run the same program beside it.
+std::vector<pid_t> ProcessesOf(const fs::path& path, const fs::path& config) {
+    std::vector<pid_t> found;
+    const std::string mark = "XDG_CONFIG_HOME=" + config.string();
+    for (const pid_t pid : ProcessesOf(path)) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/environ", std::ios::binary);
+        std::string entry;
+        while (std::getline(in, entry, '\0')) {
+            if (entry == mark) {
+                found.push_back(pid);
+                break;
+            }
+        }
+    }
+    return found;
+}
+} // namespace
+
+// The build puts every program in a folder of its own; each finds the others where the build
+// put them, as installed ones find each other side by side.
+TEST(BuildTree, EachWindowProgramFindsTheOthersWhereTheBuildPutThem) {
+    const std::pair<const char*, const char*> programs[] = {
+        {"hubrane", HUBRANE_PROGRAM}, {"vudo", VUDO_PROGRAM},     {"vovur", VOVUR_PROGRAM},
+        {"dera", DERA_PROGRAM},       {"cavity", CAVITY_PROGRAM},
+    };
+    for (const auto& [asking, askingPath] : programs) {
+        const std::string folder = fs::path(askingPath).parent_path().string() + "/";
+        for (const auto& [name, path] : programs) {
+            SCOPED_TRACE(std::string(asking) + " looking for " + name);
+            EXPECT_TRUE(fs::equivalent(process::FindSuiteProgram(folder, name), path));
+        }
+        EXPECT_EQ(process::FindSuiteProgram(folder, "moderun"), "") << "not a window program";
+    }
+}
+
+// The launcher of the build tree starts the build tree's application.
+TEST_F(HubraneProcess, FromTheBuildTreeItStartsTheBuildsApplication) {
+    Remember("no", "Transmission Vudo And Free Space Method");
+    ASSERT_EQ(store_->setDword("Software\\Corvane\\Velloran\\Transmission Vudo And Free Space "
+                               "Method\\Preferences",
+                               "Offline", 1),
+              velloran::registry::Status::Ok);
+    const fs::path home = stubs_.Path() / "home";
+    fs::create_directories(home);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(RunProgram(HUBRANE_PROGRAM, std::chrono::seconds(20)), std::optional<int>(0));
+    setenv("HOME", savedHome.c_str(), 1);
+
+    const fs::path vudo = fs::canonical(VUDO_PROGRAM);
+    std::vector<pid_t> running;
+    for (int i = 0; i < 300 && running.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        running = ProcessesOf(vudo, config_);
+    }
+    EXPECT_EQ(running.size(), 1u);
+    for (const pid_t pid : running) {
+        kill(pid, SIGTERM);
+    }
+    for (int i = 0; i < 200 && !ProcessesOf(vudo, config_).empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (const pid_t pid : ProcessesOf(vudo, config_)) {
         kill(pid, SIGKILL);
     }
 }

@@ -26,12 +26,16 @@ EXTRA = {
 }
 
 
-def run(path, args, work):
+def run(path, args, work, display=True):
     runtime = os.path.join(work, "runtime")
     os.makedirs(runtime, mode=0o700, exist_ok=True)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=work,
                XDG_CONFIG_HOME=os.path.join(work, "config"),
                XDG_RUNTIME_DIR=runtime, TamrixIgnoreDefault="YES")
+    if not display:
+        # As from a plain terminal or over ssh: no window system to be reached at all.
+        for name in ("QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"):
+            env.pop(name, None)
     # A program that ignored the argument would open its window (or serve) and wait there.
     return subprocess.run([path] + args, cwd=work, env=env, capture_output=True, text=True,
                           timeout=20, stdin=subprocess.DEVNULL)
@@ -64,23 +68,25 @@ def main():
                 left = [f for f in os.listdir(work) if f not in ("config", "runtime")]
                 if left:
                     failures.append(f"{what}: left {left}")
-        with tempfile.TemporaryDirectory() as work:
-            result = run(path, ["--help"], work)
-            if result.returncode != 0 or not result.stdout.startswith("usage: " + name):
-                failures.append(f"{name} --help: status {result.returncode}, "
-                                f"says {result.stdout!r} {result.stderr!r}")
-            missing = [f for f in HELP.get(name, []) if f not in result.stdout]
-            if missing:
-                failures.append(f"{name} --help: names none of {missing}")
-            left = [f for f in os.listdir(work) if f not in ("config", "runtime")]
-            if left:
-                failures.append(f"{name} --help: left {left}")
-        with tempfile.TemporaryDirectory() as work:
-            result = run(path, ["--version"], work)
-            match = VERSION.match(result.stdout)
-            if result.returncode != 0 or not match or match.group(1) != name or result.stderr:
-                failures.append(f"{name} --version: status {result.returncode}, "
-                                f"says {result.stdout!r} {result.stderr!r}")
+        for display in (True, False):
+            where = "" if display else " (no display)"
+            with tempfile.TemporaryDirectory() as work:
+                result = run(path, ["--help"], work, display)
+                if result.returncode != 0 or not result.stdout.startswith("usage: " + name):
+                    failures.append(f"{name} --help{where}: status {result.returncode}, "
+                                    f"says {result.stdout!r} {result.stderr!r}")
+                missing = [f for f in HELP.get(name, []) if f not in result.stdout]
+                if missing:
+                    failures.append(f"{name} --help{where}: names none of {missing}")
+                left = [f for f in os.listdir(work) if f not in ("config", "runtime")]
+                if left:
+                    failures.append(f"{name} --help{where}: left {left}")
+            with tempfile.TemporaryDirectory() as work:
+                result = run(path, ["--version"], work, display)
+                match = VERSION.match(result.stdout)
+                if result.returncode != 0 or not match or match.group(1) != name or result.stderr:
+                    failures.append(f"{name} --version{where}: status {result.returncode}, "
+                                    f"says {result.stdout!r} {result.stderr!r}")
     for f in failures:
         print(f, file=sys.stderr)
     print(f"{len(programs)} programs checked, {len(failures)} failures")

@@ -30,7 +30,9 @@
 #include "sim/vna/ProbeAperture.h"
 #include "tests/app/frame/ui/AboutPicture.h"
 #include "tests/app/frame/ui/ChooserOverWindow.h"
+#include "tests/app/frame/ui/LimitPaneEdits.h"
 #include "tests/app/frame/ui/PrintedPage.h"
+#include "tests/app/frame/ui/ToolBarShot.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/probe/support/OlderSetupFile.h"
 #include "tests/methods/probe/support/SimulatedModules.h"
@@ -185,6 +187,16 @@ protected:
     std::unique_ptr<velloran::ui::RegistryProfile> profile;
     std::unique_ptr<vovur::VovurApp> app;
 };
+
+// At the first start's width of 1024 pixels the whole tool bar shows, in small pictures.
+TEST_F(VovurWindow, TheWholeToolBarShowsAt1024InPictures) {
+    frametest::ExpectWholeToolBarAt1024(app->Frame());
+}
+
+// The "Limit Test" pane the View menu shows holds the editor over this window's chart.
+TEST_F(VovurWindow, TheLimitTestPaneEditsTheActiveChartsLines) {
+    frametest::ExpectLimitPaneEditsTheActiveChart(app->Panes(), app->View(), dir, "e'");
+}
 
 // "Select Instrument..." asks over the main window, the module last connected and the
 // document's address preselected; Cancel leaves the document without an analyzer.

@@ -21,6 +21,7 @@ TEST(MainJob, PrintsTheMeasuredMaterialNextToTheSimulatedSample) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY")); // the virtual display, ended after the table
     env.remove(QStringLiteral("VELLORAN_MAIN_BUS"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR")); // as on a console login or over ssh
     const std::filesystem::path out =
         std::filesystem::temp_directory_path() / ("velloran-main-job-" + std::to_string(getpid()));
     std::filesystem::remove_all(out);
@@ -35,6 +36,11 @@ TEST(MainJob, PrintsTheMeasuredMaterialNextToTheSimulatedSample) {
     ASSERT_EQ(job.exitCode(), 0) << output.toStdString();
     // Each program ends before its virtual display does: none finds its display gone.
     EXPECT_FALSE(output.contains(QStringLiteral("X11 connection broke"))) << output.toStdString();
+    // Nothing but what the job measures and where its files are: no notice of a program
+    // ended from the script, no runtime folder made up, no word of the bus's own limits.
+    for (const char* noise : {"Terminated", "XDG_RUNTIME_DIR", "Failed to set fd limit"})
+        EXPECT_FALSE(output.contains(QLatin1String(noise))) << noise << "\n"
+                                                            << output.toStdString();
 
     // The solvers' numbers come with their names and units: the example resonator's three
     // resonances and the sample's permittivity and loss tangent with their uncertainties.
@@ -52,7 +58,8 @@ TEST(MainJob, PrintsTheMeasuredMaterialNextToTheSimulatedSample) {
     EXPECT_LT(resonances[0], resonances[1]);
     EXPECT_LT(resonances[1], resonances[2]);
     const QRegularExpression permittivity(
-        QStringLiteral(R"(^relative permittivity e' \(no unit\): ([0-9.]+), uncertainty ([0-9.]+)$)"),
+        QStringLiteral(
+            R"(^relative permittivity e' \(no unit\): ([0-9.]+), uncertainty ([0-9.]+)$)"),
         QRegularExpression::MultilineOption);
     const auto eps = permittivity.match(output);
     ASSERT_TRUE(eps.hasMatch()) << output.toStdString();

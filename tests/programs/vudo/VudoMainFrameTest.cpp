@@ -24,6 +24,7 @@
 #include "setup/line/sheet/ui/DiscontinuityDialog.h"
 #include "tests/app/frame/ui/AboutPicture.h"
 #include "tests/app/frame/ui/PrintedPage.h"
+#include "tests/app/frame/ui/ToolBarShot.h"
 #include "tests/platform/ui/QtTestSupport.h"
 #include "tests/programs/vudo/OfflineWindow.h"
 
@@ -414,6 +415,11 @@ TEST_F(VudoMainFrameTest, ToolBarHoldsTheCommandsInOrderWithTheirTips) {
     }
 }
 
+// At the first start's width of 1024 pixels the whole tool bar shows, in small pictures.
+TEST_F(VudoMainFrameTest, TheWholeToolBarShowsAt1024InPictures) {
+    frametest::ExpectWholeToolBarAt1024(app->Frame());
+}
+
 TEST_F(VudoMainFrameTest, AcceleratorsOfTheMainWindow) {
     QStringList keys;
     for (QShortcut* s : app->Frame().findChildren<QShortcut*>()) {
@@ -443,7 +449,8 @@ TEST_F(VudoMainFrameTest, HelpTopicsAndF1OpenTheManual) {
         catcher.source().toLocalFile().endsWith(QStringLiteral("/share/doc/velloran/README.md")))
         << catcher.source().toString().toStdString();
     // F1, and Shift+F1, the context help, which has no topics of its own to point at.
-    for (const QKeySequence& key : {QKeySequence(Qt::Key_F1), QKeySequence(Qt::SHIFT | Qt::Key_F1)}) {
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::Key_F1), QKeySequence(Qt::SHIFT | Qt::Key_F1)}) {
         catcher.setSource(QUrl());
         int found = 0;
         for (QShortcut* s : app->Frame().findChildren<QShortcut*>())

@@ -216,6 +216,51 @@ TEST_F(ChartPicture, OnlyDirtyLayersAreRedrawn) {
     EXPECT_EQ(c->GetDirtyLayers(), 0u);
 }
 
+// The active trace of the active chart has the look of a two-pixel pen on its flat, steep and
+// slanted parts alike; another trace keeps one pixel.
+TEST_F(ChartPicture, TheActiveTraceIsTwoPixelsWideWhateverItsSlope) {
+    // Flat at 0 dB to 1.4 GHz, up to 40 dB at once, flat again to 1.6 GHz, then down along a
+    // slant to -40 dB at 2 GHz; the chart is 1-2 GHz, -50..50 dB.
+    const std::vector<double> f{1e9, 1.4e9, 1.4e9, 1.6e9, 2e9};
+    const std::vector<double> y{0, 0, 40, 40, -40};
+    CNewTrace* active = Insert(MakeTrace(kPlotLogMag, f, y, 1e9, 2e9, -50, 50));
+    const QColor colour = ToQColor(active->GetAttribute().colour);
+    const PixelRect g = ImageGrid();
+    const auto px = [&](double hz) { return g.left + (hz - 1e9) / 1e9 * g.Width(); };
+    const auto py = [&](double db) { return g.bottom - (db + 50) / 100 * g.Height(); };
+    // Of the pixels along a line through (x, y) in steps of (dx, dy), those of the trace.
+    const auto across = [&](const QImage& image, int x, int y, int dx, int dy) {
+        int n = 0;
+        for (int k = -6; k <= 6; ++k)
+            n += ColourDistance(image.pixel(x + k * dx, y + k * dy), colour) < 40;
+        return n;
+    };
+    struct Part {
+        const char* name;
+        double hz, db; // a point of the part
+        int dx, dy;    // the line across it
+    } const parts[] = {
+        {"flat", 1.2e9, 0, 0, 1},
+        {"steep", 1.4e9, 20, 1, 0},
+        {"slanted", 1.8e9, 0, 1, 0},
+    };
+    const QImage shown = view->RenderActiveChart();
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.name);
+        const int x = static_cast<int>(std::lround(px(part.hz)));
+        const int y = static_cast<int>(std::lround(py(part.db)));
+        // Two pixels across; a slant may touch a third where its steps meet.
+        EXPECT_GE(across(shown, x, y, part.dx, part.dy), 2);
+        EXPECT_LE(across(shown, x, y, part.dx, part.dy), 3);
+    }
+    // A second trace made active takes the look; the first goes back to one pixel.
+    Insert(MakeTrace(kPlotLogMag, {1e9, 2e9}, {-45, -45}, 1e9, 2e9, -50, 50));
+    const QImage after = view->RenderActiveChart();
+    EXPECT_EQ(across(after, static_cast<int>(std::lround(px(1.2e9))),
+                     static_cast<int>(std::lround(py(0))), 0, 1),
+              1);
+}
+
 TEST(TracePen, WidthFollowsActivityAndPointCount) {
     struct Case {
         int width;

@@ -3,12 +3,10 @@
 // files read and written as the data-file layer keeps them.
 
 namespace frame {
-class FramePanes;
-}
 
-namespace vudo {
+class FramePanes;
 
 // Puts the editor into the frame's limit-test dock and routes the dock's refreshes to it.
 void InstallLimitTestPane(frame::FramePanes& panes);
 
-} // namespace vudo
+} // namespace frame

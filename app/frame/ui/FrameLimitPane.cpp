@@ -1,4 +1,4 @@
-#include "programs/vudo/VudoLimitPane.h"
+#include "app/frame/ui/FrameLimitPane.h"
 
 #include "app/datafiles/LimitLineFile.h"
 #include "app/frame/ui/FramePanes.h"
@@ -8,7 +8,7 @@
 #include <QDockWidget>
 #include <memory>
 
-namespace vudo {
+namespace frame {
 
 namespace {
 
@@ -70,7 +70,7 @@ public:
 
 } // namespace
 
-void InstallLimitTestPane(frame::FramePanes& panes) {
+void InstallLimitTestPane(FramePanes& panes) {
     QDockWidget& dock = panes.LimitTestPane();
     auto* holder = new HostHolder(panes.View());
     QWidget* pane = CreateLimitLinePane(&dock, holder->host);
@@ -80,4 +80,4 @@ void InstallLimitTestPane(frame::FramePanes& panes) {
         [pane](bool force, bool reload) { UpdateLimitLinePane(pane, force, reload); });
 }
 
-} // namespace vudo
+} // namespace frame

@@ -1,0 +1,285 @@
+#include "platform/ui/ToolPictures.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPolygonF>
+#include <functional>
+#include <map>
+
+namespace velloran::ui {
+
+namespace {
+
+// Pictures are drawn on a 16 x 16 grid, scaled to the pixmap's size.
+using Draw = std::function<void(QPainter&)>;
+
+const QColor kInk(40, 40, 40);
+const QColor kPermittivity(20, 70, 170); // the e formats
+const QColor kPermeability(20, 130, 60); // the u formats
+const QColor kNetwork(120, 40, 120);     // the S-parameter formats
+const QColor kFolder(220, 170, 40);
+const QColor kDisk(40, 80, 150);
+const QColor kGo(30, 150, 50);
+
+QPen Pen(const QColor& c, double width = 1.2) {
+    QPen pen(c, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+// A short text centred in the picture, as large as fits.
+Draw Text(const QString& text, const QColor& colour) {
+    return [text, colour](QPainter& p) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(text.size() <= 2 ? 10 : (text.size() == 3 ? 7 : 6));
+        p.setFont(font);
+        p.setPen(colour);
+        p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, text);
+    };
+}
+
+void Folder(QPainter& p, const QColor& fill) {
+    QPolygonF shape;
+    shape << QPointF(1.5, 4) << QPointF(6, 4) << QPointF(7.5, 5.5) << QPointF(14.5, 5.5)
+          << QPointF(14.5, 13.5) << QPointF(1.5, 13.5);
+    p.setPen(Pen(kInk, 1));
+    p.setBrush(fill);
+    p.drawPolygon(shape);
+}
+
+void Disk(QPainter& p, const QColor& fill) {
+    p.setPen(Pen(kInk, 1));
+    p.setBrush(fill);
+    p.drawRect(QRectF(2, 2, 12, 12));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(4.5, 2, 7, 4.5));
+    p.setBrush(QColor(230, 230, 230));
+    p.drawRect(QRectF(4, 9, 8, 5));
+}
+
+void Table(QPainter& p, double left, double top) {
+    p.setPen(Pen(kGo, 1));
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(QPointF(left, top + 1.6 * i), QPointF(left + 5, top + 1.6 * i));
+}
+
+void Sheet(QPainter& p, const QRectF& r) {
+    p.setPen(Pen(kInk, 1));
+    p.setBrush(Qt::white);
+    p.drawRect(r);
+    p.setPen(Pen(QColor(150, 150, 150), 0.8));
+    for (double y = r.top() + 2.5; y < r.bottom() - 1; y += 2)
+        p.drawLine(QPointF(r.left() + 1.5, y), QPointF(r.right() - 1.5, y));
+}
+
+// A curve of the given colour over a small frame, with a label above it.
+Draw Trace(const QString& label, const QColor& colour, bool down) {
+    return [label, colour, down](QPainter& p) {
+        QPainterPath path;
+        path.moveTo(2, down ? 9 : 14);
+        path.cubicTo(6, down ? 9 : 14, 9, down ? 15 : 8, 14, down ? 14 : 9);
+        p.setPen(Pen(colour, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(path);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(8);
+        p.setFont(font);
+        p.drawText(QRectF(0, -1, 16, 9), Qt::AlignCenter, label);
+    };
+}
+
+Draw ColeCole(const QColor& colour) {
+    return [colour](QPainter& p) {
+        p.setPen(Pen(kInk, 0.8));
+        p.drawLine(QPointF(1.5, 13), QPointF(14.5, 13));
+        p.drawLine(QPointF(2, 2), QPointF(2, 13.5));
+        p.setPen(Pen(colour, 1.4));
+        p.drawArc(QRectF(3, 5, 11, 15), 0, 180 * 16);
+    };
+}
+
+void Circle(QPainter& p) {
+    p.setPen(Pen(kNetwork, 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+}
+
+const std::map<QString, Draw>& Pictures() {
+    static const std::map<QString, Draw> pictures = {
+        {QStringLiteral("Open Setup File"), [](QPainter& p) { Folder(p, kFolder); }},
+        {QStringLiteral("Open Data File"),
+         [](QPainter& p) {
+             Folder(p, kFolder);
+             Table(p, 5.5, 8);
+         }},
+        {QStringLiteral("Save Setup File"), [](QPainter& p) { Disk(p, kDisk); }},
+        {QStringLiteral("Save Data File"),
+         [](QPainter& p) {
+             Disk(p, kDisk);
+             Table(p, 5.5, 10);
+         }},
+        {QStringLiteral("Copy"),
+         [](QPainter& p) {
+             Sheet(p, QRectF(1.5, 1.5, 8, 10));
+             Sheet(p, QRectF(6.5, 4.5, 8, 10));
+         }},
+        {QStringLiteral("Print Chart"),
+         [](QPainter& p) {
+             p.setPen(Pen(kInk, 1));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(4, 1.5, 8, 5));
+             p.setBrush(QColor(170, 170, 170));
+             p.drawRect(QRectF(1.5, 6, 13, 6));
+             p.setBrush(Qt::white);
+             p.drawRect(QRectF(4, 10, 8, 4.5));
+         }},
+        {QStringLiteral("Channels"),
+         [](QPainter& p) {
+             p.setPen(Pen(kInk, 1));
+             const QColor fills[] = {QColor(220, 60, 60), QColor(60, 120, 220), kGo};
+             for (int i = 0; i < 3; ++i) {
+                 p.setBrush(fills[i]);
+                 p.drawRect(QRectF(2, 2 + 4.5 * i, 12, 3));
+             }
+         }},
+        {QStringLiteral("Define Measurement"),
+         [](QPainter& p) {
+             Sheet(p, QRectF(2.5, 1.5, 11, 13));
+             p.setPen(Pen(kGo, 1.6));
+             p.drawLine(QPointF(5, 9), QPointF(7, 11.5));
+             p.drawLine(QPointF(7, 11.5), QPointF(11.5, 5));
+         }},
+        {QStringLiteral("Trigger Measurement"),
+         [](QPainter& p) {
+             QPolygonF play;
+             play << QPointF(4, 2) << QPointF(13.5, 8) << QPointF(4, 14);
+             p.setPen(Pen(kInk, 1));
+             p.setBrush(kGo);
+             p.drawPolygon(play);
+         }},
+        {QStringLiteral("Recalculate"),
+         [](QPainter& p) {
+             p.setPen(Pen(kDisk, 1.6));
+             p.setBrush(Qt::NoBrush);
+             p.drawArc(QRectF(2.5, 2.5, 11, 11), 60 * 16, 280 * 16);
+             QPolygonF head;
+             head << QPointF(10, 0.5) << QPointF(13.5, 3.5) << QPointF(9, 5.5);
+             p.setBrush(kDisk);
+             p.drawPolygon(head);
+         }},
+        {QStringLiteral("Perform Cal"), Text(QStringLiteral("CAL"), kGo)},
+        {QStringLiteral("e'"), Trace(QStringLiteral("e'"), kPermittivity, true)},
+        {QStringLiteral("e''"), Trace(QStringLiteral("e''"), kPermittivity, false)},
+        {QStringLiteral("Loss Tangent e"), Text(QStringLiteral("tan e"), kPermittivity)},
+        {QStringLiteral("Cole - Cole e"), ColeCole(kPermittivity)},
+        {QStringLiteral("u'"), Trace(QStringLiteral("u'"), kPermeability, true)},
+        {QStringLiteral("u''"), Trace(QStringLiteral("u''"), kPermeability, false)},
+        {QStringLiteral("Loss Tangent u"), Text(QStringLiteral("tan u"), kPermeability)},
+        {QStringLiteral("Cole - Cole u"), ColeCole(kPermeability)},
+        {QStringLiteral("Log Mag"), Trace(QStringLiteral("dB"), kNetwork, true)},
+        {QStringLiteral("Linear Mag"), Trace(QStringLiteral("lin"), kNetwork, true)},
+        {QStringLiteral("Phase"), Text(QStringLiteral("\u2220"), kNetwork)},
+        {QStringLiteral("Phase Unwrapped"), Text(QStringLiteral("\u2220u"), kNetwork)},
+        {QStringLiteral("Group Delay"), Text(QStringLiteral("\u03c4"), kNetwork)},
+        {QStringLiteral("Smith Chart"),
+         [](QPainter& p) {
+             Circle(p);
+             p.drawEllipse(QRectF(6, 4.5, 7, 7));
+             p.drawArc(QRectF(8, -5, 13, 13), 180 * 16, 90 * 16);
+         }},
+        {QStringLiteral("Polar"),
+         [](QPainter& p) {
+             Circle(p);
+             p.drawLine(QPointF(8, 1.5), QPointF(8, 14.5));
+         }},
+        {QStringLiteral("Real"), Text(QStringLiteral("Re"), kNetwork)},
+        {QStringLiteral("Imaginary"), Text(QStringLiteral("Im"), kNetwork)},
+        {QStringLiteral("SWR"), Text(QStringLiteral("SWR"), kNetwork)},
+        {QStringLiteral("Autoscale"),
+         [](QPainter& p) {
+             p.setPen(Pen(kInk, 1));
+             p.setBrush(Qt::NoBrush);
+             p.drawRect(QRectF(1.5, 1.5, 13, 13));
+             p.setPen(Pen(QColor(200, 40, 40), 1.4));
+             p.drawLine(QPointF(8, 3), QPointF(8, 13));
+             p.drawLine(QPointF(8, 3), QPointF(6, 5.5));
+             p.drawLine(QPointF(8, 3), QPointF(10, 5.5));
+             p.drawLine(QPointF(8, 13), QPointF(6, 10.5));
+             p.drawLine(QPointF(8, 13), QPointF(10, 10.5));
+         }},
+        {QStringLiteral("vertical axis"),
+         [](QPainter& p) {
+             p.setPen(Pen(kInk, 1.2));
+             p.drawLine(QPointF(4, 2), QPointF(4, 14));
+             p.drawLine(QPointF(4, 14), QPointF(14, 14));
+             p.setPen(Pen(QColor(200, 40, 40), 1.4));
+             p.drawLine(QPointF(9, 2.5), QPointF(9, 11.5));
+             p.drawLine(QPointF(9, 2.5), QPointF(7, 5));
+             p.drawLine(QPointF(9, 2.5), QPointF(11, 5));
+             p.drawLine(QPointF(9, 11.5), QPointF(7, 9));
+             p.drawLine(QPointF(9, 11.5), QPointF(11, 9));
+         }},
+        {QStringLiteral("horizontal axis"),
+         [](QPainter& p) {
+             p.setPen(Pen(kInk, 1.2));
+             p.drawLine(QPointF(2, 2), QPointF(2, 12));
+             p.drawLine(QPointF(2, 12), QPointF(14, 12));
+             p.setPen(Pen(QColor(200, 40, 40), 1.4));
+             p.drawLine(QPointF(4.5, 7), QPointF(13.5, 7));
+             p.drawLine(QPointF(4.5, 7), QPointF(7, 5));
+             p.drawLine(QPointF(4.5, 7), QPointF(7, 9));
+             p.drawLine(QPointF(13.5, 7), QPointF(11, 5));
+             p.drawLine(QPointF(13.5, 7), QPointF(11, 9));
+         }},
+        {QStringLiteral("Data->Memory"), Text(QStringLiteral("\u2192M"), kInk)},
+        {QStringLiteral("Trace Math"), Text(QStringLiteral("\u00b1\u00d7"), kInk)},
+        {QStringLiteral("About"),
+         [](QPainter& p) {
+             p.setPen(Pen(kDisk, 1.2));
+             p.setBrush(QColor(225, 235, 250));
+             p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+             Text(QStringLiteral("i"), kDisk)(p);
+         }},
+    };
+    return pictures;
+}
+
+// The initials of the tip's words, at most three.
+QString Initials(const QString& tip) {
+    QString out;
+    for (const QString& word : tip.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (out.size() < 3)
+            out += word.front().toUpper();
+    return out.isEmpty() ? QStringLiteral("?") : out;
+}
+
+QPixmap Render(const Draw& draw, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(size / 16.0, size / 16.0);
+    draw(p);
+    return pixmap;
+}
+
+} // namespace
+
+QIcon ToolPicture(const QString& tip) {
+    const auto& pictures = Pictures();
+    const auto found = pictures.find(tip);
+    const Draw draw = found != pictures.end() ? found->second : Text(Initials(tip), kInk);
+    QIcon icon;
+    icon.addPixmap(Render(draw, kToolPictureSize));
+    icon.addPixmap(Render(draw, 2 * kToolPictureSize));
+    return icon;
+}
+
+} // namespace velloran::ui
