@@ -14,6 +14,7 @@
 #include "platform/operator/Operator.h"
 
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -31,6 +32,10 @@ constexpr const char* kRefused = "The free-space calibration was not completed: 
 constexpr const char* kUnsolved = "The free-space calibration was not completed: the standards "
                                   "give no solution at any frequency. The previous calibration "
                                   "is kept.";
+// A gate about the plate's echo passes nearly all of the plate's reflection: the echo of a
+// metal plate outweighs every other reflection of the fixture. One passing less than this share
+// of its energy stands about something else.
+constexpr double kPlateEchoShare = 0.5;
 constexpr int kDefaultPoints = 1601;
 constexpr int kCalSetKindFixture = 100;
 constexpr int kCalSetKindCopy = 243;
@@ -42,7 +47,7 @@ using Terms = std::array<CData, 12>;
 
 // Ends a sequence when the analyzer refuses; carries the operator's message.
 struct SequenceFailed {
-    const char* message;
+    std::string message;
 };
 
 void Check(int result) {
@@ -240,6 +245,32 @@ public:
         return time;
     }
 
+    // The plate in the analyzer's trace: the gate about the peak found must pass the bulk of
+    // the plate's reflection, or the search window missed the plate's echo.
+    void ExpectPlateEcho(Select select, const char* parameter, double peak, int n) {
+        CData whole, gated;
+        Read(select, whole, n);
+        ReadGated(select, peak, c_.gateSpan * 1e-9, gated, n);
+        double all = 0.0, passed = 0.0;
+        for (int i = 0; i < n; ++i) {
+            all += whole[i].re * whole[i].re + whole[i].im * whole[i].im;
+            passed += gated[i].re * gated[i].re + gated[i].im * gated[i].im;
+        }
+        // Readings that are no numbers decide nothing here: the solution refuses them.
+        if (!(passed < kPlateEchoShare * all)) {
+            return;
+        }
+        char text[480];
+        std::snprintf(text, sizeof text,
+                      "The free-space calibration was not completed: the plate's echo in %s was "
+                      "not found. The gate of %g ns about the peak found at %g ns, searched from "
+                      "%g to %g ns, passes %.1f%% of the plate's reflection. Set the search "
+                      "window about the plate's echo. The previous calibration is kept.",
+                      parameter, c_.gateSpan, peak * 1e9, c_.tdSearchStart, c_.tdSearchStop,
+                      all > 0.0 ? 100.0 * passed / all : 0.0);
+        throw SequenceFailed{text};
+    }
+
     void UploadPlate() { Check(line_.UploadPlateStandards()); }
     void UploadEmpty() { Check(line_.UploadEmptyStandards()); }
 
@@ -319,6 +350,8 @@ bool CLine::ComputeGrl(bool oneTier) {
         Check(m.SetTimeDomainRange(c.tdSearchStart * 1e-9, c.tdSearchStop * 1e-9));
         c.peakTimeS11 = step.FindPeak(&IMeas::SetS11);
         c.peakTimeS22 = step.FindPeak(&IMeas::SetS22);
+        step.ExpectPlateEcho(&IMeas::SetS11, "S11", c.peakTimeS11, n);
+        step.ExpectPlateEcho(&IMeas::SetS22, "S22", c.peakTimeS22, n);
         step.Read(&IMeas::SetS21, c.grlIsolationFwd, n);
         step.Read(&IMeas::SetS12, c.grlIsolationRev, n);
         step.UploadEmpty();
@@ -424,6 +457,10 @@ bool CLine::ComputeGrl(bool oneTier) {
     } catch (const SequenceFailed& failure) {
         calibration = keptCalibration;
         standards = keptStandards;
+        // Sweeping again drops the standards written into the analyzer's trace, which a held
+        // analyzer would otherwise show in place of what the next calibration measures.
+        m.SetS11();
+        m.Continous();
         if (termsTaken && analyzerTerms[0].GetSize() > 0) {
             Terms& a = analyzerTerms;
             m.DownloadTwoPortCal(&a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6], &a[7], &a[8],

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 namespace velloran::sim {
 namespace {
@@ -321,10 +322,15 @@ void MnemonicPersonality::takeBlock(std::string_view message, Analyzer& a) {
         a.pushError(32, "BLOCK DOES NOT MATCH THE NUMBER OF POINTS");
         return;
     }
-    if (what == Pending::Coefficient)
+    if (what == Pending::Coefficient) {
         pendingCal_.coefficients[pendingIndex_] = std::move(t);
-    else
-        a.state().data = std::move(t);
+        return;
+    }
+    // A raw array replaces that parameter's raw data of the last sweep: every parameter read
+    // until the next continuous sweep goes through the correction from the arrays put in.
+    static constexpr std::pair<int, int> kRawPorts[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}};
+    a.state().downloaded[kRawPorts[pendingIndex_ - 1]] = t;
+    a.state().data = std::move(t);
 }
 
 std::string MnemonicPersonality::learnString(const Analyzer& a) const {

@@ -231,8 +231,21 @@ HRESULT CCavityEngine::MeasurementMethods() {
     if (!started.ok())
         return Fail(E_FAIL, "The suite launcher (" + launcher + ") could not be started.");
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    velloran::process::WaitForExit(started.pid);
+    const int code = velloran::process::WaitForExit(started.pid);
     QApplication::restoreOverrideCursor();
+    if (code == 1) {
+        // Another method was started: the application closes, its main window first. Posted,
+        // since the shell puts its window back on top once this call has returned.
+        const QPointer<QWidget> main = window_ ? window_->window() : nullptr;
+        QMetaObject::invokeMethod(
+            qApp,
+            [main] {
+                if (main)
+                    main->close();
+                QCoreApplication::exit(0);
+            },
+            Qt::QueuedConnection);
+    }
     lastError_.clear();
     return S_OK;
 }

@@ -155,6 +155,35 @@ TEST_F(GrlFixture, TheCalibratedFixtureGivesTheSlabsOwnSParameters) {
     EXPECT_EQ(peer.analyzerErrors(), std::vector<std::string>{});
 }
 
+// The channel's own time-domain values (search 2 to 6 ns, a gate of 1 ns) look far past the
+// plate's echo, one time step (62 ps) after the ports here: the gate about the peak found
+// there passes next to nothing of the plate's reflection, and the calibration is refused
+// before the channel's calibration changes.
+TEST_F(GrlFixture, AGateThatMissesThePlatesEchoIsRefusedAndTheCalibrationKept) {
+    line.calibration.tdSearchStart = 2.0;
+    line.calibration.tdSearchStop = 6.0;
+    line.calibration.gateSpan = 1.0;
+    EXPECT_FALSE(Calibrate());
+    ASSERT_EQ(ops.Messages().size(), 1u);
+    const std::string& told = ops.Messages()[0].text;
+    EXPECT_EQ(told.rfind("The free-space calibration was not completed: the plate's echo in S11 "
+                         "was not found. The gate of 1 ns about the peak found at ",
+                         0),
+              0u)
+        << told;
+    EXPECT_NE(told.find("searched from 2 to 6 ns"), std::string::npos) << told;
+    EXPECT_FALSE(line.calibration.grlCalDone);
+    EXPECT_FALSE(line.calibration.calibratedAtFixture);
+    // The window about the echo calibrates the same fixture: the refusal left the analyzer
+    // sweeping what is in it.
+    line.calibration.tdSearchStart = 0.05;
+    line.calibration.tdSearchStop = 0.5;
+    line.calibration.gateSpan = 0.2;
+    ASSERT_TRUE(Calibrate()) << ops.Messages().back().text;
+    EXPECT_EQ(ops.Messages().size(), 1u);
+    EXPECT_TRUE(line.calibration.grlCalDone);
+}
+
 TEST_F(GrlFixture, NrwOfTheCalibratedFixtureGivesTheSlabsMaterial) {
     ASSERT_TRUE(Calibrate()) << (ops.Messages().empty() ? "" : ops.Messages()[0].text);
     Fit(Standard::Sample);

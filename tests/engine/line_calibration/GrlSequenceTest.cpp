@@ -58,6 +58,10 @@ Names FullGrl() {
                               Names{"SetTimeDomainRange"},
                               Find("S11"),
                               Find("S22"),
+                              Read("S11"),
+                              Gated("S11"),
+                              Read("S22"),
+                              Gated("S22"),
                               Read("S21"),
                               Read("S12"),
                               kEmpty,
@@ -162,10 +166,13 @@ TEST_F(Calibration, GrlRunsItsStepsInOrderAndArmsTheGatedCorrection) {
             gates.push_back(c.args[0] + " " + c.args[1]);
         }
     }
-    ASSERT_GE(gates.size(), 3u);
-    EXPECT_EQ(gates[0], "0 6e-09");
-    EXPECT_EQ(gates[1], "0 6e-09");
-    EXPECT_EQ(gates[2], "3e-09 1e-09"); // then centred on the peak, gateSpan wide
+    ASSERT_GE(gates.size(), 5u);
+    // The plate's echo first: the gate about each peak found, gateSpan wide.
+    EXPECT_EQ(gates[0], "3e-09 1e-09");
+    EXPECT_EQ(gates[1], "3e-09 1e-09");
+    EXPECT_EQ(gates[2], "0 6e-09");
+    EXPECT_EQ(gates[3], "0 6e-09");
+    EXPECT_EQ(gates[4], "3e-09 1e-09"); // then centred on the peak, gateSpan wide
     EXPECT_TRUE(ops.Messages().empty());
 }
 
@@ -173,12 +180,15 @@ TEST_F(Calibration, APeakAtTimeZeroGatesWithTwiceTheGateSpan) {
     meas->setNumber("FindTimeDomainPeak", 0.0);
     line.calibration.gateSpan = 1.5;
     ASSERT_TRUE(line.ComputeGrl());
+    // After the two gates that look for the plate's echo, gateSpan wide.
+    int gates = 0;
     for (const auto& c : meas->calls()) {
-        if (c.op == "SetGate") {
+        if (c.op == "SetGate" && ++gates == 3) {
             EXPECT_DOUBLE_EQ(std::stod(c.args[1]), 3e-9);
             break;
         }
     }
+    EXPECT_EQ(gates, 3);
 }
 
 TEST_F(Calibration, AnAnalyzerThatStoresNoCalibrationIsToldSo) {

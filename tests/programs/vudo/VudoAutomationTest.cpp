@@ -708,8 +708,8 @@ protected:
 // calibration's error terms and GRL terms are kept for the Measurements window, as after the
 // menu's calibration, and so saved with the setup. No method of the interface sets the
 // time-domain values the computation gates with: ComputeGRL refuses until a wizard or a setup
-// file gave them, and says so; once computed, its answer says that the gated response/isolation
-// correction is on.
+// file gave them, and says so, and refuses values whose gate misses the plate's echo; once
+// computed, its answer says that the gated response/isolation correction is on.
 TEST_F(VudoOnTheFreeSpaceFixture, ABusGrlKeepsItsTermsForTheMeasurementsWindow) {
     const QString length = QString::number(kFaces * 1000.0, 'g', 17);
     ASSERT_EQ(
@@ -739,17 +739,39 @@ TEST_F(VudoOnTheFreeSpaceFixture, ABusGrlKeepsItsTermsForTheMeasurementsWindow) 
               std::string::npos)
         << refused;
     EXPECT_NE(refused.find("The calibration was not computed."), std::string::npos) << refused;
-    // A setup file holds the channel's time-domain values.
+    // A setup file holds the channel's time-domain values. The channel's own (a search from 2
+    // to 6 ns, a gate of 1 ns) look far past the plate's echo, one time step (62 ps) after the
+    // ports on this fixture: the computation refuses them.
     const QString held = home.path() + QStringLiteral("/time-domain.tst");
     ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {held}), "(0, '')");
-    ASSERT_EQ(Gdbus(QStringLiteral("OpenSetupFile"), {held}), "(0, '')");
-    ASSERT_EQ(Control("analyzer calibrate"), "OK");
-    EXPECT_EQ(Gdbus(QStringLiteral("GetCalForGRL")), "(1, '')");
-    ASSERT_EQ(Control("freespace load plate"), "OK");
-    EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLplate"), {}, 300), "(1, '')");
-    ASSERT_EQ(Control("freespace load empty"), "OK");
-    EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLempty"), {}, 300), "(1, '')");
-    const std::string computed = Gdbus(QStringLiteral("ComputeGRL"), {}, 600);
+    const auto grl = [this](const QString& setup) {
+        EXPECT_EQ(Gdbus(QStringLiteral("OpenSetupFile"), {setup}), "(0, '')");
+        EXPECT_EQ(Control("analyzer calibrate"), "OK");
+        EXPECT_EQ(Gdbus(QStringLiteral("GetCalForGRL")), "(1, '')");
+        EXPECT_EQ(Control("freespace load plate"), "OK");
+        EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLplate"), {}, 300), "(1, '')");
+        EXPECT_EQ(Control("freespace load empty"), "OK");
+        EXPECT_EQ(Gdbus(QStringLiteral("MeasureGRLempty"), {}, 300), "(1, '')");
+        return Gdbus(QStringLiteral("ComputeGRL"), {}, 600);
+    };
+    const std::string missed = grl(held);
+    EXPECT_EQ(missed.rfind("(0, ", 0), 0u) << missed;
+    EXPECT_NE(missed.find("the plate's echo in S11 was not found"), std::string::npos) << missed;
+    EXPECT_NE(missed.find("searched from 2 to 6 ns"), std::string::npos) << missed;
+    // The steps changed the channel: kept before another setup is opened.
+    ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {home.path() + QStringLiteral("/missed.tst")}),
+              "(0, '')");
+    // The values the wizard's page takes for this fixture: a search from 50 ps to 0.5 ns and
+    // a gate of 0.2 ns.
+    const QString chosen = home.path() + QStringLiteral("/chosen-time-domain.tst");
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(
+        QString::fromUtf8(TIME_DOMAIN_SETUP),
+        {held, chosen, QStringLiteral("0.05"), QStringLiteral("0.5"), QStringLiteral("0.2")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
+    const std::string computed = grl(chosen);
     EXPECT_EQ(computed.rfind("(1, 'The gated response/isolation correction is applied to the "
                              "measurements that follow",
                              0),

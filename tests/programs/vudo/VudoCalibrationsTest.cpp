@@ -9,6 +9,7 @@
 #include "app/document/DocumentCommands.h"
 #include "app/document/TamrixDoc.h"
 #include "engine/line/LineEnums.h"
+#include "instruments/core/IMeas.h"
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
 #include "tests/programs/vudo/VudoOnSimulator.h"
@@ -30,6 +31,7 @@
 namespace {
 
 constexpr const char* kTrekmodClsid = "{F6C91E5E-EFF4-11D2-9508-E759F1224F5D}";
+constexpr const char* kDalqmodClsid = "{F6C91E5E-EFF4-11D2-9508-E759F1224F5B}";
 constexpr double kSpeedOfLight = 299792458.0;
 // The simulator's free-space time grid (201 points from 2 to 18 GHz): one step, s; and the
 // air of the channel's constants, which the simulator's empty fixture has as well.
@@ -307,6 +309,66 @@ TEST_F(VudoCalibrations, CorrugatedWaveguideResponseCalGivesTheSamplesMaterial) 
             }}});
     Calibrate(op, vudo_cmd::kCorrugatedResponseCal);
     EXPECT_EQ(op.pages, (std::vector<std::string>{"Measure Standards", "Description"}));
+    ExpectMaterial(2.0, 0.1, 1.1, 0.05);
+}
+
+// "Perform GRL Calibration from Cal Set..." on the mnemonic analyzer with the Dalqmod module,
+// from the window: the fixture with every error of analyzer and boxes (the boxes' delays on
+// the time grid, the faces half a step of air apart). The operator has calibrated at the
+// analyzer's ports and saved that into cal set 1, as its front panel does; the wizard's Cal
+// Set page recalls it and the module copies it for the fixture's terms. The plate's echo is
+// searched from 50 ps to 0.5 ns (the boxes' round trip is one step, 62 ps) with a gate of
+// 0.2 ns; measured ungated, the calibration alone gives the sample's e and u at every point.
+TEST_F(VudoCalibrations, GrlFromACalSetOnTheMnemonicAnalyzerGivesTheSamplesMaterial) {
+    VudoOnSimulator::Start({.folder = "velloran-vudo-cal-",
+                            .clsid = kDalqmodClsid,
+                            .link = "VXI11",
+                            .guardMs = 100,
+                            .connectPolls = 400},
+                           {QStringLiteral("--personality"), QStringLiteral("mnemonic"),
+                            QStringLiteral("--fixture"), QStringLiteral("freespace"),
+                            QStringLiteral("--thickness"), Number(kFaces),
+                            QStringLiteral("--epsilon"), QStringLiteral("2,-0.1"),
+                            QStringLiteral("--mu"), QStringLiteral("1.1,-0.05")});
+    if (HasFatalFailure()) {
+        return;
+    }
+    Define(FREESPACE, kFaces);
+    ASSERT_EQ(Control("analyzer calibrate"), "OK");
+    ASSERT_EQ(app->Document().instrument->SaveCalSet("1"), 0);
+    using Op = CalibrationOperator;
+    Op op(QStringLiteral("Freespace Calibration"),
+          {{"Cal Set",
+            [](QWizard& wizard, QWizardPage& page) {
+                auto* list = page.findChild<QComboBox*>();
+                ASSERT_NE(list, nullptr);
+                ASSERT_GT(list->count(), 0);
+                EXPECT_EQ(list->itemText(0), QStringLiteral("CAL SET :1"));
+                list->setCurrentIndex(0);
+                wizard.next();
+            }},
+           {"Set time domain parameters", Op::Times(0.05, 0.5, 0.2, QStringLiteral("Normal"))},
+           {"Measure Plate", Op::Standard(Load("plate"), false)},
+           {"Measure Empty Fixture", Op::Standard(Load("empty"), false)},
+           {"Description", Op::Describe(QStringLiteral("Horn fixture"))}});
+    // Measured ungated: the calibration alone corrects.
+    const auto answer = [&op](QWidget& modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+            if (box->text().startsWith(QStringLiteral("Do you want to apply the gated"))) {
+                box->button(QMessageBox::No)->click();
+                return true;
+            }
+        }
+        return op(modal);
+    };
+    operate = answer;
+    EXPECT_TRUE(app->Document().ExecuteCommand(vudo_cmd::kGrlFromCalSet));
+    operate = nullptr;
+    EXPECT_EQ(op.pages,
+              (std::vector<std::string>{"Cal Set", "Set time domain parameters", "Measure Plate",
+                                        "Measure Empty Fixture", "Description"}));
+    ASSERT_TRUE(Line().calibration.grlCalDone);
+    EXPECT_FALSE(Line().calibration.gatedCalArmed);
     ExpectMaterial(2.0, 0.1, 1.1, 0.05);
 }
 

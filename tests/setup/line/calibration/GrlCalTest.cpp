@@ -122,11 +122,12 @@ TEST_F(GrlCal, OneTierStartsFromAnIdealCalSetAndGatesFromTheTestSet) {
     EXPECT_EQ(runner.pageKinds[0],
               (std::vector<size_t>{kTimeDomainPage, kPlatePage, kEmptyPage, kSavePage}));
     EXPECT_DOUBLE_EQ(line.calibration.testSetStart, 0.5);
-    // From the test set's end (0.5 ns) to the plate's reflection (3 ns).
+    // After the two gates that look for the plate's echo: from the test set's end (0.5 ns)
+    // to the plate's reflection (3 ns).
     const Names gates = Args("SetGate");
-    ASSERT_GE(gates.size(), 2u);
+    ASSERT_GE(gates.size(), 4u);
     const double ts = 0.5e-9;
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 2; k < 4; ++k) {
         std::istringstream in(gates[static_cast<size_t>(k)]);
         double centre = 0.0;
         double span = 0.0;
