@@ -251,9 +251,11 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
                               estimate);
     }
     Confirm(confirm, estimate);
-    if (BranchUndecided(n, estimate)) {
-        result.permittivity[0] = kUnsolvedPoint;
-        result.permeability[0] = kUnsolvedPoint;
+    if (BranchUndecided(frequencies, n, estimate)) {
+        for (int i = 0; i < n; ++i) {
+            result.permittivity[i] = kUnsolvedPoint;
+            result.permeability[i] = kUnsolvedPoint;
+        }
         return result;
     }
     // The branch is whole turns; kept as a double so that no input can overflow it.

@@ -5,6 +5,7 @@
 #include "engine/models/InitialEstimate.h"
 #include "engine/models/SlabGeometry.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace velloran::engine {
@@ -13,8 +14,8 @@ namespace velloran::engine {
 // faces). Unless estimate is verified it is first reset to 1 + j0 for eps and mu and eps set
 // to StartingEstimate; then confirm runs; the estimate then gives the branch at the first
 // frequency (NearestStartingBranch), so that an estimate from the group delay starts the sweep
-// on the whole turns the group delay stands for. A single point whose estimate confirm did not
-// verify is kUnsolvedPoint in both arrays (BranchUndecided).
+// on the whole turns the group delay stands for. A sweep of a single frequency whose estimate
+// confirm did not verify is kUnsolvedPoint in both arrays (BranchUndecided).
 Material CalculateNrwModel(const CData& reflection, const CData& transmission,
                            const SlabGeometry& geometry, InitialEstimate& estimate,
                            const ConfirmEstimate& confirm);
@@ -55,11 +56,24 @@ void SettleStartingEstimate(const CData& reflection, const CData& transmission,
                             const SlabGeometry& geometry, InitialEstimate& estimate,
                             const ConfirmEstimate& confirm);
 
+// Whether the first points frequencies hold two that differ.
+inline bool SpansFrequencies(const CFreqList& frequencies, int points) {
+    const int n = std::min(points, frequencies.GetSize());
+    for (int i = 1; i < n; ++i) {
+        if (frequencies[i] != frequencies[0]) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether a model whose branch the sweep decides (by the delay of the transmission, or the
-// round trip of the reflection) must mark its points instead: a single point has no delay, and
-// every whole turn fits it, so only an estimate the operator confirmed decides it.
-inline bool BranchUndecided(int points, const InitialEstimate& estimate) {
-    return points < 2 && !estimate.estimateVerified;
+// round trip of the reflection) must mark its points instead: a single frequency, however many
+// points repeat it, has no delay, and every whole turn fits it, so only an estimate the
+// operator confirmed decides it.
+inline bool BranchUndecided(const CFreqList& frequencies, int points,
+                            const InitialEstimate& estimate) {
+    return !estimate.estimateVerified && !SpansFrequencies(frequencies, points);
 }
 
 } // namespace velloran::engine

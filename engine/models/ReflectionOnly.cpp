@@ -218,9 +218,11 @@ CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backin
         return permittivity;
     }
     Confirm(confirm, estimate);
-    if (BranchUndecided(n, estimate)) {
+    if (BranchUndecided(frequencies, n, estimate)) {
         // One reflection of a backed slab has a root on every whole turn of its round trip.
-        permittivity[0] = kUnsolvedPoint;
+        for (int i = 0; i < n; ++i) {
+            permittivity[i] = kUnsolvedPoint;
+        }
         return permittivity;
     }
     CComplex start(estimate.estimateEpsReal, -estimate.estimateEpsImag);
@@ -314,8 +316,9 @@ Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeo
     SettleStartingEstimate(s11, s21, points, estimate, confirm);
     const CComplex epsEstimate = Make(estimate.estimateEpsReal, estimate.estimateEpsImag);
     const CComplex muEstimate = Make(estimate.estimateMuReal, estimate.estimateMuImag);
-    if (!IsFinite(epsEstimate) || !IsFinite(muEstimate) || BranchUndecided(n, estimate)) {
-        // No branch follows from an estimate that is not a number, nor from one point alone.
+    if (!IsFinite(epsEstimate) || !IsFinite(muEstimate) ||
+        BranchUndecided(frequencies, n, estimate)) {
+        // No branch follows from an estimate that is not a number, nor from one frequency.
         for (int i = 0; i < n; ++i) {
             result.permittivity[i] = kUnsolvedPoint;
             result.permeability[i] = kUnsolvedPoint;
