@@ -7,6 +7,7 @@
 #include "engine/models/KernelConstants.h"
 #include "engine/models/NrwPoints.h"
 #include "engine/models/ParallelFor.h"
+#include "engine/models/PhaseBranch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,6 @@ namespace velloran::engine {
 using namespace complex_ops;
 
 namespace {
-constexpr double kFarDrop = 1e4; // radians, some 1600 turns
 // Delay steps (of a tenth of 1/span) below which the span cannot resolve the peak's delay: the
 // main lobe of a response is some 1/span either side of its delay, so a peak nearer than two
 // lobe widths may be the sidelobes' doing as much as the sample's.
@@ -56,7 +56,8 @@ double EstimatedTurns(const LineConstants& constants, double fc, double firstFre
     const CComplex s = Sqrt(Mul(epsEstimate, muEstimate));
     const CComplex theta = Asin(Div(Make(r, 0.0), s));
     const CComplex guided = Mul(Sqrt(Mul(muEstimate, epsEstimate)), Cos(theta.re, theta.im));
-    return firstFrequency * thickness / constants.speedOfLight * guided.re;
+    const double turns = firstFrequency * thickness / constants.speedOfLight * guided.re;
+    return BackwardWave(epsEstimate, muEstimate) ? -turns : turns;
 }
 
 // An estimate that is not a number or beyond any sample starts on the principal branch or the
@@ -165,6 +166,20 @@ private:
     std::vector<CComplex> logs_;
 };
 
+// The lossless electrical length, radians, of a sample of the estimated eps * mu.
+class ExpectedLength {
+public:
+    ExpectedLength(const SlabGeometry& geometry, CComplex eps, CComplex mu)
+        : product_(Mul(eps, mu).re), fc2_(geometry.cutoff * geometry.cutoff),
+          k_(kTwoPi * geometry.thickness / geometry.constants.speedOfLight) {}
+    double At(double f) const { return k_ * std::sqrt(std::max(0.0, product_ * f * f - fc2_)); }
+
+private:
+    double product_;
+    double fc2_;
+    double k_;
+};
+
 void StoreStartingEstimate(CComplex e, InitialEstimate& estimate) {
     estimate.estimateEpsReal = e.re;
     estimate.estimateEpsImag = e.im;
@@ -258,36 +273,50 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
         }
         return result;
     }
+    const CComplex epsEstimate = Make(estimate.estimateEpsReal, estimate.estimateEpsImag);
+    const CComplex muEstimate = Make(estimate.estimateMuReal, estimate.estimateMuImag);
     // The branch is whole turns; kept as a double so that no input can overflow it.
-    double m = NearestStartingBranch(
-        geometry.constants, fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),
-        Make(estimate.estimateMuReal, estimate.estimateMuImag), thickness, phases[0].im);
+    PhaseBranch branch(NearestStartingBranch(geometry.constants, fc, f[0], epsEstimate, muEstimate,
+                                             thickness, phases[0].im));
+    // The model's own estimate also tells how far the phase moves between points; one the
+    // operator gave only picks the branch.
+    const ExpectedLength expected(geometry, epsEstimate, muEstimate);
+    const bool ownEstimate = !estimate.estimateVerified;
+    // A double-negative estimate starts a backward wave, whose phase falls below zero.
+    const bool backward = BackwardWave(epsEstimate, muEstimate);
 
     const double lambdaC = fc == 0.0 ? kNoCutoffWavelengthCm : kLightCmPerS / fc;
     const double invLambdaC2 = 1.0 / (lambdaC * lambdaC);
     const double lengthCm = thickness * 100.0;
     CComplex* eps = result.permittivity.GetData();
     CComplex* mu = result.permeability.GetData();
-    double previousPhase = 0.0;
+    int lostFrom = n;
+    double previousLength = expected.At(f[0]);
     for (int i = 0; i < n; ++i) {
-        CComplex& p = phases[i];
-        p = Add(p, Make(0.0, kTwoPi * m));
-        const double drop = previousPhase - p.im;
-        if (drop > kFarDrop && std::isfinite(drop)) {
-            // No sweep steps this far: add the whole turns at once instead of looping for ever.
-            const double turns = std::ceil((drop - 1.0) / kTwoPi);
-            p.im += turns * kTwoPi;
-            m += turns;
+        const double length = ownEstimate ? expected.At(f[i]) : 0.0;
+        const double step = i > 0 && ownEstimate ? length - previousLength : 0.0;
+        previousLength = length;
+        phases[i].im = branch.Next(phases[i].im, std::isfinite(step) ? step : 0.0);
+        if (branch.Lost()) {
+            lostFrom = i;
+            break;
         }
-        while (p.im < previousPhase && previousPhase - p.im > 1.0 && std::isfinite(p.im)) {
-            p.im += kTwoPi;
-            m += 1.0;
-        }
-        previousPhase = p.im;
     }
-    ParallelFor(n, [&](int begin, int end) {
+    ParallelFor(lostFrom, [&](int begin, int end) {
         nrw_points::Material(f, gammas, phases, lengthCm, invLambdaC2, begin, end, eps, mu);
     });
+    for (int i = 0; i < lostFrom; ++i) {
+        if (backward && phases[i].im < 0.0) {
+            // A phase that falls behind the wave: the root of 1/Lambda that keeps the sample
+            // passive, which negates both.
+            eps[i] = Make(-eps[i].re, -eps[i].im);
+            mu[i] = Make(-mu[i].re, -mu[i].im);
+        }
+    }
+    for (int i = lostFrom; i < n; ++i) {
+        eps[i] = kUnsolvedPoint;
+        mu[i] = kUnsolvedPoint;
+    }
     return result;
 }
 

@@ -14,8 +14,12 @@ namespace velloran::engine {
 // faces). Unless estimate is verified it is first reset to 1 + j0 for eps and mu and eps set
 // to StartingEstimate; then confirm runs; the estimate then gives the branch at the first
 // frequency (NearestStartingBranch), so that an estimate from the group delay starts the sweep
-// on the whole turns the group delay stands for. A sweep of a single frequency whose estimate
-// confirm did not verify is kUnsolvedPoint in both arrays (BranchUndecided).
+// on the whole turns the group delay stands for. From there the branch follows the phase of
+// 1/T to the nearest whole turn, up or down (PhaseBranch); from a step it cannot decide on (one
+// near half a turn, or one the model's own estimate puts there) every point is kUnsolvedPoint.
+// A double-negative estimate (BackwardWave) takes the passive root of a falling phase, negative
+// e' and u'. A sweep of a single frequency whose estimate confirm did not verify is
+// kUnsolvedPoint in both arrays (BranchUndecided).
 Material CalculateNrwModel(const CData& reflection, const CData& transmission,
                            const SlabGeometry& geometry, InitialEstimate& estimate,
                            const ConfirmEstimate& confirm);
@@ -26,7 +30,8 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
 CComplex EstimateFromTimeDelay(const CData& transmission, const SlabGeometry& geometry);
 
 // Whole guided wavelengths in a sample of thickness metres at firstFrequency (Hz), fc in Hz,
-// from the estimates (kernel sign); 0 when that is not a number, clamped to the int range.
+// from the estimates (kernel sign), negative for a backward wave (BackwardWave); 0 when that
+// is not a number, clamped to the int range.
 int InitialBranchIndex(const LineConstants& constants, double fc, double firstFrequency,
                        CComplex epsEstimate, CComplex muEstimate, double thickness);
 
@@ -55,6 +60,12 @@ CComplex StartingEstimate(const CData& reflection, const CData& transmission,
 void SettleStartingEstimate(const CData& reflection, const CData& transmission,
                             const SlabGeometry& geometry, InitialEstimate& estimate,
                             const ConfirmEstimate& confirm);
+
+// Whether a sample of these estimates (kernel sign) carries a backward wave: both real parts
+// negative, so that its index is negative and its phase falls as the frequency rises.
+inline bool BackwardWave(CComplex epsEstimate, CComplex muEstimate) {
+    return epsEstimate.re < 0.0 && muEstimate.re < 0.0;
+}
 
 // Whether the first points frequencies hold two that differ.
 inline bool SpansFrequencies(const CFreqList& frequencies, int points) {
