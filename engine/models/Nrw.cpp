@@ -8,6 +8,7 @@
 #include "engine/models/NrwPoints.h"
 #include "engine/models/ParallelFor.h"
 #include "engine/models/PhaseBranch.h"
+#include "engine/models/SlabIteration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,22 +114,46 @@ CComplex DelayOrReflectionEstimate(const CData& reflection, const CData& transmi
     return Make(std::max(1.0, first[0].re), 0.0);
 }
 
-// eps*mu from the rise of arg 1/T, phaseAt(i), over the first n points.
-template <class PhaseAt>
-std::optional<double> ProductFromRise(int n, const PhaseAt& phaseAt, const SlabGeometry& geometry) {
+// The start from the first points' ln(1/T), logAt(i) on the principal branch, of the first n
+// points (WindowStartingProduct); none with fewer than two points or where the window's phase
+// steps are too long to unwrap.
+template <class LogAt>
+std::optional<StartingProduct>
+ProductFromRise(int n, const LogAt& logAt, const SlabGeometry& geometry, bool signKnown = true) {
     if (n < 2) {
         return std::nullopt;
     }
+    const double* f = geometry.frequencies.GetData();
+    const int window = StartingWindow(f, n);
+    std::vector<double> rises(static_cast<std::size_t>(window), 0.0);
     PhaseRise rise;
-    for (int i = 0; i < n && !rise.Refused(); ++i) {
-        rise.Add(phaseAt(i));
+    CComplex first;
+    for (int i = 0; i < window && !rise.Refused(); ++i) {
+        const CComplex log = logAt(i);
+        if (i == 0) {
+            first = log;
+        }
+        rise.Add(log.im);
+        rises[static_cast<std::size_t>(i)] = rise.Rise();
     }
     if (!rise.Defined()) {
         return std::nullopt;
     }
-    const double* f = geometry.frequencies.GetData();
-    return GroupDelayProduct(geometry.constants, geometry.cutoff, f[0], f[n - 1],
-                             geometry.thickness, rise.Rise());
+    // The attenuation over the whole sweep tells a dispersive sample from a constant one.
+    std::vector<double> losses(static_cast<std::size_t>(n), 0.0);
+    for (int i = 0; i < n; ++i) {
+        losses[static_cast<std::size_t>(i)] = logAt(i).re;
+    }
+    return WindowStartingProduct(geometry.constants, geometry.cutoff, geometry.thickness, f, first,
+                                 rises.data(), window, losses.data(), n, signKnown);
+}
+
+// The estimate fields of a start: eps * mu in eps, mu 1; for a backward wave both negative.
+CComplex StartingEps(const StartingProduct& start) {
+    return Make(start.backward ? -start.product : start.product, 0.0);
+}
+CComplex StartingMu(const StartingProduct& start) {
+    return Make(start.backward ? -1.0 : 1.0, 0.0);
 }
 
 // The per-point arrays of the passes, kept per thread between calls: zeroing megabytes of
@@ -188,44 +213,75 @@ void StoreStartingEstimate(CComplex e, InitialEstimate& estimate) {
 }
 } // namespace
 
-std::optional<double> GroupDelayEstimate(const CData& reflection, const CData& transmission,
-                                         const SlabGeometry& geometry) {
+namespace {
+// WindowStartingProduct of the reflection and transmission.
+std::optional<StartingProduct> SweepStart(const CData& reflection, const CData& transmission,
+                                          const SlabGeometry& geometry, bool signKnown = true) {
     const int n = UsablePoints(geometry.count, reflection, transmission, geometry.frequencies);
     // The phases a block at a time, as the model's first pass makes them.
     constexpr int kBlock = 512;
     CComplex gammas[kBlock];
     CComplex logs[kBlock];
+    int begin = 0;
     int filled = 0;
     return ProductFromRise(
         n,
         [&](int i) {
-            if (i == filled) {
-                const int end = std::min(n, i + kBlock);
-                nrw_points::Invert(reflection.GetData() + i, transmission.GetData() + i, 0, end - i,
-                                   gammas, logs);
-                filled = end;
+            if (i < begin || i >= filled) {
+                begin = i - i % kBlock;
+                filled = std::min(n, begin + kBlock);
+                nrw_points::Invert(reflection.GetData() + begin, transmission.GetData() + begin, 0,
+                                   filled - begin, gammas, logs);
             }
-            return logs[i % kBlock].im;
+            return logs[i - begin];
         },
-        geometry);
+        geometry, signKnown);
+}
+
+// The start of a delay-started model: the sweep's own where its first points give one, else
+// the delay or the reflection.
+void StoreSweepStart(const std::optional<StartingProduct>& start, const CData& reflection,
+                     const CData& transmission, const SlabGeometry& geometry,
+                     InitialEstimate& estimate) {
+    if (start) {
+        StoreStartingEstimate(StartingEps(*start), estimate);
+        const CComplex mu = StartingMu(*start);
+        estimate.estimateMuReal = mu.re;
+        estimate.estimateMuImag = mu.im;
+        return;
+    }
+    StoreStartingEstimate(DelayOrReflectionEstimate(reflection, transmission, geometry), estimate);
+}
+} // namespace
+
+std::optional<double> GroupDelayEstimate(const CData& reflection, const CData& transmission,
+                                         const SlabGeometry& geometry) {
+    const std::optional<StartingProduct> start = SweepStart(reflection, transmission, geometry);
+    // A backward wave is no non-magnetic sample's: the caller starts otherwise.
+    if (!start || start->backward) {
+        return std::nullopt;
+    }
+    return start->product;
 }
 
 CComplex StartingEstimate(const CData& reflection, const CData& transmission,
                           const SlabGeometry& geometry) {
     // The delay peak of S21 is quantised to a tenth of 1/span and pulled by the multiple
-    // reflections, and the reflection alone gives eps/mu rather than eps*mu: the group delay
-    // of T, where the sweep has one, has neither fault.
-    if (const std::optional<double> x = GroupDelayEstimate(reflection, transmission, geometry)) {
-        return Make(*x, 0.0);
+    // reflections, and the reflection alone gives eps/mu rather than eps*mu: the phase of T
+    // over the sweep's first points, where the sweep has one, has neither fault.
+    if (const std::optional<StartingProduct> start =
+            SweepStart(reflection, transmission, geometry)) {
+        return Mul(StartingEps(*start), StartingMu(*start));
     }
     return DelayOrReflectionEstimate(reflection, transmission, geometry);
 }
 
 void SettleStartingEstimate(const CData& reflection, const CData& transmission,
                             const SlabGeometry& geometry, InitialEstimate& estimate,
-                            const ConfirmEstimate& confirm) {
+                            const ConfirmEstimate& confirm, bool transmissionSignKnown) {
     if (!estimate.estimateVerified) {
-        StoreStartingEstimate(StartingEstimate(reflection, transmission, geometry), estimate);
+        StoreSweepStart(SweepStart(reflection, transmission, geometry, transmissionSignKnown),
+                        reflection, transmission, geometry, estimate);
     }
     Confirm(confirm, estimate);
 }
@@ -259,14 +315,15 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     if (!estimate.estimateVerified) {
         SlabGeometry points = geometry;
         points.count = n;
-        const std::optional<double> x = ProductFromRise(
-            n, [&](int i) { return phases[i].im; }, points);
-        StoreStartingEstimate(x ? Make(*x, 0.0)
-                                : DelayOrReflectionEstimate(reflection, transmission, points),
-                              estimate);
+        StoreSweepStart(ProductFromRise(
+                            n, [&](int i) { return phases[i]; }, points),
+                        reflection, transmission, points, estimate);
     }
     Confirm(confirm, estimate);
-    if (BranchUndecided(frequencies, n, estimate)) {
+    if (BranchUndecided(frequencies, n, estimate) ||
+        !IsFinite(Make(estimate.estimateEpsReal, estimate.estimateEpsImag)) ||
+        !IsFinite(Make(estimate.estimateMuReal, estimate.estimateMuImag))) {
+        // No branch follows from one frequency, nor from an estimate that is not a number.
         for (int i = 0; i < n; ++i) {
             result.permittivity[i] = kUnsolvedPoint;
             result.permeability[i] = kUnsolvedPoint;

@@ -42,24 +42,27 @@ double NearestStartingBranch(const LineConstants& constants, double fc, double f
                              CComplex epsEstimate, CComplex muEstimate, double thickness,
                              double principalPhase);
 
-// eps*mu (real) from the group delay of the transmission term T that the reflection and the
-// transmission give at each usable point (GroupDelayProduct of the rise of arg 1/T); none with
-// fewer than two points or where that rise is undefined.
+// eps*mu (real) at the first frequency from the phase of the transmission term T that the
+// reflection and the transmission give over the sweep's first points (WindowStartingProduct):
+// NaN where no whole-turn count agrees with it; none with fewer than two points, where that
+// phase does not fit a constant material or where the count that agrees is a backward wave.
 std::optional<double> GroupDelayEstimate(const CData& reflection, const CData& transmission,
                                          const SlabGeometry& geometry);
 
-// GroupDelayEstimate + j0 where it is defined. Otherwise EstimateFromTimeDelay where the span
-// resolves the delay its peak stands for (the delay at least 2/span); otherwise the
-// permittivity of the first point's reflection, real part raised to 1 and losses dropped
+// The eps*mu of WindowStartingProduct + j0 where it is defined. Otherwise EstimateFromTimeDelay
+// where the span resolves the delay its peak stands for (the delay at least 2/span); otherwise
+// the permittivity of the first point's reflection, real part raised to 1 and losses dropped
 // (1 + j0 when that is not a number).
 CComplex StartingEstimate(const CData& reflection, const CData& transmission,
                           const SlabGeometry& geometry);
 
 // How the models that start from the delay settle their estimate: unless it is verified, eps
-// becomes StartingEstimate and mu 1 + j0; then confirm runs.
+// becomes StartingEstimate and mu 1 + j0 (for a backward wave both negated); then confirm
+// runs. A start that no whole-turn count agrees with is NaN, which marks the sweep. Where the
+// transmission's sign is not known (transmissionSignKnown clear), its phase counts half turns.
 void SettleStartingEstimate(const CData& reflection, const CData& transmission,
                             const SlabGeometry& geometry, InitialEstimate& estimate,
-                            const ConfirmEstimate& confirm);
+                            const ConfirmEstimate& confirm, bool transmissionSignKnown = true);
 
 // Whether a sample of these estimates (kernel sign) carries a backward wave: both real parts
 // negative, so that its index is negative and its phase falls as the frequency rises.
