@@ -1,8 +1,8 @@
 #pragma once
-// The electrical length of a sample from the group delay of its extracted transmission: the
-// phase of 1/T (or, for a backed sample, of its round trip) unwrapped along the sweep, whose
-// rise from the first to the last frequency fixes the whole turns at the first one. Unlike the
-// phase of the measured S21 it carries no ripple of the multiple reflections.
+// The electrical length of a sample from the phase of its extracted transmission: the phase of
+// 1/T unwrapped over the sweep's first points, whose rise, with the first point's phase and
+// attenuation, fixes the whole turns at the first one. Unlike the phase of the measured S21 it
+// carries no ripple of the multiple reflections.
 
 #include "engine/models/LineConstants.h"
 #include "model/data/Complex.h"
@@ -48,15 +48,6 @@ private:
     int count_ = 0;
     bool defined_ = true;
 };
-
-// eps * mu (real, as the Nicolson-Ross estimate gives it) of the sample whose lossless phase
-// beta * d rises by rise radians from firstFrequency to lastFrequency (Hz), for a sample of
-// thickness metres in a guide of cutoff fc (Hz): for a TEM line the phase at the first
-// frequency is rise * f0 / (f1 - f0). None where no passive sample has that rise (no rise, no
-// span, no thickness, or a rise the guide's dispersion cannot give).
-std::optional<double> GroupDelayProduct(const LineConstants& constants, double fc,
-                                        double firstFrequency, double lastFrequency,
-                                        double thickness, double rise);
 
 // The start of a sweep from the first points of the transmission term: each whole-turn count
 // on the first point's phase stands for a material (that phase and that attenuation at the

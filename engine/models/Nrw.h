@@ -13,8 +13,8 @@ namespace velloran::engine {
 // Material of the usable points of reflection and transmission (S11 and S21 at the sample
 // faces). Unless estimate is verified it is first reset to 1 + j0 for eps and mu and eps set
 // to StartingEstimate; then confirm runs; the estimate then gives the branch at the first
-// frequency (NearestStartingBranch), so that an estimate from the group delay starts the sweep
-// on the whole turns the group delay stands for. From there the branch follows the phase of
+// frequency (NearestStartingBranch), so that an estimate from the sweep's first points starts
+// the sweep on the whole turns they stand for. From there the branch follows the phase of
 // 1/T to the nearest whole turn, up or down (PhaseBranch); from a step it cannot decide on (one
 // near half a turn, or one the model's own estimate puts there) every point is kUnsolvedPoint.
 // A double-negative estimate (BackwardWave) takes the passive root of a falling phase, negative

@@ -10,6 +10,8 @@
 #include "tests/programs/vudo/VudoOnSimulator.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <complex>
 #include <functional>
