@@ -20,6 +20,7 @@ constexpr double kSlowest = 0.999;      // eps * mu below which no count is a sa
 constexpr double kLossAgreement = 0.02; // of a turn's rise: attenuation of a constant material
 constexpr double kCausalLead = 2.0 / std::numbers::pi; // radians of phase per neper
 constexpr double kCausalAgreement = 0.4; // of a turn: the most the causal count may miss by
+constexpr double kReadableLoss = 23.0;   // nepers through the sample
 constexpr double kLongestLead = std::numbers::pi; // radians: the longest lead it trusts
 using cd = std::complex<double>;
 
@@ -161,7 +162,10 @@ std::optional<StartingProduct> WindowStartingProduct(const LineConstants& consta
     const ImpliedRise constant = implied(best.count);
     double lossMisfit = 0.0;
     for (int i = 1; i < lossCount; ++i) {
-        lossMisfit = std::max(lossMisfit, std::fabs(constant.LossAt(f[i]) - losses[i]));
+        // Below some 200 dB the transmission term's rounding says more than the sample.
+        if (losses[i] < kReadableLoss) {
+            lossMisfit = std::max(lossMisfit, std::fabs(constant.LossAt(f[i]) - losses[i]));
+        }
     }
     const double bestPhase = firstLog.im + unit * best.count;
     if (!(lossMisfit <= kLossAgreement * best.spacing)) {
