@@ -79,7 +79,8 @@ int StartingWindow(const double* f, int count) {
 std::optional<StartingProduct> WindowStartingProduct(const LineConstants& constants, double fc,
                                                      double thickness, const double* f,
                                                      CComplex firstLog, const double* rises,
-                                                     int count, const double* losses, int lossCount,
+                                                     int count, const double* lossFrequencies,
+                                                     const double* losses, int lossCount,
                                                      bool signKnown) {
     // Without the sign of T its phase is known to half a turn only.
     const double unit = signKnown ? kTurn : 0.5 * kTurn;
@@ -161,10 +162,11 @@ std::optional<StartingProduct> WindowStartingProduct(const LineConstants& consta
     const Fit& best = fits.front();
     const ImpliedRise constant = implied(best.count);
     double lossMisfit = 0.0;
-    for (int i = 1; i < lossCount; ++i) {
+    for (int i = 0; i < lossCount; ++i) {
         // Below some 200 dB the transmission term's rounding says more than the sample.
         if (losses[i] < kReadableLoss) {
-            lossMisfit = std::max(lossMisfit, std::fabs(constant.LossAt(f[i]) - losses[i]));
+            lossMisfit =
+                std::max(lossMisfit, std::fabs(constant.LossAt(lossFrequencies[i]) - losses[i]));
         }
     }
     const double bestPhase = firstLog.im + unit * best.count;

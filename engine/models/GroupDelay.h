@@ -67,8 +67,8 @@ int StartingWindow(const double* f, int count);
 
 // From count >= 2 points of the window: f (Hz), firstLog = ln(1/T) at f[0] on the principal
 // branch and rises[i] = the unwrapped phase of 1/T at f[i] less that at f[0] (rises[0] = 0),
-// with losses[i] = ln|1/T| at f[i] for the lossCount >= count points of the sweep, for a
-// sample of thickness metres in a guide of cutoff fc (Hz).
+// with losses[i] = ln|1/T| at lossFrequencies[i] (Hz) for lossCount points spread over the
+// sweep, for a sample of thickness metres in a guide of cutoff fc (Hz).
 // None where the rise fits no material held constant (the caller then starts otherwise);
 // product NaN where one fits but no count agrees closely enough, or two do. Where the
 // attenuation departs from the constant material's, the sample disperses and the count is the
@@ -78,7 +78,8 @@ int StartingWindow(const double* f, int count);
 std::optional<StartingProduct> WindowStartingProduct(const LineConstants& constants, double fc,
                                                      double thickness, const double* f,
                                                      CComplex firstLog, const double* rises,
-                                                     int count, const double* losses, int lossCount,
+                                                     int count, const double* lossFrequencies,
+                                                     const double* losses, int lossCount,
                                                      bool signKnown = true);
 
 } // namespace velloran::engine

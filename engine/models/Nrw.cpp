@@ -23,6 +23,7 @@ namespace {
 // main lobe of a response is some 1/span either side of its delay, so a peak nearer than two
 // lobe widths may be the sidelobes' doing as much as the sample's.
 constexpr int kResolvedDelaySteps = 20;
+constexpr int kLossPoints = 1024; // of a sweep, where its attenuation is read
 
 // The points all three inputs hold, at most count.
 int UsablePoints(int count, const CData& a, const CData& b, const CFreqList& f) {
@@ -139,13 +140,18 @@ ProductFromRise(int n, const LogAt& logAt, const SlabGeometry& geometry, bool si
     if (!rise.Defined()) {
         return std::nullopt;
     }
-    // The attenuation over the whole sweep tells a dispersive sample from a constant one.
-    std::vector<double> losses(static_cast<std::size_t>(n), 0.0);
-    for (int i = 0; i < n; ++i) {
-        losses[static_cast<std::size_t>(i)] = logAt(i).re;
+    // The attenuation over the whole sweep tells a dispersive sample from a constant one; some
+    // thousand points spread over it show that as well as all of them.
+    const int stride = std::max(1, n / kLossPoints);
+    std::vector<double> lossFrequencies;
+    std::vector<double> losses;
+    for (int i = 0; i < n; i += stride) {
+        lossFrequencies.push_back(f[i]);
+        losses.push_back(logAt(i).re);
     }
     return WindowStartingProduct(geometry.constants, geometry.cutoff, geometry.thickness, f, first,
-                                 rises.data(), window, losses.data(), n, signKnown);
+                                 rises.data(), window, lossFrequencies.data(), losses.data(),
+                                 static_cast<int>(losses.size()), signKnown);
 }
 
 // The estimate fields of a start: eps * mu in eps, mu 1; for a backward wave both negative.
