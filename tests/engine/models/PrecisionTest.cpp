@@ -367,6 +367,8 @@ TEST(PrecisionModel, LossyThickSamplesSolveOnTheTransmissionsBranch) {
         {"WR-90 25 mm", 6.557e9, 0.065, 0.025, 0.015, {25.0, -7.5}, 8.2e9, 12.4e9, 201},
         {"coax 30 mm", 0.0, 0.1, 0.030, 0.02, {10.0, -6.0}, 3e9, 6e9, 201},
         {"coax 50 mm", 0.0, 0.1, 0.050, 0.02, {4.0, -3.0}, 3e9, 6e9, 201},
+        {"coax 60 mm", 0.0, 0.1, 0.060, 0.015, {6.0, -9.0}, 3e9, 6e9, 201},
+        {"coax 45 mm", 0.0, 0.085, 0.045, 0.015, {50.0, -50.0}, 3e9, 6e9, 201},
     };
     for (const Holder& h : holders) {
         SCOPED_TRACE(h.name);
