@@ -330,10 +330,13 @@ PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
             a->SetSize(n);
         }
     }
-    if (options.fitPermeability && BranchUndecided(n, estimate)) {
-        // eps and mu of one point on any whole turn fit it alike: no fit decides between them.
-        epsOut[0] = kUnsolvedPoint;
-        muOut[0] = kUnsolvedPoint;
+    if (options.fitPermeability && BranchUndecided(frequencies, n, estimate)) {
+        // eps and mu of one frequency on any whole turn fit it alike: no fit decides between
+        // them.
+        for (int i = 0; i < n; ++i) {
+            epsOut[i] = kUnsolvedPoint;
+            muOut[i] = kUnsolvedPoint;
+        }
         return fit;
     }
     if (options.observer) {

@@ -30,7 +30,7 @@ struct PolynomialFit {
 // more off at some point is searched once more from CalculateNrwModel's values at the nodes
 // (run once, on a copy of the estimate, without confirm) and the smaller misfit kept. The
 // observer's progress opens first and closes last; the accepted order's figures go to the
-// observer. With fitPermeability, a single point whose estimate was not verified is
+// observer. With fitPermeability, a sweep of a single frequency whose estimate was not verified is
 // kUnsolvedPoint in both arrays, with no fit and no progress (BranchUndecided).
 PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
                                        const SlabGeometry& geometry,
