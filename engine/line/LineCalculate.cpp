@@ -318,7 +318,7 @@ private:
 bool Driver::Accepts() {
     fc_ = line_.holder.GetCutoffFrequencyHz();
     const double start = line_.sweep.startFrequency * GetFrequencyFactor(line_.sweep.startUnit);
-    if (fc_ > start) {
+    if (line_.holder.CutsOff(start)) {
         op::Current().MessageBox(direction_ == Direction::Average ? kCutoffMessageAverage
                                                                   : kCutoffMessageDirection,
                                  kCaption, op::kOk);
