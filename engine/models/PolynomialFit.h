@@ -27,13 +27,13 @@ struct PolynomialFit {
 // CalculateFastModel (which estimates and confirms as its contract says), a node on a point
 // it did not solve from the estimate; with verifyEstimate confirm runs and every node starts
 // from the estimate (losses positive). With fitPermeability, a fit whose S11 or S21 stays
-// 0.01 or more off at some point is searched once more from CalculateNrwModel's values at the
-// nodes (run once, on a copy of the estimate, without confirm) and the smaller misfit kept.
-// The accepted fit's points that miss the measurement beyond its noise are then marked by
-// MarkPoorFit (all of them when the fit misses a tenth of the sweep), whatever the observer.
-// The observer's progress opens first and closes last; the accepted order's figures go to the
+// 0.01 or more off anywhere is searched again from CalculateNrwModel's values at the nodes
+// (run once, on a copy of the estimate, without confirm) and the smaller misfit kept. The
+// observer's progress opens first and closes last; the accepted order's figures go to the
 // observer. With fitPermeability, a single point whose estimate was not verified is
 // kUnsolvedPoint in both arrays, with no fit and no progress (BranchUndecided).
+// The accepted fit's points that miss the measurement beyond its noise are then marked by
+// MarkPoorFit (all of them when the fit misses a tenth of the sweep), whatever the observer.
 PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
                                        const SlabGeometry& geometry,
                                        const PolynomialFitOptions& options,
