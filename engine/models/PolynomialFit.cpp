@@ -28,6 +28,8 @@ constexpr double kLastStep = 0.0001;
 constexpr double kDirectionStep = 1.570796326794895;
 constexpr double kFullTurn = 6.28318530717958;
 constexpr int kProgressRange = 100;
+// Points a fit of Auto may miss, as spoiled measurements, and still end the search for an order.
+constexpr int kSpoiledPoints = 2;
 // |S11 fit - S11| or |S21 fit - S21| at any point from which a fit counts as stalled (-40 dB).
 constexpr double kStalledMiss = 0.01;
 constexpr const char* kProgressText = "The progress bar indicates the maximum number of "
@@ -179,12 +181,24 @@ bool Stalled(const SlabMisfit& misfit, const CData& s11, const CData& s21, const
     return false;
 }
 
-// The fit of one order; lastOrder accepts whatever the figures say. A search that stalls
-// far off is run once more from restart's nodes, and the closer of the
-// two fits kept.
+// Whether the fit misses the measurement beyond its noise at more points than a couple of
+// spoiled ones explain.
+bool Misses(const FitInput& in, const PolynomialFit& fit, bool withMu) {
+    SlabGeometry points = *in.geometry;
+    points.count = in.count;
+    Material copy = fit.material;
+    return MarkPoorFit(copy, fit.s11Fit, fit.s21Fit, *in.s11, *in.s21, points, withMu) >
+           kSpoiledPoints;
+}
+
+// The fit of one order; lastOrder accepts whatever the figures say. A search that stalls far
+// off is run once more from restart's nodes, and the closer of the two fits kept. With
+// matchNoise, an order the figures accept is still passed over while it misses the
+// measurement beyond its noise: the figures' averages let a fit through whose differences
+// cancel over the sweep, and a higher order may follow the material where this one cannot.
 bool RunFit(const FitInput& in, const PolynomialFitOptions& options, CComplex* eps, CComplex* mu,
             const double* nodeFreqs, int n, bool lastOrder, PolynomialFit& fit,
-            const Restart& restart = {}) {
+            const Restart& restart = {}, bool matchNoise = false) {
     const int count = in.count;
     const bool withMu = options.fitPermeability;
     CData& epsOut = fit.material.permittivity;
@@ -231,6 +245,10 @@ bool RunFit(const FitInput& in, const PolynomialFitOptions& options, CComplex* e
                  (s11 < -40.0 && s21 < -40.0);
     } else if (!accept) {
         accept = m21 < -40.0 || a21 < -60.0 || s21 < -40.0;
+    }
+    const bool byFigures = options.polynomialOrder <= 0 && !lastOrder;
+    if (accept && byFigures && matchNoise && Misses(in, fit, withMu)) {
+        accept = false;
     }
     if (accept && options.observer) {
         options.observer->Statistics({n - 1, options.model, m21, m11, a21, a11, s11, s21});
@@ -400,7 +418,7 @@ PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
             }
         }
         const bool accepted =
-            RunFit(in, options, eps, mu, nodeFreqs, nodes, nodes >= maxNodes, fit, restart);
+            RunFit(in, options, eps, mu, nodeFreqs, nodes, nodes >= maxNodes, fit, restart, true);
         if (accepted || options.polynomialOrder > 0) {
             break;
         }

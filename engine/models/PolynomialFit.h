@@ -33,7 +33,8 @@ struct PolynomialFit {
 // observer. With fitPermeability, a single point whose estimate was not verified is
 // kUnsolvedPoint in both arrays, with no fit and no progress (BranchUndecided).
 // The accepted fit's points that miss the measurement beyond its noise are then marked by
-// MarkPoorFit (all of them when the fit misses a tenth of the sweep), whatever the observer.
+// MarkPoorFit (all of them when the fit misses a tenth of the sweep), whatever the observer;
+// in Auto an order whose figures pass but which misses more than two points is passed over.
 PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
                                        const SlabGeometry& geometry,
                                        const PolynomialFitOptions& options,

@@ -13,6 +13,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -62,15 +63,24 @@ Measured Measure(const Case& c) {
     return m;
 }
 
-PolynomialFit Fit(const Case& c, const Measured& m, int order) {
+PolynomialFit Fit(const Case& c, const Measured& m, int order, FitObserver* observer = nullptr) {
     const SlabGeometry geometry{c.d, c.fc, m.f, c.points};
     PolynomialFitOptions options;
     options.fitPermeability = c.withMu;
     options.polynomialOrder = order;
     options.model = c.withMu ? 7 : 8;
+    options.observer = observer;
     InitialEstimate estimate;
     return CalculatePolynomialModel(m.s11, m.s21, geometry, options, estimate, {});
 }
+
+// The orders whose figures a fit reports.
+struct Orders : FitObserver {
+    void Progress(const std::string&, const std::string&, int) override {}
+    void CloseProgress() override {}
+    void Statistics(const FitStatistics& s) override { reported.push_back(s.order); }
+    std::vector<int> reported;
+};
 
 double RelativeError(cd got, cd want) {
     return std::abs(got - want) / std::abs(want);
@@ -125,16 +135,16 @@ TEST(PolynomialFitMiss, MaterialNoPolynomialFollowsIsMarkedNotShown) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Measured m = Measure(c);
-        // Nothing shown off by 1 %. A constant and the order Auto settles for miss the loss
-        // and are marked; order 4 may follow it closely enough over a narrow band.
+        // Nothing shown off by 1 %. A constant misses the loss and is marked; Auto goes on
+        // past an order whose figures pass while it misses, so it marks no more than order 4
+        // does (which may follow the loss closely enough over a narrow band).
+        int marked[6] = {};
         for (int order : {0, 1, 5}) {
             SCOPED_TRACE("order choice " + std::to_string(order));
-            const PolynomialFit fit = Fit(c, m, order);
-            const int marked = ExpectMarkedOrRight(c, m, fit, 0.01);
-            if (order != 5) {
-                EXPECT_GT(marked, 0);
-            }
+            marked[order] = ExpectMarkedOrRight(c, m, Fit(c, m, order), 0.01);
         }
+        EXPECT_GT(marked[1], 0);
+        EXPECT_LE(marked[0], marked[5]);
     }
 }
 
@@ -182,15 +192,35 @@ TEST(PolynomialFitMiss, SpoiledPointIsMarkedAlone) {
     Measured m = Measure(c);
     const int spoiled = 77;
     m.s21[spoiled].re += 0.05;
-    const PolynomialFit fit = Fit(c, m, 1);
-    for (int i = 0; i < c.points; ++i) {
-        SCOPED_TRACE("point " + std::to_string(i));
-        if (i == spoiled) {
-            EXPECT_TRUE(modeltest::IsUnsolved(fit.material.permittivity[i]));
-            continue;
+    // A constant, chosen or found: Auto stays at order 0 for one spoiled point.
+    for (int order : {1, 0}) {
+        SCOPED_TRACE("order choice " + std::to_string(order));
+        Orders orders;
+        const PolynomialFit fit = Fit(c, m, order, &orders);
+        EXPECT_EQ(orders.reported, std::vector<int>{0});
+        for (int i = 0; i < c.points; ++i) {
+            SCOPED_TRACE("point " + std::to_string(i));
+            if (i == spoiled) {
+                EXPECT_TRUE(modeltest::IsUnsolved(fit.material.permittivity[i]));
+                continue;
+            }
+            const cd e = modeltest::FromEngine(fit.material.permittivity[i]);
+            EXPECT_NEAR(e.real(), 2.5, 2e-4);
+            EXPECT_NEAR(e.imag(), 0.05, 2e-4);
         }
-        const cd e = modeltest::FromEngine(fit.material.permittivity[i]);
-        EXPECT_NEAR(e.real(), 2.5, 2e-4);
-        EXPECT_NEAR(e.imag(), 0.05, 2e-4);
     }
+}
+
+TEST(PolynomialFitMiss, AutoGoesPastAnOrderThatMissesWhatItsFiguresAverageAway) {
+    // Over X band the conductor's loss falls by a third: a constant's differences stay within
+    // the figures' spread test, though it misses the loss at both ends.
+    const Case c{
+        "WR-90 5 mm, 0.2 S/m", 6.557e9, 0.005, 8.2e9, 12.4e9, 201, Conducting(3.0, 0.05, 0.2),
+        Constant({1.0, 0.0}),  false};
+    const Measured m = Measure(c);
+    Orders orders;
+    const PolynomialFit fit = Fit(c, m, 0, &orders);
+    ASSERT_EQ(orders.reported.size(), 1u);
+    EXPECT_GT(orders.reported[0], 0);
+    EXPECT_EQ(ExpectMarkedOrRight(c, m, fit, 0.01), 0);
 }
