@@ -3,8 +3,11 @@
 // Lorentz sample in waveguides of other broad walls and in the free-space fixture at W band,
 // against slab transmissions written here; bad values stop it, --help names the options.
 
+#include "platform/clock/VirtualClock.h"
 #include "platform/visa/ResourceManager.h"
+#include "sim/vna/Analyzer.h"
 #include "sim/vna/Dispersion.h"
+#include "sim/vna/SampleControl.h"
 #include "tests/sim/vna/SimProcess.h"
 
 #include <cmath>
@@ -53,6 +56,25 @@ TEST(Dispersion, FormsMeetTheirClosedFormsWhereTheyArePlainNumbers) {
                                                           {"cole", "20,4,1e-10"}})
         EXPECT_THROW(sim::dispersionOf("e", kind, values), std::invalid_argument)
             << kind << " " << values;
+}
+
+// The probe, the arch and the resonators have samples of their own: no slab to change.
+TEST(SampleControl, FixturesWithoutASlabRefuseTheLinesAndKeepTheirSample) {
+    velloran::clock::VirtualClock clock;
+    for (int fixture = 0; fixture < 3; ++fixture) {
+        sim::AnalyzerConfig config;
+        config.slab.epsilon = {2.0, -0.1};
+        config.probe.fitted = fixture == 0;
+        config.arch.fitted = fixture == 1;
+        if (fixture == 2)
+            config.resonator.kind = sim::Resonator::Kind::Cavity;
+        sim::Analyzer analyzer(config, clock);
+        EXPECT_EQ(sim::sampleControl(analyzer, "sample epsilon debye 20,4,1e-10").rfind("ERROR", 0),
+                  0u)
+            << fixture;
+        EXPECT_EQ(analyzer.config().slab.epsilon, cplx(2.0, -0.1));
+        EXPECT_EQ(analyzer.config().dispersion.epsilon.form, sim::Dispersion::Form::Constant);
+    }
 }
 
 std::string Ask(visa::Session& s, const std::string& q) {
