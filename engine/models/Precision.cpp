@@ -152,6 +152,29 @@ bool OnBranch(const PointTerms& t, double epsReal, double epsImag, CComplex thro
     return CComplex::Abs(CComplex::Sub(p, through)) < kSameBranch;
 }
 
+// The reflection at the sample's faces from S11 S22 (both at the reference planes), which
+// does not depend on where the sample sits: both air sections turn it by the air beside the
+// sample, airLength metres in all. The distance only picks the sign, that of rotated11 (S11
+// moved by it); the transmission term and its branch are the same for either sign, so a
+// distance entered some millimetres off moves neither the start nor the branch.
+CData FaceReflection(const LineConstants& constants, const CData& s11, const CData& s22,
+                     const CData& rotated11, double airLength, double fc,
+                     const CFreqList& frequencies, int n) {
+    CData faces;
+    faces.SetSize(n);
+    for (int i = 0; i < n; ++i) {
+        faces[i] = CComplex::Mul(s11[i], s22[i]);
+    }
+    RotateReferencePlane(constants, faces, faces, 2.0 * airLength, fc, frequencies, n);
+    for (int i = 0; i < n; ++i) {
+        const CComplex root = CComplex::Sqrt(faces[i]);
+        const CComplex near = rotated11[i];
+        faces[i] =
+            root.re * near.re + root.im * near.im < 0.0 ? CComplex(-root.re, -root.im) : root;
+    }
+    return faces;
+}
+
 // The non-magnetic material (e', e'') whose propagation is the transmission's.
 CComplex NonMagneticSeed(const PointTerms& t, CComplex through) {
     // j beta d = through: beta^2 = -(through / d)^2 = eps k^2 - kc^2.
@@ -240,8 +263,10 @@ PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, cons
                          n);
     RotateReferencePlane(constants, s21, rotated21, holder.holderLength - thickness, fc,
                          frequencies, n);
+    const CData faces11 = FaceReflection(constants, s11, s22, rotated11,
+                                         holder.holderLength - thickness, fc, frequencies, n);
     if (!estimate.estimateVerified) {
-        const CComplex e = EstimateFastPermittivity(rotated11, rotated21, geometry);
+        const CComplex e = EstimateFastPermittivity(faces11, rotated21, geometry);
         estimate.estimateEpsReal = e.re;
         estimate.estimateEpsImag = e.im;
     }
@@ -264,7 +289,7 @@ PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, cons
     reference.estimateMuReal = 1.0;
     reference.estimateMuImag = 0.0;
     reference.estimateVerified = true;
-    const Material branch = CalculateNrwModel(rotated11, rotated21, faces, reference, {});
+    const Material branch = CalculateNrwModel(faces11, rotated21, faces, reference, {});
 
     double er = startReal;
     double ei = startImag;

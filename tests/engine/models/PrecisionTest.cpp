@@ -389,6 +389,49 @@ TEST(PrecisionModel, LossyThickSamplesSolveOnTheTransmissionsBranch) {
     }
 }
 
+// Neither the residual nor the branch it is held to depends on where the sample sits: with
+// the distance entered millimetres or centimetres off, lossy thick and dispersive samples solve
+// every point to the sample.
+TEST(PrecisionModel, ADistanceEnteredOffSolvesEveryPoint) {
+    struct Misplaced {
+        Holder h;       // where the sample sits
+        double entered; // m, the distance the model is told
+    };
+    const Holder dispersive = {
+        "waveguide, dispersive", 6.557e9, 0.05, 0.006, 0.010, {6.0, -0.5}, 8.2e9, 12.4e9, 201, 2.0};
+    const Holder lossyGuide = {"WR-90 8 mm", 6.557e9, 0.048,  0.008, 0.015,
+                               {3.0, -4.5},  8.2e9,   12.4e9, 201};
+    const Misplaced cases[] = {
+        {{"coax, sample at port 1", 0.0, 0.1, 0.010, 0.0, {2.5, -0.05}, 100e6, 20e9, 801}, 0.045},
+        {dispersive, 0.012},
+        {dispersive, 0.030},
+        {lossyGuide, 0.018},
+        {lossyGuide, 0.0},
+        {{"coax 50 mm", 0.0, 0.1, 0.050, 0.02, {4.0, -3.0}, 3e9, 6e9, 201}, 0.035},
+        {{"free space 8 mm", 0.0, 0.048, 0.008, 0.015, {12.0, -12.0}, 8.2e9, 12.4e9, 201}, 0.01},
+    };
+    for (const Misplaced& c : cases) {
+        const Holder& h = c.h;
+        SCOPED_TRACE(std::string(h.name) + ", told " + std::to_string(c.entered) + " m");
+        const Measured m = Measure(h);
+        modeltest::Models line;
+        SetHolder(line, h);
+        line.holder.distanceToSample = c.entered;
+        const CData result = Solve(line, m, h);
+        ASSERT_EQ(result.GetSize(), h.points);
+        int wrong = 0;
+        for (int i = 0; i < h.points && wrong < 4; ++i) {
+            const double tol = Tolerance(h, m.f[i]);
+            const cd e0 = EpsAt(h, m.f[i]);
+            if (std::fabs(result[i].re - e0.real()) > tol ||
+                std::fabs(result[i].im + e0.imag()) > tol) {
+                ADD_FAILURE() << "point " << i << ": " << result[i].re << " " << result[i].im;
+                ++wrong;
+            }
+        }
+    }
+}
+
 // A Lorentz medium whose e' dips just below zero above its resonance: the points of negative
 // e' are marked, and those after them are solved on the sample's own root, not on the other
 // root of the same reflection that the first frequency's estimate lies nearer.
