@@ -324,9 +324,9 @@ int main(int argc, char** argv) {
             const bool panelLine = line.rfind("analyzer ", 0) == 0;
             const bool facesLine = line.rfind("freespace ", 0) == 0;
             const bool sampleLine = line.rfind("sample ", 0) == 0;
-            const std::string answer = server.withAnalyzer(
-                [&line, &personality, probeLine, holderLine, panelLine, facesLine,
-                 sampleLine](Analyzer& a) {
+            const std::string answer =
+                server.withAnalyzer([&line, &personality, probeLine, holderLine, panelLine,
+                                     facesLine, sampleLine](Analyzer& a) {
                     if (sampleLine)
                         return sampleControl(a, line);
                     if (panelLine)
