@@ -173,10 +173,8 @@ void ImportTouchstone(DataFileContext& c) {
         line->ShowSetupSheet(3);
         return;
     }
-    const double cutoff =
-        line->holder.cutoffFrequency * GetFrequencyFactor(line->holder.cutoffUnit);
     const double start = line->sweep.startFrequency * GetFrequencyFactor(line->sweep.startUnit);
-    if (cutoff > start) {
+    if (line->holder.CutsOff(start)) {
         op::Current().MessageBox("The cutoff frequency must be less than the start frequency.",
                                  "Vudo", op::kOk | op::kIconExclamation);
         line->ShowSetupSheet(3);

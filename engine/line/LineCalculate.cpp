@@ -10,6 +10,7 @@
 #include "engine/models/HtModel.h"
 #include "engine/models/Nrw.h"
 #include "engine/models/ParallelFor.h"
+#include "engine/models/Passivity.h"
 #include "engine/models/PolynomialFit.h"
 #include "engine/models/Precision.h"
 #include "engine/models/ReferencePlane.h"
@@ -241,8 +242,13 @@ private:
     void RunPointModel(int model);
     void RunTwoThickness();
     void RunStack();
+    // The model's air-gap correction, applied after the passivity net has seen the material
+    // the model solved for the filled holder.
     void GapFull();
     void GapPermittivity();
+    void ApplyGap();
+    // Marks the points whose loss is negative beyond the measurement's uncertainty.
+    void MarkActivePoints();
     void StoreUnitPermeability();
     // The slab inverted from reflection_ and transmission_ into the slot.
     void StoreInverted();
@@ -297,6 +303,8 @@ private:
     int n_ = 0;
     double fc_ = 0.0;
     double d_ = 0.0;
+    enum class Gap { None, Full, Permittivity };
+    Gap gap_ = Gap::None;       // the air-gap correction the model asks for
     bool computed_ = false;     // a model filled the slot in this run
     bool recomputeSet_ = false; // models 0, 1, 2, 7 and 8 give the solved material's S-parameters
     // The local inputs of one run.
@@ -310,7 +318,7 @@ private:
 bool Driver::Accepts() {
     fc_ = line_.holder.GetCutoffFrequencyHz();
     const double start = line_.sweep.startFrequency * GetFrequencyFactor(line_.sweep.startUnit);
-    if (fc_ > start) {
+    if (line_.holder.CutsOff(start)) {
         op::Current().MessageBox(direction_ == Direction::Average ? kCutoffMessageAverage
                                                                   : kCutoffMessageDirection,
                                  kCaption, op::kOk);
@@ -382,17 +390,22 @@ void Driver::PrepareAsNrw() {
 }
 
 void Driver::GapFull() {
-    if (line_.corrections.airGapCorrection) {
+    gap_ = Gap::Full;
+}
+
+void Driver::GapPermittivity() {
+    gap_ = Gap::Permittivity;
+}
+
+void Driver::ApplyGap() {
+    if (gap_ == Gap::Full && line_.corrections.airGapCorrection) {
         models::CorrectAirGap(
             slot_->eArray, slot_->uArray, fc_, n_, line_.holder.GetConductorInnerDiameterM(),
             line_.holder.GetConductorOuterDiameterM(), line_.holder.GetWaveguideWidthM(),
             line_.holder.GetSampleInnerDiameterM(), line_.holder.GetSampleOuterDiameterM(),
             line_.holder.GetSampleWidthM());
     }
-}
-
-void Driver::GapPermittivity() {
-    if (line_.corrections.airGapCorrection) {
+    if (gap_ == Gap::Permittivity && line_.corrections.airGapCorrection) {
         models::CorrectAirGapPermittivity(
             slot_->eArray, fc_, n_, line_.holder.GetConductorInnerDiameterM(),
             line_.holder.GetConductorOuterDiameterM(), line_.holder.GetWaveguideWidthM(),
@@ -648,6 +661,33 @@ void Driver::StoreInverted() {
     Overwrite(slot_->uArray, std::move(material.permeability));
 }
 
+void Driver::MarkActivePoints() {
+    using models::SolvedFrom;
+    const int model = line_.options.model;
+    SolvedFrom from = SolvedFrom::Transmission; // NIST, FAST, POLY_E, HT_LOW_LOSS
+    const CData* backing = nullptr;
+    switch (model) {
+    case NRW:
+    case STACK:
+    case POLY_UE:
+        from = SolvedFrom::SlabPair;
+        break;
+    case TWO_THICKNESS:
+        from = SolvedFrom::TwoThicknesses;
+        break;
+    case SHORT_BACKED:
+        from = SolvedFrom::BackedReflection;
+        break;
+    case ARB_BACKED:
+        from = SolvedFrom::BackedReflection;
+        backing = &reflection2_;
+        break;
+    default:
+        break;
+    }
+    models::MarkActivePoints(slot_->eArray, slot_->uArray, Geometry(), from, backing);
+}
+
 void Driver::Close() {
     CData* set[4];
     switch (direction_) {
@@ -682,6 +722,8 @@ void Driver::Close() {
         slot_->shown = false;
         return;
     }
+    MarkActivePoints();
+    ApplyGap();
     if (recomputeSet_) {
         // Into the set's own arrays, which keep their storage from the last calculation.
         models::SlabSParameters slab{std::move(*set[0]), std::move(*set[1]), std::move(*set[2]),

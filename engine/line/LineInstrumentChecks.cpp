@@ -23,9 +23,7 @@ bool CLine::CanRecalculate() {
         ShowSetupSheet(3);
         return false;
     }
-    const double cutoff = holder.cutoffFrequency * GetFrequencyFactor(holder.cutoffUnit);
-    const double start = sweep.startFrequency * GetFrequencyFactor(sweep.startUnit);
-    if (cutoff > start) {
+    if (holder.CutsOff(sweep.startFrequency * GetFrequencyFactor(sweep.startUnit))) {
         refuse("The cutoff frequency must be less than the start frequency.");
         ShowSetupSheet(3);
         return false;

@@ -114,9 +114,7 @@ bool CLine::SampleGeometryAccepted(const char* caption) {
     if (holder.sampleThickness <= 0) {
         return refuse("The sample thickness must be greater than zero.");
     }
-    const double cutoff = holder.cutoffFrequency * GetFrequencyFactor(holder.cutoffUnit);
-    const double start = sweep.startFrequency * GetFrequencyFactor(sweep.startUnit);
-    if (cutoff > start) {
+    if (holder.CutsOff(sweep.startFrequency * GetFrequencyFactor(sweep.startUnit))) {
         return refuse("The cutoff frequency must be less than the start frequency.");
     }
     return true;

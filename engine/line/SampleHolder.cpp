@@ -6,6 +6,11 @@ double SampleHolder::GetCutoffFrequencyHz() const {
     return cutoffFrequency * GetFrequencyFactor(cutoffUnit);
 }
 
+bool SampleHolder::CutsOff(double startHz) const {
+    const double cutoff = GetCutoffFrequencyHz();
+    return cutoff > startHz || (cutoff > 0.0 && cutoff == startHz);
+}
+
 double SampleHolder::GetConductorInnerDiameterM() const {
     return conductorInnerDiameter * GetLengthFactor(diameterUnit);
 }

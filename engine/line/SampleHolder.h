@@ -46,6 +46,9 @@ struct SampleHolder {
     bool IsCorrugatedWaveguideHolder() const { return holderType == kCorrugatedWaveguideHolder; }
     bool IsFreeSpaceHolder() const { return holderType == FREESPACE; }
     double GetCutoffFrequencyHz() const;
+    // Whether no wave runs at `startHz` in this holder: a start below a waveguide's cutoff or
+    // at it, where the guide wavelength is infinite and no point can be solved.
+    bool CutsOff(double startHz) const;
     double GetConductorInnerDiameterM() const;
     double GetConductorOuterDiameterM() const;
     double GetSampleInnerDiameterM() const;

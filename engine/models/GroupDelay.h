@@ -1,10 +1,11 @@
 #pragma once
-// The electrical length of a sample from the group delay of its extracted transmission: the
-// phase of 1/T (or, for a backed sample, of its round trip) unwrapped along the sweep, whose
-// rise from the first to the last frequency fixes the whole turns at the first one. Unlike the
-// phase of the measured S21 it carries no ripple of the multiple reflections.
+// The electrical length of a sample from the phase of its extracted transmission: the phase of
+// 1/T unwrapped over the sweep's first points, whose rise, with the first point's phase and
+// attenuation, fixes the whole turns at the first one. Unlike the phase of the measured S21 it
+// carries no ripple of the multiple reflections.
 
 #include "engine/models/LineConstants.h"
+#include "model/data/Complex.h"
 
 #include <cmath>
 #include <numbers>
@@ -48,13 +49,37 @@ private:
     bool defined_ = true;
 };
 
-// eps * mu (real, as the Nicolson-Ross estimate gives it) of the sample whose lossless phase
-// beta * d rises by rise radians from firstFrequency to lastFrequency (Hz), for a sample of
-// thickness metres in a guide of cutoff fc (Hz): for a TEM line the phase at the first
-// frequency is rise * f0 / (f1 - f0). None where no passive sample has that rise (no rise, no
-// span, no thickness, or a rise the guide's dispersion cannot give).
-std::optional<double> GroupDelayProduct(const LineConstants& constants, double fc,
-                                        double firstFrequency, double lastFrequency,
-                                        double thickness, double rise);
+// The start of a sweep from the first points of the transmission term: each whole-turn count
+// on the first point's phase stands for a material (that phase and that attenuation at the
+// first frequency, held constant), whose propagation through the guide implies how the phase
+// rises over the following points; the count whose rise agrees with the measured one is the
+// sample's. That holds where the sample's phase index and group index differ, and in a guide
+// near its cutoff, whose own dispersion the implied rise carries.
+struct StartingProduct {
+    double product; // eps * mu of the lossless material of that phase at the first frequency;
+                    // NaN where no count agrees
+    bool backward;  // the agreeing phase is negative: a double-negative sample
+};
+
+// Frequencies (Hz) of the first points of the sweep that the start reads: up to the first that
+// lies a twentieth of the first frequency away, or all count.
+int StartingWindow(const double* f, int count);
+
+// From count >= 2 points of the window: f (Hz), firstLog = ln(1/T) at f[0] on the principal
+// branch and rises[i] = the unwrapped phase of 1/T at f[i] less that at f[0] (rises[0] = 0),
+// with losses[i] = ln|1/T| at lossFrequencies[i] (Hz) for lossCount points spread over the
+// sweep, for a sample of thickness metres in a guide of cutoff fc (Hz).
+// None where the rise fits no material held constant (the caller then starts otherwise);
+// product NaN where one fits but no count agrees closely enough, or two do. Where the
+// attenuation departs from the constant material's, the sample disperses and the count is the
+// one nearest the phase that causality puts ahead of the group delay's (2/pi radians per neper
+// of attenuation at f[0]), NaN where none lies near it. Without signKnown, T's sign is not
+// known and the counts are of half turns.
+std::optional<StartingProduct> WindowStartingProduct(const LineConstants& constants, double fc,
+                                                     double thickness, const double* f,
+                                                     CComplex firstLog, const double* rises,
+                                                     int count, const double* lossFrequencies,
+                                                     const double* losses, int lossCount,
+                                                     bool signKnown = true);
 
 } // namespace velloran::engine

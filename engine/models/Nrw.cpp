@@ -7,6 +7,8 @@
 #include "engine/models/KernelConstants.h"
 #include "engine/models/NrwPoints.h"
 #include "engine/models/ParallelFor.h"
+#include "engine/models/PhaseBranch.h"
+#include "engine/models/SlabIteration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +19,11 @@ namespace velloran::engine {
 using namespace complex_ops;
 
 namespace {
-constexpr double kFarDrop = 1e4; // radians, some 1600 turns
 // Delay steps (of a tenth of 1/span) below which the span cannot resolve the peak's delay: the
 // main lobe of a response is some 1/span either side of its delay, so a peak nearer than two
 // lobe widths may be the sidelobes' doing as much as the sample's.
 constexpr int kResolvedDelaySteps = 20;
+constexpr int kLossPoints = 1024; // of a sweep, where its attenuation is read
 
 // The points all three inputs hold, at most count.
 int UsablePoints(int count, const CData& a, const CData& b, const CFreqList& f) {
@@ -56,7 +58,8 @@ double EstimatedTurns(const LineConstants& constants, double fc, double firstFre
     const CComplex s = Sqrt(Mul(epsEstimate, muEstimate));
     const CComplex theta = Asin(Div(Make(r, 0.0), s));
     const CComplex guided = Mul(Sqrt(Mul(muEstimate, epsEstimate)), Cos(theta.re, theta.im));
-    return firstFrequency * thickness / constants.speedOfLight * guided.re;
+    const double turns = firstFrequency * thickness / constants.speedOfLight * guided.re;
+    return BackwardWave(epsEstimate, muEstimate) ? -turns : turns;
 }
 
 // An estimate that is not a number or beyond any sample starts on the principal branch or the
@@ -112,22 +115,51 @@ CComplex DelayOrReflectionEstimate(const CData& reflection, const CData& transmi
     return Make(std::max(1.0, first[0].re), 0.0);
 }
 
-// eps*mu from the rise of arg 1/T, phaseAt(i), over the first n points.
-template <class PhaseAt>
-std::optional<double> ProductFromRise(int n, const PhaseAt& phaseAt, const SlabGeometry& geometry) {
+// The start from the first points' ln(1/T), logAt(i) on the principal branch, of the first n
+// points (WindowStartingProduct); none with fewer than two points or where the window's phase
+// steps are too long to unwrap.
+template <class LogAt>
+std::optional<StartingProduct>
+ProductFromRise(int n, const LogAt& logAt, const SlabGeometry& geometry, bool signKnown = true) {
     if (n < 2) {
         return std::nullopt;
     }
+    const double* f = geometry.frequencies.GetData();
+    const int window = StartingWindow(f, n);
+    std::vector<double> rises(static_cast<std::size_t>(window), 0.0);
     PhaseRise rise;
-    for (int i = 0; i < n && !rise.Refused(); ++i) {
-        rise.Add(phaseAt(i));
+    CComplex first;
+    for (int i = 0; i < window && !rise.Refused(); ++i) {
+        const CComplex log = logAt(i);
+        if (i == 0) {
+            first = log;
+        }
+        rise.Add(log.im);
+        rises[static_cast<std::size_t>(i)] = rise.Rise();
     }
     if (!rise.Defined()) {
         return std::nullopt;
     }
-    const double* f = geometry.frequencies.GetData();
-    return GroupDelayProduct(geometry.constants, geometry.cutoff, f[0], f[n - 1],
-                             geometry.thickness, rise.Rise());
+    // The attenuation over the whole sweep tells a dispersive sample from a constant one; some
+    // thousand points spread over it show that as well as all of them.
+    const int stride = std::max(1, n / kLossPoints);
+    std::vector<double> lossFrequencies;
+    std::vector<double> losses;
+    for (int i = 0; i < n; i += stride) {
+        lossFrequencies.push_back(f[i]);
+        losses.push_back(logAt(i).re);
+    }
+    return WindowStartingProduct(geometry.constants, geometry.cutoff, geometry.thickness, f, first,
+                                 rises.data(), window, lossFrequencies.data(), losses.data(),
+                                 static_cast<int>(losses.size()), signKnown);
+}
+
+// The estimate fields of a start: eps * mu in eps, mu 1; for a backward wave both negative.
+CComplex StartingEps(const StartingProduct& start) {
+    return Make(start.backward ? -start.product : start.product, 0.0);
+}
+CComplex StartingMu(const StartingProduct& start) {
+    return Make(start.backward ? -1.0 : 1.0, 0.0);
 }
 
 // The per-point arrays of the passes, kept per thread between calls: zeroing megabytes of
@@ -165,6 +197,20 @@ private:
     std::vector<CComplex> logs_;
 };
 
+// The lossless electrical length, radians, of a sample of the estimated eps * mu.
+class ExpectedLength {
+public:
+    ExpectedLength(const SlabGeometry& geometry, CComplex eps, CComplex mu)
+        : product_(Mul(eps, mu).re), fc2_(geometry.cutoff * geometry.cutoff),
+          k_(kTwoPi * geometry.thickness / geometry.constants.speedOfLight) {}
+    double At(double f) const { return k_ * std::sqrt(std::max(0.0, product_ * f * f - fc2_)); }
+
+private:
+    double product_;
+    double fc2_;
+    double k_;
+};
+
 void StoreStartingEstimate(CComplex e, InitialEstimate& estimate) {
     estimate.estimateEpsReal = e.re;
     estimate.estimateEpsImag = e.im;
@@ -173,44 +219,75 @@ void StoreStartingEstimate(CComplex e, InitialEstimate& estimate) {
 }
 } // namespace
 
-std::optional<double> GroupDelayEstimate(const CData& reflection, const CData& transmission,
-                                         const SlabGeometry& geometry) {
+namespace {
+// WindowStartingProduct of the reflection and transmission.
+std::optional<StartingProduct> SweepStart(const CData& reflection, const CData& transmission,
+                                          const SlabGeometry& geometry, bool signKnown = true) {
     const int n = UsablePoints(geometry.count, reflection, transmission, geometry.frequencies);
     // The phases a block at a time, as the model's first pass makes them.
     constexpr int kBlock = 512;
     CComplex gammas[kBlock];
     CComplex logs[kBlock];
+    int begin = 0;
     int filled = 0;
     return ProductFromRise(
         n,
         [&](int i) {
-            if (i == filled) {
-                const int end = std::min(n, i + kBlock);
-                nrw_points::Invert(reflection.GetData() + i, transmission.GetData() + i, 0, end - i,
-                                   gammas, logs);
-                filled = end;
+            if (i < begin || i >= filled) {
+                begin = i - i % kBlock;
+                filled = std::min(n, begin + kBlock);
+                nrw_points::Invert(reflection.GetData() + begin, transmission.GetData() + begin, 0,
+                                   filled - begin, gammas, logs);
             }
-            return logs[i % kBlock].im;
+            return logs[i - begin];
         },
-        geometry);
+        geometry, signKnown);
+}
+
+// The start of a delay-started model: the sweep's own where its first points give one, else
+// the delay or the reflection.
+void StoreSweepStart(const std::optional<StartingProduct>& start, const CData& reflection,
+                     const CData& transmission, const SlabGeometry& geometry,
+                     InitialEstimate& estimate) {
+    if (start) {
+        StoreStartingEstimate(StartingEps(*start), estimate);
+        const CComplex mu = StartingMu(*start);
+        estimate.estimateMuReal = mu.re;
+        estimate.estimateMuImag = mu.im;
+        return;
+    }
+    StoreStartingEstimate(DelayOrReflectionEstimate(reflection, transmission, geometry), estimate);
+}
+} // namespace
+
+std::optional<double> GroupDelayEstimate(const CData& reflection, const CData& transmission,
+                                         const SlabGeometry& geometry) {
+    const std::optional<StartingProduct> start = SweepStart(reflection, transmission, geometry);
+    // A backward wave is no non-magnetic sample's: the caller starts otherwise.
+    if (!start || start->backward) {
+        return std::nullopt;
+    }
+    return start->product;
 }
 
 CComplex StartingEstimate(const CData& reflection, const CData& transmission,
                           const SlabGeometry& geometry) {
     // The delay peak of S21 is quantised to a tenth of 1/span and pulled by the multiple
-    // reflections, and the reflection alone gives eps/mu rather than eps*mu: the group delay
-    // of T, where the sweep has one, has neither fault.
-    if (const std::optional<double> x = GroupDelayEstimate(reflection, transmission, geometry)) {
-        return Make(*x, 0.0);
+    // reflections, and the reflection alone gives eps/mu rather than eps*mu: the phase of T
+    // over the sweep's first points, where the sweep has one, has neither fault.
+    if (const std::optional<StartingProduct> start =
+            SweepStart(reflection, transmission, geometry)) {
+        return Mul(StartingEps(*start), StartingMu(*start));
     }
     return DelayOrReflectionEstimate(reflection, transmission, geometry);
 }
 
 void SettleStartingEstimate(const CData& reflection, const CData& transmission,
                             const SlabGeometry& geometry, InitialEstimate& estimate,
-                            const ConfirmEstimate& confirm) {
+                            const ConfirmEstimate& confirm, bool transmissionSignKnown) {
     if (!estimate.estimateVerified) {
-        StoreStartingEstimate(StartingEstimate(reflection, transmission, geometry), estimate);
+        StoreSweepStart(SweepStart(reflection, transmission, geometry, transmissionSignKnown),
+                        reflection, transmission, geometry, estimate);
     }
     Confirm(confirm, estimate);
 }
@@ -244,48 +321,65 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     if (!estimate.estimateVerified) {
         SlabGeometry points = geometry;
         points.count = n;
-        const std::optional<double> x = ProductFromRise(
-            n, [&](int i) { return phases[i].im; }, points);
-        StoreStartingEstimate(x ? Make(*x, 0.0)
-                                : DelayOrReflectionEstimate(reflection, transmission, points),
-                              estimate);
+        StoreSweepStart(ProductFromRise(
+                            n, [&](int i) { return phases[i]; }, points),
+                        reflection, transmission, points, estimate);
     }
     Confirm(confirm, estimate);
-    if (BranchUndecided(n, estimate)) {
-        result.permittivity[0] = kUnsolvedPoint;
-        result.permeability[0] = kUnsolvedPoint;
+    if (BranchUndecided(frequencies, n, estimate) ||
+        !IsFinite(Make(estimate.estimateEpsReal, estimate.estimateEpsImag)) ||
+        !IsFinite(Make(estimate.estimateMuReal, estimate.estimateMuImag))) {
+        // No branch follows from one frequency, nor from an estimate that is not a number.
+        for (int i = 0; i < n; ++i) {
+            result.permittivity[i] = kUnsolvedPoint;
+            result.permeability[i] = kUnsolvedPoint;
+        }
         return result;
     }
+    const CComplex epsEstimate = Make(estimate.estimateEpsReal, estimate.estimateEpsImag);
+    const CComplex muEstimate = Make(estimate.estimateMuReal, estimate.estimateMuImag);
     // The branch is whole turns; kept as a double so that no input can overflow it.
-    double m = NearestStartingBranch(
-        geometry.constants, fc, f[0], Make(estimate.estimateEpsReal, estimate.estimateEpsImag),
-        Make(estimate.estimateMuReal, estimate.estimateMuImag), thickness, phases[0].im);
+    PhaseBranch branch(NearestStartingBranch(geometry.constants, fc, f[0], epsEstimate, muEstimate,
+                                             thickness, phases[0].im));
+    // The model's own estimate also tells how far the phase moves between points; one the
+    // operator gave only picks the branch.
+    const ExpectedLength expected(geometry, epsEstimate, muEstimate);
+    const bool ownEstimate = !estimate.estimateVerified;
+    // A double-negative estimate starts a backward wave, whose phase falls below zero.
+    const bool backward = BackwardWave(epsEstimate, muEstimate);
 
     const double lambdaC = fc == 0.0 ? kNoCutoffWavelengthCm : kLightCmPerS / fc;
     const double invLambdaC2 = 1.0 / (lambdaC * lambdaC);
     const double lengthCm = thickness * 100.0;
     CComplex* eps = result.permittivity.GetData();
     CComplex* mu = result.permeability.GetData();
-    double previousPhase = 0.0;
+    int lostFrom = n;
+    double previousLength = expected.At(f[0]);
     for (int i = 0; i < n; ++i) {
-        CComplex& p = phases[i];
-        p = Add(p, Make(0.0, kTwoPi * m));
-        const double drop = previousPhase - p.im;
-        if (drop > kFarDrop && std::isfinite(drop)) {
-            // No sweep steps this far: add the whole turns at once instead of looping for ever.
-            const double turns = std::ceil((drop - 1.0) / kTwoPi);
-            p.im += turns * kTwoPi;
-            m += turns;
+        const double length = ownEstimate ? expected.At(f[i]) : 0.0;
+        const double step = i > 0 && ownEstimate ? length - previousLength : 0.0;
+        previousLength = length;
+        phases[i].im = branch.Next(phases[i].im, std::isfinite(step) ? step : 0.0);
+        if (branch.Lost()) {
+            lostFrom = i;
+            break;
         }
-        while (p.im < previousPhase && previousPhase - p.im > 1.0 && std::isfinite(p.im)) {
-            p.im += kTwoPi;
-            m += 1.0;
-        }
-        previousPhase = p.im;
     }
-    ParallelFor(n, [&](int begin, int end) {
+    ParallelFor(lostFrom, [&](int begin, int end) {
         nrw_points::Material(f, gammas, phases, lengthCm, invLambdaC2, begin, end, eps, mu);
     });
+    for (int i = 0; i < lostFrom; ++i) {
+        if (backward && phases[i].im < 0.0) {
+            // A phase that falls behind the wave: the root of 1/Lambda that keeps the sample
+            // passive, which negates both.
+            eps[i] = Make(-eps[i].re, -eps[i].im);
+            mu[i] = Make(-mu[i].re, -mu[i].im);
+        }
+    }
+    for (int i = lostFrom; i < n; ++i) {
+        eps[i] = kUnsolvedPoint;
+        mu[i] = kUnsolvedPoint;
+    }
     return result;
 }
 

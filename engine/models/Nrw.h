@@ -5,6 +5,7 @@
 #include "engine/models/InitialEstimate.h"
 #include "engine/models/SlabGeometry.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace velloran::engine {
@@ -12,9 +13,13 @@ namespace velloran::engine {
 // Material of the usable points of reflection and transmission (S11 and S21 at the sample
 // faces). Unless estimate is verified it is first reset to 1 + j0 for eps and mu and eps set
 // to StartingEstimate; then confirm runs; the estimate then gives the branch at the first
-// frequency (NearestStartingBranch), so that an estimate from the group delay starts the sweep
-// on the whole turns the group delay stands for. A single point whose estimate confirm did not
-// verify is kUnsolvedPoint in both arrays (BranchUndecided).
+// frequency (NearestStartingBranch), so that an estimate from the sweep's first points starts
+// the sweep on the whole turns they stand for. From there the branch follows the phase of
+// 1/T to the nearest whole turn, up or down (PhaseBranch); from a step it cannot decide on (one
+// near half a turn, or one the model's own estimate puts there) every point is kUnsolvedPoint.
+// A double-negative estimate (BackwardWave) takes the passive root of a falling phase, negative
+// e' and u'. A sweep of a single frequency whose estimate confirm did not verify is
+// kUnsolvedPoint in both arrays (BranchUndecided).
 Material CalculateNrwModel(const CData& reflection, const CData& transmission,
                            const SlabGeometry& geometry, InitialEstimate& estimate,
                            const ConfirmEstimate& confirm);
@@ -25,7 +30,8 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
 CComplex EstimateFromTimeDelay(const CData& transmission, const SlabGeometry& geometry);
 
 // Whole guided wavelengths in a sample of thickness metres at firstFrequency (Hz), fc in Hz,
-// from the estimates (kernel sign); 0 when that is not a number, clamped to the int range.
+// from the estimates (kernel sign), negative for a backward wave (BackwardWave); 0 when that
+// is not a number, clamped to the int range.
 int InitialBranchIndex(const LineConstants& constants, double fc, double firstFrequency,
                        CComplex epsEstimate, CComplex muEstimate, double thickness);
 
@@ -36,30 +42,52 @@ double NearestStartingBranch(const LineConstants& constants, double fc, double f
                              CComplex epsEstimate, CComplex muEstimate, double thickness,
                              double principalPhase);
 
-// eps*mu (real) from the group delay of the transmission term T that the reflection and the
-// transmission give at each usable point (GroupDelayProduct of the rise of arg 1/T); none with
-// fewer than two points or where that rise is undefined.
+// eps*mu (real) at the first frequency from the phase of the transmission term T that the
+// reflection and the transmission give over the sweep's first points (WindowStartingProduct):
+// NaN where no whole-turn count agrees with it; none with fewer than two points, where that
+// phase does not fit a constant material or where the count that agrees is a backward wave.
 std::optional<double> GroupDelayEstimate(const CData& reflection, const CData& transmission,
                                          const SlabGeometry& geometry);
 
-// GroupDelayEstimate + j0 where it is defined. Otherwise EstimateFromTimeDelay where the span
-// resolves the delay its peak stands for (the delay at least 2/span); otherwise the
-// permittivity of the first point's reflection, real part raised to 1 and losses dropped
+// The eps*mu of WindowStartingProduct + j0 where it is defined. Otherwise EstimateFromTimeDelay
+// where the span resolves the delay its peak stands for (the delay at least 2/span); otherwise
+// the permittivity of the first point's reflection, real part raised to 1 and losses dropped
 // (1 + j0 when that is not a number).
 CComplex StartingEstimate(const CData& reflection, const CData& transmission,
                           const SlabGeometry& geometry);
 
 // How the models that start from the delay settle their estimate: unless it is verified, eps
-// becomes StartingEstimate and mu 1 + j0; then confirm runs.
+// becomes StartingEstimate and mu 1 + j0 (for a backward wave both negated); then confirm
+// runs. A start that no whole-turn count agrees with is NaN, which marks the sweep. Where the
+// transmission's sign is not known (transmissionSignKnown clear), its phase counts half turns.
 void SettleStartingEstimate(const CData& reflection, const CData& transmission,
                             const SlabGeometry& geometry, InitialEstimate& estimate,
-                            const ConfirmEstimate& confirm);
+                            const ConfirmEstimate& confirm, bool transmissionSignKnown = true);
+
+// Whether a sample of these estimates (kernel sign) carries a backward wave: both real parts
+// negative, so that its index is negative and its phase falls as the frequency rises.
+inline bool BackwardWave(CComplex epsEstimate, CComplex muEstimate) {
+    return epsEstimate.re < 0.0 && muEstimate.re < 0.0;
+}
+
+// Whether the first points frequencies hold two that differ.
+inline bool SpansFrequencies(const CFreqList& frequencies, int points) {
+    const int n = std::min(points, frequencies.GetSize());
+    for (int i = 1; i < n; ++i) {
+        if (frequencies[i] != frequencies[0]) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Whether a model whose branch the sweep decides (by the delay of the transmission, or the
-// round trip of the reflection) must mark its points instead: a single point has no delay, and
-// every whole turn fits it, so only an estimate the operator confirmed decides it.
-inline bool BranchUndecided(int points, const InitialEstimate& estimate) {
-    return points < 2 && !estimate.estimateVerified;
+// round trip of the reflection) must mark its points instead: a single frequency, however many
+// points repeat it, has no delay, and every whole turn fits it, so only an estimate the
+// operator confirmed decides it.
+inline bool BranchUndecided(const CFreqList& frequencies, int points,
+                            const InitialEstimate& estimate) {
+    return !estimate.estimateVerified && !SpansFrequencies(frequencies, points);
 }
 
 } // namespace velloran::engine

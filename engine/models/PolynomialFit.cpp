@@ -5,6 +5,7 @@
 
 #include "engine/models/ComplexOps.h"
 #include "engine/models/FastTransmission.h"
+#include "engine/models/FitResidualCheck.h"
 #include "engine/models/KernelConstants.h"
 #include "engine/models/Nrw.h"
 #include "engine/models/SlabKernels.h"
@@ -27,8 +28,10 @@ constexpr double kLastStep = 0.0001;
 constexpr double kDirectionStep = 1.570796326794895;
 constexpr double kFullTurn = 6.28318530717958;
 constexpr int kProgressRange = 100;
-// |S11 fit - S11| at any point from which a fit counts as stalled (-40 dB).
-constexpr double kStalledReflection = 0.01;
+// Points a fit of Auto may miss, as spoiled measurements, and still end the search for an order.
+constexpr int kSpoiledPoints = 2;
+// |S11 fit - S11| or |S21 fit - S21| at any point from which a fit counts as stalled (-40 dB).
+constexpr double kStalledMiss = 0.01;
 constexpr const char* kProgressText = "The progress bar indicates the maximum number of "
                                       "iterations possible, not the actual number required.";
 
@@ -161,27 +164,41 @@ double Search(const SlabMisfit& misfit, const PolynomialFitOptions& options, CCo
 }
 
 // The search moves eps and mu one at a time, so on a magnetic sample it can stall where
-// eps*mu (the transmission's phase) is right but the split between them is wrong: the
-// transmission fits and the reflection stays far off.
-bool ReflectionStalled(const SlabMisfit& misfit, const CData& measured, const CComplex* eps,
-                       const CComplex* mu) {
+// eps*mu (the transmission's phase) is right but the split between them is wrong, the
+// reflection far off; or, from a start whose eps*mu is off, where the impedance is right and
+// the transmission's phase only meets the measured one here and there.
+bool Stalled(const SlabMisfit& misfit, const CData& s11, const CData& s21, const CComplex* eps,
+             const CComplex* mu) {
     for (int i = 0; i < misfit.Count(); ++i) {
-        CComplex s11;
-        CComplex s21;
-        misfit.Slab(i, misfit.Interpolate(i, eps), misfit.Interpolate(i, mu), s11, s21);
-        if (!(CComplex::Abs(CComplex::Sub(s11, measured[i])) < kStalledReflection)) {
+        CComplex fit11;
+        CComplex fit21;
+        misfit.Slab(i, misfit.Interpolate(i, eps), misfit.Interpolate(i, mu), fit11, fit21);
+        if (!(CComplex::Abs(CComplex::Sub(fit11, s11[i])) < kStalledMiss) ||
+            !(CComplex::Abs(CComplex::Sub(fit21, s21[i])) < kStalledMiss)) {
             return true;
         }
     }
     return false;
 }
 
-// The fit of one order; lastOrder accepts whatever the figures say. A search that stalls
-// with the reflection far off is run once more from restart's nodes, and the closer of the
-// two fits kept.
+// Whether the fit misses the measurement beyond its noise at more points than a couple of
+// spoiled ones explain.
+bool Misses(const FitInput& in, const PolynomialFit& fit, bool withMu) {
+    SlabGeometry points = *in.geometry;
+    points.count = in.count;
+    Material copy = fit.material;
+    return MarkPoorFit(copy, fit.s11Fit, fit.s21Fit, *in.s11, *in.s21, points, withMu) >
+           kSpoiledPoints;
+}
+
+// The fit of one order; lastOrder accepts whatever the figures say. A search that stalls far
+// off is run once more from restart's nodes, and the closer of the two fits kept. With
+// matchNoise, an order the figures accept is still passed over while it misses the
+// measurement beyond its noise: the figures' averages let a fit through whose differences
+// cancel over the sweep, and a higher order may follow the material where this one cannot.
 bool RunFit(const FitInput& in, const PolynomialFitOptions& options, CComplex* eps, CComplex* mu,
             const double* nodeFreqs, int n, bool lastOrder, PolynomialFit& fit,
-            const Restart& restart = {}) {
+            const Restart& restart = {}, bool matchNoise = false) {
     const int count = in.count;
     const bool withMu = options.fitPermeability;
     CData& epsOut = fit.material.permittivity;
@@ -197,7 +214,7 @@ bool RunFit(const FitInput& in, const PolynomialFitOptions& options, CComplex* e
                             in.f, in.s11->GetData(), in.s21->GetData(), count, nodeFreqs, n,
                             withMu);
     const double best = Search(misfit, options, eps, mu, n);
-    if (withMu && restart && ReflectionStalled(misfit, *in.s11, eps, mu)) {
+    if (withMu && restart && Stalled(misfit, *in.s11, *in.s21, eps, mu)) {
         std::vector<CComplex> eps2(eps, eps + n);
         std::vector<CComplex> mu2(mu, mu + n);
         if (restart(eps2.data(), mu2.data(), n) &&
@@ -228,6 +245,10 @@ bool RunFit(const FitInput& in, const PolynomialFitOptions& options, CComplex* e
                  (s11 < -40.0 && s21 < -40.0);
     } else if (!accept) {
         accept = m21 < -40.0 || a21 < -60.0 || s21 < -40.0;
+    }
+    const bool byFigures = options.polynomialOrder <= 0 && !lastOrder;
+    if (accept && byFigures && matchNoise && Misses(in, fit, withMu)) {
+        accept = false;
     }
     if (accept && options.observer) {
         options.observer->Statistics({n - 1, options.model, m21, m11, a21, a11, s11, s21});
@@ -330,10 +351,13 @@ PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
             a->SetSize(n);
         }
     }
-    if (options.fitPermeability && BranchUndecided(n, estimate)) {
-        // eps and mu of one point on any whole turn fit it alike: no fit decides between them.
-        epsOut[0] = kUnsolvedPoint;
-        muOut[0] = kUnsolvedPoint;
+    if (options.fitPermeability && BranchUndecided(frequencies, n, estimate)) {
+        // eps and mu of one frequency on any whole turn fit it alike: no fit decides between
+        // them.
+        for (int i = 0; i < n; ++i) {
+            epsOut[i] = kUnsolvedPoint;
+            muOut[i] = kUnsolvedPoint;
+        }
         return fit;
     }
     if (options.observer) {
@@ -397,12 +421,15 @@ PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
             }
         }
         const bool accepted =
-            RunFit(in, options, eps, mu, nodeFreqs, nodes, nodes >= maxNodes, fit, restart);
+            RunFit(in, options, eps, mu, nodeFreqs, nodes, nodes >= maxNodes, fit, restart, true);
         if (accepted || options.polynomialOrder > 0) {
             break;
         }
         ++nodes;
     }
+    SlabGeometry points = geometry;
+    points.count = n;
+    MarkPoorFit(fit.material, fit.s11Fit, fit.s21Fit, s11, s21, points, options.fitPermeability);
     if (options.observer) {
         options.observer->CloseProgress();
     }

@@ -26,12 +26,15 @@ struct PolynomialFit {
 // The fit of the usable points of s11 and s21. Without verifyEstimate the nodes start from
 // CalculateFastModel (which estimates and confirms as its contract says), a node on a point
 // it did not solve from the estimate; with verifyEstimate confirm runs and every node starts
-// from the estimate (losses positive). With fitPermeability, a fit whose S11 stays 0.01 or
-// more off at some point is searched once more from CalculateNrwModel's values at the nodes
+// from the estimate (losses positive). With fitPermeability, a fit whose S11 or S21 stays
+// 0.01 or more off anywhere is searched again from CalculateNrwModel's values at the nodes
 // (run once, on a copy of the estimate, without confirm) and the smaller misfit kept. The
 // observer's progress opens first and closes last; the accepted order's figures go to the
-// observer. With fitPermeability, a single point whose estimate was not verified is
+// observer. With fitPermeability, a sweep of a single frequency whose estimate was not verified is
 // kUnsolvedPoint in both arrays, with no fit and no progress (BranchUndecided).
+// The accepted fit's points that miss the measurement beyond its noise are then marked by
+// MarkPoorFit (all of them when the fit misses a tenth of the sweep), whatever the observer;
+// in Auto an order whose figures pass but which misses more than two points is passed over.
 PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
                                        const SlabGeometry& geometry,
                                        const PolynomialFitOptions& options,

@@ -1,10 +1,12 @@
 #include "engine/models/Precision.h"
 
 #include "engine/models/FastTransmission.h"
+#include "engine/models/Nrw.h"
 #include "engine/models/ReferencePlane.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace velloran::engine {
 
@@ -16,6 +18,7 @@ constexpr double kTarget = 1e-8; // |F1| + |F2| of a solved point
 constexpr double kStep = 1e-8;   // difference step in e' and e''
 constexpr double kFarExponent = 100.0;
 constexpr double kNearExponent = 1e-10;
+constexpr double kSameBranch = 0.25; // radians and nepers of propagation apart
 
 // What the residual needs of one point besides the material.
 struct PointTerms {
@@ -111,6 +114,75 @@ Jacobian Differentiate(const PointTerms& t, double er, double ei, double h) {
     return {(rp.f1 - rm.f1) * 0.5 / h, (ip.f1 - im.f1) * 0.5 / h, (rp.f2 - rm.f2) * 0.5 / h,
             (ip.f2 - im.f2) * 0.5 / h};
 }
+
+bool IsSolvedPoint(CComplex z) {
+    return std::isfinite(z.re) && std::isfinite(z.im) &&
+           !(z.re == kUnsolvedMark && z.im == kUnsolvedMark);
+}
+
+// The propagation through the sample, j beta d (kernel sign: attenuation in the real part), of
+// the non-magnetic material (e', e'').
+CComplex Propagation(const PointTerms& t, double epsReal, double epsImag) {
+    const CComplex beta =
+        CComplex::Sqrt(CComplex(epsReal * t.materialK2 - t.kc2, -epsImag * t.materialK2));
+    const CComplex bd = beta * t.d;
+    return CComplex(-bd.im, bd.re);
+}
+
+// The propagation of point i of the transmission's inversion (stored form), from its
+// eps * mu; none where that inversion has no value.
+std::optional<CComplex> BranchPropagation(const PointTerms& t, const Material& branch, int i) {
+    const CComplex e = branch.permittivity[i];
+    const CComplex u = branch.permeability[i];
+    if (!IsSolvedPoint(e) || !IsSolvedPoint(u)) {
+        return std::nullopt;
+    }
+    const CComplex product = CComplex::Mul(CComplex(e.re, -e.im), CComplex(u.re, -u.im));
+    const CComplex p = Propagation(t, product.re, -product.im);
+    if (!std::isfinite(p.re) || !std::isfinite(p.im)) {
+        return std::nullopt;
+    }
+    return p;
+}
+
+// Whether (e', e'') propagates as the transmission does: within half a turn of its phase and
+// as much attenuation (in nepers).
+bool OnBranch(const PointTerms& t, double epsReal, double epsImag, CComplex through) {
+    const CComplex p = Propagation(t, epsReal, epsImag);
+    return CComplex::Abs(CComplex::Sub(p, through)) < kSameBranch;
+}
+
+// The reflection at the sample's faces from S11 S22 (both at the reference planes), which
+// does not depend on where the sample sits: both air sections turn it by the air beside the
+// sample, airLength metres in all. The distance only picks the sign, that of rotated11 (S11
+// moved by it); the transmission term and its branch are the same for either sign, so a
+// distance entered some millimetres off moves neither the start nor the branch.
+CData FaceReflection(const LineConstants& constants, const CData& s11, const CData& s22,
+                     const CData& rotated11, double airLength, double fc,
+                     const CFreqList& frequencies, int n) {
+    CData faces;
+    faces.SetSize(n);
+    for (int i = 0; i < n; ++i) {
+        faces[i] = CComplex::Mul(s11[i], s22[i]);
+    }
+    RotateReferencePlane(constants, faces, faces, 2.0 * airLength, fc, frequencies, n);
+    for (int i = 0; i < n; ++i) {
+        const CComplex root = CComplex::Sqrt(faces[i]);
+        const CComplex near = rotated11[i];
+        faces[i] =
+            root.re * near.re + root.im * near.im < 0.0 ? CComplex(-root.re, -root.im) : root;
+    }
+    return faces;
+}
+
+// The non-magnetic material (e', e'') whose propagation is the transmission's.
+CComplex NonMagneticSeed(const PointTerms& t, CComplex through) {
+    // j beta d = through: beta^2 = -(through / d)^2 = eps k^2 - kc^2.
+    const CComplex b = CComplex::Div(through, CComplex(t.d, 0.0));
+    const CComplex b2 = CComplex::Mul(b, b);
+    const CComplex eps = CComplex((t.kc2 - b2.re) / t.materialK2, -b2.im / t.materialK2);
+    return CComplex::Make(eps.re, -eps.im);
+}
 } // namespace
 
 double PrecisionResidualReal(const PrecisionSetup& setup, double f, double epsReal, double epsImag,
@@ -191,14 +263,33 @@ PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, cons
                          n);
     RotateReferencePlane(constants, s21, rotated21, holder.holderLength - thickness, fc,
                          frequencies, n);
+    const CData faces11 = FaceReflection(constants, s11, s22, rotated11,
+                                         holder.holderLength - thickness, fc, frequencies, n);
     if (!estimate.estimateVerified) {
-        const CComplex e = EstimateFastPermittivity(rotated11, rotated21, geometry);
+        const CComplex e = EstimateFastPermittivity(faces11, rotated21, geometry);
         estimate.estimateEpsReal = e.re;
         estimate.estimateEpsImag = e.im;
     }
     Confirm(confirm, estimate);
+    // An estimate the operator confirmed is the only start of a point besides the last one
+    // solved; the model's own gives way to the transmission's material.
+    const bool ownEstimate = !estimate.estimateVerified;
     const double startReal = estimate.estimateEpsReal;
     const double startImag = estimate.estimateEpsImag;
+
+    // The transmission decides the branch: the Nicolson-Ross inversion of the same faces from
+    // the same estimate gives each point's propagation through the sample, and a root of the
+    // residual is the sample's only on that branch. With little of the wave through a lossy,
+    // electrically thick sample the residual has a second root, which a start without loss
+    // finds as readily as the sample's.
+    SlabGeometry faces = geometry;
+    faces.count = n;
+    InitialEstimate reference = estimate;
+    reference.estimateEpsImag = -estimate.estimateEpsImag; // the kernel's sign
+    reference.estimateMuReal = 1.0;
+    reference.estimateMuImag = 0.0;
+    reference.estimateVerified = true;
+    const Material branch = CalculateNrwModel(faces11, rotated21, faces, reference, {});
 
     double er = startReal;
     double ei = startImag;
@@ -206,20 +297,15 @@ PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, cons
     double lastImag = startImag;
     double inverse[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
     bool haveInverse = false; // a zero determinant reuses the last inverse formed
-    const double* f = frequencies.GetData();
-    for (int i = 0; i < n; ++i) {
-        const PointTerms t = Terms(setup, f[i], s11[i], s21[i], s12[i], s22[i]);
-        bool solved = false;
-        bool failed = false;
+    // Newton from (er, ei): whether it met the target.
+    auto solve = [&](const PointTerms& t) {
         for (int pass = 0; pass < kPassLimit; ++pass) {
             const Residuals r = Evaluate(t, er, ei);
             if (std::fabs(r.f1) + std::fabs(r.f2) < kTarget) {
-                solved = true;
-                break;
+                return true;
             }
             if (std::isnan(r.f1) || std::isnan(r.f2)) {
-                failed = true; // no step can mend a residual that is not a number
-                break;
+                return false; // no step can mend a residual that is not a number
             }
             const Jacobian j = Differentiate(t, er, ei, kStep);
             const double det = j.j22 * j.j11 - j.j21 * j.j12;
@@ -230,8 +316,7 @@ PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, cons
                 inverse[1][1] = j.j11 / det;
                 haveInverse = true;
             } else if (!haveInverse) {
-                failed = true; // no direction to step in
-                break;
+                return false; // no direction to step in
             }
             const double g[2] = {-r.f1, -r.f2};
             double delta[2];
@@ -250,15 +335,32 @@ PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, cons
                 ei = -ei;
             }
         }
-        if (!solved && !failed) {
-            const Residuals r = Evaluate(t, er, ei); // the last step may have converged
-            solved = std::fabs(r.f1) + std::fabs(r.f2) < kTarget;
+        const Residuals r = Evaluate(t, er, ei); // the last step may have converged
+        return std::fabs(r.f1) + std::fabs(r.f2) < kTarget;
+    };
+    const double* f = frequencies.GetData();
+    for (int i = 0; i < n; ++i) {
+        const PointTerms t = Terms(setup, f[i], s11[i], s21[i], s12[i], s22[i]);
+        const std::optional<CComplex> through = BranchPropagation(t, branch, i);
+        auto accepted = [&](bool solved) {
+            return solved && er >= 0.0 && std::sqrt(er * er + ei * ei) < 9999.0 && through &&
+                   OnBranch(t, er, ei, *through);
+        };
+        bool ok = accepted(solve(t));
+        if (!ok && through && ownEstimate) {
+            // The last point's root lies on another branch here, or on none: start again from
+            // the transmission's own material, losses and all (mu 1).
+            const CComplex seed = NonMagneticSeed(t, *through);
+            er = seed.re;
+            ei = std::fabs(seed.im);
+            ok = std::isfinite(er) && std::isfinite(ei) && accepted(solve(t));
         }
         // The last iterate of a point that did not converge is no solution, nor is a negative
-        // e'. The next point starts again from the last point solved: the estimate belongs to
-        // the first frequency, and after a resonance or a change of sign it lies nearer another
-        // root than the sample's, which every later point would then follow.
-        if (!failed && solved && er >= 0.0 && std::sqrt(er * er + ei * ei) < 9999.0) {
+        // e', nor a root off the transmission's branch. The next point starts again from the
+        // last point solved: the estimate belongs to the first frequency, and after a resonance
+        // or a change of sign it lies nearer another root than the sample's, which every later
+        // point would then follow.
+        if (ok) {
             result[i] = CComplex::Make(er, ei);
             lastReal = er;
             lastImag = ei;

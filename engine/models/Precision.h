@@ -19,12 +19,18 @@ struct PrecisionResult {
 };
 
 // Solves the usable points of the four measured arrays (at the analyzer's reference planes).
-// Unless estimate is verified, its eps is first set to EstimateFastPermittivity of S11 and
-// S21 rotated to the sample faces; then confirm runs; the estimate's eps fields (losses
-// positive) start the first point. No Newton step moves eps by more than a tenth of |eps|; a
-// point not converged within its passes, or solved with e' < 0, is kUnsolvedPoint, and the next
-// point starts from the last point solved (the estimate before the first). The air beside the sample has the reference-plane
-// rotations' phase constant (LineConstants::airVelocityFactor).
+// The faces' transmission is S21 rotated by the air beside the sample; their reflection is the
+// root of S11 S22 rotated by twice that air, with the sign of S11 rotated by twice the
+// distance: only that sign depends on where the sample sits. Unless estimate is verified, its eps
+// is first set to EstimateFastPermittivity of the faces; then confirm runs; the estimate's eps
+// fields (losses positive) start the first point, and each later point starts from the last point
+// solved (the estimate before the first). No Newton step moves eps by more than a tenth of |eps|. A
+// root is the point's only where the sample propagates as the Nicolson-Ross inversion of the same
+// faces (from the same estimate, mu 1) says: within a quarter of a radian and of a neper. Where the
+// start does not reach such a root, a model's own estimate starts the point again from the
+// non-magnetic material of that propagation. A point not solved so, or solved with e' < 0, is
+// kUnsolvedPoint. The air beside the sample has the reference-plane rotations' phase constant
+// (LineConstants::airVelocityFactor).
 PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, const CData& s12,
                                         const CData& s22, const SlabGeometry& geometry,
                                         const PrecisionHolder& holder, InitialEstimate& estimate,

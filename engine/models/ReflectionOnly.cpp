@@ -4,6 +4,7 @@
 #include "engine/models/KernelConstants.h"
 #include "engine/models/LayerCache.h"
 #include "engine/models/Nrw.h"
+#include "engine/models/PhaseBranch.h"
 #include "engine/models/SlabIteration.h"
 #include "engine/models/SlabKernels.h"
 
@@ -21,7 +22,6 @@ constexpr double kTarget = 1e-12; // |model - measured reflection| of a solved p
 constexpr int kFirstLimit = 5000;
 constexpr int kLaterLimit = 1000;
 constexpr CComplex kBackedStartStep{1e-7, 1e-7};
-constexpr double kFarBelow = -1e4; // radians, some 1600 turns
 
 // The slab's interface reflection from its S11 and S21: the root inside the unit circle.
 CComplex SlabInterfaceReflection(CComplex a, CComplex b) {
@@ -218,9 +218,11 @@ CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backin
         return permittivity;
     }
     Confirm(confirm, estimate);
-    if (BranchUndecided(n, estimate)) {
+    if (BranchUndecided(frequencies, n, estimate)) {
         // One reflection of a backed slab has a root on every whole turn of its round trip.
-        permittivity[0] = kUnsolvedPoint;
+        for (int i = 0; i < n; ++i) {
+            permittivity[i] = kUnsolvedPoint;
+        }
         return permittivity;
     }
     CComplex start(estimate.estimateEpsReal, -estimate.estimateEpsImag);
@@ -314,8 +316,9 @@ Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeo
     SettleStartingEstimate(s11, s21, points, estimate, confirm);
     const CComplex epsEstimate = Make(estimate.estimateEpsReal, estimate.estimateEpsImag);
     const CComplex muEstimate = Make(estimate.estimateMuReal, estimate.estimateMuImag);
-    if (!IsFinite(epsEstimate) || !IsFinite(muEstimate) || BranchUndecided(n, estimate)) {
-        // No branch follows from an estimate that is not a number, nor from one point alone.
+    if (!IsFinite(epsEstimate) || !IsFinite(muEstimate) ||
+        BranchUndecided(frequencies, n, estimate)) {
+        // No branch follows from an estimate that is not a number, nor from one frequency.
         for (int i = 0; i < n; ++i) {
             result.permittivity[i] = kUnsolvedPoint;
             result.permeability[i] = kUnsolvedPoint;
@@ -324,53 +327,51 @@ Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeo
     }
     const CComplex one = Make(1.0, 0.0);
     // Whole turns, kept as a double so that no input can overflow it.
-    double branch =
-        NearestStartingBranch(geometry.constants, fc, f[0], epsEstimate, muEstimate, thickness,
-                              Arg(Div(one, SlabTransmissionTerm(s11[0], s21[0]))));
+    PhaseBranch branch(NearestStartingBranch(geometry.constants, fc, f[0], epsEstimate, muEstimate,
+                                             thickness,
+                                             Arg(Div(one, SlabTransmissionTerm(s11[0], s21[0])))));
+    const bool backward = BackwardWave(epsEstimate, muEstimate);
 
     const double cm = 1.0 / (thickness * 100.0 * kTwoPi);
     const double lambdaC = fc == 0.0 ? kNoCutoffWavelengthCm : kLightCmPerS / fc;
     const double invLambdaC2 = 1.0 / (lambdaC * lambdaC);
     CComplex* eps = result.permittivity.GetData();
     CComplex* mu = result.permeability.GetData();
-    CComplex previousT;
     for (int i = 0; i < n; ++i) {
         const double lambda0 = kLightCmPerS / f[i];
         const CComplex a = s11[i];
         const CComplex b = s21[i];
         const CComplex gamma = SlabInterfaceReflection(a, b);
         const CComplex t = SlabTransmissionTerm(a, b, gamma);
-        // T passed the negative real axis clockwise: one more turn.
-        if (i > 0 && previousT.re < 0.0 && previousT.im < 0.0 && t.im > 0.0) {
-            branch += 1.0;
-        }
-        previousT = t;
-
         const CComplex inverseT = Div(one, t);
-        double phase = Arg(inverseT) + 2.0 * kPi * branch;
-        if (phase < kFarBelow && std::isfinite(phase)) {
-            // No sweep starts this far below: add the whole turns at once, not one by one.
-            const double turns = std::floor(-phase / kTwoPi);
-            phase += turns * kTwoPi;
-            branch += turns;
-        }
-        while (phase < 0.0) {
-            phase += kTwoPi;
-            branch += 1.0;
+        // The phase follows the sweep to the nearest whole turn, up or down; from a step it
+        // cannot decide on, no point is.
+        const double phase = branch.Next(Arg(inverseT), 0.0);
+        if (branch.Lost()) {
+            for (int j = i; j < n; ++j) {
+                eps[j] = kUnsolvedPoint;
+                mu[j] = kUnsolvedPoint;
+            }
+            break;
         }
         const CComplex logT = Make(std::log(Abs(inverseT)), phase);
         const CComplex x = logT * cm;
         const CComplex x2 = Mul(x, x);
         CComplex y = Sqrt(Make(-x2.re, -x2.im));
+        // 1/Lambda of a passive sample: ahead of the wave, or behind it for a backward wave.
         if (y.re < 0.0) {
+            y = Make(-y.re, -y.im);
+        }
+        if (backward && phase < 0.0) {
             y = Make(-y.re, -y.im);
         }
         const double q = std::sqrt(1.0 / (lambda0 * lambda0) - invLambdaC2);
         const CComplex muValue = Div(Mul(y / q, Add(one, gamma)), Sub(one, gamma));
         const CComplex epsValue =
             Div(Add(Mul(y, y), Make(invLambdaC2, 0.0)) * (lambda0 * lambda0), muValue);
-        if (epsValue.re < 0.0) {
-            // A passive sample: a negative real permittivity is a wrong root, not a result.
+        if (epsValue.re < 0.0 && !(backward && muValue.re < 0.0)) {
+            // A passive sample: a negative real permittivity is a wrong root, not a result,
+            // unless the sample is double-negative.
             eps[i] = kUnsolvedPoint;
             mu[i] = kUnsolvedPoint;
             continue;

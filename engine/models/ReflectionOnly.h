@@ -14,8 +14,8 @@ namespace velloran::engine {
 // and the sweep has two or more points, the start is instead the constant material whose
 // backed reflection best matches the sweep (it lies on the sample's electrical length); a point
 // started from it is kUnsolvedPoint when its solution lies a quarter turn or more of electrical
-// length away, or when the sweep matches another electrical length nearly as well. A single
-// point whose estimate confirm did not verify is kUnsolvedPoint (BranchUndecided).
+// length away, or when the sweep matches another electrical length nearly as well. A sweep of
+// a single frequency whose estimate confirm did not verify is kUnsolvedPoint (BranchUndecided).
 CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backingReflection,
                               const SlabGeometry& geometry, InitialEstimate& estimate,
                               const ConfirmEstimate& confirm);
@@ -29,8 +29,11 @@ CComplex BackedSlabReflectionDerivEps(const LineConstants& constants, CComplex l
 // Permittivity and permeability of a slab from its S11 and S21 at the usable points, with
 // the phase branch tracked from point to point. Unless estimate is verified it is first reset
 // to 1 + j0 and its eps set to StartingEstimate of s11 and s21; then confirm runs; the estimate
-// gives the branch at the first frequency; a single point whose estimate it did not verify is
-// kUnsolvedPoint in both arrays (BranchUndecided).
+// gives the branch at the first frequency, and the branch follows the phase of 1/T to the
+// nearest whole turn, up or down (PhaseBranch): from a step it cannot decide on every point is
+// kUnsolvedPoint. A double-negative estimate (BackwardWave) takes the passive root of a
+// falling phase. A sweep of a single frequency whose estimate it did not verify, or an
+// estimate that is not a number, is kUnsolvedPoint in both arrays (BranchUndecided).
 Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeometry& geometry,
                                InitialEstimate& estimate, const ConfirmEstimate& confirm);
 

@@ -55,7 +55,7 @@ TwoThicknessSlab SolveTwoThicknessSlab(const CData& single, const CData& twice,
     const CData continuous = estimate.estimateVerified
                                  ? CData()
                                  : ContinuousRoots(slab.transmission, slab.transmission[0]);
-    SettleStartingEstimate(slab.reflection, continuous, geometry, estimate, confirm);
+    SettleStartingEstimate(slab.reflection, continuous, geometry, estimate, confirm, false);
     CComplex firstRoot = slab.transmission[0];
     {
         // The root's sign at the first point: the solution nearer the estimate.

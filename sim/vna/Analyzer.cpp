@@ -111,11 +111,13 @@ SParameters Analyzer::actual(double frequency) const {
         return archSParameters(config_.arch, config_.slab, frequency);
     if (config_.resonator.kind != Resonator::Kind::None)
         return resonatorSParameters(config_.resonator, config_.slab.epsilon, frequency);
+    // A dispersive sample is the slab of its material at this frequency.
+    const Slab sample = config_.dispersion.at(config_.slab, frequency);
     if (config_.line.fitted)
-        return lineSParameters(config_.line, config_.slab, frequency);
+        return lineSParameters(config_.line, sample, frequency);
     if (config_.fixture.fitted)
-        return fixtureSParameters(config_.fixture, config_.slab, frequency);
-    return slabSParameters(config_.slab, frequency);
+        return fixtureSParameters(config_.fixture, sample, frequency);
+    return slabSParameters(sample, frequency);
 }
 
 SParameters Analyzer::raw(double frequency) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sim/vna/ArchFixture.h"
+#include "sim/vna/Dispersion.h"
 #include "sim/vna/ErrorTerms.h"
 #include "sim/vna/Fixture.h"
 #include "sim/vna/LineFixture.h"
@@ -29,6 +30,8 @@ struct AnalyzerConfig {
     std::string options = "122";
     int ports = 2;
     double minFrequency = 30e3, maxFrequency = 6e9; // Hz
+    // Hz; above 0 the analyzer's highest frequency whatever the fixture (SampleOptions.h)
+    double headMaxFrequency = 0.0;
     int minPoints = 2, maxPoints = 1601;
     double minIfBandwidth = 10, maxIfBandwidth = 100e3; // Hz
     double minPower = -45, maxPower = 3;                // dBm
@@ -39,6 +42,9 @@ struct AnalyzerConfig {
     // buffer holds three times that.
     std::size_t maxMessageBytes = std::size_t(4) << 20;
     Slab slab;
+    // When not constant, the forms the slab's epsilon and mu follow over frequency (the bare
+    // slab's, the line holder's and the free-space fixture's sample).
+    SampleDispersion dispersion;
     Fixture fixture; // when fitted, between the analyzer's ports and the slab
     // When fitted, the transmission-line holder replaces the bare slab; the slab is its sample.
     LineFixture line;

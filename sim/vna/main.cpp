@@ -10,6 +10,9 @@
 //   --medium coax|waveguide|freespace       the fixture (default coax)
 //   --epsilon RE,IM  --mu RE,IM             the sample (losses negative: 2.05,-0.0005)
 //   --thickness M  --broad-wall M           sample thickness, waveguide broad wall (m)
+//   --epsilon-debye, --mu-lorentz ...       a dispersive sample; --max-frequency HZ the
+//                                           analyzer's top, up to 110 GHz (SampleOptions.h);
+//                                           control lines "sample ..." change the sample
 //   --state-file NAME                       a stored state with a correction (repeatable)
 //   --fixture cavity|spdr --resonance HZ --q Q [--volume M3 --sample-volume M3]
 //       [--sample-thickness M --spdr-k K0,K1]   a resonator in place of the slab, the sample
@@ -45,6 +48,8 @@
 #include "sim/vna/ProbeModuleService.h"
 #include "sim/vna/ProbeOptions.h"
 #include "sim/vna/ResonatorOptions.h"
+#include "sim/vna/SampleControl.h"
+#include "sim/vna/SampleOptions.h"
 #include "sim/vna/Server.h"
 
 #include <charconv>
@@ -99,7 +104,8 @@ bool knownOption(const velloran::sim::AnalyzerConfig& config, const std::string&
         return applyProbeOption(scratch, option, "0") || applyLineOption(scratch, option, "0") ||
                applyFreeSpaceOption(scratch, option, "0") ||
                applyArchOption(scratch, option, "0") ||
-               applyResonatorOption(scratch, option, "0");
+               applyResonatorOption(scratch, option, "0") ||
+               applySampleOption(scratch, option, "0");
     } catch (const std::invalid_argument&) {
         return true; // its value was refused, so the option is known
     }
@@ -139,6 +145,8 @@ std::string helpText() {
            velloran::sim::personalityHelp() +
            "  --medium coax|waveguide|freespace --epsilon RE,IM --mu RE,IM --thickness M\n"
            "  --broad-wall M --state-file NAME\n"
+           "      (a waveguide of any broad wall M: its TE10 cutoff is c / 2M)\n" +
+           velloran::sim::sampleHelp() +
            "  --fixture cavity|spdr --resonance HZ --q Q [--volume M3 --sample-volume M3]\n"
            "      [--sample-thickness M --spdr-k K0,K1]\n" +
            velloran::sim::archHelp() + velloran::sim::lineHelp() +
@@ -234,11 +242,13 @@ int main(int argc, char** argv) {
                 config.slab.medium = Slab::Medium::Waveguide;
             else if (option == "--medium" && value == "freespace")
                 config.slab.medium = Slab::Medium::FreeSpace;
-            else if (option == "--epsilon")
+            else if (option == "--epsilon") {
                 config.slab.epsilon = complexNumber(value);
-            else if (option == "--mu")
+                config.dispersion.epsilon = {};
+            } else if (option == "--mu") {
                 config.slab.mu = complexNumber(value);
-            else if (option == "--thickness")
+                config.dispersion.mu = {};
+            } else if (option == "--thickness")
                 config.slab.thickness = number(value);
             else if (option == "--broad-wall")
                 config.slab.broadWall = number(value);
@@ -254,6 +264,8 @@ int main(int argc, char** argv) {
                 continue;
             else if (applyResonatorOption(config, option, value))
                 continue;
+            else if (applySampleOption(config, option, value))
+                continue;
             else if (option == "--medium")
                 throw std::invalid_argument("--medium: coax, waveguide or freespace, not '" + value + "'");
             else
@@ -268,6 +280,7 @@ int main(int argc, char** argv) {
         checkArch(config);
         checkLine(config);
         finishFreeSpace(config);
+        finishSample(config);
         if (!moduleSocket.empty() && !config.probe.fitted)
             throw std::invalid_argument("--module-socket: the module belongs to --fixture probe");
     } catch (const UsageError& e) {
@@ -310,14 +323,18 @@ int main(int argc, char** argv) {
         while (std::getline(std::cin, line)) {
             if (line.empty())
                 continue;
-            // Lines of the front panel, the probe, the line holder and the free-space fixture
-            // begin with their words; all others are the arch's.
+            // Lines of the front panel, the probe, the line holder, the free-space fixture and
+            // the sample begin with their words; all others are the arch's.
             const bool probeLine = line.rfind("probe ", 0) == 0 || line.rfind("module ", 0) == 0;
             const bool holderLine = line.rfind("line ", 0) == 0;
             const bool panelLine = line.rfind("analyzer ", 0) == 0;
             const bool facesLine = line.rfind("freespace ", 0) == 0;
-            const std::string answer = server.withAnalyzer(
-                [&line, &personality, probeLine, holderLine, panelLine, facesLine](Analyzer& a) {
+            const bool sampleLine = line.rfind("sample ", 0) == 0;
+            const std::string answer =
+                server.withAnalyzer([&line, &personality, probeLine, holderLine, panelLine,
+                                     facesLine, sampleLine](Analyzer& a) {
+                    if (sampleLine)
+                        return sampleControl(a, line);
                     if (panelLine)
                         return analyzerControl(personality, a, line);
                     if (facesLine)

@@ -239,7 +239,13 @@ TEST_F(ImportTest, ChannelChecksComeFirst) {
     EXPECT_EQ(oper.Messages()[2].text,
               "The cutoff frequency must be less than the start frequency.");
     EXPECT_TRUE(files.Requests().empty());
-    line.holder.cutoffFrequency = 2.0; // equal passes
+    line.holder.cutoffFrequency = 2.0; // at the start: refused as well
+    ImportTouchstone(context);
+    ASSERT_EQ(oper.Messages().size(), 4u);
+    EXPECT_EQ(oper.Messages()[3].text,
+              "The cutoff frequency must be less than the start frequency.");
+    EXPECT_TRUE(files.Requests().empty());
+    line.holder.cutoffFrequency = 1.999999999; // a hertz below the start passes
     files.Answer(std::nullopt);
     ImportTouchstone(context);
     EXPECT_EQ(files.Requests().size(), 1u);

@@ -37,7 +37,7 @@ void ExpectRecovered(const CMyTrace& slot, const Scene& s, double tol) {
     }
 }
 
-TEST(Drivers, CutoffAboveTheStartIsRefusedByEachDriverWithItsMessage) {
+TEST(Drivers, CutoffAtOrAboveTheStartIsRefusedByEachDriverWithItsMessage) {
     struct Row {
         const char* name;
         int which; // 0 average, 1 forward, 2 reverse
@@ -49,8 +49,11 @@ TEST(Drivers, CutoffAboveTheStartIsRefusedByEachDriverWithItsMessage) {
         {"reverse", 2, "The cutoff frequency must be less than the strat frequency."},
     };
     for (const Row& r : rows) {
-        for (double above : {0.0, 1.0}) {
-            SCOPED_TRACE(std::string(r.name) + (above > 0 ? " above" : " equal"));
+        // A cutoff at the start is refused as one above it; a hertz below it calculates.
+        for (double above : {-1.0, 0.0, 1.0}) {
+            SCOPED_TRACE(std::string(r.name) + (above > 0    ? " above"
+                                                : above == 0 ? " equal"
+                                                             : " below"));
             Channel ch;
             Scene s = Nrw();
             ch.Measure(s);
@@ -62,7 +65,7 @@ TEST(Drivers, CutoffAboveTheStartIsRefusedByEachDriverWithItsMessage) {
                                       : ch.line.CalculateReverse();
             };
             const int slot = r.which == 0 ? 0 : r.which;
-            if (above == 0.0) {
+            if (above < 0.0) {
                 EXPECT_TRUE(run());
                 EXPECT_TRUE(ch.ops.Messages().empty());
                 EXPECT_TRUE(ch.host.slots[slot].shown);

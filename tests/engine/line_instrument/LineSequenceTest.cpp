@@ -446,9 +446,19 @@ TEST_F(LineSequence, RefusalsBeforeTheSweepLeaveEverythingAsItWas) {
     }
 }
 
-TEST_F(LineSequence, ACutoffEqualToTheStartIsAccepted) {
+// At the cutoff the guide wavelength is infinite: a start there is refused as one below it,
+// before any sweep; a cutoff a hertz below the start measures.
+TEST_F(LineSequence, ACutoffEqualToTheStartIsRefusedAndOneJustBelowItMeasures) {
     line.holder.cutoffFrequency = 1;
     line.holder.cutoffUnit = "GHz";
+    const std::size_t mark = ops.Messages().size();
+    meas->clearCalls();
+    EXPECT_FALSE(line.Measure());
+    EXPECT_EQ(Texts(ops, mark),
+              (Names{"The cutoff frequency must be less than the start frequency."}));
+    EXPECT_EQ(meas->count("MeasStd"), 0);
+    line.holder.cutoffFrequency = 999999999;
+    line.holder.cutoffUnit = "Hz";
     EXPECT_TRUE(line.Measure());
 }
 

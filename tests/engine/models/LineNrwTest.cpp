@@ -1,4 +1,5 @@
 #include "tests/engine/models/ModelCalls.h"
+#include "tests/engine/models/ModelFixture.h"
 #include "tests/engine/models/SlabReference.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace {
 
 using namespace velloran::engine;
 
+using modeltest::IsUnsolved;
 using slabref::cd;
 
 struct Sweep {
@@ -160,25 +162,30 @@ TEST(NicolsonRoss, StartingBranchCountsWholeGuidedWavelengths) {
 }
 
 // Points built from a chosen interface reflection and transmission term, so the phase of 1/T
-// at each point is set directly and the unwrapping rule can be followed step by step.
-TEST(NicolsonRoss, UnwrapsOnlyDownwardStepsOfMoreThanOneRadian) {
+// at each point is set directly and the unwrapping rule can be followed step by step: each
+// phase goes to the whole turn nearest the previous one, up or down, and from a step of more
+// than three eighths of a turn on (nearly half a turn, which its alias would be as well) the
+// points are marked.
+TEST(NicolsonRoss, UnwrapsToTheNearestTurnAndMarksAStepNearHalfATurn) {
     const double d = 0.01;
     const double gamma = 0.3;
+    const double twoPi = 2.0 * std::numbers::pi;
+    const double marked = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
         std::vector<double> phase;    // arg(1/T) at each point, in (-pi, pi]
-        std::vector<double> expected; // the unwrapped phase
+        std::vector<double> expected; // the unwrapped phase, NaN where marked
     };
-    const double twoPi = 2.0 * std::numbers::pi;
     const Case cases[] = {
-        {"steps",
-         {0.5, -0.499, -1.6, 3.0, -3.0},
-         {0.5, -0.499, -1.6 + twoPi, 3.0 + twoPi, -3.0 + 2 * twoPi}},
-        {"first point lifted", {-1.5, -1.0}, {-1.5 + twoPi, -1.0 + twoPi}},
-        {"first point kept", {-0.9, 2.9}, {-0.9, 2.9}},
-        {"upward never", {-0.5, 3.1, 3.1}, {-0.5, 3.1, 3.1}},
-        {"drop just over one", {2.0, 0.998}, {2.0, 0.998 + twoPi}},
-        {"drop just under one", {2.0, 1.002}, {2.0, 1.002}},
+        {"steps", {0.5, -0.499, -1.6, 3.0, -3.0}, {0.5, -0.499, -1.6, 3.0 - twoPi, -3.0}},
+        {"first point below -1 kept", {-1.5, -1.0}, {-1.5, -1.0}},
+        {"upward wrap taken down", {-2.0, 2.5}, {-2.0, 2.5 - twoPi}},
+        {"downward wrap taken up", {1.5, -2.9}, {1.5, -2.9 + twoPi}},
+        {"drop just over one", {2.0, 0.998}, {2.0, 0.998}},
+        {"step just under three eighths of a turn", {0.0, 2.35, 0.0}, {0.0, 2.35, 0.0}},
+        {"step just over three eighths of a turn", {0.0, 2.36, 0.0}, {0.0, marked, marked}},
+        {"drop near half a turn", {2.0, -1.2, -1.0}, {2.0, marked, marked}},
+        {"rise near half a turn", {-0.5, 3.1, 3.1}, {-0.5, marked, marked}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,6 +211,10 @@ TEST(NicolsonRoss, UnwrapsOnlyDownwardStepsOfMoreThanOneRadian) {
         CData eps, mu;
         line.CalculateNrwModel(s11, s21, eps, mu, d, 0.0, f, n);
         for (int i = 0; i < n; ++i) {
+            if (std::isnan(c.expected[i])) {
+                EXPECT_TRUE(IsUnsolved(eps[i]) && IsUnsolved(mu[i])) << "point " << i;
+                continue;
+            }
             // The recovered material's electrical length is the unwrapped phase (its sign is
             // chosen so that the wave travels forward).
             const double length = slabref::ElectricalLength(f[i], 0.0, d, cd(eps[i].re, eps[i].im),

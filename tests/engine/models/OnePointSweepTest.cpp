@@ -69,10 +69,11 @@ struct OnePointResult {
     CComplex eps, mu; // stored form; mu 1 for the non-magnetic models
 };
 
-// Runs the case's model on `points` points from f (the second 1 % above), with the prompt
+// Runs the case's model on `points` points from f to f * stopOverStart, with the prompt
 // answered by `answer` (stored form) when given.
-std::vector<OnePointResult> SolveSweep(const OnePointCase& c, int points, const cd* answer) {
-    CFreqList f = modeltest::LinearSweep(c.f, c.f * 1.01, points);
+std::vector<OnePointResult> SolveSweep(const OnePointCase& c, int points, const cd* answer,
+                                       double stopOverStart = 1.01) {
+    CFreqList f = modeltest::LinearSweep(c.f, c.f * stopOverStart, points);
     const auto slab = [&](double x) { return slabref::Compute(x, c.fc, c.d, c.eps, c.mu); };
     const CData s11 = modeltest::Fill(f, [&](double x) { return slab(x).s11; });
     const CData s21 = modeltest::Fill(f, [&](double x) { return slab(x).s21; });
@@ -147,6 +148,33 @@ TEST(OnePointSweep, IsSolvedFromTheEstimateTheOperatorConfirmed) {
         EXPECT_NEAR(r[0].eps.im, -c.eps.imag(), tol * std::abs(c.eps));
         EXPECT_NEAR(r[0].mu.re, c.mu.real(), tol * std::abs(c.mu));
         EXPECT_NEAR(r[0].mu.im, -c.mu.imag(), tol * std::abs(c.mu));
+    }
+}
+
+// A sweep whose start is its stop is one frequency however many points it has: the same
+// marks, and the same solutions from a confirmed estimate, at every point.
+TEST(OnePointSweep, ZeroSpanIsOneFrequency) {
+    constexpr int kPoints = 5;
+    for (const OnePointCase& c : kOnePointCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<OnePointResult> marked = SolveSweep(c, kPoints, nullptr, 1.0);
+        ASSERT_EQ(marked.size(), static_cast<std::size_t>(kPoints));
+        for (const OnePointResult& o : marked) {
+            EXPECT_TRUE(IsUnsolved(o.eps)) << o.eps.re << " " << o.eps.im;
+            if (c.model != OnePointModel::ShortBacked) {
+                EXPECT_TRUE(IsUnsolved(o.mu)) << o.mu.re << " " << o.mu.im;
+            }
+        }
+        const cd answer[2] = {std::conj(c.eps) * 1.05, std::conj(c.mu) * 0.95};
+        const std::vector<OnePointResult> solved = SolveSweep(c, kPoints, answer, 1.0);
+        ASSERT_EQ(solved.size(), static_cast<std::size_t>(kPoints));
+        const double tol = c.model == OnePointModel::PolyUe ? 2e-4 : 1e-8;
+        for (const OnePointResult& o : solved) {
+            EXPECT_NEAR(o.eps.re, c.eps.real(), tol * std::abs(c.eps));
+            EXPECT_NEAR(o.eps.im, -c.eps.imag(), tol * std::abs(c.eps));
+            EXPECT_NEAR(o.mu.re, c.mu.real(), tol * std::abs(c.mu));
+            EXPECT_NEAR(o.mu.im, -c.mu.imag(), tol * std::abs(c.mu));
+        }
     }
 }
 

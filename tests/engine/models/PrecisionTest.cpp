@@ -353,6 +353,85 @@ TEST(PrecisionModel, LongSamplesSolveBeyondAHundredRadians) {
     }
 }
 
+// Lossy, electrically thick samples: with little of the wave through them the residual has a
+// second root besides the sample, which the fast estimator's lossless start reaches as readily.
+// Every point is the sample, from the model's own estimate.
+TEST(PrecisionModel, LossyThickSamplesSolveOnTheTransmissionsBranch) {
+    const Holder holders[] = {
+        {"free space 8 mm", 0.0, 0.048, 0.008, 0.015, {12.0, -12.0}, 8.2e9, 12.4e9, 201},
+        {"free space 15 mm", 0.0, 0.055, 0.015, 0.015, {3.0, -3.0}, 8.2e9, 12.4e9, 201},
+        {"free space 40 mm", 0.0, 0.08, 0.040, 0.015, {12.0, -3.6}, 8.2e9, 12.4e9, 201},
+        {"free space 4 mm", 0.0, 0.044, 0.004, 0.015, {50.0, -50.0}, 8.2e9, 12.4e9, 201},
+        {"WR-90 4 mm", 6.557e9, 0.044, 0.004, 0.015, {12.0, -18.0}, 8.2e9, 12.4e9, 201},
+        {"WR-90 8 mm", 6.557e9, 0.048, 0.008, 0.015, {3.0, -4.5}, 8.2e9, 12.4e9, 201},
+        {"WR-90 25 mm", 6.557e9, 0.065, 0.025, 0.015, {25.0, -7.5}, 8.2e9, 12.4e9, 201},
+        {"coax 30 mm", 0.0, 0.1, 0.030, 0.02, {10.0, -6.0}, 3e9, 6e9, 201},
+        {"coax 50 mm", 0.0, 0.1, 0.050, 0.02, {4.0, -3.0}, 3e9, 6e9, 201},
+        {"coax 60 mm", 0.0, 0.1, 0.060, 0.015, {6.0, -9.0}, 3e9, 6e9, 201},
+        {"coax 45 mm", 0.0, 0.085, 0.045, 0.015, {50.0, -50.0}, 3e9, 6e9, 201},
+    };
+    for (const Holder& h : holders) {
+        SCOPED_TRACE(h.name);
+        const Measured m = Measure(h);
+        modeltest::Models line;
+        SetHolder(line, h);
+        const CData result = Solve(line, m, h);
+        ASSERT_EQ(result.GetSize(), h.points);
+        int wrong = 0;
+        for (int i = 0; i < h.points && wrong < 4; ++i) {
+            const double tol = Tolerance(h, m.f[i]);
+            if (std::fabs(result[i].re - h.eps.real()) > tol ||
+                std::fabs(result[i].im + h.eps.imag()) > tol) {
+                ADD_FAILURE() << "point " << i << ": " << result[i].re << " " << result[i].im;
+                ++wrong;
+            }
+        }
+    }
+}
+
+// Neither the residual nor the branch it is held to depends on where the sample sits: with
+// the distance entered millimetres or centimetres off, lossy thick and dispersive samples solve
+// every point to the sample.
+TEST(PrecisionModel, ADistanceEnteredOffSolvesEveryPoint) {
+    struct Misplaced {
+        Holder h;       // where the sample sits
+        double entered; // m, the distance the model is told
+    };
+    const Holder dispersive = {
+        "waveguide, dispersive", 6.557e9, 0.05, 0.006, 0.010, {6.0, -0.5}, 8.2e9, 12.4e9, 201, 2.0};
+    const Holder lossyGuide = {"WR-90 8 mm", 6.557e9, 0.048,  0.008, 0.015,
+                               {3.0, -4.5},  8.2e9,   12.4e9, 201};
+    const Misplaced cases[] = {
+        {{"coax, sample at port 1", 0.0, 0.1, 0.010, 0.0, {2.5, -0.05}, 100e6, 20e9, 801}, 0.045},
+        {dispersive, 0.012},
+        {dispersive, 0.030},
+        {lossyGuide, 0.018},
+        {lossyGuide, 0.0},
+        {{"coax 50 mm", 0.0, 0.1, 0.050, 0.02, {4.0, -3.0}, 3e9, 6e9, 201}, 0.035},
+        {{"free space 8 mm", 0.0, 0.048, 0.008, 0.015, {12.0, -12.0}, 8.2e9, 12.4e9, 201}, 0.01},
+    };
+    for (const Misplaced& c : cases) {
+        const Holder& h = c.h;
+        SCOPED_TRACE(std::string(h.name) + ", told " + std::to_string(c.entered) + " m");
+        const Measured m = Measure(h);
+        modeltest::Models line;
+        SetHolder(line, h);
+        line.holder.distanceToSample = c.entered;
+        const CData result = Solve(line, m, h);
+        ASSERT_EQ(result.GetSize(), h.points);
+        int wrong = 0;
+        for (int i = 0; i < h.points && wrong < 4; ++i) {
+            const double tol = Tolerance(h, m.f[i]);
+            const cd e0 = EpsAt(h, m.f[i]);
+            if (std::fabs(result[i].re - e0.real()) > tol ||
+                std::fabs(result[i].im + e0.imag()) > tol) {
+                ADD_FAILURE() << "point " << i << ": " << result[i].re << " " << result[i].im;
+                ++wrong;
+            }
+        }
+    }
+}
+
 // A Lorentz medium whose e' dips just below zero above its resonance: the points of negative
 // e' are marked, and those after them are solved on the sample's own root, not on the other
 // root of the same reflection that the first frequency's estimate lies nearer.

@@ -11,9 +11,14 @@ class FitReportDialog : public QDialog {
 public:
     FitReportDialog(const std::string& report, QWidget* parent = nullptr);
     QLabel* Text() const { return text_; }
+    // The two fixed texts, above and below the report.
+    QLabel* Heading() const { return heading_; }
+    QLabel* TransferNote() const { return transferNote_; }
 
 private:
+    QLabel* heading_ = nullptr;
     QLabel* text_ = nullptr;
+    QLabel* transferNote_ = nullptr;
 };
 
 // Runs the report dialog; returns its result (1 after OK).

@@ -85,6 +85,20 @@ TEST_F(Dialogs, FitReportShowsTheEnginesText) {
     FitReportDialog dialog(report);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Measurement Statistics"));
     EXPECT_EQ(dialog.Text()->text().toStdString(), report);
+    EXPECT_EQ(dialog.Heading()->text(),
+              QStringLiteral("The values below indicate how well the s-parameters calculated from "
+                             "the assumed polynomal material values match the measured "
+                             "s-parameters."));
+    EXPECT_EQ(dialog.TransferNote()->text(),
+              QStringLiteral("The buttons below will transfer the measured or calculated "
+                             "transmisssion or reflection data to the analyzer.  The data is "
+                             "referenced to the surfaces of the sample.  The correction will be "
+                             "turned off.   "));
+    // Heading, report, note, then the button, top to bottom.
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_LT(dialog.Heading()->geometry().bottom(), dialog.Text()->geometry().top());
+    EXPECT_LT(dialog.Text()->geometry().bottom(), dialog.TransferNote()->geometry().top());
 }
 
 // Each dialog at its default size shows every label, button and list entry whole.
