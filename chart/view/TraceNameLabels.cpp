@@ -10,7 +10,7 @@
 #include <algorithm>
 
 TextSize CTraceNameLabel::CalcSize(int w, int, const QFont& font) {
-    if (w < kSquare || trace == nullptr)
+    if (w <= kSquare || trace == nullptr) // no room beside the colour square
         return {kSquare, kSquare};
     text = trace->GetLabelText();
     const QFontMetrics m(font);
