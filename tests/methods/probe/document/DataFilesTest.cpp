@@ -278,6 +278,26 @@ TEST(VovurDataFiles, ACsvIntoAMissingFolderIsRefusedAndLeavesNothing) {
     }
 }
 
+// A channel holding fewer sensitivity values than points is refused before a byte is written:
+// the file already there stays as it was.
+TEST(VovurDataFiles, ACsvShortOfSensitivityValuesLeavesTheOldFile) {
+    Doc d;
+    const Points p;
+    Fill(d.doc, 1, p);
+    d.doc.Active()->m_sensitivity.SetSize(2);
+    d.doc.includeSensitivity = 1;
+    const auto file = d.dir.path() / "kept.csv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "old\r\n";
+    }
+    EXPECT_FALSE(d.doc.WriteProbeCsvFile(file.string(), 0, "GHz"));
+    ASSERT_EQ(d.who.Messages().size(), 1u);
+    EXPECT_EQ(d.who.Messages().back().text,
+              "Channel 1 holds fewer sensitivity values than points.");
+    EXPECT_EQ(Bytes(file), "old\r\n");
+}
+
 TEST(VovurDataFiles, HeaderNamesAndTheirRanges) {
     EXPECT_EQ(vovur::datafile::ProbeTypeName(0), "CyrelA");
     EXPECT_EQ(vovur::datafile::ProbeTypeName(3), "Performance");
