@@ -10,13 +10,14 @@
 #include <algorithm>
 
 TextSize CTraceNameLabel::CalcSize(int w, int, const QFont& font) {
-    if (w < kSquare || trace == nullptr)
+    if (w <= kSquare || trace == nullptr) // no room beside the colour square
         return {kSquare, kSquare};
     text = trace->GetLabelText();
     const QFontMetrics m(font);
     const QRect r = m.boundingRect(QRect(0, 0, w - kSquare, 100000), Qt::TextWordWrap,
                                    QString::fromStdString(text));
-    return {r.width() + kSquare, std::max(kSquare, r.height())};
+    // A word wider than the column is cut at its edge when drawn, not let over the ticks.
+    return {std::min(w, r.width() + kSquare), std::max(kSquare, r.height())};
 }
 
 void CTraceNameLabel::Draw(QPainter& p, const QFont& font) {
@@ -35,11 +36,17 @@ void CTraceNameLabel::Draw(QPainter& p, const QFont& font) {
     // A name the rectangle cannot hold ends in an ellipsis on the lines it has room for.
     const QFontMetrics m(font);
     QString s = QString::fromStdString(text);
-    if (m.boundingRect(textRect, Qt::TextWordWrap, s).height() > textRect.height()) {
-        const int lines = std::max(1, textRect.height() / std::max(1, m.height()));
-        s = m.elidedText(s, Qt::ElideRight, textRect.width() * lines);
-    }
+    const QString whole = s;
+    const int lines = std::max(1, textRect.height() / std::max(1, m.height()));
+    // Wrapping wastes the ends of lines, so the elided length shrinks until the lines fit.
+    for (int room = textRect.width() * lines;
+         room > 0 && m.boundingRect(textRect, Qt::TextWordWrap, s).height() > textRect.height();
+         room -= std::max(1, m.averageCharWidth()))
+        s = m.elidedText(whole, Qt::ElideRight, room);
+    p.save();
+    p.setClipRect(textRect);
     p.drawText(textRect, Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, s);
+    p.restore();
 }
 
 bool CTraceNameLabel::HitTest(int x, int y) const {
@@ -90,6 +97,16 @@ void CTraceNameLabels::Layout(const QFont& font) {
         const TextSize s = l->CalcSize(area.Width(), area.Height(), font);
         heights.push_back(s.height);
         widths.push_back(s.width);
+    }
+    // A name taller than its share of the column keeps whole lines of that share, so that a
+    // few long names leave room for the ones after them.
+    if (!heights.empty()) {
+        const int n = static_cast<int>(heights.size());
+        const int line = std::max(1, QFontMetrics(font).height());
+        const int share = (area.Height() - gap * (n - 1)) / n;
+        const int cap = std::max(line, share / line * line);
+        for (int& h : heights)
+            h = std::min(h, std::max(CTraceNameLabel::kSquare, cap));
     }
     const LabelColumnResult r =
         LayoutActiveColumn(heights, area.top, area.bottom, gap, ActiveIndex(), firstVisible);

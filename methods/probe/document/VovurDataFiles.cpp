@@ -1,10 +1,12 @@
 // The probe application's data files: the tab-separated ".prn" of the active channel, its
 // reader into a new channel (undoable), and the CSV export with a probe header per channel.
-// Every file is made whole in memory and replaces its target at once.
+// Every file replaces its target at once; the CSV export streams its rows to the temporary
+// rather than making a long table whole in memory.
 
 #include "methods/probe/document/VovurDataFiles.h"
 
 #include "app/datafiles/CsvFile.h"
+#include "app/datafiles/CsvStream.h"
 #include "app/datafiles/CsvTraceScopes.h"
 #include "app/datafiles/DataFiles.h"
 #include "chart/document/ChartDocument.h"
@@ -15,6 +17,7 @@
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
 #include "platform/file/AtomicFile.h"
+#include "platform/file/AtomicWriter.h"
 #include "platform/file/RegularFile.h"
 #include "platform/operator/Operator.h"
 #include "platform/text/Printf.h"
@@ -28,6 +31,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 
 namespace op = velloran::op;
@@ -130,6 +134,28 @@ const CDataContainer* ResultsOf(int channel) {
 
 bool WriteWhole(const std::string& path, const std::string& text) {
     const velloran::file::WriteResult written = velloran::file::writeFileAtomically(path, text);
+    if (written.ok() || written.replaced)
+        return true;
+    op::Current().MessageBox(velloran::file::describeFailure(path, written), "Save Data File",
+                             op::kOk | op::kIconStop);
+    return false;
+}
+
+// The text fill makes, streamed to the atomic writer. A refusal of fill (an exception) or of
+// the disk shows its message and leaves the target as it was.
+bool WriteStreamed(const std::string& path,
+                   const std::function<void(datafiles::CsvStream&)>& fill) {
+    velloran::file::AtomicWriter writer(path);
+    datafiles::CsvStream out(
+        [&writer](std::string_view piece) { return writer.write(piece.data(), piece.size()); });
+    try {
+        fill(out);
+    } catch (const std::exception& e) {
+        op::Current().MessageBox(e.what(), "Save Data File", op::kOk | op::kIconStop);
+        return false;
+    }
+    out.Flush();
+    const velloran::file::WriteResult written = writer.commit();
     if (written.ok() || written.replaced)
         return true;
     op::Current().MessageBox(velloran::file::describeFailure(path, written), "Save Data File",
@@ -248,48 +274,54 @@ bool CVovurDoc::WriteProbeDataFile(const std::string& path) {
 
 bool CVovurDoc::WriteProbeCsvFile(const std::string& path, int format, const std::string& unit) {
     const double divisor = UnitDivisor(unit);
-    std::string out = datafiles::CsvFileHeader(ProductLine(), GetInstrumentId());
-    // The framework's file head ends its lines in CR LF; the probe's lines follow it.
-    try {
-        channels.ResetIterator();
-        std::vector<int> numbers;
-        while (channels.MoveNext())
-            numbers.push_back(channels.GetCurrentNumber());
-        const bool sensitivity = includeSensitivity != 0;
+    channels.ResetIterator();
+    std::vector<int> numbers;
+    while (channels.MoveNext())
+        numbers.push_back(channels.GetCurrentNumber());
+    const bool sensitivity = includeSensitivity != 0;
+    // A channel short of sensitivity values is refused before any byte is written.
+    for (int n : numbers) {
+        const CDataContainer* results = ResultsOf(n);
+        if (results == nullptr || !sensitivity)
+            continue;
+        std::vector<double> f, unused, re;
+        results->GetPlotData(1, f, unused, re);
+        if (channels.GetChannel(n)->m_sensitivity.GetSize() < static_cast<int>(f.size())) {
+            op::Current().MessageBox("Channel " + std::to_string(n) +
+                                         " holds fewer sensitivity values than points.",
+                                     "Save Data File", op::kOk | op::kIconStop);
+            return false;
+        }
+    }
+    return WriteStreamed(path, [&](datafiles::CsvStream& out) {
+        // The framework's file head ends its lines in CR LF; the probe's lines follow it.
+        out += datafiles::CsvFileHeader(ProductLine(), GetInstrumentId());
         for (int n : numbers) {
             const CDataContainer* results = ResultsOf(n);
             if (results == nullptr)
                 continue;
             const CProbe& probe = *channels.GetChannel(n);
-            std::string block = CsvChannelHeader(probe, results->timeStamp);
+            out += CrLf(CsvChannelHeader(probe, results->timeStamp));
             const char* third = format == 1 ? "e''/e'" : "e''";
-            block +=
-                Sprintf(sensitivity ? "frequency(%s),e',%s,sensitivity\n" : "frequency(%s),e',%s\n",
-                        unit.c_str(), third);
+            out += Sprintf(sensitivity ? "frequency(%s),e',%s,sensitivity\r\n"
+                                       : "frequency(%s),e',%s\r\n",
+                           unit.c_str(), third);
             std::vector<double> f, unused, re, f2, loss, f3, tan;
             results->GetPlotData(1, f, unused, re);
             results->GetPlotData(2, f2, unused, loss);
             results->GetPlotData(3, f3, unused, tan);
-            if (sensitivity && probe.m_sensitivity.GetSize() < static_cast<int>(f.size()))
-                throw std::runtime_error("Channel " + std::to_string(n) +
-                                         " holds fewer sensitivity values than points.");
             for (std::size_t i = 0; i < f.size(); ++i) {
                 const double y = format == 1 ? (i < tan.size() ? tan[i] : 0.0)
                                              : (i < loss.size() ? loss[i] : 0.0);
-                block +=
+                out +=
                     Sprintf("%15.4f,%9.4f,%9.4f", f[i] / divisor, i < re.size() ? re[i] : 0.0, y);
                 if (sensitivity)
-                    block += Sprintf(",%15.4f", probe.m_sensitivity[static_cast<int>(i)]);
-                block += "\n";
+                    out += Sprintf(",%15.4f", probe.m_sensitivity[static_cast<int>(i)]);
+                out += "\r\n";
             }
-            block += "\n";
-            out += CrLf(block);
+            out += "\r\n";
         }
-    } catch (const std::exception& e) {
-        op::Current().MessageBox(e.what(), "Save Data File", op::kOk | op::kIconStop);
-        return false;
-    }
-    return WriteWhole(path, out);
+    });
 }
 
 bool CVovurDoc::WriteProbeCsvTraceFile(const std::string& path, int scope, int format,
@@ -298,29 +330,26 @@ bool CVovurDoc::WriteProbeCsvTraceFile(const std::string& path, int scope, int f
     options.activeTraceOnly = scope == 1;
     options.unit = unit;
     options.format = format >= 0 && format <= 2 ? format : 0;
-    std::string out = datafiles::CsvFileHeader(ProductLine(), GetInstrumentId());
     const CChartDocument* charts = host_->Charts();
-    try {
-        if (charts != nullptr) {
-            const std::optional<std::int64_t> activeDate = datafiles::ActiveTraceDate(*charts);
-            out += datafiles::CsvTraceScopeBlocks(
-                datafiles::CollectCsvCharts(*charts, options.activeTraceOnly), options, [&](int n) {
-                    const CProbe* probe = channels.GetChannel(n);
-                    if (probe == nullptr)
-                        return std::string();
-                    std::optional<std::int64_t> date = activeDate;
-                    if (!options.activeTraceOnly) {
-                        const CDataContainer* results = ResultsOf(n);
-                        date = results ? std::optional(results->timeStamp) : std::nullopt;
-                    }
-                    return CrLf(CsvChannelHeader(*probe, date));
-                });
-        }
-    } catch (const std::exception& e) {
-        op::Current().MessageBox(e.what(), "Save Data File", op::kOk | op::kIconStop);
-        return false;
-    }
-    return WriteWhole(path, out);
+    return WriteStreamed(path, [&](datafiles::CsvStream& out) {
+        out += datafiles::CsvFileHeader(ProductLine(), GetInstrumentId());
+        if (charts == nullptr)
+            return;
+        const std::optional<std::int64_t> activeDate = datafiles::ActiveTraceDate(*charts);
+        datafiles::WriteCsvTraceScopeBlocks(
+            out, datafiles::CollectCsvCharts(*charts, options.activeTraceOnly), options,
+            [&](int n) {
+                const CProbe* probe = channels.GetChannel(n);
+                if (probe == nullptr)
+                    return std::string();
+                std::optional<std::int64_t> date = activeDate;
+                if (!options.activeTraceOnly) {
+                    const CDataContainer* results = ResultsOf(n);
+                    date = results ? std::optional(results->timeStamp) : std::nullopt;
+                }
+                return CrLf(CsvChannelHeader(*probe, date));
+            });
+    });
 }
 
 bool CVovurDoc::ReadDataFile(const std::string& path) {

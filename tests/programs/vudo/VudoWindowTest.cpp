@@ -1,5 +1,10 @@
 #include "app/document/DocumentCommands.h"
 #include "app/frame/StatusPaneTexts.h"
+#include "chart/trace/NewTrace.h"
+#include "chart/view/ChartFonts.h"
+#include "chart/view/NewPlot.h"
+#include "chart/view/NewView.h"
+#include "chart/view/TraceNameLabels.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
@@ -14,9 +19,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <cstring>
 #include <random>
 #include <set>
 
@@ -149,6 +156,57 @@ TEST_F(VudoWindow, ScreenshotShowsAPaintedWindow) {
     if (const char* out = std::getenv("VELLORAN_BINARY_DIR")) {
         shot.save(QString::fromLocal8Bit(out) + QStringLiteral("/vudo-window.png"));
     }
+}
+
+// Two charts side by side at the first start's size: each chart's trace names stay in its own
+// name column, clear of its tick labels, and every name box lies apart from the others.
+TEST_F(VudoWindow, TwoChartsKeepTheirNamesOffTheTickLabels) {
+    auto& frame = app->Frame();
+    frame.showNormal();
+    frame.resize(1024, 768);
+    QAction* newChart = frame.MenuAction(33024); // "New Chart"
+    ASSERT_NE(newChart, nullptr);
+    newChart->trigger();
+    QCoreApplication::processEvents();
+    auto* view = dynamic_cast<CNewView*>(frame.centralWidget());
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetPlotCount(), 2);
+    const QImage shot = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const char* out = std::getenv("VELLORAN_BINARY_DIR"))
+        shot.save(QString::fromLocal8Bit(out) + QStringLiteral("/vudo-two-charts.png"));
+    std::vector<PixelRect> boxes;
+    int named = 0;
+    for (int c = 0; c < 2; ++c) {
+        CNewPlot* plot = view->GetPlotView(c);
+        ASSERT_NE(plot, nullptr);
+        CTraceNameLabels& names = plot->GetTraceNameLabels();
+        const PixelRect area = names.GetArea();
+        const PixelRect grid = plot->GetGridRect();
+        EXPECT_LE(area.right, grid.left) << c;
+        for (int i = 0; i < names.GetCount(); ++i) {
+            const auto* label = static_cast<const CTraceNameLabel*>(names.GetAt(i));
+            if (!label->IsPlaced() || label->GetTrace() == nullptr || !label->GetTrace()->IsShown())
+                continue;
+            ++named;
+            const PixelRect r = label->GetRect();
+            EXPECT_GE(r.left, area.left) << c << ' ' << i;
+            EXPECT_LE(r.right, area.right) << c << ' ' << i;
+            for (const PixelRect& other : boxes)
+                EXPECT_TRUE(r.right <= other.left || other.right <= r.left ||
+                            r.bottom <= other.top || other.bottom <= r.top)
+                    << c << ' ' << i;
+            boxes.push_back(r);
+            // No pixel of the name's colour between its column and the grid: the tick labels
+            // there are black.
+            const QColor colour = ToQColor(label->GetTrace()->GetAttribute().colour);
+            int over = 0;
+            for (int y = std::max(0, area.top); y < std::min(shot.height(), area.bottom); ++y)
+                for (int x = area.right; x < grid.left; ++x)
+                    over += QColor(shot.pixel(x, y)) == colour;
+            EXPECT_EQ(over, 0) << c << ' ' << i;
+        }
+    }
+    EXPECT_GE(named, 1);
 }
 
 TEST(VudoPanes, TextsOfThePortInstrumentAndChannelPanes) {

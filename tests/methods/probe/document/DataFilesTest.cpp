@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -180,6 +181,123 @@ TEST(VovurDataFiles, TheCsvWithItsProbeHeaderPerChannel) {
     }
 }
 
+// One line of printf's text.
+template <typename... Args> std::string Line(const char* format, Args... args) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+// The CSV of one channel, streamed in pieces, byte for byte as the file was written whole:
+// a channel of a few points and one long enough to span several pieces, each format.
+TEST(VovurDataFiles, TheStreamedCsvHoldsEveryByteOfTheChannel) {
+    struct Case {
+        int points;
+        int format;
+        const char* unit;
+        double divisor;
+        int sensitivity;
+    };
+    for (const Case& c :
+         {Case{3, 0, "GHz", 1e9, 1}, Case{3, 1, "MHz", 1e6, 0}, Case{4001, 0, "kHz", 1e3, 1}}) {
+        SCOPED_TRACE(c.points * 10 + c.format);
+        Doc d;
+        CProbe& probe = *d.doc.Active();
+        probe.m_nCalType = 0;
+        probe.m_nProbeType = 2;
+        std::vector<double> f, re, im;
+        for (int i = 0; i < c.points; ++i) {
+            f.push_back(2e8 + 1.25e6 * i);
+            re.push_back(80.0 - 0.015625 * i);
+            im.push_back(2.0 + 0.0078125 * i);
+        }
+        d.doc.channels.SetChannelFrequencies(probe, f);
+        probe.m_sensitivity.RemoveAll();
+        std::vector<CComplex> e;
+        for (int i = 0; i < c.points; ++i) {
+            e.push_back(CComplex(re[static_cast<std::size_t>(i)], im[static_cast<std::size_t>(i)]));
+            probe.m_sensitivity.Add(0.25 * i);
+        }
+        CDataContainer& results = *GetActiveMeasMgr()->GetContainer(8, CMeasDataId(1, 0));
+        results.SetFrequencies(probe.m_freqs);
+        results.SetData(CDataContainer::kPermittivityKey, e);
+        results.timeStamp = 1700000000;
+        results.valid = true;
+        d.doc.includeSensitivity = c.sensitivity;
+
+        const std::string id = d.doc.GetInstrumentId();
+        ASSERT_EQ(id.find_first_of(",\"\r\n"), std::string::npos);
+        const std::time_t when = 1700000000;
+        std::tm local{};
+        ASSERT_NE(localtime_r(&when, &local), nullptr);
+        char date[128];
+        std::strftime(date, sizeof date, "%A, %B %d, %Y %H:%M:%S", &local);
+        std::string want = vovur::datafile::ProductLine() + "\r\n" + id + "\r\n\r\n";
+        want += "Ch 1\r\n" + Line("Port:, %d\r\n", probe.m_nPort) +
+                "Vovur:, Slim form\r\nStd1:, Load\r\nStd2:, Air\r\nStd3:, Short\r\n";
+        want += std::string("Date:,\"") + date + "\"\r\n";
+        want +=
+            Line(c.sensitivity ? "frequency(%s),e',%s,sensitivity\r\n" : "frequency(%s),e',%s\r\n",
+                 c.unit, c.format == 1 ? "e''/e'" : "e''");
+        for (std::size_t i = 0; i < f.size(); ++i) {
+            want += Line("%15.4f,%9.4f,%9.4f", f[i] / c.divisor, re[i],
+                         c.format == 1 ? im[i] / re[i] : im[i]);
+            if (c.sensitivity)
+                want += Line(",%15.4f", 0.25 * static_cast<double>(i));
+            want += "\r\n";
+        }
+        want += "\r\n";
+        const auto file = d.dir.path() / "channel.csv";
+        ASSERT_TRUE(d.doc.WriteProbeCsvFile(file.string(), c.format, c.unit));
+        EXPECT_EQ(Bytes(file), want);
+        EXPECT_TRUE(d.who.Messages().empty());
+    }
+}
+
+// Into a folder that is not there, both CSV exports say why and leave nothing behind.
+TEST(VovurDataFiles, ACsvIntoAMissingFolderIsRefusedAndLeavesNothing) {
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        Doc d;
+        const Points p;
+        Fill(d.doc, 1, p);
+        const auto folder = d.dir.path() / "gone";
+        const auto file = folder / "all.csv";
+        const auto before = std::distance(std::filesystem::directory_iterator(d.dir.path()),
+                                          std::filesystem::directory_iterator());
+        EXPECT_FALSE(kind == 0 ? d.doc.WriteProbeCsvFile(file.string(), 0, "GHz")
+                               : d.doc.WriteProbeCsvTraceFile(file.string(), 2, 0, "GHz"));
+        ASSERT_EQ(d.who.Messages().size(), 1u);
+        EXPECT_EQ(d.who.Messages().back().caption, "Save Data File");
+        EXPECT_NE(d.who.Messages().back().text.find(file.string()), std::string::npos)
+            << d.who.Messages().back().text;
+        EXPECT_FALSE(std::filesystem::exists(folder));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.dir.path()),
+                                std::filesystem::directory_iterator()),
+                  before);
+    }
+}
+
+// A channel holding fewer sensitivity values than points is refused before a byte is written:
+// the file already there stays as it was.
+TEST(VovurDataFiles, ACsvShortOfSensitivityValuesLeavesTheOldFile) {
+    Doc d;
+    const Points p;
+    Fill(d.doc, 1, p);
+    d.doc.Active()->m_sensitivity.SetSize(2);
+    d.doc.includeSensitivity = 1;
+    const auto file = d.dir.path() / "kept.csv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "old\r\n";
+    }
+    EXPECT_FALSE(d.doc.WriteProbeCsvFile(file.string(), 0, "GHz"));
+    ASSERT_EQ(d.who.Messages().size(), 1u);
+    EXPECT_EQ(d.who.Messages().back().text,
+              "Channel 1 holds fewer sensitivity values than points.");
+    EXPECT_EQ(Bytes(file), "old\r\n");
+}
+
 TEST(VovurDataFiles, HeaderNamesAndTheirRanges) {
     EXPECT_EQ(vovur::datafile::ProbeTypeName(0), "CyrelA");
     EXPECT_EQ(vovur::datafile::ProbeTypeName(3), "Performance");
@@ -270,7 +388,8 @@ TEST(VovurDataFiles, AHostileDataFileIsRefusedNamingItAndMakesNoChannel) {
          "' holds no points after its column line (line 2)."},
         {"nan.prn", head + "1e9\t2.5\t0.1\r\n2e9\tnan\t0.1\r\n",
          "' is damaged at line 3: a value is not a finite number."},
-        {"inf.prn", head + "1e9\tinf\t0.1\r\n", "' is damaged at line 2: a value is not a finite number."},
+        {"inf.prn", head + "1e9\tinf\t0.1\r\n",
+         "' is damaged at line 2: a value is not a finite number."},
         {"float.prn", head + "1e9\t2.5\t1e39\r\n",
          "' is damaged at line 2: a value is not a finite number."},
         {"huge.prn", head + "1e9\t2.5\t1e400\r\n",

@@ -3,6 +3,8 @@
 
 #include "chart/marker/Marker.h"
 #include "chart/trace/NewTrace.h"
+#include "chart/view/ChartFonts.h"
+#include "chart/view/TraceNameLabels.h"
 #include "chart/view/geometry/TraceMapping.h"
 #include "model/format/DisplayFormat.h"
 #include "model/format/Scale.h"
@@ -17,11 +19,14 @@
 #include "tests/platform/ui/TextFits.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -258,6 +263,52 @@ TEST_F(Dialogs, SampleLengthCalculatorDrawsTheThreeCurves) {
     ASSERT_FALSE(op.Messages().empty());
     EXPECT_EQ(op.Messages().back().text, "μr estimation must be greater than zero!");
     EXPECT_EQ(op.Messages().back().caption, "Error");
+}
+
+// At the dialog's own size every curve's name stands whole in the chart's name column,
+// the names apart from each other and from the tick labels, and each drawn in its colour.
+TEST_F(Dialogs, SampleLengthNamesStandWholeBesideTheChart) {
+    SampleLengthDialog dialog(200e6, 20e9, 51);
+    dialog.show();
+    dialog.calculate->click();
+    QApplication::processEvents();
+    const QImage shot = dialog.chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (const char* out = std::getenv("VELLORAN_BINARY_DIR"))
+        shot.save(QString::fromLocal8Bit(out) + QStringLiteral("/sample-length.png"));
+    CNewPlot& plot = dialog.chart->Plot();
+    CTraceNameLabels& names = plot.GetTraceNameLabels();
+    const PixelRect area = names.GetArea();
+    const PixelRect grid = plot.GetGridRect();
+    const int tickWidth = QFontMetrics(ChartFont("GridFont")).horizontalAdvance("DDDD.DD");
+    ASSERT_EQ(names.GetCount(), 3);
+    ASSERT_LE(area.right, grid.left - tickWidth);
+    std::vector<PixelRect> boxes;
+    for (int i = 0; i < names.GetCount(); ++i) {
+        const CLabel* label = names.GetAt(i);
+        ASSERT_TRUE(label->IsPlaced()) << i;
+        const PixelRect r = label->GetRect();
+        EXPECT_GE(r.left, area.left) << i;
+        EXPECT_LE(r.right, area.right) << i;
+        EXPECT_GE(r.top, area.top) << i;
+        EXPECT_LE(r.bottom, area.bottom) << i;
+        EXPECT_GE(r.Height(), QFontMetrics(ChartFont("TraceNameFont")).height()) << i;
+        for (const PixelRect& other : boxes)
+            EXPECT_TRUE(r.bottom <= other.top || other.bottom <= r.top) << i;
+        boxes.push_back(r);
+        // Its colour stands in the text part of its box, right of the colour square.
+        const QColor colour = ToQColor(dialog.chart->Model().GetTrace(i)->GetAttribute().colour);
+        int coloured = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left + CTraceNameLabel::kSquare; x < r.right; ++x)
+                coloured += QColor(shot.pixel(x, y)) == colour;
+        EXPECT_GT(coloured, 20) << i;
+        // Between the column and the grid only the black tick labels are drawn.
+        int over = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = area.right; x < grid.left; ++x)
+                over += QColor(shot.pixel(x, y)) == colour;
+        EXPECT_EQ(over, 0) << i;
+    }
 }
 
 TEST_F(Dialogs, SampleLengthWaveguideFixture) {
