@@ -117,6 +117,17 @@ struct Material {
     cd mu;  // for the magnetic models; 1 for the others
 };
 
+// The material in the holder, measured, and the channel set to calculate it with the model.
+Scene Prepare(Channel& ch, int model, const Material& material, int holder) {
+    Scene s = Holder(holder);
+    s.eps = material.eps;
+    s.mu = Magnetic(model) ? material.mu : cd(1.0, 0.0);
+    MeasureSample(ch, s, model);
+    ch.line.options.model = model;
+    ch.line.options.showFitStatistics = 0;
+    return s;
+}
+
 bool IsUnsolvedPoint(CComplex z) {
     return z.re == 9999.0 && z.im == 9999.0;
 }
@@ -141,12 +152,7 @@ TEST(PassivityDrivers, GainBeyondTheUncertaintyIsMarkedInEveryModel) {
                 SCOPED_TRACE("model " + std::to_string(model) + ", " + material.name + ", " +
                              HolderName(holder));
                 Channel ch;
-                Scene s = Holder(holder);
-                s.eps = material.eps;
-                s.mu = Magnetic(model) ? material.mu : cd(1.0, 0.0);
-                MeasureSample(ch, s, model);
-                ch.line.options.model = model;
-                ch.line.options.showFitStatistics = 0;
+                const Scene s = Prepare(ch, model, material, holder);
                 ASSERT_TRUE(ch.line.Calculate());
                 const CMyTrace& slot = ch.host.slots[0];
                 ASSERT_EQ(slot.eArray.GetSize(), ch.line.sweep.numPoints);
@@ -193,12 +199,7 @@ TEST(PassivityDrivers, LosslessSampleAndGainWithinTheUncertaintyStayInEveryModel
                 SCOPED_TRACE("model " + std::to_string(model) + ", " + material.name + ", " +
                              HolderName(holder));
                 Channel ch;
-                Scene s = Holder(holder);
-                s.eps = material.eps;
-                s.mu = Magnetic(model) ? material.mu : cd(1.0, 0.0);
-                MeasureSample(ch, s, model);
-                ch.line.options.model = model;
-                ch.line.options.showFitStatistics = 0;
+                const Scene s = Prepare(ch, model, material, holder);
                 ASSERT_TRUE(ch.line.Calculate());
                 const CMyTrace& slot = ch.host.slots[0];
                 ASSERT_EQ(slot.eArray.GetSize(), ch.line.sweep.numPoints);
