@@ -130,6 +130,10 @@ const char* HolderName(int holder) {
     return holder == WAVEGUIDE ? "waveguide" : "coax";
 }
 
+std::string CaseName(int model, const Material& material, int holder) {
+    return "model " + std::to_string(model) + ", " + material.name + ", " + HolderName(holder);
+}
+
 } // namespace
 
 TEST(PassivityDrivers, GainBeyondTheUncertaintyIsMarkedInEveryModel) {
@@ -143,8 +147,7 @@ TEST(PassivityDrivers, GainBeyondTheUncertaintyIsMarkedInEveryModel) {
                 continue; // gain in mu needs a model that solves mu
             }
             for (int holder : {COAX, WAVEGUIDE}) {
-                SCOPED_TRACE("model " + std::to_string(model) + ", " + material.name + ", " +
-                             HolderName(holder));
+                SCOPED_TRACE(CaseName(model, material, holder));
                 Channel ch;
                 const Scene s = Prepare(ch, model, material, holder);
                 ASSERT_TRUE(ch.line.Calculate());
@@ -190,8 +193,7 @@ TEST(PassivityDrivers, LosslessSampleAndGainWithinTheUncertaintyStayInEveryModel
                 continue;
             }
             for (int holder : {COAX, WAVEGUIDE}) {
-                SCOPED_TRACE("model " + std::to_string(model) + ", " + material.name + ", " +
-                             HolderName(holder));
+                SCOPED_TRACE(CaseName(model, material, holder));
                 Channel ch;
                 const Scene s = Prepare(ch, model, material, holder);
                 ASSERT_TRUE(ch.line.Calculate());
