@@ -110,6 +110,18 @@ void Circle(QPainter& p) {
     p.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
 }
 
+// An axis-aligned arrow with a head at both ends, 2.5 deep and 4 wide.
+void DoubleArrow(QPainter& p, const QPointF& a, const QPointF& b) {
+    const QPointF along = a.x() == b.x() ? QPointF(0, b.y() > a.y() ? 2.5 : -2.5)
+                                         : QPointF(b.x() > a.x() ? 2.5 : -2.5, 0);
+    const QPointF across(along.y() == 0 ? 0 : 2, along.x() == 0 ? 0 : 2);
+    p.drawLine(a, b);
+    p.drawLine(a, a + along - across);
+    p.drawLine(a, a + along + across);
+    p.drawLine(b, b - along - across);
+    p.drawLine(b, b - along + across);
+}
+
 const std::map<QString, Draw>& Pictures() {
     static const std::map<QString, Draw> pictures = {
         {QStringLiteral("Open Setup File"), [](QPainter& p) { Folder(p, kFolder); }},
@@ -207,11 +219,7 @@ const std::map<QString, Draw>& Pictures() {
              p.setBrush(Qt::NoBrush);
              p.drawRect(QRectF(1.5, 1.5, 13, 13));
              p.setPen(Pen(QColor(200, 40, 40), 1.4));
-             p.drawLine(QPointF(8, 3), QPointF(8, 13));
-             p.drawLine(QPointF(8, 3), QPointF(6, 5.5));
-             p.drawLine(QPointF(8, 3), QPointF(10, 5.5));
-             p.drawLine(QPointF(8, 13), QPointF(6, 10.5));
-             p.drawLine(QPointF(8, 13), QPointF(10, 10.5));
+             DoubleArrow(p, QPointF(8, 3), QPointF(8, 13));
          }},
         {QStringLiteral("vertical axis"),
          [](QPainter& p) {
@@ -219,11 +227,7 @@ const std::map<QString, Draw>& Pictures() {
              p.drawLine(QPointF(4, 2), QPointF(4, 14));
              p.drawLine(QPointF(4, 14), QPointF(14, 14));
              p.setPen(Pen(QColor(200, 40, 40), 1.4));
-             p.drawLine(QPointF(9, 2.5), QPointF(9, 11.5));
-             p.drawLine(QPointF(9, 2.5), QPointF(7, 5));
-             p.drawLine(QPointF(9, 2.5), QPointF(11, 5));
-             p.drawLine(QPointF(9, 11.5), QPointF(7, 9));
-             p.drawLine(QPointF(9, 11.5), QPointF(11, 9));
+             DoubleArrow(p, QPointF(9, 2.5), QPointF(9, 11.5));
          }},
         {QStringLiteral("horizontal axis"),
          [](QPainter& p) {
@@ -231,11 +235,7 @@ const std::map<QString, Draw>& Pictures() {
              p.drawLine(QPointF(2, 2), QPointF(2, 12));
              p.drawLine(QPointF(2, 12), QPointF(14, 12));
              p.setPen(Pen(QColor(200, 40, 40), 1.4));
-             p.drawLine(QPointF(4.5, 7), QPointF(13.5, 7));
-             p.drawLine(QPointF(4.5, 7), QPointF(7, 5));
-             p.drawLine(QPointF(4.5, 7), QPointF(7, 9));
-             p.drawLine(QPointF(13.5, 7), QPointF(11, 5));
-             p.drawLine(QPointF(13.5, 7), QPointF(11, 9));
+             DoubleArrow(p, QPointF(4.5, 7), QPointF(13.5, 7));
          }},
         {QStringLiteral("Data->Memory"), Text(QStringLiteral("\u2192M"), kInk)},
         {QStringLiteral("Trace Math"), Text(QStringLiteral("\u00b1\u00d7"), kInk)},

@@ -1,6 +1,7 @@
 #include "sim/vna/LineControl.h"
 
 #include "platform/text/Strings.h"
+#include "sim/vna/ControlWords.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,22 +10,8 @@
 #include <vector>
 
 namespace velloran::sim {
-namespace {
-
-std::string lower(std::string word) {
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return word;
-}
-
-} // namespace
-
 std::string lineControl(Analyzer& analyzer, std::string_view text) {
-    std::istringstream in{text::ToUpperAscii(text)};
-    std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
+    const std::vector<std::string> words = controlWords(text::ToUpperAscii(text));
     if (words.empty() || words[0] != "LINE")
         return "ERROR unknown control line";
     LineFixture& line = analyzer.config().line;
@@ -42,7 +29,7 @@ std::string lineControl(Analyzer& analyzer, std::string_view text) {
         return "ERROR unknown control line";
     if (words[1] == "LOAD") {
         LineFixture::Load load{};
-        if (!lineLoadFromName(lower(words[2]), load))
+        if (!lineLoadFromName(lowerAscii(words[2]), load))
             return "ERROR load is sample, backing, stack, stack-dielectric, second or empty";
         if (const std::string why = lineLoadProblem(line, sample, load); !why.empty())
             return "ERROR " + why;

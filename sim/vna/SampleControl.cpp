@@ -1,5 +1,6 @@
 #include "sim/vna/SampleControl.h"
 
+#include "sim/vna/ControlWords.h"
 #include "sim/vna/OptionValue.h"
 
 #include <sstream>
@@ -7,22 +8,8 @@
 #include <vector>
 
 namespace velloran::sim {
-namespace {
-
-std::string lower(std::string word) {
-    for (char& c : word)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return word;
-}
-
-} // namespace
-
 std::string sampleControl(Analyzer& analyzer, std::string_view text) {
-    std::istringstream in{lower(std::string(text))};
-    std::vector<std::string> words;
-    for (std::string w; in >> w;)
-        words.push_back(w);
+    const std::vector<std::string> words = controlWords(lowerAscii(std::string(text)));
     if (words.size() < 3 || words.size() > 4 || words[0] != "sample" ||
         (words[1] != "epsilon" && words[1] != "mu"))
         return "ERROR unknown control line";

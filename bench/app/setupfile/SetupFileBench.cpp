@@ -220,9 +220,9 @@ void BM_PlainReadFreshPages(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainReadFreshPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_CsvExport(benchmark::State& state) {
-    Fixture f;
-    const int points = static_cast<int>(state.range(0));
+// A measurement's material rows, points of them from 1 GHz up in 10 kHz steps, in the container
+// the data files export.
+void FillMaterialRows(int points) {
     std::vector<double> frequencies;
     std::vector<CComplex> e, u;
     for (int i = 0; i < points; ++i) {
@@ -234,6 +234,11 @@ void BM_CsvExport(benchmark::State& state) {
     c.SetFrequencies(frequencies);
     c.SetData(CDataContainer::kPermittivityKey, e);
     c.SetData(CDataContainer::kPermeabilityKey, u);
+}
+
+void BM_CsvExport(benchmark::State& state) {
+    Fixture f;
+    FillMaterialRows(static_cast<int>(state.range(0)));
     datafiles::DataFileCommands commands(datafiles::DataFileContext{&f.doc});
     datafiles::SaveDataOptions options;
     options.unit = "GHz";
@@ -265,17 +270,7 @@ double ResetPeakResident() {
 struct MillionRows {
     static constexpr int kPoints = 1000000;
     MillionRows() {
-        std::vector<double> frequencies;
-        std::vector<CComplex> e, u;
-        for (int i = 0; i < kPoints; ++i) {
-            frequencies.push_back(1e9 + 1e4 * i);
-            e.push_back({2.0 + 1e-6 * i, 0.01});
-            u.push_back({1.0, 1e-4 * i});
-        }
-        CDataContainer& c = *GetActiveMeasMgr()->GetContainer(8, CMeasDataId(1, 0));
-        c.SetFrequencies(frequencies);
-        c.SetData(CDataContainer::kPermittivityKey, e);
-        c.SetData(CDataContainer::kPermeabilityKey, u);
+        FillMaterialRows(kPoints);
         options.unit = "GHz";
     }
     ~MillionRows() { GetActiveMeasMgr()->RemoveAll(); }

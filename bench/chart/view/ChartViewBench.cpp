@@ -111,8 +111,8 @@ void RedrawTraceLayer(benchmark::State& state, std::unique_ptr<CNewTrace> t) {
     GetScreenTraceMgr()->RemoveAll();
 }
 
-// A bare polyline of points (device pixels) into an image of the chart's size.
-void DrawBarePolyline(benchmark::State& state, const QPolygonF& points) {
+// A bare polyline of points (device pixels, whole or not) into an image of the chart's size.
+template <typename Polygon> void DrawBarePolyline(benchmark::State& state, const Polygon& points) {
     QImage image(1366, 768, QImage::Format_ARGB32_Premultiplied);
     QPen pen(QColor(128, 0, 0), 0);
     pen.setCosmetic(true);
@@ -124,6 +124,30 @@ void DrawBarePolyline(benchmark::State& state, const QPolygonF& points) {
     }
 }
 
+// The chart's grid in device pixels, where the bare polylines map their points.
+const PixelRect kGrid{200, 80, 1100, 700};
+
+// The sweep's points on a linear 1-2 GHz, -50 to 10 dB kGrid.
+QPolygonF LinearPolyline(const Sweep& s) {
+    QPolygonF points;
+    points.reserve(static_cast<int>(s.f.size()));
+    for (std::size_t i = 0; i < s.f.size(); ++i)
+        points.append(QPointF(kGrid.left + (s.f[i] - 1e9) / 1e9 * kGrid.Width(),
+                              kGrid.bottom - (s.y[i] + 50) / 60 * kGrid.Height()));
+    return points;
+}
+
+// The trace's points on the unit circle inscribed in the kGrid.
+QPolygonF SmithPolyline(const CNewTrace& t) {
+    const double r = std::min(kGrid.Width(), kGrid.Height()) / 2.0;
+    const double cx = kGrid.left + kGrid.Width() / 2.0, cy = kGrid.top + kGrid.Height() / 2.0;
+    QPolygonF points;
+    points.reserve(static_cast<int>(t.GetXValues().size()));
+    for (std::size_t i = 0; i < t.GetXValues().size(); ++i)
+        points.append(QPointF(cx + t.GetXValues()[i] * r, cy - t.GetYValues()[i] * r));
+    return points;
+}
+
 void TraceLayerLog100k(benchmark::State& state) {
     App();
     RedrawTraceLayer(state, MakeLogTrace(MakeSweep(100001)));
@@ -133,13 +157,12 @@ BENCHMARK(TraceLayerLog100k)->Unit(benchmark::kMillisecond);
 void BarePolylineLog100k(benchmark::State& state) {
     App();
     const Sweep s = MakeSweep(100001);
-    const PixelRect grid{200, 80, 1100, 700};
     const double x0 = std::log10(1e9), x1 = std::log10(2e9);
     QPolygonF points;
     points.reserve(static_cast<int>(s.f.size()));
     for (std::size_t i = 0; i < s.f.size(); ++i)
-        points.append(QPointF(grid.left + (std::log10(s.f[i]) - x0) / (x1 - x0) * grid.Width(),
-                              grid.bottom - (s.y[i] + 50) / 60 * grid.Height()));
+        points.append(QPointF(kGrid.left + (std::log10(s.f[i]) - x0) / (x1 - x0) * kGrid.Width(),
+                              kGrid.bottom - (s.y[i] + 50) / 60 * kGrid.Height()));
     DrawBarePolyline(state, points);
 }
 BENCHMARK(BarePolylineLog100k)->Unit(benchmark::kMillisecond);
@@ -152,15 +175,7 @@ BENCHMARK(TraceLayerSmith100k)->Unit(benchmark::kMillisecond);
 
 void BarePolylineSmith100k(benchmark::State& state) {
     App();
-    const auto t = MakeSmithTrace(MakeSweep(100001));
-    const PixelRect grid{200, 80, 1100, 700};
-    const double r = std::min(grid.Width(), grid.Height()) / 2.0;
-    const double cx = grid.left + grid.Width() / 2.0, cy = grid.top + grid.Height() / 2.0;
-    QPolygonF points;
-    points.reserve(static_cast<int>(t->GetXValues().size()));
-    for (std::size_t i = 0; i < t->GetXValues().size(); ++i)
-        points.append(QPointF(cx + t->GetXValues()[i] * r, cy - t->GetYValues()[i] * r));
-    DrawBarePolyline(state, points);
+    DrawBarePolyline(state, SmithPolyline(*MakeSmithTrace(MakeSweep(100001))));
 }
 BENCHMARK(BarePolylineSmith100k)->Unit(benchmark::kMillisecond);
 
@@ -172,15 +187,7 @@ BENCHMARK(TraceLayerSmoothSmith100k)->Unit(benchmark::kMillisecond);
 
 void BarePolylineSmoothSmith100k(benchmark::State& state) {
     App();
-    const auto t = MakeSmithTrace(MakeSweep(100001), 0.0);
-    const PixelRect grid{200, 80, 1100, 700};
-    const double r = std::min(grid.Width(), grid.Height()) / 2.0;
-    const double cx = grid.left + grid.Width() / 2.0, cy = grid.top + grid.Height() / 2.0;
-    QPolygonF points;
-    points.reserve(static_cast<int>(t->GetXValues().size()));
-    for (std::size_t i = 0; i < t->GetXValues().size(); ++i)
-        points.append(QPointF(cx + t->GetXValues()[i] * r, cy - t->GetYValues()[i] * r));
-    DrawBarePolyline(state, points);
+    DrawBarePolyline(state, SmithPolyline(*MakeSmithTrace(MakeSweep(100001), 0.0)));
 }
 BENCHMARK(BarePolylineSmoothSmith100k)->Unit(benchmark::kMillisecond);
 
@@ -208,22 +215,7 @@ BENCHMARK(TraceLayer100k)->Unit(benchmark::kMillisecond);
 
 void BarePolyline100k(benchmark::State& state) {
     App();
-    const Sweep s = MakeSweep(100001);
-    const PixelRect grid{200, 80, 1100, 700};
-    QPolygonF points;
-    points.reserve(static_cast<int>(s.f.size()));
-    for (std::size_t i = 0; i < s.f.size(); ++i)
-        points.append(QPointF(grid.left + (s.f[i] - 1e9) / 1e9 * grid.Width(),
-                              grid.bottom - (s.y[i] + 50) / 60 * grid.Height()));
-    QImage image(1366, 768, QImage::Format_ARGB32_Premultiplied);
-    QPen pen(QColor(128, 0, 0), 0);
-    pen.setCosmetic(true);
-    for (auto _ : state) {
-        QPainter p(&image);
-        p.setPen(pen);
-        p.drawPolyline(points.constData(), static_cast<int>(points.size()));
-        benchmark::ClobberMemory();
-    }
+    DrawBarePolyline(state, LinearPolyline(MakeSweep(100001)));
 }
 BENCHMARK(BarePolyline100k)->Unit(benchmark::kMillisecond);
 
@@ -231,22 +223,13 @@ BENCHMARK(BarePolyline100k)->Unit(benchmark::kMillisecond);
 void BarePolylineWholePixels100k(benchmark::State& state) {
     App();
     const Sweep s = MakeSweep(100001);
-    const PixelRect grid{200, 80, 1100, 700};
     QPolygon points;
     points.reserve(static_cast<int>(s.f.size()));
     for (std::size_t i = 0; i < s.f.size(); ++i)
         points.append(QPoint(
-            static_cast<int>(std::lround(grid.left + (s.f[i] - 1e9) / 1e9 * grid.Width())),
-            static_cast<int>(std::lround(grid.bottom - (s.y[i] + 50) / 60 * grid.Height()))));
-    QImage image(1366, 768, QImage::Format_ARGB32_Premultiplied);
-    QPen pen(QColor(128, 0, 0), 0);
-    pen.setCosmetic(true);
-    for (auto _ : state) {
-        QPainter p(&image);
-        p.setPen(pen);
-        p.drawPolyline(points.constData(), static_cast<int>(points.size()));
-        benchmark::ClobberMemory();
-    }
+            static_cast<int>(std::lround(kGrid.left + (s.f[i] - 1e9) / 1e9 * kGrid.Width())),
+            static_cast<int>(std::lround(kGrid.bottom - (s.y[i] + 50) / 60 * kGrid.Height()))));
+    DrawBarePolyline(state, points);
 }
 BENCHMARK(BarePolylineWholePixels100k)->Unit(benchmark::kMillisecond);
 
@@ -266,14 +249,7 @@ BENCHMARK(ActiveTraceLayer)
 // Its peer: a bare one-pixel polyline of the same points, mapped as the chart maps them.
 void ActiveTraceBarePolyline(benchmark::State& state) {
     App();
-    const Sweep s = MakeSweep(static_cast<int>(state.range(0)));
-    const PixelRect grid{200, 80, 1100, 700};
-    QPolygonF points;
-    points.reserve(static_cast<int>(s.f.size()));
-    for (std::size_t i = 0; i < s.f.size(); ++i)
-        points.append(QPointF(grid.left + (s.f[i] - 1e9) / 1e9 * grid.Width(),
-                              grid.bottom - (s.y[i] + 50) / 60 * grid.Height()));
-    DrawBarePolyline(state, points);
+    DrawBarePolyline(state, LinearPolyline(MakeSweep(static_cast<int>(state.range(0)))));
 }
 BENCHMARK(ActiveTraceBarePolyline)
     ->Arg(1000)

@@ -186,6 +186,19 @@ private:
     op::ScopedOperator use_;
 };
 
+// The stack model's backing and dielectric, as the holder is told them.
+constexpr double kStackBackingD = 0.002, kStackDielectricD = 0.004;
+inline const cd kStackBackingEps{2.2, -0.01}, kStackDielectricEps{6.89, -0.12};
+
+inline void SetStackLayers(Channel& ch) {
+    ch.line.holder.backingThickness = kStackBackingD;
+    ch.line.holder.backingEpsReal = kStackBackingEps.real();
+    ch.line.holder.backingEpsImag = -kStackBackingEps.imag();
+    ch.line.holder.dielectricThickness = kStackDielectricD;
+    ch.line.holder.dielectricEpsReal = kStackDielectricEps.real();
+    ch.line.holder.dielectricEpsImag = -kStackDielectricEps.imag();
+}
+
 // Measured data of a model's own measurement: the sample's two-port for the two-port models;
 // the short-backed (3), arbitrary-backed (4, with the backing alone in S22), single and
 // double thickness (5) reflections; the two stack transmissions (6) with a backing of
@@ -200,15 +213,10 @@ inline void MeasureModel(Channel& ch, const Scene& s, int model, cd backingLoad 
     auto delay = [&](double f, double length) {
         return corrugated ? cd(1.0) : AirDelay(f, s.fc, length);
     };
-    const double backingD = 0.002, dielectricD = 0.004;
-    const cd backingEps{2.2, -0.01}, dielectricEps{6.89, -0.12};
+    const double backingD = kStackBackingD, dielectricD = kStackDielectricD;
+    const cd backingEps = kStackBackingEps, dielectricEps = kStackDielectricEps;
     if (model == STACK) {
-        ch.line.holder.backingThickness = backingD;
-        ch.line.holder.backingEpsReal = backingEps.real();
-        ch.line.holder.backingEpsImag = -backingEps.imag();
-        ch.line.holder.dielectricThickness = dielectricD;
-        ch.line.holder.dielectricEpsReal = dielectricEps.real();
-        ch.line.holder.dielectricEpsImag = -dielectricEps.imag();
+        SetStackLayers(ch);
     }
     for (int i = 0; i < s.points; ++i) {
         const double f = ch.line.sweep.frequencyList[i];

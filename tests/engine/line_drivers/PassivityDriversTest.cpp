@@ -14,8 +14,6 @@ namespace {
 
 using namespace drivertest;
 
-constexpr double kBackingD = 0.002, kDielectricD = 0.004;
-const cd kBackingEps{2.2, -0.01}, kDielectricEps{6.89, -0.12};
 const cd kLoad{0.3, 0.4}; // the arbitrary backing's reflection
 
 bool Magnetic(int model) {
@@ -46,19 +44,14 @@ TwoPort Slab(double f, double fc, double d, cd eps, cd mu) {
 // The channel set up for the holder, and the model's own measurement of the sample.
 void MeasureSample(Channel& ch, Scene s, int model) {
     s.holderLength = model == TWO_THICKNESS ? 2.0 * s.thickness
-                     : model == STACK       ? kBackingD + s.thickness + kDielectricD
+                     : model == STACK       ? kStackBackingD + s.thickness + kStackDielectricD
                                             : s.thickness;
     s.distance = 0.0;
     if (model == POLY_UE || model == POLY_E || model == HT_LOW_LOSS) {
         s.points = 101;
     }
     ch.Measure(s);
-    ch.line.holder.backingThickness = kBackingD;
-    ch.line.holder.backingEpsReal = kBackingEps.real();
-    ch.line.holder.backingEpsImag = -kBackingEps.imag();
-    ch.line.holder.dielectricThickness = kDielectricD;
-    ch.line.holder.dielectricEpsReal = kDielectricEps.real();
-    ch.line.holder.dielectricEpsImag = -kDielectricEps.imag();
+    SetStackLayers(ch);
     const double d = s.thickness;
     for (int i = 0; i < s.points; ++i) {
         const double f = ch.line.sweep.frequencyList[i];
@@ -77,9 +70,10 @@ void MeasureSample(Channel& ch, Scene s, int model) {
             m.s22 = lossref::Backed(f, s.fc, 2.0 * d, s.eps, s.mu, -1.0);
             break;
         case STACK: {
-            const TwoPort one = Cascade(p, Slab(f, s.fc, kBackingD, kBackingEps, 1.0));
-            const TwoPort two = Cascade(one, Slab(f, s.fc, kDielectricD, kDielectricEps, 1.0));
-            const cd behind = AirDelay(f, s.fc, kDielectricD);
+            const TwoPort one = Cascade(p, Slab(f, s.fc, kStackBackingD, kStackBackingEps, 1.0));
+            const TwoPort two =
+                Cascade(one, Slab(f, s.fc, kStackDielectricD, kStackDielectricEps, 1.0));
+            const cd behind = AirDelay(f, s.fc, kStackDielectricD);
             m = {one.s21 * behind, two.s21, two.s12, one.s12 * behind};
             break;
         }
@@ -117,12 +111,27 @@ struct Material {
     cd mu;  // for the magnetic models; 1 for the others
 };
 
+// The material in the holder, measured, and the channel set to calculate it with the model.
+Scene Prepare(Channel& ch, int model, const Material& material, int holder) {
+    Scene s = Holder(holder);
+    s.eps = material.eps;
+    s.mu = Magnetic(model) ? material.mu : cd(1.0, 0.0);
+    MeasureSample(ch, s, model);
+    ch.line.options.model = model;
+    ch.line.options.showFitStatistics = 0;
+    return s;
+}
+
 bool IsUnsolvedPoint(CComplex z) {
     return z.re == 9999.0 && z.im == 9999.0;
 }
 
 const char* HolderName(int holder) {
     return holder == WAVEGUIDE ? "waveguide" : "coax";
+}
+
+std::string CaseName(int model, const Material& material, int holder) {
+    return "model " + std::to_string(model) + ", " + material.name + ", " + HolderName(holder);
 }
 
 } // namespace
@@ -138,15 +147,9 @@ TEST(PassivityDrivers, GainBeyondTheUncertaintyIsMarkedInEveryModel) {
                 continue; // gain in mu needs a model that solves mu
             }
             for (int holder : {COAX, WAVEGUIDE}) {
-                SCOPED_TRACE("model " + std::to_string(model) + ", " + material.name + ", " +
-                             HolderName(holder));
+                SCOPED_TRACE(CaseName(model, material, holder));
                 Channel ch;
-                Scene s = Holder(holder);
-                s.eps = material.eps;
-                s.mu = Magnetic(model) ? material.mu : cd(1.0, 0.0);
-                MeasureSample(ch, s, model);
-                ch.line.options.model = model;
-                ch.line.options.showFitStatistics = 0;
+                const Scene s = Prepare(ch, model, material, holder);
                 ASSERT_TRUE(ch.line.Calculate());
                 const CMyTrace& slot = ch.host.slots[0];
                 ASSERT_EQ(slot.eArray.GetSize(), ch.line.sweep.numPoints);
@@ -190,15 +193,9 @@ TEST(PassivityDrivers, LosslessSampleAndGainWithinTheUncertaintyStayInEveryModel
                 continue;
             }
             for (int holder : {COAX, WAVEGUIDE}) {
-                SCOPED_TRACE("model " + std::to_string(model) + ", " + material.name + ", " +
-                             HolderName(holder));
+                SCOPED_TRACE(CaseName(model, material, holder));
                 Channel ch;
-                Scene s = Holder(holder);
-                s.eps = material.eps;
-                s.mu = Magnetic(model) ? material.mu : cd(1.0, 0.0);
-                MeasureSample(ch, s, model);
-                ch.line.options.model = model;
-                ch.line.options.showFitStatistics = 0;
+                const Scene s = Prepare(ch, model, material, holder);
                 ASSERT_TRUE(ch.line.Calculate());
                 const CMyTrace& slot = ch.host.slots[0];
                 ASSERT_EQ(slot.eArray.GetSize(), ch.line.sweep.numPoints);

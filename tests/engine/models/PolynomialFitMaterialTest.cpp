@@ -5,6 +5,7 @@
 
 #include "engine/models/PolynomialFit.h"
 #include "tests/engine/models/ModelFixture.h"
+#include "tests/engine/models/PolynomialFitSlab.h"
 #include "tests/engine/models/SlabReference.h"
 
 #include <cmath>
@@ -36,31 +37,16 @@ cd MuAt(const Slab& s, double f) {
     return s.mu - s.muSlope * (f - s.fStart) / (s.fStop - s.fStart);
 }
 
-struct Measured {
-    CFreqList f;
-    CData s11;
-    CData s21;
-};
+using Measured = modeltest::SlabMeasured;
 
 Measured Measure(const Slab& s) {
-    Measured m;
-    m.f = modeltest::LinearSweep(s.fStart, s.fStop, s.points);
-    auto slab = [&](double f) {
-        return slabref::Compute(f, s.fc, s.d, std::conj(EpsAt(s, f)), std::conj(MuAt(s, f)));
-    };
-    m.s11 = modeltest::Fill(m.f, [&](double f) { return slab(f).s11; });
-    m.s21 = modeltest::Fill(m.f, [&](double f) { return slab(f).s21; });
-    return m;
+    return modeltest::MeasureSlab(
+        s.fStart, s.fStop, s.points, s.fc, s.d, [&](double f) { return EpsAt(s, f); },
+        [&](double f) { return MuAt(s, f); });
 }
 
 PolynomialFit Fit(const Slab& s, const Measured& m, bool withMu, int order) {
-    const SlabGeometry geometry{s.d, s.fc, m.f, s.points};
-    PolynomialFitOptions options;
-    options.fitPermeability = withMu;
-    options.polynomialOrder = order;
-    options.model = withMu ? 7 : 8;
-    InitialEstimate estimate;
-    return CalculatePolynomialModel(m.s11, m.s21, geometry, options, estimate, {});
+    return modeltest::FitSlab(m, s.d, s.fc, s.points, withMu, order);
 }
 
 // The search's finest step is 1e-4 per node value: closer than that it need not come.

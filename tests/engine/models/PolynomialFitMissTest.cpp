@@ -5,6 +5,7 @@
 
 #include "engine/models/PolynomialFit.h"
 #include "tests/engine/models/ModelFixture.h"
+#include "tests/engine/models/PolynomialFitSlab.h"
 #include "tests/engine/models/SlabReference.h"
 
 #include <cmath>
@@ -46,32 +47,14 @@ MaterialAt Conducting(double real, double loss, double sigma) {
     return [=](double f) { return cd(real, loss + sigma / (2.0 * std::numbers::pi * f * kEps0)); };
 }
 
-struct Measured {
-    CFreqList f;
-    CData s11;
-    CData s21;
-};
+using Measured = modeltest::SlabMeasured;
 
 Measured Measure(const Case& c) {
-    Measured m;
-    m.f = modeltest::LinearSweep(c.fStart, c.fStop, c.points);
-    auto slab = [&](double f) {
-        return slabref::Compute(f, c.fc, c.d, std::conj(c.eps(f)), std::conj(c.mu(f)));
-    };
-    m.s11 = modeltest::Fill(m.f, [&](double f) { return slab(f).s11; });
-    m.s21 = modeltest::Fill(m.f, [&](double f) { return slab(f).s21; });
-    return m;
+    return modeltest::MeasureSlab(c.fStart, c.fStop, c.points, c.fc, c.d, c.eps, c.mu);
 }
 
 PolynomialFit Fit(const Case& c, const Measured& m, int order, FitObserver* observer = nullptr) {
-    const SlabGeometry geometry{c.d, c.fc, m.f, c.points};
-    PolynomialFitOptions options;
-    options.fitPermeability = c.withMu;
-    options.polynomialOrder = order;
-    options.model = c.withMu ? 7 : 8;
-    options.observer = observer;
-    InitialEstimate estimate;
-    return CalculatePolynomialModel(m.s11, m.s21, geometry, options, estimate, {});
+    return modeltest::FitSlab(m, c.d, c.fc, c.points, c.withMu, order, observer);
 }
 
 // The orders whose figures a fit reports.

@@ -91,6 +91,13 @@ CData Solve(modeltest::Models& line, const Measured& m, const Holder& h) {
     return result;
 }
 
+// On a line set up for the holder and nothing else.
+CData Solve(const Measured& m, const Holder& h) {
+    modeltest::Models line;
+    SetHolder(line, h);
+    return Solve(line, m, h);
+}
+
 TEST(PrecisionModel, RecoversThePermittivityWhereverTheSampleSits) {
     const Holder holders[] = {
         {"coax, sample at port 1", 0.0, 0.1, 0.010, 0.0, {2.5, -0.05}, 100e6, 20e9, 801},
@@ -114,9 +121,7 @@ TEST(PrecisionModel, RecoversThePermittivityWhereverTheSampleSits) {
     for (const Holder& h : holders) {
         SCOPED_TRACE(h.name);
         const Measured m = Measure(h);
-        modeltest::Models line;
-        SetHolder(line, h);
-        const CData result = Solve(line, m, h);
+        const CData result = Solve(m, h);
         ASSERT_EQ(result.GetSize(), h.points);
         for (int i = 0; i < h.points; ++i) {
             const double tol = Tolerance(h, m.f[i]);
@@ -132,9 +137,7 @@ TEST(PrecisionModel, RecoversThePermittivityWhereverTheSampleSits) {
 TEST(PrecisionModel, ALosslessSampleKeepsItsLossPartNonNegative) {
     const Holder h = {"lossless", 0.0, 0.1, 0.030, 0.02, {4.0, 0.0}, 1e9, 18e9, 341};
     const Measured m = Measure(h);
-    modeltest::Models line;
-    SetHolder(line, h);
-    const CData result = Solve(line, m, h);
+    const CData result = Solve(m, h);
     for (int i = 0; i < h.points; ++i) {
         const double tol = Tolerance(h, m.f[i]);
         ASSERT_NEAR(result[i].re, 4.0, tol) << i;
@@ -194,9 +197,7 @@ TEST(PrecisionModel, APointThatIsNotANumberIsMarkedAndTheRestAreSolved) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     m.s21[150] = CComplex(nan, 0.0);
     m.s12[150] = CComplex(nan, 0.0);
-    modeltest::Models line;
-    SetHolder(line, h);
-    const CData result = Solve(line, m, h);
+    const CData result = Solve(m, h);
     EXPECT_TRUE(IsUnsolved(result[150]));
     for (int i = 0; i < h.points; ++i) {
         if (i == 150) {
@@ -373,9 +374,7 @@ TEST(PrecisionModel, LossyThickSamplesSolveOnTheTransmissionsBranch) {
     for (const Holder& h : holders) {
         SCOPED_TRACE(h.name);
         const Measured m = Measure(h);
-        modeltest::Models line;
-        SetHolder(line, h);
-        const CData result = Solve(line, m, h);
+        const CData result = Solve(m, h);
         ASSERT_EQ(result.GetSize(), h.points);
         int wrong = 0;
         for (int i = 0; i < h.points && wrong < 4; ++i) {

@@ -174,6 +174,15 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
+    // The peer's measurement object as the document's instrument and the active channel's.
+    CArch& OnPeer(trektest::TrekmodPeer& peer) {
+        CArchDoc& doc = app->Document();
+        peer.meas->AddRef();
+        doc.instrument = peer.meas;
+        CArch& arch = *doc.channels.GetActiveChannel();
+        arch.SetInstrument(peer.meas);
+        return arch;
+    }
     QAction* Entry(int popup, velloran::ui::CommandId command) {
         QMenu* menu = app->Frame().menuBar()->actions().at(popup)->menu();
         emit menu->aboutToShow();
@@ -349,10 +358,7 @@ TEST_F(DeraWindow, MeasurementFromTheMenuShowsTeAndTmTraces) {
     velloran::op::ScopedOperator use(op);
 
     CArchDoc& doc = app->Document();
-    peer.meas->AddRef();
-    doc.instrument = peer.meas;
-    CArch& arch = *doc.channels.GetActiveChannel();
-    arch.SetInstrument(peer.meas);
+    CArch& arch = OnPeer(peer);
     arch.SetStartFrequency(2e9);
     arch.SetStopFrequency(18e9);
     arch.m_numPoints = 201;
@@ -483,11 +489,7 @@ TEST_F(DeraWindow, TheReadmesRecipeMeasuresTheSample) {
     FixtureOperator op(peer);
     velloran::op::ScopedOperator use(op);
 
-    CArchDoc& doc = app->Document();
-    peer.meas->AddRef();
-    doc.instrument = peer.meas;
-    CArch& arch = *doc.channels.GetActiveChannel();
-    arch.SetInstrument(peer.meas);
+    CArch& arch = OnPeer(peer);
     arch.ActivateInstrument();
     ASSERT_EQ(arch.m_numPoints, 51);
     ASSERT_EQ(arch.m_frequencies.GetSize(), 51);
@@ -1263,10 +1265,7 @@ TEST_F(DeraWindow, ChannelsDialogChoosesTheChannelsOneTriggerMeasures) {
     FixtureOperator op(peer);
     velloran::op::ScopedOperator use(op);
     CArchDoc& doc = app->Document();
-    peer.meas->AddRef();
-    doc.instrument = peer.meas;
-    CArch& arch = *doc.channels.GetActiveChannel();
-    arch.SetInstrument(peer.meas);
+    CArch& arch = OnPeer(peer);
     arch.SetStartFrequency(2e9);
     arch.SetStopFrequency(18e9);
     arch.m_numPoints = 201;

@@ -33,6 +33,18 @@ protected:
                                simArguments);
     }
     const CMyTrace& Slot() { return app->Document().legacyTraces[0]; }
+    // A zero-order polynomial fit over the channel, without its statistics window.
+    void DefineFit(Channel c, int model) {
+        c.model = model;
+        DefineChannel(c);
+        Line().options.polynomialOrder = 0;
+        Line().options.showFitStatistics = 0;
+    }
+    // Calibrated at the analyzer's front panel, then measured.
+    void CalibrateAndMeasure() {
+        ASSERT_EQ(Control("analyzer calibrate"), "OK");
+        ASSERT_EQ(app->Document().TriggerMeasurement(), 0);
+    }
 };
 
 // Model 7 in free space from 75 to 110 GHz: 10 mm of e = 4 - j0.2, u = 1.5 - j0.1, some nine
@@ -46,13 +58,8 @@ TEST_F(VudoModelNets, MuAndEpsFitFindsALongMagneticSlabAtWBand) {
         return;
     }
     const int points = 201;
-    Channel c = BetweenFaces(FREESPACE, 0.01, 75e9, 110e9, points);
-    c.model = POLY_UE;
-    DefineChannel(c);
-    Line().options.polynomialOrder = 0;
-    Line().options.showFitStatistics = 0;
-    ASSERT_EQ(Control("analyzer calibrate"), "OK");
-    ASSERT_EQ(app->Document().TriggerMeasurement(), 0);
+    DefineFit(BetweenFaces(FREESPACE, 0.01, 75e9, 110e9, points), POLY_UE);
+    ASSERT_NO_FATAL_FAILURE(CalibrateAndMeasure());
     const CMyTrace& slot = Slot();
     ASSERT_EQ(slot.eArray.GetSize(), points);
     for (int i = 0; i < points; ++i) {
@@ -75,13 +82,8 @@ TEST_F(VudoModelNets, EpsFitOfAConductorIsMarkedWhereItCannotFollow) {
         return;
     }
     const int points = 201;
-    Channel c = BetweenFaces(COAX, 0.01, 0.5e9, 6e9, points);
-    c.model = POLY_E;
-    DefineChannel(c);
-    Line().options.polynomialOrder = 0;
-    Line().options.showFitStatistics = 0;
-    ASSERT_EQ(Control("analyzer calibrate"), "OK");
-    ASSERT_EQ(app->Document().TriggerMeasurement(), 0);
+    DefineFit(BetweenFaces(COAX, 0.01, 0.5e9, 6e9, points), POLY_E);
+    ASSERT_NO_FATAL_FAILURE(CalibrateAndMeasure());
     const CMyTrace& slot = Slot();
     ASSERT_EQ(slot.eArray.GetSize(), points);
     int marked = 0;
@@ -144,8 +146,7 @@ TEST_F(VudoModelNets, GainFromAMisplacedSampleIsMarkedBeyondTheUncertaintyOnly) 
                    .points = points});
     Line().options.averageOnly = 1;
     Line().options.forwardOnly = 1;
-    ASSERT_EQ(Control("analyzer calibrate"), "OK");
-    ASSERT_EQ(app->Document().TriggerMeasurement(), 0);
+    ASSERT_NO_FATAL_FAILURE(CalibrateAndMeasure());
     const CMyTrace& slot = Slot();
     ASSERT_EQ(slot.eArray.GetSize(), points);
     int beyond = 0, within = 0;

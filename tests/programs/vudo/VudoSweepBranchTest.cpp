@@ -66,6 +66,11 @@ constexpr double kWr187 = 299792458.0 / (2.0 * 0.047549);
 const double kDebyeTau = 1.0 / (2.0 * std::numbers::pi * 8e9);
 const double kSlowTau = 1.0 / (2.0 * std::numbers::pi * 2e9);
 
+// The simulator's --epsilon-debye values: static, high-frequency, relaxation time.
+QString DebyeValues(double xs, double xinf, double tau) {
+    return QString::number(xs) + "," + QString::number(xinf) + "," + QString::number(tau, 'g', 17);
+}
+
 std::vector<BranchCase> Cases() {
     const QStringList freeSpace = {"--medium", "freespace"};
     return {
@@ -106,10 +111,7 @@ std::vector<BranchCase> Cases() {
          1e-5},
         // Phase and group index apart.
         {"Debye liquid in coax, 20 mm",
-         {"--epsilon-debye",
-          QString::number(78.0) + "," + QString::number(5.0) + "," +
-              QString::number(kDebyeTau, 'g', 17),
-          "--thickness", "0.02"},
+         {"--epsilon-debye", DebyeValues(78.0, 5.0, kDebyeTau), "--thickness", "0.02"},
          COAX,
          NRW,
          0.02,
@@ -121,10 +123,7 @@ std::vector<BranchCase> Cases() {
          Constant(1.0),
          Expect::Every},
         {"Debye liquid in coax, 20 mm, fast model",
-         {"--epsilon-debye",
-          QString::number(78.0) + "," + QString::number(5.0) + "," +
-              QString::number(kDebyeTau, 'g', 17),
-          "--thickness", "0.02"},
+         {"--epsilon-debye", DebyeValues(78.0, 5.0, kDebyeTau), "--thickness", "0.02"},
          COAX,
          FAST,
          0.02,
@@ -138,10 +137,7 @@ std::vector<BranchCase> Cases() {
          1.0,
          1e-4},
         {"Debye liquid in coax, 40 mm, relaxation below the band",
-         {"--epsilon-debye",
-          QString::number(40.0) + "," + QString::number(4.0) + "," +
-              QString::number(kSlowTau, 'g', 17),
-          "--thickness", "0.04"},
+         {"--epsilon-debye", DebyeValues(40.0, 4.0, kSlowTau), "--thickness", "0.04"},
          COAX,
          NRW,
          0.04,

@@ -9,6 +9,7 @@
 #include "sim/vna/Dispersion.h"
 #include "sim/vna/SampleControl.h"
 #include "tests/sim/vna/SimProcess.h"
+#include "tests/sim/vna/SimQueries.h"
 
 #include <cmath>
 #include <complex>
@@ -24,6 +25,8 @@
 namespace dispersivesampletest {
 
 using namespace velloran;
+using velloran::testing::Ask;
+using velloran::testing::Points;
 using velloran::testing::SimProcess;
 using cplx = std::complex<double>;
 constexpr double kC = 299792458.0;
@@ -75,26 +78,6 @@ TEST(SampleControl, FixturesWithoutASlabRefuseTheLinesAndKeepTheirSample) {
         EXPECT_EQ(analyzer.config().slab.epsilon, cplx(2.0, -0.1));
         EXPECT_EQ(analyzer.config().dispersion.epsilon.form, sim::Dispersion::Form::Constant);
     }
-}
-
-std::string Ask(visa::Session& s, const std::string& q) {
-    EXPECT_EQ(s.writeText(q + "\n"), visa::Status::Success);
-    std::string reply;
-    EXPECT_EQ(s.readMessage(reply), visa::Status::Success) << q;
-    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
-        reply.pop_back();
-    return reply;
-}
-
-std::vector<cplx> Points(const std::string& reply) {
-    std::vector<double> v;
-    std::stringstream in(reply);
-    for (std::string x; std::getline(in, x, ',');)
-        v.push_back(std::stod(x));
-    std::vector<cplx> out;
-    for (std::size_t i = 0; i + 1 < v.size(); i += 2)
-        out.emplace_back(v[i], v[i + 1]);
-    return out;
 }
 
 // The sample's own forms, written out again.

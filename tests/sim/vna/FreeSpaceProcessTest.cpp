@@ -5,6 +5,7 @@
 
 #include "platform/visa/ResourceManager.h"
 #include "tests/sim/vna/SimProcess.h"
+#include "tests/sim/vna/SimQueries.h"
 
 #include <cmath>
 #include <complex>
@@ -19,17 +20,9 @@
 namespace freespaceprocesstest {
 
 using namespace velloran;
+using velloran::testing::Ask;
 using velloran::testing::SimProcess;
 using cplx = std::complex<double>;
-
-std::string Ask(visa::Session& s, const std::string& q) {
-    EXPECT_EQ(s.writeText(q + "\n"), visa::Status::Success);
-    std::string reply;
-    EXPECT_EQ(s.readMessage(reply), visa::Status::Success) << q;
-    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
-        reply.pop_back();
-    return reply;
-}
 
 cplx FirstPoint(const std::string& reply) {
     std::stringstream in(reply);

@@ -4,6 +4,7 @@
 
 #include "platform/visa/ResourceManager.h"
 #include "tests/sim/vna/SimProcess.h"
+#include "tests/sim/vna/SimQueries.h"
 
 #include <cmath>
 #include <complex>
@@ -18,28 +19,10 @@
 namespace lineprocesstest {
 
 using namespace velloran;
+using velloran::testing::Ask;
+using velloran::testing::Points;
 using velloran::testing::SimProcess;
 using cplx = std::complex<double>;
-
-std::string Ask(visa::Session& s, const std::string& q) {
-    EXPECT_EQ(s.writeText(q + "\n"), visa::Status::Success);
-    std::string reply;
-    EXPECT_EQ(s.readMessage(reply), visa::Status::Success) << q;
-    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
-        reply.pop_back();
-    return reply;
-}
-
-std::vector<cplx> Points(const std::string& reply) {
-    std::vector<double> v;
-    std::stringstream in(reply);
-    for (std::string x; std::getline(in, x, ',');)
-        v.push_back(std::stod(x));
-    std::vector<cplx> out;
-    for (std::size_t i = 0; i + 1 < v.size(); i += 2)
-        out.emplace_back(v[i], v[i + 1]);
-    return out;
-}
 
 // A slab of eps, mu, d on a short, seen `distance` in front of its face through the holder's
 // air, whose waves are slower than light by the factor the calculation assumes (TEM).
