@@ -492,6 +492,37 @@ TEST_F(VudoOnTheSimulator, SettingsTheAnalyzerDidNotTakeFailWithTheReason) {
               "(0, '')");
 }
 
+// The analyzer goes away (its connection drops) and comes back at the same address: each call
+// meanwhile says the connection was lost, none asks to connect inside the call, and the first
+// call after the return connects again by itself.
+TEST_F(VudoOnTheSimulator, ACallAfterTheAnalyzerCameBackConnectsAgainByItself) {
+    ASSERT_EQ(Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("0")}).rfind("(0, ", 0), 0u);
+    sim.kill();
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    const std::string address = "TCPIP0::127.0.0.1::" + std::to_string(port) + "::SOCKET";
+    for (int call = 0; call < 2; ++call) {
+        const std::string lost = Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("0")});
+        EXPECT_EQ(lost.rfind("(1, 0.0, 'The analyzer did not report its IF bandwidth. ", 0), 0u)
+            << call << ": " << lost;
+        EXPECT_NE(lost.find("The connection to the analyzer at " + address + " was lost"),
+                  std::string::npos)
+            << call << ": " << lost;
+        EXPECT_EQ(lost.find("Connect now?"), std::string::npos) << call << ": " << lost;
+    }
+    sim.start(QString::fromUtf8(VNA_SIM),
+              SimArguments() + QStringList{QStringLiteral("--socket-port"), QString::number(port)});
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    bool listening = false;
+    for (int i = 0; i < 100 && !listening; ++i) {
+        sim.waitForReadyRead(100);
+        listening = sim.readAllStandardOutput().contains("SOCKET ");
+    }
+    ASSERT_TRUE(listening);
+    EXPECT_EQ(Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("0")}).rfind("(0, ", 0), 0u);
+    EXPECT_EQ(Gdbus(QStringLiteral("SetIFBW"), {QStringLiteral("1000")}), "(0, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("0")}), "(0, 1000.0, '')");
+}
+
 TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheBus) {
     ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"),
                     {QStringLiteral("1e9"), QStringLiteral("5e9"), QStringLiteral("41"),
