@@ -229,10 +229,9 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         const int read = bandwidth ? line->instrument->ReadIFBW(&value)
                                    : line->instrument->ReadPower(&value);
         if (read != 0 || !std::isfinite(value)) {
-            Tell(WithCause(
-                Sprintf("The analyzer did not report its %s.",
-                        bandwidth ? "IF bandwidth" : "source power"),
-                *line));
+            Tell(WithCause(Sprintf("The analyzer did not report its %s.",
+                                   bandwidth ? "IF bandwidth" : "source power"),
+                           *line));
             return au::kOk;
         }
         (bandwidth ? line->sweep.ifBandwidth : line->sweep.sourcePower) = value;
