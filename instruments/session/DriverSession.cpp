@@ -143,6 +143,12 @@ void CDriverSession::BringInStep() {
         return;
     fresh->setTimeout(timeout);
     fresh->setInterrupt([this](std::chrono::milliseconds waited) { return WaitCancelled(waited); });
+    // A new connection answers within one I/O time-out, or it is none: a listener that takes
+    // connections but serves nobody would hold each command to the whole wait bound.
+    std::string identity;
+    if (failed(fresh->writeText(IdentityProbe())) ||
+        failed(fresh->readMessage(identity, kReplySize - 1)))
+        return;
     m_session = std::move(fresh);
     m_lost = false;
 }

@@ -138,6 +138,8 @@ protected:
     static void TrimEnd(char* text);
     // Extra attempts ReadResponse makes while the read times out.
     virtual int TimeoutRetries() const { return 0; }
+    // The identification query as written on the wire, with which a new connection is tried.
+    virtual std::string IdentityProbe() const = 0;
 
     velloran::clock::Clock& m_clock;
     std::unique_ptr<velloran::visa::ResourceManager> m_resourceManager;
