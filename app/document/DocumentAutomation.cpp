@@ -92,6 +92,12 @@ constexpr const char* kGrlGatedCorrectionOn =
     "Calibration > Free-space calibration > \"Apply Gated Response/Isolation Cal\" in the "
     "window turns it off.";
 
+// `text` followed by what the analyzer's module says went wrong, when it says anything.
+std::string WithCause(const std::string& text, CLine& line) {
+    const std::string cause = line.InstrumentFailure();
+    return cause.empty() ? text : text + " " + cause;
+}
+
 // The analyzer holds what was asked: the same number to the precision of the bus's float.
 bool Took(double held, double asked) {
     return std::fabs(held - asked) <= 1e-6 * std::max(1.0, std::fabs(asked));
@@ -193,14 +199,16 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
             return au::kOk;
         }
         IMeas& meas = *line->instrument;
+        line->ClearInstrumentFailure();
         const int sent = bandwidth ? meas.SetIFBW(asked) : meas.SetPower(asked);
         double held = asked;
         const int read = bandwidth ? meas.ReadIFBW(&held) : meas.ReadPower(&held);
         const char* what = bandwidth ? "IF bandwidth" : "source power";
         const char* unit = bandwidth ? "Hz" : "dBm";
         if (read != 0 || !std::isfinite(held)) {
-            Tell(Sprintf("The analyzer did not report its %s after it was set to %g %s.", what,
-                         asked, unit));
+            Tell(WithCause(Sprintf("The analyzer did not report its %s after it was set to %g %s.",
+                                   what, asked, unit),
+                           *line));
             return au::kOk;
         }
         (bandwidth ? line->sweep.ifBandwidth : line->sweep.sourcePower) = held;
@@ -210,8 +218,9 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
             return au::kOk;
         }
         if (sent != 0) {
-            Tell(Sprintf("The analyzer reported a failure when its %s was set to %g %s.", what,
-                         asked, unit));
+            Tell(WithCause(Sprintf("The analyzer reported a failure when its %s was set to %g %s.",
+                                   what, asked, unit),
+                           *line));
             return au::kOk;
         }
         result = 0;
@@ -226,11 +235,13 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         // A read that fails leaves the caller's value and the channel's setting as they were.
         const bool bandwidth = dispId == 11;
         double value = a[0].f;
+        line->ClearInstrumentFailure();
         const int read = bandwidth ? line->instrument->ReadIFBW(&value)
                                    : line->instrument->ReadPower(&value);
         if (read != 0 || !std::isfinite(value)) {
-            Tell(Sprintf("The analyzer did not report its %s.",
-                         bandwidth ? "IF bandwidth" : "source power"));
+            Tell(WithCause(Sprintf("The analyzer did not report its %s.",
+                                   bandwidth ? "IF bandwidth" : "source power"),
+                           *line));
             return au::kOk;
         }
         (bandwidth ? line->sweep.ifBandwidth : line->sweep.sourcePower) = value;

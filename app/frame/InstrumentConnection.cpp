@@ -5,6 +5,7 @@
 #include "platform/com/BStr.h"
 #include "platform/com/Creation.h"
 #include "platform/com/Guid.h"
+#include "platform/operator/CallOperator.h"
 #include "platform/operator/Operator.h"
 #include "platform/registry/InstrumentKey.h"
 
@@ -236,6 +237,12 @@ bool InstrumentConnection::Connect() {
             return true;
         }
         ReleaseInstrument();
+        // A call from outside keeps the stored analyzer for the next call and says why this
+        // one could not connect to it.
+        if (!chosenNow && op::NoteForCall(velloran::document::OpenFailureMessage(tried, cause))) {
+            site_.InstrumentFailed();
+            return false;
+        }
         selection = site_.Selection();
         selection.cardClsid.clear();
         selection.instrumentClsid.clear();

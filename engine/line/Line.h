@@ -283,6 +283,8 @@ public:
     bool Measure();
     void ClearInstrumentFailure();
     void TellInstrumentFailure(const char* caption);
+    // What the module last failed in since ClearInstrumentFailure ("" when nothing).
+    std::string InstrumentFailure();
     // True when the calibration the model needs is on; skipSelection: never offer the sheet.
     // caption: that of the refusal's message.
     bool CheckCalibration(bool skipSelection, const char* caption = "Trigger Measurement");

@@ -57,6 +57,16 @@ void CLine::ClearInstrumentFailure() {
     }
 }
 
+std::string CLine::InstrumentFailure() {
+    IMeasWait* wait = WaitSide(instrument);
+    if (!wait)
+        return {};
+    char text[1024] = {};
+    const bool failed = wait->GetLastFailure(text, sizeof text) == 0;
+    wait->Release();
+    return failed ? std::string(text) : std::string();
+}
+
 void CLine::TellInstrumentFailure(const char* caption) {
     IMeasWait* wait = WaitSide(instrument);
     if (!wait)

@@ -60,9 +60,9 @@ bool CDriverSession::WaitBudget::Expired() const {
 
 std::chrono::milliseconds CDriverSession::WaitBudget::Elapsed() const {
     using std::chrono::duration_cast;
-    return std::max(duration_cast<std::chrono::milliseconds>(m_owner.m_clock.now() - m_clockStart),
-                    duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                             m_realStart));
+    return std::max(
+        duration_cast<std::chrono::milliseconds>(m_owner.m_clock.now() - m_clockStart),
+        duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_realStart));
 }
 
 namespace {
@@ -98,20 +98,43 @@ void CDriverSession::FailWait(const std::string& command, Status status,
     Fail(WaitFailure(command, status, waited));
     if (replyMayFollow)
         m_outOfStep = true;
+    if (status == Status::ErrorConnectionLost && m_session) {
+        m_lost = true;
+        m_lostTimeout = m_session->timeout();
+    }
     if (m_failed)
         m_failed(m_failure);
 }
 
 void CDriverSession::BringInStep() {
-    if (!m_outOfStep)
+    if (m_session && !m_outOfStep && !m_lost) {
+        // Anything waiting unasked answers no command to come: it is a late or repeated
+        // reply, so the one taken last may not have been the analyzer's answer either.
+        bool unread = false;
+        const Status s = m_session->checkUnread(unread);
+        if (s == Status::ErrorConnectionLost) {
+            m_lost = true;
+            m_lostTimeout = m_session->timeout();
+        } else if (unread) {
+            // Kept for GetLastFailure; the command to come fails only if it does itself.
+            m_outOfStep = true;
+            Fail("The analyzer at " + std::string(m_address) + " sent more than its reply to \"" +
+                 m_lastCommand + "\".");
+        }
+    }
+    if (!m_outOfStep && !m_lost)
         return;
     m_outOfStep = false;
-    if (!m_session || !m_resourceManager)
+    if (!m_resourceManager || (!m_session && !m_lost))
         return;
-    if (m_session->clearEndsReply() && succeeded(m_session->clear()))
+    if (!m_lost && m_session->clearEndsReply() && succeeded(m_session->clear()))
         return;
     // What is still on its way belongs to the old connection and goes with it.
-    const auto timeout = m_session->timeout();
+    const auto timeout = m_session ? m_session->timeout() : m_lostTimeout;
+    if (m_session && !m_lost) {
+        m_lost = true; // until the new connection is made
+        m_lostTimeout = timeout;
+    }
     m_session.reset();
     std::unique_ptr<velloran::visa::Session> fresh;
     if (failed(
@@ -120,13 +143,49 @@ void CDriverSession::BringInStep() {
         return;
     fresh->setTimeout(timeout);
     fresh->setInterrupt([this](std::chrono::milliseconds waited) { return WaitCancelled(waited); });
+    // A new connection answers within one I/O time-out, or it is none: a listener that takes
+    // connections but serves nobody would hold each command to the whole wait bound.
+    std::string identity;
+    if (failed(fresh->writeText(IdentityProbe())) ||
+        failed(fresh->readMessage(identity, kReplySize - 1)))
+        return;
     m_session = std::move(fresh);
+    m_lost = false;
+}
+
+int CDriverSession::Send(const char* command, const std::string& text) {
+    BringInStep();
+    Sent(command);
+    const std::string analyzer = std::string("the analyzer at ") + m_address;
+    if (!m_session) {
+        if (m_lost) {
+            Fail("The connection to " + analyzer + " was lost and could not be made again: \"" +
+                 m_lastCommand + "\" was not sent.");
+            if (m_failed)
+                m_failed(m_failure);
+        }
+        return 1;
+    }
+    const Status s = m_session->writeText(text);
+    if (succeeded(s))
+        return 0;
+    if (s == Status::ErrorConnectionLost) {
+        m_lost = true;
+        m_lostTimeout = m_session->timeout();
+        Fail("The connection to " + analyzer + " was lost: \"" + m_lastCommand +
+             "\" could not be sent.");
+    } else {
+        Fail("The analyzer at " + std::string(m_address) + " did not take \"" + m_lastCommand +
+             "\" (" + velloran::visa::describe(s) + ").");
+    }
+    if (m_failed)
+        m_failed(m_failure);
+    return 1;
 }
 
 void CDriverSession::Sent(const char* command) {
     m_lastCommand = command ? command : "";
-    while (!m_lastCommand.empty() &&
-           (m_lastCommand.back() == '\n' || m_lastCommand.back() == '\r'))
+    while (!m_lastCommand.empty() && (m_lastCommand.back() == '\n' || m_lastCommand.back() == '\r'))
         m_lastCommand.pop_back();
 }
 
@@ -145,9 +204,8 @@ int CDriverSession::OpenVisa() {
         m_resourceManager.reset();
         return 1;
     }
-    m_session->setInterrupt([this](std::chrono::milliseconds waited) {
-        return WaitCancelled(waited);
-    });
+    m_session->setInterrupt(
+        [this](std::chrono::milliseconds waited) { return WaitCancelled(waited); });
     return 0;
 }
 

@@ -86,10 +86,12 @@ public:
     void FailWait(const std::string& command, velloran::visa::Status status,
                   std::chrono::milliseconds waited = {}, bool replyMayFollow = false);
     // Called before each command: a session out of step is brought back by a device clear,
-    // or by a new connection where a clear cannot end a reply (raw sockets). A new
-    // connection that cannot be made leaves no session, so every command fails.
+    // or by a new connection where a clear cannot end a reply (raw sockets); a lost
+    // connection is made again to the session address. A new connection that cannot be made
+    // leaves no session, and the next command tries again.
     void BringInStep();
     bool OutOfStep() const { return m_outOfStep; }
+    bool ConnectionLost() const { return m_lost; }
 
     // Writes `command` as it is (no format interpretation) in the variant's framing, with
     // its pacing, and waits for completion when the command holds "OPC": 0 written (and
@@ -128,10 +130,16 @@ protected:
     velloran::visa::Status ContinueReply();
     // Remembers `command` as the one the next reply answers.
     void Sent(const char* command);
+    // Brings the session in step, then writes `text` (the framed `command`): 0 written; 1
+    // when it could not be, the failure then kept and the observer told (a connection lost
+    // now, or one lost before that could not be made again).
+    int Send(const char* command, const std::string& text);
     // Trailing blanks and line ends cut off a text read into a buffer.
     static void TrimEnd(char* text);
     // Extra attempts ReadResponse makes while the read times out.
     virtual int TimeoutRetries() const { return 0; }
+    // The identification query as written on the wire, with which a new connection is tried.
+    virtual std::string IdentityProbe() const = 0;
 
     velloran::clock::Clock& m_clock;
     std::unique_ptr<velloran::visa::ResourceManager> m_resourceManager;
@@ -145,4 +153,6 @@ protected:
     WaitObserver m_cancelled;
     WaitFailedObserver m_failed;
     bool m_outOfStep = false;
+    bool m_lost = false; // the connection went; the next command makes it again
+    std::chrono::milliseconds m_lostTimeout{0}; // the I/O time-out the lost session had
 };

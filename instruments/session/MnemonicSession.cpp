@@ -42,9 +42,7 @@ int CMnemonicSession::WriteCommand(const char* command) {
     if (!command)
         return 1;
     m_clock.sleep_for(milliseconds(1));
-    BringInStep();
-    Sent(command);
-    if (!m_session || failed(m_session->writeText(command)))
+    if (Send(command, command) != 0)
         return 1;
     m_clock.sleep_for(milliseconds(5));
     if (std::strstr(command, "OPC"))
@@ -127,8 +125,10 @@ int CMnemonicSession::ReadForm3Block(CData* data) {
         double v = 0;
         std::memcpy(&v, buffer.data() + i, 8);
         if (!std::isfinite(v)) {
-            Fail("The analyzer answered \"" + m_lastCommand + "\" with a value that is not a "
-                 "finite number at point " + std::to_string(i / 16 + 1) + ".");
+            Fail("The analyzer answered \"" + m_lastCommand +
+                 "\" with a value that is not a "
+                 "finite number at point " +
+                 std::to_string(i / 16 + 1) + ".");
             return 1;
         }
     }

@@ -52,6 +52,9 @@ public:
     std::vector<char> m_learnString = std::vector<char>(kLearnStringSize);
     std::int16_t m_learnLength = static_cast<std::int16_t>(kLearnStringSize);
 
+protected:
+    std::string IdentityProbe() const override { return "OUTPIDEN;"; }
+
 private:
     bool m_pacedForm3;
 };

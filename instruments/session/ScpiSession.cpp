@@ -36,9 +36,7 @@ int CScpiSession::WriteCommand(const char* command) {
     const std::string text = std::string(command) + "\n";
     if (text.find("INIT:") != std::string::npos)
         Pause(std::chrono::milliseconds(500));
-    BringInStep();
-    Sent(command);
-    if (!m_session || failed(m_session->writeText(text)))
+    if (Send(command, text) != 0)
         return 1;
     if (std::strstr(command, "OPC"))
         return PollCompletion();
@@ -82,8 +80,10 @@ int CScpiSession::ReadDefiniteBlock(CData* data) {
         double v = 0;
         std::memcpy(&v, block.data() + i, 8);
         if (!std::isfinite(v)) {
-            Fail("The analyzer answered \"" + m_lastCommand + "\" with a value that is not a "
-                 "finite number at point " + std::to_string(i / 16 + 1) + ".");
+            Fail("The analyzer answered \"" + m_lastCommand +
+                 "\" with a value that is not a "
+                 "finite number at point " +
+                 std::to_string(i / 16 + 1) + ".");
             return 1;
         }
     }

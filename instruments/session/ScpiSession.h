@@ -50,6 +50,7 @@ public:
     int ReturnToLocal();
 
 protected:
+    std::string IdentityProbe() const override { return "*IDN?\n"; }
     int TimeoutRetries() const override { return kReadRetries; }
 
 private:

@@ -281,6 +281,25 @@ Status Session::readStatusByte(std::uint16_t& status) {
     return s;
 }
 
+Status Session::checkUnread(bool& unread) {
+    unread = false;
+    if (const Status s = checkOpen(); failed(s))
+        return s;
+    if (!transport_->newlineTerminated())
+        return Status::Success;
+    std::byte chunk[4096];
+    for (;;) {
+        std::size_t got = 0;
+        bool ended = false;
+        const Status s = transport_->read(chunk, got, ended, std::nullopt, Milliseconds(0));
+        unread = unread || got > 0;
+        if (s == Status::ErrorConnectionLost)
+            return s;
+        if (got < sizeof chunk)
+            return Status::Success;
+    }
+}
+
 Status Session::clear() {
     if (const Status s = checkOpen(); failed(s))
         return s;

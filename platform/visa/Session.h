@@ -72,6 +72,10 @@ public:
     Status writeBlock(std::string_view prefix, std::span<const std::byte> data);
 
     Status readStatusByte(std::uint16_t& status);
+    // Looks, without waiting, for bytes the instrument sent that no read has taken, where a
+    // read draws no reply of its own (newline-terminated links; elsewhere `unread` is false).
+    // What is found is dropped. ErrorConnectionLost when the instrument has closed the link.
+    Status checkUnread(bool& unread);
     Status clear();
     // Whether clear() ends a reply the instrument is still sending (Transport::clearEndsReply).
     bool clearEndsReply() const { return transport_ && transport_->clearEndsReply(); }

@@ -1,6 +1,7 @@
 #include "methods/cavity/engine/CavityEngineCore.h"
 
 #include "instruments/core/IMeas.h"
+#include "instruments/core/IMeasWait.h"
 #include "methods/cavity/engine/Perturbation.h"
 #include "methods/cavity/engine/ResonanceFit.h"
 #include "methods/cavity/engine/SpdrResonatorFile.h"
@@ -172,9 +173,21 @@ EngineResult CavityEngineCore::Sweep() {
     Busy busy(ui_);
     const CavitySettings& s = settings_;
     IMeas& m = *instrument_;
-    if (m.SetFrequencySweep(s.start, s.stop, s.points) != 0 || m.SetPower(s.power) != 0 ||
-        m.SetIFBW(s.ifbw) != 0)
-        return EngineResult::Failed("The analyzer did not take the sweep settings.");
+    IMeasWait* wait = nullptr;
+    if (void* side = nullptr; m.QueryInterface(IMeasWait::iid, &side) == velloran::com::S_OK)
+        wait = static_cast<IMeasWait*>(side);
+    if (wait)
+        wait->ClearLastFailure();
+    const bool taken = m.SetFrequencySweep(s.start, s.stop, s.points) == 0 &&
+                       m.SetPower(s.power) == 0 && m.SetIFBW(s.ifbw) == 0;
+    char why[1024] = {};
+    const bool named = !taken && wait && wait->GetLastFailure(why, sizeof why) == 0;
+    if (wait)
+        wait->Release();
+    if (!taken)
+        return EngineResult::Failed(named ? "The analyzer did not take the sweep settings. " +
+                                                std::string(why)
+                                          : "The analyzer did not take the sweep settings.");
     m.SetPorts(s.port1, s.port2);
     double start = s.start, stop = s.stop;
     int points = s.points;

@@ -9,6 +9,7 @@
 #include "chart/viewcmd/MemoryCommands.h"
 #include "chart/viewcmd/TraceCommands.h"
 #include "instruments/core/IMeas.h"
+#include "instruments/core/IMeasWait.h"
 #include "methods/probe/channel/ProbeModuleCommands.h"
 #include "methods/probe/channel/ProbeWait.h"
 #include "methods/probe/document/VovurDoc.h"
@@ -46,6 +47,36 @@ bool Took(double held, double asked) {
 // A sequence that did not end well: its own messages are in the answer already.
 std::int32_t Failed(bool done, const char* what) {
     return done ? 0 : Refuse(std::string(what) + " was not completed.");
+}
+
+} // namespace
+
+namespace {
+
+// The module's side that names its failures, or null. Released by the caller.
+IMeasWait* WaitSide(IMeas& meas) {
+    void* side = nullptr;
+    if (meas.QueryInterface(IMeasWait::iid, &side) != velloran::com::S_OK)
+        return nullptr;
+    return static_cast<IMeasWait*>(side);
+}
+
+void ForgetCause(IMeas& meas) {
+    if (IMeasWait* wait = WaitSide(meas)) {
+        wait->ClearLastFailure();
+        wait->Release();
+    }
+}
+
+// `text` followed by what the module failed in since ForgetCause, when it says anything.
+std::string WithCause(const std::string& text, IMeas& meas) {
+    IMeasWait* wait = WaitSide(meas);
+    if (!wait)
+        return text;
+    char cause[1024] = {};
+    const bool said = wait->GetLastFailure(cause, sizeof cause) == 0;
+    wait->Release();
+    return said ? text + " " + cause : text;
 }
 
 } // namespace
@@ -309,10 +340,13 @@ std::int32_t VovurAutomation::Run(int dispId, std::vector<Value>& a, std::int32_
         // leaves the caller's value and the channel's setting as they were.
         const bool bandwidth = dispId == 30;
         double value = a[0].f;
+        ForgetCause(*meas);
         const int read = bandwidth ? meas->ReadIFBW(&value) : meas->ReadPower(&value);
         if (read != 0 || !std::isfinite(value)) {
-            result = Refuse(velloran::text::Sprintf("The analyzer did not report its %s.",
-                                                    bandwidth ? "IF bandwidth" : "source power"));
+            result = Refuse(
+                WithCause(velloran::text::Sprintf("The analyzer did not report its %s.",
+                                                  bandwidth ? "IF bandwidth" : "source power"),
+                          *meas));
             return au::kOk;
         }
         (bandwidth ? probe->m_dIfBandwidth : probe->m_dPower) = value;
@@ -376,12 +410,15 @@ std::int32_t VovurAutomation::SetAnalyzerValue(CProbe& probe, IMeas& meas, bool 
     // keeps what the analyzer holds.
     double& field = bandwidth ? probe.m_dIfBandwidth : probe.m_dPower;
     field = asked;
+    ForgetCause(meas);
     const int sent = bandwidth ? meas.SetIFBW(asked) : meas.SetPower(asked);
     double held = asked;
     const int read = bandwidth ? meas.ReadIFBW(&held) : meas.ReadPower(&held);
     if (read != 0 || !std::isfinite(held)) {
-        return Refuse(Sprintf("The analyzer did not report its %s after it was set to %g %s.", what,
-                              asked, unit));
+        return Refuse(
+            WithCause(Sprintf("The analyzer did not report its %s after it was set to %g %s.", what,
+                              asked, unit),
+                      meas));
     }
     field = held;
     if (!Took(held, asked)) {
@@ -389,8 +426,10 @@ std::int32_t VovurAutomation::SetAnalyzerValue(CProbe& probe, IMeas& meas, bool 
                               asked, unit, held, unit));
     }
     if (sent != 0) {
-        return Refuse(Sprintf("The analyzer reported a failure when its %s was set to %g %s.", what,
-                              asked, unit));
+        return Refuse(
+            WithCause(Sprintf("The analyzer reported a failure when its %s was set to %g %s.", what,
+                              asked, unit),
+                      meas));
     }
     return 0;
 }

@@ -449,9 +449,10 @@ TEST_F(Dalqmod, SilentGarbledOrLostAnalyzerFailsTheReadsAndKeepsTheArrays) {
     inject(sim::Fault::Kind::DropConnection, "FORM3;OUTPDATA;");
     EXPECT_EQ(meas()->RetMeas(&d), 1);
     EXPECT_TRUE(untouched(d));
-    EXPECT_EQ(meas()->TriggerSweep(), 1);
-    EXPECT_EQ(meas()->Hold(), 1);
-    EXPECT_EQ(m.driver->DisplayData(), 1);
+    // The commands after it connect again and are carried out.
+    EXPECT_EQ(meas()->TriggerSweep(), 0);
+    EXPECT_EQ(meas()->Hold(), 0);
+    EXPECT_EQ(m.driver->DisplayData(), 0);
 }
 
 TEST_F(Dalqmod, SweepModeNamesFromTheAnalyzersReplies) {

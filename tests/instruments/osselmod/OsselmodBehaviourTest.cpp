@@ -284,7 +284,8 @@ TEST(Osselmod, CompletionWaitEndsWhenTheAnalyzerFallsSilent) {
     drop.match = "OPC?;SING;";
     m->sim.peer.server.inject(drop);
     EXPECT_EQ(m->meas->TriggerSweep(), 1);
-    EXPECT_EQ(m->meas->Hold(), 1);
+    // The next command connects again and is carried out.
+    EXPECT_EQ(m->meas->Hold(), 0);
 }
 
 TEST(Osselmod, CoefficientDownloadsArePaced) {

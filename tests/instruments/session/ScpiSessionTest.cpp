@@ -207,7 +207,12 @@ TEST_P(ScpiSessionTest, ACompletionPollThatGivesUpFails) {
     // Over VXI-11 the write is a call with a reply and hears of the loss itself: no poll.
     EXPECT_EQ(peer.clock.now() - before, milliseconds(GetParam() == Link::Vxi11 ? 0 : 100))
         << "a lost peer ends the poll";
-    EXPECT_EQ(session.WriteCommand("*IDN?"), 1);
+    EXPECT_NE(session.LastFailure().find("was lost"), std::string::npos) << session.LastFailure();
+    // The next command makes the connection again, and its reply is its own.
+    EXPECT_EQ(reply("*IDN?"), "Trekla,T4428W,SIM0001,1.0\n");
+    const auto log = peer.server.log().entries();
+    ASSERT_FALSE(log.empty());
+    EXPECT_GT(log.back().connection, log.front().connection) << "over a new connection";
 }
 
 TEST_P(ScpiSessionTest, DefiniteBlocksFillOnlyAnArrayOfTheirSize) {

@@ -336,5 +336,6 @@ TEST(TrekmodFaults, TriggeredSweepStopsPollingALostConnection) {
     const auto t0 = p.sim.clock.now();
     EXPECT_EQ(p.meas->TriggerSweep(), 1);
     EXPECT_EQ(p.sim.clock.now() - t0, milliseconds(1600 + 150) + std::chrono::microseconds(150));
-    EXPECT_EQ(p.meas->TriggerSweep(), 1);
+    // The next sweep connects again and completes.
+    EXPECT_EQ(p.meas->TriggerSweep(), 0);
 }

@@ -7,6 +7,7 @@
 #include "platform/registry/Store.h"
 #include "sim/vna/Fault.h"
 #include "sim/vna/Resonator.h"
+#include "sim/vna/ScpiPersonality.h"
 #include "tests/sim/vna/SimulatorPeer.h"
 #include "tests/support/bus/TestBus.h"
 
@@ -360,6 +361,101 @@ TEST_F(CavityProcess, WithoutAnEngineTheApplicationEndsAfterItsStartUp) {
     std::filesystem::copy_file(CAVITY_PROGRAM, bin / "cavity");
     program = QString::fromStdString((bin / "cavity").string());
     EXPECT_EQ(Run({}, 20000), 0);
+}
+
+} // namespace
+
+namespace {
+
+// An analyzer that goes silent, answers a query with an oversized reply or with one repeated
+// without end, or drops the connection: the call fails naming what happened and the command
+// it happened to, and the next call measures the cavity again (the program is not restarted).
+TEST_F(CavityProcess, EachAnalyzerFaultFailsOneCallNamingItsCauseAndTheNextCallMeasures) {
+    WithEngineAndAnalyzer();
+    // Seconds, so a silent analyzer fails its call within the bus call's time-out.
+    ASSERT_EQ(Store().setDword(std::string(reg::kInstrumentKey), "InstrumentWaitLimit", 5),
+              reg::Status::Ok);
+    EXPECT_EQ(Run({QStringLiteral("-Regserver")}), 0);
+    Start(first, {QStringLiteral("-Automation")});
+    ASSERT_TRUE(Served()) << first.readAll().toStdString();
+    const double bandwidth = 2.45e9 / 3000;
+    ASSERT_EQ(Gdbus(QStringLiteral("SetRange"),
+                    {QString::number(2.45e9 - 5 * bandwidth, 'f', 0),
+                     QString::number(2.45e9 + 5 * bandwidth, 'f', 0), QStringLiteral("-10.0"),
+                     QStringLiteral("1000.0"), QStringLiteral("201")}),
+              "(0, '')");
+    const std::string address = sim.server.socketResource();
+    const auto measures = [this](const char* after) {
+        double fs = 0, q = 0;
+        const std::string reply = Gdbus(QStringLiteral("MeasureFandQ"));
+        EXPECT_TRUE(Parse(reply, fs, q)) << after << ": " << reply;
+        EXPECT_NEAR(fs, 2.45e9, 1e-6 * 2.45e9) << after;
+        EXPECT_NEAR(q, 3000, 30) << after;
+    };
+    measures("the start");
+    using K = velloran::sim::Fault::Kind;
+    struct Case {
+        const char* name;
+        K kind;
+        int copies;
+        std::size_t replySize;
+        std::string failure;
+    };
+    const std::string query = "\"SENS:BWID? MIN\"";
+    const Case cases[] = {
+        {"silent", K::NoReply, 1, 0,
+         "The analyzer at " + address + " is not answering: " + query +
+             " had no reply within 5 s."},
+        {"oversized", K::ReplaceReply, 1, 30000,
+         "The analyzer did not take the sweep settings. The analyzer answered " + query +
+             " with \"7777"},
+        {"repeated", K::ReplaceReply, 20000, 10,
+         "The analyzer did not take the sweep settings. The analyzer answered " + query +
+             " with 7777777777, outside its limits"},
+        {"dropped", K::DropConnection, 1, 0,
+         "The connection to the analyzer at " + address + " was lost: " + query + " had no reply."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        velloran::sim::Fault f;
+        f.kind = c.kind;
+        f.match = "SENS:BWID? MIN";
+        f.copies = c.copies;
+        f.reply = std::string(c.replySize, '7');
+        sim.server.inject(f);
+        const std::string failed = Gdbus(QStringLiteral("MeasureFandQ"));
+        EXPECT_NE(failed.find("com.corvane.Velloran.Error.Failed: " + c.failure), std::string::npos)
+            << failed;
+        measures(c.name);
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// An analyzer that has gone from its address: every call that needs it tries it again and says
+// that it could not.
+TEST_F(CavityProcess, AnAnalyzerGoneFromItsAddressIsSaidToBeAtEachCall) {
+    WithEngineAndAnalyzer();
+    auto gone = std::make_unique<velloran::testing::SimulatorPeer>(Cavity());
+    const std::string address = gone->server.socketResource();
+    Store().setString(std::string(reg::kInstrumentKey), reg::instrument::kInstrumentAddress,
+                      address);
+    EXPECT_EQ(Run({QStringLiteral("-Regserver")}), 0);
+    Start(first, {QStringLiteral("-Automation")});
+    ASSERT_TRUE(Served()) << first.readAll().toStdString();
+    double fs = 0, q = 0;
+    ASSERT_TRUE(Parse(Gdbus(QStringLiteral("MeasureFandQ")), fs, q));
+    gone.reset();
+    for (int call = 0; call < 2; ++call) {
+        const std::string reply = Gdbus(QStringLiteral("MeasureFandQ"));
+        EXPECT_NE(reply.find("com.corvane.Velloran.Error.Failed: The connection to the analyzer "
+                             "at " +
+                             address + " was lost"),
+                  std::string::npos)
+            << call << ": " << reply;
+        EXPECT_NE(reply.find("could not be made again"), std::string::npos)
+            << call << ": " << reply;
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -194,13 +195,16 @@ TEST_F(VovurProcess, ServesVovurDocumentAndHandsOverAndQuits) {
 // on its standard input say what is under the probe.
 class ProbeSimulator {
 public:
-    explicit ProbeSimulator(const std::string& moduleSocket) {
-        process.start(QString::fromUtf8(VNA_SIM_PROGRAM),
-                      {QStringLiteral("--fixture"), QStringLiteral("probe"),
-                       QStringLiteral("--probe-type"), QStringLiteral("1"),
-                       QStringLiteral("--identification"),
-                       QStringLiteral("Trekla,T4451A,SIM0001,1.0"),
-                       QStringLiteral("--module-socket"), QString::fromStdString(moduleSocket)});
+    // `socketPort`: the port of its socket link, 0 for a free one.
+    explicit ProbeSimulator(const std::string& moduleSocket, unsigned socketPort = 0) {
+        QStringList args{
+            QStringLiteral("--fixture"),        QStringLiteral("probe"),
+            QStringLiteral("--probe-type"),     QStringLiteral("1"),
+            QStringLiteral("--identification"), QStringLiteral("Trekla,T4451A,SIM0001,1.0"),
+            QStringLiteral("--module-socket"),  QString::fromStdString(moduleSocket)};
+        if (socketPort != 0)
+            args += {QStringLiteral("--socket-port"), QString::number(socketPort)};
+        process.start(QString::fromUtf8(VNA_SIM_PROGRAM), args);
         if (!process.waitForStarted(10000))
             return;
         for (int i = 0; i < 100 && port == 0; ++i) {
@@ -242,6 +246,36 @@ std::complex<double> Measured(const std::string& reply) {
     if (std::sscanf(reply.c_str(), "(%d, %lf, %lf, %lf", &result, &f, &re, &im) != 4 || result != 0)
         return {0, 0};
     return {re, im};
+}
+
+// The analyzer goes away and comes back at its address: the calls meanwhile say the connection
+// was lost, and the first call after its return connects again by itself.
+TEST_F(VovurProcess, ACallAfterTheAnalyzerCameBackConnectsAgainByItself) {
+    const std::string socket = home.path().toStdString() + "/probe-module.sock";
+    auto sim = std::make_unique<ProbeSimulator>(socket);
+    ASSERT_NE(sim->port, 0u) << sim->process.readAllStandardError().toStdString();
+    const unsigned port = sim->port;
+    StartOn(port, socket);
+    if (HasFatalFailure())
+        return;
+    sim->process.kill();
+    ASSERT_TRUE(sim->process.waitForFinished(10000));
+    sim.reset();
+    const std::string address = "TCPIP0::127.0.0.1::" + std::to_string(port) + "::SOCKET";
+    for (int call = 0; call < 2; ++call) {
+        const std::string lost = Call(QStringLiteral("ReadIFBW"), {QStringLiteral("0")});
+        EXPECT_EQ(lost.rfind("(1, 0.0, 'The analyzer did not report its IF bandwidth. The "
+                             "connection to the analyzer at " +
+                                 address + " was lost",
+                             0),
+                  0u)
+            << call << ": " << lost;
+    }
+    ProbeSimulator back(home.path().toStdString() + "/probe-module-2.sock", port);
+    ASSERT_EQ(back.port, port) << back.process.readAllStandardError().toStdString();
+    EXPECT_EQ(Call(QStringLiteral("SetIFBW"), {QStringLiteral("1000")}), "(0, '')");
+    EXPECT_EQ(Call(QStringLiteral("ReadIFBW"), {QStringLiteral("0")}), "(0, 1000.0, '')");
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 TEST_F(VovurProcess, FindsTheSimulatorsModuleAndARefreshFromItUndoesADrift) {

@@ -492,6 +492,94 @@ TEST_F(VudoOnTheSimulator, SettingsTheAnalyzerDidNotTakeFailWithTheReason) {
               "(0, '')");
 }
 
+// The analyzer goes away (its connection drops) and comes back at the same address: each call
+// meanwhile says the connection was lost, none asks to connect inside the call, and the first
+// call after the return connects again by itself.
+TEST_F(VudoOnTheSimulator, ACallAfterTheAnalyzerCameBackConnectsAgainByItself) {
+    ASSERT_EQ(Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("0")}).rfind("(0, ", 0), 0u);
+    sim.kill();
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    const std::string address = "TCPIP0::127.0.0.1::" + std::to_string(port) + "::SOCKET";
+    for (int call = 0; call < 2; ++call) {
+        const std::string lost = Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("0")});
+        EXPECT_EQ(lost.rfind("(1, 0.0, 'The analyzer did not report its IF bandwidth. ", 0), 0u)
+            << call << ": " << lost;
+        EXPECT_NE(lost.find("The connection to the analyzer at " + address + " was lost"),
+                  std::string::npos)
+            << call << ": " << lost;
+        EXPECT_EQ(lost.find("Connect now?"), std::string::npos) << call << ": " << lost;
+    }
+    sim.start(QString::fromUtf8(VNA_SIM),
+              SimArguments() + QStringList{QStringLiteral("--socket-port"), QString::number(port)});
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    bool listening = false;
+    for (int i = 0; i < 100 && !listening; ++i) {
+        sim.waitForReadyRead(100);
+        listening = sim.readAllStandardOutput().contains("SOCKET ");
+    }
+    ASSERT_TRUE(listening);
+    EXPECT_EQ(Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("0")}).rfind("(0, ", 0), 0u);
+    EXPECT_EQ(Gdbus(QStringLiteral("SetIFBW"), {QStringLiteral("1000")}), "(0, '')");
+    EXPECT_EQ(Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("0")}), "(0, 1000.0, '')");
+}
+
+// A measurement whose analyzer goes away fails saying so; while it is away each call says why
+// it could not connect to the stored analyzer, asking nobody; once it is back at its address,
+// the next measurement connects to it by itself and measures the sample.
+TEST_F(VudoOnTheSimulator, AMeasurementAfterTheAnalyzerCameBackConnectsToItByItself) {
+    ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("1e9"), QStringLiteral("5e9"),
+                                                       QStringLiteral("41"), QStringLiteral("0")}),
+              "(0, '')");
+    ASSERT_EQ(Gdbus(QStringLiteral("SetSampleHolder"),
+                    {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10"),
+                     QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("0")}),
+              "(0, '')");
+    ASSERT_EQ(Gdbus(QStringLiteral("SetModel"), {QStringLiteral("0")}), "(0, '')");
+    CalibrateAtTheAnalyzer(41);
+    ASSERT_EQ(Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60).rfind("(0, ", 0), 0u);
+    sim.kill();
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    const std::string address = "TCPIP0::127.0.0.1::" + std::to_string(port) + "::SOCKET";
+    const std::string lost = Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60);
+    EXPECT_EQ(lost.rfind("(1, ", 0), 0u) << lost;
+    EXPECT_NE(lost.find("The connection to the analyzer at " + address + " was lost"),
+              std::string::npos)
+        << lost;
+    for (int call = 0; call < 2; ++call) {
+        const std::string away = Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60);
+        EXPECT_EQ(away.rfind("(1, 'The selected instrument could not be initialized.", 0), 0u)
+            << call << ": " << away;
+        EXPECT_NE(away.find("Address: " + address), std::string::npos) << call << ": " << away;
+        EXPECT_NE(away.find("nothing listens on port " + std::to_string(port)), std::string::npos)
+            << call << ": " << away;
+        EXPECT_EQ(away.find("Connect now?"), std::string::npos) << call << ": " << away;
+    }
+    sim.start(QString::fromUtf8(VNA_SIM),
+              SimArguments() + QStringList{QStringLiteral("--socket-port"), QString::number(port)});
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    bool listening = false;
+    for (int i = 0; i < 100 && !listening; ++i) {
+        sim.waitForReadyRead(100);
+        listening = sim.readAllStandardOutput().contains("SOCKET ");
+    }
+    ASSERT_TRUE(listening);
+    // Connected and set up again: the analyzer that came back has no calibration yet.
+    const std::string uncalibrated = Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60);
+    EXPECT_EQ(uncalibrated, "(1, 'A two port calibration must be turned on in order to make the "
+                            "current measurement.')");
+    CalibrateAtTheAnalyzer(41);
+    const std::string back = Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60);
+    EXPECT_EQ(back.rfind("(0, ", 0), 0u) << back;
+    // Point 20 at 3 GHz: the simulated sample.
+    const std::vector<double> point =
+        Numbers(Gdbus(QStringLiteral("GetMeasurement"), {QStringLiteral("20")}));
+    ASSERT_EQ(point.size(), 6u);
+    EXPECT_EQ(point[0], 0);
+    EXPECT_NEAR(point[1], 3e9, 1);
+    EXPECT_NEAR(point[2], 4.0, 2e-3);
+    EXPECT_NEAR(point[3], 0.2, 2e-3);
+}
+
 TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheBus) {
     ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"),
                     {QStringLiteral("1e9"), QStringLiteral("5e9"), QStringLiteral("41"),
