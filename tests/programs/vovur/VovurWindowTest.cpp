@@ -65,6 +65,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QFileInfo>
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
@@ -1094,6 +1095,22 @@ TEST_F(VovurWindow, ThePanesKeepTheirWidthToTheNextStart) {
     }
 }
 
+// QFileDialog::selectFile leaves the name box alone while that box has the focus, which a loaded
+// machine gives it before this runs: the dialog then keeps the window's "Untitled.prb". The name
+// goes into the box itself, again until the dialog holds it (about 5 s at most), then accept.
+void AcceptOnceSelected(QFileDialog* dialog, const QString& file, int triesLeft = 500) {
+    dialog->selectFile(file);
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(QFileInfo(file).fileName());
+    if (dialog->selectedFiles() == QStringList{file} || triesLeft == 0) {
+        QMetaObject::invokeMethod(dialog, "accept");
+        return;
+    }
+    QTimer::singleShot(10, dialog, [dialog, file, triesLeft] {
+        AcceptOnceSelected(dialog, file, triesLeft - 1);
+    });
+}
+
 // After Save Setup File As the title carries the file's name, and the next file dialog (Open
 // Setup File) opens in the folder the file went to, also after a restart.
 TEST_F(VovurWindow, TheTitleNamesTheSavedFileAndTheNextChooserOpensInItsFolder) {
@@ -1106,8 +1123,7 @@ TEST_F(VovurWindow, TheTitleNamesTheSavedFileAndTheNextChooserOpensInItsFolder) 
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
             openedIn = dialog->directory().absolutePath();
-            dialog->selectFile(file);
-            QMetaObject::invokeMethod(dialog, "accept");
+            AcceptOnceSelected(dialog, file);
         });
     };
     answer(path);
