@@ -176,7 +176,7 @@ CData FaceReflection(const LineConstants& constants, const CData& s11, const CDa
 }
 
 // The non-magnetic material (e', e'') whose propagation is the transmission's.
-CComplex NonMagneticSeed(const PointTerms& t, CComplex through) {
+CComplex NonMagneticStart(const PointTerms& t, CComplex through) {
     // j beta d = through: beta^2 = -(through / d)^2 = eps k^2 - kc^2.
     const CComplex b = CComplex::Div(through, CComplex(t.d, 0.0));
     const CComplex b2 = CComplex::Mul(b, b);
@@ -350,9 +350,9 @@ PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, cons
         if (!ok && through && ownEstimate) {
             // The last point's root lies on another branch here, or on none: start again from
             // the transmission's own material, losses and all (mu 1).
-            const CComplex seed = NonMagneticSeed(t, *through);
-            er = seed.re;
-            ei = std::fabs(seed.im);
+            const CComplex start = NonMagneticStart(t, *through);
+            er = start.re;
+            ei = std::fabs(start.im);
             ok = std::isfinite(er) && std::isfinite(ei) && accepted(solve(t));
         }
         // The last iterate of a point that did not converge is no solution, nor is a negative

@@ -142,7 +142,7 @@ std::string probeControl(ProbeFixture& p, std::string_view line) {
         }
         if (verb == "noise" && numbers(value, v, 1) && v[0] >= 0.0 && v[0] <= 1.0) {
             p.noiseDb = v[0];
-            p.noise.seed(ProbeFixture::kNoiseSeed);
+            p.noise = std::mt19937_64(ProbeFixture::kNoiseStream);
             return "OK";
         }
         if (verb == "drift" && numbers(value, v, 2) && v[0] < 1.0) {

@@ -13,7 +13,7 @@
 //   probe debye EPS_S,EPS_INF,TAU                  a Debye sample (tau in s)
 //   probe drift LOSS,DELAY                         source match and tracking of the error box
 //                                                  times (1 - LOSS) exp(-j 2 pi f DELAY)
-//   probe noise DB                                 every reading of port 1 moves by a seeded
+//   probe noise DB                                 every reading of port 1 moves by a repeatable
 //                                                  Gaussian of DB dB in magnitude and the same
 //                                                  share in phase; 0 is none. Setting it starts
 //                                                  the sequence again, so runs repeat.
@@ -50,8 +50,8 @@ struct ProbeFixture {
     DelayedTerm ed{{0.04, 0.015}, 0.3e-9}, es{{0.08, -0.03}, 0.5e-9}, er{{0.85, 0.05}, 1.2e-9};
     double driftLoss = 0.0, driftDelay = 0.0; // s
     double noiseDb = 0.0;                     // deviation of the readings' magnitude
-    static constexpr std::uint64_t kNoiseSeed = 20261217;
-    mutable std::mt19937_64 noise{kNoiseSeed};
+    static constexpr std::uint64_t kNoiseStream = 20261217;
+    mutable std::mt19937_64 noise{kNoiseStream};
 
     // The calibration module.
     bool moduleFitted = false;

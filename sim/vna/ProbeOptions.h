@@ -6,7 +6,7 @@
 //   --water-temperature C      water at C degrees Celsius (also chooses water)
 //   --epsilon RE,IM            the sample (losses negative; also chooses the sample)
 //   --debye EPS_S,EPS_INF,TAU  a Debye sample, tau in s (also chooses the sample)
-//   --probe-noise DB           seeded noise of DB dB on every reading of port 1 (0 to 1)
+//   --probe-noise DB           repeatable noise of DB dB on every reading of port 1 (0 to 1)
 // For every option the last occurrence wins.
 
 #include "sim/vna/AnalyzerConfig.h"

@@ -159,7 +159,7 @@ std::string helpText() {
            "  --water-temperature C                   water at C degrees Celsius\n"
            "  --epsilon RE,IM | --debye ES,EINF,TAU   the sample under the probe (tau in s)\n"
            "  --probe-noise DB                        every reading of the probe moves by a\n"
-           "                                          seeded Gaussian of DB dB (0 to 1) in\n"
+           "                                          repeatable Gaussian of DB dB (0 to 1) in\n"
            "                                          magnitude and as much in phase\n"
            "  --module-socket PATH                    a calibration module between analyzer and\n"
            "                                          probe, a USB module under the simulator's\n"

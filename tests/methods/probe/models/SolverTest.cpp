@@ -280,7 +280,7 @@ TEST(ProbeSolver, ASolutionWithGainIsMarked) {
     }
 }
 
-// A nearly lossless sample read through a little noise (0.002 dB and its phase, seeded) gives
+// A nearly lossless sample read through a little noise (0.002 dB and its phase, repeatable) gives
 // roots with a little gain at some points: the noise's, not the sample's. Every point is kept,
 // as near the sample as the noise allows.
 TEST(ProbeSolver, ANearlyLosslessSampleReadThroughNoiseKeepsItsPoints) {
