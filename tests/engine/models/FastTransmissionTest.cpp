@@ -379,7 +379,6 @@ TEST(FastTransmission, ReflectionPermittivityOfANonMagneticSlab) {
     for (const Sweep& w : sweeps) {
         SCOPED_TRACE(w.name);
         const Measured m = Measure(w);
-        modeltest::Models line;
         CData out;
         out = ReflectionPermittivity(m.s11, m.s21, w.fc, m.f, w.points);
         ASSERT_EQ(out.GetSize(), w.points);

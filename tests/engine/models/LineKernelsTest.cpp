@@ -110,7 +110,6 @@ TEST(SlabKernels, BackedSlabMatchesTheTerminatedLineFormula) {
 }
 
 TEST(TwoPorts, CascadeAgreesWithTransferMatricesAndTheInverseGivesAThru) {
-    modeltest::Models line;
     // Independent reference: T-matrices multiply; S-parameters of a cascade follow from them.
     auto toT = [](cd s11, cd s21, cd s12, cd s22, cd t[4]) {
         t[0] = -(s11 * s22 - s12 * s21) / s21;
@@ -185,7 +184,6 @@ TEST(TwoPorts, SlabThenSecondSlabThenItsInverseReturnsTheFirstSlab) {
 }
 
 TEST(TwoPorts, AbcdOfASlabIsTheTransmissionLineMatrix) {
-    modeltest::Models line;
     // A slab of relative impedance z and electrical length theta (normalised to 1 ohm):
     // A = D = cos, B = j z sin, C = j sin / z; gamma d = j theta for a lossless material.
     for (const Specimen& m : kMaterials) {

@@ -86,7 +86,7 @@ TEST(WorkerPool, LoopsFromSeveralThreadsAtOnceEachGetTheirOwnResult) {
     std::vector<std::vector<double>> results(6);
     std::vector<std::thread> callers;
     for (std::size_t c = 0; c < results.size(); ++c) {
-        callers.emplace_back([&results, c, n] {
+        callers.emplace_back([&results, c] {
             for (int round = 0; round < 5; ++round) {
                 std::vector<double>& r = results[c];
                 r.assign(static_cast<std::size_t>(n), -1.0);

@@ -56,7 +56,7 @@ TEST(FreeSpaceProcess, TheStandardsAreSeenThroughTheBoxesAfterThePanelsCalibrati
         Ask(*s, "*OPC?");
         return FirstPoint(Ask(*s, "TRAC:DATA? SDATA"));
     };
-    const auto delayed = [f](cplx v, double delay) {
+    const auto delayed = [](cplx v, double delay) {
         return v * std::polar(1.0, -2.0 * std::numbers::pi * f * delay);
     };
     const cplx out1(0.12, -0.05), in1(-0.08, 0.1), out2(-0.06, 0.09), in2(0.1, 0.04);
