@@ -633,6 +633,54 @@ TEST_F(DeraWindow, TheReadmesRecipeMeasuresTheSample) {
     EXPECT_EQ(peer.analyzerErrors(), std::vector<std::string>{});
 }
 
+// A calibrated channel whose analyzer was set to another sweep at its own panel: Trigger
+// Measurement takes the analyzer's sweep, and with it the calibration away, since the
+// references belong to the sweep given up; the next Trigger Measurement asks for a
+// calibration instead of normalising 51 points with 201 points' references.
+TEST_F(DeraWindow, TakingTheAnalyzersSweepTakesTheCalibrationAway) {
+    trektest::TrekmodPeer peer(ArchAnalyzer());
+    ASSERT_EQ(peer.opened, 0);
+    FixtureOperator op(peer);
+    velloran::op::ScopedOperator use(op);
+    CArch& arch = OnPeer(peer);
+    arch.SetStartFrequency(2e9);
+    arch.SetStopFrequency(18e9);
+    arch.m_numPoints = 201;
+    arch.ActivateInstrument();
+    archtest::ScriptedArchWizard wizard;
+    wizard.StandardWalk();
+    wizard.steps.insert(wizard.steps.begin() + 2, [&op](auto&) {
+        op.Control("arch load empty");
+        return true;
+    });
+    wizard.steps.insert(wizard.steps.begin() + 4, [&op](auto&) {
+        op.Control("arch load plate");
+        return true;
+    });
+    ASSERT_TRUE(velloran::arch::PerformArchCalibration(arch, wizard));
+    op.Control("arch load sample");
+
+    peer.analyzer([](velloran::sim::Analyzer& a) {
+        a.state().points = 51;
+        return 0;
+    });
+    const std::size_t before = op.Messages().size();
+    Entry(2, id::kTriggerMeasurement)->trigger();
+    EXPECT_EQ(arch.m_numPoints, 51);
+    EXPECT_FALSE(arch.m_archCalibrated);
+    Entry(2, id::kTriggerMeasurement)->trigger();
+    std::vector<std::string> said;
+    for (std::size_t k = before; k < op.Messages().size(); ++k)
+        said.push_back(op.Messages()[k].text);
+    EXPECT_EQ(said,
+              (std::vector<std::string>{"The setup has been changed by the instrument.",
+                                        "An arch calibration is required before a measurement."}));
+    const CDataContainer* result =
+        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
+    EXPECT_TRUE(result == nullptr || !result->valid);
+    EXPECT_EQ(peer.analyzerErrors(), std::vector<std::string>{});
+}
+
 // Import makes a channel whose TE and TM traces the chart shows; Undo takes the channel away
 // with its traces (the chart, the pane and what a saved setup keeps of the view hold none of
 // them), Redo brings both back.
