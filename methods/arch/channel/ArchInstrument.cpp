@@ -122,6 +122,9 @@ bool CArch::VerifyInstrumentSettings(std::string_view message, bool adopt, bool 
     SetStopFrequency(stop);
     m_numPoints = points;
     m_sweepType = sweep == 1 ? 1 : 0;
+    // The references were measured over the sweep given up here: normalising another sweep's
+    // traces with them would read wrong at every point.
+    m_archCalibrated = false;
     Host().ClearTraceSlots();
     if (!noResend)
         SetUpInstrument();

@@ -31,8 +31,8 @@ int PointsReaching(const CFreqList& frequencies, double searchStopNs) {
     return static_cast<int>(std::ceil(steps - 1e-9)) + 1;
 }
 
-std::string SearchBeyondSpanQuestion(const CFreqList& frequencies, double searchStartNs,
-                                     double searchStopNs) {
+std::string SearchBeyondSpanRefusal(const CFreqList& frequencies, double searchStartNs,
+                                    double searchStopNs) {
     const std::optional<double> span = AliasFreeSpanNs(frequencies);
     const double reach = std::max(std::abs(searchStartNs), std::abs(searchStopNs));
     if (!span || reach <= *span)
@@ -44,9 +44,10 @@ std::string SearchBeyondSpanQuestion(const CFreqList& frequencies, double search
     return text::Sprintf(
         "The time-domain search reaches %.4g ns, beyond this sweep's alias-free span of %.3g ns "
         "(%d points from %.6g to %.6g GHz): the analyzer's time domain repeats every %.3g ns, so "
-        "the search may find another response's alias and the gate the wrong echo. A search up "
-        "to %.4g ns needs at least %d points from %.6g to %.6g GHz (points at most %.4g MHz "
-        "apart). Continue with this sweep?",
+        "the search may find another response's alias and the gate keep one beside the echo. A "
+        "search up to %.4g ns needs at least %d points from %.6g to %.6g GHz (points at most "
+        "%.4g MHz apart). The calibration is not made over this sweep: set the channel's sweep in "
+        "Measure > \"Define Measurement...\" (\"Set Frequency\"), then calibrate again.",
         reach, *span, n, lo * 1e-9, hi * 1e-9, *span, reach, needed, lo * 1e-9, hi * 1e-9,
         1e3 / reach);
 }

@@ -16,9 +16,11 @@ std::optional<double> AliasFreeSpanNs(const CFreqList& frequencies);
 // The fewest points over the same span whose time domain reaches searchStopNs unrepeated.
 int PointsReaching(const CFreqList& frequencies, double searchStopNs);
 
-// The operator's question when the search window reaches past the sweep's alias-free span:
-// what the sweep gives, what the search needs. Empty when the search fits.
-std::string SearchBeyondSpanQuestion(const CFreqList& frequencies, double searchStartNs,
-                                     double searchStopNs);
+// Why no calibration is made when the search window reaches past the sweep's alias-free span:
+// what the sweep gives, what the search needs and where the sweep is set. Empty when the
+// search fits. Such a gate may hold another response's alias beside the echo, which no
+// reading shows, so it cannot be decided and no calibration is made through it.
+std::string SearchBeyondSpanRefusal(const CFreqList& frequencies, double searchStartNs,
+                                    double searchStopNs);
 
 } // namespace velloran::arch

@@ -20,8 +20,7 @@ void KeepChannelsCalSet(CArch& channel, const ArchCalibrationSheet& sheet) {
 } // namespace
 
 ArchCalibrationSheet::ArchCalibrationSheet(CArch& channel, velloran::calwizard::WizardSheet& sheet)
-    : calSet(channel, sheet), timeDomain(sheet),
-      empty(channel.Host(), sheet, channel.m_teAndTm),
+    : calSet(channel, sheet), timeDomain(sheet), empty(channel.Host(), sheet, channel.m_teAndTm),
       plate(channel.Host(), sheet, channel.m_teAndTm), channel_(channel) {
     timeDomain.searchStart = channel.m_searchStartNs;
     timeDomain.searchStop = channel.m_searchStopNs;
@@ -33,11 +32,12 @@ ArchCalibrationSheet::ArchCalibrationSheet(CArch& channel, velloran::calwizard::
 
 bool ArchCalibrationSheet::LeaveTimeDomainPage() {
     timeDomain.OnKillActive();
-    const std::string question = SearchBeyondSpanQuestion(
+    const std::string refusal = SearchBeyondSpanRefusal(
         channel_.m_frequencies, timeDomain.searchStart, timeDomain.searchStop);
-    return question.empty() ||
-           op::Current().MessageBox(question, "Set time domain parameters",
-                                    op::kYesNo | op::kIconQuestion) == op::kAnswerYes;
+    if (refusal.empty())
+        return true;
+    op::Current().MessageBox(refusal, "Set time domain parameters", op::kOk | op::kIconExclamation);
+    return false;
 }
 
 bool PerformArchCalibration(CArch& channel, ArchWizardRunner& runner) {
@@ -48,8 +48,8 @@ bool PerformArchCalibration(CArch& channel, ArchWizardRunner& runner) {
         return false;
     }
     if (analyzer->SetCalSetKind(kArchCalSetKind) != 0) {
-        op::Current().MessageBox("This menu item is not supported by your analyzer/card.",
-                                 "Lumex", op::kOk);
+        op::Current().MessageBox("This menu item is not supported by your analyzer/card.", "Lumex",
+                                 op::kOk);
         return false;
     }
     ArchCalibrationSheet sheet(channel, runner.Sheet());

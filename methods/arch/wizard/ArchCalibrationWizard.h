@@ -27,8 +27,8 @@ struct ArchCalibrationSheet {
 
     ArchCalibrationSheet(CArch& channel, velloran::calwizard::WizardSheet& sheet);
 
-    // The time-domain page left: its values taken, and a search reaching past the sweep's
-    // alias-free span put to the operator with the sweep it needs. False keeps the page.
+    // The time-domain page left: its values taken; a search reaching past the sweep's
+    // alias-free span is refused with the sweep it needs. False keeps the page.
     bool LeaveTimeDomainPage();
 
 private:

@@ -34,6 +34,7 @@
 #include "methods/arch/document/ArchImport.h"
 #include "methods/arch/document/ArchReport.h"
 #include "methods/arch/document/DeraCommandIds.h"
+#include "methods/arch/sheet/ui/ArchSetupSheetDialog.h"
 #include "methods/arch/wizard/ArchCalibrationWizard.h"
 #include "methods/arch/wizard/ui/ArchWizardDialog.h"
 #include "methods/arch/wizard/ui/ArchWizardPages.h"
@@ -478,9 +479,10 @@ TEST_F(DeraWindow, MeasurementFromTheMenuShowsTeAndTmTraces) {
 // 4.2 - j0.6 on the plate, "Dera Calibration..." through its wizard (the arch emptied for the
 // empty page, the plate laid for the plate page), the sample, "Trigger Measurement...". The
 // channel's own sweep, 51 points from 1 to 20 GHz, has a time domain that repeats every
-// 2.63 ns, short of the 4-8 ns search: the wizard says which sweep the search needs, and the
-// operator goes on. The readings follow the test's own closed form of the metal-backed slab
-// wherever they are shown as readings.
+// 2.63 ns, short of the 4-8 ns search: the wizard's time-domain page refuses it, names the
+// sweep the search needs and makes no calibration. With the points set to 201 in "Define
+// Measurement..." as the README says, the recipe measures the sample: every point is marked as
+// no reading or follows the test's own closed form of the metal-backed slab.
 TEST_F(DeraWindow, TheReadmesRecipeMeasuresTheSample) {
     velloran::sim::AnalyzerConfig config = ArchAnalyzer();
     config.arch.incidence = 30.0;
@@ -495,6 +497,70 @@ TEST_F(DeraWindow, TheReadmesRecipeMeasuresTheSample) {
     ASSERT_EQ(arch.m_frequencies.GetSize(), 51);
     ASSERT_EQ(arch.m_frequencies[0], 1e9);
     ASSERT_EQ(arch.m_frequencies[50], 20e9);
+
+    // The default sweep: Next on the time-domain page is refused and the page stays; the
+    // operator can only go back or cancel.
+    int pageAfterRefusal = -1;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        auto* wizard = dynamic_cast<velloran::arch::ui::ArchWizardDialog*>(modal);
+        ASSERT_NE(wizard, nullptr);
+        wizard->next();
+        wizard->next();
+        pageAfterRefusal = wizard->currentId();
+        wizard->reject();
+    });
+    QAction* calibrate = Entry(2, id::kArchCalibration);
+    ASSERT_TRUE(calibrate != nullptr && calibrate->isEnabled());
+    calibrate->trigger();
+    EXPECT_EQ(pageAfterRefusal, 1);
+    EXPECT_FALSE(arch.m_archCalibrated);
+    std::vector<velloran::op::ScriptedOperator::Message> refusals;
+    for (const auto& m : op.Messages())
+        if (m.caption == "Set time domain parameters")
+            refusals.push_back(m);
+    ASSERT_EQ(refusals.size(), 1u);
+    const std::string& refusal = refusals[0].text;
+    EXPECT_EQ(refusals[0].style & velloran::op::kButtonMask, velloran::op::kOk) << refusal;
+    // The 8 ns search needs 19 GHz in steps of at most 125 MHz: 153 points.
+    EXPECT_NE(refusal.find("beyond this sweep's alias-free span of 2.63 ns (51 points from 1 to "
+                           "20 GHz)"),
+              std::string::npos)
+        << refusal;
+    EXPECT_NE(refusal.find("needs at least 153 points from 1 to 20 GHz"), std::string::npos)
+        << refusal;
+    EXPECT_NE(refusal.find("The calibration is not made over this sweep"), std::string::npos)
+        << refusal;
+    EXPECT_NE(refusal.find("\"Define Measurement...\""), std::string::npos) << refusal;
+    // Nothing to measure through.
+    Entry(2, id::kTriggerMeasurement)->trigger();
+    EXPECT_EQ(op.Messages().back().text, "An arch calibration is required before a measurement.");
+    const CDataContainer* result =
+        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
+    EXPECT_TRUE(result == nullptr || !result->valid);
+
+    // The README's remedy: 201 points on the sheet's "Set Frequency" page.
+    bool sheetShown = false;
+    velloran::ui::test::WhenModal([&](QWidget* modal) {
+        auto* sheet = dynamic_cast<velloran::arch::ui::ArchSetupSheetDialog*>(modal);
+        ASSERT_NE(sheet, nullptr);
+        sheetShown = true;
+        QTabWidget* tabs = sheet->Tabs();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == "Set Frequency")
+                tabs->setCurrentIndex(i);
+        EXPECT_EQ(tabs->tabText(tabs->currentIndex()), "Set Frequency");
+        sheet->PointsEdit()->setText("201");
+        if (!sheet->PressOk()) {
+            ADD_FAILURE() << "OK refused";
+            sheet->reject();
+        }
+    });
+    Entry(2, id::kDefineMeasurement)->trigger();
+    ASSERT_TRUE(sheetShown);
+    ASSERT_EQ(arch.m_numPoints, 201);
+    ASSERT_EQ(arch.m_frequencies.GetSize(), 201);
+    ASSERT_EQ(arch.m_frequencies[0], 1e9);
+    ASSERT_EQ(arch.m_frequencies[200], 20e9);
 
     std::vector<std::string> pages;
     velloran::ui::test::WhenModal([&](QWidget* modal) {
@@ -518,39 +584,29 @@ TEST_F(DeraWindow, TheReadmesRecipeMeasuresTheSample) {
             Qt::LeftButton);
         wizard->button(QWizard::FinishButton)->click();
     });
-    QAction* calibrate = Entry(2, id::kArchCalibration);
-    ASSERT_TRUE(calibrate != nullptr && calibrate->isEnabled());
-    calibrate->trigger();
+    Entry(2, id::kArchCalibration)->trigger();
     EXPECT_EQ(pages, (std::vector<std::string>{"Cal Set", "Set time domain parameters",
                                                "Measure Empty Fixture", " Measure Plate"}));
     ASSERT_TRUE(arch.m_archCalibrated);
-    // The wizard said which sweep the 8 ns search needs: 19 GHz over steps of at most 125 MHz.
-    std::string question;
+    int asked = 0;
     for (const auto& m : op.Messages())
-        if (m.caption == "Set time domain parameters")
-            question = m.text;
-    EXPECT_NE(question.find("beyond this sweep's alias-free span of 2.63 ns (51 points from 1 to "
-                            "20 GHz)"),
-              std::string::npos)
-        << question;
-    EXPECT_NE(question.find("at least 153 points from 1 to 20 GHz"), std::string::npos) << question;
+        asked += m.caption == "Set time domain parameters";
+    EXPECT_EQ(asked, 1); // only the refusal of the default sweep
 
     op.Control("arch load sample");
     Entry(2, id::kTriggerMeasurement)->trigger();
     EXPECT_EQ(GetCommandHistory().GetUndoName(), "Trigger Measurement");
-    const CDataContainer* result =
-        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
+    result = GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
     ASSERT_NE(result, nullptr);
     const std::vector<CComplex>* db = result->GetData(CDataContainer::kPermittivityKey);
     ASSERT_NE(db, nullptr);
-    ASSERT_EQ(db->size(), 51u);
+    ASSERT_EQ(db->size(), 201u);
     // The sample, not -200 dB: within the gate's transition width of the band's ends (1.71 GHz)
-    // the points are marked as no reading; in between every point is a reading that follows the
-    // closed form as closely as this coarse sweep's alias of the leakage beside the plate's
-    // echo allows.
-    int readings = 0;
+    // the points are marked as no reading; every other point is marked or within 0.15 dB of the
+    // closed form.
+    int readings = 0, inBand = 0;
     double worst = 0.0;
-    for (int i = 0; i < 51; ++i) {
+    for (int i = 0; i < 201; ++i) {
         const double f = arch.m_frequencies[i];
         const bool nearEnd = f - 1e9 < 1.2 / 0.7e-9 || 20e9 - f < 1.2 / 0.7e-9;
         const double expected[2] = {archtest::Db(archtest::MetalBackedSlab(
@@ -564,13 +620,64 @@ TEST_F(DeraWindow, TheReadmesRecipeMeasuresTheSample) {
                 EXPECT_EQ(got[p], velloran::arch::kMarkedDb) << f;
                 continue;
             }
-            ASSERT_NE(got[p], velloran::arch::kMarkedDb) << f;
+            ++inBand;
+            if (got[p] == velloran::arch::kMarkedDb)
+                continue;
+            EXPECT_NEAR(got[p], expected[p], 0.15) << f << (p == 0 ? " TE" : " TM");
             worst = std::max(worst, std::abs(got[p] - expected[p]));
             ++readings;
         }
     }
-    EXPECT_EQ(readings, 2 * 41);
-    EXPECT_LT(worst, 0.75);
+    // The sample's reflectivity has no deep null in this band: nearly all of it is read.
+    EXPECT_GE(readings, inBand * 9 / 10) << readings << " of " << inBand << ", worst " << worst;
+    EXPECT_EQ(peer.analyzerErrors(), std::vector<std::string>{});
+}
+
+// A calibrated channel whose analyzer was set to another sweep at its own panel: Trigger
+// Measurement takes the analyzer's sweep, and with it the calibration away, since the
+// references belong to the sweep given up; the next Trigger Measurement asks for a
+// calibration instead of normalising 51 points with 201 points' references.
+TEST_F(DeraWindow, TakingTheAnalyzersSweepTakesTheCalibrationAway) {
+    trektest::TrekmodPeer peer(ArchAnalyzer());
+    ASSERT_EQ(peer.opened, 0);
+    FixtureOperator op(peer);
+    velloran::op::ScopedOperator use(op);
+    CArch& arch = OnPeer(peer);
+    arch.SetStartFrequency(2e9);
+    arch.SetStopFrequency(18e9);
+    arch.m_numPoints = 201;
+    arch.ActivateInstrument();
+    archtest::ScriptedArchWizard wizard;
+    wizard.StandardWalk();
+    wizard.steps.insert(wizard.steps.begin() + 2, [&op](auto&) {
+        op.Control("arch load empty");
+        return true;
+    });
+    wizard.steps.insert(wizard.steps.begin() + 4, [&op](auto&) {
+        op.Control("arch load plate");
+        return true;
+    });
+    ASSERT_TRUE(velloran::arch::PerformArchCalibration(arch, wizard));
+    op.Control("arch load sample");
+
+    peer.analyzer([](velloran::sim::Analyzer& a) {
+        a.state().points = 51;
+        return 0;
+    });
+    const std::size_t before = op.Messages().size();
+    Entry(2, id::kTriggerMeasurement)->trigger();
+    EXPECT_EQ(arch.m_numPoints, 51);
+    EXPECT_FALSE(arch.m_archCalibrated);
+    Entry(2, id::kTriggerMeasurement)->trigger();
+    std::vector<std::string> said;
+    for (std::size_t k = before; k < op.Messages().size(); ++k)
+        said.push_back(op.Messages()[k].text);
+    EXPECT_EQ(said,
+              (std::vector<std::string>{"The setup has been changed by the instrument.",
+                                        "An arch calibration is required before a measurement."}));
+    const CDataContainer* result =
+        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
+    EXPECT_TRUE(result == nullptr || !result->valid);
     EXPECT_EQ(peer.analyzerErrors(), std::vector<std::string>{});
 }
 

@@ -132,7 +132,10 @@ TEST_F(ArchInstrument, AdoptingTakesTheAnalyzersSweepAndSendsItUnlessTold) {
     fake->setNumber("ReadNumPoints", 51);
     fake->setText("SweepMode", "CW");
     arch.m_sweepType = 0;
+    arch.m_archCalibrated = true;
     EXPECT_FALSE(arch.VerifyInstrumentSettings("changed", true));
+    // The references belong to the sweep given up.
+    EXPECT_FALSE(arch.m_archCalibrated);
     EXPECT_EQ(arch.m_startFrequency, 1.5);
     EXPECT_EQ(arch.m_startUnit, "GHz");
     EXPECT_EQ(arch.m_stopFrequency, 3.0);

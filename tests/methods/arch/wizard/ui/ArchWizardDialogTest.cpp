@@ -32,7 +32,8 @@ protected:
     void SetUp() override {
         velloran::ui::test::QtApp();
         fake->setNumber("ReadStartFrequency", 8e9);
-        fake->setNumber("ReadStopFrequency", 12e9);
+        // 100 MHz steps: the 4-8 ns search lies within the sweep's 10 ns alias-free span.
+        fake->setNumber("ReadStopFrequency", 8.4e9);
         fake->setNumber("ReadNumPoints", 5);
         fake->setText("GetCalSetList", "STATE :arch.sta,");
         for (const char* p : {"S11", "S21", "S12", "S22"})
@@ -47,7 +48,7 @@ protected:
         arch.SetDocument(&host);
         arch.SetInstrument(fake.get());
         arch.SetStartFrequency(8e9);
-        arch.SetStopFrequency(12e9);
+        arch.SetStopFrequency(8.4e9);
         arch.m_numPoints = 5;
         arch.m_teAndTm = false;
     }
