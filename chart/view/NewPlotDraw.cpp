@@ -10,6 +10,7 @@
 #include "chart/view/LimitTestLabel.h"
 #include "chart/view/MarkerReadoutLabel.h"
 #include "chart/view/NewPlot.h"
+#include "chart/view/TwoPixelRaster.h"
 #include "chart/view/geometry/AxisValues.h"
 #include "chart/view/geometry/ColumnDecimator.h"
 #include "chart/view/geometry/GridRules.h"
@@ -85,7 +86,7 @@ QPen GridPen(const QColor& c) {
 // A doubled sink draws the two-pixel look of a solid line with that one-pixel pen, the path
 // and beside it each segment moved by one pixel across its main direction (up for a flatter
 // one, left for a steeper one, as a two-pixel pen covers them): Qt fills a wide pen's outline,
-// many times slower on a jagged trace.
+// many times slower on a jagged trace. Into an image of its own it writes the pixels itself.
 class CPolylineSink {
 public:
     // Deduplicated: only a point on the pixel of the one before is dropped (a path that
@@ -93,7 +94,10 @@ public:
     enum class Lines { Plain, Deduplicated, Shortened, Doubled };
     CPolylineSink(QPainter& p, bool shorten)
         : CPolylineSink(p, shorten ? Lines::Shortened : Lines::Plain) {}
-    CPolylineSink(QPainter& p, Lines lines) : painter(p), lines(lines) {}
+    CPolylineSink(QPainter& p, Lines lines) : painter(p), lines(lines) {
+        if (lines == Lines::Doubled)
+            raster = CTwoPixelRaster::For(p, p.pen().color());
+    }
     ~CPolylineSink() { Flush(); }
     void Add(std::optional<QPointF> point) {
         if (!point) {
@@ -121,7 +125,7 @@ public:
         last.reset();
         if (run.size() == 1)
             run.push_back(run.front());
-        if (!run.empty()) {
+        if (!run.empty() && !(raster && raster->DrawPolyline(run))) {
             points.resize(static_cast<qsizetype>(run.size()));
             for (std::size_t i = 0; i < run.size(); ++i)
                 points[static_cast<qsizetype>(i)] = QPoint(run[i].x, run[i].y);
@@ -149,6 +153,7 @@ private:
     QPainter& painter;
     Lines lines;
     CColumnDecimator columns;
+    std::optional<CTwoPixelRaster> raster;
     std::optional<DevicePoint> last;
     std::vector<DevicePoint> run;
     QPolygon points;
