@@ -389,27 +389,57 @@ std::wstring CNewPlot::FormatName(int format) const {
     return host != nullptr ? host->FormatLongName(format) : PlotFormatLongNameW(format);
 }
 
+BackdropKey CNewPlot::CurrentBackdrop() {
+    BackdropKey key;
+    key.chart = layout.chart;
+    key.grid = GetGridRect();
+    key.xFactor = xFactor;
+    key.yFactor = yFactor;
+    auto add = [&](int format, const CDisplayFormat& f) {
+        const CScale* s = f.GetScale();
+        key.scales.insert(key.scales.end(),
+                          {static_cast<double>(format), s->xMin, s->xMax, s->yMin, s->yMax,
+                           f.IsLogX() ? 1.0 : 0.0, f.IsLogY() ? 1.0 : 0.0});
+    };
+    for (int i = 0; i < model.GetTraceCount(); ++i) {
+        CNewTrace* t = model.GetTrace(i);
+        if (t->IsShown())
+            add(t->GetPlotFormat(), *t->GetDisplayFormat());
+    }
+    if (model.GetTraceCount() == 0)
+        add(-1, *model.GetDisplayFormat());
+    key.texts = AxisTextItems();
+    return key;
+}
+
 void CNewPlot::DrawAxisTexts(QPainter& p) {
+    p.setPen(Qt::black);
+    for (const ChartText& t : AxisTextItems()) {
+        p.setFont(t.font);
+        p.drawText(t.rect, t.flags, t.text);
+    }
+}
+
+std::vector<ChartText> CNewPlot::AxisTextItems() {
+    std::vector<ChartText> items;
     CNewTrace* active = model.GetActiveTrace();
     if (active == nullptr)
-        return;
+        return items;
     CDisplayFormat& f = *active->GetDisplayFormat();
     const int format = active->GetPlotFormat();
     const QString source = QString::fromStdString(SourceText(*active));
     const QRect topLeft = ToQRect(layout.ToDevice(layout.topLeft));
     const QRect topRight = ToQRect(layout.ToDevice(layout.topRight));
     const int line = Qt::AlignVCenter | Qt::TextSingleLine;
-    p.setPen(Qt::black);
     if (IsCircleFormat(format)) {
-        p.setFont(ArialOfPixelHeight(layout.topLeft.Height()));
-        p.drawText(topLeft, Qt::AlignLeft | line,
-                   QString::fromStdWString(CircleHeaderText(FormatName(format), f)));
-        p.drawText(topRight, Qt::AlignRight | line, source);
-        return;
+        const QFont font = ArialOfPixelHeight(layout.topLeft.Height());
+        items.push_back({font, topLeft, Qt::AlignLeft | line,
+                         QString::fromStdWString(CircleHeaderText(FormatName(format), f))});
+        items.push_back({font, topRight, Qt::AlignRight | line, source});
+        return items;
     }
     const QFont font = ChartFont("GridFont");
     const QFontMetrics m(font);
-    p.setFont(font);
     const PixelRect ticks = layout.ToDevice(layout.yTicks);
     const int th = layout.tickLabel.height;
     const int n = YDivisionCount(ticks.Height(), th);
@@ -418,9 +448,9 @@ void CNewPlot::DrawAxisTexts(QPainter& p) {
         // A logarithmic axis labels only its two ends.
         const int k = f.IsLogY() ? (i == 0 ? 0 : n) : static_cast<int>(i);
         const int yk = ticks.bottom - k * ticks.Height() / n;
-        p.drawText(QRect(ticks.left, yk - 2, ticks.Width(), th / 2 + 1),
-                   Qt::AlignRight | line | Qt::TextDontClip,
-                   QString::fromStdString(texts.yLabels[i]));
+        items.push_back({font, QRect(ticks.left, yk - 2, ticks.Width(), th / 2 + 1),
+                         Qt::AlignRight | line | Qt::TextDontClip,
+                         QString::fromStdString(texts.yLabels[i])});
     }
     // A trace without points has no frequencies to write under the grid (its scale is only
     // the placeholder -1 to 1).
@@ -430,20 +460,21 @@ void CNewPlot::DrawAxisTexts(QPainter& p) {
             m.elidedText(QString::fromStdString(texts.xMin), Qt::ElideRight, xs.width() / 2);
         const QString maxText =
             m.elidedText(QString::fromStdString(texts.xMax), Qt::ElideRight, xs.width() / 2);
-        p.drawText(xs, Qt::AlignLeft | line, minText);
-        p.drawText(xs, Qt::AlignRight | line, maxText);
+        items.push_back({font, xs, Qt::AlignLeft | line, minText});
+        items.push_back({font, xs, Qt::AlignRight | line, maxText});
         if (!texts.xStep.empty()) {
             const QString step = QString::fromStdString(texts.xStep);
             const int ends = std::max(m.horizontalAdvance(minText), m.horizontalAdvance(maxText));
             if (xs.width() / 2 >= m.horizontalAdvance(step) / 2 + 1 + ends)
-                p.drawText(xs, Qt::AlignHCenter | line, step);
+                items.push_back({font, xs, Qt::AlignHCenter | line, step});
         }
     }
-    p.drawText(
-        topLeft, Qt::AlignLeft | line,
-        m.elidedText(QString::fromStdWString(texts.topLeft), Qt::ElideRight, topLeft.width()));
-    p.drawText(topRight, Qt::AlignRight | line,
-               m.elidedText(source, Qt::ElideRight, topRight.width()));
+    items.push_back(
+        {font, topLeft, Qt::AlignLeft | line,
+         m.elidedText(QString::fromStdWString(texts.topLeft), Qt::ElideRight, topLeft.width())});
+    items.push_back({font, topRight, Qt::AlignRight | line,
+                     m.elidedText(source, Qt::ElideRight, topRight.width())});
+    return items;
 }
 
 void CNewPlot::DrawTraces(QPainter& p) {
