@@ -1,58 +1,30 @@
 #include "chart/view/TwoPixelRaster.h"
 
 #include <QColor>
-#include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QRegion>
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 std::optional<CTwoPixelRaster> CTwoPixelRaster::For(QPainter& p, const QColor& colour) {
-    QPaintEngine* engine = p.paintEngine();
-    QPaintDevice* device = p.device();
-    if (engine == nullptr || engine->type() != QPaintEngine::Raster || device == nullptr ||
-        device->devType() != QInternal::Image)
-        return std::nullopt;
-    auto* image = static_cast<QImage*>(device);
-    const QImage::Format format = image->format();
-    // An opaque colour is the same 32-bit word in each of these formats.
-    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32 &&
-        format != QImage::Format_RGB32)
-        return std::nullopt;
-    // Writing a shared image's pixels would change its copies too.
-    if (!image->isDetached() || image->devicePixelRatio() != 1.0)
-        return std::nullopt;
+    // An opaque colour is the same 32-bit word in each format the pixels come in.
     if (colour.alpha() != 255 || p.opacity() != 1.0 || p.testRenderHint(QPainter::Antialiasing) ||
         (p.compositionMode() != QPainter::CompositionMode_SourceOver &&
          p.compositionMode() != QPainter::CompositionMode_Source))
         return std::nullopt;
-    const QTransform t = p.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) ||
-        t.dy() != std::trunc(t.dy()) || std::fabs(t.dx()) > 1e6 || std::fabs(t.dy()) > 1e6)
+    const std::optional<PainterPixels> pixels = PainterPixels::Of(p);
+    if (!pixels)
         return std::nullopt;
     CTwoPixelRaster r;
-    r.dx = static_cast<int>(t.dx());
-    r.dy = static_cast<int>(t.dy());
-    r.clip = image->rect();
-    if (p.hasClipping()) {
-        const QRegion region = p.clipRegion();
-        if (region.rectCount() > 1)
-            return std::nullopt;
-        r.clip &= region.boundingRect().translated(r.dx, r.dy);
-    }
-    r.bits = image->bits();
-    r.bytesPerLine = image->bytesPerLine();
+    r.pixels = *pixels;
     r.rgb = colour.rgba();
     return r;
 }
 
 void CTwoPixelRaster::Put(long long x, long long y) const {
+    const QRect& clip = pixels.clip;
     if (x < clip.left() || x > clip.right() || y < clip.top() || y > clip.bottom())
         return;
-    std::memcpy(bits + y * bytesPerLine + x * 4, &rgb, 4);
+    pixels.Row(y)[x] = rgb;
 }
 
 bool CTwoPixelRaster::DrawPolyline(const std::vector<DevicePoint>& points) const {
@@ -69,10 +41,12 @@ bool CTwoPixelRaster::DrawPolyline(const std::vector<DevicePoint>& points) const
 }
 
 void CTwoPixelRaster::DrawSegment(DevicePoint a, DevicePoint b) const {
+    const QRect& clip = pixels.clip;
     if (clip.isEmpty())
         return;
-    // Device pixels, 64-bit: a point far off the grid stays exact.
-    const long long ax = a.x + dx, ay = a.y + dy, bx = b.x + dx, by = b.y + dy;
+    // Image pixels, 64-bit: a point far off the grid stays exact.
+    const long long ax = a.x + pixels.dx, ay = a.y + pixels.dy;
+    const long long bx = b.x + pixels.dx, by = b.y + pixels.dy;
     const bool flat = std::llabs(bx - ax) >= std::llabs(by - ay);
     // Along the main axis u by one pixel a step, the other one v by the nearest pixel to the
     // exact line (halves forward), which meets both ends exactly.

@@ -5,9 +5,9 @@
 // filled outline and draws each one-pixel line on its own; writing both pixels of a step at
 // once costs about what one one-pixel line does.
 
+#include "chart/view/PainterPixels.h"
 #include "chart/view/geometry/ColumnDecimator.h"
 
-#include <QRect>
 #include <QRgb>
 #include <optional>
 #include <vector>
@@ -32,10 +32,6 @@ private:
     void DrawSegment(DevicePoint a, DevicePoint b) const;
     void Put(long long x, long long y) const;
 
-    unsigned char* bits = nullptr;
-    long long bytesPerLine = 0;
-    QRect clip; // in device pixels, inside the image
-    int dx = 0; // painter to device translation
-    int dy = 0;
+    PainterPixels pixels;
     QRgb rgb = 0;
 };
