@@ -126,18 +126,21 @@ public:
         if (run.size() == 1)
             run.push_back(run.front());
         if (!run.empty() && !(raster && raster->DrawPolyline(run))) {
-            points.resize(static_cast<qsizetype>(run.size()));
-            for (std::size_t i = 0; i < run.size(); ++i)
-                points[static_cast<qsizetype>(i)] = QPoint(run[i].x, run[i].y);
-            if (lines == Lines::Doubled)
+            if (lines == Lines::Doubled) {
                 DrawBeside();
-            else
+            } else {
+                points.resize(static_cast<qsizetype>(run.size()));
+                for (std::size_t i = 0; i < run.size(); ++i)
+                    points[static_cast<qsizetype>(i)] = QPoint(run[i].x, run[i].y);
                 painter.drawPolyline(points.constData(), static_cast<int>(points.size()));
+            }
         }
         run.clear();
     }
 
 private:
+    // Each segment and its twin as lines of their own: drawn as one polyline and separate
+    // twins, a row at a sharp corner of a steep zigzag kept a single pixel.
     void DrawBeside() {
         beside.resize(static_cast<qsizetype>(2 * (run.size() - 1)));
         for (std::size_t i = 0; i + 1 < run.size(); ++i) {
