@@ -7,6 +7,8 @@
 #include "chart/view/MarkerReadoutLabel.h"
 #include "model/format/DisplayFormat.h"
 
+#include <utility>
+
 CNewPlot::CNewPlot(CPlotModel& m, IPlotHost* h)
     : model(m), host(h), traceNames(this), readouts(this, 0, 5, 0), limitIndicators(this, 0, 5, 0) {
     if (const ChartFontRecord* f = GetFontMgr().GetLimitIndicatorFont())
@@ -75,6 +77,11 @@ void CNewPlot::DrawLayer(int layer, QPainter& p) {
         bit = CPlotModel::kLayer3;
     if (bit == 0 || (model.GetDirtyLayers() & bit) == 0)
         return;
+    if (layer == 2) {
+        DrawTraceLayer(p);
+        model.ClearDirty(bit);
+        return;
+    }
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Source);
     p.fillRect(QRect(c.left, c.top, c.Width(), c.Height()), Qt::transparent);
@@ -83,12 +90,37 @@ void CNewPlot::DrawLayer(int layer, QPainter& p) {
     p.setClipRect(QRect(c.left, c.top, c.Width(), c.Height()));
     if (layer == 1)
         DrawParts(p, kBackground | kTitles | kCornerMarks);
-    else if (layer == 2)
-        DrawParts(p, kGrid | kAxisTexts | kTraces | kTraceNames | kLimitLabels);
     else
         DrawParts(p, kMarkers | kReadouts | kZoomBox);
     p.restore();
     model.ClearDirty(bit);
+}
+
+void CNewPlot::DrawTraceLayer(QPainter& p) {
+    const PixelRect& c = layout.chart;
+    const QRect chart(c.left, c.top, c.Width(), c.Height());
+    BackdropKey key = CurrentBackdrop();
+    if (!backdrop.Holds(key)) {
+        QPainter q(&backdrop.Renew(std::move(key)));
+        q.translate(-c.left, -c.top);
+        q.setClipRect(chart);
+        DrawGrid(q);
+        q.setPen(Qt::black);
+        for (const ChartText& t : backdrop.Key().texts) {
+            if (q.font() != t.font)
+                q.setFont(t.font);
+            q.drawText(t.rect, t.flags, t.text);
+        }
+    }
+    // The copy replaces what the layer held there, as clearing it to transparent would.
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(c.left, c.top, backdrop.Image());
+    p.restore();
+    p.save();
+    p.setClipRect(chart);
+    DrawParts(p, kTraces | kTraceNames | kLimitLabels);
+    p.restore();
 }
 
 void CNewPlot::DrawParts(QPainter& p, unsigned parts) {

@@ -7,6 +7,7 @@
 // the layers are the view's images, shared by all charts. The model must outlive it.
 
 #include "chart/plot/PlotModel.h"
+#include "chart/view/ChartBackdrop.h"
 #include "chart/view/Labels.h"
 #include "chart/view/PlotHost.h"
 #include "chart/view/TraceNameLabels.h"
@@ -109,6 +110,10 @@ private:
     void DrawCornerMarks(QPainter& p);
     void DrawGrid(QPainter& p);
     void DrawAxisTexts(QPainter& p);
+    std::vector<ChartText> AxisTextItems();
+    // The layer of the grid, the axis texts, the traces and their labels.
+    void DrawTraceLayer(QPainter& p);
+    BackdropKey CurrentBackdrop();
     void DrawTraces(QPainter& p);
     void DrawTrace(QPainter& p, CNewTrace& trace);
     void DrawCircleTrace(QPainter& p, CNewTrace& trace);
@@ -139,6 +144,7 @@ private:
         std::vector<CAxisValues> errorX, errorY;
     };
     std::map<const CNewTrace*, TraceAxisValues> axisValues;
+    CChartBackdrop backdrop;
 };
 
 // The pen width of a rectangular or circular trace in device pixels (0: one pixel).

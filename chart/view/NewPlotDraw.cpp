@@ -10,6 +10,7 @@
 #include "chart/view/LimitTestLabel.h"
 #include "chart/view/MarkerReadoutLabel.h"
 #include "chart/view/NewPlot.h"
+#include "chart/view/TwoPixelRaster.h"
 #include "chart/view/geometry/AxisValues.h"
 #include "chart/view/geometry/ColumnDecimator.h"
 #include "chart/view/geometry/GridRules.h"
@@ -85,7 +86,7 @@ QPen GridPen(const QColor& c) {
 // A doubled sink draws the two-pixel look of a solid line with that one-pixel pen, the path
 // and beside it each segment moved by one pixel across its main direction (up for a flatter
 // one, left for a steeper one, as a two-pixel pen covers them): Qt fills a wide pen's outline,
-// many times slower on a jagged trace.
+// many times slower on a jagged trace. Into an image of its own it writes the pixels itself.
 class CPolylineSink {
 public:
     // Deduplicated: only a point on the pixel of the one before is dropped (a path that
@@ -93,7 +94,10 @@ public:
     enum class Lines { Plain, Deduplicated, Shortened, Doubled };
     CPolylineSink(QPainter& p, bool shorten)
         : CPolylineSink(p, shorten ? Lines::Shortened : Lines::Plain) {}
-    CPolylineSink(QPainter& p, Lines lines) : painter(p), lines(lines) {}
+    CPolylineSink(QPainter& p, Lines lines) : painter(p), lines(lines) {
+        if (lines == Lines::Doubled)
+            raster = CTwoPixelRaster::For(p, p.pen().color());
+    }
     ~CPolylineSink() { Flush(); }
     void Add(std::optional<QPointF> point) {
         if (!point) {
@@ -121,27 +125,33 @@ public:
         last.reset();
         if (run.size() == 1)
             run.push_back(run.front());
-        if (!run.empty()) {
-            points.resize(static_cast<qsizetype>(run.size()));
-            for (std::size_t i = 0; i < run.size(); ++i)
-                points[static_cast<qsizetype>(i)] = QPoint(run[i].x, run[i].y);
-            painter.drawPolyline(points.constData(), static_cast<int>(points.size()));
-            if (lines == Lines::Doubled)
+        if (!run.empty() && !(raster && raster->DrawPolyline(run))) {
+            if (lines == Lines::Doubled) {
                 DrawBeside();
+            } else {
+                points.resize(static_cast<qsizetype>(run.size()));
+                for (std::size_t i = 0; i < run.size(); ++i)
+                    points[static_cast<qsizetype>(i)] = QPoint(run[i].x, run[i].y);
+                painter.drawPolyline(points.constData(), static_cast<int>(points.size()));
+            }
         }
         run.clear();
     }
 
 private:
+    // Each segment and its twin as lines of their own: drawn as one polyline and separate
+    // twins, a row at a sharp corner of a steep zigzag kept a single pixel.
     void DrawBeside() {
-        beside.resize(static_cast<qsizetype>(run.size() - 1));
+        beside.resize(static_cast<qsizetype>(2 * (run.size() - 1)));
         for (std::size_t i = 0; i + 1 < run.size(); ++i) {
             const DevicePoint a = run[i];
             const DevicePoint b = run[i + 1];
             const bool flat = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
             const int dx = flat ? 0 : -1;
             const int dy = flat ? -1 : 0;
-            beside[static_cast<qsizetype>(i)] = QLine(a.x + dx, a.y + dy, b.x + dx, b.y + dy);
+            beside[static_cast<qsizetype>(2 * i)] = QLine(a.x, a.y, b.x, b.y);
+            beside[static_cast<qsizetype>(2 * i + 1)] =
+                QLine(a.x + dx, a.y + dy, b.x + dx, b.y + dy);
         }
         painter.drawLines(beside.constData(), static_cast<int>(beside.size()));
     }
@@ -149,6 +159,7 @@ private:
     QPainter& painter;
     Lines lines;
     CColumnDecimator columns;
+    std::optional<CTwoPixelRaster> raster;
     std::optional<DevicePoint> last;
     std::vector<DevicePoint> run;
     QPolygon points;
@@ -384,27 +395,57 @@ std::wstring CNewPlot::FormatName(int format) const {
     return host != nullptr ? host->FormatLongName(format) : PlotFormatLongNameW(format);
 }
 
+BackdropKey CNewPlot::CurrentBackdrop() {
+    BackdropKey key;
+    key.chart = layout.chart;
+    key.grid = GetGridRect();
+    key.xFactor = xFactor;
+    key.yFactor = yFactor;
+    auto add = [&](int format, const CDisplayFormat& f) {
+        const CScale* s = f.GetScale();
+        key.scales.insert(key.scales.end(),
+                          {static_cast<double>(format), s->xMin, s->xMax, s->yMin, s->yMax,
+                           f.IsLogX() ? 1.0 : 0.0, f.IsLogY() ? 1.0 : 0.0});
+    };
+    for (int i = 0; i < model.GetTraceCount(); ++i) {
+        CNewTrace* t = model.GetTrace(i);
+        if (t->IsShown())
+            add(t->GetPlotFormat(), *t->GetDisplayFormat());
+    }
+    if (model.GetTraceCount() == 0)
+        add(-1, *model.GetDisplayFormat());
+    key.texts = AxisTextItems();
+    return key;
+}
+
 void CNewPlot::DrawAxisTexts(QPainter& p) {
+    p.setPen(Qt::black);
+    for (const ChartText& t : AxisTextItems()) {
+        p.setFont(t.font);
+        p.drawText(t.rect, t.flags, t.text);
+    }
+}
+
+std::vector<ChartText> CNewPlot::AxisTextItems() {
+    std::vector<ChartText> items;
     CNewTrace* active = model.GetActiveTrace();
     if (active == nullptr)
-        return;
+        return items;
     CDisplayFormat& f = *active->GetDisplayFormat();
     const int format = active->GetPlotFormat();
     const QString source = QString::fromStdString(SourceText(*active));
     const QRect topLeft = ToQRect(layout.ToDevice(layout.topLeft));
     const QRect topRight = ToQRect(layout.ToDevice(layout.topRight));
     const int line = Qt::AlignVCenter | Qt::TextSingleLine;
-    p.setPen(Qt::black);
     if (IsCircleFormat(format)) {
-        p.setFont(ArialOfPixelHeight(layout.topLeft.Height()));
-        p.drawText(topLeft, Qt::AlignLeft | line,
-                   QString::fromStdWString(CircleHeaderText(FormatName(format), f)));
-        p.drawText(topRight, Qt::AlignRight | line, source);
-        return;
+        const QFont font = ArialOfPixelHeight(layout.topLeft.Height());
+        items.push_back({font, topLeft, Qt::AlignLeft | line,
+                         QString::fromStdWString(CircleHeaderText(FormatName(format), f))});
+        items.push_back({font, topRight, Qt::AlignRight | line, source});
+        return items;
     }
     const QFont font = ChartFont("GridFont");
     const QFontMetrics m(font);
-    p.setFont(font);
     const PixelRect ticks = layout.ToDevice(layout.yTicks);
     const int th = layout.tickLabel.height;
     const int n = YDivisionCount(ticks.Height(), th);
@@ -413,9 +454,9 @@ void CNewPlot::DrawAxisTexts(QPainter& p) {
         // A logarithmic axis labels only its two ends.
         const int k = f.IsLogY() ? (i == 0 ? 0 : n) : static_cast<int>(i);
         const int yk = ticks.bottom - k * ticks.Height() / n;
-        p.drawText(QRect(ticks.left, yk - 2, ticks.Width(), th / 2 + 1),
-                   Qt::AlignRight | line | Qt::TextDontClip,
-                   QString::fromStdString(texts.yLabels[i]));
+        items.push_back({font, QRect(ticks.left, yk - 2, ticks.Width(), th / 2 + 1),
+                         Qt::AlignRight | line | Qt::TextDontClip,
+                         QString::fromStdString(texts.yLabels[i])});
     }
     // A trace without points has no frequencies to write under the grid (its scale is only
     // the placeholder -1 to 1).
@@ -425,20 +466,21 @@ void CNewPlot::DrawAxisTexts(QPainter& p) {
             m.elidedText(QString::fromStdString(texts.xMin), Qt::ElideRight, xs.width() / 2);
         const QString maxText =
             m.elidedText(QString::fromStdString(texts.xMax), Qt::ElideRight, xs.width() / 2);
-        p.drawText(xs, Qt::AlignLeft | line, minText);
-        p.drawText(xs, Qt::AlignRight | line, maxText);
+        items.push_back({font, xs, Qt::AlignLeft | line, minText});
+        items.push_back({font, xs, Qt::AlignRight | line, maxText});
         if (!texts.xStep.empty()) {
             const QString step = QString::fromStdString(texts.xStep);
             const int ends = std::max(m.horizontalAdvance(minText), m.horizontalAdvance(maxText));
             if (xs.width() / 2 >= m.horizontalAdvance(step) / 2 + 1 + ends)
-                p.drawText(xs, Qt::AlignHCenter | line, step);
+                items.push_back({font, xs, Qt::AlignHCenter | line, step});
         }
     }
-    p.drawText(
-        topLeft, Qt::AlignLeft | line,
-        m.elidedText(QString::fromStdWString(texts.topLeft), Qt::ElideRight, topLeft.width()));
-    p.drawText(topRight, Qt::AlignRight | line,
-               m.elidedText(source, Qt::ElideRight, topRight.width()));
+    items.push_back(
+        {font, topLeft, Qt::AlignLeft | line,
+         m.elidedText(QString::fromStdWString(texts.topLeft), Qt::ElideRight, topLeft.width())});
+    items.push_back({font, topRight, Qt::AlignRight | line,
+                     m.elidedText(source, Qt::ElideRight, topRight.width())});
+    return items;
 }
 
 void CNewPlot::DrawTraces(QPainter& p) {

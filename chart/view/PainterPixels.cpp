@@ -1,0 +1,39 @@
+#include "chart/view/PainterPixels.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegion>
+#include <cmath>
+
+std::optional<PainterPixels> PainterPixels::Of(QPainter& p) {
+    QPaintEngine* engine = p.paintEngine();
+    QPaintDevice* device = p.device();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster || device == nullptr ||
+        device->devType() != QInternal::Image)
+        return std::nullopt;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_RGB32)
+        return std::nullopt;
+    if (!image->isDetached() || image->devicePixelRatio() != 1.0)
+        return std::nullopt;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::trunc(t.dx()) ||
+        t.dy() != std::trunc(t.dy()) || std::fabs(t.dx()) > 1e6 || std::fabs(t.dy()) > 1e6)
+        return std::nullopt;
+    PainterPixels r;
+    r.format = format;
+    r.dx = static_cast<int>(t.dx());
+    r.dy = static_cast<int>(t.dy());
+    r.clip = image->rect();
+    if (p.hasClipping()) {
+        const QRegion region = p.clipRegion();
+        if (region.rectCount() > 1)
+            return std::nullopt;
+        r.clip &= region.boundingRect().translated(r.dx, r.dy);
+    }
+    r.bits = image->bits();
+    r.bytesPerLine = image->bytesPerLine();
+    return r;
+}
