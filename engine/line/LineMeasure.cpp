@@ -187,12 +187,8 @@ bool CLine::SelectCalSet() {
     const auto isOn = [&] {
         return (onePort ? instrument->OnePortOn() : instrument->TwoPortOn()) == 0;
     };
-    ClearInstrumentFailure();
     if (isOn()) {
         return true;
-    }
-    if (!InstrumentFailure().empty()) {
-        return false; // not asked: no cal set is offered for an analyzer that did not answer
     }
     Host().RunCalSetSelection(
         *this, onePort ? kOnePortText
