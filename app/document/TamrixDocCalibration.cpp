@@ -21,7 +21,11 @@ bool DocumentCalSetHost::VerifyInstrumentSettings(const std::string& message) {
 }
 
 bool DocumentCalSetHost::CheckCalibration(bool skipSelection) {
-    return line_.CheckCalibration(skipSelection);
+    if (line_.CheckCalibration(skipSelection))
+        return true;
+    // An analyzer that could not be asked is told as such (nothing when it was asked).
+    line_.TellInstrumentFailure("Trigger Measurement");
+    return false;
 }
 
 bool DocumentCalSetHost::HasNamedCalSets() const {

@@ -5,7 +5,6 @@
 #include "app/frame/ConnectionDiagnosis.h"
 #include "instruments/core/IMeas.h"
 #include "instruments/core/ModuleIdentity.h"
-#include "platform/operator/CallOperator.h"
 #include "platform/operator/Operator.h"
 
 #include <algorithm>
@@ -109,10 +108,7 @@ bool CTamrixDoc::EnsureInstrumentConnected() {
         }
         return line->VerifyInstrumentSettings(kSetupChangedMessage, true, false);
     }
-    // A call from outside has nobody to ask: it connects to the stored analyzer at once.
-    if (!op::InCall() &&
-        ShowMessageBox("This function requires an instrument. Connect now?", "Connect Instrument?",
-                       op::kYesNo | op::kIconQuestion) != op::kAnswerYes) {
+    if (!frame::InstrumentConnection::AgreedToConnect()) {
         return false;
     }
     op::WaitCursor wait;

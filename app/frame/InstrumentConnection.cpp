@@ -186,6 +186,13 @@ bool InstrumentConnection::OpenBehindWaitWindow(IMeas* meas, const std::string& 
     return false;
 }
 
+bool InstrumentConnection::AgreedToConnect() {
+    return op::InCall() ||
+           op::Current().MessageBox("This function requires an instrument. Connect now?",
+                                    "Connect Instrument?",
+                                    op::kYesNo | op::kIconQuestion) == op::kAnswerYes;
+}
+
 bool InstrumentConnection::Connect() {
     int answer = op::kAnswerRetry;
     bool chosenNow = false;

@@ -76,6 +76,10 @@ public:
     // Connects the selected analyzer, asking for one when none is selected; true when
     // HeldInstrument() holds an opened analyzer and the site was told.
     bool Connect();
+    // Whether a function that needs the analyzer while none is connected connects now: the
+    // operator is asked, and a call from another process, with nobody to ask, connects to the
+    // stored analyzer at once.
+    static bool AgreedToConnect();
 
 private:
     // Opens meas on a worker behind the wait window. cancelled: the operator gave up the

@@ -286,7 +286,8 @@ public:
     // What the module last failed in since ClearInstrumentFailure ("" when nothing).
     std::string InstrumentFailure();
     // True when the calibration the model needs is on; skipSelection: never offer the sheet.
-    // caption: that of the refusal's message.
+    // caption: that of the refusal's message. False without that message when the analyzer
+    // could not be asked (InstrumentFailure then names what failed).
     bool CheckCalibration(bool skipSelection, const char* caption = "Trigger Measurement");
     // The "Select Cal Set" sheet when the needed calibration is off; true when it is on after.
     bool SelectCalSet();

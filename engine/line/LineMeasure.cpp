@@ -143,6 +143,8 @@ bool CLine::CheckCalibration(bool skipSelection, const char* caption) {
     if (!instrument) {
         return true;
     }
+    // Only what the correction queries fail in counts below.
+    ClearInstrumentFailure();
     const int model = options.model;
     int off = 0;
     std::string text;
@@ -168,7 +170,10 @@ bool CLine::CheckCalibration(bool skipSelection, const char* caption) {
         text = kOnePortText;
     }
     if (off != 0) {
-        op::Current().MessageBox(text, caption, op::kOk);
+        // An analyzer that could not be asked is not known to be uncalibrated: the caller tells
+        // what failed (the lost connection, the query without a reply).
+        if (InstrumentFailure().empty())
+            op::Current().MessageBox(text, caption, op::kOk);
         return false;
     }
     return true;

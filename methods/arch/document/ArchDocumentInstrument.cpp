@@ -75,9 +75,7 @@ bool CArchDoc::EnsureInstrumentConnected() {
         CArch* arch = channels.GetActiveChannel();
         return arch == nullptr || arch->VerifyInstrumentSettings(kSetupChanged, true, false);
     }
-    if (op::Current().MessageBox("This function requires an instrument. Connect now?",
-                                 "Connect Instrument?",
-                                 op::kYesNo | op::kIconQuestion) != op::kAnswerYes) {
+    if (!frame::InstrumentConnection::AgreedToConnect()) {
         return false;
     }
     if (!ConnectInstrument()) {

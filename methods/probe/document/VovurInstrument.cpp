@@ -82,9 +82,7 @@ bool CVovurDoc::VerifyInstrumentSetup(const std::string& message) {
 bool CVovurDoc::EnsureInstrument() {
     if (instrument)
         return VerifyInstrumentSetup(kSetupChangedMessage);
-    if (op::Current().MessageBox("This function requires an instrument. Connect now?",
-                                 "Connect Instrument?",
-                                 op::kYesNo | op::kIconQuestion) != op::kAnswerYes)
+    if (!frame::InstrumentConnection::AgreedToConnect())
         return false;
     const std::string previous = GetInstrumentId();
     op::WaitCursor wait;

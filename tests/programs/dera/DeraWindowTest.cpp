@@ -43,6 +43,7 @@
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/operator/CallOperator.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/registry/InstrumentKey.h"
 #include "platform/ui/core/FileDialog.h"
@@ -1543,6 +1544,29 @@ TEST_F(DeraWindow, TheBarsOfTheViewMenuHideAndShow) {
         entry->trigger();
         EXPECT_FALSE(bar->isHidden()) << id;
     }
+}
+
+// A call from another process has nobody to answer "Connect now?": a function that needs the
+// analyzer while none is connected connects the stored one by itself, as a Yes would.
+TEST_F(DeraWindow, ACallFromAnotherProcessConnectsTheStoredAnalyzerWithoutAsking) {
+    trektest::TrekmodPeer peer(ArchAnalyzer(), false, velloran::testing::Link::Vxi11);
+    CArchDoc& doc = app->Document();
+    doc.SetInstrumentFactory([&peer](const std::string&) {
+        peer.meas->AddRef();
+        return static_cast<IMeas*>(peer.meas);
+    });
+    doc.DisconnectInstrument();
+    ASSERT_EQ(doc.instrument, nullptr);
+    doc.instrumentClsid = std::string(velloran::instruments::kTrekmodClsid);
+    doc.cardClsid = kVisaCardClsid;
+    doc.instrumentAddress = peer.address;
+    {
+        velloran::op::CallOperator call;
+        EXPECT_TRUE(doc.EnsureInstrumentConnected());
+        EXPECT_EQ(call.Notes(), std::vector<std::string>{});
+    }
+    ASSERT_NE(doc.instrument, nullptr);
+    EXPECT_EQ(doc.channels.GetActiveChannel()->GetInstrument(), doc.instrument);
 }
 
 // Work Offline lets the analyzer go and keeps the choice; chosen again it asks to connect and

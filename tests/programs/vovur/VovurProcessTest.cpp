@@ -94,8 +94,9 @@ protected:
     }
 
     // Started on the simulator's probe fixture at port with its module on socket, connected
-    // once ReadIFBW finds the analyzer.
-    void StartOn(unsigned port, const std::string& socket) {
+    // once ReadIFBW finds the analyzer. offline: started without connecting, the analyzer at
+    // port stored, once its interface is served.
+    void StartOn(unsigned port, const std::string& socket, bool offline = false) {
         {
             reg::Store s(StorePath());
             const std::string key = "Software\\Corvane\\Velloran\\Instrument";
@@ -109,7 +110,7 @@ protected:
                 s.setString(key, "IEEE GPIB CARD CLSID", "{00000000-0000-0000-0000-000000000000}"),
                 reg::Status::Ok);
             ASSERT_EQ(s.setDword("Software\\Corvane\\Velloran\\Coaxial Vovur Method\\Preferences",
-                                 "Offline", 0),
+                                 "Offline", offline ? 1 : 0),
                       reg::Status::Ok);
         }
         QProcess regsvr;
@@ -120,6 +121,10 @@ protected:
         ASSERT_EQ(regsvr.exitCode(), 0) << regsvr.readAll().toStdString();
         env.insert(QStringLiteral("VEXLINK_MODULE_SOCKET"), QString::fromStdString(socket));
         Start(first, {});
+        if (offline) {
+            ASSERT_TRUE(Served()) << first.readAll().toStdString();
+            return;
+        }
         std::string reply;
         for (int i = 0; i < 150 && reply.rfind("(0,", 0) != 0; ++i) {
             reply = Call(QStringLiteral("ReadIFBW"), {QStringLiteral("0")});
@@ -273,6 +278,41 @@ TEST_F(VovurProcess, ACallAfterTheAnalyzerCameBackConnectsAgainByItself) {
     }
     ProbeSimulator back(home.path().toStdString() + "/probe-module-2.sock", port);
     ASSERT_EQ(back.port, port) << back.process.readAllStandardError().toStdString();
+    EXPECT_EQ(Call(QStringLiteral("SetIFBW"), {QStringLiteral("1000")}), "(0, '')");
+    EXPECT_EQ(Call(QStringLiteral("ReadIFBW"), {QStringLiteral("0")}), "(0, 1000.0, '')");
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+// Started offline, a call that needs the analyzer asks nobody "Connect now?": it connects to the
+// stored analyzer; while nothing listens there each call says why it could not and the choice
+// is kept, and once the analyzer is at its address the next call connects and measures.
+TEST_F(VovurProcess, ACallNeedingTheAnalyzerConnectsToTheStoredOneWithoutAsking) {
+    const std::string socket = home.path().toStdString() + "/probe-module.sock";
+    unsigned port = 0;
+    {
+        ProbeSimulator gone(socket);
+        port = gone.port;
+        ASSERT_NE(port, 0u) << gone.process.readAllStandardError().toStdString();
+        gone.process.kill();
+        ASSERT_TRUE(gone.process.waitForFinished(10000));
+    }
+    StartOn(port, socket, true);
+    if (HasFatalFailure())
+        return;
+    const std::string address = "TCPIP0::127.0.0.1::" + std::to_string(port) + "::SOCKET";
+    for (int call = 0; call < 2; ++call) {
+        const std::string away = Call(QStringLiteral("CalibrateProbeStd1"));
+        EXPECT_EQ(away.rfind("(1, 'The selected instrument could not be initialized.", 0), 0u)
+            << call << ": " << away;
+        EXPECT_NE(away.find("Address: " + address), std::string::npos) << call << ": " << away;
+        EXPECT_NE(away.find("nothing listens on port " + std::to_string(port)), std::string::npos)
+            << call << ": " << away;
+        EXPECT_EQ(away.find("Connect now?"), std::string::npos) << call << ": " << away;
+    }
+    ProbeSimulator back(home.path().toStdString() + "/probe-module-2.sock", port);
+    ASSERT_EQ(back.port, port) << back.process.readAllStandardError().toStdString();
+    ASSERT_EQ(back.Control("probe air"), "OK");
+    EXPECT_EQ(Call(QStringLiteral("CalibrateProbeStd1")), "(0, '')");
     EXPECT_EQ(Call(QStringLiteral("SetIFBW"), {QStringLiteral("1000")}), "(0, '')");
     EXPECT_EQ(Call(QStringLiteral("ReadIFBW"), {QStringLiteral("0")}), "(0, 1000.0, '')");
     EXPECT_EQ(first.state(), QProcess::Running);

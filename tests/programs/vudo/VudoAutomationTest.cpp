@@ -545,6 +545,14 @@ TEST_F(VudoOnTheSimulator, AMeasurementAfterTheAnalyzerCameBackConnectsToItByIts
     EXPECT_NE(lost.find("The connection to the analyzer at " + address + " was lost"),
               std::string::npos)
         << lost;
+    // The calibration check met the lost connection first: told as such, with no word of a
+    // calibration turned off.
+    EXPECT_EQ(lost.rfind("(1, 'The connection to the analyzer at " + address +
+                             " was lost during Trigger Measurement",
+                         0),
+              0u)
+        << lost;
+    EXPECT_EQ(lost.find("calibration"), std::string::npos) << lost;
     for (int call = 0; call < 2; ++call) {
         const std::string away = Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60);
         EXPECT_EQ(away.rfind("(1, 'The selected instrument could not be initialized.", 0), 0u)

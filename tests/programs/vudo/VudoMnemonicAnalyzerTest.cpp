@@ -10,10 +10,12 @@
 #include "engine/line/LineEnums.h"
 #include "tests/programs/vudo/VudoOnSimulator.h"
 
+#include <QMessageBox>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,46 @@ TEST_P(VudoMnemonicAnalyzer, NrwGivesTheSamplesPermittivityAndPermeability) {
     ASSERT_EQ(app->Document().TriggerMeasurement(), 0);
 
     ExpectSlotMaterial(points, 4.0, 0.2, 1.5, 0.05);
+}
+
+// The analyzer gone before a measurement: its calibration check cannot ask it, and the operator
+// is told the connection was lost, neither offered a cal set nor told a calibration is off.
+TEST_P(VudoMnemonicAnalyzer, AMeasurementOfAGoneAnalyzerTellsTheLostConnection) {
+    Start({QStringLiteral("--fixture"), QStringLiteral("line"), QStringLiteral("--holder-length"),
+           QStringLiteral("0.05"), QStringLiteral("--sample-distance"), QStringLiteral("0.01"),
+           QStringLiteral("--thickness"), QStringLiteral("0.01"), QStringLiteral("--epsilon"),
+           QStringLiteral("4,-0.2"), QStringLiteral("--mu"), QStringLiteral("1.5,-0.05")});
+    if (HasFatalFailure())
+        return;
+    DefineChannel({.holderType = COAX,
+                   .model = NRW,
+                   .lengthMm = 50,
+                   .distanceMm = 10,
+                   .thicknessMm = 10,
+                   .startHz = 1e9,
+                   .stopHz = 4e9,
+                   .points = 31});
+    ASSERT_EQ(Control("analyzer calibrate"), "OK");
+    sim.kill();
+    ASSERT_TRUE(sim.waitForFinished(10000));
+    std::vector<std::string> shown;
+    operate = [&shown](QWidget& modal) {
+        auto* box = qobject_cast<QMessageBox*>(&modal);
+        if (box == nullptr)
+            return false;
+        shown.push_back(box->text().toStdString());
+        box->close();
+        return true;
+    };
+    EXPECT_EQ(app->Document().TriggerMeasurement(), 1);
+    operate = nullptr;
+    ASSERT_EQ(shown.size(), 1u) << shown.front();
+    EXPECT_NE(shown[0].find(std::string("The connection to the analyzer at ") +
+                            app->Document().instrumentAddress + " was lost"),
+              std::string::npos)
+        << shown[0];
+    EXPECT_EQ(shown[0].find("calibration"), std::string::npos) << shown[0];
+    EXPECT_EQ(app->Document().instrument, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
