@@ -185,6 +185,15 @@ protected:
         arch.SetInstrument(peer.meas);
         return arch;
     }
+    // The same, swept at 201 points from 2 to 18 GHz (a 12.5 ns alias-free span) and set up.
+    CArch& OnPeerFrom2To18Ghz(trektest::TrekmodPeer& peer) {
+        CArch& arch = OnPeer(peer);
+        arch.SetStartFrequency(2e9);
+        arch.SetStopFrequency(18e9);
+        arch.m_numPoints = 201;
+        arch.ActivateInstrument();
+        return arch;
+    }
     QAction* Entry(int popup, velloran::ui::CommandId command) {
         QMenu* menu = app->Frame().menuBar()->actions().at(popup)->menu();
         emit menu->aboutToShow();
@@ -360,11 +369,7 @@ TEST_F(DeraWindow, MeasurementFromTheMenuShowsTeAndTmTraces) {
     velloran::op::ScopedOperator use(op);
 
     CArchDoc& doc = app->Document();
-    CArch& arch = OnPeer(peer);
-    arch.SetStartFrequency(2e9);
-    arch.SetStopFrequency(18e9);
-    arch.m_numPoints = 201;
-    arch.ActivateInstrument();
+    CArch& arch = OnPeerFrom2To18Ghz(peer);
     ASSERT_EQ(arch.m_frequencies.GetSize(), 201);
 
     archtest::ScriptedArchWizard wizard;
@@ -643,11 +648,7 @@ TEST_F(DeraWindow, TakingTheAnalyzersSweepTakesTheCalibrationAway) {
     ASSERT_EQ(peer.opened, 0);
     FixtureOperator op(peer);
     velloran::op::ScopedOperator use(op);
-    CArch& arch = OnPeer(peer);
-    arch.SetStartFrequency(2e9);
-    arch.SetStopFrequency(18e9);
-    arch.m_numPoints = 201;
-    arch.ActivateInstrument();
+    CArch& arch = OnPeerFrom2To18Ghz(peer);
     archtest::ScriptedArchWizard wizard;
     wizard.StandardWalk();
     wizard.steps.insert(wizard.steps.begin() + 2, [&op](auto&) {
@@ -1373,11 +1374,7 @@ TEST_F(DeraWindow, ChannelsDialogChoosesTheChannelsOneTriggerMeasures) {
     FixtureOperator op(peer);
     velloran::op::ScopedOperator use(op);
     CArchDoc& doc = app->Document();
-    CArch& arch = OnPeer(peer);
-    arch.SetStartFrequency(2e9);
-    arch.SetStopFrequency(18e9);
-    arch.m_numPoints = 201;
-    arch.ActivateInstrument();
+    CArch& arch = OnPeerFrom2To18Ghz(peer);
     archtest::ScriptedArchWizard wizard;
     wizard.steps.push_back([](auto& s) {
         s.calSet.OnSetActive();

@@ -5,6 +5,7 @@
 // finds the module, and a refresh from it undoes a drift of the fixture's error box.
 
 #include "platform/registry/Store.h"
+#include "tests/support/bus/AnalyzerAwayAnswer.h"
 #include "tests/support/bus/TestBus.h"
 
 #include <QCoreApplication>
@@ -301,13 +302,9 @@ TEST_F(VovurProcess, ACallNeedingTheAnalyzerConnectsToTheStoredOneWithoutAsking)
         return;
     const std::string address = "TCPIP0::127.0.0.1::" + std::to_string(port) + "::SOCKET";
     for (int call = 0; call < 2; ++call) {
-        const std::string away = Call(QStringLiteral("CalibrateProbeStd1"));
-        EXPECT_EQ(away.rfind("(1, 'The selected instrument could not be initialized.", 0), 0u)
-            << call << ": " << away;
-        EXPECT_NE(away.find("Address: " + address), std::string::npos) << call << ": " << away;
-        EXPECT_NE(away.find("nothing listens on port " + std::to_string(port)), std::string::npos)
-            << call << ": " << away;
-        EXPECT_EQ(away.find("Connect now?"), std::string::npos) << call << ": " << away;
+        SCOPED_TRACE(call);
+        velloran::testing::ExpectAnalyzerAwayAnswer(Call(QStringLiteral("CalibrateProbeStd1")),
+                                                    address, port);
     }
     ProbeSimulator back(home.path().toStdString() + "/probe-module-2.sock", port);
     ASSERT_EQ(back.port, port) << back.process.readAllStandardError().toStdString();

@@ -6,6 +6,7 @@
 
 #include "platform/registry/InstrumentKey.h"
 #include "platform/registry/Store.h"
+#include "tests/support/bus/AnalyzerAwayAnswer.h"
 #include "tests/support/bus/TestBus.h"
 
 #include <QCoreApplication>
@@ -354,7 +355,8 @@ protected:
         // Connected once ReadIFBW finds an instrument.
         bool connected = false;
         for (int i = 0; i < 150 && !connected; ++i) {
-            connected = Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("0")}).rfind("(0,", 0) == 0;
+            connected =
+                Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("0")}).rfind("(0,", 0) == 0;
             if (!connected) {
                 QThread::msleep(200);
             }
@@ -456,18 +458,18 @@ TEST_F(VudoOnTheSimulator, AGrlStepOverTheBusMarksTheDocumentModified) {
 }
 
 TEST_F(VudoOnTheSimulator, SettingsTheAnalyzerDidNotTakeFailWithTheReason) {
-    EXPECT_EQ(Gdbus(QStringLiteral("SetMeasurement"),
-                    {QStringLiteral("1e9"), QStringLiteral("1e12"), QStringLiteral("41"),
-                     QStringLiteral("0")}),
-              "(1, 'The analyzer did not take the sweep of 1 GHz to 1000 GHz, 41 points: it "
-              "holds 1 GHz to 6 GHz, 41 points.')");
+    EXPECT_EQ(
+        Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("1e9"), QStringLiteral("1e12"),
+                                                 QStringLiteral("41"), QStringLiteral("0")}),
+        "(1, 'The analyzer did not take the sweep of 1 GHz to 1000 GHz, 41 points: it "
+        "holds 1 GHz to 6 GHz, 41 points.')");
     EXPECT_EQ(Gdbus(QStringLiteral("SetIFBW"), {QStringLiteral("-5")}),
               "(1, 'The analyzer did not take the IF bandwidth of -5 Hz: it holds 10 Hz.')");
     EXPECT_EQ(Gdbus(QStringLiteral("ReadIFBW"), {QStringLiteral("0")}), "(0, 10.0, '')");
     const std::string power = Gdbus(QStringLiteral("SetPower"), {QStringLiteral("1000")});
-    EXPECT_EQ(power.rfind("(1, 'The analyzer did not take the source power of 1000 dBm: it holds ",
-                          0),
-              0u)
+    EXPECT_EQ(
+        power.rfind("(1, 'The analyzer did not take the source power of 1000 dBm: it holds ", 0),
+        0u)
         << power;
     EXPECT_EQ(Numbers(Gdbus(QStringLiteral("ReadPower"), {QStringLiteral("0")}))[0], 0);
     // An infinite value is no setting, whatever the analyzer then holds.
@@ -486,9 +488,8 @@ TEST_F(VudoOnTheSimulator, SettingsTheAnalyzerDidNotTakeFailWithTheReason) {
     EXPECT_EQ(Gdbus(QStringLiteral("SetIFBW"), {QStringLiteral("1000")}), "(0, '')");
     EXPECT_EQ(Gdbus(QStringLiteral("SetPower"), {QStringLiteral("-10")}), "(0, '')");
     EXPECT_EQ(Gdbus(QStringLiteral("ReadPower"), {QStringLiteral("0")}), "(0, -10.0, '')");
-    EXPECT_EQ(Gdbus(QStringLiteral("SetMeasurement"),
-                    {QStringLiteral("1e9"), QStringLiteral("5e9"), QStringLiteral("41"),
-                     QStringLiteral("0")}),
+    EXPECT_EQ(Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("1e9"), QStringLiteral("5e9"),
+                                                       QStringLiteral("41"), QStringLiteral("0")}),
               "(0, '')");
 }
 
@@ -554,13 +555,9 @@ TEST_F(VudoOnTheSimulator, AMeasurementAfterTheAnalyzerCameBackConnectsToItByIts
         << lost;
     EXPECT_EQ(lost.find("calibration"), std::string::npos) << lost;
     for (int call = 0; call < 2; ++call) {
-        const std::string away = Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60);
-        EXPECT_EQ(away.rfind("(1, 'The selected instrument could not be initialized.", 0), 0u)
-            << call << ": " << away;
-        EXPECT_NE(away.find("Address: " + address), std::string::npos) << call << ": " << away;
-        EXPECT_NE(away.find("nothing listens on port " + std::to_string(port)), std::string::npos)
-            << call << ": " << away;
-        EXPECT_EQ(away.find("Connect now?"), std::string::npos) << call << ": " << away;
+        SCOPED_TRACE(call);
+        velloran::testing::ExpectAnalyzerAwayAnswer(
+            Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60), address, port);
     }
     sim.start(QString::fromUtf8(VNA_SIM),
               SimArguments() + QStringList{QStringLiteral("--socket-port"), QString::number(port)});
@@ -589,9 +586,8 @@ TEST_F(VudoOnTheSimulator, AMeasurementAfterTheAnalyzerCameBackConnectsToItByIts
 }
 
 TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheBus) {
-    ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"),
-                    {QStringLiteral("1e9"), QStringLiteral("5e9"), QStringLiteral("41"),
-                     QStringLiteral("0")}),
+    ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("1e9"), QStringLiteral("5e9"),
+                                                       QStringLiteral("41"), QStringLiteral("0")}),
               "(0, '')");
     ASSERT_EQ(Gdbus(QStringLiteral("SetSampleHolder"),
                     {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10"),
@@ -666,15 +662,15 @@ TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheB
     ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {QChar('\'') + saved + QChar('\'')}),
               "(0, '')");
     for (const auto& [bound, expected] : {std::pair{"4.5", 0}, std::pair{"3.5", 1}}) {
-        const QString limited = home.path() + QStringLiteral("/limit-") + bound +
-                                QStringLiteral(".tst");
+        const QString limited =
+            home.path() + QStringLiteral("/limit-") + bound + QStringLiteral(".tst");
         QProcess tool;
         tool.setProcessChannelMode(QProcess::MergedChannels);
         tool.start(QString::fromUtf8(LIMIT_SETUP), {saved, limited, QString::fromLatin1(bound)});
         ASSERT_TRUE(tool.waitForFinished(60000));
         ASSERT_EQ(tool.exitCode(), 0) << tool.readAll().toStdString();
-        const std::string opened = Gdbus(QStringLiteral("OpenSetupFile"),
-                                         {QChar('\'') + limited + QChar('\'')}, 60);
+        const std::string opened =
+            Gdbus(QStringLiteral("OpenSetupFile"), {QChar('\'') + limited + QChar('\'')}, 60);
         EXPECT_EQ(opened.rfind("(0, ", 0), 0u) << opened;
         EXPECT_EQ(Gdbus(QStringLiteral("GetLimitTestResult"), {QStringLiteral("1")}),
                   "(0, " + std::to_string(expected) + ", '')")
@@ -722,9 +718,8 @@ TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheB
 // The stacked model's dialog waits for the operator to change the stack between its two
 // measurements: over the bus it does not open, and the answer says what is missing.
 TEST_F(VudoOnTheSimulator, AStackMeasurementOverTheBusSaysWhatTheDialogNeeds) {
-    ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"),
-                    {QStringLiteral("1e9"), QStringLiteral("5e9"), QStringLiteral("41"),
-                     QStringLiteral("0")}),
+    ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("1e9"), QStringLiteral("5e9"),
+                                                       QStringLiteral("41"), QStringLiteral("0")}),
               "(0, '')");
     ASSERT_EQ(Gdbus(QStringLiteral("SetSampleHolder"),
                     {QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("10"),
@@ -752,14 +747,13 @@ TEST_F(VudoOnTheSimulator, APython3DbusClientSeesTheSameAnswers) {
     python.setProcessChannelMode(QProcess::MergedChannels);
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
-                  QStringLiteral(
-                      "import dbus\n"
-                      "o = dbus.SessionBus().get_object('%1', '/Object')\n"
-                      "d = dbus.Interface(o, 'Dadu.Dadavivu')\n"
-                      "r = d.SetIFBW(-5.0)\n"
-                      "print(int(r[0]), str(r[1]))\n"
-                      "print(dict(dbus.Interface(o, 'org.freedesktop.DBus.Properties')"
-                      ".GetAll('Dadu.Dadavivu')))\n")
+                  QStringLiteral("import dbus\n"
+                                 "o = dbus.SessionBus().get_object('%1', '/Object')\n"
+                                 "d = dbus.Interface(o, 'Dadu.Dadavivu')\n"
+                                 "r = d.SetIFBW(-5.0)\n"
+                                 "print(int(r[0]), str(r[1]))\n"
+                                 "print(dict(dbus.Interface(o, 'org.freedesktop.DBus.Properties')"
+                                 ".GetAll('Dadu.Dadavivu')))\n")
                       .arg(kBusName)});
     ASSERT_TRUE(python.waitForFinished(60000));
     const QString out = QString::fromUtf8(python.readAll());

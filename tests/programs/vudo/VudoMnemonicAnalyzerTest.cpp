@@ -52,21 +52,11 @@ protected:
 // 10 mm of a magnetic, lossy sample 10 mm from port 1 of a 50 mm coaxial holder, swept from 1
 // to 4 GHz: the sample is a half wavelength thick only near 6.1 GHz, far above the sweep.
 TEST_P(VudoMnemonicAnalyzer, NrwGivesTheSamplesPermittivityAndPermeability) {
-    Start({QStringLiteral("--fixture"), QStringLiteral("line"), QStringLiteral("--holder-length"),
-           QStringLiteral("0.05"), QStringLiteral("--sample-distance"), QStringLiteral("0.01"),
-           QStringLiteral("--thickness"), QStringLiteral("0.01"), QStringLiteral("--epsilon"),
-           QStringLiteral("4,-0.2"), QStringLiteral("--mu"), QStringLiteral("1.5,-0.05")});
+    Start(MagneticSampleInCoax());
     if (HasFatalFailure())
         return;
     const int points = 31;
-    DefineChannel({.holderType = COAX,
-                   .model = NRW,
-                   .lengthMm = 50,
-                   .distanceMm = 10,
-                   .thicknessMm = 10,
-                   .startHz = 1e9,
-                   .stopHz = 4e9,
-                   .points = points});
+    DefineChannel(MagneticSampleChannel(1e9, 4e9, points));
     // The set-up turns the correction off: the panel's calibration comes after it.
     ASSERT_EQ(Control("analyzer calibrate"), "OK");
     ASSERT_EQ(app->Document().TriggerMeasurement(), 0);
@@ -77,20 +67,10 @@ TEST_P(VudoMnemonicAnalyzer, NrwGivesTheSamplesPermittivityAndPermeability) {
 // The analyzer gone before a measurement: its calibration check cannot ask it, and the operator
 // is told the connection was lost, neither offered a cal set nor told a calibration is off.
 TEST_P(VudoMnemonicAnalyzer, AMeasurementOfAGoneAnalyzerTellsTheLostConnection) {
-    Start({QStringLiteral("--fixture"), QStringLiteral("line"), QStringLiteral("--holder-length"),
-           QStringLiteral("0.05"), QStringLiteral("--sample-distance"), QStringLiteral("0.01"),
-           QStringLiteral("--thickness"), QStringLiteral("0.01"), QStringLiteral("--epsilon"),
-           QStringLiteral("4,-0.2"), QStringLiteral("--mu"), QStringLiteral("1.5,-0.05")});
+    Start(MagneticSampleInCoax());
     if (HasFatalFailure())
         return;
-    DefineChannel({.holderType = COAX,
-                   .model = NRW,
-                   .lengthMm = 50,
-                   .distanceMm = 10,
-                   .thicknessMm = 10,
-                   .startHz = 1e9,
-                   .stopHz = 4e9,
-                   .points = 31});
+    DefineChannel(MagneticSampleChannel(1e9, 4e9, 31));
     ASSERT_EQ(Control("analyzer calibrate"), "OK");
     sim.kill();
     ASSERT_TRUE(sim.waitForFinished(10000));

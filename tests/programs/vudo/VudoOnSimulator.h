@@ -168,6 +168,32 @@ protected:
                 .stopHz = stopHz,
                 .points = points};
     }
+    // 10 mm of a magnetic, lossy sample (e = 4 - j0.2, u = 1.5 - j0.05) 10 mm from port 1 of a
+    // 50 mm coaxial holder: the simulator's arguments and the channel that describes it.
+    static QStringList MagneticSampleInCoax() {
+        return {QStringLiteral("--fixture"),
+                QStringLiteral("line"),
+                QStringLiteral("--holder-length"),
+                QStringLiteral("0.05"),
+                QStringLiteral("--sample-distance"),
+                QStringLiteral("0.01"),
+                QStringLiteral("--thickness"),
+                QStringLiteral("0.01"),
+                QStringLiteral("--epsilon"),
+                QStringLiteral("4,-0.2"),
+                QStringLiteral("--mu"),
+                QStringLiteral("1.5,-0.05")};
+    }
+    static Channel MagneticSampleChannel(double startHz, double stopHz, int points) {
+        return {.holderType = COAX,
+                .model = NRW,
+                .lengthMm = 50,
+                .distanceMm = 10,
+                .thicknessMm = 10,
+                .startHz = startHz,
+                .stopHz = stopHz,
+                .points = points};
+    }
     // The channel defined and sent to the analyzer.
     void DefineChannel(const Channel& c) {
         CLine& line = Line();

@@ -38,21 +38,10 @@ protected:
     // 10 mm of e = 4 - j0.2, u = 1.5 - j0.05, 10 mm from port 1 of a 50 mm coaxial holder.
     void SetUp() override {
         Start({.folder = "velloran-vudo-selected-", .clsid = kTrekmodClsid},
-              {QStringLiteral("--fixture"), QStringLiteral("line"),
-               QStringLiteral("--holder-length"), QStringLiteral("0.05"),
-               QStringLiteral("--sample-distance"), QStringLiteral("0.01"),
-               QStringLiteral("--thickness"), QStringLiteral("0.01"), QStringLiteral("--epsilon"),
-               QStringLiteral("4,-0.2"), QStringLiteral("--mu"), QStringLiteral("1.5,-0.05")});
+              MagneticSampleInCoax());
         if (HasFatalFailure())
             return;
-        DefineChannel({.holderType = COAX,
-                       .model = NRW,
-                       .lengthMm = 50,
-                       .distanceMm = 10,
-                       .thicknessMm = 10,
-                       .startHz = kStart,
-                       .stopHz = kStop,
-                       .points = kPoints});
+        DefineChannel(MagneticSampleChannel(kStart, kStop, kPoints));
     }
 
     // "Channels..." of the Measure menu with the operator's work in the dialog, which is then
