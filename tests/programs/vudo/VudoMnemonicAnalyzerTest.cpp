@@ -75,14 +75,7 @@ TEST_P(VudoMnemonicAnalyzer, AMeasurementOfAGoneAnalyzerTellsTheLostConnection) 
     sim.kill();
     ASSERT_TRUE(sim.waitForFinished(10000));
     std::vector<std::string> shown;
-    operate = [&shown](QWidget& modal) {
-        auto* box = qobject_cast<QMessageBox*>(&modal);
-        if (box == nullptr)
-            return false;
-        shown.push_back(box->text().toStdString());
-        box->close();
-        return true;
-    };
+    AnswerMessageBoxes(shown);
     EXPECT_EQ(app->Document().TriggerMeasurement(), 1);
     operate = nullptr;
     ASSERT_EQ(shown.size(), 1u) << shown.front();

@@ -15,9 +15,12 @@
 #include "tests/platform/ui/QtTestSupport.h"
 #include "tests/programs/vudo/VudoTestProfile.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
@@ -29,6 +32,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace vudotest {
 
@@ -221,6 +225,22 @@ protected:
             EXPECT_NEAR(slot.uArray[i].re, u1, 1e-6) << "point " << i;
             EXPECT_NEAR(slot.uArray[i].im, u2, 1e-6) << "point " << i;
         }
+    }
+
+    // The operator answers every message box with its default button (or closes it) and keeps
+    // its text in shown, in order.
+    void AnswerMessageBoxes(std::vector<std::string>& shown) {
+        operate = [&shown](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            if (box == nullptr)
+                return false;
+            shown.push_back(box->text().toStdString());
+            if (QAbstractButton* button = box->defaultButton())
+                button->click();
+            else
+                box->close();
+            return true;
+        };
     }
 
     std::filesystem::path dir;

@@ -79,17 +79,7 @@ protected:
     // in order, each answered with its default button.
     std::vector<std::string> Trigger() {
         std::vector<std::string> shown;
-        operate = [&shown](QWidget& modal) {
-            auto* box = qobject_cast<QMessageBox*>(&modal);
-            if (box == nullptr)
-                return false;
-            shown.push_back(box->text().toStdString());
-            if (QAbstractButton* button = box->defaultButton())
-                button->click();
-            else
-                box->close();
-            return true;
-        };
+        AnswerMessageBoxes(shown);
         QAction* trigger = app->Frame().MenuAction(vudo_cmd::kTriggerMeasurement);
         EXPECT_TRUE(trigger != nullptr && trigger->isEnabled());
         if (trigger != nullptr)
