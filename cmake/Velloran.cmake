@@ -84,7 +84,9 @@ set(VELLORAN_UBSAN_OPTIONS print_stacktrace=1:halt_on_error=1)
 # What Qt and the libraries under it keep for the life of the process or synchronise out of
 # the sanitizer's sight: the files say which and why. Tests and the programs they start read
 # them wherever they run.
-set(VELLORAN_LSAN_OPTIONS suppressions=${CMAKE_SOURCE_DIR}/.ci/lsan.supp:print_suppressions=0)
+# The leak check skips the dynamic TLS of late-loaded libraries (.ci/run says why).
+set(VELLORAN_LSAN_OPTIONS
+  suppressions=${CMAKE_SOURCE_DIR}/.ci/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0)
 set(VELLORAN_TSAN_OPTIONS
   halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/.ci/tsan.supp)
 set(VELLORAN_SANITIZER_ENV "")

@@ -34,7 +34,7 @@ namespace {
 const QColor kChartBackground(240, 240, 240);
 const QColor kGridFrame(208, 208, 208);
 const QColor kGridLine(192, 192, 192);
-const QColor kCornerMarks(0, 100, 0);
+const QColor kCornerMarkColour(0, 100, 0);
 const QColor kHighlight(220, 35, 35);
 
 // log10 of 0 to 9, taken once rather than in every grid drawing.
@@ -234,7 +234,7 @@ void CNewPlot::DrawCornerMarks(QPainter& p) {
     const PixelRect& in = layout.inner;
     const int dx = in.Width() * 15 / 100;
     const int dy = in.Height() * 15 / 100;
-    QPen pen(kCornerMarks);
+    QPen pen(kCornerMarkColour);
     pen.setWidth(2);
     p.setPen(pen);
     const int l = in.left, t = in.top, r = in.right, b = in.bottom;
