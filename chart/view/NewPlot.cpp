@@ -127,11 +127,19 @@ void CNewPlot::DrawTraceLayer(QPainter& p) {
     p.setClipRect(chart);
     DrawParts(p, kTraces | kTraceNames | kLimitLabels);
     p.restore();
-    // The label columns over the chart's height: a text fits its column's width (cut or
-    // elided to it) but may reach above or below its row; with room for a glyph's overhang.
-    constexpr int kOverhang = 16;
-    for (const PixelRect& r : {GetTraceNameRect(), GetLimitIndicatorRect()})
+    // A trace name is drawn, cut, within its label; a limit indicator's text fits its
+    // column's width (elided to it) but may reach above or below its row, and past a glyph's
+    // overhang: its column over the chart's height (limit indicators are few and seldom on).
+    for (int i = 0; i < traceNames.GetCount(); ++i)
+        if (const CLabel* l = traceNames.GetAt(i); l != nullptr && l->IsPlaced()) {
+            const PixelRect& r = l->GetRect();
+            drawnOver.Add(QRect(r.left, r.top, r.Width(), r.Height()).adjusted(-2, -2, 2, 2));
+        }
+    if (limitIndicators.GetCount() > 0) {
+        constexpr int kOverhang = 16;
+        const PixelRect r = GetLimitIndicatorRect();
         drawnOver.Add(QRect(r.left - kOverhang, c.top, r.Width() + 2 * kOverhang, c.Height()));
+    }
     drawnOver.End(p, chart);
 }
 
