@@ -475,7 +475,6 @@ std::vector<ChartText> CNewPlot::AxisTextItems() {
         return items;
     }
     const QFont font = ChartFont("GridFont");
-    const QFontMetrics m(font);
     const PixelRect ticks = layout.ToDevice(layout.yTicks);
     const int th = layout.tickLabel.height;
     const int n = YDivisionCount(ticks.Height(), th);
@@ -493,23 +492,22 @@ std::vector<ChartText> CNewPlot::AxisTextItems() {
     if (!active->GetFrequencyList().empty()) {
         const QRect xs = ToQRect(layout.ToDevice(layout.xLabels));
         const QString minText =
-            m.elidedText(QString::fromStdString(texts.xMin), Qt::ElideRight, xs.width() / 2);
+            elided.Elided(font, QString::fromStdString(texts.xMin), xs.width() / 2);
         const QString maxText =
-            m.elidedText(QString::fromStdString(texts.xMax), Qt::ElideRight, xs.width() / 2);
+            elided.Elided(font, QString::fromStdString(texts.xMax), xs.width() / 2);
         items.push_back({font, xs, Qt::AlignLeft | line, minText});
         items.push_back({font, xs, Qt::AlignRight | line, maxText});
         if (!texts.xStep.empty()) {
             const QString step = QString::fromStdString(texts.xStep);
-            const int ends = std::max(m.horizontalAdvance(minText), m.horizontalAdvance(maxText));
-            if (xs.width() / 2 >= m.horizontalAdvance(step) / 2 + 1 + ends)
+            const int ends = std::max(elided.Advance(font, minText), elided.Advance(font, maxText));
+            if (xs.width() / 2 >= elided.Advance(font, step) / 2 + 1 + ends)
                 items.push_back({font, xs, Qt::AlignHCenter | line, step});
         }
     }
+    items.push_back({font, topLeft, Qt::AlignLeft | line,
+                     elided.Elided(font, QString::fromStdWString(texts.topLeft), topLeft.width())});
     items.push_back(
-        {font, topLeft, Qt::AlignLeft | line,
-         m.elidedText(QString::fromStdWString(texts.topLeft), Qt::ElideRight, topLeft.width())});
-    items.push_back({font, topRight, Qt::AlignRight | line,
-                     m.elidedText(source, Qt::ElideRight, topRight.width())});
+        {font, topRight, Qt::AlignRight | line, elided.Elided(font, source, topRight.width())});
     return items;
 }
 
