@@ -61,6 +61,8 @@ void CNewPlot::Relayout(const PixelRect& rect) {
         readouts.SetArea({0, 0, 0, 0});
         limitIndicators.SetArea({0, 0, 0, 0});
     }
+    // Whatever the layer held where this chart was or is now, it is not a redraw's leftover.
+    drawnOver.Forget();
     model.MarkDirty(CPlotModel::kAllLayers);
 }
 
@@ -111,16 +113,34 @@ void CNewPlot::DrawTraceLayer(QPainter& p) {
                 q.setFont(t.font);
             q.drawText(t.rect, t.flags, t.text);
         }
+        drawnOver.Forget();
     }
-    // The copy replaces what the layer held there, as clearing it to transparent would.
+    // The copy replaces what the layer held there, as clearing it to transparent would; where
+    // the last redraw into this image did not draw, the layer holds the backdrop already.
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(c.left, c.top, backdrop.Image());
+    for (const QRect& r : drawnOver.ToRestore(p, chart))
+        p.drawImage(r.topLeft(), backdrop.Image(), r.translated(-c.left, -c.top));
     p.restore();
+    drawnOver.Begin();
     p.save();
     p.setClipRect(chart);
     DrawParts(p, kTraces | kTraceNames | kLimitLabels);
     p.restore();
+    // A trace name is drawn, cut, within its label; a limit indicator's text fits its
+    // column's width (elided to it) but may reach above or below its row, and past a glyph's
+    // overhang: its column over the chart's height (limit indicators are few and seldom on).
+    for (int i = 0; i < traceNames.GetCount(); ++i)
+        if (const CLabel* l = traceNames.GetAt(i); l != nullptr && l->IsPlaced()) {
+            const PixelRect& r = l->GetRect();
+            drawnOver.Add(QRect(r.left, r.top, r.Width(), r.Height()).adjusted(-2, -2, 2, 2));
+        }
+    if (limitIndicators.GetCount() > 0) {
+        constexpr int kOverhang = 16;
+        const PixelRect r = GetLimitIndicatorRect();
+        drawnOver.Add(QRect(r.left - kOverhang, c.top, r.Width() + 2 * kOverhang, c.Height()));
+    }
+    drawnOver.End(p, chart);
 }
 
 void CNewPlot::DrawParts(QPainter& p, unsigned parts) {

@@ -8,6 +8,8 @@
 
 #include "chart/plot/PlotModel.h"
 #include "chart/view/ChartBackdrop.h"
+#include "chart/view/DrawnOver.h"
+#include "chart/view/ElidedTexts.h"
 #include "chart/view/Labels.h"
 #include "chart/view/PlotHost.h"
 #include "chart/view/TraceNameLabels.h"
@@ -145,6 +147,8 @@ private:
     };
     std::map<const CNewTrace*, TraceAxisValues> axisValues;
     CChartBackdrop backdrop;
+    CDrawnOver drawnOver;
+    CElidedTexts elided; // the axis texts
 };
 
 // The pen width of a rectangular or circular trace in device pixels (0: one pixel).

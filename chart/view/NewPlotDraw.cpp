@@ -28,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -183,6 +184,35 @@ QPen TracePen(const QColor& colour, int width, int style) {
     pen.setCosmetic(true);
     return pen;
 }
+
+// The box around the points a trace's lines were drawn through, as a rectangle of whole
+// pixels widened by room (half the widest pen and more) and cut to where the painter may draw.
+class CPointBounds {
+public:
+    void Add(const QPointF& d) {
+        x0 = std::min(x0, d.x());
+        x1 = std::max(x1, d.x());
+        y0 = std::min(y0, d.y());
+        y1 = std::max(y1, d.y());
+    }
+    QRect Within(const QRect& clip, int room) const {
+        if (x0 > x1 || clip.isEmpty())
+            return {};
+        auto cut = [](double v, int lo, int hi) {
+            return static_cast<int>(
+                std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+        };
+        const int l = cut(std::floor(x0) - room, clip.left(), clip.right());
+        const int r = cut(std::ceil(x1) + room, clip.left(), clip.right());
+        const int t = cut(std::floor(y0) - room, clip.top(), clip.bottom());
+        const int b = cut(std::ceil(y1) + room, clip.top(), clip.bottom());
+        return QRect(QPoint(l, t), QPoint(r, b));
+    }
+
+private:
+    double x0 = std::numeric_limits<double>::infinity(), y0 = x0;
+    double x1 = -std::numeric_limits<double>::infinity(), y1 = x1;
+};
 
 std::string SourceText(CNewTrace& t) {
     if (t.GetType() == CNewTrace::kTypeMath) {
@@ -445,7 +475,6 @@ std::vector<ChartText> CNewPlot::AxisTextItems() {
         return items;
     }
     const QFont font = ChartFont("GridFont");
-    const QFontMetrics m(font);
     const PixelRect ticks = layout.ToDevice(layout.yTicks);
     const int th = layout.tickLabel.height;
     const int n = YDivisionCount(ticks.Height(), th);
@@ -463,23 +492,22 @@ std::vector<ChartText> CNewPlot::AxisTextItems() {
     if (!active->GetFrequencyList().empty()) {
         const QRect xs = ToQRect(layout.ToDevice(layout.xLabels));
         const QString minText =
-            m.elidedText(QString::fromStdString(texts.xMin), Qt::ElideRight, xs.width() / 2);
+            elided.Elided(font, QString::fromStdString(texts.xMin), xs.width() / 2);
         const QString maxText =
-            m.elidedText(QString::fromStdString(texts.xMax), Qt::ElideRight, xs.width() / 2);
+            elided.Elided(font, QString::fromStdString(texts.xMax), xs.width() / 2);
         items.push_back({font, xs, Qt::AlignLeft | line, minText});
         items.push_back({font, xs, Qt::AlignRight | line, maxText});
         if (!texts.xStep.empty()) {
             const QString step = QString::fromStdString(texts.xStep);
-            const int ends = std::max(m.horizontalAdvance(minText), m.horizontalAdvance(maxText));
-            if (xs.width() / 2 >= m.horizontalAdvance(step) / 2 + 1 + ends)
+            const int ends = std::max(elided.Advance(font, minText), elided.Advance(font, maxText));
+            if (xs.width() / 2 >= elided.Advance(font, step) / 2 + 1 + ends)
                 items.push_back({font, xs, Qt::AlignHCenter | line, step});
         }
     }
+    items.push_back({font, topLeft, Qt::AlignLeft | line,
+                     elided.Elided(font, QString::fromStdWString(texts.topLeft), topLeft.width())});
     items.push_back(
-        {font, topLeft, Qt::AlignLeft | line,
-         m.elidedText(QString::fromStdWString(texts.topLeft), Qt::ElideRight, topLeft.width())});
-    items.push_back({font, topRight, Qt::AlignRight | line,
-                     m.elidedText(source, Qt::ElideRight, topRight.width())});
+        {font, topRight, Qt::AlignRight | line, elided.Elided(font, source, topRight.width())});
     return items;
 }
 
@@ -506,11 +534,13 @@ void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
     const int count = static_cast<int>(t.GetXValues().size());
     const int width = TracePenWidth(a.width, t.IsActive() && IsActive(), count);
     const QPen pen = TracePen(ToQColor(a.colour), width, a.style);
+    const QRect clip(g.left, g.top - 1, g.Width(), g.Height() + 2);
     p.save();
-    p.setClipRect(QRect(g.left, g.top - 1, g.Width(), g.Height() + 2), Qt::IntersectClip);
+    p.setClipRect(clip, Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing, false);
     const double yLo = std::min(m.Y0(), m.Y1());
     const double yHi = std::max(m.Y0(), m.Y1());
+    CPointBounds bounds;
     // Values already on the axes (log10 taken on a logarithmic one) to device pixels.
     auto onAxes = [&](double ax, double ay) -> std::optional<QPointF> {
         if (!std::isfinite(ax) || !std::isfinite(ay))
@@ -520,7 +550,9 @@ void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
         const auto ly = m.LogicalY(ay);
         if (!lx || !ly)
             return std::nullopt;
-        return QPointF(m.DeviceX(*lx), m.DeviceY(*ly));
+        const QPointF d(m.DeviceX(*lx), m.DeviceY(*ly));
+        bounds.Add(d);
+        return d;
     };
     auto at = [&](double x, double y) { return onAxes(m.AxisX(x), m.AxisY(y)); };
     // Only a solid one-pixel pen draws the same pixels from a shortened path.
@@ -585,6 +617,8 @@ void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
         }
     }
     p.restore();
+    // The highlight's pen is the widest, a pixel wider than the trace's.
+    drawnOver.Add(bounds.Within(clip, width + 4));
 }
 
 void CNewPlot::DrawCircleTrace(QPainter& p, CNewTrace& t) {
@@ -599,10 +633,12 @@ void CNewPlot::DrawCircleTrace(QPainter& p, CNewTrace& t) {
     const int count = static_cast<int>(std::min(xs.size(), ys.size()));
     const int width = TracePenWidth(a.width, t.IsActive() && IsActive(), count);
     const QPen pen = TracePen(ToQColor(a.colour), width, a.style);
+    const QRect clip = ToQRect(layout.inner);
     p.save();
-    p.setClipRect(ToQRect(layout.inner), Qt::IntersectClip);
+    p.setClipRect(clip, Qt::IntersectClip);
     p.setPen(pen);
     const double lim = std::fabs(s);
+    CPointBounds bounds;
     auto at = [&](double x, double y) -> std::optional<QPointF> {
         if (!std::isfinite(x) || !std::isfinite(y))
             return std::nullopt;
@@ -610,7 +646,9 @@ void CNewPlot::DrawCircleTrace(QPainter& p, CNewTrace& t) {
         const auto ly = m.Logical(std::clamp(y, -lim, lim));
         if (!lx || !ly)
             return std::nullopt;
-        return QPointF(m.DeviceX(*lx), m.DeviceY(*ly));
+        const QPointF d(m.DeviceX(*lx), m.DeviceY(*ly));
+        bounds.Add(d);
+        return d;
     };
     if (count == 1) {
         if (const auto d = at(xs[0], ys[0])) {
@@ -627,6 +665,7 @@ void CNewPlot::DrawCircleTrace(QPainter& p, CNewTrace& t) {
             sink.Add(at(xs[i], ys[i]));
     }
     p.restore();
+    drawnOver.Add(bounds.Within(clip, width + 4));
 }
 
 void CNewPlot::DrawLimitLabels(QPainter& p) {

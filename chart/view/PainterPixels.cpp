@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <cmath>
+#include <utility>
 
 std::optional<PainterPixels> PainterPixels::Of(QPainter& p) {
     QPaintEngine* engine = p.paintEngine();
@@ -33,7 +34,9 @@ std::optional<PainterPixels> PainterPixels::Of(QPainter& p) {
             return std::nullopt;
         r.clip &= region.boundingRect().translated(r.dx, r.dy);
     }
-    r.bits = image->bits();
+    // Detached already: writing through the constant pointer changes no copy, and unlike the
+    // writable one it leaves the image's cache key, which tells a redraw it was not changed.
+    r.bits = const_cast<unsigned char*>(std::as_const(*image).constBits());
     r.bytesPerLine = image->bytesPerLine();
     return r;
 }

@@ -68,15 +68,24 @@ void CTwoPixelRaster::DrawSegment(DevicePoint a, DevicePoint b) const {
     const long long n = 2 * first * dv + std::max(du, 1LL);
     long long q = n / twoDu, rest = n % twoDu;
     const int bu = flat ? 0 : -1, bv = flat ? -1 : 0; // the pixel beside
-    for (long long k = first; k <= last; ++k) {
-        const long long u = u0 + su * k, v = v0 + sv * q;
-        const long long x = flat ? u : v, y = flat ? v : u;
-        Put(x, y);
-        Put(x + bu, y + bv);
-        rest += twoDv;
-        if (rest >= twoDu) {
-            rest -= twoDu;
-            ++q;
+    // A segment inside the clip with its pixels beside, as most are, writes them unchecked.
+    const bool inside = std::min(ax, bx) - 1 >= clip.left() && std::max(ax, bx) <= clip.right() &&
+                        std::min(ay, by) - 1 >= clip.top() && std::max(ay, by) <= clip.bottom();
+    auto steps = [&](auto put) {
+        for (long long k = first; k <= last; ++k) {
+            const long long u = u0 + su * k, v = v0 + sv * q;
+            const long long x = flat ? u : v, y = flat ? v : u;
+            put(x, y);
+            put(x + bu, y + bv);
+            rest += twoDv;
+            if (rest >= twoDu) {
+                rest -= twoDu;
+                ++q;
+            }
         }
-    }
+    };
+    if (inside)
+        steps([this](long long x, long long y) { pixels.Row(y)[x] = rgb; });
+    else
+        steps([this](long long x, long long y) { Put(x, y); });
 }

@@ -6,16 +6,8 @@
 
 namespace {
 
-// Logical coordinates stay well inside 32 bits, so that a far point outside the scale still
-// maps to a valid position beyond the clip instead of overflowing.
-constexpr double kLogicalLimit = 1.0e9;
-
-std::optional<long long> Truncate(double v) {
-    if (!std::isfinite(v))
-        return std::nullopt;
-    v = std::clamp(v, -kLogicalLimit, kLogicalLimit);
-    return static_cast<long long>(v);
-}
+using trace_mapping::kLogicalLimit;
+using trace_mapping::Truncate;
 
 long long ExtentOf(double v) {
     if (!std::isfinite(v))
@@ -49,22 +41,6 @@ CRectMapping::CRectMapping(const AxisRange& range, const PixelRect& g, double fa
     yf = (ey > 0 && std::isfinite(ey)) ? e / ey * (gh / gw) * xf : xf;
     extX = ExtentOf((x1 - x0) * xf);
     extY = ExtentOf((y1 - y0) * yf);
-}
-
-std::optional<long long> CRectMapping::LogicalX(double axisX) const {
-    return Truncate((axisX - x0) * xf);
-}
-
-std::optional<long long> CRectMapping::LogicalY(double axisY) const {
-    return Truncate((axisY - y0) * yf);
-}
-
-double CRectMapping::DeviceX(long long lx) const {
-    return grid.left + static_cast<double>(lx) * grid.Width() / static_cast<double>(extX);
-}
-
-double CRectMapping::DeviceY(long long ly) const {
-    return grid.bottom - static_cast<double>(ly) * grid.Height() / static_cast<double>(extY);
 }
 
 double CRectMapping::PixelsPerLogicalX() const {

@@ -5,7 +5,22 @@
 
 #include "chart/view/geometry/PixelRect.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
+
+namespace trace_mapping {
+// Logical coordinates stay well inside 32 bits, so that a far point outside the scale still
+// maps to a valid position beyond the clip instead of overflowing.
+inline constexpr double kLogicalLimit = 1.0e9;
+
+inline std::optional<long long> Truncate(double v) {
+    if (!std::isfinite(v))
+        return std::nullopt;
+    v = std::clamp(v, -kLogicalLimit, kLogicalLimit);
+    return static_cast<long long>(v);
+}
+} // namespace trace_mapping
 
 struct AxisRange {
     double xMin = 0, xMax = 1, yMin = 0, yMax = 1;
@@ -32,11 +47,20 @@ public:
     // Axis-space value (log10 already taken on a log axis) to logical units, truncated and
     // held within a range that keeps device arithmetic in 32 bits; nullopt for a value that
     // is not finite.
-    std::optional<long long> LogicalX(double axisX) const;
-    std::optional<long long> LogicalY(double axisY) const;
+    // Inline: a trace maps each of its points through these.
+    std::optional<long long> LogicalX(double axisX) const {
+        return trace_mapping::Truncate((axisX - x0) * xf);
+    }
+    std::optional<long long> LogicalY(double axisY) const {
+        return trace_mapping::Truncate((axisY - y0) * yf);
+    }
     // Logical units to device pixels (fractions kept for drawing).
-    double DeviceX(long long lx) const;
-    double DeviceY(long long ly) const;
+    double DeviceX(long long lx) const {
+        return grid.left + static_cast<double>(lx) * grid.Width() / static_cast<double>(extX);
+    }
+    double DeviceY(long long ly) const {
+        return grid.bottom - static_cast<double>(ly) * grid.Height() / static_cast<double>(extY);
+    }
     // Device pixels of one logical unit along x.
     double PixelsPerLogicalX() const;
     // A value on the axis (log10 taken here when the axis is logarithmic).

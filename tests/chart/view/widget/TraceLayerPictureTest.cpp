@@ -1,6 +1,7 @@
 // The trace layer's pictures read back: a jagged active trace of a few hundred to a thousand
 // points keeps the two-pixel look whichever way the chart is painted, and a redraw after a
-// change paints what a new view of the changed chart paints.
+// change paints what a new view of the changed chart paints, or the same view with its layers
+// made anew, even where the change leaves less drawn than before.
 
 #include "chart/view/ChartFonts.h"
 #include "chart/view/NewView.h"
@@ -9,6 +10,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <functional>
 #include <map>
 
 namespace velloran::chart::test {
@@ -224,6 +226,127 @@ TEST_F(TraceLayerPicture, ARedrawAfterAChangePaintsWhatANewViewPaints) {
                 differ += !names.Contains(x, y) && a.pixel(x, y) != b.pixel(x, y);
         EXPECT_EQ(differ, 0);
         views.pop_back();
+    }
+}
+
+// Pixels of a and b that differ, in all of them or within r only.
+int Differing(const QImage& a, const QImage& b, const QRect& r = {}) {
+    EXPECT_EQ(a.size(), b.size());
+    const QRect in = r.isNull() ? a.rect() : r & a.rect();
+    int differ = 0;
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            differ += a.pixel(x, y) != b.pixel(x, y);
+    return differ;
+}
+
+TEST_F(TraceLayerPicture, ARedrawWhereLessIsDrawnLeavesNothingOfTheLastOne) {
+    const int n = 1000;
+    const std::vector<double> f = Frequencies(n);
+    CNewView& v = NewView();
+    CNewTrace* b = Insert(v, MakeTrace(kPlotLogMag, f, Jagged(n, -35), 1e9, 2e9, -50, 50));
+    b->SetName("a long name that wraps over a few lines of the column");
+    CNewTrace* a = Insert(v, MakeTrace(kPlotLogMag, f, Jagged(n, -20), 1e9, 2e9, -50, 50));
+    CPlotModel& model = v.GetPlotView(0)->GetModel();
+    CLimitTestMgr& limits = *model.GetLimitTestSettings();
+    limits.SetTestOn(a->GetChannel(), true);
+    v.Compose();
+    const int bId = b->GetId();
+    std::unique_ptr<CNewTrace> removed;
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    } const changes[] = {
+        {"values in a smaller range",
+         [&] { a->SetValues(f, f, std::vector<double>(static_cast<std::size_t>(n), -20.0)); }},
+        {"values moved up", [&] { a->SetValues(f, f, Jagged(n, 25)); }},
+        {"fewer points",
+         [&] {
+             const std::vector<double> f3 = Linspace(1.2e9, 1.4e9, 3);
+             a->SetValues(f3, f3, {-10, 0, -5});
+         }},
+        {"a shorter name", [&] { b->SetName("b"); }},
+        {"no limit test", [&] { limits.SetTestOn(a->GetChannel(), false); }},
+        {"a hidden trace", [&] { b->SetShown(false); }},
+        {"a removed trace", [&] { removed = v.RemoveTrace(0, bId, nullptr); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.apply();
+        v.GetPlotView(0)->InvalidateTraces();
+        v.Compose();
+        const QImage redrawn = v.GetComposedImage().copy();
+        // Layers made anew hold nothing of an earlier drawing.
+        v.resize(v.width() + 1, v.height());
+        v.resize(v.width() - 1, v.height());
+        v.Compose();
+        EXPECT_EQ(Differing(redrawn, v.GetComposedImage()), 0);
+    }
+    ASSERT_NE(removed, nullptr);
+}
+
+TEST_F(TraceLayerPicture, TheLayerDrawnIntoAnotherOrAChangedImageIsWhole) {
+    CNewView& v = NewView();
+    const std::vector<double> f = Frequencies(1000);
+    Insert(v, MakeTrace(kPlotLogMag, f, Jagged(1000, -20), 1e9, 2e9, -50, 50));
+    CNewPlot* chart = v.GetPlotView(0);
+    const PixelRect c = chart->GetChartRect();
+    const QRect area(c.left, c.top, c.Width(), c.Height());
+    const QSize size(v.width(), v.height());
+    auto draw = [&](QImage& image) {
+        chart->InvalidateTraces();
+        QPainter p(&image);
+        chart->DrawLayer(2, p);
+    };
+    QImage first(size, QImage::Format_ARGB32_Premultiplied);
+    first.fill(Qt::transparent);
+    draw(first);
+    const QImage whole = first.copy();
+    {
+        SCOPED_TRACE("the same image, untouched");
+        draw(first);
+        EXPECT_EQ(Differing(first, whole, area), 0);
+    }
+    {
+        SCOPED_TRACE("the same image, filled");
+        first.fill(Qt::red);
+        draw(first);
+        EXPECT_EQ(Differing(first, whole, area), 0);
+    }
+    {
+        SCOPED_TRACE("the same image, painted over by another painter");
+        {
+            QPainter p(&first);
+            p.fillRect(area, Qt::blue);
+        }
+        draw(first);
+        EXPECT_EQ(Differing(first, whole, area), 0);
+    }
+    {
+        SCOPED_TRACE("the same image, its pixels written");
+        std::fill_n(reinterpret_cast<QRgb*>(first.bits()), first.width() * first.height(),
+                    qRgb(0, 255, 0));
+        draw(first);
+        EXPECT_EQ(Differing(first, whole, area), 0);
+    }
+    {
+        // Possibly where the first one was.
+        SCOPED_TRACE("a new image");
+        first = QImage();
+        QImage second(size, QImage::Format_ARGB32_Premultiplied);
+        second.fill(Qt::red);
+        draw(second);
+        EXPECT_EQ(Differing(second, whole, area), 0);
+    }
+    {
+        SCOPED_TRACE("a copy of it");
+        QImage third(size, QImage::Format_ARGB32_Premultiplied);
+        third.fill(Qt::red);
+        draw(third);
+        QImage copy = third;
+        copy.fill(Qt::blue);
+        draw(copy);
+        EXPECT_EQ(Differing(copy, whole, area), 0);
     }
 }
 
