@@ -3,10 +3,9 @@
 // calibration's references and written as reflectivity in dB into the document's result slot
 // (TE in the real part, TM in the imaginary part).
 
-#include "methods/arch/channel/Arch.h"
-
 #include "chart/results/MyTrace.h"
 #include "instruments/core/IMeas.h"
+#include "methods/arch/channel/Arch.h"
 #include "methods/arch/channel/Reflectivity.h"
 #include "platform/text/Printf.h"
 
@@ -73,21 +72,21 @@ void CArch::MarkGateDistortion() {
     if (record == nullptr)
         return;
     const int size = record->eArray.GetSize();
-    const std::vector<bool> te =
-        velloran::arch::GateDistortedPoints(m_teReflectivityS21, m_frequencies, m_gateSpanNs);
-    // A point that reads no reflection at all says so whatever the gate did to it.
-    for (int i = 0; i < size && i < static_cast<int>(te.size()); ++i)
-        if (te[static_cast<std::size_t>(i)] &&
-            record->eArray[i].re != velloran::arch::kNoReflectionDb)
-            record->eArray[i].re = velloran::arch::kMarkedDb;
-    if (!m_teAndTm)
-        return;
-    const std::vector<bool> tm =
-        velloran::arch::GateDistortedPoints(m_tmReflectivityS21, m_frequencies, m_gateSpanNs);
-    for (int i = 0; i < size && i < static_cast<int>(tm.size()); ++i)
-        if (tm[static_cast<std::size_t>(i)] &&
-            record->eArray[i].im != velloran::arch::kNoReflectionDb)
-            record->eArray[i].im = velloran::arch::kMarkedDb;
+    // TE readings are the real parts of the record, TM readings the imaginary ones.
+    auto mark = [&](const CData& reflectivity, double CComplex::*part) {
+        const std::vector<bool> distorted =
+            velloran::arch::GateDistortedPoints(reflectivity, m_frequencies, m_gateSpanNs);
+        // A point that reads no reflection at all says so whatever the gate did to it.
+        for (int i = 0; i < size && i < static_cast<int>(distorted.size()); ++i) {
+            double& reading = record->eArray[i].*part;
+            if (distorted[static_cast<std::size_t>(i)] &&
+                reading != velloran::arch::kNoReflectionDb)
+                reading = velloran::arch::kMarkedDb;
+        }
+    };
+    mark(m_teReflectivityS21, &CComplex::re);
+    if (m_teAndTm)
+        mark(m_tmReflectivityS21, &CComplex::im);
 }
 
 bool CArch::MeasureReflectivity() {
@@ -148,8 +147,8 @@ bool CArch::MeasurePass(CData& s21, CData& s12, bool te) {
     const int n = m_numPoints;
     std::array<CData, 4>& plate = te ? m_tePlate : m_tmPlate;
     std::array<CData, 4>& empty = m_teEmpty;
-    if (!Covers(s21, n) || !Covers(s12, n) || !Covers(plate[kS21], n) ||
-        !Covers(plate[kS12], n) || (te && (!Covers(empty[kS21], n) || !Covers(empty[kS12], n))))
+    if (!Covers(s21, n) || !Covers(s12, n) || !Covers(plate[kS21], n) || !Covers(plate[kS12], n) ||
+        (te && (!Covers(empty[kS21], n) || !Covers(empty[kS12], n))))
         return false;
     for (int i = 0; i < n; ++i) {
         if (te) {
