@@ -53,6 +53,9 @@ std::vector<bool> GateDistortedPoints(const CData& r, const CFreqList& frequenci
     const double span = gateSpanNs * 1e-9;
     const double edge = kEdgeWidthTimesSpan / span; // Hz
     const double kernel = 1.0 / span;               // Hz, the kernel's half width
+    std::vector<double> size(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        size[static_cast<std::size_t>(i)] = CComplex::Abs(r[i]);
     for (int i = 0; i < n; ++i) {
         const double f = frequencies[i];
         bool distorted = f - lo < edge || hi - f < edge;
@@ -60,8 +63,8 @@ std::vector<bool> GateDistortedPoints(const CData& r, const CFreqList& frequenci
             double around = 0.0;
             for (int j = 0; j < n; ++j)
                 if (std::abs(frequencies[j] - f) <= kernel)
-                    around = std::max(around, CComplex::Abs(r[j]));
-            distorted = CComplex::Abs(r[i]) < kDipBelowNeighbourhood * around;
+                    around = std::max(around, size[static_cast<std::size_t>(j)]);
+            distorted = size[static_cast<std::size_t>(i)] < kDipBelowNeighbourhood * around;
         }
         marked[static_cast<std::size_t>(i)] = distorted;
     }
