@@ -3,6 +3,7 @@
 #include "engine/models/ComplexOps.h"
 #include "engine/models/KernelConstants.h"
 #include "engine/models/ReferencePlane.h"
+#include "engine/models/SlabGeometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +14,6 @@ using namespace complex_ops;
 namespace {
 constexpr double kPhaseStepLimit = 0.39269908169872375; // pi/8
 constexpr double kReflectionFloor = 0.2;
-
-bool Marked(const CComplex& z) {
-    return z.re == kUnsolvedMark;
-}
 
 struct GapLogs {
     double l1;
@@ -95,7 +92,7 @@ void CorrectAirGapPermittivity(CData& permittivity, double fc, int count, double
     const GapLogs logs = CoaxLogs(d1, d4, d2, d3);
     for (int i = 0; i < n; ++i) {
         CComplex& e = permittivity[i];
-        if (!Marked(e)) {
+        if (!IsUnsolvedMark(e)) {
             e = GapPermittivity(e, fc, logs, b, d);
         }
     }
@@ -108,7 +105,7 @@ void CorrectAirGap(CData& permittivity, CData& permeability, double fc, int coun
     for (int i = 0; i < n; ++i) {
         CComplex& e = permittivity[i];
         CComplex& u = permeability[i];
-        if (Marked(e) || Marked(u)) {
+        if (IsUnsolvedMark(e) || IsUnsolvedMark(u)) {
             continue;
         }
         e = GapPermittivity(e, fc, logs, b, d);

@@ -14,14 +14,6 @@ constexpr double kNoiseFactor = 4.0;
 constexpr double kResolution = 1e-3;
 constexpr int kWholeFitShare = 10; // more than one point in this many missing: the whole fit
 
-CComplex Conj(CComplex z) {
-    return {z.re, -z.im};
-}
-
-bool Marked(CComplex z) {
-    return z.re == kUnsolvedMark;
-}
-
 // RMS size of the noise in a residual: median of |second difference|^2, which for white noise
 // of mean square s^2 is 6 s^2 ln 2. 0 below three points.
 double NoiseLevel(const std::vector<CComplex>& residual) {
@@ -91,7 +83,7 @@ int MarkPoorFit(Material& material, const CData& s11Fit, const CData& s21Fit, co
     std::vector<bool> misses(static_cast<std::size_t>(n), false);
     int missing = 0;
     for (int i = 0; i < n; ++i) {
-        if (Marked(eps[i]) || Marked(mu[i])) {
+        if (IsUnsolvedMark(eps[i]) || IsUnsolvedMark(mu[i])) {
             continue;
         }
         const Floors floors = ResolutionFloors(geometry, geometry.frequencies[i], Conj(eps[i]),
@@ -111,7 +103,7 @@ int MarkPoorFit(Material& material, const CData& s11Fit, const CData& s21Fit, co
     const bool whole = missing * kWholeFitShare > n;
     int marked = 0;
     for (int i = 0; i < n; ++i) {
-        if ((whole || misses[i]) && !(Marked(eps[i]) && Marked(mu[i]))) {
+        if ((whole || misses[i]) && !(IsUnsolvedMark(eps[i]) && IsUnsolvedMark(mu[i]))) {
             eps[i] = kUnsolvedPoint;
             mu[i] = kUnsolvedPoint;
             ++marked;

@@ -14,10 +14,6 @@ namespace {
 constexpr double kRelativeStep = 1e-6;
 constexpr double kInfinite = std::numeric_limits<double>::infinity();
 
-CComplex Conj(CComplex z) {
-    return {z.re, -z.im};
-}
-
 // The two measured quantities a model inverts, as functions of eps and mu (kernel sign).
 struct Observed {
     CComplex first;
@@ -65,10 +61,6 @@ double OrInfinite(double value) {
     return std::isfinite(value) ? value : kInfinite;
 }
 
-bool Marked(CComplex z) {
-    return z.re == kUnsolvedMark;
-}
-
 } // namespace
 
 LossUncertainty ComputeLossUncertainty(const SlabGeometry& geometry, double f, CComplex eps,
@@ -106,7 +98,7 @@ int MarkActivePoints(CData& eps, CData& mu, const SlabGeometry& geometry, Solved
         const CComplex e = eps[i];
         const CComplex u = mu[i];
         // Only a loss below zero needs the uncertainty; most points have none.
-        if (Marked(e) || Marked(u) || !(e.im < 0.0 || u.im < 0.0)) {
+        if (IsUnsolvedMark(e) || IsUnsolvedMark(u) || !(e.im < 0.0 || u.im < 0.0)) {
             continue;
         }
         const CComplex load = backing != nullptr ? (*backing)[i] : CComplex(-1.0, 0.0);

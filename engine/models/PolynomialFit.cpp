@@ -35,10 +35,6 @@ constexpr double kStalledMiss = 0.01;
 constexpr const char* kProgressText = "The progress bar indicates the maximum number of "
                                       "iterations possible, not the actual number required.";
 
-CComplex Conj(CComplex z) {
-    return {z.re, -z.im};
-}
-
 // Sweep point of node j of n over count points.
 int NodePoint(int j, int count, int n) {
     if (n <= 1) {

@@ -29,4 +29,15 @@ struct Material {
 
 inline constexpr CComplex kUnsolvedPoint{kUnsolvedMark, kUnsolvedMark};
 
+// Whether a model left this point unsolved.
+inline bool IsUnsolvedMark(CComplex z) {
+    return z.re == kUnsolvedMark;
+}
+
+// A material value with its loss sign turned: as stored (losses positive) into the kernels'
+// sign (losses negative), and back.
+inline CComplex Conj(CComplex z) {
+    return {z.re, -z.im};
+}
+
 } // namespace velloran::engine
