@@ -1,8 +1,8 @@
 #include "sim/vna/Dispersion.h"
 
 #include "sim/vna/OptionValue.h"
+#include "sim/vna/ProbeAperture.h"
 
-#include <numbers>
 #include <stdexcept>
 
 namespace velloran::sim {
@@ -12,7 +12,7 @@ std::complex<double> Dispersion::at(double frequency, std::complex<double> const
     const double step = staticValue - infinity;
     switch (form) {
     case Form::Debye:
-        return infinity + step / cplx(1.0, 2.0 * std::numbers::pi * frequency * tau);
+        return debyePermittivity(frequency, staticValue, infinity, tau);
     case Form::Lorentz: {
         const double f0 = resonance * resonance;
         return infinity + step * f0 / cplx(f0 - frequency * frequency, frequency * width);
