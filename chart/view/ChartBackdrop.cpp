@@ -1,6 +1,16 @@
 #include "chart/view/ChartBackdrop.h"
 
+#include <QPainter>
 #include <utility>
+
+void DrawChartTexts(QPainter& p, const std::vector<ChartText>& texts) {
+    p.setPen(Qt::black);
+    for (const ChartText& t : texts) {
+        if (p.font() != t.font)
+            p.setFont(t.font);
+        p.drawText(t.rect, t.flags, t.text);
+    }
+}
 
 QImage& CChartBackdrop::Renew(BackdropKey k) {
     key = std::move(k);

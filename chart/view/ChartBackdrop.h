@@ -11,6 +11,8 @@
 #include <QString>
 #include <vector>
 
+class QPainter;
+
 // One text of the chart, as QPainter::drawText(rect, flags, text) draws it in black.
 struct ChartText {
     QFont font;
@@ -19,6 +21,9 @@ struct ChartText {
     QString text;
     bool operator==(const ChartText&) const = default;
 };
+
+// Draws texts in black, as each one says.
+void DrawChartTexts(QPainter& p, const std::vector<ChartText>& texts);
 
 // Everything the backdrop's picture is drawn from.
 struct BackdropKey {

@@ -23,7 +23,7 @@ QRegion CDrawnOver::ToRestore(QPainter& p, const QRect& c) const {
     const std::optional<qint64> now = KeyOf(p);
     // Untouched since, but for the beginning of the painter that draws it now.
     const bool untouched = now && (*now == key || *now == key + 1);
-    if (!known || !untouched || static_cast<QImage*>(p.device())->size() != size || c != chart)
+    if (!known || !untouched || c != chart)
         return QRegion(c);
     return over.intersected(c);
 }
@@ -38,7 +38,6 @@ void CDrawnOver::End(QPainter& p, const QRect& c) {
     if (!known)
         return;
     key = *now;
-    size = static_cast<QImage*>(p.device())->size();
     chart = c;
     over = pending.intersected(c);
     pending = QRegion();

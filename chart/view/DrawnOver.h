@@ -5,7 +5,6 @@
 
 #include <QRect>
 #include <QRegion>
-#include <QSize>
 #include <QtGlobal>
 
 class QPainter;
@@ -30,7 +29,6 @@ public:
 private:
     bool known = false;
     qint64 key = 0; // the image's cache key when the redraw ended
-    QSize size;
     QRect chart;
     QRegion over;
     QRegion pending;

@@ -107,12 +107,7 @@ void CNewPlot::DrawTraceLayer(QPainter& p) {
         q.translate(-c.left, -c.top);
         q.setClipRect(chart);
         DrawGrid(q);
-        q.setPen(Qt::black);
-        for (const ChartText& t : backdrop.Key().texts) {
-            if (q.font() != t.font)
-                q.setFont(t.font);
-            q.drawText(t.rect, t.flags, t.text);
-        }
+        DrawChartTexts(q, backdrop.Key().texts);
         drawnOver.Forget();
     }
     // The copy replaces what the layer held there, as clearing it to transparent would; where

@@ -449,11 +449,7 @@ BackdropKey CNewPlot::CurrentBackdrop() {
 }
 
 void CNewPlot::DrawAxisTexts(QPainter& p) {
-    p.setPen(Qt::black);
-    for (const ChartText& t : AxisTextItems()) {
-        p.setFont(t.font);
-        p.drawText(t.rect, t.flags, t.text);
-    }
+    DrawChartTexts(p, AxisTextItems());
 }
 
 std::vector<ChartText> CNewPlot::AxisTextItems() {

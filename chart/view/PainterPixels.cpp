@@ -1,5 +1,6 @@
 #include "chart/view/PainterPixels.h"
 
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
@@ -24,7 +25,6 @@ std::optional<PainterPixels> PainterPixels::Of(QPainter& p) {
         t.dy() != std::trunc(t.dy()) || std::fabs(t.dx()) > 1e6 || std::fabs(t.dy()) > 1e6)
         return std::nullopt;
     PainterPixels r;
-    r.format = format;
     r.dx = static_cast<int>(t.dx());
     r.dy = static_cast<int>(t.dy());
     r.clip = image->rect();

@@ -3,8 +3,8 @@
 // the painter paints a 32-bit image of its own one pixel for one, shifted by whole pixels at
 // most, clipped to one rectangle or not at all.
 
-#include <QImage>
 #include <QRect>
+#include <QRgb>
 #include <optional>
 
 class QPainter;
@@ -12,7 +12,6 @@ class QPainter;
 struct PainterPixels {
     unsigned char* bits = nullptr;
     long long bytesPerLine = 0;
-    QImage::Format format = QImage::Format_Invalid;
     QRect clip; // where the painter may paint, in image pixels
     int dx = 0; // painter coordinates to image pixels
     int dy = 0;
