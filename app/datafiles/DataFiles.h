@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ void WriteCsv(DataFileContext& context, const SaveDataOptions& options, CsvStrea
 // The same file written to path in pieces, in one step as writeFileAtomically does.
 velloran::file::WriteResult WriteCsvFile(DataFileContext& context, const SaveDataOptions& options,
                                          const std::filesystem::path& path);
+// The text fill makes, written to path in pieces and in one step the same way; what fill throws
+// goes on to the caller and leaves the file as it was.
+velloran::file::WriteResult WriteCsvStream(const std::filesystem::path& path,
+                                           const std::function<void(CsvStream&)>& fill);
 // The active channel's measured S11, S21, S12, S22 (kind 5 of the current measurements).
 struct MeasuredSet {
     int found = 0;         // parameters present

@@ -95,14 +95,19 @@ std::string FormatCsv(DataFileContext& c, const SaveDataOptions& o) {
     return out.Take();
 }
 
-velloran::file::WriteResult WriteCsvFile(DataFileContext& c, const SaveDataOptions& o,
-                                         const std::filesystem::path& path) {
+velloran::file::WriteResult WriteCsvStream(const std::filesystem::path& path,
+                                           const std::function<void(CsvStream&)>& fill) {
     velloran::file::AtomicWriter writer(path);
     CsvStream out(
         [&writer](std::string_view piece) { return writer.write(piece.data(), piece.size()); });
-    WriteCsv(c, o, out);
+    fill(out);
     out.Flush();
     return writer.commit();
+}
+
+velloran::file::WriteResult WriteCsvFile(DataFileContext& c, const SaveDataOptions& o,
+                                         const std::filesystem::path& path) {
+    return WriteCsvStream(path, [&](CsvStream& out) { WriteCsv(c, o, out); });
 }
 
 void SaveDataFile(DataFileContext& c) {

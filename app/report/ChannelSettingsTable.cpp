@@ -3,6 +3,7 @@
 #include "engine/line/CalcModelNames.h"
 #include "engine/line/Line.h"
 #include "instruments/core/IMeas.h"
+#include "model/format/FrequencyUnits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,16 +22,6 @@ template <typename... Args> std::string Printf(const char* format, Args... args)
     return buffer;
 }
 
-double UnitFactor(const std::string& unit) {
-    if (unit == "KHz")
-        return 1e3;
-    if (unit == "MHz")
-        return 1e6;
-    if (unit == "GHz")
-        return 1e9;
-    return 1.0;
-}
-
 void SetValue(ChannelReportTables& t, const std::string& label, std::string value) {
     for (std::size_t i = 0; i < t.settingsLabels.size() && i < t.settingsValues.size(); ++i)
         if (t.settingsLabels[i] == label)
@@ -47,8 +38,8 @@ void ShowMeasuredSweep(ChannelReportTables& t, const LineSweep& s,
                        const std::vector<double>& measuredHz) {
     if (measuredHz.empty())
         return;
-    const double startFactor = UnitFactor(s.startUnit);
-    const double stopFactor = UnitFactor(s.stopUnit);
+    const double startFactor = GetFrequencyFactor(s.startUnit);
+    const double stopFactor = GetFrequencyFactor(s.stopUnit);
     const bool same = static_cast<int>(measuredHz.size()) == s.numPoints &&
                       Near(measuredHz.front(), s.startFrequency * startFactor) &&
                       Near(measuredHz.back(), s.stopFrequency * stopFactor);

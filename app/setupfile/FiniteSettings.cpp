@@ -1,8 +1,8 @@
 #include "app/setupfile/FiniteSettings.h"
 
 #include "app/channel/ChannelMgr.h"
+#include "app/setupfile/NonFiniteValue.h"
 
-#include <cmath>
 #include <utility>
 
 namespace setupfile {
@@ -39,29 +39,13 @@ std::string FirstOf(const CLine& line) {
         {"the backing thickness", h.backingThickness},
         {"the dielectric thickness", h.dielectricThickness},
     };
-    for (const auto& [name, value] : values) {
-        if (!std::isfinite(value))
-            return name;
-    }
-    for (int i = 0; i < s.frequencyList.GetSize(); ++i) {
-        if (!std::isfinite(s.frequencyList[i]))
-            return "the frequency of point " + std::to_string(i + 1);
-    }
-    return {};
+    return setupfile::FirstNonFinite(values, s.frequencyList);
 }
 
 } // namespace
 
 std::string FirstNonFiniteSetting(CChannelMgr& channels) {
-    channels.ResetIterator();
-    while (channels.MoveNext()) {
-        const int number = channels.GetCurrentNumber();
-        if (const CLine* line = channels.GetChannel(number)) {
-            if (std::string what = FirstOf(*line); !what.empty())
-                return "channel " + std::to_string(number) + ": " + what;
-        }
-    }
-    return {};
+    return setupfile::FirstNonFiniteChannel(channels, FirstOf);
 }
 
 } // namespace setupfile

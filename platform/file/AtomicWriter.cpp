@@ -1,5 +1,6 @@
 #include "platform/file/AtomicWriter.h"
 
+#include "platform/file/RegularFile.h"
 #include "platform/file/TemporaryFile.h"
 
 #include <cerrno>
@@ -26,14 +27,6 @@ std::filesystem::path throughLinks(std::filesystem::path path) {
     return path;
 }
 
-const char* kindOf(mode_t mode) {
-    return S_ISFIFO(mode)                   ? "a named pipe"
-           : S_ISDIR(mode)                  ? "a folder"
-           : S_ISSOCK(mode)                 ? "a socket"
-           : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                                            : "no regular file";
-}
-
 } // namespace
 
 AtomicWriter::AtomicWriter(std::filesystem::path target)
@@ -44,8 +37,8 @@ AtomicWriter::AtomicWriter(std::filesystem::path target)
     // A pipe, a device or a folder is never replaced by a file of the same name.
     if (exists && !S_ISREG(old.st_mode)) {
         failure_.error = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-        failure_.what = std::string("cannot replace: it is ") + kindOf(old.st_mode);
-        failure_.cause = target_.string() + " is " + kindOf(old.st_mode) + ", not a file";
+        failure_.what = std::string("cannot replace: it is ") + fileKind(old.st_mode);
+        failure_.cause = notAFile(target_, old.st_mode);
         return;
     }
     const bool replacing = exists;

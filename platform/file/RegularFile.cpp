@@ -8,18 +8,18 @@
 #include <unistd.h>
 
 namespace velloran::file {
-namespace {
 
-std::string NotAFile(const std::filesystem::path& path, mode_t mode) {
-    const char* kind = S_ISFIFO(mode)   ? "a named pipe"
-                       : S_ISDIR(mode)  ? "a folder"
-                       : S_ISSOCK(mode) ? "a socket"
-                       : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                                                        : "of another kind";
-    return path.string() + " is " + kind + ", not a file";
+const char* fileKind(mode_t mode) {
+    return S_ISFIFO(mode)                   ? "a named pipe"
+           : S_ISDIR(mode)                  ? "a folder"
+           : S_ISSOCK(mode)                 ? "a socket"
+           : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                            : "of another kind";
 }
 
-} // namespace
+std::string notAFile(const std::filesystem::path& path, mode_t mode) {
+    return path.string() + " is " + fileKind(mode) + ", not a file";
+}
 
 bool isRegularFile(const std::filesystem::path& path, std::string& why, bool& missing) {
     missing = false;
@@ -31,7 +31,7 @@ bool isRegularFile(const std::filesystem::path& path, std::string& why, bool& mi
     }
     if (S_ISREG(st.st_mode))
         return true;
-    why = NotAFile(path, st.st_mode);
+    why = notAFile(path, st.st_mode);
     return false;
 }
 
@@ -63,10 +63,8 @@ int openRegularFile(const std::filesystem::path& path, std::string& reason) {
     mode_t mode = 0;
     const int fd = OpenRegular(path, mode);
     if (fd < 0) {
-        const std::string named = errno != 0 ? std::string(std::strerror(errno))
-                                             : NotAFile(path, mode);
-        // "<path> is a folder, not a file" without its path.
-        reason = errno != 0 ? named : named.substr(path.string().size() + 4);
+        reason = errno != 0 ? std::string(std::strerror(errno))
+                            : std::string(fileKind(mode)) + ", not a file";
     }
     return fd;
 }
@@ -76,7 +74,7 @@ bool readRegularFile(const std::filesystem::path& path, std::size_t maxBytes, st
     mode_t mode = 0;
     const int fd = OpenRegular(path, mode);
     if (fd < 0) {
-        why = errno != 0 ? path.string() + ": " + std::strerror(errno) : NotAFile(path, mode);
+        why = errno != 0 ? path.string() + ": " + std::strerror(errno) : notAFile(path, mode);
         return false;
     }
     struct Closer {

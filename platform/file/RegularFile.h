@@ -3,8 +3,15 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
 
 namespace velloran::file {
+
+// What a file that is no regular one is, for a message: "a named pipe", "a folder", "a socket",
+// "a device", else "of another kind".
+const char* fileKind(mode_t mode);
+// "x is a named pipe, not a file".
+std::string notAFile(const std::filesystem::path& path, mode_t mode);
 
 // Whether `path` names a regular file (links followed). A FIFO, a device, a socket or a
 // folder is no file to read as a document or an input: opening a FIFO that no one writes

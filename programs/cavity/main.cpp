@@ -77,12 +77,11 @@ int main(int argc, char** argv) {
         else if (!a.startsWith(QLatin1Char('-')) && file.empty())
             file = a.trimmed().toStdString(); // blanks only count as no file
         else if (!a.trimmed().isEmpty()) {
-            const char* const usage = kUsage;
             if (arguments.size() == 2)
                 if (const auto answered = velloran::process::AnswerHelpOrVersion(
-                        std::cout, "cavity", a.toStdString(), usage))
+                        std::cout, "cavity", a.toStdString(), kUsage))
                     return *answered;
-            return velloran::process::RefuseArgument(std::cerr, "cavity", a.toStdString(), usage);
+            return velloran::process::RefuseArgument(std::cerr, "cavity", a.toStdString(), kUsage);
         }
     }
     cavity::StartupLock lock(cavity::kStartupMutex);

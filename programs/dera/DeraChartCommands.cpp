@@ -197,7 +197,6 @@ void C::RunContextCommand(CommandId command) {
         framework_->ExecuteCommand(chartmenu::kCtxAutoscale);
     } else if (command == id::kDefaultScale) {
         framework_->ExecuteCommand(chartmenu::kCtxResetScale);
-
     } else if (!ExecuteCommand(command)) {
         doc_.ExecuteCommand(command);
     }

@@ -1,8 +1,8 @@
 #include "methods/arch/document/ArchFiniteSettings.h"
 
+#include "app/setupfile/NonFiniteValue.h"
 #include "methods/arch/document/ArchChannels.h"
 
-#include <cmath>
 #include <utility>
 
 namespace archfile {
@@ -36,29 +36,13 @@ std::string FirstOf(const CArch& a) {
         {"the permittivity of free space", a.m_epsilon0},
         {"the air velocity factor", a.m_airVelocityFactor},
     };
-    for (const auto& [name, value] : values) {
-        if (!std::isfinite(value))
-            return name;
-    }
-    for (int i = 0; i < a.m_frequencies.GetSize(); ++i) {
-        if (!std::isfinite(a.m_frequencies[i]))
-            return "the frequency of point " + std::to_string(i + 1);
-    }
-    return {};
+    return setupfile::FirstNonFinite(values, a.m_frequencies);
 }
 
 } // namespace
 
 std::string FirstNonFiniteSetting(CArchChannelMgr& channels) {
-    channels.ResetIterator();
-    while (channels.MoveNext()) {
-        const int number = channels.GetCurrentNumber();
-        if (const CArch* arch = channels.GetChannel(number)) {
-            if (std::string what = FirstOf(*arch); !what.empty())
-                return "channel " + std::to_string(number) + ": " + what;
-        }
-    }
-    return {};
+    return setupfile::FirstNonFiniteChannel(channels, FirstOf);
 }
 
 } // namespace archfile

@@ -1,8 +1,8 @@
 #include "methods/probe/document/ProbeFiniteSettings.h"
 
+#include "app/setupfile/NonFiniteValue.h"
 #include "methods/probe/document/ProbeChannels.h"
 
-#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -33,29 +33,13 @@ std::string FirstOf(const CProbe& p) {
         values.emplace_back(standard + "static e'", p.m_dStdEpsS[k]);
         values.emplace_back(standard + "relaxation time", p.m_dStdTau[k]);
     }
-    for (const auto& [name, value] : values) {
-        if (!std::isfinite(value))
-            return name;
-    }
-    for (int i = 0; i < p.m_freqs.GetSize(); ++i) {
-        if (!std::isfinite(p.m_freqs[i]))
-            return "the frequency of point " + std::to_string(i + 1);
-    }
-    return {};
+    return setupfile::FirstNonFinite(values, p.m_freqs);
 }
 
 } // namespace
 
 std::string FirstNonFiniteSetting(CProbeChannelMgr& channels) {
-    channels.ResetIterator();
-    while (channels.MoveNext()) {
-        const int number = channels.GetCurrentNumber();
-        if (const CProbe* probe = channels.GetChannel(number)) {
-            if (std::string what = FirstOf(*probe); !what.empty())
-                return "channel " + std::to_string(number) + ": " + what;
-        }
-    }
-    return {};
+    return setupfile::FirstNonFiniteChannel(channels, FirstOf);
 }
 
 } // namespace vovur::setup

@@ -17,7 +17,6 @@
 #include "model/containers/ActiveMeasMgr.h"
 #include "model/containers/DataContainer.h"
 #include "platform/file/AtomicFile.h"
-#include "platform/file/AtomicWriter.h"
 #include "platform/file/RegularFile.h"
 #include "platform/operator/Operator.h"
 #include "platform/text/Printf.h"
@@ -145,17 +144,13 @@ bool WriteWhole(const std::string& path, const std::string& text) {
 // the disk shows its message and leaves the target as it was.
 bool WriteStreamed(const std::string& path,
                    const std::function<void(datafiles::CsvStream&)>& fill) {
-    velloran::file::AtomicWriter writer(path);
-    datafiles::CsvStream out(
-        [&writer](std::string_view piece) { return writer.write(piece.data(), piece.size()); });
+    velloran::file::WriteResult written;
     try {
-        fill(out);
+        written = datafiles::WriteCsvStream(path, fill);
     } catch (const std::exception& e) {
         op::Current().MessageBox(e.what(), "Save Data File", op::kOk | op::kIconStop);
         return false;
     }
-    out.Flush();
-    const velloran::file::WriteResult written = writer.commit();
     if (written.ok() || written.replaced)
         return true;
     op::Current().MessageBox(velloran::file::describeFailure(path, written), "Save Data File",
