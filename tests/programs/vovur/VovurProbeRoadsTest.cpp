@@ -297,13 +297,18 @@ TEST_F(VovurProbeRoads, TheMnemonicAnalyzersModuleMeasuresTheDebyeLiquidAndSaves
     ProbeSimulator sim({QStringLiteral("--personality"), QStringLiteral("mnemonic"),
                         QStringLiteral("--probe-type"), QStringLiteral("1")});
     ASSERT_NE(sim.hislip, 0u);
-    ASSERT_TRUE(
-        StartConnected(DALQMOD_MODULE, kDalqmodClsid,
-                       "TCPIP0::127.0.0.1::hislip0," + std::to_string(sim.hislip) + "::INSTR"))
-        << vovur.readAll().toStdString();
-    Calibrate(sim);
-    ASSERT_EQ(sim.Control("probe debye 40,5,2e-11"), "OK");
-    EXPECT_EQ(Call(QStringLiteral("TriggerProbe")), "(0, '')");
+    // The program started connected to the simulator, the probe calibrated and the liquid
+    // measured.
+    const auto measure = [&] {
+        ASSERT_TRUE(
+            StartConnected(DALQMOD_MODULE, kDalqmodClsid,
+                           "TCPIP0::127.0.0.1::hislip0," + std::to_string(sim.hislip) + "::INSTR"))
+            << vovur.readAll().toStdString();
+        Calibrate(sim);
+        ASSERT_EQ(sim.Control("probe debye 40,5,2e-11"), "OK");
+        EXPECT_EQ(Call(QStringLiteral("TriggerProbe")), "(0, '')");
+    };
+    ASSERT_NO_FATAL_FAILURE(measure());
     EXPECT_LT(WorstAgainstDebye(), 1e-4);
     Quit();
 
@@ -313,13 +318,7 @@ TEST_F(VovurProbeRoads, TheMnemonicAnalyzersModuleMeasuresTheDebyeLiquidAndSaves
         reg::Store s(StorePath());
         ASSERT_EQ(s.setString(kPreferences, "DataType", "csv"), reg::Status::Ok);
     }
-    ASSERT_TRUE(
-        StartConnected(DALQMOD_MODULE, kDalqmodClsid,
-                       "TCPIP0::127.0.0.1::hislip0," + std::to_string(sim.hislip) + "::INSTR"))
-        << vovur.readAll().toStdString();
-    Calibrate(sim);
-    ASSERT_EQ(sim.Control("probe debye 40,5,2e-11"), "OK");
-    EXPECT_EQ(Call(QStringLiteral("TriggerProbe")), "(0, '')");
+    ASSERT_NO_FATAL_FAILURE(measure());
     const std::string path = SaveDataFile();
     ASSERT_EQ(path.substr(path.size() - 4), ".csv") << path;
     const std::string command = "python3 -c \"import csv,sys\n"
