@@ -154,6 +154,10 @@ protected:
     // The document on the simulator, calibrated with air, short and water at 25 C.
     void ConnectAndCalibrate() {
         Connect();
+        Calibrate();
+    }
+    // The active channel calibrated with air, short and water at 25 C.
+    void Calibrate() {
         CProbe& probe = *app->Document().Active();
         probe.m_nCalType = 1;
         probe.m_dWaterTemp = 25.0;
@@ -580,14 +584,7 @@ TEST_F(VovurWindow, AnImportIsSolvedAsTheActiveChannelSolvesItsMeasurement) {
     Connect();
     CProbe& probe = *app->Document().Active();
     probe.SetProbeType(2);
-    probe.m_nCalType = 1;
-    probe.m_dWaterTemp = 25.0;
-    Under("probe air");
-    ASSERT_TRUE(probe.CalibrateStandard1());
-    Under("probe short");
-    ASSERT_TRUE(probe.CalibrateStandard2());
-    Under("probe water 25");
-    ASSERT_TRUE(probe.CalibrateStandard3());
+    ASSERT_NO_FATAL_FAILURE(Calibrate());
     Under("probe debye 40,5,2e-11");
     app->Frame().RunCommand(vovur::id::kTriggerMeasurement);
     velloran::ui::test::WaitUntil([&] { return probe.m_sampleMeas.GetSize() == 11; });
