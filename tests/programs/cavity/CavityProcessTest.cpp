@@ -56,12 +56,7 @@ protected:
         ASSERT_TRUE(bus.Start()) << bus.Failure().toStdString();
         config = home.path().toStdString() + "/config";
         std::filesystem::create_directories(config + "/Corvane/Velloran");
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        env.insert(QStringLiteral("HOME"), home.path());
-        bus.AddTo(env);
+        env = bus.ProgramEnvironment(home.path(), QString::fromStdString(config));
     }
     void TearDown() override {
         if (first.state() != QProcess::NotRunning) {

@@ -103,12 +103,7 @@ protected:
         App();
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(bus.Start()) << bus.Failure().toStdString();
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        env.insert(QStringLiteral("HOME"), home.path());
-        bus.AddTo(env);
+        env = bus.ProgramEnvironment(home.path(), home.path() + QStringLiteral("/config"));
     }
     void TearDown() override {
         if (vovur.state() != QProcess::NotRunning) {

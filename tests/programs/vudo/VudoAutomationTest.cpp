@@ -66,12 +66,7 @@ protected:
         ASSERT_TRUE(bus.Start()) << bus.Failure().toStdString();
         config = home.path() + QStringLiteral("/config");
         std::filesystem::create_directories(StorePath().parent_path());
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        env.insert(QStringLiteral("HOME"), home.path());
-        bus.AddTo(env);
+        env = bus.ProgramEnvironment(home.path(), config);
     }
     void TearDown() override {
         for (QProcess* p : {&first, &sim}) {
