@@ -1,8 +1,10 @@
 #pragma once
 // The Qt application of a test program, made on first use so that listing the tests needs no
-// display, and a helper that acts on the next modal window once it is up.
+// display, a helper that acts on the next modal window once it is up, and a bounded wait.
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -28,6 +30,20 @@ inline void WhenModal(std::function<void(QWidget*)> act, int triesLeft = 500) {
             WhenModal(std::move(act), triesLeft - 1);
         }
     });
+}
+
+// Runs the event loop until `done` holds or `ms` have passed; whether it held.
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 } // namespace velloran::ui::test

@@ -176,12 +176,8 @@ protected:
                                  "Offline", GetParam().analyzer == Analyzer::None ? 1 : 0),
                       reg::Status::Ok);
         }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        env.insert(QStringLiteral("HOME"), home.path());
-        bus.AddTo(env);
+        QProcessEnvironment env =
+            bus.ProgramEnvironment(home.path(), QString::fromStdString(config));
         program.setProcessEnvironment(env);
         // Into a file: a pipe nobody reads would stop the program once it is full.
         program.setProcessChannelMode(QProcess::MergedChannels);

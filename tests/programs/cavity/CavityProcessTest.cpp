@@ -56,12 +56,7 @@ protected:
         ASSERT_TRUE(bus.Start()) << bus.Failure().toStdString();
         config = home.path().toStdString() + "/config";
         std::filesystem::create_directories(config + "/Corvane/Velloran");
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        env.insert(QStringLiteral("HOME"), home.path());
-        bus.AddTo(env);
+        env = bus.ProgramEnvironment(home.path(), QString::fromStdString(config));
     }
     void TearDown() override {
         if (first.state() != QProcess::NotRunning) {
@@ -139,6 +134,20 @@ protected:
         std::istringstream in(text);
         int result = -1;
         return static_cast<bool>(in >> result >> fs >> q) && result == 0;
+    }
+
+    // The program registered and serving over the bus, its sweep of 201 points five
+    // bandwidths either side of the resonance.
+    void ServeOverFiveBandwidths() {
+        EXPECT_EQ(Run({QStringLiteral("-Regserver")}), 0);
+        Start(first, {QStringLiteral("-Automation")});
+        ASSERT_TRUE(Served()) << first.readAll().toStdString();
+        const double bandwidth = 2.45e9 / 3000;
+        ASSERT_EQ(Gdbus(QStringLiteral("SetRange"),
+                        {QString::number(2.45e9 - 5 * bandwidth, 'f', 0),
+                         QString::number(2.45e9 + 5 * bandwidth, 'f', 0), QStringLiteral("-10.0"),
+                         QStringLiteral("1000.0"), QStringLiteral("201")}),
+                  "(0, '')");
     }
 
     QString program = QString::fromUtf8(CAVITY_PROGRAM);
@@ -278,15 +287,7 @@ TEST_F(CavityProcess, FilesThatAreNoFilesAreRefusedOverTheBusAndTheProgramServes
 // measured any more, so the next call is answered after the ones still waited for.
 TEST_F(CavityProcess, ManyConcurrentMeasurementsGetBusyBeyondTheLimitAndGoneCallersAreNotMeasured) {
     WithEngineAndAnalyzer();
-    EXPECT_EQ(Run({QStringLiteral("-Regserver")}), 0);
-    Start(first, {QStringLiteral("-Automation")});
-    ASSERT_TRUE(Served()) << first.readAll().toStdString();
-    const double bandwidth = 2.45e9 / 3000;
-    ASSERT_EQ(Gdbus(QStringLiteral("SetRange"),
-                    {QString::number(2.45e9 - 5 * bandwidth, 'f', 0),
-                     QString::number(2.45e9 + 5 * bandwidth, 'f', 0), QStringLiteral("-10.0"),
-                     QStringLiteral("1000.0"), QStringLiteral("201")}),
-              "(0, '')");
+    ASSERT_NO_FATAL_FAILURE(ServeOverFiveBandwidths());
     // Every measurement takes seconds longer than it would, each reply of a few queries coming
     // late but within a second: the program pumps no messages while it measures, and not all
     // the calls that wait are measured before their clients give up.
@@ -375,15 +376,7 @@ TEST_F(CavityProcess, EachAnalyzerFaultFailsOneCallNamingItsCauseAndTheNextCallM
     // Seconds, so a silent analyzer fails its call within the bus call's time-out.
     ASSERT_EQ(Store().setDword(std::string(reg::kInstrumentKey), "InstrumentWaitLimit", 5),
               reg::Status::Ok);
-    EXPECT_EQ(Run({QStringLiteral("-Regserver")}), 0);
-    Start(first, {QStringLiteral("-Automation")});
-    ASSERT_TRUE(Served()) << first.readAll().toStdString();
-    const double bandwidth = 2.45e9 / 3000;
-    ASSERT_EQ(Gdbus(QStringLiteral("SetRange"),
-                    {QString::number(2.45e9 - 5 * bandwidth, 'f', 0),
-                     QString::number(2.45e9 + 5 * bandwidth, 'f', 0), QStringLiteral("-10.0"),
-                     QStringLiteral("1000.0"), QStringLiteral("201")}),
-              "(0, '')");
+    ASSERT_NO_FATAL_FAILURE(ServeOverFiveBandwidths());
     const std::string address = sim.server.socketResource();
     const auto measures = [this](const char* after) {
         double fs = 0, q = 0;

@@ -57,12 +57,7 @@ protected:
                                  "Preferences",
                                  "Offline", 1),
                   reg::Status::Ok);
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        env.insert(QStringLiteral("HOME"), home.path());
-        bus.AddTo(env);
+        env = bus.ProgramEnvironment(home.path(), config);
     }
     void TearDown() override {
         if (first.state() != QProcess::NotRunning) {

@@ -327,7 +327,7 @@ TEST(DeraFirstStart, WithNoAnalyzerStoredItOffersSelectInstrument) {
         dera::DeraApp app(profile, store);
         app.Document().SetDocumentsFolder(dir / "Documents");
         app.Show(false);
-        Wait(300); // the first idle step
+        velloran::ui::test::WaitUntil([&] { return offered > 0; }); // the first idle step
         EXPECT_EQ(offered, 1);
         EXPECT_TRUE(app.Frame().isVisible());
         EXPECT_EQ(app.Document().instrument, nullptr);

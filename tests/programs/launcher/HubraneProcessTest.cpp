@@ -85,6 +85,22 @@ protected:
         return code;
     }
 
+    // Runs `launcher` with the transmission-line method remembered, offline, and `home` as the
+    // home folder; the launcher ends with 0.
+    void RunOnVudoOffline(const std::string& launcher, const fs::path& home) const {
+        Remember("no", "Transmission Vudo And Free Space Method");
+        ASSERT_EQ(store_->setDword("Software\\Corvane\\Velloran\\Transmission Vudo And Free "
+                                   "Space Method\\Preferences",
+                                   "Offline", 1),
+                  velloran::registry::Status::Ok);
+        fs::create_directories(home);
+        const char* oldHome = std::getenv("HOME");
+        const std::string savedHome = oldHome ? oldHome : "";
+        setenv("HOME", home.c_str(), 1);
+        EXPECT_EQ(RunProgram(launcher, std::chrono::seconds(20)), std::optional<int>(0));
+        setenv("HOME", savedHome.c_str(), 1);
+    }
+
     StubFolder stubs_;
     fs::path config_;
     std::unique_ptr<velloran::registry::Store> store_;
@@ -144,24 +160,28 @@ std::vector<pid_t> ProcessesOf(const fs::path& path) {
     }
     return found;
 }
+
+// Ends the processes `running` with SIGTERM, then with SIGKILL those `list` still shows after
+// 10 s.
+template <typename List> void EndAll(const std::vector<pid_t>& running, const List& list) {
+    for (const pid_t pid : running) {
+        kill(pid, SIGTERM);
+    }
+    for (int i = 0; i < 200 && !list().empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    for (const pid_t pid : list()) {
+        kill(pid, SIGKILL);
+    }
+}
 } // namespace
 
 // The launcher and the real transmission-line application: the remembered method starts as a
 // program of its own, which outlives the launcher and comes up to its first idle step.
 TEST_F(HubraneProcess, TheRememberedApplicationRunsOnAfterTheLauncherEnds) {
     stubs_.Install("vudo", VUDO_PROGRAM);
-    Remember("no", "Transmission Vudo And Free Space Method");
-    ASSERT_EQ(store_->setDword("Software\\Corvane\\Velloran\\Transmission Vudo And Free Space "
-                               "Method\\Preferences",
-                               "Offline", 1),
-              velloran::registry::Status::Ok);
     const fs::path home = stubs_.Path() / "home";
-    fs::create_directories(home);
-    const char* oldHome = std::getenv("HOME");
-    const std::string savedHome = oldHome ? oldHome : "";
-    setenv("HOME", home.c_str(), 1);
-    EXPECT_EQ(Run(std::chrono::seconds(20)), std::optional<int>(0));
-    setenv("HOME", savedHome.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(RunOnVudoOffline((stubs_.Path() / "hubrane").string(), home));
 
     const fs::path ready = home / "Documents" / "Corvane Velloran" / "Data and Setup";
     bool up = false;
@@ -172,15 +192,7 @@ TEST_F(HubraneProcess, TheRememberedApplicationRunsOnAfterTheLauncherEnds) {
     EXPECT_TRUE(up);
     const std::vector<pid_t> running = ProcessesOf(stubs_.Path() / "vudo");
     EXPECT_EQ(running.size(), 1u);
-    for (const pid_t pid : running) {
-        kill(pid, SIGTERM);
-    }
-    for (int i = 0; i < 200 && !ProcessesOf(stubs_.Path() / "vudo").empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    for (const pid_t pid : ProcessesOf(stubs_.Path() / "vudo")) {
-        kill(pid, SIGKILL);
-    }
+    EndAll(running, [&] { return ProcessesOf(stubs_.Path() / "vudo"); });
 }
 
 namespace {
@@ -222,18 +234,8 @@ TEST(BuildTree, EachWindowProgramFindsTheOthersWhereTheBuildPutThem) {
 
 // The launcher of the build tree starts the build tree's application.
 TEST_F(HubraneProcess, FromTheBuildTreeItStartsTheBuildsApplication) {
-    Remember("no", "Transmission Vudo And Free Space Method");
-    ASSERT_EQ(store_->setDword("Software\\Corvane\\Velloran\\Transmission Vudo And Free Space "
-                               "Method\\Preferences",
-                               "Offline", 1),
-              velloran::registry::Status::Ok);
     const fs::path home = stubs_.Path() / "home";
-    fs::create_directories(home);
-    const char* oldHome = std::getenv("HOME");
-    const std::string savedHome = oldHome ? oldHome : "";
-    setenv("HOME", home.c_str(), 1);
-    EXPECT_EQ(RunProgram(HUBRANE_PROGRAM, std::chrono::seconds(20)), std::optional<int>(0));
-    setenv("HOME", savedHome.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(RunOnVudoOffline(HUBRANE_PROGRAM, home));
 
     const fs::path vudo = fs::canonical(VUDO_PROGRAM);
     std::vector<pid_t> running;
@@ -242,13 +244,5 @@ TEST_F(HubraneProcess, FromTheBuildTreeItStartsTheBuildsApplication) {
         running = ProcessesOf(vudo, config_);
     }
     EXPECT_EQ(running.size(), 1u);
-    for (const pid_t pid : running) {
-        kill(pid, SIGTERM);
-    }
-    for (int i = 0; i < 200 && !ProcessesOf(vudo, config_).empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    for (const pid_t pid : ProcessesOf(vudo, config_)) {
-        kill(pid, SIGKILL);
-    }
+    EndAll(running, [&] { return ProcessesOf(vudo, config_); });
 }

@@ -103,12 +103,7 @@ protected:
         App();
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(bus.Start()) << bus.Failure().toStdString();
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        env.insert(QStringLiteral("HOME"), home.path());
-        bus.AddTo(env);
+        env = bus.ProgramEnvironment(home.path(), home.path() + QStringLiteral("/config"));
     }
     void TearDown() override {
         if (vovur.state() != QProcess::NotRunning) {
@@ -297,13 +292,18 @@ TEST_F(VovurProbeRoads, TheMnemonicAnalyzersModuleMeasuresTheDebyeLiquidAndSaves
     ProbeSimulator sim({QStringLiteral("--personality"), QStringLiteral("mnemonic"),
                         QStringLiteral("--probe-type"), QStringLiteral("1")});
     ASSERT_NE(sim.hislip, 0u);
-    ASSERT_TRUE(
-        StartConnected(DALQMOD_MODULE, kDalqmodClsid,
-                       "TCPIP0::127.0.0.1::hislip0," + std::to_string(sim.hislip) + "::INSTR"))
-        << vovur.readAll().toStdString();
-    Calibrate(sim);
-    ASSERT_EQ(sim.Control("probe debye 40,5,2e-11"), "OK");
-    EXPECT_EQ(Call(QStringLiteral("TriggerProbe")), "(0, '')");
+    // The program started connected to the simulator, the probe calibrated and the liquid
+    // measured.
+    const auto measure = [&] {
+        ASSERT_TRUE(
+            StartConnected(DALQMOD_MODULE, kDalqmodClsid,
+                           "TCPIP0::127.0.0.1::hislip0," + std::to_string(sim.hislip) + "::INSTR"))
+            << vovur.readAll().toStdString();
+        Calibrate(sim);
+        ASSERT_EQ(sim.Control("probe debye 40,5,2e-11"), "OK");
+        EXPECT_EQ(Call(QStringLiteral("TriggerProbe")), "(0, '')");
+    };
+    ASSERT_NO_FATAL_FAILURE(measure());
     EXPECT_LT(WorstAgainstDebye(), 1e-4);
     Quit();
 
@@ -313,13 +313,7 @@ TEST_F(VovurProbeRoads, TheMnemonicAnalyzersModuleMeasuresTheDebyeLiquidAndSaves
         reg::Store s(StorePath());
         ASSERT_EQ(s.setString(kPreferences, "DataType", "csv"), reg::Status::Ok);
     }
-    ASSERT_TRUE(
-        StartConnected(DALQMOD_MODULE, kDalqmodClsid,
-                       "TCPIP0::127.0.0.1::hislip0," + std::to_string(sim.hislip) + "::INSTR"))
-        << vovur.readAll().toStdString();
-    Calibrate(sim);
-    ASSERT_EQ(sim.Control("probe debye 40,5,2e-11"), "OK");
-    EXPECT_EQ(Call(QStringLiteral("TriggerProbe")), "(0, '')");
+    ASSERT_NO_FATAL_FAILURE(measure());
     const std::string path = SaveDataFile();
     ASSERT_EQ(path.substr(path.size() - 4), ".csv") << path;
     const std::string command = "python3 -c \"import csv,sys\n"

@@ -154,6 +154,10 @@ protected:
     // The document on the simulator, calibrated with air, short and water at 25 C.
     void ConnectAndCalibrate() {
         Connect();
+        Calibrate();
+    }
+    // The active channel calibrated with air, short and water at 25 C.
+    void Calibrate() {
         CProbe& probe = *app->Document().Active();
         probe.m_nCalType = 1;
         probe.m_dWaterTemp = 25.0;
@@ -580,17 +584,10 @@ TEST_F(VovurWindow, AnImportIsSolvedAsTheActiveChannelSolvesItsMeasurement) {
     Connect();
     CProbe& probe = *app->Document().Active();
     probe.SetProbeType(2);
-    probe.m_nCalType = 1;
-    probe.m_dWaterTemp = 25.0;
-    Under("probe air");
-    ASSERT_TRUE(probe.CalibrateStandard1());
-    Under("probe short");
-    ASSERT_TRUE(probe.CalibrateStandard2());
-    Under("probe water 25");
-    ASSERT_TRUE(probe.CalibrateStandard3());
+    ASSERT_NO_FATAL_FAILURE(Calibrate());
     Under("probe debye 40,5,2e-11");
     app->Frame().RunCommand(vovur::id::kTriggerMeasurement);
-    Wait(100);
+    velloran::ui::test::WaitUntil([&] { return probe.m_sampleMeas.GetSize() == 11; });
     ASSERT_EQ(probe.m_sampleMeas.GetSize(), 11);
     const std::filesystem::path file = dir / "liquid.s1p";
     {
@@ -611,7 +608,7 @@ TEST_F(VovurWindow, AnImportIsSolvedAsTheActiveChannelSolvesItsMeasurement) {
             box->button(QMessageBox::Ok)->click();
     });
     app->Frame().RunCommand(vovur::id::kImport);
-    Wait(100);
+    velloran::ui::test::WaitUntil([&] { return app->Document().channels.GetChannelCount() == 2; });
     ASSERT_EQ(app->Document().channels.GetChannelCount(), 2);
     const CProbe& imported = *app->Document().channels.GetChannel(2);
     EXPECT_EQ(imported.m_nProbeType, 2);
@@ -655,8 +652,10 @@ TEST_F(VovurWindow, TheOpenDataFileNoteCanBeTurnedOff) {
                 }
             },
             50);
+        const int before = app->Document().channels.GetChannelCount();
         app->Frame().RunCommand(vovur::id::kOpenDataFile);
-        Wait(700);
+        velloran::ui::test::WaitUntil(
+            [&] { return app->Document().channels.GetChannelCount() > before; });
     };
     open();
     EXPECT_EQ(shown, "The data trace will be created in a new channel.");

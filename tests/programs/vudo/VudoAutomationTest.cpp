@@ -66,12 +66,7 @@ protected:
         ASSERT_TRUE(bus.Start()) << bus.Failure().toStdString();
         config = home.path() + QStringLiteral("/config");
         std::filesystem::create_directories(StorePath().parent_path());
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-        env.insert(QStringLiteral("HOME"), home.path());
-        bus.AddTo(env);
+        env = bus.ProgramEnvironment(home.path(), config);
     }
     void TearDown() override {
         for (QProcess* p : {&first, &sim}) {
@@ -389,6 +384,19 @@ protected:
         }
         return "no answer";
     }
+    // A sweep of 41 points from 1 to 5 GHz over the holder `holder` with its 3 mm sample,
+    // solved by the model `model`.
+    void SetTheSweepAndSample(const QString& holder, const QString& model) {
+        ASSERT_EQ(
+            Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("1e9"), QStringLiteral("5e9"),
+                                                     QStringLiteral("41"), QStringLiteral("0")}),
+            "(0, '')");
+        ASSERT_EQ(Gdbus(QStringLiteral("SetSampleHolder"),
+                        {holder, QStringLiteral("0"), QStringLiteral("10"), QStringLiteral("3"),
+                         QStringLiteral("0"), QStringLiteral("0")}),
+                  "(0, '')");
+        ASSERT_EQ(Gdbus(QStringLiteral("SetModel"), {model}), "(0, '')");
+    }
     // A two-port calibration at the analyzer's front panel for its present sweep of points
     // points: ideal error terms, collected and switched on.
     void CalibrateAtTheAnalyzer(int points) {
@@ -528,14 +536,7 @@ TEST_F(VudoOnTheSimulator, ACallAfterTheAnalyzerCameBackConnectsAgainByItself) {
 // it could not connect to the stored analyzer, asking nobody; once it is back at its address,
 // the next measurement connects to it by itself and measures the sample.
 TEST_F(VudoOnTheSimulator, AMeasurementAfterTheAnalyzerCameBackConnectsToItByItself) {
-    ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("1e9"), QStringLiteral("5e9"),
-                                                       QStringLiteral("41"), QStringLiteral("0")}),
-              "(0, '')");
-    ASSERT_EQ(Gdbus(QStringLiteral("SetSampleHolder"),
-                    {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10"),
-                     QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("0")}),
-              "(0, '')");
-    ASSERT_EQ(Gdbus(QStringLiteral("SetModel"), {QStringLiteral("0")}), "(0, '')");
+    ASSERT_NO_FATAL_FAILURE(SetTheSweepAndSample(QStringLiteral("10"), QStringLiteral("0")));
     CalibrateAtTheAnalyzer(41);
     ASSERT_EQ(Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60).rfind("(0, ", 0), 0u);
     sim.kill();
@@ -586,14 +587,7 @@ TEST_F(VudoOnTheSimulator, AMeasurementAfterTheAnalyzerCameBackConnectsToItByIts
 }
 
 TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheBus) {
-    ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("1e9"), QStringLiteral("5e9"),
-                                                       QStringLiteral("41"), QStringLiteral("0")}),
-              "(0, '')");
-    ASSERT_EQ(Gdbus(QStringLiteral("SetSampleHolder"),
-                    {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("10"),
-                     QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("0")}),
-              "(0, '')");
-    ASSERT_EQ(Gdbus(QStringLiteral("SetModel"), {QStringLiteral("0")}), "(0, '')");
+    ASSERT_NO_FATAL_FAILURE(SetTheSweepAndSample(QStringLiteral("10"), QStringLiteral("0")));
     // Before a calibration the refusal says what is missing, and no window waits for it.
     const std::string uncalibrated = Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60);
     EXPECT_EQ(uncalibrated.rfind("(1, 'A two port calibration must be turned on", 0), 0u)
@@ -718,14 +712,7 @@ TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheB
 // The stacked model's dialog waits for the operator to change the stack between its two
 // measurements: over the bus it does not open, and the answer says what is missing.
 TEST_F(VudoOnTheSimulator, AStackMeasurementOverTheBusSaysWhatTheDialogNeeds) {
-    ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("1e9"), QStringLiteral("5e9"),
-                                                       QStringLiteral("41"), QStringLiteral("0")}),
-              "(0, '')");
-    ASSERT_EQ(Gdbus(QStringLiteral("SetSampleHolder"),
-                    {QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("10"),
-                     QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("0")}),
-              "(0, '')");
-    ASSERT_EQ(Gdbus(QStringLiteral("SetModel"), {QStringLiteral("6")}), "(0, '')");
+    ASSERT_NO_FATAL_FAILURE(SetTheSweepAndSample(QStringLiteral("20"), QStringLiteral("6")));
     CalibrateAtTheAnalyzer(41);
     QElapsedTimer t;
     t.start();

@@ -94,4 +94,15 @@ void PrivateBus::AddTo(QProcessEnvironment& env) const {
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address_);
 }
 
+QProcessEnvironment PrivateBus::ProgramEnvironment(const QString& home,
+                                                   const QString& config) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    env.insert(QStringLiteral("HOME"), home);
+    AddTo(env);
+    return env;
+}
+
 } // namespace velloran::testing

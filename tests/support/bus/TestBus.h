@@ -50,6 +50,9 @@ public:
     QString Failure() const { return failure_; }
     // Makes this bus the session bus of the programs started with `env`.
     void AddTo(QProcessEnvironment& env) const;
+    // This test's environment for an offscreen program on this bus, with `home` as its home
+    // and runtime folder and `config` as its settings folder.
+    QProcessEnvironment ProgramEnvironment(const QString& home, const QString& config) const;
 
 private:
     QProcess daemon_;
