@@ -12,6 +12,10 @@ namespace velloran::engine {
 // Unless estimate is verified, its eps is first set to EstimateFastPermittivity; then
 // confirm runs. The estimate's eps fields are read as the kernel's complex value as it
 // stands (no sign change). A point that is not solved restarts the next from the estimate.
+// Where the estimate is the model's own and the sweep's first points do not decide it, the
+// Nicolson-Ross inversion of reflection and transmission (TransmissionBranch) gives the
+// branch: a point is solved only on it, started again from its material where the iteration
+// leaves it, and marked where it marks.
 Material CalculateFastModel(const CData& reflection, const CData& transmission,
                             const SlabGeometry& geometry, InitialEstimate& estimate,
                             const ConfirmEstimate& confirm);
@@ -23,7 +27,10 @@ Material CalculateFastModelDeembedded(const CData& reflection, const CData& tran
 // Starting permittivity (real, kernel value) over the first geometry.count points:
 // GroupDelayEstimate where it is defined; otherwise from the transmission's phase slope against
 // the empty line's (both unwrapped), or from the first reflection when the slope gives no
-// delay a passive sample can have; 1 + j0 without points.
+// delay a passive sample can have; 1 + j0 without points. Where a sample of that estimate would
+// step by more than a quarter turn between points, the slope may be an alias: the estimate is
+// then the non-magnetic permittivity of the first point the Nicolson-Ross inversion (from its
+// own start) decides, NaN where it decides none.
 CComplex EstimateFastPermittivity(const CData& reflection, const CData& transmission,
                                   const SlabGeometry& geometry);
 

@@ -11,8 +11,9 @@
 namespace velloran::engine {
 namespace {
 constexpr double kNoiseFactor = 4.0;
-constexpr double kResolution = 1e-3;
-constexpr int kWholeFitShare = 10; // more than one point in this many missing: the whole fit
+constexpr double kResolution = 1e-4;     // of eps and mu: the fits' finest step
+constexpr double kDifferenceStep = 1e-6; // of eps and mu, for the slab's derivatives
+constexpr int kWholeFitShare = 10;       // more than one point in this many missing: the whole fit
 
 // RMS size of the noise in a residual: median of |second difference|^2, which for white noise
 // of mean square s^2 is 6 s^2 ln 2. 0 below three points.
@@ -34,29 +35,53 @@ double NoiseLevel(const std::vector<CComplex>& residual) {
     return std::sqrt(*middle / (6.0 * std::log(2.0)));
 }
 
-struct Floors {
-    double s11;
-    double s21;
+// The slab's S11 and S21 and their derivatives in eps and mu at one point (kernel sign).
+struct Sensitivity {
+    CComplex d11e, d11u, d21e, d21u;
 };
 
-// How far S11 and S21 of the slab move for a change of kResolution in eps (and mu).
-Floors ResolutionFloors(const SlabGeometry& g, double f, CComplex eps, CComplex mu, bool withMu) {
+Sensitivity Differentiate(const SlabGeometry& g, double f, CComplex eps, CComplex mu) {
     const double d = g.thickness;
     const double fc = g.cutoff;
-    const CComplex s11 = ComputeSlabS11(g.constants, d, fc, f, eps, mu);
-    const CComplex s21 = ComputeSlabS21(g.constants, d, fc, f, eps, mu);
-    const CComplex step(kResolution, 0.0);
-    const CComplex e2 = CComplex::Add(eps, step);
-    Floors floors{CComplex::Abs(CComplex::Sub(ComputeSlabS11(g.constants, d, fc, f, e2, mu), s11)),
-                  CComplex::Abs(CComplex::Sub(ComputeSlabS21(g.constants, d, fc, f, e2, mu), s21))};
-    if (withMu) {
-        const CComplex u2 = CComplex::Add(mu, step);
-        floors.s11 +=
-            CComplex::Abs(CComplex::Sub(ComputeSlabS11(g.constants, d, fc, f, eps, u2), s11));
-        floors.s21 +=
-            CComplex::Abs(CComplex::Sub(ComputeSlabS21(g.constants, d, fc, f, eps, u2), s21));
+    const CComplex h(kDifferenceStep, 0.0);
+    auto slope = [&](CComplex e1, CComplex u1, CComplex e2, CComplex u2, bool reflection) {
+        const CComplex a = reflection ? ComputeSlabS11(g.constants, d, fc, f, e2, u2)
+                                      : ComputeSlabS21(g.constants, d, fc, f, e2, u2);
+        const CComplex b = reflection ? ComputeSlabS11(g.constants, d, fc, f, e1, u1)
+                                      : ComputeSlabS21(g.constants, d, fc, f, e1, u1);
+        return CComplex::Sub(a, b) * (0.5 / kDifferenceStep);
+    };
+    const CComplex em = CComplex::Sub(eps, h), ep = CComplex::Add(eps, h);
+    const CComplex um = CComplex::Sub(mu, h), up = CComplex::Add(mu, h);
+    return {slope(em, mu, ep, mu, true), slope(eps, um, eps, up, true),
+            slope(em, mu, ep, mu, false), slope(eps, um, eps, up, false)};
+}
+
+// How far the fitted eps (and, with the reflection, mu) lie from a material that meets the
+// measurement at this point, to first order, against how far the noise alone would put them.
+// With the reflection both S-parameters are inverted together: an eps error that a mu error
+// cancels in S21 shows in S11, however little S11 moves.
+struct MaterialMiss {
+    double eps, mu;           // |d eps|, |d mu| that the residuals stand for
+    double epsNoise, muNoise; // the same for residuals of the noise's size
+};
+
+MaterialMiss Miss(const Sensitivity& s, CComplex r11, CComplex r21, double noise11, double noise21,
+                  bool withMu) {
+    if (!withMu) {
+        const double slope = CComplex::Abs(s.d21e);
+        return {CComplex::Abs(r21) / slope, 0.0, noise21 / slope, 0.0};
     }
-    return floors;
+    const CComplex det =
+        CComplex::Sub(CComplex::Mul(s.d11e, s.d21u), CComplex::Mul(s.d11u, s.d21e));
+    const double size = CComplex::Abs(det);
+    const CComplex de =
+        CComplex::Div(CComplex::Sub(CComplex::Mul(s.d21u, r11), CComplex::Mul(s.d11u, r21)), det);
+    const CComplex du =
+        CComplex::Div(CComplex::Sub(CComplex::Mul(s.d11e, r21), CComplex::Mul(s.d21e, r11)), det);
+    return {CComplex::Abs(de), CComplex::Abs(du),
+            (CComplex::Abs(s.d21u) * noise11 + CComplex::Abs(s.d11u) * noise21) / size,
+            (CComplex::Abs(s.d21e) * noise11 + CComplex::Abs(s.d11e) * noise21) / size};
 }
 
 } // namespace
@@ -86,13 +111,13 @@ int MarkPoorFit(Material& material, const CData& s11Fit, const CData& s21Fit, co
         if (IsUnsolvedMark(eps[i]) || IsUnsolvedMark(mu[i])) {
             continue;
         }
-        const Floors floors = ResolutionFloors(geometry, geometry.frequencies[i], Conj(eps[i]),
-                                               Conj(mu[i]), withReflection);
+        const Sensitivity slopes =
+            Differentiate(geometry, geometry.frequencies[i], Conj(eps[i]), Conj(mu[i]));
+        const MaterialMiss m = Miss(slopes, r11[i], r21[i], noise11, noise21, withReflection);
         // A residual that is not a number is no match either.
-        const bool off21 = !(CComplex::Abs(r21[i]) <= std::max(noise21, floors.s21));
-        const bool off11 =
-            withReflection && !(CComplex::Abs(r11[i]) <= std::max(noise11, floors.s11));
-        if (off21 || off11) {
+        const bool offEps = !(m.eps <= std::max(kResolution, m.epsNoise));
+        const bool offMu = withReflection && !(m.mu <= std::max(kResolution, m.muNoise));
+        if (offEps || offMu) {
             misses[i] = true;
             ++missing;
         }

@@ -6,12 +6,15 @@
 
 namespace velloran::engine {
 
-// Marks kUnsolvedPoint (both arrays) at every usable point whose fitted S21 (and, with
-// withReflection, S11) misses the measured one by more than the larger of
-//   - four times the measurement's noise, taken from the second differences of the residual
-//     along the sweep (median based, so that a few glitches do not raise it), and
-//   - the change of the slab's S-parameter that a change of 1e-3 in eps (and in mu, with
-//     withReflection) makes at that point, the finest the fit tells apart;
+// Marks kUnsolvedPoint (both arrays) at every usable point where the fitted material lies off
+// a material that meets the measurement there: the residuals of S21 (and, with withReflection,
+// of S11), inverted through the slab's derivatives in eps (and mu, both S-parameters together,
+// so that an eps error a mu error cancels in S21 still shows), stand for a change of eps or mu
+// larger than both
+//   - 1e-4, the fits' finest step, and
+//   - the change that four times the measurement's noise stands for, the noise taken from the
+//     second differences of the residual along the sweep (median based, so that a few glitches
+//     do not raise it);
 // and every usable point when more than a tenth of them miss: a smooth curve that matches the
 // data only here and there can meet them on another branch at the points it matches.
 // material holds (e', e'') and (u', u'') with losses positive; s11Fit and s21Fit are the fitted

@@ -5,8 +5,10 @@
 
 #include "engine/models/ComplexOps.h"
 #include "engine/models/FastTransmission.h"
+#include "engine/models/FitResidualCheck.h"
 #include "engine/models/KernelConstants.h"
 #include "engine/models/PolynomialFit.h"
+#include "engine/models/SlabIteration.h"
 #include "engine/models/SlabKernels.h"
 #include "engine/models/SlabMisfit.h"
 
@@ -75,13 +77,16 @@ Material CalculateHtModel(const CData& s11, const CData& s21, const SlabGeometry
         }
     }
     const double* f = frequencies.GetData();
-    // The line needs two distinct end frequencies; without them every point is marked failed.
-    if (!(f[0] != f[n - 1])) {
+    auto unsolved = [&]() {
         for (int i = 0; i < n; ++i) {
-            epsOut[i] = Make(kUnsolvedMark, kUnsolvedMark);
-            muOut[i] = Make(kUnsolvedMark, kUnsolvedMark);
+            epsOut[i] = kUnsolvedPoint;
+            muOut[i] = kUnsolvedPoint;
         }
         return result;
+    };
+    // The line needs two distinct end frequencies; without them every point is marked failed.
+    if (!(f[0] != f[n - 1])) {
+        return unsolved();
     }
     if (!estimate.estimateVerified) {
         estimate.estimateEpsReal = 1.0;
@@ -91,6 +96,10 @@ Material CalculateHtModel(const CData& s11, const CData& s21, const SlabGeometry
         estimate.estimateEpsImag = e.im;
     }
     Confirm(confirm, estimate);
+    // A start the sweep does not decide (a coarse sweep of a long sample) starts no line.
+    if (!IsFinite(Make(estimate.estimateEpsReal, estimate.estimateEpsImag))) {
+        return unsolved();
+    }
 
     CComplex nodes[2] = {Make(estimate.estimateEpsReal, estimate.estimateEpsImag),
                          Make(estimate.estimateEpsReal, estimate.estimateEpsImag)};
@@ -131,14 +140,16 @@ Material CalculateHtModel(const CData& s11, const CData& s21, const SlabGeometry
     double sumRe = 0.0;
     double sumIm = 0.0;
     const CComplex one = Make(1.0, 0.0);
+    CData s11Fit;
+    CData s21Fit;
+    s11Fit.SetSize(n);
+    s21Fit.SetSize(n);
     for (int i = 0; i < n; ++i) {
         const CComplex e = misfit.Interpolate(i, nodes);
-        CComplex s11c;
-        CComplex s21c;
-        misfit.Slab(i, e, one, s11c, s21c);
+        misfit.Slab(i, e, one, s11Fit[i], s21Fit[i]);
         epsOut[i] = e.im == 0.0 ? Make(e.re, 0.0) : Make(e.re, -e.im);
         muOut[i] = one;
-        const CComplex delta = Sub(s21c, s21[i]);
+        const CComplex delta = Sub(s21Fit[i], s21[i]);
         maximum = std::max(maximum, Abs(delta));
         sumRe += delta.re;
         sumIm += delta.im;
@@ -148,6 +159,11 @@ Material CalculateHtModel(const CData& s11, const CData& s21, const SlabGeometry
                                       20.0 * std::log10(Abs(sumRe / n, sumIm / n)), kNotShown,
                                       kNotShown, kNotShown});
     }
+    // The line holds a loss only where e' falls across the band: a sample it cannot describe
+    // is marked as the polynomial fits mark theirs, not shown as the nearest line.
+    SlabGeometry points = geometry;
+    points.count = n;
+    MarkPoorFit(result, s11Fit, s21Fit, s11, s21, points, false);
     return result;
 }
 

@@ -16,7 +16,8 @@ struct HtOptions {
 // Material of the usable points of s11 and s21 (mu 1 + j0). Without two distinct end
 // frequencies every point is kUnsolvedPoint. Otherwise, unless estimate is verified, its eps
 // is set to EstimateFastPermittivity; then confirm runs; both nodes start from the estimate
-// as it stands.
+// as it stands. The fitted line's points that miss the measured S21 are marked by MarkPoorFit
+// (all of them when it misses a tenth of the sweep), as the polynomial fits' are.
 Material CalculateHtModel(const CData& s11, const CData& s21, const SlabGeometry& geometry,
                           const HtOptions& options, InitialEstimate& estimate,
                           const ConfirmEstimate& confirm);

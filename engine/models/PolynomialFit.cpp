@@ -5,6 +5,7 @@
 
 #include "engine/models/ComplexOps.h"
 #include "engine/models/FastTransmission.h"
+#include "engine/models/FitPolish.h"
 #include "engine/models/FitResidualCheck.h"
 #include "engine/models/KernelConstants.h"
 #include "engine/models/Nrw.h"
@@ -188,13 +189,14 @@ bool Misses(const FitInput& in, const PolynomialFit& fit, bool withMu) {
 }
 
 // The fit of one order; lastOrder accepts whatever the figures say. A search that stalls far
-// off is run once more from restart's nodes, and the closer of the two fits kept. With
+// off is run once more from restart's nodes, and the closer of the two fits kept; with polish
+// the fit is then finished by PolishFit. With
 // matchNoise, an order the figures accept is still passed over while it misses the
 // measurement beyond its noise: the figures' averages let a fit through whose differences
 // cancel over the sweep, and a higher order may follow the material where this one cannot.
 bool RunFit(const FitInput& in, const PolynomialFitOptions& options, CComplex* eps, CComplex* mu,
             const double* nodeFreqs, int n, bool lastOrder, PolynomialFit& fit,
-            const Restart& restart = {}, bool matchNoise = false) {
+            const Restart& restart = {}, bool matchNoise = false, bool polish = false) {
     const int count = in.count;
     const bool withMu = options.fitPermeability;
     CData& epsOut = fit.material.permittivity;
@@ -209,15 +211,21 @@ bool RunFit(const FitInput& in, const PolynomialFitOptions& options, CComplex* e
     const SlabMisfit misfit(in.geometry->constants, in.geometry->thickness, in.geometry->cutoff,
                             in.f, in.s11->GetData(), in.s21->GetData(), count, nodeFreqs, n,
                             withMu);
-    const double best = Search(misfit, options, eps, mu, n);
+    double best = Search(misfit, options, eps, mu, n);
     if (withMu && restart && Stalled(misfit, *in.s11, *in.s21, eps, mu)) {
         std::vector<CComplex> eps2(eps, eps + n);
         std::vector<CComplex> mu2(mu, mu + n);
-        if (restart(eps2.data(), mu2.data(), n) &&
-            Search(misfit, options, eps2.data(), mu2.data(), n) < best) {
-            std::copy(eps2.begin(), eps2.end(), eps);
-            std::copy(mu2.begin(), mu2.end(), mu);
+        if (restart(eps2.data(), mu2.data(), n)) {
+            const double second = Search(misfit, options, eps2.data(), mu2.data(), n);
+            if (second < best) {
+                best = second;
+                std::copy(eps2.begin(), eps2.end(), eps);
+                std::copy(mu2.begin(), mu2.end(), mu);
+            }
         }
+    }
+    if (polish) {
+        PolishFit(misfit, in.s11->GetData(), in.s21->GetData(), withMu, eps, mu, n, best);
     }
 
     DifferenceStats d11;
@@ -416,8 +424,8 @@ PolynomialFit CalculatePolynomialModel(const CData& s11, const CData& s21,
                                : Conj(muOut[e]);
             }
         }
-        const bool accepted =
-            RunFit(in, options, eps, mu, nodeFreqs, nodes, nodes >= maxNodes, fit, restart, true);
+        const bool accepted = RunFit(in, options, eps, mu, nodeFreqs, nodes, nodes >= maxNodes, fit,
+                                     restart, true, true);
         if (accepted || options.polynomialOrder > 0) {
             break;
         }

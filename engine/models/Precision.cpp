@@ -3,6 +3,7 @@
 #include "engine/models/FastTransmission.h"
 #include "engine/models/Nrw.h"
 #include "engine/models/ReferencePlane.h"
+#include "engine/models/TransmissionBranch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +19,6 @@ constexpr double kTarget = 1e-8; // |F1| + |F2| of a solved point
 constexpr double kStep = 1e-8;   // difference step in e' and e''
 constexpr double kFarExponent = 100.0;
 constexpr double kNearExponent = 1e-10;
-constexpr double kSameBranch = 0.25; // radians and nepers of propagation apart
 
 // What the residual needs of one point besides the material.
 struct PointTerms {
@@ -115,43 +115,6 @@ Jacobian Differentiate(const PointTerms& t, double er, double ei, double h) {
             (ip.f2 - im.f2) * 0.5 / h};
 }
 
-bool IsSolvedPoint(CComplex z) {
-    return std::isfinite(z.re) && std::isfinite(z.im) &&
-           !(z.re == kUnsolvedMark && z.im == kUnsolvedMark);
-}
-
-// The propagation through the sample, j beta d (kernel sign: attenuation in the real part), of
-// the non-magnetic material (e', e'').
-CComplex Propagation(const PointTerms& t, double epsReal, double epsImag) {
-    const CComplex beta =
-        CComplex::Sqrt(CComplex(epsReal * t.materialK2 - t.kc2, -epsImag * t.materialK2));
-    const CComplex bd = beta * t.d;
-    return CComplex(-bd.im, bd.re);
-}
-
-// The propagation of point i of the transmission's inversion (stored form), from its
-// eps * mu; none where that inversion has no value.
-std::optional<CComplex> BranchPropagation(const PointTerms& t, const Material& branch, int i) {
-    const CComplex e = branch.permittivity[i];
-    const CComplex u = branch.permeability[i];
-    if (!IsSolvedPoint(e) || !IsSolvedPoint(u)) {
-        return std::nullopt;
-    }
-    const CComplex product = CComplex::Mul(CComplex(e.re, -e.im), CComplex(u.re, -u.im));
-    const CComplex p = Propagation(t, product.re, -product.im);
-    if (!std::isfinite(p.re) || !std::isfinite(p.im)) {
-        return std::nullopt;
-    }
-    return p;
-}
-
-// Whether (e', e'') propagates as the transmission does: within half a turn of its phase and
-// as much attenuation (in nepers).
-bool OnBranch(const PointTerms& t, double epsReal, double epsImag, CComplex through) {
-    const CComplex p = Propagation(t, epsReal, epsImag);
-    return CComplex::Abs(CComplex::Sub(p, through)) < kSameBranch;
-}
-
 // The reflection at the sample's faces from S11 S22 (both at the reference planes), which
 // does not depend on where the sample sits: both air sections turn it by the air beside the
 // sample, airLength metres in all. The distance only picks the sign, that of rotated11 (S11
@@ -175,14 +138,6 @@ CData FaceReflection(const LineConstants& constants, const CData& s11, const CDa
     return faces;
 }
 
-// The non-magnetic material (e', e'') whose propagation is the transmission's.
-CComplex NonMagneticStart(const PointTerms& t, CComplex through) {
-    // j beta d = through: beta^2 = -(through / d)^2 = eps k^2 - kc^2.
-    const CComplex b = CComplex::Div(through, CComplex(t.d, 0.0));
-    const CComplex b2 = CComplex::Mul(b, b);
-    const CComplex eps = CComplex((t.kc2 - b2.re) / t.materialK2, -b2.im / t.materialK2);
-    return CComplex::Make(eps.re, -eps.im);
-}
 } // namespace
 
 double PrecisionResidualReal(const PrecisionSetup& setup, double f, double epsReal, double epsImag,
@@ -277,19 +232,18 @@ PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, cons
     const double startReal = estimate.estimateEpsReal;
     const double startImag = estimate.estimateEpsImag;
 
-    // The transmission decides the branch: the Nicolson-Ross inversion of the same faces from
-    // the same estimate gives each point's propagation through the sample, and a root of the
-    // residual is the sample's only on that branch. With little of the wave through a lossy,
-    // electrically thick sample the residual has a second root, which a start without loss
-    // finds as readily as the sample's.
+    // The transmission decides the branch: the Nicolson-Ross inversion of the same faces gives
+    // each point's propagation through the sample, and a root of the residual is the sample's
+    // only on that branch. With little of the wave through a lossy, electrically thick sample
+    // the residual has a second root, which a start without loss finds as readily as the
+    // sample's.
     SlabGeometry faces = geometry;
     faces.count = n;
     InitialEstimate reference = estimate;
     reference.estimateEpsImag = -estimate.estimateEpsImag; // the kernel's sign
     reference.estimateMuReal = 1.0;
     reference.estimateMuImag = 0.0;
-    reference.estimateVerified = true;
-    const Material branch = CalculateNrwModel(faces11, rotated21, faces, reference, {});
+    const TransmissionBranch branch(faces11, rotated21, faces, reference);
 
     double er = startReal;
     double ei = startImag;
@@ -341,18 +295,17 @@ PrecisionResult CalculatePrecisionModel(const CData& s11, const CData& s21, cons
     const double* f = frequencies.GetData();
     for (int i = 0; i < n; ++i) {
         const PointTerms t = Terms(setup, f[i], s11[i], s21[i], s12[i], s22[i]);
-        const std::optional<CComplex> through = BranchPropagation(t, branch, i);
         auto accepted = [&](bool solved) {
-            return solved && er >= 0.0 && std::sqrt(er * er + ei * ei) < 9999.0 && through &&
-                   OnBranch(t, er, ei, *through);
+            return solved && er >= 0.0 && std::sqrt(er * er + ei * ei) < 9999.0 &&
+                   branch.Holds(i, CComplex(er, -ei));
         };
         bool ok = accepted(solve(t));
-        if (!ok && through && ownEstimate) {
+        const std::optional<CComplex> start = ok ? std::nullopt : branch.NonMagnetic(i);
+        if (start && ownEstimate) {
             // The last point's root lies on another branch here, or on none: start again from
             // the transmission's own material, losses and all (mu 1).
-            const CComplex start = NonMagneticStart(t, *through);
-            er = start.re;
-            ei = std::fabs(start.im);
+            er = start->re;
+            ei = std::fabs(start->im);
             ok = std::isfinite(er) && std::isfinite(ei) && accepted(solve(t));
         }
         // The last iterate of a point that did not converge is no solution, nor is a negative

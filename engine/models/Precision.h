@@ -26,7 +26,8 @@ struct PrecisionResult {
 // fields (losses positive) start the first point, and each later point starts from the last point
 // solved (the estimate before the first). No Newton step moves eps by more than a tenth of |eps|. A
 // root is the point's only where the sample propagates as the Nicolson-Ross inversion of the same
-// faces (from the same estimate, mu 1) says: within a quarter of a radian and of a neper. Where the
+// faces says (TransmissionBranch: from the estimate only where the operator verified it, mu 1):
+// within a quarter of a radian and of a neper. Where the
 // start does not reach such a root, a model's own estimate starts the point again from the
 // non-magnetic material of that propagation. A point not solved so, or solved with e' < 0, is
 // kUnsolvedPoint. The air beside the sample has the reference-plane rotations' phase constant

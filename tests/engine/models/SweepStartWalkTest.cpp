@@ -209,9 +209,10 @@ TEST(SweepStartWalk, TheFastModelStartsOnTheSamplesRootAtEveryStart) {
 }
 
 // The HT model starts both its nodes from the fast estimate: from a start of 2e6 its e' stayed
-// there at every point.
+// there at every point. Its line holds no constant loss: the family's sample without it.
 TEST(SweepStartWalk, TheHtModelOfALongLowLossSampleStartsFromItsPermittivity) {
-    const Family& w = kNonMagnetic[0];
+    Family w = kNonMagnetic[0];
+    w.eps = w.eps.real();
     for (const double start : WalkedStarts(w)) {
         const CFreqList f = Sweep(w, start);
         const Slab s = SlabOfFamily(w, f);
