@@ -195,6 +195,79 @@ std::vector<BranchCase> Cases() {
          Constant(1.0),
          Expect::SolvedOrMarked,
          0.0},
+        // Fits: a constant loss, which the HT line holds only where e' falls, is no line; a
+        // low-loss magnetic sample whose e'' and u'' errors cancel in S21.
+        {"HT, lossy sample in coax",
+         {"--epsilon", "4,-0.2", "--thickness", "0.01"},
+         COAX,
+         HT_LOW_LOSS,
+         0.01,
+         0.0,
+         1e9,
+         5e9,
+         41,
+         Constant({4.0, -0.2}),
+         Constant(1.0),
+         Expect::Marked},
+        {"POLY_UE, low-loss magnetic sample in coax",
+         {"--epsilon", "2.5,-0.01", "--mu", "1.2,-0.01", "--thickness", "0.01", "--max-frequency",
+          "10e9"},
+         COAX,
+         POLY_UE,
+         0.01,
+         0.0,
+         1e9,
+         10e9,
+         201,
+         Constant({2.5, -0.01}),
+         Constant({1.2, -0.01}),
+         Expect::Every,
+         1.0,
+         1e-4},
+        // A long sample on a coarse sweep: its phase steps by more than a quarter turn.
+        {"FAST, 200 mm in WR-90 over 17 points",
+         {"--medium", "waveguide", "--broad-wall", "0.02286", "--epsilon", "2.5,-0.001",
+          "--thickness", "0.2", "--max-frequency", "12.4e9"},
+         WAVEGUIDE,
+         FAST,
+         0.2,
+         kWr90,
+         8.2e9,
+         12.4e9,
+         17,
+         Constant({2.5, -0.001}),
+         Constant(1.0),
+         Expect::Every,
+         1.0,
+         1e-5},
+        {"precision, 200 mm in WR-90 over 17 points",
+         {"--medium", "waveguide", "--broad-wall", "0.02286", "--epsilon", "2.5,-0.001",
+          "--thickness", "0.2", "--max-frequency", "12.4e9"},
+         WAVEGUIDE,
+         NIST,
+         0.2,
+         kWr90,
+         8.2e9,
+         12.4e9,
+         17,
+         Constant({2.5, -0.001}),
+         Constant(1.0),
+         Expect::Every,
+         1.0,
+         1e-5},
+        {"precision, half a metre in coax over 13 points",
+         {"--epsilon", "2.05,-0.0005", "--thickness", "0.5"},
+         COAX,
+         NIST,
+         0.5,
+         0.0,
+         0.05e9,
+         6e9,
+         13,
+         Constant({2.05, -0.0005}),
+         Constant(1.0),
+         Expect::SolvedOrMarked,
+         0.0},
         {"zero span at 12 GHz",
          freeSpace + QStringList{"--epsilon", "6,-0.3", "--mu", "1.6,-0.2", "--thickness", "0.01",
                                  "--max-frequency", "18e9"},
@@ -238,6 +311,8 @@ TEST_P(VudoSweepBranch, EveryPointIsTheSampleOrMarked) {
         Line().holder.cutoffUnit = "GHz";
         app->Document().SetupActiveInstrument();
     }
+    // The fits' report is not shown: no operator reads it here.
+    Line().options.showFitStatistics = 0;
     // Calibrated at the analyzer's front panel for this sweep.
     ASSERT_EQ(Control("analyzer calibrate"), "OK");
     ASSERT_EQ(app->Document().TriggerMeasurement(), 0);
@@ -248,7 +323,7 @@ TEST_P(VudoSweepBranch, EveryPointIsTheSampleOrMarked) {
     // The sweep as the case gives it.
     EXPECT_NEAR(f[0], c.start, 1.0);
     EXPECT_NEAR(f[c.points - 1], c.stop, 1.0);
-    const bool magnetic = c.model == NRW;
+    const bool magnetic = c.model == NRW || c.model == POLY_UE;
     int solved = 0;
     int wrong = 0;
     for (int i = 0; i < c.points && wrong < 4; ++i) {
