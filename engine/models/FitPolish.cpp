@@ -1,6 +1,7 @@
 #include "engine/models/FitPolish.h"
 
 #include "engine/models/PolynomialFit.h"
+#include "engine/models/SlabSensitivity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,6 @@ namespace velloran::engine {
 namespace {
 using cd = std::complex<double>;
 constexpr int kMaxSteps = 8;
-constexpr double kDifferenceStep = 1e-6; // of eps and mu, for the slab's derivatives
 
 cd Std(CComplex z) {
     return {z.re, z.im};
@@ -83,23 +83,16 @@ void PolishFit(const SlabMisfit& misfit, const CComplex* s11, const CComplex* s2
                 rhs[a] -= std::conj(row[a]) * residual;
             }
         };
-        const CComplex h(kDifferenceStep, 0.0);
         for (int i = 0; i < count; ++i) {
             const CComplex e = misfit.Interpolate(i, eps);
             const CComplex u = withMu ? misfit.Interpolate(i, mu) : one;
-            CComplex a11, a21, b11, b21, c11, c21, d11, d21, s11c, s21c;
+            CComplex s11c, s21c;
             misfit.Slab(i, e, u, s11c, s21c);
-            misfit.Slab(i, CComplex::Add(e, h), u, a11, a21);
-            misfit.Slab(i, CComplex::Sub(e, h), u, b11, b21);
-            const cd d21e = (Std(a21) - Std(b21)) / (2.0 * kDifferenceStep);
-            const cd d11e = (Std(a11) - Std(b11)) / (2.0 * kDifferenceStep);
-            cd d21u = 0.0, d11u = 0.0;
-            if (withMu) {
-                misfit.Slab(i, e, CComplex::Add(u, h), c11, c21);
-                misfit.Slab(i, e, CComplex::Sub(u, h), d11, d21);
-                d21u = (Std(c21) - Std(d21)) / (2.0 * kDifferenceStep);
-                d11u = (Std(c11) - Std(d11)) / (2.0 * kDifferenceStep);
-            }
+            const SlabSensitivity d =
+                DifferentiateSlab([&](CComplex x, CComplex y, CComplex& a,
+                                      CComplex& b) { misfit.Slab(i, x, y, a, b); },
+                                  e, u, withMu);
+            const cd d21e = Std(d.d21e), d11e = Std(d.d11e), d21u = Std(d.d21u), d11u = Std(d.d11u);
             for (int j = 0; j < n; ++j) {
                 row[j] = d21e * weights[i * n + j];
                 if (withMu) {

@@ -3,6 +3,7 @@
 #include "engine/models/FitResidualCheck.h"
 
 #include "engine/models/SlabKernels.h"
+#include "engine/models/SlabSensitivity.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,9 +12,8 @@
 namespace velloran::engine {
 namespace {
 constexpr double kNoiseFactor = 4.0;
-constexpr double kResolution = 1e-4;     // of eps and mu: the fits' finest step
-constexpr double kDifferenceStep = 1e-6; // of eps and mu, for the slab's derivatives
-constexpr int kWholeFitShare = 10;       // more than one point in this many missing: the whole fit
+constexpr double kResolution = 1e-4; // of eps and mu: the fits' finest step
+constexpr int kWholeFitShare = 10;   // more than one point in this many missing: the whole fit
 
 // RMS size of the noise in a residual: median of |second difference|^2, which for white noise
 // of mean square s^2 is 6 s^2 ln 2. 0 below three points.
@@ -35,28 +35,6 @@ double NoiseLevel(const std::vector<CComplex>& residual) {
     return std::sqrt(*middle / (6.0 * std::log(2.0)));
 }
 
-// The slab's S11 and S21 and their derivatives in eps and mu at one point (kernel sign).
-struct Sensitivity {
-    CComplex d11e, d11u, d21e, d21u;
-};
-
-Sensitivity Differentiate(const SlabGeometry& g, double f, CComplex eps, CComplex mu) {
-    const double d = g.thickness;
-    const double fc = g.cutoff;
-    const CComplex h(kDifferenceStep, 0.0);
-    auto slope = [&](CComplex e1, CComplex u1, CComplex e2, CComplex u2, bool reflection) {
-        const CComplex a = reflection ? ComputeSlabS11(g.constants, d, fc, f, e2, u2)
-                                      : ComputeSlabS21(g.constants, d, fc, f, e2, u2);
-        const CComplex b = reflection ? ComputeSlabS11(g.constants, d, fc, f, e1, u1)
-                                      : ComputeSlabS21(g.constants, d, fc, f, e1, u1);
-        return CComplex::Sub(a, b) * (0.5 / kDifferenceStep);
-    };
-    const CComplex em = CComplex::Sub(eps, h), ep = CComplex::Add(eps, h);
-    const CComplex um = CComplex::Sub(mu, h), up = CComplex::Add(mu, h);
-    return {slope(em, mu, ep, mu, true), slope(eps, um, eps, up, true),
-            slope(em, mu, ep, mu, false), slope(eps, um, eps, up, false)};
-}
-
 // How far the fitted eps (and, with the reflection, mu) lie from a material that meets the
 // measurement at this point, to first order, against how far the noise alone would put them.
 // With the reflection both S-parameters are inverted together: an eps error that a mu error
@@ -66,8 +44,8 @@ struct MaterialMiss {
     double epsNoise, muNoise; // the same for residuals of the noise's size
 };
 
-MaterialMiss Miss(const Sensitivity& s, CComplex r11, CComplex r21, double noise11, double noise21,
-                  bool withMu) {
+MaterialMiss Miss(const SlabSensitivity& s, CComplex r11, CComplex r21, double noise11,
+                  double noise21, bool withMu) {
     if (!withMu) {
         const double slope = CComplex::Abs(s.d21e);
         return {CComplex::Abs(r21) / slope, 0.0, noise21 / slope, 0.0};
@@ -111,8 +89,15 @@ int MarkPoorFit(Material& material, const CData& s11Fit, const CData& s21Fit, co
         if (IsUnsolvedMark(eps[i]) || IsUnsolvedMark(mu[i])) {
             continue;
         }
-        const Sensitivity slopes =
-            Differentiate(geometry, geometry.frequencies[i], Conj(eps[i]), Conj(mu[i]));
+        const double f = geometry.frequencies[i];
+        const SlabSensitivity slopes = DifferentiateSlab(
+            [&](CComplex e, CComplex u, CComplex& a, CComplex& b) {
+                a = ComputeSlabS11(geometry.constants, geometry.thickness, geometry.cutoff, f, e,
+                                   u);
+                b = ComputeSlabS21(geometry.constants, geometry.thickness, geometry.cutoff, f, e,
+                                   u);
+            },
+            Conj(eps[i]), Conj(mu[i]), withReflection);
         const MaterialMiss m = Miss(slopes, r11[i], r21[i], noise11, noise21, withReflection);
         // A residual that is not a number is no match either.
         const bool offEps = !(m.eps <= std::max(kResolution, m.epsNoise));
