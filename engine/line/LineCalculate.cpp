@@ -24,6 +24,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 namespace op = velloran::op;
@@ -250,8 +251,9 @@ private:
     // Marks the points whose loss is negative beyond the measurement's uncertainty.
     void MarkActivePoints();
     void StoreUnitPermeability();
-    // The slab inverted from reflection_ and transmission_ into the slot.
-    void StoreInverted();
+    // The slab inverted from the first count points of reflection_ and transmission_ into the
+    // slot; transmission_'s sign known or not.
+    void StoreInverted(bool transmissionSignKnown, int count);
     void Close();
     // The sample and sweep of this run, for the models.
     models::SlabGeometry Geometry() const {
@@ -604,7 +606,14 @@ void Driver::RunTwoThickness() {
     line_.options.verifyEstimate = 0;
     Zeros(slot_->eArray, n_);
     Zeros(slot_->uArray, n_);
-    StoreInverted();
+    // The slab's transmission is a square root: its sign is the reduction's choice, and past a
+    // step that does not decide it no point is.
+    const int decided = slab.decided;
+    StoreInverted(false, decided);
+    for (int i = decided; i < n_; ++i) {
+        slot_->eArray[i] = models::kUnsolvedPoint;
+        slot_->uArray[i] = models::kUnsolvedPoint;
+    }
     line_.options.verifyEstimate = keptVerify;
     GapFull();
     computed_ = true;
@@ -628,6 +637,7 @@ void Driver::RunStack() {
     const CComplex dielectricEps(line_.holder.dielectricEpsReal, -line_.holder.dielectricEpsImag);
     reflection_ = Padded(r11, n_);
     transmission_ = Padded(r21, n_);
+    std::vector<bool> undetermined(static_cast<std::size_t>(n_));
     for (int i = 0; i < n_; ++i) {
         CComplex m1 = r11[i];
         CComplex m2 = r21[i];
@@ -641,6 +651,7 @@ void Driver::RunStack() {
             m1 = r22[i];
             m2 = r12[i];
         }
+        undetermined[static_cast<std::size_t>(i)] = !models::StacksDiffer(m1, m2);
         const models::SlabPair sample =
             models::SolveStackSample(line_.constants, fc_, line_.sweep.frequencyList[i], backingD,
                                      backingEps, dielectricD, dielectricEps, m1, m2);
@@ -649,14 +660,23 @@ void Driver::RunStack() {
     }
     Zeros(slot_->eArray, n_);
     Zeros(slot_->uArray, n_);
-    StoreInverted();
+    StoreInverted(true, n_);
+    for (int i = 0; i < n_; ++i) {
+        if (undetermined[static_cast<std::size_t>(i)]) {
+            slot_->eArray[i] = models::kUnsolvedPoint;
+            slot_->uArray[i] = models::kUnsolvedPoint;
+        }
+    }
     GapPermittivity();
     computed_ = true;
 }
 
-void Driver::StoreInverted() {
-    const models::Material material = models::InvertSlabSParameters(
-        reflection_, transmission_, Geometry(), line_.estimate, Confirmation());
+void Driver::StoreInverted(bool transmissionSignKnown, int count) {
+    models::SlabGeometry geometry = Geometry();
+    geometry.count = count;
+    const models::Material material =
+        models::InvertSlabSParameters(reflection_, transmission_, geometry, line_.estimate,
+                                      Confirmation(), transmissionSignKnown);
     Overwrite(slot_->eArray, std::move(material.permittivity));
     Overwrite(slot_->uArray, std::move(material.permeability));
 }

@@ -4,6 +4,7 @@
 #include "engine/models/KernelConstants.h"
 #include "engine/models/LayerCache.h"
 #include "engine/models/Nrw.h"
+#include "engine/models/PassiveBranch.h"
 #include "engine/models/PhaseBranch.h"
 #include "engine/models/SlabIteration.h"
 #include "engine/models/SlabKernels.h"
@@ -299,7 +300,8 @@ CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backin
 }
 
 Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeometry& geometry,
-                               InitialEstimate& estimate, const ConfirmEstimate& confirm) {
+                               InitialEstimate& estimate, const ConfirmEstimate& confirm,
+                               bool transmissionSignKnown) {
     const CFreqList& frequencies = geometry.frequencies;
     const double thickness = geometry.thickness;
     const double fc = geometry.cutoff;
@@ -313,16 +315,16 @@ Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeo
     const double* f = frequencies.GetData();
     SlabGeometry points = geometry;
     points.count = n;
-    SettleStartingEstimate(s11, s21, points, estimate, confirm);
+    const SweepStartKind kind = SettleStartingEstimate(s11, s21, points, estimate, confirm);
     const CComplex epsEstimate = Make(estimate.estimateEpsReal, estimate.estimateEpsImag);
     const CComplex muEstimate = Make(estimate.estimateMuReal, estimate.estimateMuImag);
+    CComplex* eps = result.permittivity.GetData();
+    CComplex* mu = result.permeability.GetData();
     if (!IsFinite(epsEstimate) || !IsFinite(muEstimate) ||
         BranchUndecided(frequencies, n, estimate)) {
         // No branch follows from an estimate that is not a number, nor from one frequency.
-        for (int i = 0; i < n; ++i) {
-            result.permittivity[i] = kUnsolvedPoint;
-            result.permeability[i] = kUnsolvedPoint;
-        }
+        std::fill(eps, eps + n, kUnsolvedPoint);
+        std::fill(mu, mu + n, kUnsolvedPoint);
         return result;
     }
     const CComplex one = Make(1.0, 0.0);
@@ -332,52 +334,71 @@ Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeo
                                              Arg(Div(one, SlabTransmissionTerm(s11[0], s21[0])))));
     const bool backward = BackwardWave(epsEstimate, muEstimate);
 
+    // The interface reflection and the tracked phase of 1/T at each point; from a step the
+    // phase cannot decide on, no point is.
+    std::vector<CComplex> gammas(static_cast<std::size_t>(n));
+    std::vector<CComplex> logs(static_cast<std::size_t>(n));
+    int lostFrom = n;
+    for (int i = 0; i < n; ++i) {
+        const CComplex gamma = SlabInterfaceReflection(s11[i], s21[i]);
+        const CComplex inverseT = Div(one, SlabTransmissionTerm(s11[i], s21[i], gamma));
+        const double phase = branch.Next(Arg(inverseT), 0.0);
+        if (branch.Lost()) {
+            lostFrom = i;
+            break;
+        }
+        gammas[static_cast<std::size_t>(i)] = gamma;
+        logs[static_cast<std::size_t>(i)] = Make(std::log(Abs(inverseT)), phase);
+    }
+    std::fill(eps + lostFrom, eps + n, kUnsolvedPoint);
+    std::fill(mu + lostFrom, mu + n, kUnsolvedPoint);
+
     const double cm = 1.0 / (thickness * 100.0 * kTwoPi);
     const double lambdaC = fc == 0.0 ? kNoCutoffWavelengthCm : kLightCmPerS / fc;
     const double invLambdaC2 = 1.0 / (lambdaC * lambdaC);
-    CComplex* eps = result.permittivity.GetData();
-    CComplex* mu = result.permeability.GetData();
-    for (int i = 0; i < n; ++i) {
-        const double lambda0 = kLightCmPerS / f[i];
-        const CComplex a = s11[i];
-        const CComplex b = s21[i];
-        const CComplex gamma = SlabInterfaceReflection(a, b);
-        const CComplex t = SlabTransmissionTerm(a, b, gamma);
-        const CComplex inverseT = Div(one, t);
-        // The phase follows the sweep to the nearest whole turn, up or down; from a step it
-        // cannot decide on, no point is.
-        const double phase = branch.Next(Arg(inverseT), 0.0);
-        if (branch.Lost()) {
-            for (int j = i; j < n; ++j) {
-                eps[j] = kUnsolvedPoint;
-                mu[j] = kUnsolvedPoint;
+    // The material of every tracked point.
+    auto solve = [&] {
+        for (int i = 0; i < lostFrom; ++i) {
+            const double lambda0 = kLightCmPerS / f[i];
+            const CComplex gamma = gammas[static_cast<std::size_t>(i)];
+            const CComplex logT = logs[static_cast<std::size_t>(i)];
+            const CComplex x = logT * cm;
+            const CComplex x2 = Mul(x, x);
+            CComplex y = Sqrt(Make(-x2.re, -x2.im));
+            // 1/Lambda of a passive sample: ahead of the wave, or behind it for a backward wave.
+            if (y.re < 0.0) {
+                y = Make(-y.re, -y.im);
             }
-            break;
+            if (backward && logT.im < 0.0) {
+                y = Make(-y.re, -y.im);
+            }
+            const double q = std::sqrt(1.0 / (lambda0 * lambda0) - invLambdaC2);
+            CComplex muValue = Div(Mul(y / q, Add(one, gamma)), Sub(one, gamma));
+            CComplex epsValue =
+                Div(Add(Mul(y, y), Make(invLambdaC2, 0.0)) * (lambda0 * lambda0), muValue);
+            if (GainsInBoth(Conj(epsValue), Conj(muValue))) {
+                // The other root is the passive sample's: a phase index below zero.
+                epsValue = Make(-epsValue.re, -epsValue.im);
+                muValue = Make(-muValue.re, -muValue.im);
+            }
+            if (epsValue.re < 0.0 && !(backward && muValue.re < 0.0)) {
+                // A passive sample: a negative real permittivity is a wrong root, not a result,
+                // unless the sample is double-negative.
+                eps[i] = kUnsolvedPoint;
+                mu[i] = kUnsolvedPoint;
+                continue;
+            }
+            eps[i] = Make(epsValue.re, -epsValue.im);
+            mu[i] = Make(muValue.re, -muValue.im);
         }
-        const CComplex logT = Make(std::log(Abs(inverseT)), phase);
-        const CComplex x = logT * cm;
-        const CComplex x2 = Mul(x, x);
-        CComplex y = Sqrt(Make(-x2.re, -x2.im));
-        // 1/Lambda of a passive sample: ahead of the wave, or behind it for a backward wave.
-        if (y.re < 0.0) {
-            y = Make(-y.re, -y.im);
-        }
-        if (backward && phase < 0.0) {
-            y = Make(-y.re, -y.im);
-        }
-        const double q = std::sqrt(1.0 / (lambda0 * lambda0) - invLambdaC2);
-        const CComplex muValue = Div(Mul(y / q, Add(one, gamma)), Sub(one, gamma));
-        const CComplex epsValue =
-            Div(Add(Mul(y, y), Make(invLambdaC2, 0.0)) * (lambda0 * lambda0), muValue);
-        if (epsValue.re < 0.0 && !(backward && muValue.re < 0.0)) {
-            // A passive sample: a negative real permittivity is a wrong root, not a result,
-            // unless the sample is double-negative.
-            eps[i] = kUnsolvedPoint;
-            mu[i] = kUnsolvedPoint;
-            continue;
-        }
-        eps[i] = Make(epsValue.re, -epsValue.im);
-        mu[i] = Make(muValue.re, -muValue.im);
+    };
+    solve();
+    // Without the transmission's sign its phase is known to half a turn.
+    if ((kind == SweepStartKind::Dispersive &&
+         ChoosePassiveBranch(logs.data(), lostFrom, result, solve, !transmissionSignKnown)) ||
+        (kind == SweepStartKind::Reflection && !ReflectionStartHolds(result, lostFrom))) {
+        std::fill(eps, eps + n, kUnsolvedPoint);
+        std::fill(mu, mu + n, kUnsolvedPoint);
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "engine/models/Stack.h"
 
 #include "engine/models/ComplexOps.h"
+#include "engine/models/Passivity.h"
 #include "engine/models/SlabIteration.h"
 #include "engine/models/SlabKernels.h"
 #include "engine/models/ThreeLayer.h"
@@ -56,6 +57,10 @@ SlabPair SolveStackSample(const LineConstants& constants, double fc, double f,
     const CComplex onePlusX = Add(one, x);
     const CComplex nDen = Sub(Mul(onePlusX, onePlusX), Mul(y, y));
     return {Div(Add(Sub(one, Mul(x, x)), Mul(y, y)), nDen), Div(y * -2.0, nDen)};
+}
+
+bool StacksDiffer(CComplex m1, CComplex m2) {
+    return Abs(Sub(m2, m1)) > MeasurementUncertainty{}.transmission;
 }
 
 void SolveStackIterative(const CData& m1, const CData& m2, const SlabGeometry& geometry,
