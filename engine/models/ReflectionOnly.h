@@ -12,10 +12,13 @@ namespace velloran::engine {
 // first (no estimate of the model's own); the estimate's eps (losses positive) starts the
 // first point and every point after an unsolved one. Where the estimate is the default 1 + j0
 // and the sweep has two or more points, the start is instead the constant material whose
-// backed reflection best matches the sweep (it lies on the sample's electrical length); a point
-// started from it is kUnsolvedPoint when its solution lies a quarter turn or more of electrical
-// length away, or when the sweep matches another electrical length nearly as well. A sweep of
-// a single frequency whose estimate confirm did not verify is kUnsolvedPoint (BranchUndecided).
+// backed reflection best matches the sweep, or, for a dispersive sample that no constant fits,
+// each part of it (it lies on the sample's electrical length). It starts the point it matches
+// best, within the reflection's uncertainty, where the sweep matches no other electrical
+// length nearly as well and the root lies within a quarter turn of it. Every other point
+// follows its solved neighbours' trend, up and down the sweep; a point that none reaches is
+// kUnsolvedPoint. A sweep of a single frequency whose estimate confirm did not verify is
+// kUnsolvedPoint (BranchUndecided).
 CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backingReflection,
                               const SlabGeometry& geometry, InitialEstimate& estimate,
                               const ConfirmEstimate& confirm);
