@@ -24,7 +24,6 @@
 #include <cmath>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace {
 namespace op = velloran::op;
@@ -251,9 +250,8 @@ private:
     // Marks the points whose loss is negative beyond the measurement's uncertainty.
     void MarkActivePoints();
     void StoreUnitPermeability();
-    // The slab inverted from the first count points of reflection_ and transmission_ into the
-    // slot; transmission_'s sign known or not.
-    void StoreInverted(bool transmissionSignKnown, int count);
+    // The slab inverted from reflection_ and transmission_ into the slot.
+    void StoreInverted();
     void Close();
     // The sample and sweep of this run, for the models.
     models::SlabGeometry Geometry() const {
@@ -599,21 +597,15 @@ void Driver::RunTwoThickness() {
     Rotate(m_.s22(), b, twice);
     line_.working.s11.Copy(a);
     line_.working.s22.Copy(b);
-    models::TwoThicknessSlab slab =
+    const models::TwoThicknessSlab slab =
         models::SolveTwoThicknessSlab(a, b, Geometry(), line_.estimate, Confirmation());
-    reflection_ = std::move(slab.reflection);
-    transmission_ = std::move(slab.transmission);
     line_.options.verifyEstimate = 0;
     Zeros(slot_->eArray, n_);
     Zeros(slot_->uArray, n_);
-    // The slab's transmission is a square root: its sign is the reduction's choice, and past a
-    // step that does not decide it no point is.
-    const int decided = slab.decided;
-    StoreInverted(false, decided);
-    for (int i = decided; i < n_; ++i) {
-        slot_->eArray[i] = models::kUnsolvedPoint;
-        slot_->uArray[i] = models::kUnsolvedPoint;
-    }
+    models::Material material =
+        models::InvertTwoThicknessSlab(slab, Geometry(), line_.estimate, Confirmation());
+    Overwrite(slot_->eArray, std::move(material.permittivity));
+    Overwrite(slot_->uArray, std::move(material.permeability));
     line_.options.verifyEstimate = keptVerify;
     GapFull();
     computed_ = true;
@@ -637,7 +629,7 @@ void Driver::RunStack() {
     const CComplex dielectricEps(line_.holder.dielectricEpsReal, -line_.holder.dielectricEpsImag);
     reflection_ = Padded(r11, n_);
     transmission_ = Padded(r21, n_);
-    std::vector<bool> undetermined(static_cast<std::size_t>(n_));
+    CData m1s = Padded(r11, n_), m2s = Padded(r21, n_); // the transmissions the model reads
     for (int i = 0; i < n_; ++i) {
         CComplex m1 = r11[i];
         CComplex m2 = r21[i];
@@ -651,7 +643,8 @@ void Driver::RunStack() {
             m1 = r22[i];
             m2 = r12[i];
         }
-        undetermined[static_cast<std::size_t>(i)] = !models::StacksDiffer(m1, m2);
+        m1s[i] = m1;
+        m2s[i] = m2;
         const models::SlabPair sample =
             models::SolveStackSample(line_.constants, fc_, line_.sweep.frequencyList[i], backingD,
                                      backingEps, dielectricD, dielectricEps, m1, m2);
@@ -660,23 +653,15 @@ void Driver::RunStack() {
     }
     Zeros(slot_->eArray, n_);
     Zeros(slot_->uArray, n_);
-    StoreInverted(true, n_);
-    for (int i = 0; i < n_; ++i) {
-        if (undetermined[static_cast<std::size_t>(i)]) {
-            slot_->eArray[i] = models::kUnsolvedPoint;
-            slot_->uArray[i] = models::kUnsolvedPoint;
-        }
-    }
+    StoreInverted();
+    models::MarkUndividedStacks(m1s, m2s, slot_->eArray, slot_->uArray);
     GapPermittivity();
     computed_ = true;
 }
 
-void Driver::StoreInverted(bool transmissionSignKnown, int count) {
-    models::SlabGeometry geometry = Geometry();
-    geometry.count = count;
-    const models::Material material =
-        models::InvertSlabSParameters(reflection_, transmission_, geometry, line_.estimate,
-                                      Confirmation(), transmissionSignKnown);
+void Driver::StoreInverted() {
+    const models::Material material = models::InvertSlabSParameters(
+        reflection_, transmission_, Geometry(), line_.estimate, Confirmation());
     Overwrite(slot_->eArray, std::move(material.permittivity));
     Overwrite(slot_->uArray, std::move(material.permeability));
 }

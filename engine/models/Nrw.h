@@ -18,8 +18,11 @@ namespace velloran::engine {
 // 1/T to the nearest whole turn, up or down (PhaseBranch); from a step it cannot decide on (one
 // near half a turn, or one the model's own estimate puts there) every point is kUnsolvedPoint.
 // A double-negative estimate (BackwardWave) takes the passive root of a falling phase, negative
-// e' and u'. A sweep of a single frequency whose estimate confirm did not verify is
-// kUnsolvedPoint in both arrays (BranchUndecided).
+// e' and u', as does any point whose e'' and u'' would both be gains. Where the model's own
+// start is a dispersive sample's, the branch is the passive one of it and its neighbours
+// (PassiveOffset); where it is the first point's reflection, the solved u must bear it out
+// (ReflectionStartHolds); else every point is kUnsolvedPoint. A sweep of a single frequency
+// whose estimate confirm did not verify is kUnsolvedPoint in both arrays (BranchUndecided).
 Material CalculateNrwModel(const CData& reflection, const CData& transmission,
                            const SlabGeometry& geometry, InitialEstimate& estimate,
                            const ConfirmEstimate& confirm);

@@ -35,10 +35,13 @@ CComplex BackedSlabReflectionDerivEps(const LineConstants& constants, CComplex l
 // gives the branch at the first frequency, and the branch follows the phase of 1/T to the
 // nearest whole turn, up or down (PhaseBranch): from a step it cannot decide on every point is
 // kUnsolvedPoint. A double-negative estimate (BackwardWave) takes the passive root of a
-// falling phase. A sweep of a single frequency whose estimate it did not verify, or an
-// estimate that is not a number, is kUnsolvedPoint in both arrays (BranchUndecided). Where the
-// start is a dispersive sample's, the branch is the passive one of it and its neighbours, whole
-// turns apart, or half turns where the transmission's sign is not known (PassiveOffset).
+// falling phase, as does any point whose e'' and u'' would both be gains. A sweep of a single
+// frequency whose estimate it did not verify, or an estimate that is not a number, is
+// kUnsolvedPoint in both arrays (BranchUndecided). Where the start is a dispersive sample's,
+// the branch is the passive one of it and its neighbours, whole turns apart, or half turns
+// where the transmission's sign is not known (PassiveOffset); where it is the first point's
+// reflection, the solved u must bear it out (ReflectionStartHolds); else every point is
+// kUnsolvedPoint.
 Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeometry& geometry,
                                InitialEstimate& estimate, const ConfirmEstimate& confirm,
                                bool transmissionSignKnown = true);

@@ -7,6 +7,7 @@
 #include "engine/models/ThreeLayer.h"
 #include "engine/models/TwoPortKernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velloran::engine {
@@ -61,6 +62,16 @@ SlabPair SolveStackSample(const LineConstants& constants, double fc, double f,
 
 bool StacksDiffer(CComplex m1, CComplex m2) {
     return Abs(Sub(m2, m1)) > MeasurementUncertainty{}.transmission;
+}
+
+void MarkUndividedStacks(const CData& m1, const CData& m2, CData& eps, CData& mu) {
+    const int n = std::min({m1.GetSize(), m2.GetSize(), eps.GetSize(), mu.GetSize()});
+    for (int i = 0; i < n; ++i) {
+        if (!StacksDiffer(m1[i], m2[i])) {
+            eps[i] = kUnsolvedPoint;
+            mu[i] = kUnsolvedPoint;
+        }
+    }
 }
 
 void SolveStackIterative(const CData& m1, const CData& m2, const SlabGeometry& geometry,

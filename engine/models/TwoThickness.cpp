@@ -3,6 +3,7 @@
 #include "engine/models/Nrw.h"
 #include "engine/models/ReflectionOnly.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velloran::engine {
@@ -99,6 +100,23 @@ TwoThicknessSlab SolveTwoThicknessSlab(const CData& single, const CData& twice,
     slab.transmission = ContinuousRoots(slab.transmission, firstRoot);
     slab.decided = decided;
     return slab;
+}
+
+Material InvertTwoThicknessSlab(const TwoThicknessSlab& slab, const SlabGeometry& geometry,
+                                InitialEstimate& estimate, const ConfirmEstimate& confirm) {
+    SlabGeometry decided = geometry;
+    decided.count = std::min(slab.decided, geometry.count);
+    Material material = InvertSlabSParameters(slab.reflection, slab.transmission, decided, estimate,
+                                              confirm, false);
+    const int n = std::max(0, geometry.count);
+    const int solved = material.permittivity.GetSize();
+    material.permittivity.SetSize(n);
+    material.permeability.SetSize(n);
+    for (int i = solved; i < n; ++i) {
+        material.permittivity[i] = kUnsolvedPoint;
+        material.permeability[i] = kUnsolvedPoint;
+    }
+    return material;
 }
 
 } // namespace velloran::engine

@@ -26,4 +26,10 @@ TwoThicknessSlab SolveTwoThicknessSlab(const CData& single, const CData& twice,
                                        const SlabGeometry& geometry, InitialEstimate& estimate,
                                        const ConfirmEstimate& confirm);
 
+// The slab inversion of a solved two-thickness slab over geometry.count points: the decided
+// ones inverted with the transmission's sign unknown (InvertSlabSParameters), the rest
+// kUnsolvedPoint.
+Material InvertTwoThicknessSlab(const TwoThicknessSlab& slab, const SlabGeometry& geometry,
+                                InitialEstimate& estimate, const ConfirmEstimate& confirm);
+
 } // namespace velloran::engine

@@ -45,6 +45,9 @@ struct Row {
     int points;
     Form eps, mu;
     double minSolved; // share of the points that must be the sample
+    // The stack's dielectric of no thickness: both transmissions the same but for the
+    // analyzer's last digits.
+    bool noDielectric = false;
 };
 
 bool Magnetic(int model) {
@@ -58,6 +61,7 @@ cd Backed(double f, double fc, double d, cd eps, cd mu, cd load) {
 
 // The model's own measurement of the row's sample, every plane at the sample's faces.
 void Measure(Channel& ch, const Row& r) {
+    const double dielectricD = r.noDielectric ? 0.0 : kStackDielectricD;
     Scene s;
     s.holder = r.holder;
     s.fc = r.fc;
@@ -66,10 +70,11 @@ void Measure(Channel& ch, const Row& r) {
     s.points = r.points;
     s.thickness = r.d;
     s.holderLength = r.model == TWO_THICKNESS ? 2.0 * r.d
-                     : r.model == STACK       ? kStackBackingD + r.d + kStackDielectricD
+                     : r.model == STACK       ? kStackBackingD + r.d + dielectricD
                                               : r.d;
     ch.Measure(s);
     SetStackLayers(ch);
+    ch.line.holder.dielectricThickness = dielectricD;
     ch.line.options.model = r.model;
     ch.Mode(1);
     for (int i = 0; i < r.points; ++i) {
@@ -92,9 +97,10 @@ void Measure(Channel& ch, const Row& r) {
             const TwoPort one =
                 Cascade(m, SlabTwoPort(f, r.fc, kStackBackingD, kStackBackingEps, 1.0));
             const TwoPort two =
-                Cascade(one, SlabTwoPort(f, r.fc, kStackDielectricD, kStackDielectricEps, 1.0));
-            const cd behind = AirDelay(f, r.fc, kStackDielectricD);
-            m = {one.s21 * behind, two.s21, two.s12, one.s12 * behind};
+                Cascade(one, SlabTwoPort(f, r.fc, dielectricD, kStackDielectricEps, 1.0));
+            const cd behind = AirDelay(f, r.fc, dielectricD);
+            const cd digits = r.noDielectric ? cd(1.0, 1e-12 * ((i % 3) - 1)) : cd(1.0);
+            m = {one.s21 * behind, two.s21 * digits, two.s12 * digits, one.s12 * behind};
             break;
         }
         default:
@@ -127,6 +133,8 @@ const Row kRows[] = {
      Constant(1.0), Lorentz(4.0, 1.0, 10e9, 2e9), 0.9},
     {"stack, ferrite in free space, 101 points", STACK, FREESPACE, 0.0, 0.004, 8e9, 12e9, 101,
      Constant({5.0, -0.1}), Lorentz(3.5, 1.0, 10e9, 0.7e9), 0.5},
+    {"stack, dielectric of no thickness", STACK, COAX, 0.0, 0.004, 2e9, 10e9, 51,
+     Constant({3.0, -0.1}), Constant({1.5, -0.05}), 0.0, true},
     // Debye samples through the two thicknesses on a short: the half turns of a root's sign
     // lie closer than a dispersive start can tell.
     {"two thicknesses, Debye eps in WR-10, 2 mm", TWO_THICKNESS, WAVEGUIDE, kWr10, 0.002, 75e9,
