@@ -181,8 +181,8 @@ std::vector<BranchCase> Cases() {
         // Resonances of u inside the band: the phase index far below the group index on the
         // lower flank, and below zero above a ferrite's resonance in a Debye liquid.
         {"ferrite in WR-90, 8 mm",
-         {"--medium", "waveguide", "--broad-wall", "0.02286", "--mu-lorentz", "4,1,10e9,2e9",
-          "--thickness", "0.008", "--max-frequency", "12.4e9"},
+         {"--medium", "waveguide", "--broad-wall", "0.02286", "--epsilon", "2,-0.05",
+          "--mu-lorentz", "4,1,10e9,2e9", "--thickness", "0.008", "--max-frequency", "12.4e9"},
          WAVEGUIDE,
          NRW,
          0.008,
@@ -190,7 +190,7 @@ std::vector<BranchCase> Cases() {
          8.2e9,
          12.4e9,
          201,
-         Constant(1.0),
+         Constant({2.0, -0.05}),
          Lorentz(4.0, 1.0, 10e9, 2e9),
          Expect::SolvedOrMarked,
          0.9,
