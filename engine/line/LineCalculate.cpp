@@ -597,14 +597,15 @@ void Driver::RunTwoThickness() {
     Rotate(m_.s22(), b, twice);
     line_.working.s11.Copy(a);
     line_.working.s22.Copy(b);
-    models::TwoThicknessSlab slab =
+    const models::TwoThicknessSlab slab =
         models::SolveTwoThicknessSlab(a, b, Geometry(), line_.estimate, Confirmation());
-    reflection_ = std::move(slab.reflection);
-    transmission_ = std::move(slab.transmission);
     line_.options.verifyEstimate = 0;
     Zeros(slot_->eArray, n_);
     Zeros(slot_->uArray, n_);
-    StoreInverted();
+    models::Material material =
+        models::InvertTwoThicknessSlab(slab, Geometry(), line_.estimate, Confirmation());
+    Overwrite(slot_->eArray, std::move(material.permittivity));
+    Overwrite(slot_->uArray, std::move(material.permeability));
     line_.options.verifyEstimate = keptVerify;
     GapFull();
     computed_ = true;
@@ -628,6 +629,7 @@ void Driver::RunStack() {
     const CComplex dielectricEps(line_.holder.dielectricEpsReal, -line_.holder.dielectricEpsImag);
     reflection_ = Padded(r11, n_);
     transmission_ = Padded(r21, n_);
+    CData m1s = Padded(r11, n_), m2s = Padded(r21, n_); // the transmissions the model reads
     for (int i = 0; i < n_; ++i) {
         CComplex m1 = r11[i];
         CComplex m2 = r21[i];
@@ -641,6 +643,8 @@ void Driver::RunStack() {
             m1 = r22[i];
             m2 = r12[i];
         }
+        m1s[i] = m1;
+        m2s[i] = m2;
         const models::SlabPair sample =
             models::SolveStackSample(line_.constants, fc_, line_.sweep.frequencyList[i], backingD,
                                      backingEps, dielectricD, dielectricEps, m1, m2);
@@ -650,6 +654,7 @@ void Driver::RunStack() {
     Zeros(slot_->eArray, n_);
     Zeros(slot_->uArray, n_);
     StoreInverted();
+    models::MarkUndividedStacks(m1s, m2s, slot_->eArray, slot_->uArray);
     GapPermittivity();
     computed_ = true;
 }

@@ -182,8 +182,7 @@ bool CLine::ComputeErrorAnalysisInto(CMyTrace& slot) {
         options.verifyEstimate = 0;
         slot.eArray = Zeros(n);
         slot.uArray = Zeros(n);
-        store(models::InvertSlabSParameters(slab.reflection, slab.transmission, geometry, estimate,
-                                            quiet));
+        store(models::InvertTwoThicknessSlab(slab, geometry, estimate, quiet));
         options.verifyEstimate = keptVerify;
         gapFull();
         break;
@@ -204,6 +203,7 @@ bool CLine::ComputeErrorAnalysisInto(CMyTrace& slot) {
             transmission[i] = sample.s21;
         }
         store(models::InvertSlabSParameters(reflection, transmission, geometry, estimate, quiet));
+        models::MarkUndividedStacks(a, b, slot.eArray, slot.uArray);
         gapPermittivity();
         break;
     }

@@ -21,7 +21,8 @@ constexpr double kLossAgreement = 0.02; // of a turn's rise: attenuation of a co
 constexpr double kCausalLead = 2.0 / std::numbers::pi; // radians of phase per neper
 constexpr double kCausalAgreement = 0.4; // of a turn: the most the causal count may miss by
 constexpr double kReadableLoss = 23.0;   // nepers through the sample
-constexpr double kLongestLead = std::numbers::pi; // radians: the longest lead it trusts
+constexpr double kLongestLead = std::numbers::pi;       // radians: the longest lead it trusts
+constexpr double kSingleStep = 0.25 * std::numbers::pi; // radians: the longest lone step
 using cd = std::complex<double>;
 
 // The rise of the phase over the window that the material of phase phase0 (radians, not 0)
@@ -92,6 +93,10 @@ std::optional<StartingProduct> WindowStartingProduct(const LineConstants& consta
     const double rise = rises[count - 1];
     if (!(f0 > 0.0 && f1 > 0.0 && f1 != f0) || !std::isfinite(rise) ||
         !std::isfinite(firstLog.re) || !std::isfinite(firstLog.im)) {
+        return std::nullopt;
+    }
+    // One step has no other to check it by: only one too short to be another's alias decides.
+    if (count == 2 && !(std::fabs(rise) <= kSingleStep)) {
         return std::nullopt;
     }
     // Lossless phases u of a constant material at f0 that rise by D to f1: f1^2 (u^2 + K) =
@@ -179,9 +184,9 @@ std::optional<StartingProduct> WindowStartingProduct(const LineConstants& consta
         const bool near = kCausalLead * firstLog.re < kLongestLead;
         if (bestPhase < 0.0 || !near || !(std::fabs(phase - predicted) < kCausalAgreement * unit) ||
             phase == 0.0) {
-            return StartingProduct{std::numeric_limits<double>::quiet_NaN(), bestPhase < 0.0};
+            return StartingProduct{std::numeric_limits<double>::quiet_NaN(), bestPhase < 0.0, true};
         }
-        return StartingProduct{implied(m).LosslessProduct(), false};
+        return StartingProduct{implied(m).LosslessProduct(), false, true};
     }
     // The share of a turn by which each count misses; the nearest decides unless it misses by
     // nearly half a turn or another misses by nearly as little.

@@ -59,6 +59,9 @@ struct StartingProduct {
     double product; // eps * mu of the lossless material of that phase at the first frequency;
                     // NaN where no count agrees
     bool backward;  // the agreeing phase is negative: a double-negative sample
+    // The count came from the causal lead of a dispersive sample's attenuation: it may lie a
+    // turn from the sample's, which the material over the sweep tells (PassiveOffset).
+    bool dispersive = false;
 };
 
 // Frequencies (Hz) of the first points of the sweep that the start reads: up to the first that
@@ -69,7 +72,8 @@ int StartingWindow(const double* f, int count);
 // branch and rises[i] = the unwrapped phase of 1/T at f[i] less that at f[0] (rises[0] = 0),
 // with losses[i] = ln|1/T| at lossFrequencies[i] (Hz) for lossCount points spread over the
 // sweep, for a sample of thickness metres in a guide of cutoff fc (Hz).
-// None where the rise fits no material held constant (the caller then starts otherwise);
+// None where the rise fits no material held constant (the caller then starts otherwise), or
+// where a window of two points steps by more than an eighth of a turn;
 // product NaN where one fits but no count agrees closely enough, or two do. Where the
 // attenuation departs from the constant material's, the sample disperses and the count is the
 // one nearest the phase that causality puts ahead of the group delay's (2/pi radians per neper

@@ -7,6 +7,7 @@
 #include "engine/models/KernelConstants.h"
 #include "engine/models/NrwPoints.h"
 #include "engine/models/ParallelFor.h"
+#include "engine/models/PassiveBranch.h"
 #include "engine/models/PhaseBranch.h"
 #include "engine/models/SlabIteration.h"
 
@@ -91,9 +92,13 @@ double NearestStartingBranch(const LineConstants& constants, double fc, double f
 }
 
 namespace {
-// The Nicolson-Ross estimate where the group delay is not defined.
+// The Nicolson-Ross estimate where the group delay is not defined; kind, where given, says
+// which of the two it is.
 CComplex DelayOrReflectionEstimate(const CData& reflection, const CData& transmission,
-                                   const SlabGeometry& geometry) {
+                                   const SlabGeometry& geometry, SweepStartKind* kind = nullptr) {
+    if (kind != nullptr) {
+        *kind = SweepStartKind::Delay;
+    }
     const CFreqList& frequencies = geometry.frequencies;
     const int n =
         std::max(0, std::min({geometry.count, frequencies.GetSize(), transmission.GetSize()}));
@@ -107,6 +112,9 @@ CComplex DelayOrReflectionEstimate(const CData& reflection, const CData& transmi
         }
     }
     // The span cannot resolve the peak's delay: a peak there means nothing.
+    if (kind != nullptr) {
+        *kind = SweepStartKind::Reflection;
+    }
     const CData first = ReflectionPermittivity(reflection, transmission, geometry.cutoff,
                                                frequencies, std::min(geometry.count, 1));
     if (first.GetSize() < 1 || !std::isfinite(first[0].re)) {
@@ -245,18 +253,21 @@ std::optional<StartingProduct> SweepStart(const CData& reflection, const CData& 
 }
 
 // The start of a delay-started model: the sweep's own where its first points give one, else
-// the delay or the reflection.
-void StoreSweepStart(const std::optional<StartingProduct>& start, const CData& reflection,
-                     const CData& transmission, const SlabGeometry& geometry,
-                     InitialEstimate& estimate) {
+// the delay or the reflection, and which it is.
+SweepStartKind StoreSweepStart(const std::optional<StartingProduct>& start, const CData& reflection,
+                               const CData& transmission, const SlabGeometry& geometry,
+                               InitialEstimate& estimate) {
     if (start) {
         StoreStartingEstimate(StartingEps(*start), estimate);
         const CComplex mu = StartingMu(*start);
         estimate.estimateMuReal = mu.re;
         estimate.estimateMuImag = mu.im;
-        return;
+        return start->dispersive ? SweepStartKind::Dispersive : SweepStartKind::Window;
     }
-    StoreStartingEstimate(DelayOrReflectionEstimate(reflection, transmission, geometry), estimate);
+    SweepStartKind kind = SweepStartKind::Delay;
+    StoreStartingEstimate(DelayOrReflectionEstimate(reflection, transmission, geometry, &kind),
+                          estimate);
+    return kind;
 }
 } // namespace
 
@@ -282,14 +293,17 @@ CComplex StartingEstimate(const CData& reflection, const CData& transmission,
     return DelayOrReflectionEstimate(reflection, transmission, geometry);
 }
 
-void SettleStartingEstimate(const CData& reflection, const CData& transmission,
-                            const SlabGeometry& geometry, InitialEstimate& estimate,
-                            const ConfirmEstimate& confirm, bool transmissionSignKnown) {
+SweepStartKind SettleStartingEstimate(const CData& reflection, const CData& transmission,
+                                      const SlabGeometry& geometry, InitialEstimate& estimate,
+                                      const ConfirmEstimate& confirm, bool transmissionSignKnown) {
+    SweepStartKind kind = SweepStartKind::Operator;
     if (!estimate.estimateVerified) {
-        StoreSweepStart(SweepStart(reflection, transmission, geometry, transmissionSignKnown),
-                        reflection, transmission, geometry, estimate);
+        kind =
+            StoreSweepStart(SweepStart(reflection, transmission, geometry, transmissionSignKnown),
+                            reflection, transmission, geometry, estimate);
     }
     Confirm(confirm, estimate);
+    return estimate.estimateVerified ? SweepStartKind::Operator : kind;
 }
 
 Material CalculateNrwModel(const CData& reflection, const CData& transmission,
@@ -318,12 +332,13 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     CComplex* const phases = arrays.Logs();
     ParallelFor(
         n, [&](int begin, int end) { nrw_points::Invert(s11, s21, begin, end, gammas, phases); });
+    SweepStartKind kind = SweepStartKind::Operator;
     if (!estimate.estimateVerified) {
         SlabGeometry points = geometry;
         points.count = n;
-        StoreSweepStart(ProductFromRise(
-                            n, [&](int i) { return phases[i]; }, points),
-                        reflection, transmission, points, estimate);
+        kind = StoreSweepStart(ProductFromRise(
+                                   n, [&](int i) { return phases[i]; }, points),
+                               reflection, transmission, points, estimate);
     }
     Confirm(confirm, estimate);
     if (BranchUndecided(frequencies, n, estimate) ||
@@ -365,16 +380,27 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
             break;
         }
     }
-    ParallelFor(lostFrom, [&](int begin, int end) {
-        nrw_points::Material(f, gammas, phases, lengthCm, invLambdaC2, begin, end, eps, mu);
-    });
-    for (int i = 0; i < lostFrom; ++i) {
-        if (backward && phases[i].im < 0.0) {
-            // A phase that falls behind the wave: the root of 1/Lambda that keeps the sample
-            // passive, which negates both.
-            eps[i] = Make(-eps[i].re, -eps[i].im);
-            mu[i] = Make(-mu[i].re, -mu[i].im);
+    auto solve = [&] {
+        ParallelFor(lostFrom, [&](int begin, int end) {
+            nrw_points::Material(f, gammas, phases, lengthCm, invLambdaC2, begin, end, eps, mu);
+        });
+        for (int i = 0; i < lostFrom; ++i) {
+            if ((backward && phases[i].im < 0.0) || GainsInBoth(eps[i], mu[i])) {
+                // A phase that falls behind the wave: the root of 1/Lambda that keeps the
+                // sample passive, which negates both.
+                eps[i] = Make(-eps[i].re, -eps[i].im);
+                mu[i] = Make(-mu[i].re, -mu[i].im);
+            }
         }
+    };
+    solve();
+    if (!ownEstimate) {
+        kind = SweepStartKind::Operator;
+    }
+    if ((kind == SweepStartKind::Dispersive &&
+         ChoosePassiveBranch(phases, lostFrom, result, solve)) ||
+        (kind == SweepStartKind::Reflection && !ReflectionStartHolds(result, lostFrom))) {
+        lostFrom = 0; // no branch is decided
     }
     for (int i = lostFrom; i < n; ++i) {
         eps[i] = kUnsolvedPoint;

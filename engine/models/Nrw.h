@@ -18,8 +18,11 @@ namespace velloran::engine {
 // 1/T to the nearest whole turn, up or down (PhaseBranch); from a step it cannot decide on (one
 // near half a turn, or one the model's own estimate puts there) every point is kUnsolvedPoint.
 // A double-negative estimate (BackwardWave) takes the passive root of a falling phase, negative
-// e' and u'. A sweep of a single frequency whose estimate confirm did not verify is
-// kUnsolvedPoint in both arrays (BranchUndecided).
+// e' and u', as does any point whose e'' and u'' would both be gains. Where the model's own
+// start is a dispersive sample's, the branch is the passive one of it and its neighbours
+// (PassiveOffset); where it is the first point's reflection, the solved u must bear it out
+// (ReflectionStartHolds); else every point is kUnsolvedPoint. A sweep of a single frequency
+// whose estimate confirm did not verify is kUnsolvedPoint in both arrays (BranchUndecided).
 Material CalculateNrwModel(const CData& reflection, const CData& transmission,
                            const SlabGeometry& geometry, InitialEstimate& estimate,
                            const ConfirmEstimate& confirm);
@@ -60,9 +63,18 @@ CComplex StartingEstimate(const CData& reflection, const CData& transmission,
 // becomes StartingEstimate and mu 1 + j0 (for a backward wave both negated); then confirm
 // runs. A start that no whole-turn count agrees with is NaN, which marks the sweep. Where the
 // transmission's sign is not known (transmissionSignKnown clear), its phase counts half turns.
-void SettleStartingEstimate(const CData& reflection, const CData& transmission,
-                            const SlabGeometry& geometry, InitialEstimate& estimate,
-                            const ConfirmEstimate& confirm, bool transmissionSignKnown = true);
+// Where the start came from (SweepStartKind); Operator where the estimate is verified.
+enum class SweepStartKind {
+    Window,     // the sweep's first points, a constant material's
+    Dispersive, // the same of a dispersive sample (PassiveOffset then decides)
+    Delay,      // the delay of the transmission's time response
+    Reflection, // the first point's reflection, a non-magnetic sample's (ReflectionStartHolds)
+    Operator,
+};
+SweepStartKind SettleStartingEstimate(const CData& reflection, const CData& transmission,
+                                      const SlabGeometry& geometry, InitialEstimate& estimate,
+                                      const ConfirmEstimate& confirm,
+                                      bool transmissionSignKnown = true);
 
 // Whether a sample of these estimates (kernel sign) carries a backward wave: both real parts
 // negative, so that its index is negative and its phase falls as the frequency rises.

@@ -4,6 +4,8 @@
 #include "engine/models/KernelConstants.h"
 #include "engine/models/LayerCache.h"
 #include "engine/models/Nrw.h"
+#include "engine/models/PassiveBranch.h"
+#include "engine/models/Passivity.h"
 #include "engine/models/PhaseBranch.h"
 #include "engine/models/SlabIteration.h"
 #include "engine/models/SlabKernels.h"
@@ -59,6 +61,10 @@ constexpr int kRefinePasses = 200;
 constexpr double kLossTangents[] = {0.0, 0.02, 0.06, 0.15, 0.3};
 constexpr double kQuarterTurn = 1.5707963267948966;
 constexpr double kDecidingRatio = 100.0; // misfit of the runner-up over that of the best
+constexpr double kEighthTurn = 0.5 * kQuarterTurn;
+constexpr int kMostParts = 16;       // into which a dispersive sample's sweep is cut, at most
+constexpr int kShortestPart = 8;     // points of such a part, at least
+constexpr double kTrendSlack = 0.01; // of |eps|: how far off its neighbours' trend a root may lie
 
 struct ConstantMaterial {
     CComplex eps;
@@ -218,31 +224,16 @@ CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backin
         return permittivity;
     }
     Confirm(confirm, estimate);
+    CComplex* eps = permittivity.GetData();
+    std::fill(eps, eps + n, kUnsolvedPoint);
     if (BranchUndecided(frequencies, n, estimate)) {
         // One reflection of a backed slab has a root on every whole turn of its round trip.
-        for (int i = 0; i < n; ++i) {
-            permittivity[i] = kUnsolvedPoint;
-        }
         return permittivity;
-    }
-    CComplex start(estimate.estimateEpsReal, -estimate.estimateEpsImag);
-    // From the default estimate, air, the iteration finds whichever root of the reflection lies
-    // nearest, often not the sample's: the round trip's delay starts it on the sample's
-    // electrical length, and a solution a quarter turn or more away from that length is one the
-    // start cannot decide.
-    std::optional<ConstantMaterial> roundTrip;
-    if (estimate.estimateEpsReal == 1.0 && estimate.estimateEpsImag == 0.0) {
-        roundTrip = BestConstantMaterial(sampleReflection, backingReflection, geometry, n);
-        if (roundTrip) {
-            start = roundTrip->eps;
-        }
     }
     const CComplex one = Make(1.0, 0.0);
     const double* f = frequencies.GetData();
-    CComplex* eps = permittivity.GetData();
-    CComplex e = start;
-    bool fromStart = roundTrip.has_value();
-    for (int i = 0; i < n; ++i) {
+    // Newton from e to point i's root; none where it does not converge within the point's limit.
+    auto solveAt = [&](int i, CComplex e) -> std::optional<CComplex> {
         const int limit = i == 0 ? kFirstLimit : kLaterLimit;
         const CComplex target = sampleReflection[i];
         const CComplex load = backingReflection[i];
@@ -251,11 +242,10 @@ CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backin
         };
         // The model at the current eps: the residual's evaluation of the previous step.
         CComplex current = model(e);
-        bool solved = false;
         for (int k = 1;; ++k) {
             CComplex d;
             if (!CentralDifference(e, kBackedStartStep, model, d)) {
-                break; // no step changes the reflection: nothing to solve for
+                return std::nullopt; // no step changes the reflection: nothing to solve for
             }
             CComplex delta = Div(Sub(current, target), d);
             const double limitStep = Abs(e) / 20.0;
@@ -271,35 +261,156 @@ CData CalculateReflectionOnly(const CData& sampleReflection, const CData& backin
             current = model(e);
             const double r = Abs(Sub(current, target));
             if (r <= kTarget) {
-                solved = k < limit;
-                break;
+                return k < limit ? std::optional<CComplex>(e) : std::nullopt;
             }
             if (std::isnan(r) || k >= limit) {
-                break; // a residual that is not a number stays one to the limit
+                return std::nullopt; // a residual that is not a number stays one to the limit
             }
         }
+    };
+    const bool ownStart = estimate.estimateEpsReal == 1.0 && estimate.estimateEpsImag == 0.0;
+    if (!ownStart) {
+        // The operator's start: each point from its solved neighbour, or from the start again.
         // A passive sample has no negative real permittivity: such a root is another solution
         // of the same reflection, not the sample.
-        // Only a point started from the sweep's material is decided by it, where the sweep
-        // decides at all; the others follow the root of their neighbour.
-        const bool decided =
-            !fromStart || (roundTrip->decided &&
-                           std::fabs(ElectricalLength(geometry, f[i], e) -
-                                     ElectricalLength(geometry, f[i], start)) < kQuarterTurn);
-        if (solved && e.re >= 0.0 && decided) {
-            eps[i] = Make(e.re, -e.im);
-            fromStart = false;
-        } else {
-            eps[i] = kUnsolvedPoint;
-            e = start;
-            fromStart = roundTrip.has_value();
+        const CComplex start(estimate.estimateEpsReal, -estimate.estimateEpsImag);
+        CComplex e = start;
+        for (int i = 0; i < n; ++i) {
+            const std::optional<CComplex> root = solveAt(i, e);
+            if (root && root->re >= 0.0) {
+                eps[i] = Make(root->re, -root->im);
+                e = *root;
+            } else {
+                e = start;
+            }
         }
+        return permittivity;
+    }
+    // From the default estimate, air, the iteration finds whichever root of the reflection lies
+    // nearest, often not the sample's: the round trip's delay starts it on the sample's
+    // electrical length, and a solution a quarter turn or more away from that length is one the
+    // start cannot decide. A dispersive sample fits no constant material over the whole sweep:
+    // then over each part of it, as short as the round trip still decides.
+    std::vector<char> solved(static_cast<std::size_t>(n), 0);
+    auto store = [&](int i, CComplex e) {
+        eps[i] = Make(e.re, -e.im);
+        solved[static_cast<std::size_t>(i)] = 1;
+    };
+    // The constant material of each part of the sweep where the round trip decides it.
+    struct Part {
+        int begin, end;
+        std::optional<CComplex> eps;
+    };
+    auto fitPart = [&](int begin, int end) {
+        CFreqList partFrequencies;
+        CData partSample, partBacking;
+        for (int i = begin; i < end; ++i) {
+            partFrequencies.Add(f[i]);
+            partSample.Add(sampleReflection[i]);
+            partBacking.Add(backingReflection[i]);
+        }
+        const SlabGeometry part{thickness, fc, partFrequencies, end - begin, constants};
+        const std::optional<ConstantMaterial> fit =
+            BestConstantMaterial(partSample, partBacking, part, end - begin);
+        return Part{begin, end,
+                    fit && fit->decided ? std::optional<CComplex>(fit->eps) : std::nullopt};
+    };
+    // Point i's root from a part's material, where it lies within a quarter turn of the
+    // material's electrical length.
+    auto fromPart = [&](int i, CComplex material) {
+        const std::optional<CComplex> root = solveAt(i, material);
+        if (root && root->re >= 0.0 &&
+            std::fabs(ElectricalLength(geometry, f[i], *root) -
+                      ElectricalLength(geometry, f[i], material)) < kQuarterTurn) {
+            store(i, *root);
+            return true;
+        }
+        return false;
+    };
+    // A part's anchor: the point where its material matches the sweep best.
+    auto anchor = [&](const Part& part) {
+        int best = part.begin;
+        double bestMiss = std::numeric_limits<double>::infinity();
+        for (int i = part.begin; i < part.end; ++i) {
+            const double miss =
+                Abs(Sub(BackedReflection(backingReflection[i],
+                                         SlabOf(constants, thickness, fc, f[i], *part.eps, one)),
+                        sampleReflection[i]));
+            if (miss < bestMiss) {
+                bestMiss = miss;
+                best = i;
+            }
+        }
+        // A material that matches no point within the measurement's uncertainty is no start.
+        return bestMiss <= MeasurementUncertainty{}.reflection && fromPart(best, *part.eps);
+    };
+    std::vector<Part> parts;
+    for (int count = 1; count <= kMostParts && n / count >= kShortestPart; count *= 2) {
+        parts.clear();
+        bool anchored = false;
+        for (int p = 0; p < count; ++p) {
+            parts.push_back(fitPart(p * n / count, (p + 1) * n / count));
+            anchored = (parts.back().eps && anchor(parts.back())) || anchored;
+        }
+        if (anchored) {
+            break;
+        }
+    }
+    // Every other point follows the roots of its solved neighbours, up the sweep and down, over
+    // at most one unsolved point: from their trend, where its root lies on that trend within
+    // the neighbours' own step, and its electrical length moves on by less than an eighth of a
+    // turn. That root is the sample's continued, whatever the sign of its e'. Past longer gaps
+    // the next point starts again from its part's material.
+    auto isSolved = [&](int i) { return i >= 0 && i < n && solved[static_cast<std::size_t>(i)]; };
+    auto follow = [&](int i, int direction) {
+        if (isSolved(i)) {
+            return;
+        }
+        const int j = isSolved(i - direction) ? i - direction : i - 2 * direction;
+        if (!isSolved(j)) {
+            return;
+        }
+        const double steps = std::fabs(static_cast<double>(i - j));
+        const CComplex last = Conj(eps[j]);
+        CComplex predicted = last;
+        double reach = std::numeric_limits<double>::infinity();
+        if (isSolved(j - direction)) {
+            const CComplex trend = Sub(last, Conj(eps[j - direction]));
+            predicted = Add(last, trend * steps);
+            reach = Abs(trend) * steps + kTrendSlack * Abs(last);
+        }
+        const std::optional<CComplex> root = solveAt(i, predicted);
+        if (root && Abs(Sub(*root, predicted)) <= reach &&
+            std::fabs(ElectricalLength(geometry, f[i], *root) -
+                      ElectricalLength(geometry, f[j], last)) < kEighthTurn) {
+            store(i, *root);
+        }
+    };
+    auto partOf = [&](int i) -> const Part* {
+        for (const Part& part : parts) {
+            if (i >= part.begin && i < part.end) {
+                return &part;
+            }
+        }
+        return nullptr;
+    };
+    for (int i = 1; i < n; ++i) {
+        follow(i, 1);
+        const Part* part = partOf(i);
+        if (!isSolved(i) && !isSolved(i - 1) && !isSolved(i - 2) && isSolved(i - 3) &&
+            part != nullptr && part->eps) {
+            fromPart(i, *part->eps);
+        }
+    }
+    for (int i = n - 2; i >= 0; --i) {
+        follow(i, -1);
     }
     return permittivity;
 }
 
 Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeometry& geometry,
-                               InitialEstimate& estimate, const ConfirmEstimate& confirm) {
+                               InitialEstimate& estimate, const ConfirmEstimate& confirm,
+                               bool transmissionSignKnown) {
     const CFreqList& frequencies = geometry.frequencies;
     const double thickness = geometry.thickness;
     const double fc = geometry.cutoff;
@@ -313,16 +424,16 @@ Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeo
     const double* f = frequencies.GetData();
     SlabGeometry points = geometry;
     points.count = n;
-    SettleStartingEstimate(s11, s21, points, estimate, confirm);
+    const SweepStartKind kind = SettleStartingEstimate(s11, s21, points, estimate, confirm);
     const CComplex epsEstimate = Make(estimate.estimateEpsReal, estimate.estimateEpsImag);
     const CComplex muEstimate = Make(estimate.estimateMuReal, estimate.estimateMuImag);
+    CComplex* eps = result.permittivity.GetData();
+    CComplex* mu = result.permeability.GetData();
     if (!IsFinite(epsEstimate) || !IsFinite(muEstimate) ||
         BranchUndecided(frequencies, n, estimate)) {
         // No branch follows from an estimate that is not a number, nor from one frequency.
-        for (int i = 0; i < n; ++i) {
-            result.permittivity[i] = kUnsolvedPoint;
-            result.permeability[i] = kUnsolvedPoint;
-        }
+        std::fill(eps, eps + n, kUnsolvedPoint);
+        std::fill(mu, mu + n, kUnsolvedPoint);
         return result;
     }
     const CComplex one = Make(1.0, 0.0);
@@ -332,52 +443,71 @@ Material InvertSlabSParameters(const CData& s11, const CData& s21, const SlabGeo
                                              Arg(Div(one, SlabTransmissionTerm(s11[0], s21[0])))));
     const bool backward = BackwardWave(epsEstimate, muEstimate);
 
+    // The interface reflection and the tracked phase of 1/T at each point; from a step the
+    // phase cannot decide on, no point is.
+    std::vector<CComplex> gammas(static_cast<std::size_t>(n));
+    std::vector<CComplex> logs(static_cast<std::size_t>(n));
+    int lostFrom = n;
+    for (int i = 0; i < n; ++i) {
+        const CComplex gamma = SlabInterfaceReflection(s11[i], s21[i]);
+        const CComplex inverseT = Div(one, SlabTransmissionTerm(s11[i], s21[i], gamma));
+        const double phase = branch.Next(Arg(inverseT), 0.0);
+        if (branch.Lost()) {
+            lostFrom = i;
+            break;
+        }
+        gammas[static_cast<std::size_t>(i)] = gamma;
+        logs[static_cast<std::size_t>(i)] = Make(std::log(Abs(inverseT)), phase);
+    }
+    std::fill(eps + lostFrom, eps + n, kUnsolvedPoint);
+    std::fill(mu + lostFrom, mu + n, kUnsolvedPoint);
+
     const double cm = 1.0 / (thickness * 100.0 * kTwoPi);
     const double lambdaC = fc == 0.0 ? kNoCutoffWavelengthCm : kLightCmPerS / fc;
     const double invLambdaC2 = 1.0 / (lambdaC * lambdaC);
-    CComplex* eps = result.permittivity.GetData();
-    CComplex* mu = result.permeability.GetData();
-    for (int i = 0; i < n; ++i) {
-        const double lambda0 = kLightCmPerS / f[i];
-        const CComplex a = s11[i];
-        const CComplex b = s21[i];
-        const CComplex gamma = SlabInterfaceReflection(a, b);
-        const CComplex t = SlabTransmissionTerm(a, b, gamma);
-        const CComplex inverseT = Div(one, t);
-        // The phase follows the sweep to the nearest whole turn, up or down; from a step it
-        // cannot decide on, no point is.
-        const double phase = branch.Next(Arg(inverseT), 0.0);
-        if (branch.Lost()) {
-            for (int j = i; j < n; ++j) {
-                eps[j] = kUnsolvedPoint;
-                mu[j] = kUnsolvedPoint;
+    // The material of every tracked point.
+    auto solve = [&] {
+        for (int i = 0; i < lostFrom; ++i) {
+            const double lambda0 = kLightCmPerS / f[i];
+            const CComplex gamma = gammas[static_cast<std::size_t>(i)];
+            const CComplex logT = logs[static_cast<std::size_t>(i)];
+            const CComplex x = logT * cm;
+            const CComplex x2 = Mul(x, x);
+            CComplex y = Sqrt(Make(-x2.re, -x2.im));
+            // 1/Lambda of a passive sample: ahead of the wave, or behind it for a backward wave.
+            if (y.re < 0.0) {
+                y = Make(-y.re, -y.im);
             }
-            break;
+            if (backward && logT.im < 0.0) {
+                y = Make(-y.re, -y.im);
+            }
+            const double q = std::sqrt(1.0 / (lambda0 * lambda0) - invLambdaC2);
+            CComplex muValue = Div(Mul(y / q, Add(one, gamma)), Sub(one, gamma));
+            CComplex epsValue =
+                Div(Add(Mul(y, y), Make(invLambdaC2, 0.0)) * (lambda0 * lambda0), muValue);
+            if (GainsInBoth(Conj(epsValue), Conj(muValue))) {
+                // The other root is the passive sample's: a phase index below zero.
+                epsValue = Make(-epsValue.re, -epsValue.im);
+                muValue = Make(-muValue.re, -muValue.im);
+            }
+            if (epsValue.re < 0.0 && !(backward && muValue.re < 0.0)) {
+                // A passive sample: a negative real permittivity is a wrong root, not a result,
+                // unless the sample is double-negative.
+                eps[i] = kUnsolvedPoint;
+                mu[i] = kUnsolvedPoint;
+                continue;
+            }
+            eps[i] = Make(epsValue.re, -epsValue.im);
+            mu[i] = Make(muValue.re, -muValue.im);
         }
-        const CComplex logT = Make(std::log(Abs(inverseT)), phase);
-        const CComplex x = logT * cm;
-        const CComplex x2 = Mul(x, x);
-        CComplex y = Sqrt(Make(-x2.re, -x2.im));
-        // 1/Lambda of a passive sample: ahead of the wave, or behind it for a backward wave.
-        if (y.re < 0.0) {
-            y = Make(-y.re, -y.im);
-        }
-        if (backward && phase < 0.0) {
-            y = Make(-y.re, -y.im);
-        }
-        const double q = std::sqrt(1.0 / (lambda0 * lambda0) - invLambdaC2);
-        const CComplex muValue = Div(Mul(y / q, Add(one, gamma)), Sub(one, gamma));
-        const CComplex epsValue =
-            Div(Add(Mul(y, y), Make(invLambdaC2, 0.0)) * (lambda0 * lambda0), muValue);
-        if (epsValue.re < 0.0 && !(backward && muValue.re < 0.0)) {
-            // A passive sample: a negative real permittivity is a wrong root, not a result,
-            // unless the sample is double-negative.
-            eps[i] = kUnsolvedPoint;
-            mu[i] = kUnsolvedPoint;
-            continue;
-        }
-        eps[i] = Make(epsValue.re, -epsValue.im);
-        mu[i] = Make(muValue.re, -muValue.im);
+    };
+    solve();
+    // Without the transmission's sign its phase is known to half a turn.
+    if ((kind == SweepStartKind::Dispersive &&
+         ChoosePassiveBranch(logs.data(), lostFrom, result, solve, !transmissionSignKnown)) ||
+        (kind == SweepStartKind::Reflection && !ReflectionStartHolds(result, lostFrom))) {
+        std::fill(eps, eps + n, kUnsolvedPoint);
+        std::fill(mu, mu + n, kUnsolvedPoint);
     }
     return result;
 }

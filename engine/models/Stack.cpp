@@ -1,11 +1,13 @@
 #include "engine/models/Stack.h"
 
 #include "engine/models/ComplexOps.h"
+#include "engine/models/Passivity.h"
 #include "engine/models/SlabIteration.h"
 #include "engine/models/SlabKernels.h"
 #include "engine/models/ThreeLayer.h"
 #include "engine/models/TwoPortKernels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velloran::engine {
@@ -56,6 +58,20 @@ SlabPair SolveStackSample(const LineConstants& constants, double fc, double f,
     const CComplex onePlusX = Add(one, x);
     const CComplex nDen = Sub(Mul(onePlusX, onePlusX), Mul(y, y));
     return {Div(Add(Sub(one, Mul(x, x)), Mul(y, y)), nDen), Div(y * -2.0, nDen)};
+}
+
+bool StacksDiffer(CComplex m1, CComplex m2) {
+    return Abs(Sub(m2, m1)) > MeasurementUncertainty{}.transmission;
+}
+
+void MarkUndividedStacks(const CData& m1, const CData& m2, CData& eps, CData& mu) {
+    const int n = std::min({m1.GetSize(), m2.GetSize(), eps.GetSize(), mu.GetSize()});
+    for (int i = 0; i < n; ++i) {
+        if (!StacksDiffer(m1[i], m2[i])) {
+            eps[i] = kUnsolvedPoint;
+            mu[i] = kUnsolvedPoint;
+        }
+    }
 }
 
 void SolveStackIterative(const CData& m1, const CData& m2, const SlabGeometry& geometry,

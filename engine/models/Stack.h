@@ -14,6 +14,16 @@ SlabPair SolveStackSample(const LineConstants& constants, double fc, double f,
                           double backingThickness, CComplex backingEps, double dielectricThickness,
                           CComplex dielectricEps, CComplex m1, CComplex m2);
 
+// Whether the two transmissions tell the sample's S11 and S21 apart: the dielectric must move
+// the transmission by more than the measurement's uncertainty (MeasurementUncertainty). A
+// dielectric of no thickness, or one a whole wavelength long, leaves the two stacks one
+// measurement, from which the closed form divides by nearly zero.
+bool StacksDiffer(CComplex m1, CComplex m2);
+
+// kUnsolvedPoint in eps and mu at each of their points where m1 and m2 do not differ
+// (StacksDiffer).
+void MarkUndividedStacks(const CData& m1, const CData& m2, CData& eps, CData& mu);
+
 // A known layer of a stack: thickness in metres, eps and mu in the kernel sign.
 struct StackLayer {
     double thickness = 0.0;

@@ -3,26 +3,41 @@
 #include "engine/models/Nrw.h"
 #include "engine/models/ReflectionOnly.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velloran::engine {
 
 namespace {
-constexpr double kQuarterTurn = 0.7853981633974475; // pi/4
-}
+constexpr double kQuarterTurn = 1.5707963267948966; // pi/2
+// The longest step of the root kept that the sweep decides: the other root then steps by
+// five eighths of a half turn or more.
+constexpr double kDecidedStep = 0.75 * kQuarterTurn;
+} // namespace
 
-CData ContinuousRoots(const CData& s, CComplex first) {
+CData ContinuousRoots(const CData& s, CComplex first, int* decided) {
     CData out = s;
     CComplex previous = first;
+    int undecidedAt = s.GetSize();
     for (int i = 0; i < s.GetSize(); ++i) {
         CComplex chosen = s[i];
         if (i == 0) {
             chosen = first;
-        } else if (!(std::abs(CComplex::Arg(CComplex::Div(previous, s[i]))) < kQuarterTurn)) {
-            chosen = CComplex(-s[i].re, -s[i].im);
+        } else {
+            double step = std::abs(CComplex::Arg(CComplex::Div(previous, s[i])));
+            if (!(step < kQuarterTurn)) {
+                chosen = CComplex(-s[i].re, -s[i].im);
+                step = std::abs(CComplex::Arg(CComplex::Div(previous, chosen)));
+            }
+            if (!(step <= kDecidedStep) && undecidedAt == s.GetSize()) {
+                undecidedAt = i;
+            }
         }
         previous = chosen;
         out[i] = chosen;
+    }
+    if (decided != nullptr) {
+        *decided = undecidedAt;
     }
     return out;
 }
@@ -52,10 +67,11 @@ TwoThicknessSlab SolveTwoThicknessSlab(const CData& single, const CData& twice,
     // The root's sign is judged against the estimate of the whole sweep: one point alone has
     // no delay to estimate from. The sign does not move the delay peak, so the roots kept
     // continuous from a first + sign serve for it. A verified estimate reads no roots.
-    const CData continuous = estimate.estimateVerified
-                                 ? CData()
-                                 : ContinuousRoots(slab.transmission, slab.transmission[0]);
-    SettleStartingEstimate(slab.reflection, continuous, geometry, estimate, confirm, false);
+    int decided = n;
+    const CData continuous = ContinuousRoots(slab.transmission, slab.transmission[0], &decided);
+    SlabGeometry settled = geometry;
+    settled.count = decided;
+    SettleStartingEstimate(slab.reflection, continuous, settled, estimate, confirm, false);
     CComplex firstRoot = slab.transmission[0];
     {
         // The root's sign at the first point: the solution nearer the estimate.
@@ -82,7 +98,25 @@ TwoThicknessSlab SolveTwoThicknessSlab(const CData& single, const CData& twice,
         }
     }
     slab.transmission = ContinuousRoots(slab.transmission, firstRoot);
+    slab.decided = decided;
     return slab;
+}
+
+Material InvertTwoThicknessSlab(const TwoThicknessSlab& slab, const SlabGeometry& geometry,
+                                InitialEstimate& estimate, const ConfirmEstimate& confirm) {
+    SlabGeometry decided = geometry;
+    decided.count = std::min(slab.decided, geometry.count);
+    Material material = InvertSlabSParameters(slab.reflection, slab.transmission, decided, estimate,
+                                              confirm, false);
+    const int n = std::max(0, geometry.count);
+    const int solved = material.permittivity.GetSize();
+    material.permittivity.SetSize(n);
+    material.permeability.SetSize(n);
+    for (int i = solved; i < n; ++i) {
+        material.permittivity[i] = kUnsolvedPoint;
+        material.permeability[i] = kUnsolvedPoint;
+    }
+    return material;
 }
 
 } // namespace velloran::engine

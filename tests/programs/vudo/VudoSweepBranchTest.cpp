@@ -65,6 +65,7 @@ constexpr double kWr90 = 299792458.0 / (2.0 * 0.02286);
 constexpr double kWr187 = 299792458.0 / (2.0 * 0.047549);
 const double kDebyeTau = 1.0 / (2.0 * std::numbers::pi * 8e9);
 const double kSlowTau = 1.0 / (2.0 * std::numbers::pi * 2e9);
+const double kLiquidTau = 1.0 / (2.0 * std::numbers::pi * 6e9);
 
 // The simulator's --epsilon-debye values: static, high-frequency, relaxation time.
 QString DebyeValues(double xs, double xinf, double tau) {
@@ -177,6 +178,29 @@ std::vector<BranchCase> Cases() {
          Lorentz(2.5, 1.0, 8e9, 1e9),
          Expect::SolvedOrMarked,
          0.6},
+        // Resonances of u inside the band: the phase index far below the group index on the
+        // lower flank, and below zero above a ferrite's resonance in a Debye liquid.
+        {"ferrite in WR-90, 8 mm",
+         {"--medium", "waveguide", "--broad-wall", "0.02286", "--epsilon", "2,-0.05",
+          "--mu-lorentz", "4,1,10e9,2e9", "--thickness", "0.008", "--max-frequency", "12.4e9"},
+         WAVEGUIDE,
+         NRW,
+         0.008,
+         kWr90,
+         8.2e9,
+         12.4e9,
+         201,
+         Constant({2.0, -0.05}),
+         Lorentz(4.0, 1.0, 10e9, 2e9),
+         Expect::SolvedOrMarked,
+         0.9,
+         1e-5},
+        {"ferrite in a Debye liquid in free space, 6 mm",
+         freeSpace + QStringList{"--epsilon-debye", DebyeValues(78.0, 4.0, kLiquidTau),
+                                 "--mu-lorentz", "3,1,12e9,4e9", "--thickness", "0.006",
+                                 "--max-frequency", "18e9"},
+         FREESPACE, NRW, 0.006, 0.0, 2e9, 18e9, 201, Debye(78.0, 4.0, kLiquidTau),
+         Lorentz(3.0, 1.0, 12e9, 4e9), Expect::SolvedOrMarked, 0.9, 1e-5},
         {"double-negative sample in free space",
          freeSpace + QStringList{"--epsilon", "-3,-0.2", "--mu", "-2,-0.1", "--thickness", "0.005",
                                  "--max-frequency", "12e9"},
