@@ -1,5 +1,6 @@
 #include "methods/cavity/module/CavityEngine.h"
 
+#include "platform/operator/CallOperator.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/process/ProgramFolder.h"
 
@@ -123,6 +124,13 @@ HRESULT CCavityEngine::Fail(HRESULT code, std::string why) {
     return code;
 }
 
+void CCavityEngine::NoteCaution() const {
+    // What the window shows beside the result goes with the answer of a call from another
+    // process, whose caller sees no window.
+    if (!core_.Results().caution.empty())
+        velloran::op::NoteForCall(core_.Results().caution);
+}
+
 HRESULT CCavityEngine::CreateView(std::int64_t parent, std::int64_t* window, std::int32_t* width,
                                   std::int32_t* height) {
     if (!window || !width || !height)
@@ -175,6 +183,7 @@ HRESULT CCavityEngine::CalculateASTM(float vc, float fc, float qc, float vs, flo
     if (succeeded(hr)) {
         *er = static_cast<float>(r);
         *ei = static_cast<float>(i);
+        NoteCaution();
     }
     return hr;
 }
@@ -190,6 +199,7 @@ HRESULT CCavityEngine::CalculateSPDR(float thickness, float fc, float qc, float 
     if (succeeded(hr)) {
         *er = static_cast<float>(r);
         *ei = static_cast<float>(i);
+        NoteCaution();
     }
     return hr;
 }
