@@ -3,6 +3,7 @@
 #include "platform/operator/CallOperator.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/process/ProgramFolder.h"
+#include "platform/process/SuitePrograms.h"
 
 #include <QApplication>
 #include <array>
@@ -236,7 +237,8 @@ HRESULT CCavityEngine::MeasurementMethods() {
     // The launcher leaves this method out of its list and does not start its remembered one.
     setenv("TamrixOptionRunning", kAppTitle, 1);
     setenv("TamrixIgnoreDefault", "YES", 1);
-    const std::string launcher = velloran::process::ProgramFolder() + "hubrane";
+    const std::string launcher =
+        velloran::process::SuiteLauncherPath(velloran::process::ProgramFolder());
     const velloran::process::Started started = velloran::process::Start(launcher, {});
     if (!started.ok())
         return Fail(E_FAIL, "The suite launcher (" + launcher + ") could not be started.");
