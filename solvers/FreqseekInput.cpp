@@ -1,5 +1,6 @@
 #include "solvers/FreqseekInput.h"
 
+#include "solvers/PermittivityField.h"
 #include "solvers/RecordReader.h"
 #include "solvers/SolverError.h"
 
@@ -37,6 +38,8 @@ void checkFreqseekInput(const FreqseekInput& in) {
         reject(3, "cavity length", in.L, "must be greater than 0");
     if (!(in.d >= 0.0))
         reject(4, "sample thickness", in.d, "must not be negative");
-    if (!(in.eps > 0.0 && in.eps <= kMaxFreqseekPermittivity))
-        reject(5, "sample permittivity", in.eps, "must lie above 0 and at most at 10000");
+    if (!(in.eps >= 1.0))
+        throw SolverError(belowOne(in.eps, 5, "sample permittivity"));
+    if (!(in.eps <= kMaxFreqseekPermittivity))
+        reject(5, "sample permittivity", in.eps, "must lie between 1 and 10000");
 }

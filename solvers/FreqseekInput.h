@@ -19,6 +19,6 @@ FreqseekInput readFreqseekInput(const std::string& path);
 inline constexpr double kMaxFreqseekPermittivity = 10000.0;
 
 // Throws SolverError when a value lies outside what the model can take: NF from 1 to 1000;
-// a and L above 0; d not negative (0 is the empty resonator); ε above 0 and at most
+// a and L above 0; d not negative (0 is the empty resonator); ε from 1 to
 // kMaxFreqseekPermittivity.
 void checkFreqseekInput(const FreqseekInput& input);

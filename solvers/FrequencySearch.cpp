@@ -6,6 +6,7 @@
 #include "solvers/SolverError.h"
 
 #include <cmath>
+#include <utility>
 
 double CALCFC(const SplitCylinderModel& model) {
     const double h1 = CALCH(1, model.a)[0];
@@ -20,38 +21,48 @@ double freqseek::FNDET(SplitCylinderModel& model, double f) {
 std::vector<double> CALCFMODES(SplitCylinderModel& model, int NF, double fc) {
     constexpr double step = 5e7;
     constexpr double highest = 1e12; // far above any resonator these programs are used for
+    // How close to a cutoff the scan comes: a resonance nearer to one than this is no
+    // measurable difference from it.
+    constexpr double nearCutoff = 1e-9;
     const auto F = [&model](double f) { return freqseek::FNDET(model, f); };
     // At the cutoff of a cavity-region term its whole column of the resonance matrix
-    // vanishes, so the determinant has a zero there that is no resonance. fc is the first
-    // of these cutoffs; brackets around any of them are passed over.
+    // vanishes and turns its phase, so the determinant has a zero there that is no
+    // resonance, and its part changes meaning. fc is the first of these cutoffs. The scan
+    // stops just below each and starts again just above it: a resonance on either side,
+    // however close, is bracketed without the cutoff.
     std::vector<double> cutoffs;
     for (double h : CALCH(model.N, model.a))
         cutoffs.push_back(fc * h / CALCH(1, model.a)[0]);
-    const auto enclosesCutoff = [&cutoffs](double lo, double hi) {
-        for (double c : cutoffs)
-            if (lo < c && hi > c)
-                return true;
-        return false;
+    // The next scan point after x, and whether x and it lie on the two sides of a cutoff.
+    const auto next = [&cutoffs](double x) -> std::pair<double, bool> {
+        for (double c : cutoffs) {
+            const double below = c * (1.0 - nearCutoff), above = c * (1.0 + nearCutoff);
+            if (x < below && x + step > below)
+                return {below, false};
+            if (x >= below && x < above)
+                return {above, true};
+        }
+        return {x + step, false};
     };
     std::vector<double> modes;
-    double xa = 1e8, xb = 1e8;
-    double fa = F(xa), fb = fa;
+    double xa = 1e8;
+    double fa = F(xa);
     while (static_cast<int>(modes.size()) < NF) {
+        if (xa > highest)
+            throw SolverError("only " + std::to_string(modes.size()) + " of " + std::to_string(NF) +
+                              " resonances found below 1000 GHz");
+        const auto [xb, acrossCutoff] = next(xa);
+        const double fb = F(xb);
         const bool sameSign = (fa > 0.0 && fb > 0.0) || (fa < 0.0 && fb < 0.0);
-        if (sameSign || enclosesCutoff(xa, xb)) {
-            if (xb > highest)
-                throw SolverError("only " + std::to_string(modes.size()) + " of " +
-                                  std::to_string(NF) + " resonances found below 1000 GHz");
+        if (sameSign || acrossCutoff) {
             xa = xb;
             fa = fb;
-            xb += step;
-            fb = F(xb);
             continue;
         }
         const double root = brentRoot(F, xa, xb, fa, fb, 1e-6, 10000);
         modes.push_back(root);
-        xa = xb = root + 2.0 * step;
-        fa = fb = F(xa);
+        xa = root + 2.0 * step;
+        fa = F(xa);
     }
     return modes;
 }

@@ -16,7 +16,9 @@ double FNDET(SplitCylinderModel& model, double f);
 
 // The lowest NF resonant frequencies (Hz, increasing) of the model at its sample
 // permittivity: an upward scan from 100 MHz in 50 MHz steps, each sign change refined by
-// Brent's method (1e-6 relative), the scan going on 100 MHz above each root found. A
-// sign change across the cutoff of any cavity-region term (fc the first) is skipped.
+// Brent's method (1e-6 relative), the scan going on 100 MHz above each root found. The
+// cutoff of each cavity-region term (fc the first) ends a scan step just below it and
+// starts the next just above it, so that a resonance beside a cutoff is found and the
+// cutoff's own zero is not.
 // Throws SolverError when the scan passes 1000 GHz.
 std::vector<double> CALCFMODES(SplitCylinderModel& model, int NF, double fc);

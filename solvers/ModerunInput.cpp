@@ -1,5 +1,6 @@
 #include "solvers/ModerunInput.h"
 
+#include "solvers/PermittivityField.h"
 #include "solvers/RecordReader.h"
 #include "solvers/SolverError.h"
 
@@ -53,7 +54,8 @@ void checkModerunInput(const ModerunInput& in) {
     requireAbove(in.sigma, 1e4, 8, "wall conductivity", step);
     requireAbove(in.f, 1e5, 10, "resonant frequency", step);
     requireAbove(in.Q, 50.0, 12, "quality factor", step);
-    requireAbove(in.epsGuess, 0.0, 14, "starting permittivity", "");
+    if (!(in.epsGuess >= 1.0))
+        throw SolverError(belowOne(in.epsGuess, 14, "starting permittivity"));
     const struct {
         double value;
         int record;
@@ -67,7 +69,6 @@ void checkModerunInput(const ModerunInput& in) {
     for (const auto& u : uncertainties)
         if (!(u.value >= 0.0)) {
             std::ostringstream message;
-            message.imbue(std::locale::classic());
             message.imbue(std::locale::classic());
             message << "record " << u.record << " (" << u.what << "): " << u.value
                     << " must not be negative";

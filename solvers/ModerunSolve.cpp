@@ -36,17 +36,26 @@ void requireRoot(double eps, const char* stage) {
     }
 }
 
-// The walls alone cannot give more loss than the resonator shows: a negative loss tangent
-// means a Q or a conductivity the model cannot match.
-void requireLoss(double tanDelta, double Q, double sigma) {
-    if (tanDelta < 0.0) {
-        std::ostringstream message;
-        message.imbue(std::locale::classic());
-        message << "the loss tangent comes out negative (" << tanDelta << "): the quality factor "
-                << Q << " (record 12) is higher than walls of conductivity " << sigma
+// The walls alone cannot give more loss than the resonator shows: a loss tangent below zero
+// by more than its uncertainty means a Q or a conductivity the model cannot match. Within
+// it, the sample's loss is zero as far as the measurement can tell, and is reported so.
+double lossWithinUncertainty(double tanDelta, double uTanDelta, double Q, double sigma,
+                             std::ostream& console) {
+    if (!(tanDelta < 0.0))
+        return tanDelta;
+    std::ostringstream message;
+    message.imbue(std::locale::classic());
+    if (!(-tanDelta <= uTanDelta)) {
+        message << "the loss tangent comes out negative (" << tanDelta
+                << ", beyond its uncertainty " << uTanDelta << "): the quality factor " << Q
+                << " (record 12) is higher than walls of conductivity " << sigma
                 << " S/m (record 8) allow";
         throw SolverError(message.str());
     }
+    message << "The loss tangent comes out as " << tanDelta << ", within its uncertainty "
+            << uTanDelta << " of zero: it is reported as 0.\n\n";
+    console << message.str() << std::flush;
+    return 0.0;
 }
 
 } // namespace
@@ -63,13 +72,14 @@ ModerunResult solveModerun(const ModerunInput& in, std::ostream& console) {
     const double eps = CALCEPS(model, first);
     requireRoot(eps, "with the chosen sample-region terms");
     const double tanDelta = CALCTANS(model, eps, Q, sigma);
-    requireLoss(tanDelta, Q, sigma);
 
     console << "Calculating Uncertainties...\n\n" << std::flush;
     const ModerunUncertainties u = calcUncertainties(model, Q, sigma, in);
 
     // The permittivity reported is the one the nominal root search left.
-    ModerunResult r{model.eps, u.uEps, tanDelta, u.uTanDelta, model.NS};
+    ModerunResult r{model.eps, u.uEps,
+                    lossWithinUncertainty(tanDelta, u.uTanDelta, Q, sigma, console), u.uTanDelta,
+                    model.NS};
     if (!std::isfinite(r.eps) || !std::isfinite(r.uEps) || !std::isfinite(r.tanDelta) ||
         !std::isfinite(r.uTanDelta))
         throw SolverError("the model gave no finite result for this input");

@@ -19,6 +19,8 @@ SplitCylinderModel moderunModel(const ModerunInput& input);
 // Permittivity, loss tangent and their uncertainties of a checked input: the root from
 // the starting value with NS = N, the sample-region term count chosen there, the root
 // again with that count, the loss tangent, then the uncertainties. Progress lines go to
-// console. Throws SolverError when a root search does not converge, when no finite
-// positive permittivity comes out, or when the loss tangent is negative or not finite.
+// console. A loss tangent below zero by no more than its uncertainty is reported as 0, said
+// on console. Throws SolverError when a root search does not converge, when no finite
+// positive permittivity comes out, or when the loss tangent is not finite or below zero by
+// more than its uncertainty.
 ModerunResult solveModerun(const ModerunInput& input, std::ostream& console);

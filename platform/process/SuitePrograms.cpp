@@ -37,4 +37,9 @@ std::string FindSuiteProgram(const std::string& folder, std::string_view name) {
     return {};
 }
 
+std::string SuiteLauncherPath(const std::string& folder) {
+    const std::string found = FindSuiteProgram(folder, "hubrane");
+    return found.empty() ? folder + "hubrane" : found;
+}
+
 } // namespace velloran::process

@@ -16,4 +16,8 @@ inline constexpr std::string_view kBuildProgramList = "share/velloran/programs.t
 // The list holds one "name=path" line a program.
 std::string FindSuiteProgram(const std::string& folder, std::string_view name);
 
+// The suite's launcher for a program in `folder`: FindSuiteProgram's, else the path beside the
+// program where an installation puts it (for the message that it could not be started).
+std::string SuiteLauncherPath(const std::string& folder);
+
 } // namespace velloran::process

@@ -2,7 +2,9 @@
 
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace velloran::process {
 
@@ -20,11 +22,21 @@ int RefuseArgument(std::ostream& err, std::string_view program, std::string_view
 std::optional<int> AnswerHelpOrVersion(std::ostream& out, std::string_view program,
                                        std::string_view argument, std::string_view usage);
 
-// The same two answers read straight from the command line, before a window program starts
-// its window system (which aborts without a display): `argv[1]` when it is the only argument.
-// The program's name is the file name of `argv[0]`; `usage` gets it for its "%s".
-std::optional<int> AnswerHelpOrVersionEarly(std::ostream& out, int argc, const char* const* argv,
-                                            std::string_view usage);
+// A window program's own arguments, argv[1] on, read before it starts its window system so
+// that one it does not take is refused even where no display can be reached: the options
+// that the Qt toolkit takes itself (its documented ones, "-platform offscreen", "-style=fusion",
+// "-reverse", with one or two leading dashes) are left out, for the toolkit to take from argv.
+std::vector<std::string> OwnArguments(int argc, const char* const* argv);
+
+// The file name of argv[0], the program's name in its messages.
+std::string ProgramName(const char* argv0);
+
+// An argument without the blanks around it.
+std::string TrimmedArgument(std::string_view argument);
+
+// The name of a switch, "-Embedding" or "/embedding", in lower case; empty for an argument that
+// is no switch.
+std::string SwitchName(std::string_view trimmed);
 
 // The suite's version, "0.1.0".
 std::string_view SuiteVersion();

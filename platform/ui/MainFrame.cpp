@@ -76,14 +76,15 @@ void MainFrame::SetToolBar(const ToolBarTable& buttons) {
     // Small pictures, their names in the tips: the whole bar fits a window of 1024 pixels.
     toolBar_->setIconSize(QSize(kToolPictureSize, kToolPictureSize));
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    for (CommandId id : buttons) {
+    for (const ToolButton& button : buttons) {
+        const CommandId id = button.id;
         if (id == 0) {
             toolBar_->addSeparator();
             continue;
         }
         const QString tip = QString::fromStdString(strings_.ToolTip(id));
         const QString name = tip.isEmpty() ? QString::number(id) : tip;
-        QAction* action = toolBar_->addAction(ToolPicture(name), name);
+        QAction* action = toolBar_->addAction(ToolIcon(button.picture, name), name);
         action->setToolTip(tip);
         action->setStatusTip(QString::fromStdString(strings_.Prompt(id)));
         action->setProperty(kCommandProperty, static_cast<qulonglong>(id));

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPolygonF>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -30,12 +31,12 @@ QPen Pen(const QColor& c, double width = 1.2) {
     return pen;
 }
 
-// A short text centred in the picture, as large as fits.
-Draw Text(const QString& text, const QColor& colour) {
-    return [text, colour](QPainter& p) {
+// A short text centred in the picture, as large as fits (pixels, 0: by its length).
+Draw Text(const QString& text, const QColor& colour, int pixels = 0) {
+    return [text, colour, pixels](QPainter& p) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setBold(true);
-        font.setPixelSize(text.size() <= 2 ? 10 : (text.size() == 3 ? 7 : 6));
+        font.setPixelSize(pixels > 0 ? pixels : (text.size() <= 2 ? 10 : 7));
         p.setFont(font);
         p.setPen(colour);
         p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, text);
@@ -122,26 +123,70 @@ void DoubleArrow(QPainter& p, const QPointF& a, const QPointF& b) {
     p.drawLine(b, b - along + across);
 }
 
-const std::map<QString, Draw>& Pictures() {
-    static const std::map<QString, Draw> pictures = {
-        {QStringLiteral("Open Setup File"), [](QPainter& p) { Folder(p, kFolder); }},
-        {QStringLiteral("Open Data File"),
+// A loss tangent: the right triangle of the loss angle, its arc at the origin, with the
+// quantity's letter above it.
+Draw LossAngle(const QString& letter, const QColor& colour) {
+    return [letter, colour](QPainter& p) {
+        QPolygonF triangle;
+        triangle << QPointF(1.5, 14.5) << QPointF(14.5, 14.5) << QPointF(14.5, 5.5);
+        p.setPen(Pen(colour, 1.4));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolygon(triangle);
+        p.drawArc(QRectF(-4.5, 8.5, 12, 12), 0, 35 * 16);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setBold(true);
+        font.setPixelSize(10);
+        p.setFont(font);
+        p.drawText(QRectF(0, -2, 9, 11), Qt::AlignCenter, letter);
+    };
+}
+
+// A standing wave: the field's magnitude between its maximum and minimum lines.
+void StandingWave(QPainter& p) {
+    p.setPen(Pen(kInk, 0.8));
+    p.drawLine(QPointF(1, 2.5), QPointF(15, 2.5));
+    p.drawLine(QPointF(1, 13.5), QPointF(15, 13.5));
+    QPainterPath wave;
+    for (int i = 0; i <= 28; ++i) {
+        const double x = 1.0 + i * 0.5;
+        const double y = 13.0 - 10.0 * std::fabs(std::sin((x - 1.0) * 3.14159265 / 7.0));
+        i == 0 ? wave.moveTo(x, y) : wave.lineTo(x, y);
+    }
+    p.setPen(Pen(kNetwork, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(wave);
+}
+
+// A calibration: the standard's target, rings and cross.
+void Calibration(QPainter& p) {
+    p.setPen(Pen(kGo, 1.4));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    p.drawEllipse(QRectF(5, 5, 6, 6));
+    p.drawLine(QPointF(8, 0.5), QPointF(8, 15.5));
+    p.drawLine(QPointF(0.5, 8), QPointF(15.5, 8));
+}
+
+const std::map<ToolPicture, Draw>& Pictures() {
+    static const std::map<ToolPicture, Draw> pictures = {
+        {ToolPicture::OpenSetup, [](QPainter& p) { Folder(p, kFolder); }},
+        {ToolPicture::OpenData,
          [](QPainter& p) {
              Folder(p, kFolder);
              Table(p, 5.5, 8);
          }},
-        {QStringLiteral("Save Setup File"), [](QPainter& p) { Disk(p, kDisk); }},
-        {QStringLiteral("Save Data File"),
+        {ToolPicture::SaveSetup, [](QPainter& p) { Disk(p, kDisk); }},
+        {ToolPicture::SaveData,
          [](QPainter& p) {
              Disk(p, kDisk);
              Table(p, 5.5, 10);
          }},
-        {QStringLiteral("Copy"),
+        {ToolPicture::Copy,
          [](QPainter& p) {
              Sheet(p, QRectF(1.5, 1.5, 8, 10));
              Sheet(p, QRectF(6.5, 4.5, 8, 10));
          }},
-        {QStringLiteral("Print Chart"),
+        {ToolPicture::Print,
          [](QPainter& p) {
              p.setPen(Pen(kInk, 1));
              p.setBrush(Qt::white);
@@ -151,7 +196,7 @@ const std::map<QString, Draw>& Pictures() {
              p.setBrush(Qt::white);
              p.drawRect(QRectF(4, 10, 8, 4.5));
          }},
-        {QStringLiteral("Channels"),
+        {ToolPicture::Channels,
          [](QPainter& p) {
              p.setPen(Pen(kInk, 1));
              const QColor fills[] = {QColor(220, 60, 60), QColor(60, 120, 220), kGo};
@@ -160,14 +205,14 @@ const std::map<QString, Draw>& Pictures() {
                  p.drawRect(QRectF(2, 2 + 4.5 * i, 12, 3));
              }
          }},
-        {QStringLiteral("Define Measurement"),
+        {ToolPicture::DefineMeasurement,
          [](QPainter& p) {
              Sheet(p, QRectF(2.5, 1.5, 11, 13));
              p.setPen(Pen(kGo, 1.6));
              p.drawLine(QPointF(5, 9), QPointF(7, 11.5));
              p.drawLine(QPointF(7, 11.5), QPointF(11.5, 5));
          }},
-        {QStringLiteral("Trigger Measurement"),
+        {ToolPicture::TriggerMeasurement,
          [](QPainter& p) {
              QPolygonF play;
              play << QPointF(4, 2) << QPointF(13.5, 8) << QPointF(4, 14);
@@ -175,7 +220,7 @@ const std::map<QString, Draw>& Pictures() {
              p.setBrush(kGo);
              p.drawPolygon(play);
          }},
-        {QStringLiteral("Recalculate"),
+        {ToolPicture::Recalculate,
          [](QPainter& p) {
              p.setPen(Pen(kDisk, 1.6));
              p.setBrush(Qt::NoBrush);
@@ -185,35 +230,35 @@ const std::map<QString, Draw>& Pictures() {
              p.setBrush(kDisk);
              p.drawPolygon(head);
          }},
-        {QStringLiteral("Perform Cal"), Text(QStringLiteral("CAL"), kGo)},
-        {QStringLiteral("e'"), Trace(QStringLiteral("e'"), kPermittivity, true)},
-        {QStringLiteral("e''"), Trace(QStringLiteral("e''"), kPermittivity, false)},
-        {QStringLiteral("Loss Tangent e"), Text(QStringLiteral("tan e"), kPermittivity)},
-        {QStringLiteral("Cole - Cole e"), ColeCole(kPermittivity)},
-        {QStringLiteral("u'"), Trace(QStringLiteral("u'"), kPermeability, true)},
-        {QStringLiteral("u''"), Trace(QStringLiteral("u''"), kPermeability, false)},
-        {QStringLiteral("Loss Tangent u"), Text(QStringLiteral("tan u"), kPermeability)},
-        {QStringLiteral("Cole - Cole u"), ColeCole(kPermeability)},
-        {QStringLiteral("Log Mag"), Trace(QStringLiteral("dB"), kNetwork, true)},
-        {QStringLiteral("Linear Mag"), Trace(QStringLiteral("lin"), kNetwork, true)},
-        {QStringLiteral("Phase"), Text(QStringLiteral("\u2220"), kNetwork)},
-        {QStringLiteral("Phase Unwrapped"), Text(QStringLiteral("\u2220u"), kNetwork)},
-        {QStringLiteral("Group Delay"), Text(QStringLiteral("\u03c4"), kNetwork)},
-        {QStringLiteral("Smith Chart"),
+        {ToolPicture::PerformCal, Calibration},
+        {ToolPicture::EpsReal, Trace(QStringLiteral("e'"), kPermittivity, true)},
+        {ToolPicture::EpsImag, Trace(QStringLiteral("e''"), kPermittivity, false)},
+        {ToolPicture::EpsLossTangent, LossAngle(QStringLiteral("e"), kPermittivity)},
+        {ToolPicture::EpsColeCole, ColeCole(kPermittivity)},
+        {ToolPicture::MuReal, Trace(QStringLiteral("u'"), kPermeability, true)},
+        {ToolPicture::MuImag, Trace(QStringLiteral("u''"), kPermeability, false)},
+        {ToolPicture::MuLossTangent, LossAngle(QStringLiteral("u"), kPermeability)},
+        {ToolPicture::MuColeCole, ColeCole(kPermeability)},
+        {ToolPicture::LogMag, Trace(QStringLiteral("dB"), kNetwork, true)},
+        {ToolPicture::LinearMag, Trace(QStringLiteral("lin"), kNetwork, true)},
+        {ToolPicture::Phase, Text(QStringLiteral("\u2220"), kNetwork, 14)},
+        {ToolPicture::PhaseUnwrapped, Text(QStringLiteral("\u2220u"), kNetwork)},
+        {ToolPicture::GroupDelay, Text(QStringLiteral("\u03c4"), kNetwork, 14)},
+        {ToolPicture::Smith,
          [](QPainter& p) {
              Circle(p);
              p.drawEllipse(QRectF(6, 4.5, 7, 7));
              p.drawArc(QRectF(8, -5, 13, 13), 180 * 16, 90 * 16);
          }},
-        {QStringLiteral("Polar"),
+        {ToolPicture::Polar,
          [](QPainter& p) {
              Circle(p);
              p.drawLine(QPointF(8, 1.5), QPointF(8, 14.5));
          }},
-        {QStringLiteral("Real"), Text(QStringLiteral("Re"), kNetwork)},
-        {QStringLiteral("Imaginary"), Text(QStringLiteral("Im"), kNetwork)},
-        {QStringLiteral("SWR"), Text(QStringLiteral("SWR"), kNetwork)},
-        {QStringLiteral("Autoscale"),
+        {ToolPicture::Real, Text(QStringLiteral("Re"), kNetwork)},
+        {ToolPicture::Imaginary, Text(QStringLiteral("Im"), kNetwork)},
+        {ToolPicture::Swr, StandingWave},
+        {ToolPicture::Autoscale,
          [](QPainter& p) {
              p.setPen(Pen(kInk, 1));
              p.setBrush(Qt::NoBrush);
@@ -221,7 +266,7 @@ const std::map<QString, Draw>& Pictures() {
              p.setPen(Pen(QColor(200, 40, 40), 1.4));
              DoubleArrow(p, QPointF(8, 3), QPointF(8, 13));
          }},
-        {QStringLiteral("vertical axis"),
+        {ToolPicture::VerticalScale,
          [](QPainter& p) {
              p.setPen(Pen(kInk, 1.2));
              p.drawLine(QPointF(4, 2), QPointF(4, 14));
@@ -229,7 +274,7 @@ const std::map<QString, Draw>& Pictures() {
              p.setPen(Pen(QColor(200, 40, 40), 1.4));
              DoubleArrow(p, QPointF(9, 2.5), QPointF(9, 11.5));
          }},
-        {QStringLiteral("horizontal axis"),
+        {ToolPicture::HorizontalScale,
          [](QPainter& p) {
              p.setPen(Pen(kInk, 1.2));
              p.drawLine(QPointF(2, 2), QPointF(2, 12));
@@ -237,9 +282,9 @@ const std::map<QString, Draw>& Pictures() {
              p.setPen(Pen(QColor(200, 40, 40), 1.4));
              DoubleArrow(p, QPointF(4.5, 7), QPointF(13.5, 7));
          }},
-        {QStringLiteral("Data->Memory"), Text(QStringLiteral("\u2192M"), kInk)},
-        {QStringLiteral("Trace Math"), Text(QStringLiteral("\u00b1\u00d7"), kInk)},
-        {QStringLiteral("About"),
+        {ToolPicture::DataToMemory, Text(QStringLiteral("\u2192M"), kInk)},
+        {ToolPicture::TraceMath, Text(QStringLiteral("\u00b1\u00d7"), kInk)},
+        {ToolPicture::About,
          [](QPainter& p) {
              p.setPen(Pen(kDisk, 1.2));
              p.setBrush(QColor(225, 235, 250));
@@ -272,9 +317,9 @@ QPixmap Render(const Draw& draw, int size) {
 
 } // namespace
 
-QIcon ToolPicture(const QString& tip) {
+QIcon ToolIcon(ToolPicture picture, const QString& tip) {
     const auto& pictures = Pictures();
-    const auto found = pictures.find(tip);
+    const auto found = pictures.find(picture);
     const Draw draw = found != pictures.end() ? found->second : Text(Initials(tip), kInk);
     QIcon icon;
     icon.addPixmap(Render(draw, kToolPictureSize));

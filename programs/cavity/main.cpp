@@ -22,9 +22,10 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QStringList>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -54,36 +55,33 @@ constexpr const char* kUsage =
     "usage: cavity [-Embedding | -Automation | -Regserver | -Unregserver] [file.cav]";
 
 int main(int argc, char** argv) {
-    if (const auto answered =
-            velloran::process::AnswerHelpOrVersionEarly(std::cout, argc, argv, kUsage))
-        return *answered;
-    QApplication qt(argc, argv);
+    // Every argument is read before the window system starts, which ends the program where no
+    // display can be reached: --help, --version and one not taken are answered there as well.
     bool automated = false;
     Command command = Command::Run;
     std::string file;
-    const QStringList arguments = QCoreApplication::arguments();
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString a = arguments[i];
-        const QString option = a.trimmed().mid(1).toLower();
-        const bool isSwitch = a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('/'));
-        if (isSwitch && (option == QStringLiteral("embedding") || option == QStringLiteral("automation")))
+    const std::vector<std::string> arguments = velloran::process::OwnArguments(argc, argv);
+    for (const std::string& argument : arguments) {
+        const std::string a = velloran::process::TrimmedArgument(argument);
+        const std::string option = velloran::process::SwitchName(a);
+        if (option == "embedding" || option == "automation")
             automated = true;
-        else if (isSwitch && (option == QStringLiteral("regserver") || option == QStringLiteral("register")))
+        else if (option == "regserver" || option == "register")
             command = Command::Register;
-        else if (isSwitch &&
-                 (option == QStringLiteral("unregserver") || option == QStringLiteral("unregister")))
+        else if (option == "unregserver" || option == "unregister")
             command = Command::Unregister;
         // A switch is one of the names above; anything else after a slash is a path.
-        else if (!a.startsWith(QLatin1Char('-')) && file.empty())
-            file = a.trimmed().toStdString(); // blanks only count as no file
-        else if (!a.trimmed().isEmpty()) {
-            if (arguments.size() == 2)
-                if (const auto answered = velloran::process::AnswerHelpOrVersion(
-                        std::cout, "cavity", a.toStdString(), kUsage))
+        else if (!a.starts_with('-') && file.empty())
+            file = a; // blanks only count as no file
+        else if (!a.empty()) {
+            if (arguments.size() == 1)
+                if (const auto answered =
+                        velloran::process::AnswerHelpOrVersion(std::cout, "cavity", argument, kUsage))
                     return *answered;
-            return velloran::process::RefuseArgument(std::cerr, "cavity", a.toStdString(), kUsage);
+            return velloran::process::RefuseArgument(std::cerr, "cavity", argument, kUsage);
         }
     }
+    QApplication qt(argc, argv);
     cavity::StartupLock lock(cavity::kStartupMutex);
     lock.Acquire();
     if (au::IsClassRunning(cavity::kDocumentClsid)) {

@@ -130,7 +130,10 @@ public:
     const frame::FrameCommandIds& Commands() const override { return commands_; }
     MenuTable MainMenu() const override { return dera::MainMenu(); }
     ToolBarTable MainToolBar() const override {
-        return {kFileOpen, kFileSave, 0, kTriggerMeasurement};
+        return {{kFileOpen, ToolPicture::OpenSetup},
+                {kFileSave, ToolPicture::SaveSetup},
+                kToolSeparator,
+                {kTriggerMeasurement, ToolPicture::TriggerMeasurement}};
     }
     AcceleratorTable MainAccelerators() const override {
         return {{"Ctrl+O", kFileOpen}, {"Ctrl+S", kFileSave}, {"Ctrl+P", kFilePrint}};

@@ -8,26 +8,24 @@
 #include "programs/launcher/HubraneDlg.h"
 
 #include <QApplication>
-#include <QStringList>
 #include <iostream>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     const char* const usage =
         "usage: hubrane\n  offers the installed measurement methods and starts the chosen one";
-    if (const auto answered =
-            velloran::process::AnswerHelpOrVersionEarly(std::cout, argc, argv, usage))
-        return *answered;
-    QApplication qt(argc, argv);
-    // Qt has taken its own options by now; the launcher takes none.
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1) {
-        if (arguments.size() == 2)
+    // Read before the window system starts, which ends the program where no display can be
+    // reached: --help, --version and any other argument are answered there as well.
+    const std::vector<std::string> arguments = velloran::process::OwnArguments(argc, argv);
+    if (!arguments.empty()) {
+        if (arguments.size() == 1)
             if (const auto answered = velloran::process::AnswerHelpOrVersion(
-                    std::cout, "hubrane", arguments[1].toStdString(), usage))
+                    std::cout, "hubrane", arguments[0], usage))
                 return *answered;
-        return velloran::process::RefuseArgument(std::cerr, "hubrane", arguments[1].toStdString(),
-                                                 usage);
+        return velloran::process::RefuseArgument(std::cerr, "hubrane", arguments[0], usage);
     }
+    QApplication qt(argc, argv);
     velloran::ui::RegistryProfile profile(velloran::registry::Profile(
         std::string(velloran::registry::kSuiteRoot), velloran::launcher::kProgramKey));
     velloran::launcher::MethodChoice choice(profile, velloran::process::ProgramFolder());

@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <iomanip>
 #include <iterator>
+#include <locale>
 #include <numbers>
 #include <sstream>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -137,6 +139,11 @@ TEST(Moderun, BadInputIsReportedAndWritesNothing) {
         {withRecord(base, 8, "-5.8E7"), "record 8 (wall conductivity)"},
         {withRecord(base, 2, ""), "record 2 (cavity radius)"},
         {withRecord(base, 14, "0.0"), "record 14 (starting permittivity)"},
+        // Six implied decimals make "3" 0.000003, no permittivity at all.
+        {withRecord(base, 14, "3"), "record 14 (starting permittivity): 3e-06 must be at least 1 "
+                                    "(a value without a decimal point has six implied "
+                                    "decimals: write 3.0)"},
+        {withRecord(base, 14, "0.8"), "record 14 (starting permittivity): 0.8 must be at least 1"},
         {withRecord(base, 13, "-1."), "record 13 (uncertainty of the quality factor)"},
         // Values cut short by their field.
         {withRecord(base, 1, "1000000000"),
@@ -180,6 +187,60 @@ TEST(Moderun, ResultsTheModelCannotStandBehindAreRefused) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(folder.exists("ModerunOutput.dat")) << c.message;
         EXPECT_EQ(folder.entryCount(), 1u) << c.message << ": no temporary file is left";
+    }
+}
+
+// The loss tangent is ((W_s + W_c) w / Q - P_walls) / D: linear in 1/Q, zero at the Q the
+// walls alone allow. Two runs of the shipped example at other Qs give that line; at a Q just
+// above the walls' limit the sample's loss is zero within its uncertainty and is reported as
+// zero, where it once ended the run and lost the permittivity; beyond the uncertainty the run
+// is refused.
+TEST(Moderun, ALossTangentWithinItsUncertaintyOfZeroIsReportedAsZero) {
+    const std::string base = readExample("ModerunInput.dat");
+    const auto run = [&base](double Q, ProgramRun& result) {
+        ScratchFolder folder;
+        std::ostringstream record;
+        record.imbue(std::locale::classic());
+        record << std::fixed << std::setprecision(3) << Q;
+        folder.write("ModerunInput.dat", withRecord(base, 12, record.str()));
+        result = runProgram(kModerun, folder.path());
+        return folder.exists("ModerunOutput.dat") ? lines(folder.read("ModerunOutput.dat"))
+                                                  : std::vector<std::string>{};
+    };
+    ProgramRun r;
+    const double q1 = 2667.0, q2 = 10000.0;
+    const std::vector<std::string> out1 = run(q1, r), out2 = run(q2, r);
+    ASSERT_EQ(out1.size(), 4u);
+    ASSERT_EQ(out2.size(), 4u);
+    const double slope = (value(out1[2]) - value(out2[2])) / (1.0 / q1 - 1.0 / q2);
+    const double walls = slope / q1 - value(out1[2]);
+    const double limit = slope / walls; // about 30750
+    // At the limit the uncertainty is that of the walls' Q, smaller than at q1.
+    const std::vector<std::string> atLimit = run(limit, r);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(atLimit.size(), 4u);
+    EXPECT_NEAR(value(atLimit[0]), 3.45, 5e-6) << "the permittivity does not depend on Q";
+    EXPECT_EQ(atLimit[2], "      0.0000000");
+    const double u = value(atLimit[3]);
+    ASSERT_GT(u, 2e-5);
+    // Each Q by the loss tangent the line gives it, in units of u.
+    for (const double below : {0.3, 0.9, 1.5, 3.0}) {
+        SCOPED_TRACE(below);
+        const std::vector<std::string> out = run(1.0 / (1.0 / limit - below * u / slope), r);
+        if (below > 1.0) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("the loss tangent comes out negative"), std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find("beyond its uncertainty"), std::string::npos) << r.err;
+            EXPECT_TRUE(out.empty());
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(out.size(), 4u);
+        EXPECT_EQ(out[0], atLimit[0]);
+        EXPECT_EQ(out[2], "      0.0000000");
+        EXPECT_NEAR(value(out[3]), u, 1e-6);
+        EXPECT_NE(r.out.find("within its uncertainty"), std::string::npos) << r.out;
     }
 }
 
@@ -253,6 +314,51 @@ TEST(Freqseek, EmptyResonatorGivesTheClosedCylinderModes) {
     EXPECT_EQ(folder.read("FreqseekOutput.dat"), out[0] + "\n");
 }
 
+// The TE011 resonance of a thin sample lies close to the cutoff of the empty cavity's TE01
+// wave (fc = x01 c / (2 pi a)), above or below it; the scan once passed over the step that
+// held the cutoff and reported the next mode as the lowest. The transverse resonance of the
+// loaded cylinder, the sample filling the cavity's cross-section (its fringe beyond the wall
+// left out, a few MHz), gives the frequency: bs tan(bs d / 2) = ba cot(ba L), where
+// b^2 = e k0^2 - (x01 / a)^2 and ba is imaginary below the cutoff.
+TEST(Freqseek, AResonanceBesideTheCutoffIsTheLowest) {
+    const double a = 0.019, L = 0.0205, d = 0.000508, air = 1.0005;
+    const double c = 1.0 / std::sqrt(8.854e-12 * 1.256637061e-6);
+    const double h = 3.831705970207512 / a;
+    const double fc = h * c / (2 * std::numbers::pi * std::sqrt(air));
+    const double empty =
+        c / (2 * std::numbers::pi * std::sqrt(air)) * std::hypot(h, std::numbers::pi / (2 * L));
+    const auto closedForm = [&](double eps) {
+        const auto g = [&](double f) {
+            const double k = 2 * std::numbers::pi * f / c;
+            const double bs = std::sqrt(eps * k * k - h * h);
+            const double ba2 = air * k * k - h * h;
+            const double side = ba2 > 0 ? std::sqrt(ba2) / std::tan(std::sqrt(ba2) * L)
+                                        : std::sqrt(-ba2) / std::tanh(std::sqrt(-ba2) * L);
+            return bs * std::tan(bs * d / 2) - side;
+        };
+        // g rises through its one root between 0.9 fc and the empty resonance.
+        double lo = 0.9 * fc, hi = empty;
+        for (int i = 0; i < 200; ++i)
+            (g(0.5 * (lo + hi)) < 0 ? lo : hi) = 0.5 * (lo + hi);
+        return 0.5 * (lo + hi);
+    };
+    for (const char* eps : {"5.5", "6.0"}) { // above the cutoff, and below it
+        SCOPED_TRACE(eps);
+        const double expected = closedForm(std::strtod(eps, nullptr));
+        ASSERT_LT(std::fabs(expected - fc), 50e6) << "the sample's resonance beside the cutoff";
+        ScratchFolder folder;
+        folder.write("FreqseekInput.dat",
+                     std::string("   2\n0.019\n0.0205\n0.000508\n") + eps + "\n");
+        const ProgramRun run = runProgram(kFreqseek, folder.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> out = lines(folder.read("FreqseekOutput.dat"));
+        ASSERT_EQ(out.size(), 2u);
+        // Within 1 % of the sample's shift from the empty resonance.
+        EXPECT_NEAR(value(out[0]) * 1e9, expected, 0.01 * (empty - expected)) << out[0];
+        EXPECT_GT(value(out[1]), value(out[0]) + 1.0) << "the next mode, TE012, far above";
+    }
+}
+
 // A named pipe in the input's place once held the program at the open for ever.
 TEST(Freqseek, AnInputThatIsNoFileIsRefusedAtOnce) {
     ScratchFolder folder;
@@ -281,9 +387,14 @@ TEST(Freqseek, BadInputIsReportedAndWritesNothing) {
         {withRecord(base, 5, "three"), "record 5 (sample permittivity)"},
         // Once taken, and answered with the cut-off and higher modes as its resonances.
         {withRecord(base, 5, "1.0E30"),
-         "record 5 (sample permittivity): 1e+30 must lie above 0 and at most at 10000"},
+         "record 5 (sample permittivity): 1e+30 must lie between 1 and 10000"},
         {withRecord(base, 5, "10000.1"), "record 5 (sample permittivity)"},
         {withRecord(base, 5, "0.0"), "record 5 (sample permittivity)"},
+        // Once read as 0.000005 and answered with 10.3949 GHz, above the empty resonator.
+        {withRecord(base, 5, "5"), "record 5 (sample permittivity): 5e-06 must be at least 1 "
+                                   "(a value without a decimal point has six implied decimals: "
+                                   "write 5.0)"},
+        {withRecord(base, 5, "0.99"), "record 5 (sample permittivity): 0.99 must be at least 1"},
         {withRecord(base, 4, "-0.0005"), "record 4 (sample thickness)"},
         {withRecord(base, 1, "1000000000"),
          "record 1 (number of resonant frequencies): \"1000000000\" runs past columns 1-4"},

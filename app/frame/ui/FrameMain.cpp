@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QStringList>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -42,34 +41,30 @@ void HandOver(const FrameIdentity& identity, const std::string& file) {
 } // namespace
 
 int RunFrameMain(int argc, char** argv, const FrameIdentity& identity, const MakeFrameApp& make) {
-    if (const auto answered = velloran::process::AnswerHelpOrVersionEarly(
-            std::cout, argc, argv, "usage: %s [-Embedding | -Automation] [setup file]"))
-        return *answered;
-    QApplication qt(argc, argv);
+    // Every argument is read before the window system starts, which ends the program where no
+    // display can be reached: --help, --version and one not taken are answered there as well.
+    const std::string program = velloran::process::ProgramName(argv[0]);
+    const std::string usage = "usage: " + program + " [-Embedding | -Automation] [setup file]";
     bool automated = false;
     std::string file;
-    const QStringList arguments = QCoreApplication::arguments();
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString a = arguments[i].trimmed();
-        const QString option = a.mid(1).toLower();
-        if ((a.startsWith(QLatin1Char('-')) || a.startsWith(QLatin1Char('/'))) &&
-            (option == QStringLiteral("embedding") || option == QStringLiteral("automation"))) {
+    const std::vector<std::string> arguments = velloran::process::OwnArguments(argc, argv);
+    for (const std::string& argument : arguments) {
+        const std::string a = velloran::process::TrimmedArgument(argument);
+        const std::string option = velloran::process::SwitchName(a);
+        if (option == "embedding" || option == "automation") {
             automated = true;
-        } else if (!a.isEmpty() && !a.startsWith(QLatin1Char('-')) && file.empty()) {
-            file = a.toStdString();
-        } else if (!a.isEmpty()) {
+        } else if (!a.empty() && !a.starts_with('-') && file.empty()) {
+            file = a;
+        } else if (!a.empty()) {
             // Neither a switch of ours nor the one setup file: never taken for a file name.
-            const std::string program = QCoreApplication::applicationName().toStdString();
-            const std::string usage =
-                "usage: " + program + " [-Embedding | -Automation] [setup file]";
-            if (arguments.size() == 2)
-                if (const auto answered = velloran::process::AnswerHelpOrVersion(
-                        std::cout, program, arguments[i].toStdString(), usage))
+            if (arguments.size() == 1)
+                if (const auto answered =
+                        velloran::process::AnswerHelpOrVersion(std::cout, program, argument, usage))
                     return *answered;
-            return velloran::process::RefuseArgument(std::cerr, program, arguments[i].toStdString(),
-                                                     usage);
+            return velloran::process::RefuseArgument(std::cerr, program, argument, usage);
         }
     }
+    QApplication qt(argc, argv);
     velloran::registry::Store store = velloran::registry::Store::user();
     velloran::ui::RegistryProfile profile(velloran::registry::Profile(
         std::string(velloran::registry::kSuiteRoot), identity.appTitle, store));

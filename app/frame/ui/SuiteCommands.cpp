@@ -89,9 +89,7 @@ void SuiteCommands::OnHelpTopics() {
 }
 
 std::string SuiteCommands::LauncherPath() {
-    const std::string folder = velloran::process::ProgramFolder();
-    const std::string found = velloran::process::FindSuiteProgram(folder, "hubrane");
-    return found.empty() ? folder + "hubrane" : found;
+    return velloran::process::SuiteLauncherPath(velloran::process::ProgramFolder());
 }
 
 void SuiteCommands::OnCheckForUpdates() {

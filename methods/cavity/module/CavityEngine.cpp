@@ -1,7 +1,9 @@
 #include "methods/cavity/module/CavityEngine.h"
 
+#include "platform/operator/CallOperator.h"
 #include "platform/process/ChildProcess.h"
 #include "platform/process/ProgramFolder.h"
+#include "platform/process/SuitePrograms.h"
 
 #include <QApplication>
 #include <array>
@@ -123,6 +125,13 @@ HRESULT CCavityEngine::Fail(HRESULT code, std::string why) {
     return code;
 }
 
+void CCavityEngine::NoteCaution() const {
+    // What the window shows beside the result goes with the answer of a call from another
+    // process, whose caller sees no window.
+    if (!core_.Results().caution.empty())
+        velloran::op::NoteForCall(core_.Results().caution);
+}
+
 HRESULT CCavityEngine::CreateView(std::int64_t parent, std::int64_t* window, std::int32_t* width,
                                   std::int32_t* height) {
     if (!window || !width || !height)
@@ -175,6 +184,7 @@ HRESULT CCavityEngine::CalculateASTM(float vc, float fc, float qc, float vs, flo
     if (succeeded(hr)) {
         *er = static_cast<float>(r);
         *ei = static_cast<float>(i);
+        NoteCaution();
     }
     return hr;
 }
@@ -190,6 +200,7 @@ HRESULT CCavityEngine::CalculateSPDR(float thickness, float fc, float qc, float 
     if (succeeded(hr)) {
         *er = static_cast<float>(r);
         *ei = static_cast<float>(i);
+        NoteCaution();
     }
     return hr;
 }
@@ -226,7 +237,8 @@ HRESULT CCavityEngine::MeasurementMethods() {
     // The launcher leaves this method out of its list and does not start its remembered one.
     setenv("TamrixOptionRunning", kAppTitle, 1);
     setenv("TamrixIgnoreDefault", "YES", 1);
-    const std::string launcher = velloran::process::ProgramFolder() + "hubrane";
+    const std::string launcher =
+        velloran::process::SuiteLauncherPath(velloran::process::ProgramFolder());
     const velloran::process::Started started = velloran::process::Start(launcher, {});
     if (!started.ok())
         return Fail(E_FAIL, "The suite launcher (" + launcher + ") could not be started.");

@@ -66,6 +66,8 @@ public:
 private:
     HRESULT Answer(const EngineResult& result);
     HRESULT Fail(HRESULT code, std::string why);
+    // The last result's caution, for the answer of the call that runs (when one runs).
+    void NoteCaution() const;
 
     velloran::com::RefCount refs_;
     QtCavityEngineUi ui_;

@@ -53,8 +53,55 @@ private:
     std::vector<MenuItem> popups_;
 };
 
-// One row of a tool-bar resource; identifier 0 is a separator.
-using ToolBarTable = std::vector<CommandId>;
+// The pictures of the suite's tool-bar buttons, one for each kind of command; the window
+// layer draws them (platform/ui/ToolPictures.h). A command's number belongs to its
+// application, so each tool-bar row names the picture of its command.
+enum class ToolPicture {
+    Initials, // no picture of its own: the initials of the button's tip
+    OpenSetup,
+    OpenData,
+    SaveSetup,
+    SaveData,
+    Copy,
+    Print,
+    Channels,
+    DefineMeasurement,
+    TriggerMeasurement,
+    Recalculate,
+    PerformCal,
+    EpsReal,
+    EpsImag,
+    EpsLossTangent,
+    EpsColeCole,
+    MuReal,
+    MuImag,
+    MuLossTangent,
+    MuColeCole,
+    LogMag,
+    LinearMag,
+    Phase,
+    PhaseUnwrapped,
+    GroupDelay,
+    Smith,
+    Polar,
+    Real,
+    Imaginary,
+    Swr,
+    Autoscale,
+    VerticalScale,
+    HorizontalScale,
+    DataToMemory,
+    TraceMath,
+    About,
+};
+
+// One row of a tool-bar resource: the command and its picture; identifier 0 is a separator.
+struct ToolButton {
+    CommandId id = 0;
+    ToolPicture picture = ToolPicture::Initials;
+};
+inline constexpr ToolButton kToolSeparator{};
+using ToolBarTable = std::vector<ToolButton>;
 
 // One accelerator: the key in the portable text form ("Ctrl+O", "Shift+F1", "Alt+Backspace").
 struct Accelerator {

@@ -162,7 +162,9 @@ public:
         };
     }
     velloran::ui::ToolBarTable MainToolBar() const override {
-        return {kAddChannel, 0, velloran::ui::kAppAbout};
+        return {{kAddChannel, velloran::ui::ToolPicture::Initials},
+                velloran::ui::kToolSeparator,
+                {velloran::ui::kAppAbout, velloran::ui::ToolPicture::About}};
     }
     velloran::ui::AcceleratorTable MainAccelerators() const override {
         return {{"Ctrl+O", velloran::ui::kFileOpen}};

@@ -59,7 +59,8 @@ protected:
             Popup("&Chart", {Item(32784, "Autoscale "), Item(40000, "No Handler")}),
             Popup("&Preferences", {Item(33197, "Always On Top")}),
         });
-        frame->SetToolBar({57601, 0, 32784});
+        frame->SetToolBar(
+            {{57601, ToolPicture::OpenSetup}, kToolSeparator, {32784, ToolPicture::Autoscale}});
         frame->SetAccelerators({{"Ctrl+O", 57601}, {"Ctrl+Shift+A", 32784}, {"Bogus+", 1}});
         frame->AddStatusPane(104, QStringLiteral(" R7730B "));
         frame->resize(640, 480);

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -208,11 +209,29 @@ TEST_F(CavityProcess, StartedForAutomationItMeasuresForGdbusAndAnswersAFailureWi
     ASSERT_TRUE(Parse(Gdbus(QStringLiteral("MeasureFandQ")), fs, q));
     EXPECT_NEAR(fs, 2.45e9, 1e-6 * 2.45e9);
     EXPECT_NEAR(q, 3000, 30);
-    const std::string astm = Gdbus(QStringLiteral("CalculateASTM"),
-                                   {QStringLiteral("2e-5"), QStringLiteral("2.45e9"),
-                                    QStringLiteral("3000.0"), QStringLiteral("4e-8"),
-                                    QStringLiteral("2.4e9"), QStringLiteral("2500.0")});
-    EXPECT_EQ(astm.rfind("(0, ", 0), 0u) << astm;
+    // e' = 1 + (fc - fs) Vc / (2 fs Vs), e'' = Vc / (4 Vs) (1/Qs - 1/Qc). A sample that shifts
+    // the resonance by more than 2 % is beyond the first-order formula: the answer's text says
+    // so, as the window does beside the result; a smaller one's answer has no text.
+    const struct {
+        const char* vs;
+        double volume;
+        const char* text;
+    } samples[] = {{"4e-8", 4e-8, "The sample shifts the resonance by 2.08 % "},
+                   {"4e-9", 4e-9, ", '')"}};
+    for (const auto& sample : samples) {
+        const double fsLoaded = 2.45e9 / (1 + 0.05e9 / 2.4e9 * sample.volume / 4e-8);
+        const std::string astm =
+            Gdbus(QStringLiteral("CalculateASTM"),
+                  {QStringLiteral("2e-5"), QStringLiteral("2.45e9"), QStringLiteral("3000.0"),
+                   QString::fromLatin1(sample.vs), QString::number(fsLoaded, 'f', 0),
+                   QStringLiteral("2500.0")});
+        double er = 0, ei = 0;
+        ASSERT_TRUE(Parse(astm, er, ei)) << astm;
+        const double fsSent = std::round(fsLoaded);
+        EXPECT_NEAR(er, 1 + (2.45e9 - fsSent) * 2e-5 / (2 * fsSent * sample.volume), 1e-4 * er);
+        EXPECT_NEAR(ei, 2e-5 / (4 * sample.volume) * (1 / 2500.0 - 1 / 3000.0), 1e-4 * ei);
+        EXPECT_NE(astm.find(sample.text), std::string::npos) << astm;
+    }
     const std::string spdr =
         Gdbus(QStringLiteral("CalculateSPDR"),
               {QStringLiteral("0.001"), QStringLiteral("5e9"), QStringLiteral("1e4"),

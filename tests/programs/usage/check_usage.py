@@ -12,6 +12,8 @@ import sys
 import tempfile
 
 BAD = [["-x"], ["--helpme"], ["--version", "--help"]]
+# The programs with windows, which read their arguments before their window system starts.
+WINDOW = {"hubrane", "vudo", "cavity", "vovur", "dera"}
 # Programs that take one setup file refuse a second.
 TWO_FILES = {"vudo", "cavity"}
 # Programs whose --help prints their usage and flags on standard output and ends with 0.
@@ -49,11 +51,13 @@ def main():
         if name in TWO_FILES:
             cases.append(["one.tst", "two.tst"])
         cases += EXTRA.get(name, [])
-        for args in cases:
-            what = f"{name} {args}"
+        # Without a display as well: a window program that reached its window system first
+        # ended there (status 134) instead of saying what it does not take.
+        for args, display in [(a, d) for a in cases for d in (True, False)]:
+            what = f"{name} {args}" + ("" if display else " (no display)")
             with tempfile.TemporaryDirectory() as work:
                 try:
-                    result = run(path, args, work)
+                    result = run(path, args, work, display)
                 except subprocess.TimeoutExpired:
                     failures.append(f"{what}: still running after 20 s")
                     continue
@@ -81,6 +85,13 @@ def main():
                 left = [f for f in os.listdir(work) if f not in ("config", "runtime")]
                 if left:
                     failures.append(f"{name} --help{where}: left {left}")
+            if name in WINDOW and display:
+                # The toolkit's own options are the toolkit's, not refused words.
+                with tempfile.TemporaryDirectory() as work:
+                    result = run(path, ["-platform", "offscreen", "-reverse", "--help"], work)
+                    if result.returncode != 0 or not result.stdout.startswith("usage: " + name):
+                        failures.append(f"{name} -platform offscreen -reverse --help: status "
+                                        f"{result.returncode}, says {result.stderr!r}")
             with tempfile.TemporaryDirectory() as work:
                 result = run(path, ["--version"], work, display)
                 match = VERSION.match(result.stdout)

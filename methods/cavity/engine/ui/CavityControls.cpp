@@ -30,6 +30,34 @@ QDoubleSpinBox* Entry(QWidget* parent, const char* name, double low, double high
     return box;
 }
 
+// An entry of the permittivity methods: the value as typed, to the last digit its field takes
+// (15 decimals of the operator's unit), shown in as few digits as give it back exactly. A
+// sample volume of 0.00196 cm^3 is 0.00196, not the 0.0020 of four decimals; a digit beyond
+// the field's is not taken at the keyboard.
+class TypedEntry : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    QString textFromValue(double value) const override {
+        QString text = locale().toString(value, 'f', QLocale::FloatingPointShortest);
+        if (!isGroupSeparatorShown())
+            text.remove(locale().groupSeparator());
+        return text;
+    }
+};
+
+constexpr int kTypedDecimals = 15;
+
+QDoubleSpinBox* TypedValue(QWidget* parent, const char* name, double high, const char* suffix) {
+    auto* box = new TypedEntry(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setDecimals(kTypedDecimals);
+    box->setRange(0.0, high);
+    box->setSuffix(QString::fromUtf8(suffix));
+    box->setValue(0.0);
+    box->setKeyboardTracking(false);
+    return box;
+}
+
 QPushButton* Button(QWidget* parent, const char* name, const QString& text) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -89,22 +117,18 @@ QWidget* CavityControls::ResonanceGroup() {
     return group;
 }
 
-// A quality factor as typed, hundredths and below included: the perturbation's loss follows
-// the difference of the inverse Qs.
-constexpr int kQDecimals = 4;
-
 QWidget* CavityControls::PermittivityTabs() {
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("permittivity"));
 
     auto* astm = new QWidget(tabs);
     auto* astmForm = new QFormLayout(astm);
-    astmVc_ = Entry(astm, "astmVc", 0.0, 1e6, 4, " cm\u00b3", 0.0);
-    astmFc_ = Entry(astm, "astmFc", 0.0, 1e6, 6, " MHz", 0.0);
-    astmQc_ = Entry(astm, "astmQc", 0.0, 1e8, kQDecimals, "", 0.0);
-    astmVs_ = Entry(astm, "astmVs", 0.0, 1e6, 4, " cm\u00b3", 0.0);
-    astmFs_ = Entry(astm, "astmFs", 0.0, 1e6, 6, " MHz", 0.0);
-    astmQs_ = Entry(astm, "astmQs", 0.0, 1e8, kQDecimals, "", 0.0);
+    astmVc_ = TypedValue(astm, "astmVc", 1e6, " cm\u00b3");
+    astmFc_ = TypedValue(astm, "astmFc", 1e6, " MHz");
+    astmQc_ = TypedValue(astm, "astmQc", 1e8, "");
+    astmVs_ = TypedValue(astm, "astmVs", 1e6, " cm\u00b3");
+    astmFs_ = TypedValue(astm, "astmFs", 1e6, " MHz");
+    astmQs_ = TypedValue(astm, "astmQs", 1e8, "");
     astmForm->addRow(QStringLiteral("Cavity volume:"), astmVc_);
     astmForm->addRow(QStringLiteral("Empty fc:"), astmFc_);
     astmForm->addRow(QStringLiteral("Empty Qc:"), astmQc_);
@@ -118,11 +142,11 @@ QWidget* CavityControls::PermittivityTabs() {
 
     auto* spdr = new QWidget(tabs);
     auto* spdrForm = new QFormLayout(spdr);
-    spdrThickness_ = Entry(spdr, "spdrThickness", 0.0, 1000.0, 4, " mm", 0.0);
-    spdrFc_ = Entry(spdr, "spdrFc", 0.0, 1e6, 6, " MHz", 0.0);
-    spdrQc_ = Entry(spdr, "spdrQc", 0.0, 1e8, kQDecimals, "", 0.0);
-    spdrFs_ = Entry(spdr, "spdrFs", 0.0, 1e6, 6, " MHz", 0.0);
-    spdrQs_ = Entry(spdr, "spdrQs", 0.0, 1e8, kQDecimals, "", 0.0);
+    spdrThickness_ = TypedValue(spdr, "spdrThickness", 1000.0, " mm");
+    spdrFc_ = TypedValue(spdr, "spdrFc", 1e6, " MHz");
+    spdrQc_ = TypedValue(spdr, "spdrQc", 1e8, "");
+    spdrFs_ = TypedValue(spdr, "spdrFs", 1e6, " MHz");
+    spdrQs_ = TypedValue(spdr, "spdrQs", 1e8, "");
     spdrFile_ = new QLineEdit(spdr);
     spdrFile_->setObjectName(QStringLiteral("spdrFile"));
     auto* browse = Button(spdr, "spdrBrowse", QStringLiteral("..."));

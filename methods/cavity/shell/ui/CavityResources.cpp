@@ -26,7 +26,10 @@ velloran::ui::MenuTable MainMenu() {
 }
 
 velloran::ui::ToolBarTable MainToolBar() {
-    return {kCmdOpenSetup, 0, kCmdSaveSetup, kCmdSaveData, 0, kCmdAbout};
+    using velloran::ui::kToolSeparator;
+    using enum velloran::ui::ToolPicture;
+    return {{kCmdOpenSetup, OpenSetup}, kToolSeparator, {kCmdSaveSetup, SaveSetup},
+            {kCmdSaveData, SaveData},   kToolSeparator, {kCmdAbout, About}};
 }
 
 velloran::ui::AcceleratorTable MainAccelerators() {

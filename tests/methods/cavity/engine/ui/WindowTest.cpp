@@ -208,19 +208,46 @@ TEST_F(Window, CalculatesThePermittivityOfTheSimulatorsSampleFromTheEntries) {
     EXPECT_NEAR(core->Results().ei, ei, 1e-9 * ei);
 }
 
-// The quality factors are taken as typed: "2439.02" is 2439.02, not 2439.0.
-TEST_F(Window, TheQualityFactorEntriesKeepWhatIsTyped) {
-    Child<QTabWidget>("permittivity")->setCurrentIndex(0);
-    for (const char* name : {"astmQc", "astmQs", "spdrQc", "spdrQs"}) {
-        if (std::string(name).rfind("spdr", 0) == 0)
-            Child<QTabWidget>("permittivity")->setCurrentIndex(1);
-        auto* box = Child<QDoubleSpinBox>(name);
+// Every entry of the two methods takes what is typed to its last digit: "0.00196" cm^3 is
+// 0.00196, not the 0.0020 of four decimals, "2439.0275" is 2439.0275. The text shown gives the
+// same value back when the entry is left.
+TEST_F(Window, TheEntriesOfThePermittivityMethodsKeepWhatIsTyped) {
+    const struct {
+        const char* name;
+        const char* typed;
+        double value;
+    } cases[] = {
+        {"astmVc", "20.000125", 20.000125},        {"astmFc", "2450.0000015", 2450.0000015},
+        {"astmQc", "2439.0275", 2439.0275},        {"astmVs", "0.00196", 0.00196},
+        {"astmFs", "2449.2317851", 2449.2317851},  {"astmQs", "1999.98765", 1999.98765},
+        {"spdrThickness", "0.0508125", 0.0508125}, {"spdrFc", "5012.3456789", 5012.3456789},
+        {"spdrQc", "12345.6789", 12345.6789},      {"spdrFs", "4999.0000001", 4999.0000001},
+        {"spdrQs", "2439.0275", 2439.0275},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Child<QTabWidget>("permittivity")
+            ->setCurrentIndex(std::string(c.name).rfind("spdr", 0) == 0 ? 1 : 0);
+        auto* box = Child<QDoubleSpinBox>(c.name);
         auto* edit = box->findChild<QLineEdit*>();
         ASSERT_NE(edit, nullptr);
-        edit->setText(QStringLiteral("2439.0275"));
+        edit->setText(QString::fromLatin1(c.typed) + box->suffix());
         box->interpretText();
-        EXPECT_DOUBLE_EQ(box->value(), 2439.0275) << name;
+        EXPECT_EQ(box->value(), c.value);
+        // Left and read again from what it shows.
+        box->setValue(box->valueFromText(box->text()));
+        EXPECT_EQ(box->value(), c.value) << box->text().toStdString();
     }
+
+    // The small sample's permittivity from what was typed, by the perturbation's formulas:
+    // e' = 1 + (fc - fs) Vc / (2 fs Vs), e'' = Vc / (4 Vs) (1/Qs - 1/Qc).
+    Child<QTabWidget>("permittivity")->setCurrentIndex(0);
+    Click("calculateAstm");
+    ASSERT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    const double vc = 20.000125, fc = 2450.0000015, qc = 2439.0275, vs = 0.00196, fs = 2449.2317851,
+                 qs = 1999.98765;
+    EXPECT_NEAR(core->Results().er, 1 + (fc - fs) * vc / (2 * fs * vs), 1e-9);
+    EXPECT_NEAR(core->Results().ei, vc / (4 * vs) * (1 / qs - 1 / qc), 1e-12);
 }
 
 // A sample too large for the first-order perturbation (its resonance 16 % lower) gets its

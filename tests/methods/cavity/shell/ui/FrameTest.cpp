@@ -4,6 +4,7 @@
 // goes.
 #include "methods/cavity/shell/CavityShellIds.h"
 #include "methods/cavity/shell/ui/CavityApp.h"
+#include "platform/ui/ToolPictures.h"
 #include "tests/methods/cavity/RecordingEngine.h"
 
 #include <QAction>
@@ -95,6 +96,27 @@ TEST_F(Frame, IsATopmost800By720WindowTitledForTheMethodWithItsMenuAndPanes) {
         EXPECT_NE(f.ToolAction(id), nullptr) << id;
     EXPECT_EQ(f.ToolAction(kCmdSaveData)->statusTip(), QStringLiteral("Save the measurement data"));
     EXPECT_EQ(lockReleases, 1);
+}
+
+// The tool bar's buttons show the suite's pictures of their commands, as the other
+// applications' bars do, not the initials of their tips ("OS", "SS", "SD").
+TEST_F(Frame, TheToolBarShowsThePicturesOfItsCommands) {
+    using velloran::ui::ToolPicture;
+    const auto image = [](const QIcon& icon) {
+        return icon.pixmap(velloran::ui::kToolPictureSize).toImage();
+    };
+    const std::pair<std::uint32_t, ToolPicture> buttons[] = {{kCmdOpenSetup, ToolPicture::OpenSetup},
+                                                             {kCmdSaveSetup, ToolPicture::SaveSetup},
+                                                             {kCmdSaveData, ToolPicture::SaveData},
+                                                             {kCmdAbout, ToolPicture::About}};
+    for (const auto& [id, picture] : buttons) {
+        SCOPED_TRACE(id);
+        QAction* action = app->Frame().ToolAction(id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(image(action->icon()), image(velloran::ui::ToolIcon(picture, QString())));
+        EXPECT_NE(image(action->icon()),
+                  image(velloran::ui::ToolIcon(ToolPicture::Initials, action->toolTip())));
+    }
 }
 
 TEST_F(Frame, TheHiddenLockKeepsTheWindowHiddenUntilShowDialogEmbedsTheEngine) {
