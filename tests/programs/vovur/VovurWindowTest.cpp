@@ -30,6 +30,7 @@
 #include "sim/vna/ProbeAperture.h"
 #include "tests/app/frame/ui/AboutPicture.h"
 #include "tests/app/frame/ui/ChooserOverWindow.h"
+#include "tests/app/frame/ui/LimitPaneAt1024.h"
 #include "tests/app/frame/ui/LimitPaneEdits.h"
 #include "tests/app/frame/ui/PrintedPage.h"
 #include "tests/app/frame/ui/ToolBarShot.h"
@@ -196,6 +197,10 @@ protected:
 // At the first start's width of 1024 pixels the whole tool bar shows, in small pictures.
 TEST_F(VovurWindow, TheWholeToolBarShowsAt1024InPictures) {
     frametest::ExpectWholeToolBarAt1024(app->Frame());
+}
+
+TEST_F(VovurWindow, TheLimitPaneShowsWholeAt1024) {
+    frametest::ExpectLimitPaneWholeAt1024(app->Frame(), app->Panes());
 }
 
 // The "Limit Test" pane the View menu shows holds the editor over this window's chart.
