@@ -14,12 +14,13 @@ void DrawChartTexts(QPainter& p, const std::vector<ChartText>& texts) {
 }
 
 QSize GrownImageSize(const QSize& current, const QSize& wanted) {
-    constexpr int kStep = 256;
     if (current.width() >= wanted.width() && current.height() >= wanted.height())
         return current;
-    const auto grown = [](int have, int want) {
-        return have >= want ? have : (want + kStep - 1) / kStep * kStep;
-    };
+    if (current.isEmpty())
+        return wanted;
+    // An eighth more than wanted where it grows: a drag's next steps fit. Not rounded to a
+    // power of two, whose row strides make the rows compete for the same cache lines.
+    const auto grown = [](int have, int want) { return have >= want ? have : want + want / 8; };
     return {grown(current.width(), wanted.width()), grown(current.height(), wanted.height())};
 }
 

@@ -22,8 +22,8 @@ struct ChartText {
     bool operator==(const ChartText&) const = default;
 };
 
-// The size of an image that holds wanted: current while it is large enough, otherwise wanted
-// grown to the next whole step (256 pixels) on each side, never smaller than current.
+// The size of an image that holds wanted: current while it is large enough, wanted itself for
+// a first image, otherwise wanted and an eighth more on each side that grows.
 QSize GrownImageSize(const QSize& current, const QSize& wanted);
 
 // Draws texts in black, as each one says.

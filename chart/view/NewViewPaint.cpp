@@ -41,6 +41,17 @@ void CNewView::resizeEvent(QResizeEvent* event) {
     update();
 }
 
+namespace {
+// The top left part of image as an image of its own over the same pixels, not a copy: drawn
+// whole, it takes the painter's fast road that a source rectangle does not.
+QImage TopLeftPart(const QImage& image, const QRect& part) {
+    if (part.size() == image.size())
+        return image;
+    return QImage(image.constBits(), part.width(), part.height(), image.bytesPerLine(),
+                  image.format());
+}
+} // namespace
+
 QRect CNewView::ShownRect() const {
     return QRect(0, 0, std::min(client.Width(), layers[0].width()),
                  std::min(client.Height(), layers[0].height()));
@@ -76,7 +87,7 @@ void CNewView::Compose() {
     p.fillRect(shown, palette().color(QPalette::Button));
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (int layer = 1; layer <= 3; ++layer)
-        p.drawImage(shown.topLeft(), layers[layer], shown);
+        p.drawImage(QPoint(0, 0), TopLeftPart(layers[layer], shown));
     if (!emptyCell.IsEmpty() && !emptyCell.IsHidden())
         p.fillRect(QRect(emptyCell.left, emptyCell.top, emptyCell.Width(), emptyCell.Height()),
                    kEmptyCellColour);
@@ -107,8 +118,7 @@ void CNewView::paintEvent(QPaintEvent*) {
         return;
     Compose();
     QPainter p(this);
-    const QRect shown = ShownRect();
-    p.drawImage(shown.topLeft(), layers[0], shown);
+    p.drawImage(QPoint(0, 0), TopLeftPart(layers[0], ShownRect()));
 }
 
 QImage CNewView::RenderActiveChart() {

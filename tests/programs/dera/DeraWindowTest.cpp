@@ -1144,6 +1144,11 @@ void ChooseFromContextMenu(QWidget& view, QPoint at, const QString& text) {
 // scale coupling, the marker and memory dialogs and a new chart, from the main menu and from
 // the trace menu, the dialogs' steps undone from the View menu.
 TEST_F(DeraWindow, ChartAndDisplayMenusServeScalesMarkersAndMemories) {
+    // A window of the first start's size, whose chart has room for its trace names beside the
+    // panes (the virtual screen is smaller).
+    app->Frame().showNormal();
+    app->Frame().resize(1024, 768);
+    Wait(50);
     CNewView& view = app->View();
     CDataContainer* result =
         GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));

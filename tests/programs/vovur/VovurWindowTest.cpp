@@ -1059,8 +1059,8 @@ TEST_F(VovurWindow, OpensAtASizeThatShowsTheChartAndTheNextStartWhereItWasLeft) 
 }
 
 // The panes beside the chart open as wide as the operator left them: a quarter of the window
-// the first time, then the width they had when the program ended, the Limit Test pane behind
-// its tab with them.
+// the first time (or the limit editor's width, where that is wider), then the width they had
+// when the program ended, the Limit Test pane behind its tab with them.
 TEST_F(VovurWindow, ThePanesKeepTheirWidthToTheNextStart) {
     auto paneWidths = [this] {
         std::vector<int> widths;
@@ -1072,7 +1072,8 @@ TEST_F(VovurWindow, ThePanesKeepTheirWidthToTheNextStart) {
     };
     velloran::ui::MainFrame& frame = app->Frame();
     ASSERT_EQ(paneWidths().size(), 2u);
-    EXPECT_NEAR(paneWidths()[0], frame.width() / 4, 8);
+    const int editor = app->Panes().LimitTestPane().minimumSizeHint().width();
+    EXPECT_NEAR(paneWidths()[0], std::max(frame.width() / 4, editor), 8);
     frame.showNormal();
     frame.resize(1250, 950);
     Wait(50);
