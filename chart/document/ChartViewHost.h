@@ -3,9 +3,11 @@
 // application answers every operation; a document without an application (tests, report
 // rendering, the headless file tools) gets NoChartViewHost.
 
+#include "chart/limit/LimitLine.h"
 #include "model/format/PlotFormat.h"
 
 #include <string>
+#include <vector>
 
 class IGuiEventListener;
 
@@ -30,6 +32,9 @@ public:
     // not name its formats itself answers PlotFormatShortName and PlotFormatLongNameW.
     virtual std::string GetFormatShortName(int format) = 0;
     virtual std::wstring GetFormatLongName(int format) = 0;
+    // The display formats a limit line can test, in the order its editor offers them. An
+    // application that shows every format answers BuildLimitLineFormats().
+    virtual std::vector<int> GetLimitLineFormats() = 0;
     // A message box of the view ("Copy to clipboard" failures).
     virtual void ShowMessage(const std::string& caption, const std::string& text) = 0;
 };
@@ -47,6 +52,7 @@ public:
     // The framework's names: no application names them otherwise.
     std::string GetFormatShortName(int format) override { return PlotFormatShortName(format); }
     std::wstring GetFormatLongName(int format) override { return PlotFormatLongNameW(format); }
+    std::vector<int> GetLimitLineFormats() override { return BuildLimitLineFormats(); }
     // No application window to show it in.
     void ShowMessage(const std::string&, const std::string&) override {}
 };

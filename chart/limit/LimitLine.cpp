@@ -45,3 +45,8 @@ const std::vector<std::string>& BuildLimitLineFormatNames() {
                                                 "Delay",  "SWR",  "Real",   "Imag"};
     return names;
 }
+
+const std::vector<int>& BuildLimitLineFormats() {
+    static const std::vector<int> formats{1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 15, 16, 17, 18};
+    return formats;
+}

@@ -31,3 +31,5 @@ const std::vector<std::string>& BuildLimitLineTypeNames();
 // The 14 format names a line can be given: "e'", "e''", "e''/e'", "u'", "u''", "u''/u'",
 // "LogM", "LinM", "Phase", "PhaseU", "Delay", "SWR", "Real", "Imag".
 const std::vector<std::string>& BuildLimitLineFormatNames();
+// The display formats of those names, in the same order.
+const std::vector<int>& BuildLimitLineFormats();

@@ -22,6 +22,10 @@ struct ChartText {
     bool operator==(const ChartText&) const = default;
 };
 
+// The size of an image that holds wanted: current while it is large enough, wanted itself for
+// a first image, otherwise wanted and an eighth more on each side that grows.
+QSize GrownImageSize(const QSize& current, const QSize& wanted);
+
 // Draws texts in black, as each one says.
 void DrawChartTexts(QPainter& p, const std::vector<ChartText>& texts);
 
@@ -43,7 +47,9 @@ class CChartBackdrop {
 public:
     // Whether the image holds the picture of key.
     bool Holds(const BackdropKey& key) const { return held && key == this->key; }
-    // A transparent image of key's chart size to draw key's picture into, held from then on.
+    // An image whose top left part of key's chart size is transparent, to draw key's picture
+    // into, held from then on. The image may be larger than the chart: it is kept while it is
+    // large enough and grows by steps, so that resizing a window does not make one each step.
     QImage& Renew(BackdropKey key);
     const QImage& Image() const { return image; }
     const BackdropKey& Key() const { return key; }

@@ -66,19 +66,34 @@ void CNewPlot::Relayout(const PixelRect& rect) {
     model.MarkDirty(CPlotModel::kAllLayers);
 }
 
-void CNewPlot::DrawLayer(int layer, QPainter& p) {
+namespace {
+unsigned LayerBit(int layer) {
+    switch (layer) {
+    case 1:
+        return CPlotModel::kLayer1;
+    case 2:
+        return CPlotModel::kLayer2;
+    case 3:
+        return CPlotModel::kLayer3;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
+bool CNewPlot::IsLayerDirty(int layer) const {
     const PixelRect& c = layout.chart;
     if (c.IsEmpty() || c.IsAllZero() || !layout.HasInner() || layout.inner.IsEmpty())
+        return false;
+    const unsigned bit = LayerBit(layer);
+    return bit != 0 && (model.GetDirtyLayers() & bit) != 0;
+}
+
+void CNewPlot::DrawLayer(int layer, QPainter& p) {
+    if (!IsLayerDirty(layer))
         return;
-    unsigned bit = 0;
-    if (layer == 1)
-        bit = CPlotModel::kLayer1;
-    else if (layer == 2)
-        bit = CPlotModel::kLayer2;
-    else if (layer == 3)
-        bit = CPlotModel::kLayer3;
-    if (bit == 0 || (model.GetDirtyLayers() & bit) == 0)
-        return;
+    const PixelRect& c = layout.chart;
+    const unsigned bit = LayerBit(layer);
     if (layer == 2) {
         DrawTraceLayer(p);
         model.ClearDirty(bit);

@@ -60,6 +60,8 @@ public:
     // Redraws layer 1-3 into the painter's image when that layer is dirty: the chart's
     // rectangle is cleared to transparent first, then the layer is drawn.
     void DrawLayer(int layer, QPainter& painter);
+    // Whether DrawLayer would draw that layer now.
+    bool IsLayerDirty(int layer) const;
     // Every layer into one painter, laid out for rect; the chart's own layout comes back.
     void DrawAll(QPainter& painter, const PixelRect& rect);
     // White background, titles, grid, axis texts and traces.

@@ -105,10 +105,13 @@ public:
     void LayoutCharts() override;
     void SetPointer(Pointer shape) override;
     std::wstring FormatLongName(int format) override { return Host().GetFormatLongName(format); }
+    // The application's short name of a format and the formats its limit lines can test.
+    std::string FormatShortName(int format) { return Host().GetFormatShortName(format); }
+    std::vector<int> LimitLineFormats() { return Host().GetLimitLineFormats(); }
     const PixelRect& GetEmptyCellRect() const { return emptyCell; }
     const PixelRect& GetClientRect() const { return client; }
-    // The composed picture of the last paint (layer 0).
-    const QImage& GetComposedImage() const { return layers[0]; }
+    // The composed picture of the last paint (layer 0), the client's size.
+    QImage GetComposedImage() const;
     // Redraws the dirty layers and composes them, as a paint does.
     void Compose();
     void InvalidateAllPlots() { document.InvalidateAllPlots(); }
@@ -175,6 +178,8 @@ protected:
 
 private:
     void CreateLayerImages(int cx, int cy);
+    // The part of the layer images the client shows (the images may be larger).
+    QRect ShownRect() const;
     void DrawScrollButtons(QPainter& p);
     IChartViewHost& Host() { return document.GetHost(); }
 

@@ -12,12 +12,20 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QResizeEvent>
+#include <algorithm>
 
 void CNewView::CreateLayerImages(int cx, int cy) {
     if (cx < 1 || cy < 1)
         return;
+    // A resize keeps the images while they are large enough and grows them by steps: making
+    // and clearing four window-sized images at every step of a drag cost more than drawing.
+    // Each chart rewrites its own part of every layer after a relayout, and only the client's
+    // part of an image is composed and shown.
+    if (!layers[0].isNull() && layers[0].width() >= cx && layers[0].height() >= cy)
+        return;
+    const QSize size = GrownImageSize(layers[0].size(), QSize(cx, cy));
     for (QImage& layer : layers) {
-        layer = QImage(cx, cy, QImage::Format_ARGB32_Premultiplied);
+        layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
         layer.fill(Qt::transparent);
     }
 }
@@ -33,14 +41,42 @@ void CNewView::resizeEvent(QResizeEvent* event) {
     update();
 }
 
+namespace {
+// The top left part of image as an image of its own over the same pixels, not a copy: drawn
+// whole, it takes the painter's fast road that a source rectangle does not.
+QImage TopLeftPart(const QImage& image, const QRect& part) {
+    if (part.size() == image.size())
+        return image;
+    return QImage(image.constBits(), part.width(), part.height(), image.bytesPerLine(),
+                  image.format());
+}
+} // namespace
+
+QRect CNewView::ShownRect() const {
+    return QRect(0, 0, std::min(client.Width(), layers[0].width()),
+                 std::min(client.Height(), layers[0].height()));
+}
+
+QImage CNewView::GetComposedImage() const {
+    const QRect shown = ShownRect();
+    return shown.size() == layers[0].size() ? layers[0] : layers[0].copy(shown);
+}
+
 void CNewView::Compose() {
     if (layers[0].isNull())
         return;
+    const QRect shown = ShownRect();
     for (int layer = 1; layer <= 3; ++layer) {
+        // A layer no chart redraws is left untouched: a painter's beginning alone counts as a
+        // change of the image, after which a chart copies its whole backdrop again.
+        if (!charts.empty() && std::none_of(charts.begin(), charts.end(), [layer](const auto& c) {
+                return c->IsLayerDirty(layer);
+            }))
+            continue;
         QPainter p(&layers[layer]);
         if (charts.empty()) {
             p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.fillRect(layers[layer].rect(), layer == 1 ? kNoChartColour : QColor(Qt::transparent));
+            p.fillRect(shown, layer == 1 ? kNoChartColour : QColor(Qt::transparent));
             continue;
         }
         for (auto& c : charts)
@@ -48,10 +84,10 @@ void CNewView::Compose() {
     }
     QPainter p(&layers[0]);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(layers[0].rect(), palette().color(QPalette::Button));
+    p.fillRect(shown, palette().color(QPalette::Button));
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     for (int layer = 1; layer <= 3; ++layer)
-        p.drawImage(0, 0, layers[layer]);
+        p.drawImage(QPoint(0, 0), TopLeftPart(layers[layer], shown));
     if (!emptyCell.IsEmpty() && !emptyCell.IsHidden())
         p.fillRect(QRect(emptyCell.left, emptyCell.top, emptyCell.Width(), emptyCell.Height()),
                    kEmptyCellColour);
@@ -82,7 +118,7 @@ void CNewView::paintEvent(QPaintEvent*) {
         return;
     Compose();
     QPainter p(this);
-    p.drawImage(0, 0, layers[0]);
+    p.drawImage(QPoint(0, 0), TopLeftPart(layers[0], ShownRect()));
 }
 
 QImage CNewView::RenderActiveChart() {
@@ -117,8 +153,8 @@ void CNewView::GetPlotImage(int chart, std::vector<std::vector<std::uint8_t>>& i
 }
 
 bool CNewView::PrintActiveChart(QPrinter& printer) {
-    const QImage image = RenderActiveChart();
-    if (image.isNull())
+    CNewPlot* c = GetActivePlotView();
+    if (c == nullptr)
         return false;
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
     const PixelRect target = PrintedImageRect(page.width(), page.height());
@@ -127,12 +163,18 @@ bool CNewView::PrintActiveChart(QPrinter& printer) {
     QPainter p;
     if (!p.begin(&printer))
         return false;
-    // A preview records the page and shows it shrunk to the screen, where an unfiltered
-    // picture keeps only every few pixels of a one-pixel line: drawn filtered there, it shows
-    // as the page prints. The page itself gets the picture as it is.
-    if (p.paintEngine() != nullptr && p.paintEngine()->type() == QPaintEngine::Picture)
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRect(0, 0, target.Width(), target.Height()), image);
+    if (p.paintEngine() != nullptr && p.paintEngine()->type() == QPaintEngine::Picture) {
+        // A preview records the page and shows it shrunk to the screen, where a picture keeps
+        // only every few pixels of a one-pixel line however it is filtered. The chart is drawn
+        // there in the printed picture's own coordinates instead, so that each line is drawn
+        // at the preview's size, never thinner than a pixel, where the page prints it.
+        p.scale(static_cast<double>(target.Width()) / kImageWidth,
+                static_cast<double>(target.Height()) / kImageHeight);
+        p.fillRect(QRect(0, 0, kImageWidth, kImageHeight), Qt::white);
+        c->DrawAll(p, {0, 0, kImageWidth, kImageHeight});
+        return p.end();
+    }
+    p.drawImage(QRect(0, 0, target.Width(), target.Height()), RenderActiveChart());
     return p.end();
 }
 

@@ -63,6 +63,18 @@ std::wstring DeraChartHost::GetFormatLongName(int format) {
     return velloran::arch::menus::LongFormatNameW(format, PlotFormatLongNameW(format));
 }
 
+std::vector<int> DeraChartHost::GetLimitLineFormats() {
+    std::vector<int> formats;
+    for (const int format : BuildLimitLineFormats()) {
+        for (const velloran::arch::menus::FormatRow& row : velloran::arch::menus::FormatRows()) {
+            if (row.format == format) {
+                formats.push_back(format);
+            }
+        }
+    }
+    return formats;
+}
+
 DeraChartHost::DeraChartHost(frame::FrameApp& app) : FrameChartHost(app) {}
 
 DeraChartHost::~DeraChartHost() = default;

@@ -47,6 +47,8 @@ public:
     // TE and TM for formats 1 and 2, and the application's names of the two-port formats.
     std::string GetFormatShortName(int format) override;
     std::wstring GetFormatLongName(int format) override;
+    // TE and TM, and the two-port formats Dera's charts show.
+    std::vector<int> GetLimitLineFormats() override;
 
 private:
     CArchDoc* doc_ = nullptr;

@@ -34,6 +34,7 @@ public:
     // The framework's names: the probe's results are permittivities in its formats.
     std::string GetFormatShortName(int format) override { return PlotFormatShortName(format); }
     std::wstring GetFormatLongName(int format) override { return PlotFormatLongNameW(format); }
+    std::vector<int> GetLimitLineFormats() override { return BuildLimitLineFormats(); }
 
     // IChartCommandHost
     // The profile value "OperatorMode" of "Preferences" locks the format commands.

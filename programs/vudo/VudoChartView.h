@@ -30,6 +30,7 @@ public:
     // The framework's names: the transmission-line formats are the framework's own.
     std::string GetFormatShortName(int format) override { return PlotFormatShortName(format); }
     std::wstring GetFormatLongName(int format) override { return PlotFormatLongNameW(format); }
+    std::vector<int> GetLimitLineFormats() override { return BuildLimitLineFormats(); }
 
     // IChartCommandHost
     bool IsOperatorMode() override;

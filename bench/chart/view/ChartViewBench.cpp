@@ -2,8 +2,10 @@
 // chart holding a 100,001-point trace next to a bare QPainter polyline of the same points
 // into an image of the same size, for a linear frequency axis, a logarithmic one and a Smith
 // chart; the active trace of the active chart (its two-pixel look) at 1,000, 6,401, 10,000 and
-// 100,000 points next to a bare one-pixel polyline of the same points; and a full repaint of a
-// 4 x 3 view of twelve charts.
+// 100,000 points next to a bare one-pixel polyline of the same points; a frame of a window
+// being resized (the view's resize and its paint) and the view's paint of the traces after a
+// paint of the markers, next to the same bare polylines; and a full repaint of a 4 x 3 view of
+// twelve charts.
 
 #include "chart/trace/NewTrace.h"
 #include "chart/trace/ScreenTraceMgr.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPolygonF>
+#include <QResizeEvent>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
@@ -256,7 +259,69 @@ BENCHMARK(ActiveTraceBarePolyline)
     ->Arg(6401)
     ->Arg(10000)
     ->Arg(100000)
+    ->Arg(100001)
     ->Unit(benchmark::kMillisecond);
+
+// A view of one chart whose active trace has n points, laid out and painted once.
+struct OneChartView {
+    explicit OneChartView(int n) {
+        view.resize(1366, 768);
+        view.show();
+        QApplication::processEvents();
+        view.OnInitialUpdate();
+        auto t = MakeTrace(MakeSweep(n));
+        view.InsertTrace(0, -1, t, true);
+        view.Compose();
+    }
+    ~OneChartView() { GetScreenTraceMgr()->RemoveAll(); }
+    CNewView view;
+};
+
+// One frame of a window dragged to another size: the view's resize, then its paint (the
+// relayout redraws every layer of the chart). It alternates between two sizes a few pixels
+// apart, as a drag's steps are.
+void ResizeFrame(benchmark::State& state) {
+    App();
+    OneChartView v(static_cast<int>(state.range(0)));
+    const QSize sizes[] = {QSize(1366, 768), QSize(1358, 762)};
+    int k = 0;
+    for (auto _ : state) {
+        QResizeEvent resize(sizes[(k + 1) % 2], sizes[k % 2]);
+        ++k;
+        QApplication::sendEvent(&v.view, &resize);
+        v.view.Compose();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(ResizeFrame)->Arg(6401)->Arg(100001)->Unit(benchmark::kMillisecond);
+
+// The paint that redraws the traces after another paint (a marker's), timed alone.
+void TraceRepaintAfterOtherPaint(benchmark::State& state) {
+    App();
+    OneChartView v(static_cast<int>(state.range(0)));
+    CNewPlot* chart = v.view.GetPlotView(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        chart->InvalidateMarkers();
+        v.view.Compose();
+        state.ResumeTiming();
+        chart->InvalidateTraces();
+        v.view.Compose();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(TraceRepaintAfterOtherPaint)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The paint of the view's layers alone, nothing to redraw: what every paint costs besides.
+void ComposeOnly(benchmark::State& state) {
+    App();
+    OneChartView v(1000);
+    for (auto _ : state) {
+        v.view.Compose();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(ComposeOnly)->Unit(benchmark::kMillisecond);
 
 void FullRepaint4x3(benchmark::State& state) {
     App();

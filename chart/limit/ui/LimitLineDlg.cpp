@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -90,6 +91,15 @@ CLimitLineDlg::CLimitLineDlg(ILimitLineHost& host, QWidget* parent)
     m_pointList->SetReadOnlyColumn(0, true);
     m_pointList->SetComboColumn(3, true);
     m_pointList->SetValidChars(CLimitLineEditor::kPointChars);
+    // Each list at least as wide as its fixed columns and, for the points, three columns that
+    // show their headings whole; the pane is kept as wide as the dialog, so nothing is cut.
+    const int frames = 2 * m_pointList->frameWidth() +
+                       m_pointList->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int column = m_pointList->horizontalHeader()->fontMetrics().horizontalAdvance(
+                           QStringLiteral("Connected")) +
+                       2 * m_pointList->style()->pixelMetric(QStyle::PM_HeaderMargin) + 12;
+    m_pointList->setMinimumWidth(40 + 3 * column + frames);
+    m_lineList->setMinimumWidth(200 + column + frames);
     for (CComboListCtrl* list : {m_lineList, m_pointList}) {
         list->horizontalHeader()->setStretchLastSection(false);
         list->setMinimumHeight(120);

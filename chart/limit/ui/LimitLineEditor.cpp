@@ -215,11 +215,22 @@ void CLimitLineEditor::Import() {
     MarkChanged();
 }
 
+int CLimitLineEditor::TargetFormatOf(const std::string& name) const {
+    for (const int format : m_host.GetTargetFormats())
+        if (m_host.GetTargetName(format) == name)
+            return format;
+    return PlotFormatFromName(name);
+}
+
 std::vector<std::string> CLimitLineEditor::Choices(List list, int column) const {
     if (list == kLineList && column == 1)
         return BuildLimitLineTypeNames();
-    if (list == kLineList && column == 2)
-        return BuildLimitLineFormatNames();
+    if (list == kLineList && column == 2) {
+        std::vector<std::string> names;
+        for (const int format : m_host.GetTargetFormats())
+            names.push_back(m_host.GetTargetName(format));
+        return names;
+    }
     if (list == kPointList && column == 3)
         return {"Yes", "No"};
     return {};
@@ -233,7 +244,7 @@ void CLimitLineEditor::EndCellEdit(List list, int row, int column, const std::st
         if (column == 1)
             line->type = cell;
         else if (column == 2)
-            line->format = PlotFormatFromName(cell);
+            line->format = TargetFormatOf(cell);
         else
             return;
     } else {
@@ -258,7 +269,7 @@ std::vector<LimitLineRow> CLimitLineEditor::LineRows() const {
         for (std::size_t i = 0; i < lines->size(); ++i) {
             const LimitLine& l = (*lines)[i];
             rows.push_back({text::Sprintf("%d", static_cast<int>(i + 1)), l.type,
-                            PlotFormatShortName(l.format)});
+                            m_host.GetTargetName(l.format)});
         }
     }
     return rows;

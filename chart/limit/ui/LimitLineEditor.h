@@ -80,6 +80,8 @@ private:
     LimitLine* SelectedLineData();
     void LimitSelection();
     void MarkChanged() { m_changed.insert(m_shownKey); }
+    // The format the application names so; a framework name otherwise.
+    int TargetFormatOf(const std::string& name) const;
 
     ILimitLineHost& m_host;
     std::map<int, std::vector<LimitLine>> m_lines;

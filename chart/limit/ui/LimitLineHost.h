@@ -28,6 +28,10 @@ public:
     virtual int GetActiveTraceChannel() const = 0;
     // After Apply: the view refreshes its charts and repaints.
     virtual void RefreshActiveView() = 0;
+    // The display formats a line can test, in the order offered, and the application's name
+    // of a format (Dera names formats 1 and 2 "TE" and "TM").
+    virtual std::vector<int> GetTargetFormats() const = 0;
+    virtual std::string GetTargetName(int format) const = 0;
 
     // The files. Each gets the path the operator chose. Save appends ".xml" unless the
     // extension is XML in any case and returns false after telling the operator of a failure;

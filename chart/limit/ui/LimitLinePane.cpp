@@ -53,6 +53,10 @@ CLimitLinePane::CLimitLinePane(ILimitLineHost& host, QWidget* parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroll->setWidget(m_dialog);
+    // Never narrower than the editor: a narrower pane would cut its right side, and scrolling
+    // sideways to a button would take its switches out of view.
+    m_scroll->setMinimumWidth(m_dialog->minimumSizeHint().width() + 2 * m_scroll->frameWidth() +
+                              m_scroll->verticalScrollBar()->sizeHint().width());
     SetCaption("Limit Test");
     if (parent != nullptr)
         parent->installEventFilter(this);

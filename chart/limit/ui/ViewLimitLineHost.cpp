@@ -3,6 +3,7 @@
 #include "chart/trace/NewTrace.h"
 #include "chart/view/NewPlot.h"
 #include "chart/view/NewView.h"
+#include "model/format/PlotFormat.h"
 
 int CViewLimitLineHost::GetActiveChartIndex() const {
     CNewView* view = View();
@@ -25,6 +26,16 @@ int CViewLimitLineHost::GetActiveTraceChannel() const {
     CPlotModel* chart = view != nullptr ? view->GetActivePlot() : nullptr;
     CNewTrace* trace = chart != nullptr ? chart->GetActiveTrace() : nullptr;
     return trace != nullptr ? trace->GetChannel() : -1;
+}
+
+std::vector<int> CViewLimitLineHost::GetTargetFormats() const {
+    CNewView* view = View();
+    return view != nullptr ? view->LimitLineFormats() : BuildLimitLineFormats();
+}
+
+std::string CViewLimitLineHost::GetTargetName(int format) const {
+    CNewView* view = View();
+    return view != nullptr ? view->FormatShortName(format) : PlotFormatShortName(format);
 }
 
 void CViewLimitLineHost::RefreshActiveView() {

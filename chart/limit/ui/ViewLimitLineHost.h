@@ -20,6 +20,9 @@ public:
     ILimitTestTarget* GetActiveChartTraces() override;
     int GetActiveTraceChannel() const override;
     void RefreshActiveView() override;
+    // The active view's application's formats and names; the framework's without a view.
+    std::vector<int> GetTargetFormats() const override;
+    std::string GetTargetName(int format) const override;
 
 private:
     CNewView* View() const { return m_activeView ? m_activeView() : nullptr; }

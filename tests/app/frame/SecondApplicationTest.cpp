@@ -72,6 +72,7 @@ public:
     void ShowContextMenu(int, int, bool) override {}
     std::string GetFormatShortName(int format) override { return PlotFormatShortName(format); }
     std::wstring GetFormatLongName(int format) override { return PlotFormatLongNameW(format); }
+    std::vector<int> GetLimitLineFormats() override { return BuildLimitLineFormats(); }
 };
 
 class TrivialApp : public frame::FrameApp {

@@ -13,6 +13,8 @@
 #include "app/setupfile/SettingsRecord.h"
 #include "app/tracedata/ui/ShowDataDlg.h"
 #include "app/tracedata/ui/ShowDataPane.h"
+#include "chart/limit/ui/LimitLineDlg.h"
+#include "chart/limit/ui/LimitLinePane.h"
 #include "chart/marker/Marker.h"
 #include "chart/marker/ui/MarkerDialog.h"
 #include "chart/memory/ui/MemoryTraceDialog.h"
@@ -53,6 +55,7 @@
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
 #include "tests/app/frame/ui/AboutPicture.h"
+#include "tests/app/frame/ui/LimitPaneAt1024.h"
 #include "tests/app/frame/ui/LimitPaneEdits.h"
 #include "tests/app/frame/ui/PrintedPage.h"
 #include "tests/app/frame/ui/ToolBarShot.h"
@@ -239,6 +242,10 @@ TEST_F(DeraWindow, MenusCarryTheApplicationsOwnCommands) {
 // At the first start's width of 1024 pixels the whole tool bar shows, in small pictures.
 TEST_F(DeraWindow, TheWholeToolBarShowsAt1024InPictures) {
     frametest::ExpectWholeToolBarAt1024(app->Frame());
+}
+
+TEST_F(DeraWindow, TheLimitPaneShowsWholeAt1024) {
+    frametest::ExpectLimitPaneWholeAt1024(app->Frame(), app->Panes());
 }
 
 // The "Limit Test" pane the View menu shows holds the editor over this window's chart.
@@ -761,6 +768,63 @@ TEST_F(DeraWindow, OpenDataFileScalesTheChartToTheFilesReadings) {
     EXPECT_GE(scale->xMax, 10e9);
 }
 
+// The limit pane offers Dera's own readings, TE and TM, and the two-port formats its charts
+// show; a line on TE or TM tests the reflectivity of that polarisation.
+TEST_F(DeraWindow, LimitLinesTestTheTeAndTmReadings) {
+    velloran::op::ScriptedOperator op;
+    velloran::op::ScopedOperator use(op);
+    const std::string path = (dir / "sheet.prn").string();
+    std::ofstream(path, std::ios::binary)
+        << "frequency\tTE\tTM\r\n8e9\t-31.5\t-28\r\n9e9\t-30\t-26.5\r\n10e9\t-29\t-25\r\n";
+    velloran::ui::test::WhenModal([](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->accept(); // the note on opening a data file
+    });
+    ASSERT_EQ(archfiles::OpenPrnIntoNewChannel(app->Document(), path), 2);
+    QAction* newTm = Entry(3, id::kNewTraceTm);
+    ASSERT_TRUE(newTm != nullptr && newTm->isEnabled());
+    newTm->trigger();
+    CPlotModel* chart = app->View().GetActivePlot();
+    ASSERT_NE(chart, nullptr);
+    CNewTrace* te = nullptr;
+    CNewTrace* tm = nullptr;
+    for (int i = 0; i < chart->GetTraceCount(); ++i) {
+        CNewTrace* t = chart->GetTrace(i);
+        if (t->GetChannel() == 2)
+            (t->GetPlotFormat() == 1 ? te : tm) = t;
+    }
+    ASSERT_NE(te, nullptr);
+    ASSERT_NE(tm, nullptr);
+    ASSERT_EQ(tm->GetPlotFormat(), 2);
+
+    auto* pane = dynamic_cast<CLimitLinePane*>(app->Panes().LimitTestPane().widget());
+    ASSERT_NE(pane, nullptr);
+    pane->UpdateFromActiveChart(true, true);
+    CLimitLineEditor& editor = pane->Dialog()->Editor();
+    EXPECT_EQ(editor.Choices(CLimitLineEditor::kLineList, 2),
+              (std::vector<std::string>{"TE", "TM", "LogM", "LinM", "Phase", "PhaseU", "Delay",
+                                        "SWR", "Real", "Imag"}));
+    // TE at most -29.5 dB (its 10 GHz reading, -29, is above), TM at most -24 dB (all below).
+    const struct {
+        const char* target;
+        const char* limit;
+    } lines[] = {{"TE", "-29.5"}, {"TM", "-24"}};
+    for (std::size_t k = 0; k < std::size(lines); ++k) {
+        editor.AddLine();
+        const int row = static_cast<int>(k);
+        editor.EndCellEdit(CLimitLineEditor::kLineList, row, 2, lines[k].target);
+        EXPECT_EQ(editor.LineRows().at(k).target, lines[k].target);
+        editor.EndCellEdit(CLimitLineEditor::kPointList, 0, 1, "8000");
+        editor.EndCellEdit(CLimitLineEditor::kPointList, 0, 2, lines[k].limit);
+        editor.EndCellEdit(CLimitLineEditor::kPointList, 1, 1, "10000");
+        editor.EndCellEdit(CLimitLineEditor::kPointList, 1, 2, lines[k].limit);
+    }
+    editor.SetTestOn(true);
+    editor.Apply();
+    EXPECT_EQ(te->GetLimitTestResult(), 1); // Fail
+    EXPECT_EQ(tm->GetLimitTestResult(), 0); // Pass
+}
+
 TEST_F(DeraWindow, TeAndTmSwitchFollowsTheChannel) {
     CArch& arch = *app->Document().channels.GetActiveChannel();
     arch.m_archCalibrated = true;
@@ -1080,6 +1144,11 @@ void ChooseFromContextMenu(QWidget& view, QPoint at, const QString& text) {
 // scale coupling, the marker and memory dialogs and a new chart, from the main menu and from
 // the trace menu, the dialogs' steps undone from the View menu.
 TEST_F(DeraWindow, ChartAndDisplayMenusServeScalesMarkersAndMemories) {
+    // A window of the first start's size, whose chart has room for its trace names beside the
+    // panes (the virtual screen is smaller).
+    app->Frame().showNormal();
+    app->Frame().resize(1024, 768);
+    Wait(50);
     CNewView& view = app->View();
     CDataContainer* result =
         GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));

@@ -30,6 +30,7 @@
 #include "sim/vna/ProbeAperture.h"
 #include "tests/app/frame/ui/AboutPicture.h"
 #include "tests/app/frame/ui/ChooserOverWindow.h"
+#include "tests/app/frame/ui/LimitPaneAt1024.h"
 #include "tests/app/frame/ui/LimitPaneEdits.h"
 #include "tests/app/frame/ui/PrintedPage.h"
 #include "tests/app/frame/ui/ToolBarShot.h"
@@ -196,6 +197,10 @@ protected:
 // At the first start's width of 1024 pixels the whole tool bar shows, in small pictures.
 TEST_F(VovurWindow, TheWholeToolBarShowsAt1024InPictures) {
     frametest::ExpectWholeToolBarAt1024(app->Frame());
+}
+
+TEST_F(VovurWindow, TheLimitPaneShowsWholeAt1024) {
+    frametest::ExpectLimitPaneWholeAt1024(app->Frame(), app->Panes());
 }
 
 // The "Limit Test" pane the View menu shows holds the editor over this window's chart.
@@ -1054,8 +1059,8 @@ TEST_F(VovurWindow, OpensAtASizeThatShowsTheChartAndTheNextStartWhereItWasLeft) 
 }
 
 // The panes beside the chart open as wide as the operator left them: a quarter of the window
-// the first time, then the width they had when the program ended, the Limit Test pane behind
-// its tab with them.
+// the first time (or the limit editor's width, where that is wider), then the width they had
+// when the program ended, the Limit Test pane behind its tab with them.
 TEST_F(VovurWindow, ThePanesKeepTheirWidthToTheNextStart) {
     auto paneWidths = [this] {
         std::vector<int> widths;
@@ -1067,7 +1072,8 @@ TEST_F(VovurWindow, ThePanesKeepTheirWidthToTheNextStart) {
     };
     velloran::ui::MainFrame& frame = app->Frame();
     ASSERT_EQ(paneWidths().size(), 2u);
-    EXPECT_NEAR(paneWidths()[0], frame.width() / 4, 8);
+    const int editor = app->Panes().LimitTestPane().minimumSizeHint().width();
+    EXPECT_NEAR(paneWidths()[0], std::max(frame.width() / 4, editor), 8);
     frame.showNormal();
     frame.resize(1250, 950);
     Wait(50);

@@ -6,15 +6,71 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The processes of session `sid`, each as "pid name".
+std::vector<std::string> ProcessesOfSession(pid_t sid) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto open = stat.find('('), close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state, ppid, pgrp;
+        long session = 0;
+        if ((rest >> state >> ppid >> pgrp >> session) && session == sid && state != "Z")
+            found.push_back(pid + " " + stat.substr(open + 1, close - open - 1));
+    }
+    return found;
+}
+
+// The X servers' lock files and sockets, which every X server makes in /tmp.
+std::set<std::string> DisplayFiles() {
+    std::set<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator("/tmp", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".X", 0) == 0 && name.size() > 5 &&
+            name.compare(name.size() - 5, 5, "-lock") == 0)
+            files.insert(entry.path().string());
+    }
+    for (const auto& entry : fs::directory_iterator("/tmp/.X11-unix", ec))
+        files.insert(entry.path().string());
+    return files;
+}
+
+// The X server a lock file or socket belongs to is running (another program's display).
+bool DisplayInUse(const std::string& file) {
+    std::string lock = file;
+    const auto socket = file.find("/.X11-unix/X");
+    if (socket != std::string::npos)
+        lock = "/tmp/.X" + file.substr(socket + 12) + "-lock";
+    std::ifstream in(lock);
+    long pid = 0;
+    return (in >> pid) && pid > 0 && fs::exists("/proc/" + std::to_string(pid));
+}
 
 TEST(MainJob, PrintsTheMeasuredMaterialNextToTheSimulatedSample) {
     QProcess job;
@@ -26,14 +82,45 @@ TEST(MainJob, PrintsTheMeasuredMaterialNextToTheSimulatedSample) {
         std::filesystem::temp_directory_path() / ("velloran-main-job-" + std::to_string(getpid()));
     std::filesystem::remove_all(out);
     env.insert(QStringLiteral("VELLORAN_OUTPUT"), QString::fromStdString(out.string()));
+    // Its temporary files (xvfb-run's folders among them) in a folder of its own, to be found
+    // empty after it.
+    const fs::path tmp =
+        fs::temp_directory_path() / ("velloran-main-job-tmp-" + std::to_string(getpid()));
+    fs::remove_all(tmp);
+    fs::create_directories(tmp);
+    env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(tmp.string()));
+    const std::set<std::string> displaysBefore = DisplayFiles();
     job.setProcessEnvironment(env);
     job.setProcessChannelMode(QProcess::MergedChannels);
+    // A session of its own: whatever it starts and leaves behind is found by its session id.
+    job.setChildProcessModifier([] { ::setsid(); });
     job.start(QStringLiteral("bash"), {QString::fromUtf8(VELLORAN_SOURCE) + "/scripts/main-job",
                                        QString::fromUtf8(VELLORAN_BUILD)});
     ASSERT_TRUE(job.waitForStarted(10000));
+    const pid_t session = static_cast<pid_t>(job.processId());
     ASSERT_TRUE(job.waitForFinished(600000));
     const QString output = QString::fromUtf8(job.readAll());
     ASSERT_EQ(job.exitCode(), 0) << output.toStdString();
+
+    // It leaves nothing running, no virtual display's lock file or socket and no temporary
+    // folder. A process in its last instant of ending is given a moment, bounded.
+    std::vector<std::string> left = ProcessesOfSession(session);
+    for (int i = 0; i < 100 && !left.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        left = ProcessesOfSession(session);
+    }
+    for (const std::string& process : left) {
+        ADD_FAILURE() << "left running: " << process;
+        kill(static_cast<pid_t>(std::stol(process)), SIGKILL);
+    }
+    for (const std::string& file : DisplayFiles()) {
+        EXPECT_TRUE(displaysBefore.count(file) || DisplayInUse(file)) << "left: " << file;
+    }
+    std::vector<std::string> tmpLeft;
+    for (const auto& entry : fs::directory_iterator(tmp))
+        tmpLeft.push_back(entry.path().string());
+    EXPECT_TRUE(tmpLeft.empty()) << "left: " << (tmpLeft.empty() ? "" : tmpLeft.front());
+    fs::remove_all(tmp);
     // Each program ends before its virtual display does: none finds its display gone.
     EXPECT_FALSE(output.contains(QStringLiteral("X11 connection broke"))) << output.toStdString();
     // Nothing but what the job measures and where its files are: no notice of a program

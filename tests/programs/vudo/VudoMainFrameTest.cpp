@@ -23,6 +23,7 @@
 #include "programs/vudo/VudoResources.h"
 #include "setup/line/sheet/ui/DiscontinuityDialog.h"
 #include "tests/app/frame/ui/AboutPicture.h"
+#include "tests/app/frame/ui/LimitPaneAt1024.h"
 #include "tests/app/frame/ui/PrintedPage.h"
 #include "tests/app/frame/ui/ToolBarShot.h"
 #include "tests/platform/ui/QtTestSupport.h"
@@ -418,6 +419,10 @@ TEST_F(VudoMainFrameTest, ToolBarHoldsTheCommandsInOrderWithTheirTips) {
 // At the first start's width of 1024 pixels the whole tool bar shows, in small pictures.
 TEST_F(VudoMainFrameTest, TheWholeToolBarShowsAt1024InPictures) {
     frametest::ExpectWholeToolBarAt1024(app->Frame());
+}
+
+TEST_F(VudoMainFrameTest, TheLimitPaneShowsWholeAt1024) {
+    frametest::ExpectLimitPaneWholeAt1024(app->Frame(), *panes);
 }
 
 TEST_F(VudoMainFrameTest, AcceleratorsOfTheMainWindow) {

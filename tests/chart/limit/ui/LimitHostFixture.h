@@ -4,6 +4,7 @@
 // a test put there.
 
 #include "chart/limit/ui/LimitLineHost.h"
+#include "model/format/PlotFormat.h"
 #include "tests/chart/plot/PlotFixture.h"
 
 #include <map>
@@ -40,6 +41,14 @@ public:
         return t != nullptr ? t->GetChannel() : -1;
     }
     void RefreshActiveView() override { ++refreshes; }
+    // The framework's formats and names unless a test gives the application's own.
+    std::vector<int> targetFormats = BuildLimitLineFormats();
+    std::map<int, std::string> targetNames;
+    std::vector<int> GetTargetFormats() const override { return targetFormats; }
+    std::string GetTargetName(int format) const override {
+        const auto it = targetNames.find(format);
+        return it != targetNames.end() ? it->second : PlotFormatShortName(format);
+    }
     bool SaveLimitLines(const std::string& path, const std::vector<LimitLine>& lines) override {
         saved.push_back(path);
         files[path] = lines;

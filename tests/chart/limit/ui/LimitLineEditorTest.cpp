@@ -244,6 +244,25 @@ TEST_F(Editor, DropDownChoicesPerListAndColumn) {
         EXPECT_EQ(PlotFormatShortName(PlotFormatFromName(name)), name);
 }
 
+TEST_F(Editor, TargetsAreTheApplicationsOwnFormatsByItsOwnNames) {
+    // An application whose results are TE and TM reflectivities (formats 1 and 2) and whose
+    // two-port traces show log magnitude.
+    host.targetFormats = {1, 2, 9};
+    host.targetNames = {{1, "TE"}, {2, "TM"}};
+    using L = CLimitLineEditor;
+    CLimitLineEditor e(host);
+    e.Reload(true, true);
+    EXPECT_EQ(e.Choices(L::kLineList, 2), (std::vector<std::string>{"TE", "TM", "LogM"}));
+    e.AddLine(); // a new line tests format 1, shown by the application's name
+    EXPECT_EQ(e.LineRows().at(0).target, "TE");
+    for (const auto& [name, format] :
+         std::vector<std::pair<std::string, int>>{{"TM", 2}, {"LogM", 9}, {"TE", 1}}) {
+        e.EndCellEdit(L::kLineList, 0, 2, name);
+        EXPECT_EQ(e.EditedLines().at(1).at(0).format, format) << name;
+        EXPECT_EQ(e.LineRows().at(0).target, name);
+    }
+}
+
 TEST_F(Editor, ApplyWritesBackExactlyTheShownKey) {
     const LimitLine first = Line("MAX", kPlotEpsReal, {{1e9, 5, true}});
     const LimitLine second = Line("MAX", kPlotReal, {{0, 0.5, true}, {1e10, 0.5, true}});
