@@ -353,11 +353,23 @@ TEST_F(VovurProbeRoads, ABandwidthSetOnTheMnemonicAnalyzerLeavesEachReadingItsOw
         StartConnected(DALQMOD_MODULE, kDalqmodClsid,
                        "TCPIP0::127.0.0.1::hislip0," + std::to_string(sim.hislip) + "::INSTR"))
         << vovur.readAll().toStdString();
+    // The sweep first: setting it up again would turn the average to the channel's count.
+    EXPECT_EQ(
+        Call(QStringLiteral("SetMeasurement"), {QStringLiteral("300e6"), QStringLiteral("3e9"),
+                                                QString::number(kPoints), QStringLiteral("0")}),
+        "(0, '')");
+    EXPECT_EQ(Call(QStringLiteral("SetCalType"), {QStringLiteral("1")}), "(0, '')");
+    EXPECT_EQ(Call(QStringLiteral("SetTemperature"), {QStringLiteral("25")}), "(0, '')");
     for (const char* bandwidth : {"1000", "50"}) {
         SCOPED_TRACE(bandwidth);
         const std::string set = Call(QStringLiteral("SetIFBW"), {QString::fromLatin1(bandwidth)});
         EXPECT_EQ(set.rfind("(", 0), 0u) << set;
-        Calibrate(sim);
+        for (const auto& [under, method] : {std::pair{"probe air", "CalibrateProbeStd1"},
+                                            std::pair{"probe short", "CalibrateProbeStd2"},
+                                            std::pair{"probe water 25", "CalibrateProbeStd3"}}) {
+            ASSERT_EQ(sim.Control(under), "OK") << under;
+            ASSERT_EQ(Call(QString::fromLatin1(method)), "(0, '')") << method;
+        }
         ASSERT_EQ(sim.Control("probe debye 40,5,2e-11"), "OK");
         EXPECT_EQ(Call(QStringLiteral("TriggerProbe")), "(0, '')");
         EXPECT_LT(WorstAgainstDebye(), 1e-4);
