@@ -7,7 +7,35 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
 #include <algorithm>
+
+QString ShownTraceLabel(const QFontMetrics& m, const QString& text, const QRect& rect) {
+    const auto fits = [&](const QString& s) {
+        return m.boundingRect(rect, Qt::TextWordWrap, s).height() <= rect.height();
+    };
+    if (fits(text))
+        return text;
+    // "Tr <n>" is kept whole and on one line (a no-break space), the name cut behind it.
+    static const QRegularExpression number(QStringLiteral("^Tr (\\d+)"));
+    const QRegularExpressionMatch match = number.match(text);
+    QString prefix, name = text;
+    if (match.hasMatch() && m.horizontalAdvance(match.captured(0)) <= rect.width()) {
+        prefix = QStringLiteral("Tr") + QChar(0x00A0) + match.captured(1);
+        name = text.mid(match.capturedLength(0));
+    }
+    const int lines = std::max(1, rect.height() / std::max(1, m.height()));
+    // Wrapping wastes the ends of lines, so the elided length shrinks until the lines fit.
+    QString s = prefix;
+    for (int room = rect.width() * lines - m.horizontalAdvance(prefix); room > 0;
+         room -= std::max(1, m.averageCharWidth())) {
+        s = prefix + m.elidedText(name, Qt::ElideRight, room);
+        if (fits(s))
+            return s;
+        s = prefix;
+    }
+    return s.isEmpty() ? m.elidedText(text, Qt::ElideRight, rect.width()) : s;
+}
 
 TextSize CTraceNameLabel::CalcSize(int w, int, const QFont& font) {
     if (w <= kSquare || trace == nullptr) // no room beside the colour square
@@ -33,16 +61,7 @@ void CTraceNameLabel::Draw(QPainter& p, const QFont& font) {
     p.setPen(c);
     const QRect textRect(rect.left + kSquare, rect.top, std::max(0, rect.Width() - kSquare),
                          rect.Height());
-    // A name the rectangle cannot hold ends in an ellipsis on the lines it has room for.
-    const QFontMetrics m(font);
-    QString s = QString::fromStdString(text);
-    const QString whole = s;
-    const int lines = std::max(1, textRect.height() / std::max(1, m.height()));
-    // Wrapping wastes the ends of lines, so the elided length shrinks until the lines fit.
-    for (int room = textRect.width() * lines;
-         room > 0 && m.boundingRect(textRect, Qt::TextWordWrap, s).height() > textRect.height();
-         room -= std::max(1, m.averageCharWidth()))
-        s = m.elidedText(whole, Qt::ElideRight, room);
+    const QString s = ShownTraceLabel(QFontMetrics(font), QString::fromStdString(text), textRect);
     p.save();
     p.setClipRect(textRect);
     p.drawText(textRect, Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, s);

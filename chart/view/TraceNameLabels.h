@@ -5,8 +5,17 @@
 
 #include "chart/view/Labels.h"
 
+#include <QString>
+
 class CNewPlot;
 class CNewTrace;
+class QFontMetrics;
+class QRect;
+
+// What a trace's label text ("Tr <n>  <name>") shows in a rectangle, word-wrapped: the whole
+// text when it fits; otherwise the name ends in an ellipsis on the lines the rectangle has,
+// behind a trace number that stays whole.
+QString ShownTraceLabel(const QFontMetrics& metrics, const QString& text, const QRect& rect);
 
 class CTraceNameLabel : public CLabel {
 public:

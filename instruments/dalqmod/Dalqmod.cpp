@@ -13,9 +13,9 @@ constexpr int kErrorNoSpace = 28;
 CDalqmod::CDalqmod(velloran::clock::Clock& clock) : CMnemonicDriver(clock, DalqmodCommands()) {}
 
 int CDalqmod::Preset() {
-    if (int e = Write("PRES;WAIT;"))
+    if (int e = WriteAveraging(1, "PRES;WAIT;"))
         return e;
-    if (int e = Write("AVERON64;"))
+    if (int e = WriteAveraging(64, "AVERON64;"))
         return e;
     return SetS11();
 }
@@ -468,12 +468,12 @@ int CDalqmod::RecallCalSet(const char* name) {
 
 int CDalqmod::SetIFBW(double bw) {
     if (bw < 100)
-        return Write("AVERON512;ENTO;");
+        return WriteAveraging(512, "AVERON512;ENTO;");
     if (bw < 1000)
-        return Write("AVERON256;ENTO;");
+        return WriteAveraging(256, "AVERON256;ENTO;");
     if (bw < 5000)
-        return Write("AVERON128;ENTO;");
-    return Write("AVEROFF;");
+        return WriteAveraging(128, "AVERON128;ENTO;");
+    return WriteAveraging(1, "AVEROFF;");
 }
 
 int CDalqmod::SetFrequencySweep(double start, double stop, int points) {

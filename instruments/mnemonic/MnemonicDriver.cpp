@@ -198,8 +198,16 @@ int CMnemonicDriver::SetPower(double power) {
 }
 
 int CMnemonicDriver::SetAverageCount(int count) {
+    const int averages = std::max(count, 1);
+    return WriteAveraging(averages,
+                          averages > 1 ? "AVERON" + std::to_string(averages) + ";" : "AVEROFF;");
+}
+
+int CMnemonicDriver::WriteAveraging(int count, const std::string& command) {
+    // Known before the write: an analyzer that took the command and failed to answer then
+    // still has each reading restart its average.
     m_averages = std::max(count, 1);
-    return Write(m_averages > 1 ? "AVERON" + std::to_string(m_averages) + ";" : "AVEROFF;");
+    return Write(command);
 }
 
 std::string CMnemonicDriver::SweepCommand(const std::string& wait) const {

@@ -102,6 +102,10 @@ protected:
     // before it; `wait` ("OPC?;") stands right before the sweep.
     std::string SweepCommand(const std::string& wait = {}) const;
     int Write(const std::string& command) { return m_session.WriteCommand(command.c_str()); }
+    // A command that turns the analyzer's running average to `count` sweeps (off at 1 or
+    // less), whatever else it sets: the count becomes the one SweepCommand averages by, so that
+    // no reading after it averages into an earlier one.
+    int WriteAveraging(int count, const std::string& command);
     void Pause(int ms);
     // The command, then the pause (also after a failed write): the write's status.
     int Paced(const std::string& command, int ms);
@@ -183,7 +187,7 @@ protected:
 
     CMnemonicDriverSession m_session;
     int m_parameter = 0; // 11, 21, 12, 22; 0 before the first selection
-    int m_averages = 1;  // the averaging count last set through SetAverageCount
+    int m_averages = 1;  // the averaging count last written (WriteAveraging)
     int m_mode = 0;      // sweep layout of the last Setup_inst
     double m_timeStart = 0, m_timeStop = 0;
     std::string m_promptText, m_instructionText;

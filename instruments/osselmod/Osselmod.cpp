@@ -37,20 +37,27 @@ int COsselmod::ErrorCheck() {
 }
 
 int COsselmod::Preset() {
-    if (int e = Write("OPC?;PRES;"))
+    // A preset ends the running average; the Dalqmod model's preset turns one on.
+    if (int e = WriteAveraging(1, "OPC?;PRES;"))
         return e;
     Pause(3000);
-    const std::pair<bool, const char*> steps[] = {
-        {IdHas("Q327") && !IdHas("Q327A"), "FREQRANG6GHZ;"},
-        {IdHas("QV4"), "SAMCOFF;"},
-        {IdHas("Q327"), "SWET0;"},
-        {IdHas("Q350"), "DEVTEE;"},
-        {true, IdHas("Dalqmod") ? "AVERON256;" : "IFBW3000;"},
-        {true, IdHas("Dalqmod") ? "S11;LINP;" : "S11;POLA;"},
+    const bool dalqmod = IdHas("Dalqmod");
+    const struct {
+        bool when;
+        const char* command;
+        int averages; // the running average the command sets; 0 when it sets none
+    } steps[] = {
+        {IdHas("Q327") && !IdHas("Q327A"), "FREQRANG6GHZ;", 0},
+        {IdHas("QV4"), "SAMCOFF;", 0},
+        {IdHas("Q327"), "SWET0;", 0},
+        {IdHas("Q350"), "DEVTEE;", 0},
+        {true, dalqmod ? "AVERON256;" : "IFBW3000;", dalqmod ? 256 : 0},
+        {true, dalqmod ? "S11;LINP;" : "S11;POLA;", 0},
     };
-    for (const auto& [when, command] : steps)
-        if (when)
-            if (int e = Write(command))
+    for (const auto& step : steps)
+        if (step.when)
+            if (int e = step.averages > 0 ? WriteAveraging(step.averages, step.command)
+                                          : Write(step.command))
                 return e;
     return 0;
 }

@@ -209,6 +209,10 @@ public:
     // "Select Port...": a changed port uncalibrates the channel, goes to the analyzer and
     // renews the module choice. False when the port is the one the channel has.
     bool ChangePort(int port);
+    // The sweep, port or probe type changed: the calibration no longer holds, and standards
+    // measured for it belong to the old setting, so a calibration by standards starts again
+    // from standard 1.
+    void RestartCalibration();
 
     // ---- Prompts and status --------------------------------------------------------------------
     void ShowStatus(const std::string& message, const std::string& caption);

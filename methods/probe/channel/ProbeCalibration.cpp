@@ -108,10 +108,15 @@ void CProbe::LoadStandardFiles() {
                                    true);
 }
 
+void CProbe::RestartCalibration() {
+    m_bCalibrated = false;
+    m_nStdsDone = 0;
+}
+
 bool CProbe::ChangePort(int port) {
     if (port == m_nPort)
         return false;
-    m_bCalibrated = false;
+    RestartCalibration();
     m_nPort = port;
     if (IMeas* meas = m_pMeas.get()) {
         meas->SetPorts(port, 0);

@@ -206,8 +206,8 @@ bool CProbe::CheckAnalyzerLimits() {
     const int count = m_nPoints;
     const bool pointsOut = count < limits.minPoints || count > limits.maxPoints;
     std::string text;
-    if (start < limits.minFrequency || start > limits.maxFrequency ||
-        stop < limits.minFrequency || stop > limits.maxFrequency)
+    if (start < limits.minFrequency || start > limits.maxFrequency || stop < limits.minFrequency ||
+        stop > limits.maxFrequency)
         text = pointsOut ? "The frequency range and the number of points of this file are beyond "
                            "the limit of the analyzer."
                          : "The frequency range of this file is beyond the limit of the analyzer.";
@@ -252,7 +252,7 @@ bool CProbe::CheckCalibrationOwner(const std::string& id) {
                                                          "measurement can be made.",
                                                          id.c_str()),
                                  "Calibration", op::kOk | op::kIconExclamation);
-        m_bCalibrated = false;
+        RestartCalibration();
         return false;
     }
     meas->DownloadCal(&m_ed, &m_es, &m_er);

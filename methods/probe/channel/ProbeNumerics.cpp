@@ -33,7 +33,7 @@ void CProbe::SetProbeType(int type) {
     if (type == m_nProbeType)
         return;
     m_nProbeType = type;
-    m_bCalibrated = false;
+    RestartCalibration();
     LoadProbeCoefficients();
 }
 

@@ -27,7 +27,8 @@ std::optional<std::string> SweepLimitsCheck(CProbe& probe, const SweepPageValues
     const double start = v.start * GetFrequencyFactor(v.startUnit);
     const double stop = v.stop * GetFrequencyFactor(v.stopUnit);
     if (start < l.minFrequency - 1.0)
-        return "The start frequency must be greater than " + CProbe::FormatFrequency(l.minFrequency);
+        return "The start frequency must be greater than " +
+               CProbe::FormatFrequency(l.minFrequency);
     if (start > l.maxFrequency)
         return "The start frequency must be less than " + CProbe::FormatFrequency(l.maxFrequency);
     if (stop < l.minFrequency)
@@ -85,7 +86,7 @@ bool EditSweep(CProbe& probe, const ShowSweepSheet& show) {
     probe.m_nSweepType = v.sweepType;
     probe.m_nReserved = v.reserved;
     probe.m_nAverages = v.average;
-    probe.m_bCalibrated = false;
+    probe.RestartCalibration();
     op::WaitCursor wait;
     probe.SetUpInstrument();
     probe.VerifyInstrumentSettings("The setup has been changed by the instrument.");

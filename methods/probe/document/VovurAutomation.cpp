@@ -178,7 +178,9 @@ std::int32_t VovurAutomation::Run(int dispId, std::vector<Value>& a, std::int32_
     }
     case 3:
     case 8: {
-        // The active channel's own current results, at the frequencies they were measured at.
+        // The last measured or imported results, while they still belong to their channel's
+        // sweep, at the frequencies they were measured at; with the channel's sample reflection.
+        probe = doc_.LastResultChannel();
         const CFreqList& freqs = probe->m_freqs;
         const CDataContainer* held = frame::automation::ChannelResults(
             probe->GetChannelNumber(), true, freqs.GetData(), freqs.GetSize(), false);
@@ -217,7 +219,7 @@ std::int32_t VovurAutomation::Run(int dispId, std::vector<Value>& a, std::int32_
             probe->CloseStatusDialog();
             probe->VerifyInstrumentSettings(CVovurDoc::kSetupChangedMessage);
         }
-        probe->m_bCalibrated = false;
+        probe->RestartCalibration();
         doc_.SetModifiedFlag(true);
         return au::kOk;
     }
@@ -365,12 +367,13 @@ std::int32_t VovurAutomation::Run(int dispId, std::vector<Value>& a, std::int32_
     case 36: {
         // Nobody chooses a file during a call: the document names it, and the answer says
         // where it went.
-        std::string path;
-        if (!doc_.SaveDataFileUnattended(path)) {
+        std::string path, kept;
+        if (!doc_.SaveDataFileUnattended(path, kept)) {
             result = Refuse("The data file '" + path + "' was not written.");
             return au::kOk;
         }
-        op::NoteForCall("The data file was written to '" + path + "'.");
+        op::NoteForCall("The data file was written to '" + path + "'" +
+                        (kept.empty() ? "." : ": '" + kept + "' already exists and is kept."));
         return au::kOk;
     }
     default:

@@ -441,7 +441,12 @@ void CVovurDoc::OnSaveSParameters() {
                              op::kOk | op::kIconExclamation);
 }
 
-bool CVovurDoc::SaveDataFileUnattended(std::string& path) {
+namespace {
+// The numbered names a data file saved over the bus may take beside its first.
+constexpr int kMaxDataFileNumber = 9999;
+} // namespace
+
+bool CVovurDoc::SaveDataFileUnattended(std::string& path, std::string& kept) {
     const bool csv = profile_.GetString(kPreferences, "DataType", "") == "csv";
     const std::filesystem::path setup = GetPathName();
     std::filesystem::path folder =
@@ -451,7 +456,29 @@ bool CVovurDoc::SaveDataFileUnattended(std::string& path) {
     std::string name = std::filesystem::path(GetTitle()).stem().string();
     if (name.empty())
         name = "Untitled";
-    path = (folder / (name + (csv ? ".csv" : ".prn"))).string();
+    const std::string extension = csv ? ".csv" : ".prn";
+    path = (folder / (name + extension)).string();
+    kept.clear();
+    // Each call keeps the files of the calls before it: a taken name gets the first free
+    // number.
+    const auto taken = [&](const std::string& candidate) {
+        std::error_code statusError;
+        return std::filesystem::symlink_status(candidate, statusError).type() !=
+               std::filesystem::file_type::not_found;
+    };
+    if (taken(path)) {
+        kept = path;
+        for (int number = 2; taken(path); ++number) {
+            if (number > kMaxDataFileNumber) {
+                op::Current().MessageBox("Every name from '" + kept + "' to '" + name + "-" +
+                                             std::to_string(kMaxDataFileNumber) + extension +
+                                             "' is taken.",
+                                         "Save Data File", op::kOk | op::kIconStop);
+                return false;
+            }
+            path = (folder / (name + "-" + std::to_string(number) + extension)).string();
+        }
+    }
     if (!csv)
         return WriteProbeDataFile(path);
     const int scope = profile_.GetInt(kPreferences, "DataScope", 0);

@@ -215,6 +215,7 @@ void CVovurDoc::ResetDocument() {
     keptFormats.clear();
     for (int i = 0; i < 4; ++i)
         legacyTraces[i] = CMyTrace(kSlotCaptionIds[i]);
+    lastResultChannel_ = 0;
     if (host_->HasView())
         host_->ResetView();
     if (CProbe* old = Active())

@@ -93,8 +93,12 @@ public:
     // with m_nPoints points), stamped with time.
     void StoreIntermediateData(int channel, std::int64_t time);
     void StoreSampleData(int channel, std::int64_t time);
-    // The results of result slot 0 and the sample reflection of channel n.
+    // The results of result slot 0 and the sample reflection of channel n, which becomes the
+    // channel of the last measured or imported results.
     void StoreMeasurement(int channel, std::int64_t time);
+    // The channel whose results were measured or imported last, while it exists; else the
+    // active one.
+    CProbe* LastResultChannel() const;
     // A new measurement of channel n recorded as the undoable "Trigger Vovur".
     void RecordMeasurement(int channel, const std::string& name = "Trigger Vovur");
     // After a calibration step changed the module count (Part of the post-load fix-up).
@@ -112,9 +116,10 @@ public:
     // "Save Data File..." where no operator chooses (a call from another process): the file
     // is the document's name with the kind of data file saved last ("DataType", a ".prn"
     // unless "csv"), in the setup file's folder or, for a document never saved, the data
-    // folder; a CSV file takes the save options last chosen, in hertz. Its path is kept in
-    // `path`; false after a message.
-    bool SaveDataFileUnattended(std::string& path);
+    // folder; a CSV file takes the save options last chosen, in hertz. No file is replaced:
+    // when that name is taken (its path then in `kept`), the name gets the first free number
+    // ("Untitled-2.prn"). The path written is kept in `path`; false after a message.
+    bool SaveDataFileUnattended(std::string& path, std::string& kept);
     // A ".prn" into a new channel through the undoable "Open Data File".
     bool ReadDataFile(const std::string& path);
     // The S11 of a ".s1p", ".s2p" or ".ts" file solved in a new channel; false after a message.
@@ -209,6 +214,7 @@ private:
     VovurDocHost* host_;
     NoVovurDocHost noHost_;
     std::string dataFolder_;
+    int lastResultChannel_ = 0; // 0 before any measurement or import of the document
     velloran::ui::CommandMap<CVovurDoc> map_;
     frame::InstrumentConnection connection_{store_, *this};
 };

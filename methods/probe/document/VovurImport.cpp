@@ -19,8 +19,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 namespace op = velloran::op;
 
@@ -31,6 +33,19 @@ constexpr const char* kSuppressedSection = "DontShowAgain";
 
 void Error(const std::string& text) {
     op::Current().MessageBox(text, "Error", op::kOk | op::kIconStop);
+}
+
+// Whether a file's frequencies are the sweep's, as a file that prints them to seven digits
+// or more gives them back.
+bool SameSweep(const CFreqList& sweep, const std::vector<double>& file) {
+    if (static_cast<std::size_t>(sweep.GetSize()) != file.size())
+        return false;
+    for (std::size_t i = 0; i < file.size(); ++i) {
+        const double f = sweep[static_cast<int>(i)];
+        if (!(std::fabs(f - file[i]) <= 1e-7 * std::fabs(f) + 0.5))
+            return false;
+    }
+    return true;
 }
 
 // The new channel, its description and its "Data" trace are child steps; executing fills the
@@ -61,8 +76,12 @@ public:
         if (probe == nullptr || s11 == nullptr)
             return 0;
         const int n = data_.GetSize();
-        doc_.channels.SetChannelFrequencies(
-            *probe, std::vector<double>(data_.GetData(), data_.GetData() + n));
+        std::vector<double> frequencies(data_.GetData(), data_.GetData() + n);
+        // The copy's error terms and analyzer state hold for the sweep they were measured
+        // on: on other frequencies the copy is not calibrated.
+        if (!SameSweep(probe->m_freqs, frequencies))
+            probe->RestartCalibration();
+        doc_.channels.SetChannelFrequencies(*probe, std::move(frequencies));
         probe->m_sampleMeas.RemoveAll();
         probe->m_sampleMeas.SetSize(n);
         probe->m_sensitivity.RemoveAll();

@@ -185,8 +185,16 @@ void CVovurDoc::StoreMeasurement(int channel, std::int64_t time) {
         c.id.ports = CPortPair(probe->m_nPort, -1);
         c.timeStamp = time;
         vovur::CopySlotResults(slot, probe->m_freqs, c);
+        lastResultChannel_ = channel;
     }
     StoreSampleData(channel, time);
+}
+
+CProbe* CVovurDoc::LastResultChannel() const {
+    if (lastResultChannel_ > 0)
+        if (CProbe* probe = channels.GetChannel(lastResultChannel_))
+            return probe;
+    return Active();
 }
 
 void CVovurDoc::RecordMeasurement(int channel, const std::string& name) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <complex>
+#include <limits>
 #include <vector>
 
 namespace velloran::probe {
@@ -53,6 +55,97 @@ bool InRange(CComplex eps) {
     return eps.re > 0.0 && std::fabs(eps.re) < kRange && std::fabs(eps.im) < kRange;
 }
 
+// The roots of the fitted polynomial's derivative, P'(r) = sum k c_k r^(k-1), by the
+// simultaneous (Durand-Kerner) iteration: four of them for a quintic.
+std::vector<std::complex<double>> DerivativeRoots(const ProbeModel& model) {
+    using cd = std::complex<double>;
+    std::array<cd, 5> d; // d[k] r^k
+    for (int k = 1; k <= 5; ++k)
+        d[static_cast<std::size_t>(k - 1)] = double(k) * cd(model.A(2 * k + 1), model.A(2 * k + 2));
+    int degree = 4;
+    while (degree > 0 && d[static_cast<std::size_t>(degree)] == cd(0.0, 0.0))
+        --degree;
+    if (degree == 0)
+        return {};
+    std::vector<cd> z;
+    double scale = 0.0; // the Cauchy bound of the roots' size
+    for (int k = 0; k < degree; ++k)
+        scale = std::max(
+            scale, std::abs(d[static_cast<std::size_t>(k)] / d[static_cast<std::size_t>(degree)]));
+    for (int k = 0; k < degree; ++k)
+        z.push_back(std::polar(1.0 + scale, 0.4 + 2.0 * M_PI * k / degree));
+    const auto value = [&](cd r) {
+        cd v = d[static_cast<std::size_t>(degree)];
+        for (int k = degree - 1; k >= 0; --k)
+            v = v * r + d[static_cast<std::size_t>(k)];
+        return v / d[static_cast<std::size_t>(degree)];
+    };
+    for (int round = 0; round < 500; ++round) {
+        double moved = 0.0;
+        for (std::size_t i = 0; i < z.size(); ++i) {
+            cd q = 1.0;
+            for (std::size_t j = 0; j < z.size(); ++j)
+                if (j != i)
+                    q *= z[i] - z[j];
+            const cd step = q == cd(0.0, 0.0) ? cd(1e-9 * (1.0 + scale), 0.0) : value(z[i]) / q;
+            z[i] -= step;
+            moved = std::max(moved, std::abs(step) / (1.0 + std::abs(z[i])));
+        }
+        if (moved < 1e-15)
+            break;
+    }
+    return z;
+}
+
+// Where a reading has one permittivity. The series model is one-to-one up to the electrical
+// size f d |sqrt(eps)| of the search's node limit. The fitted polynomial in r = f[GHz]
+// sqrt(eps) stops being one-to-one at its first branch point (a root of P') among the r of
+// the permittivities the solver accepts, |arg r| <= 45 degrees: beyond it two materials give
+// one reflection.
+class OneToOneRange {
+public:
+    explicit OneToOneRange(const ProbeModel& model) {
+        if (UsesSeriesModel(model)) {
+            factor_ = model.d;
+            limit_ = kNodeLimit;
+            return;
+        }
+        limit_ = std::numeric_limits<double>::infinity();
+        for (const std::complex<double>& r : DerivativeRoots(model))
+            if (r.real() > 0.0 && std::fabs(r.imag()) <= r.real())
+                limit_ = std::min(limit_, std::abs(r) * 1e9);
+    }
+    // Whether eps at frequency f (Hz) lies within the range.
+    bool Contains(double f, CComplex eps) const { return f * factor_ * RootSize(eps) <= limit_; }
+
+private:
+    double factor_ = 1.0; // the size factor d of the series model
+    double limit_;        // of f factor |sqrt(eps)|, Hz
+};
+
+// A passive sample's electrical size grows with frequency: once a passive reading
+// (|Gamma| < 1) of a rising sweep lies beyond the one-to-one range, so do the later points,
+// whose roots within the range belong to other materials (with loss or gain alike). A
+// reading no sample gives (a short, |Gamma| >= 1) leaves the next points to themselves.
+class RisingSweepRange {
+public:
+    explicit RisingSweepRange(const ProbeModel& model) : range_(model) {}
+    // Whether point i, solved as eps, may be reported: within the range, and no passive
+    // reading of the rising sweep before it solved beyond. solved: the point reached its root.
+    bool Admits(const double* frequencies, int i, CComplex measured, CComplex eps, bool solved) {
+        if (i > 0 && frequencies[i] < frequencies[i - 1])
+            beyond_ = false;
+        const bool inRange = range_.Contains(frequencies[i], eps);
+        if (solved && !inRange && CComplex::Abs(measured) < 1.0)
+            beyond_ = true;
+        return inRange && !beyond_;
+    }
+
+private:
+    OneToOneRange range_;
+    bool beyond_ = false;
+};
+
 // The reflection noise of a sweep, from how far each inner point lies from the straight line
 // through its neighbours (in frequency): the median of those distances, scaled to one point's
 // noise. A smooth sweep leaves only its curvature, which enlarges the allowance a little.
@@ -83,18 +176,45 @@ double GainAllowance(double noise) {
     return std::max(kResidualTolerance, kNoiseDeviations * noise);
 }
 
-// A passive sample has e' > 0 and gives no gain. A root with gain (e'' < 0) is kept when the
-// lossless permittivity of its e' explains the reading within the allowance: a nearly lossless
-// sample reads so through the noise of its measurement. Other gain stands for no sample.
-bool Physical(const ProbeModel& model, double f, CComplex measured, CComplex eps,
-              double allowance) {
-    if (!InRange(eps))
-        return false;
-    if (eps.im <= kGainRounding * CComplex::Abs(eps))
+// A passive sample has e' > 0 and gives no gain. A root with gain (e'' < 0) is the noise's
+// when the lossless permittivity of its e' explains the reading within the allowance: a nearly
+// lossless sample reads so through the noise of its measurement. Gain beyond that stands for no
+// sample, and one rule holds across the sweep: once one point's gain is beyond the noise, the
+// gain of every point of the sweep is taken as the sweep's, not the noise's, and marked.
+class GainJudge {
+public:
+    GainJudge(const double* frequencies, const CComplex* measured, int count)
+        : allowance_(GainAllowance(ReflectionNoise(frequencies, measured, count))) {}
+    // Whether point i, solved as eps (e' - j e''), is a physical permittivity as far as the
+    // point itself tells.
+    bool Physical(const ProbeModel& model, double f, CComplex measured, CComplex eps, int i) {
+        if (!InRange(eps))
+            return false;
+        if (eps.im <= kGainRounding * CComplex::Abs(eps))
+            return true;
+        const CComplex lossless = ModelReflection(model, f, CComplex(eps.re, 0.0));
+        if (CComplex::Abs(CComplex::Sub(lossless, measured)) > allowance_) {
+            gainBeyondNoise_ = true;
+            return false;
+        }
+        withGain_.push_back(i);
         return true;
-    const CComplex lossless = ModelReflection(model, f, CComplex(eps.re, 0.0));
-    return CComplex::Abs(CComplex::Sub(lossless, measured)) <= allowance;
-}
+    }
+    // Marks the points kept with gain when the sweep's gain is beyond its noise.
+    void Finish(CComplex* permittivity, double* sensitivity) const {
+        if (!gainBeyondNoise_)
+            return;
+        for (int i : withGain_) {
+            permittivity[i] = kUnsolved;
+            sensitivity[i] = kUnsolvedSensitivity;
+        }
+    }
+
+private:
+    double allowance_;
+    bool gainBeyondNoise_ = false;
+    std::vector<int> withGain_;
+};
 
 CComplex Admittance(CComplex gamma) {
     const CComplex one(1.0, 0.0);
@@ -238,26 +358,17 @@ SearchResult SearchPoint(const ProbeModel& model, double f, CComplex gm, CComple
 void SolveBySearch(const ProbeModel& model, const double* frequencies, const CComplex* measured,
                    CComplex* permittivity, double* sensitivity, int count) {
     CComplex eps = SearchStartValue(model, frequencies[0], measured[0]);
-    const double allowance = GainAllowance(ReflectionNoise(frequencies, measured, count));
-    // A passive sample's electrical size grows with frequency: once a passive reading
-    // (|Gamma| < 1) of a rising sweep lies beyond the one-to-one range, so do the later points,
-    // whose roots within the range belong to other materials (with loss or gain alike). A
-    // reading no sample gives (a short, |Gamma| >= 1) leaves the next points to themselves.
-    bool beyond = false;
+    GainJudge gain(frequencies, measured, count);
+    RisingSweepRange range(model);
     for (int i = 0; i < count; ++i) {
         const double f = frequencies[i];
-        if (i > 0 && f < frequencies[i - 1])
-            beyond = false;
         SearchResult result = SearchPoint(model, f, measured[i], eps);
         if (result.converged)
             result.eps = Polish(model, f, measured[i], result.eps, result.gamma);
-        // Past the node limit the series model is no longer one-to-one: a root there may stand
-        // for another material, so it is not reported.
-        const bool inRange = f * model.d * RootSize(result.eps) <= kNodeLimit;
-        if (result.converged && !inRange && CComplex::Abs(measured[i]) < 1.0)
-            beyond = true;
-        if (result.converged && inRange && !beyond &&
-            Physical(model, f, measured[i], result.eps, allowance)) {
+        // A root beyond the one-to-one range may stand for another material: not reported.
+        const bool admitted =
+            range.Admits(frequencies, i, measured[i], result.eps, result.converged);
+        if (result.converged && admitted && gain.Physical(model, f, measured[i], result.eps, i)) {
             permittivity[i] = CComplex(result.eps.re, -result.eps.im);
             sensitivity[i] = result.sensitivity;
             eps = result.eps;
@@ -270,6 +381,7 @@ void SolveBySearch(const ProbeModel& model, const double* frequencies, const CCo
         if (i + 1 < count)
             eps = SearchStartValue(model, frequencies[i + 1], measured[i + 1]);
     }
+    gain.Finish(permittivity, sensitivity);
 }
 
 } // namespace
@@ -300,7 +412,8 @@ void SolvePermittivityNewton(const ProbeModel& model, const double* frequencies,
                              const CComplex* measured, CComplex* permittivity, double* sensitivity,
                              int count) {
     CComplex start = kNewtonStart;
-    const double allowance = GainAllowance(ReflectionNoise(frequencies, measured, count));
+    GainJudge gain(frequencies, measured, count);
+    RisingSweepRange range(model);
     for (int i = 0; i < count; ++i) {
         const double f = frequencies[i];
         const CComplex gm = measured[i];
@@ -328,8 +441,10 @@ void SolvePermittivityNewton(const ProbeModel& model, const double* frequencies,
         const CComplex root = eps;
         if (solved)
             eps = Polish(model, f, gm, eps, at.gamma, &at.slope);
-        // A root that is no physical permittivity is marked as the search marks it.
-        if (solved && Physical(model, f, gm, eps, allowance)) {
+        // A root that is no physical permittivity, or lies beyond the one-to-one range, is
+        // marked as the search marks it.
+        const bool admitted = range.Admits(frequencies, i, gm, eps, solved);
+        if (solved && admitted && gain.Physical(model, f, gm, eps, i)) {
             const bool kept = eps.re == root.re && eps.im == root.im;
             const CComplex slope = kept ? at.slope : ReflectionSlope(model, f, eps);
             permittivity[i] = CComplex(eps.re, -eps.im);
@@ -342,6 +457,7 @@ void SolvePermittivityNewton(const ProbeModel& model, const double* frequencies,
                 start = kNewtonRestart;
         }
     }
+    gain.Finish(permittivity, sensitivity);
 }
 
 void ComputePermittivity(const ProbeModel& model, const double* frequencies,

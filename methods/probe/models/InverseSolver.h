@@ -21,10 +21,13 @@ inline constexpr double kUnsolvedSensitivity = 9999.0;
 // is no physical permittivity (e' <= 0, a part of 9999 or more, or gain, e'' < 0, beyond what
 // the sweep's reflection noise allows: the lossless sample of the root's e' misses the reading
 // by more than the search's tolerance of 0.001 and four deviations of the noise, which the
-// sweep's points give by their scatter about their neighbours), a search result beyond the
-// series model's one-to-one range (electrical size f d |sqrt(eps)| above 1.8e11 Hz), and in a
-// rising sweep every search point after a passive reading (|Gamma| < 1) solved beyond that
-// range. A solved point is the next one's start; after a marked point the search starts afresh
+// sweep's points give by their scatter about their neighbours; once one point's gain is beyond
+// that, every point of the sweep with gain), a result beyond the model's
+// one-to-one range (for the series model an electrical size f d |sqrt(eps)| above 1.8e11 Hz;
+// for the fitted polynomial of types 2 and 3 an |f[GHz] sqrt(eps)| beyond its first branch
+// point among the accepted permittivities, about 265 for type 2 and 311 for type 3), and in a
+// rising sweep every point after a passive reading (|Gamma| < 1) solved beyond that range.
+// A solved point is the next one's start; after a marked point the search starts afresh
 // from the next point's own reflection and the Newton method from 1.1 - 0.1j (1.1 - 0.01j
 // after the first point).
 void ComputePermittivity(const ProbeModel& model, const double* frequencies,

@@ -138,14 +138,27 @@ TEST_F(DalqmodQ0, SweepTypeLinearForQ0Analyzers) {
     EXPECT_EQ(log[1], "LINFREQ;");
 }
 
+// The bandwidth is set as a running average, which the driver then knows: each reading after
+// it restarts the average and completes it, so that none averages into the one before.
 TEST_F(Dalqmod, BandwidthBecomesAveraging) {
-    const std::pair<double, const char*> cases[] = {
-        {99, "AVERON512;ENTO;"},   {100, "AVERON256;ENTO;"},  {999, "AVERON256;ENTO;"},
-        {1000, "AVERON128;ENTO;"}, {4999, "AVERON128;ENTO;"}, {5000, "AVEROFF;"}};
-    for (const auto& [bw, command] : cases) {
+    const struct {
+        double bw;
+        const char* command;
+        const char* sweep;
+    } cases[] = {{99, "AVERON512;ENTO;", "AVERREST;NUMG512;"},
+                 {100, "AVERON256;ENTO;", "AVERREST;NUMG256;"},
+                 {999, "AVERON256;ENTO;", "AVERREST;NUMG256;"},
+                 {1000, "AVERON128;ENTO;", "AVERREST;NUMG128;"},
+                 {4999, "AVERON128;ENTO;", "AVERREST;NUMG128;"},
+                 {5000, "AVEROFF;", "SING;"}};
+    for (const auto& c : cases) {
         m.sim.clearLog();
-        EXPECT_EQ(meas()->SetIFBW(bw), 0);
-        EXPECT_EQ(m.sim.log(), Log{command}) << bw;
+        EXPECT_EQ(meas()->SetIFBW(c.bw), 0);
+        EXPECT_EQ(m.sim.log(), Log{c.command}) << c.bw;
+        m.sim.clearLog();
+        EXPECT_EQ(meas()->TriggerSweep(), 0);
+        const Log sweep = m.sim.log();
+        EXPECT_NE(std::find(sweep.begin(), sweep.end(), c.sweep), sweep.end()) << c.bw;
     }
 }
 

@@ -46,7 +46,10 @@ struct Expected {
 // arrays, frequencies 1, 2 and 3 GHz).
 std::map<int, Expected> table() {
     const Log points = {"POIN;OUTPACTI;", "ENTO;"};
-    const Log trigger = {"CLEAR", "CLES;SRQM128,2;ENTO;", "STB", "SING;", "STB", "CLEAR"};
+    // Preset (slot 10) leaves the analyzer averaging 64 sweeps: each reading restarts the
+    // average and waits for all of them.
+    const Log trigger = {"CLEAR", "CLES;SRQM128,2;ENTO;", "STB", "AVERREST;NUMG64;", "STB",
+                         "CLEAR"};
     return {
         {7, {0, {}}},
         {8, {0, {}}},

@@ -50,24 +50,39 @@ TEST(Osselmod, ModelsAcceptedAndTheTestSetAsked) {
     }
 }
 
+// The preset by model, and the sweep of the reading after it: the Dalqmod model's preset turns
+// on a running average of 256, which each reading then restarts and completes.
 TEST(Osselmod, PresetByModel) {
     struct Case {
         const char* id;
         Log log;
+        const char* sweep;
     } cases[] = {
         {"VELLORAN,QV4 Q327A,SIM,1",
-         {"OPC?;PRES;", "SAMCOFF;", "SWET0;", "IFBW3000;", "S11;POLA;"}},
+         {"OPC?;PRES;", "SAMCOFF;", "SWET0;", "IFBW3000;", "S11;POLA;"},
+         "OPC?;SING;"},
         {"VELLORAN,QW4 Q327B,SIM,1",
-         {"OPC?;PRES;", "FREQRANG6GHZ;", "SWET0;", "IFBW3000;", "S11;POLA;"}},
-        {"VELLORAN,QW4 Q350,SIM,1", {"OPC?;PRES;", "DEVTEE;", "IFBW3000;", "S11;POLA;"}},
-        {"VELLORAN,Q338 Dalqmod,SIM,1", {"OPC?;PRES;", "AVERON256;", "S11;LINP;"}},
+         {"OPC?;PRES;", "FREQRANG6GHZ;", "SWET0;", "IFBW3000;", "S11;POLA;"},
+         "OPC?;SING;"},
+        {"VELLORAN,QW4 Q350,SIM,1",
+         {"OPC?;PRES;", "DEVTEE;", "IFBW3000;", "S11;POLA;"},
+         "OPC?;SING;"},
+        {"VELLORAN,Q338 Dalqmod,SIM,1",
+         {"OPC?;PRES;", "AVERON256;", "S11;LINP;"},
+         "AVERREST;OPC?;NUMG256;"},
     };
     for (const Case& c : cases) {
         auto m = connect(c.id);
+        // An average left on before the preset ends with it.
+        EXPECT_EQ(m->meas->SetAverageCount(16), 0);
+        m->sim.clearLog();
         const auto before = m->sim.peer.clock.now();
         EXPECT_EQ(m->meas->Preset(), 0);
         EXPECT_EQ(m->sim.log(), c.log) << c.id;
         EXPECT_GE(m->sim.peer.clock.now() - before, std::chrono::milliseconds(3000));
+        m->sim.clearLog();
+        EXPECT_EQ(m->meas->TriggerSweep(), 0);
+        EXPECT_EQ(m->sim.log(), Log{c.sweep}) << c.id;
     }
 }
 

@@ -202,7 +202,8 @@ protected:
         const std::string reply = Call(QStringLiteral("SaveDataFile"));
         const std::string lead = "The data file was written to '";
         const std::size_t at = reply.find(lead);
-        const std::size_t end = reply.rfind("'.");
+        // The path written, up to its closing quote (a taken name is named after it).
+        const std::size_t end = at == std::string::npos ? at : reply.find('\'', at + lead.size());
         EXPECT_EQ(reply.rfind("(0, ", 0), 0u) << reply;
         if (at == std::string::npos || end == std::string::npos || end < at + lead.size())
             return {};
@@ -340,6 +341,154 @@ TEST_F(VovurProbeRoads, TheMnemonicAnalyzersModuleMeasuresTheDebyeLiquidAndSaves
     }
     EXPECT_EQ(points, kPoints);
     Quit();
+}
+
+// The mnemonic analyzer takes a bandwidth as a running average of its own; set over the bus,
+// the average is the driver's, so each standard and the sample are a reading of their own.
+TEST_F(VovurProbeRoads, ABandwidthSetOnTheMnemonicAnalyzerLeavesEachReadingItsOwn) {
+    ProbeSimulator sim({QStringLiteral("--personality"), QStringLiteral("mnemonic"),
+                        QStringLiteral("--probe-type"), QStringLiteral("1")});
+    ASSERT_NE(sim.hislip, 0u);
+    ASSERT_TRUE(
+        StartConnected(DALQMOD_MODULE, kDalqmodClsid,
+                       "TCPIP0::127.0.0.1::hislip0," + std::to_string(sim.hislip) + "::INSTR"))
+        << vovur.readAll().toStdString();
+    // The sweep first: setting it up again would turn the average to the channel's count.
+    EXPECT_EQ(
+        Call(QStringLiteral("SetMeasurement"), {QStringLiteral("300e6"), QStringLiteral("3e9"),
+                                                QString::number(kPoints), QStringLiteral("0")}),
+        "(0, '')");
+    EXPECT_EQ(Call(QStringLiteral("SetCalType"), {QStringLiteral("1")}), "(0, '')");
+    EXPECT_EQ(Call(QStringLiteral("SetTemperature"), {QStringLiteral("25")}), "(0, '')");
+    for (const char* bandwidth : {"1000", "50"}) {
+        SCOPED_TRACE(bandwidth);
+        const std::string set = Call(QStringLiteral("SetIFBW"), {QString::fromLatin1(bandwidth)});
+        EXPECT_EQ(set.rfind("(", 0), 0u) << set;
+        for (const auto& [under, method] : {std::pair{"probe air", "CalibrateProbeStd1"},
+                                            std::pair{"probe short", "CalibrateProbeStd2"},
+                                            std::pair{"probe water 25", "CalibrateProbeStd3"}}) {
+            ASSERT_EQ(sim.Control(under), "OK") << under;
+            ASSERT_EQ(Call(QString::fromLatin1(method)), "(0, '')") << method;
+        }
+        ASSERT_EQ(sim.Control("probe debye 40,5,2e-11"), "OK");
+        EXPECT_EQ(Call(QStringLiteral("TriggerProbe")), "(0, '')");
+        EXPECT_LT(WorstAgainstDebye(), 1e-4);
+    }
+    Quit();
+}
+
+// On either analyzer: standards 1 and 2, then another sweep; standard 3 refuses, saying so,
+// the channel does not measure, and the three standards on the new sweep calibrate it again.
+TEST_F(VovurProbeRoads, ASweepChangedBetweenTheStandardsStartsTheCalibrationAgain) {
+    const struct {
+        const char* personality;
+        const char* module;
+        std::string clsid;
+    } analyzers[] = {{"scpi", TREKMOD_MODULE, kTrekmodClsid},
+                     {"mnemonic", DALQMOD_MODULE, kDalqmodClsid}};
+    for (const auto& a : analyzers) {
+        SCOPED_TRACE(a.personality);
+        const bool scpi = std::string(a.personality) == "scpi";
+        QStringList args{QStringLiteral("--personality"), QString::fromLatin1(a.personality),
+                         QStringLiteral("--probe-type"), QStringLiteral("1")};
+        if (scpi)
+            args << QStringLiteral("--identification")
+                 << QStringLiteral("Trekla,T4451A,SIM0001,1.0");
+        ProbeSimulator sim(args);
+        ASSERT_NE(scpi ? sim.socket : sim.hislip, 0u);
+        ASSERT_TRUE(StartConnected(
+            a.module, a.clsid,
+            scpi ? "TCPIP0::127.0.0.1::" + std::to_string(sim.socket) + "::SOCKET"
+                 : "TCPIP0::127.0.0.1::hislip0," + std::to_string(sim.hislip) + "::INSTR"))
+            << vovur.readAll().toStdString();
+        EXPECT_EQ(Call(QStringLiteral("SetCalType"), {QStringLiteral("1")}), "(0, '')");
+        EXPECT_EQ(Call(QStringLiteral("SetTemperature"), {QStringLiteral("25")}), "(0, '')");
+        const QStringList first{QStringLiteral("300e6"), QStringLiteral("3e9"),
+                                QString::number(kPoints), QStringLiteral("0")};
+        EXPECT_EQ(Call(QStringLiteral("SetMeasurement"), first), "(0, '')");
+        ASSERT_EQ(sim.Control("probe air"), "OK");
+        EXPECT_EQ(Call(QStringLiteral("CalibrateProbeStd1")), "(0, '')");
+        ASSERT_EQ(sim.Control("probe short"), "OK");
+        EXPECT_EQ(Call(QStringLiteral("CalibrateProbeStd2")), "(0, '')");
+        const QStringList second{QStringLiteral("500e6"), QStringLiteral("5e9"),
+                                 QString::number(kPoints), QStringLiteral("0")};
+        EXPECT_EQ(Call(QStringLiteral("SetMeasurement"), second), "(0, '')");
+        ASSERT_EQ(sim.Control("probe water 25"), "OK");
+        const std::string refused = Call(QStringLiteral("CalibrateProbeStd3"));
+        EXPECT_EQ(refused.rfind("(1, '", 0), 0u) << refused;
+        EXPECT_NE(refused.find("Perform calibration standard 1 and 2 first."), std::string::npos)
+            << refused;
+        ASSERT_EQ(sim.Control("probe debye 40,5,2e-11"), "OK");
+        EXPECT_EQ(Call(QStringLiteral("TriggerProbe")).rfind("(1, '", 0), 0u);
+        // The standards again, on the sweep they now measure.
+        EXPECT_EQ(Call(QStringLiteral("SetMeasurement"), first), "(0, '')");
+        Calibrate(sim);
+        ASSERT_EQ(sim.Control("probe debye 40,5,2e-11"), "OK");
+        EXPECT_EQ(Call(QStringLiteral("TriggerProbe")), "(0, '')");
+        EXPECT_LT(WorstAgainstDebye(), 1e-4);
+        Quit();
+    }
+}
+
+// A 50 GHz analyzer, probe types 2 and 3 set over the bus, band sweeps of samples that start
+// past (or run past) the fitted model's branch point, where two permittivities give one
+// reflection: every point GetMeasurement answers is the sample or marked 9999.
+TEST_F(VovurProbeRoads, OnA50GHzAnalyzerEveryPointOfTheFittedModelIsTheSampleOrMarked) {
+    const struct {
+        int type;
+        const char *start, *stop;
+        const char* sample;
+        cplx eps;
+        bool past; // every point lies past the branch point
+    } cases[] = {
+        {2, "30e9", "40e9", "probe epsilon 100,-1", {100.0, -1.0}, true},
+        {3, "40e9", "50e9", "probe epsilon 80,-0.5", {80.0, -0.5}, true},
+        {3, "40e9", "50e9", "probe epsilon 80,-20", {80.0, -20.0}, true},
+        {2, "1e9", "20e9", "probe epsilon 40,-2", {40.0, -2.0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.sample);
+        ProbeSimulator sim({QStringLiteral("--probe-type"), QString::number(c.type),
+                            QStringLiteral("--max-frequency"), QStringLiteral("50e9"),
+                            QStringLiteral("--identification"),
+                            QStringLiteral("Trekla,T4451A,SIM0001,1.0")});
+        ASSERT_NE(sim.socket, 0u);
+        ASSERT_TRUE(StartConnected(TREKMOD_MODULE, kTrekmodClsid,
+                                   "TCPIP0::127.0.0.1::" + std::to_string(sim.socket) + "::SOCKET"))
+            << vovur.readAll().toStdString();
+        EXPECT_EQ(Call(QStringLiteral("SetProbeType"), {QString::number(c.type)}), "(0, '')");
+        EXPECT_EQ(Call(QStringLiteral("SetMeasurement"),
+                       {QString::fromLatin1(c.start), QString::fromLatin1(c.stop),
+                        QStringLiteral("11"), QStringLiteral("0")}),
+                  "(0, '')");
+        EXPECT_EQ(Call(QStringLiteral("SetCalType"), {QStringLiteral("1")}), "(0, '')");
+        EXPECT_EQ(Call(QStringLiteral("SetTemperature"), {QStringLiteral("25")}), "(0, '')");
+        for (const auto& [under, method] : {std::pair{"probe air", "CalibrateProbeStd1"},
+                                            std::pair{"probe short", "CalibrateProbeStd2"},
+                                            std::pair{"probe water 25", "CalibrateProbeStd3"}}) {
+            ASSERT_EQ(sim.Control(under), "OK") << under;
+            ASSERT_EQ(Call(QString::fromLatin1(method)), "(0, '')") << method;
+        }
+        ASSERT_EQ(sim.Control(c.sample), "OK");
+        EXPECT_EQ(Call(QStringLiteral("TriggerProbe")), "(0, '')");
+        int marked = 0;
+        for (int i = 0; i < 11; ++i) {
+            const std::string reply = Call(QStringLiteral("GetMeasurement"), {QString::number(i)});
+            int result = -1;
+            double f = 0, re = 0, loss = 0;
+            ASSERT_EQ(std::sscanf(reply.c_str(), "(%d, %lf, %lf, %lf", &result, &f, &re, &loss), 4)
+                << reply;
+            EXPECT_EQ(result, 0);
+            if (re == 9999.0 && loss == 9999.0) {
+                ++marked;
+                continue;
+            }
+            EXPECT_LT(std::abs(cplx(re, -loss) - c.eps) / std::abs(c.eps), 1e-4)
+                << f << " Hz: " << re << " - j" << loss;
+        }
+        EXPECT_EQ(marked, c.past ? 11 : 0);
+        Quit();
+    }
 }
 
 } // namespace

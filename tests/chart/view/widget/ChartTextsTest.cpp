@@ -4,9 +4,11 @@
 #include "chart/view/AxisTexts.h"
 #include "chart/view/MarkerReadoutLabel.h"
 #include "chart/view/NewView.h"
+#include "chart/view/TraceNameLabels.h"
 #include "model/format/PlotFormat.h"
 #include "tests/chart/view/widget/ChartTestSupport.h"
 
+#include <QFontMetrics>
 #include <QTest>
 
 namespace velloran::chart::test {
@@ -188,6 +190,29 @@ TEST_F(ChartTexts, DoubleClickOnATraceNameHidesTheTrace) {
     EXPECT_FALSE(name->HitTest(on.x(), on.y()));
     QTest::mouseDClick(view.get(), Qt::LeftButton, Qt::NoModifier, on);
     EXPECT_TRUE(chart->IsMaximized());
+}
+
+// A trace name that its rectangle cannot hold is cut behind the trace's number, which stays
+// whole on its line, whatever the number's digits; a name that fits is shown as it is.
+TEST(TraceNameTexts, ATrimmedNameKeepsItsTraceNumber) {
+    QtApp();
+    const QFont font(QStringLiteral("DejaVu Sans"), 8);
+    const QFontMetrics m(font);
+    const QChar noBreak(0x00A0);
+    for (int n : {3, 10, 27, 104}) {
+        const QString number = QString::number(n);
+        const QString text = QStringLiteral("Tr ") + number + QStringLiteral("  Permittivity");
+        // One line, as wide as the number and a few letters of the name.
+        const QRect oneLine(0, 0, m.horizontalAdvance(QStringLiteral("Tr ") + number + "  Per"),
+                            m.height());
+        const QString shown = ShownTraceLabel(m, text, oneLine);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Tr") + noBreak + number))
+            << n << ": " << shown.toStdString();
+        EXPECT_LE(m.boundingRect(oneLine, Qt::TextWordWrap, shown).height(), oneLine.height())
+            << shown.toStdString();
+        const QRect roomy(0, 0, m.horizontalAdvance(text) + 4, m.height());
+        EXPECT_EQ(ShownTraceLabel(m, text, roomy), text);
+    }
 }
 
 } // namespace

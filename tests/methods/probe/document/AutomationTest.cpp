@@ -464,4 +464,166 @@ TEST(VovurAutomation, DataToMemoryNeedsAChart) {
     EXPECT_EQ(b.host.charts.GetActivePlot()->GetTraceCount(), 2);
 }
 
+// An air, short and water calibration at 25 C of the active channel over 0.3 to 3 GHz in 11
+// points, by the three standard calls.
+void CalibrateOverTheBus(Bench& b) {
+    EXPECT_EQ(b.Result(4, {D(300e6), D(3e9), L(11), L(0)}), 0);
+    EXPECT_EQ(b.Result(16, {L(1)}), 0);
+    EXPECT_EQ(b.Result(10, {F(25)}), 0);
+    b.Under("probe air")();
+    EXPECT_EQ(b.Result(23), 0);
+    b.Under("probe short")();
+    EXPECT_EQ(b.Result(24), 0);
+    b.Under("probe water 25")();
+    EXPECT_EQ(b.Result(25), 0);
+}
+
+// A one-port file of the probe's reflection on eps (e' - j e'') at the frequencies.
+void WriteS1p(const std::filesystem::path& file, const std::vector<double>& hz,
+              std::complex<double> eps) {
+    std::ofstream out(file);
+    out << "# Hz S RI R 50\n";
+    char line[200];
+    for (double f : hz) {
+        const std::complex<double> g = velloran::sim::probeReflection(1, false, f, eps);
+        std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", f, g.real(), g.imag());
+        out << line;
+    }
+}
+
+// Standards 1 and 2, then a change of the sweep, the port or the probe type: standard 3
+// refuses, saying why, and the channel measures nothing until its standards are taken again.
+TEST(VovurAutomation, AChangeBetweenTheStandardsStartsTheCalibrationAgain) {
+    const struct {
+        const char* what;
+        std::function<void(Bench&)> change;
+    } cases[] = {
+        {"sweep",
+         [](Bench& b) {
+             EXPECT_EQ(b.Result(4, {D(500e6), D(5e9), L(11), L(0)}), 0);
+         }},
+        {"probe type", [](Bench& b) { EXPECT_EQ(b.Result(14, {L(0)}), 0); }},
+        {"port", [](Bench& b) { EXPECT_TRUE(b.doc.Active()->ChangePort(2)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench b;
+        b.Connect();
+        EXPECT_EQ(b.Result(4, {D(300e6), D(3e9), L(11), L(0)}), 0);
+        EXPECT_EQ(b.Result(16, {L(1)}), 0);
+        EXPECT_EQ(b.Result(10, {F(25)}), 0);
+        b.Under("probe air")();
+        EXPECT_EQ(b.Result(23), 0);
+        b.Under("probe short")();
+        EXPECT_EQ(b.Result(24), 0);
+        c.change(b);
+        b.Under("probe water 25")();
+        EXPECT_EQ(b.Result(25), 1);
+        EXPECT_EQ(b.who.op.Messages().back().text, "Perform calibration standard 1 and 2 first.");
+        EXPECT_FALSE(b.doc.Active()->m_bCalibrated);
+        b.Under("probe epsilon 20,-2")();
+        EXPECT_EQ(b.Result(1), 1);
+    }
+}
+
+// An import is what the reads answer next: its permittivity at the file's frequencies and
+// its reflection. The copy keeps the calibration only where the file's frequencies are the
+// calibration's: on them a trigger measures, on others it asks for a calibration.
+TEST(VovurAutomation, AnImportIsReadNextAndItsChannelIsCalibratedOnlyOnTheCalibrationsSweep) {
+    Bench b;
+    b.Connect();
+    CalibrateOverTheBus(b);
+    b.Under("probe epsilon 20,-2")();
+    ASSERT_EQ(b.Result(1), 0);
+
+    const CProbe& p = *b.doc.Active();
+    const std::vector<double> sweep(p.m_freqs.GetData(), p.m_freqs.GetData() + 11);
+    std::vector<double> logSpaced;
+    for (int i = 0; i < 41; ++i)
+        logSpaced.push_back(0.2e9 * std::pow(4.34 / 0.2, i / 40.0));
+    const struct {
+        const char* file;
+        const std::vector<double>& hz;
+        std::complex<double> eps;
+        bool calibrated;
+    } imports[] = {{"same.s1p", sweep, {35.0, -6.0}, true},
+                   {"other.s1p", logSpaced, {33.0, -12.0}, false}};
+    int channel = 1;
+    for (const auto& in : imports) {
+        SCOPED_TRACE(in.file);
+        WriteS1p(b.dir.path() / in.file, in.hz, in.eps);
+        ASSERT_TRUE(b.doc.ImportTouchstone((b.dir.path() / in.file).string()));
+        ++channel;
+        const int n = static_cast<int>(in.hz.size());
+        for (int i : {0, n / 2, n - 1}) {
+            const auto at = static_cast<std::size_t>(i);
+            EXPECT_EQ(b.Result(3, {L(i), F(0), F(0), F(0)}), 0) << i;
+            EXPECT_FLOAT_EQ(b.last[1].f, static_cast<float>(in.hz[at]));
+            EXPECT_NEAR(b.last[2].f, in.eps.real(), 1e-4 * std::abs(in.eps));
+            EXPECT_NEAR(b.last[3].f, -in.eps.imag(), 1e-4 * std::abs(in.eps));
+            EXPECT_EQ(b.Result(8, {L(i), F(0), F(0), F(0)}), 0) << i;
+            const std::complex<double> g =
+                velloran::sim::probeReflection(1, false, in.hz[at], in.eps);
+            EXPECT_FLOAT_EQ(b.last[2].f, static_cast<float>(g.real()));
+            EXPECT_FLOAT_EQ(b.last[3].f, static_cast<float>(g.imag()));
+        }
+        EXPECT_EQ(b.Result(3, {L(n), F(0), F(0), F(0)}), 1);
+        EXPECT_EQ(b.doc.channels.GetChannel(channel)->m_bCalibrated, in.calibrated);
+    }
+
+    // Each copy made active and triggered.
+    ASSERT_TRUE(b.doc.channels.SetActiveChannel(2));
+    b.Under("probe epsilon 10,-1")();
+    ASSERT_EQ(b.Result(1), 0);
+    for (int i : {0, 5, 10}) {
+        EXPECT_EQ(b.Result(3, {L(i), F(0), F(0), F(0)}), 0);
+        EXPECT_FLOAT_EQ(b.last[1].f, static_cast<float>(sweep[static_cast<std::size_t>(i)]));
+        EXPECT_NEAR(b.last[2].f, 10.0, 1e-3 * 10);
+        EXPECT_NEAR(b.last[3].f, 1.0, 1e-3 * 10);
+    }
+    ASSERT_TRUE(b.doc.channels.SetActiveChannel(3));
+    EXPECT_EQ(b.Result(1), 1);
+    EXPECT_EQ(b.who.op.Messages().back().text,
+              "A calibration must be performed before a measurement can be made.");
+}
+
+// Over the bus the data file is named by the document; a second measurement's file takes
+// the next free name and the answer says which file it kept.
+TEST(VovurAutomation, EachDataFileSavedOverTheBusIsKept) {
+    Bench b;
+    b.Connect();
+    CalibrateOverTheBus(b);
+    std::vector<std::string> written;
+    for (const char* sample :
+         {"probe epsilon 20,-2", "probe epsilon 30,-5", "probe epsilon 4,-0.1"}) {
+        b.Under(sample)();
+        ASSERT_EQ(b.Result(1), 0);
+        velloran::op::CallOperator call;
+        EXPECT_EQ(b.Result(36), 0);
+        ASSERT_EQ(call.Notes().size(), 1u);
+        const std::string note = call.Notes().front();
+        const std::string lead = "The data file was written to '";
+        ASSERT_EQ(note.rfind(lead, 0), 0u) << note;
+        const std::size_t end = note.find('\'', lead.size());
+        written.push_back(note.substr(lead.size(), end - lead.size()));
+        if (written.size() == 1)
+            EXPECT_EQ(note.substr(end), "'.");
+        else
+            EXPECT_EQ(note.substr(end), "': '" + written.front() + "' already exists and is kept.");
+    }
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(std::filesystem::path(written[1]).filename(), "Untitled-2.prn");
+    EXPECT_EQ(std::filesystem::path(written[2]).filename(), "Untitled-3.prn");
+    // Each file holds its own measurement: e' of its first point.
+    const double first[] = {20.0, 30.0, 4.0};
+    for (std::size_t k = 0; k < written.size(); ++k) {
+        std::ifstream in(written[k], std::ios::binary);
+        std::string line;
+        ASSERT_TRUE(std::getline(in, line) && std::getline(in, line)) << written[k];
+        double f = 0, re = 0, loss = 0;
+        ASSERT_EQ(std::sscanf(line.c_str(), "%lf\t%lf\t%lf", &f, &re, &loss), 3) << line;
+        EXPECT_NEAR(re, first[k], 1e-3 * first[k]) << written[k];
+    }
+}
+
 } // namespace

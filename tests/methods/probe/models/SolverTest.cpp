@@ -346,4 +346,109 @@ TEST(ProbeSolver, PointsBeyondTheRangeAreMarkedWhateverTheirLoss) {
     EXPECT_GT(beyond, 1000);
 }
 
+// A sample read with gain beyond the noise (a noiseless sweep of 2.1 with e'' = -0.05): one
+// rule across the sweep. Either every point is marked, or, where the gain's reflection stays
+// within the solver's tolerance at every point, every point is the reading's own root.
+TEST(ProbeSolver, GainBeyondTheNoiseIsJudgedAlikeAcrossTheSweep) {
+    const cd withGain(2.1, 0.05);
+    int wholly = 0;
+    for (int type : {0, 1, 2, 3})
+        for (const auto& [fStart, fStop] : {std::pair{0.3e9, 3e9}, std::pair{0.3e9, 6e9},
+                                            std::pair{0.2e9, 20e9}, std::pair{1e9, 50e9}}) {
+            const ProbeModel model = probetest::Model(type);
+            const Sweep sweep =
+                MakeSweep(model, {"", [&](double) { return withGain; }}, 21, fStart, fStop);
+            const Solved got = Solve(model, sweep);
+            int marked = 0;
+            for (std::size_t i = 0; i < sweep.f.size(); ++i)
+                marked += Marked(got, i) ? 1 : 0;
+            const std::string where = "type " + std::to_string(type) + ", " +
+                                      std::to_string(fStart) + " to " + std::to_string(fStop);
+            if (marked == 21) {
+                ++wholly;
+                continue;
+            }
+            EXPECT_EQ(marked, 0) << where;
+            for (std::size_t i = 0; i < sweep.f.size(); ++i)
+                EXPECT_LT(probetest::RelativeError(cd(got.eps[i].re, -got.eps[i].im), withGain),
+                          1e-6)
+                    << where << " at " << sweep.f[i];
+        }
+    EXPECT_GE(wholly, 12);
+}
+
+// |r| of the fitted polynomial's first branch point among the r = f[GHz] sqrt(eps) of passive
+// permittivities: the root of P'(r) = sum k c_k r^(k-1) that Newton's iteration reaches from the
+// fourth quadrant's edge of the probe's working range.
+double BranchRadius(const ProbeModel& m) {
+    cd r(250.0, -110.0);
+    for (int i = 0; i < 200; ++i) {
+        cd d1 = 0.0, d2 = 0.0;
+        for (int k = 1; k <= 5; ++k) {
+            const cd c(m.A(2 * k + 1), m.A(2 * k + 2));
+            d1 += double(k) * c * std::pow(r, k - 1);
+            if (k >= 2)
+                d2 += double(k * (k - 1)) * c * std::pow(r, k - 2);
+        }
+        r -= d1 / d2;
+    }
+    return std::abs(r);
+}
+
+// Probe types 2 and 3 on a 50 GHz analyzer: past the fitted polynomial's branch point two
+// permittivities give one reflection, so a point there is marked; every other point is the
+// sample. Band sweeps that start past the branch point, and sweeps from 1 GHz that cross it.
+TEST(ProbeSolver, TheFittedModelsPointsAreTheSampleOrMarkedPastTheBranchPoint) {
+    const struct {
+        int type;
+        double fStart, fStop;
+        const char* name;
+        std::function<cd(double)> eps;
+        bool crosses; // some point lies past the branch point
+    } cases[] = {
+        {2, 30e9, 40e9, "100 - j1", [](double) { return cd(100.0, -1.0); }, true},
+        {3, 40e9, 50e9, "80 - j0.5", [](double) { return cd(80.0, -0.5); }, true},
+        {3, 40e9, 50e9, "80 - j20", [](double) { return cd(80.0, -20.0); }, true},
+        {2, 1e9, 50e9, "saline",
+         [](double f) {
+             return probetest::Relaxation(0, 76.0, 5.0, 0.0, 8.3e-12, f) +
+                    cd(0.0, -1.5 / (2.0 * M_PI * f * 8.854e-12));
+         },
+         true},
+        {3, 1e9, 50e9, "Cole-Cole alcohol",
+         [](double f) { return probetest::Relaxation(1, 25.0, 4.5, 0.1, 1.4e-10, f); }, false},
+        {3, 1e9, 50e9, "ceramic 60 - j0.5", [](double) { return cd(60.0, -0.5); }, true},
+        {2, 20e9, 50e9, "ceramic 38 - j0.02", [](double) { return cd(38.0, -0.02); }, true},
+        {3, 1e9, 50e9, "PTFE-like 2.1 - j0.0004", [](double) { return cd(2.1, -0.0004); }, false},
+        {2, 5e9, 26e9, "Debye water",
+         [](double f) { return probetest::Relaxation(0, 78.0, 5.0, 0.0, 8.3e-12, f); }, false},
+    };
+    for (const auto& c : cases) {
+        const ProbeModel model = probetest::Model(c.type);
+        const double radius = BranchRadius(model);
+        const Sweep sweep = MakeSweep(model, {c.name, c.eps}, 21, c.fStart, c.fStop);
+        const Solved got = Solve(model, sweep);
+        int past = 0;
+        for (std::size_t i = 0; i < sweep.f.size(); ++i) {
+            const double r = sweep.f[i] / 1e9 * std::abs(std::sqrt(sweep.truth[i]));
+            const std::string where = "type " + std::to_string(c.type) + ", " + c.name + " at " +
+                                      std::to_string(sweep.f[i]) + " (|r| " + std::to_string(r) +
+                                      "): " + std::to_string(got.eps[i].re) + " - j " +
+                                      std::to_string(got.eps[i].im);
+            if (r > radius) {
+                ++past;
+                EXPECT_TRUE(Marked(got, i)) << where;
+                continue;
+            }
+            EXPECT_LT(probetest::RelativeError(cd(got.eps[i].re, -got.eps[i].im), sweep.truth[i]),
+                      1e-6)
+                << where;
+        }
+        EXPECT_EQ(past > 0, c.crosses) << c.name;
+    }
+    // Where the branch points lie: the range each type's fitted polynomial is one-to-one in.
+    EXPECT_NEAR(BranchRadius(probetest::Model(2)), 264.93, 0.01);
+    EXPECT_NEAR(BranchRadius(probetest::Model(3)), 311.56, 0.01);
+}
+
 } // namespace
