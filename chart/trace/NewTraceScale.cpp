@@ -1,6 +1,7 @@
 // The display formats of a trace and its default, data and autoscale ranges.
 #include "chart/scale/NiceRange.h"
 #include "chart/trace/NewTrace.h"
+#include "model/data/UnsolvedMark.h"
 #include "model/format/DisplayFormat.h"
 #include "model/format/PlotFormat.h"
 
@@ -22,9 +23,10 @@ std::uint16_t Key(int format) {
     return static_cast<std::uint16_t>(format);
 }
 
-// Only finite values make extents: a pole (SWR at |S| = 1) or a NaN has no place on an axis.
+// Only values make extents: a pole (SWR at |S| = 1), a NaN or the mark of a point without a
+// value (9999) has no place on an axis.
 void Widen(double v, double& minimum, double& maximum) {
-    if (!std::isfinite(v))
+    if (!std::isfinite(v) || velloran::IsUnsolvedMarkValue(v))
         return;
     if (v < minimum)
         minimum = v;
@@ -146,6 +148,8 @@ void CNewTrace::GetXDataRange(double& minimum, double& maximum) {
     } else if (PolarOrSmith(m_plotFormat)) {
         minimum = 0.0;
         for (std::size_t i = 0; i < n; ++i) {
+            if (velloran::IsUnsolvedMarkValue(m_x[i]) || velloran::IsUnsolvedMarkValue(m_y[i]))
+                continue;
             const double r = std::sqrt(m_x[i] * m_x[i] + m_y[i] * m_y[i]);
             if (std::isfinite(r) && r > maximum)
                 maximum = r;

@@ -2,6 +2,8 @@
 // Literals the kernels and models share. The inverse models fit to exactly these values, so
 // they are written once and never replaced by the library's pi.
 
+#include "model/data/UnsolvedMark.h"
+
 namespace velloran::engine {
 
 inline constexpr double kKernelPi = 3.14159265358979;
@@ -11,6 +13,6 @@ inline constexpr double kLightCmPerS = 2.99792458e10;
 // Cutoff wavelength of a line without cutoff, cm: 1/lambda_c^2 vanishes.
 inline constexpr double kNoCutoffWavelengthCm = 1e308;
 // The real (and imaginary) part of a point a model could not solve.
-inline constexpr double kUnsolvedMark = 9999.0;
+inline constexpr double kUnsolvedMark = kUnsolvedMarkValue;
 
 } // namespace velloran::engine

@@ -41,6 +41,9 @@ void CArch::CopyFrom(const CArch& o) {
     m_searchStopNs = o.m_searchStopNs;
     m_gateSpanNs = o.m_gateSpanNs;
     m_gateShape = o.m_gateShape;
+    m_teComparisonS21 = o.m_teComparisonS21;
+    m_tmComparisonS21 = o.m_tmComparisonS21;
+    m_comparisonSpanNs = o.m_comparisonSpanNs;
     m_tePlate = o.m_tePlate;
     m_teEmpty = o.m_teEmpty;
     m_tmPlate = o.m_tmPlate;

@@ -150,9 +150,11 @@ public:
     bool Measure();
     bool MeasureReflectivity();
     bool ComputeResults();
-    // The points of the data trace record that the gate distorts (the band's edges, nulls)
-    // marked as no reading, each position on its own.
-    void MarkGateDistortion();
+    // The points of the data trace record that the gate distorts (the band's edges, nulls,
+    // readings a wider gate reads otherwise, readings at the gate's floor) marked as no
+    // reading, each position on its own. Returns what to tell the operator when the gate is
+    // narrower than the sample's response; empty otherwise.
+    std::string MarkGateDistortion();
 
     // ---- Calibration (the wizard's computation after Finish) -------------------------------
     // Writes the stored references into the analyzer's traces. Plate order S21 S12 S22 S11,
@@ -230,6 +232,11 @@ public:
     std::int32_t m_waveguideUnit = 3;
     IMeas* m_instrument = nullptr; // lent by the document, not owned
     CData m_tmReflectivityS21, m_teReflectivityS21, m_teReflectivityS12, m_tmReflectivityS12;
+    // The last measurement's S21 sweeps gated again through the comparison gate about the
+    // same centre (GateSensitivity.h) and normalised alike, and that gate's span per position
+    // (ns, 0 when none fitted the sweep); in memory only.
+    CData m_teComparisonS21, m_tmComparisonS21;
+    std::array<double, 2> m_comparisonSpanNs{};
     std::array<double, 4> m_spareValues{};
     CComplex m_permittivityEstimate{1.0, 0.0};
     CComplex m_permeabilityEstimate{1.0, 0.0};

@@ -6,6 +6,8 @@
 #include "chart/results/MyTrace.h"
 #include "instruments/core/IMeas.h"
 #include "methods/arch/channel/Arch.h"
+#include "methods/arch/channel/GateReach.h"
+#include "methods/arch/channel/GateSensitivity.h"
 #include "methods/arch/channel/Reflectivity.h"
 #include "platform/text/Printf.h"
 
@@ -63,30 +65,51 @@ bool CArch::Measure() {
     m_measuredModel = m_model;
     m_measurementPresent = 1;
     ComputeResults();
-    MarkGateDistortion();
+    const std::string narrowGate = MarkGateDistortion();
+    if (!narrowGate.empty())
+        op::Current().MessageBox(narrowGate, kMeasureCaption, op::kOk | op::kIconExclamation);
     return true;
 }
 
-void CArch::MarkGateDistortion() {
+std::string CArch::MarkGateDistortion() {
+    namespace arch = velloran::arch;
     CMyTrace* record = Host().DataRecord();
     if (record == nullptr)
-        return;
-    const int size = record->eArray.GetSize();
+        return {};
+    const int size = std::min(record->eArray.GetSize(), m_numPoints);
+    std::vector<arch::MovedReadings> moved;
     // TE readings are the real parts of the record, TM readings the imaginary ones.
-    auto mark = [&](const CData& reflectivity, double CComplex::*part) {
+    auto mark = [&](const CData& reflectivity, const CData& comparison, double spanNs,
+                    double CComplex::*part, const char* position) {
         const std::vector<bool> distorted =
-            velloran::arch::GateDistortedPoints(reflectivity, m_frequencies, m_gateSpanNs);
-        // A point that reads no reflection at all says so whatever the gate did to it.
-        for (int i = 0; i < size && i < static_cast<int>(distorted.size()); ++i) {
+            arch::GateDistortedPoints(reflectivity, m_frequencies, m_gateSpanNs);
+        const std::vector<bool> atFloor = arch::BelowGateFloorPoints(reflectivity, size);
+        std::vector<bool> sensitive;
+        if (spanNs > 0.0)
+            sensitive =
+                arch::GateSensitivePoints(reflectivity, comparison, m_frequencies, m_gateSpanNs);
+        arch::MovedReadings count{position, 0, 0, spanNs};
+        const auto at = [](const std::vector<bool>& v, int i) {
+            return i < static_cast<int>(v.size()) && v[static_cast<std::size_t>(i)];
+        };
+        for (int i = 0; i < size; ++i) {
             double& reading = record->eArray[i].*part;
-            if (distorted[static_cast<std::size_t>(i)] &&
-                reading != velloran::arch::kNoReflectionDb)
-                reading = velloran::arch::kMarkedDb;
+            // A point that reads no reflection at all says so whatever the gate did to it.
+            if (reading == arch::kNoReflectionDb)
+                continue;
+            if (!at(distorted, i)) {
+                ++count.judged;
+                count.moved += at(sensitive, i);
+            }
+            if (at(distorted, i) || at(atFloor, i) || at(sensitive, i))
+                reading = arch::kMarkedDb;
         }
+        moved.push_back(count);
     };
-    mark(m_teReflectivityS21, &CComplex::re);
+    mark(m_teReflectivityS21, m_teComparisonS21, m_comparisonSpanNs[0], &CComplex::re, "TE");
     if (m_teAndTm)
-        mark(m_tmReflectivityS21, &CComplex::im);
+        mark(m_tmReflectivityS21, m_tmComparisonS21, m_comparisonSpanNs[1], &CComplex::im, "TM");
+    return arch::NarrowGateNote(moved, m_gateSpanNs);
 }
 
 bool CArch::MeasureReflectivity() {
@@ -134,6 +157,23 @@ bool CArch::MeasurePass(CData& s21, CData& s12, bool te) {
     analyzer->TimeDomainOff();
     if (m_instrument->RetMeas(&s21) != 0)
         return false;
+    // The same sweep through a wider gate about the same centre tells the readings this gate
+    // moves (GateSensitivity.h).
+    CData& comparison = te ? m_teComparisonS21 : m_tmComparisonS21;
+    double& comparisonSpanNs = m_comparisonSpanNs[te ? 0 : 1];
+    comparisonSpanNs = velloran::arch::ComparisonGateSpanNs(
+        m_gateCentreS21 * 1e9, m_gateSpanNs, m_searchStartNs, m_searchStopNs,
+        velloran::arch::AliasFreeSpanNs(m_frequencies).value_or(0.0));
+    comparison.RemoveAll();
+    comparison.SetSize(s21.GetSize());
+    if (comparisonSpanNs > 0.0) {
+        if (analyzer->SetGate(m_gateCentreS21, comparisonSpanNs * 1e-9, m_gateShape) != 0 ||
+            analyzer->GateOn() != 0)
+            return false;
+        analyzer->TimeDomainOff();
+        if (m_instrument->RetMeas(&comparison) != 0)
+            return false;
+    }
     ShowStatus(velloran::text::Sprintf("Measuring S%d%d.", m_port1, m_port2), "Measure");
     analyzer->GateOff();
     if (m_instrument->SetS12() != 0)
@@ -147,16 +187,18 @@ bool CArch::MeasurePass(CData& s21, CData& s12, bool te) {
     const int n = m_numPoints;
     std::array<CData, 4>& plate = te ? m_tePlate : m_tmPlate;
     std::array<CData, 4>& empty = m_teEmpty;
-    if (!Covers(s21, n) || !Covers(s12, n) || !Covers(plate[kS21], n) || !Covers(plate[kS12], n) ||
-        (te && (!Covers(empty[kS21], n) || !Covers(empty[kS12], n))))
+    if (!Covers(s21, n) || !Covers(s12, n) || !Covers(comparison, n) || !Covers(plate[kS21], n) ||
+        !Covers(plate[kS12], n) || (te && (!Covers(empty[kS21], n) || !Covers(empty[kS12], n))))
         return false;
     for (int i = 0; i < n; ++i) {
         if (te) {
             s21[i] = TeReflection(s21[i], empty[kS21][i], plate[kS21][i]);
             s12[i] = TeReflection(s12[i], empty[kS12][i], plate[kS12][i]);
+            comparison[i] = TeReflection(comparison[i], empty[kS21][i], plate[kS21][i]);
         } else {
             s21[i] = TmReflection(s21[i], plate[kS21][i]);
             s12[i] = TmReflection(s12[i], plate[kS12][i]);
+            comparison[i] = TmReflection(comparison[i], plate[kS21][i]);
         }
     }
     return true;

@@ -7,6 +7,7 @@
 #include "model/data/Complex.h"
 #include "model/data/Data.h"
 #include "model/data/FreqList.h"
+#include "model/data/UnsolvedMark.h"
 
 #include <vector>
 
@@ -21,15 +22,15 @@ double ReflectivityDb(CComplex r);
 
 inline constexpr double kNoReflectionDb = -200.0;
 // A reflectivity no sample on the metal plate gives: more than the plate reflects.
-inline constexpr double kAbovePlateDb = 9999.0;
+inline constexpr double kAbovePlateDb = kUnsolvedMarkValue;
 // Any point that is not the sample's reading (above the plate, or distorted by the gate)
 // carries this value instead of data.
 inline constexpr double kMarkedDb = kAbovePlateDb;
 
-// How far above 0 dB a reflectivity may read and still be the sample's: the time-domain gate
-// smears a sample's response by some tenths of a dB at the band's edges, so a lossless sample
-// reads a little either side of 0 dB there.
-inline constexpr double kAbovePlateToleranceDb = 0.5;
+// How far above 0 dB a reflectivity may read and still be the sample's: only the rounding of
+// the normalisation. No sample on the plate reflects more than the plate; a reading above it
+// is the gate's smearing or a calibration that no longer fits.
+inline constexpr double kAbovePlateToleranceDb = 1e-6;
 
 // ReflectivityDb for what the results present: a reflectivity more than kAbovePlateToleranceDb
 // above 0 dB is kAbovePlateDb instead of data. Such points come from a gate or calibration that

@@ -1,5 +1,7 @@
 #include "methods/arch/document/ArchMeasCommand.h"
 
+#include "chart/document/ChartDocument.h"
+#include "chart/plot/PlotModel.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchDocument.h"
 
@@ -23,6 +25,19 @@ std::vector<frame::CMeasurementCommand::DataSet> Written() {
 
 ArchMeasCommand::ArchMeasCommand(const std::string& name, CArchDoc& document, int channel)
     : frame::CMeasurementCommand(name, channel, Written()), doc_(document) {}
+
+int ArchMeasCommand::DoExecute() {
+    const int result = frame::CMeasurementCommand::DoExecute();
+    if (result != 0)
+        return result;
+    // The chart's default scale knows nothing of the readings (0 to 100 dB hides them all).
+    if (CChartDocument* charts = doc_.Host().Charts())
+        if (CPlotModel* chart = charts->GetPlot(charts->GetActivePlotIndex())) {
+            chart->Autoscale();
+            doc_.UpdateAllViews();
+        }
+    return 0;
+}
 
 bool ArchMeasCommand::Store() {
     const CArch* arch = doc_.channels.GetChannel(Channel());

@@ -122,6 +122,37 @@ TEST_F(TraceRanges, PolesAndNaNsStayOutOfTheExtents) {
     EXPECT_TRUE(std::isfinite(t->GetDisplayFormat()->GetScale()->yMax));
 }
 
+// A point without a value carries the project's mark 9999 in its real and imaginary parts, in
+// every application's results (a model that could not solve it, a reading the gate moved): it
+// makes no extent, so autoscale scales to the values alone, on frequency, Cole-Cole and polar
+// charts.
+TEST_F(TraceRanges, TheUnsolvedMarkStaysOutOfTheExtents) {
+    const Cplx mark(9999.0, 9999.0);
+    CDataContainer* material =
+        MakeMaterial(registry, freq, {{3.1, -0.2}, mark, {2.9, -0.4}, mark, {3.0, -0.3}},
+                     std::vector<Cplx>(5, {1, 0}));
+    auto eps = MakeDataTrace(material, 1); // e' over the frequency
+    double lo = 0, hi = 0;
+    eps->GetYDataRange(lo, hi);
+    EXPECT_EQ(lo, 2.9);
+    EXPECT_EQ(hi, 3.1);
+    eps->Autoscale();
+    EXPECT_GE(eps->GetDisplayFormat()->GetScale()->yMin, 2.0);
+    EXPECT_LE(eps->GetDisplayFormat()->GetScale()->yMax, 4.0);
+
+    auto coleCole = MakeDataTrace(material, 4); // e'' against e'
+    coleCole->GetXDataRange(lo, hi);
+    EXPECT_EQ(lo, 2.9);
+    EXPECT_EQ(hi, 3.1);
+    coleCole->GetYDataRange(lo, hi);
+    EXPECT_LE(hi, 1.0);
+
+    std::vector<Cplx> s{{0.3, 0.4}, mark, {0.1, 0}, {9999.0, 0.0}, {0.5, 0}};
+    auto polar = MakeDataTrace(MakeContainer(registry, 21, freq, s), 13);
+    polar->GetXDataRange(lo, hi);
+    EXPECT_DOUBLE_EQ(hi, 0.5); // |0.3 + j0.4| and 0.5
+}
+
 TEST_F(TraceRanges, PolarAutoscaleUsesTheLargestRadius) {
     std::vector<Cplx> s{{0.3, 0.4}, {-0.6, 0.8}, {0.1, 0}, {0, 0.2}, {0.5, 0}};
     auto t = MakeDataTrace(MakeContainer(registry, 21, freq, s), 13);

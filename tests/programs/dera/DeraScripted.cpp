@@ -109,6 +109,9 @@ double Db(velloran::sim::cplx r) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Each step's line as it comes: the main job reads this through a pipe, which would hold
+    // them all until the end.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     QApplication qt(argc, argv);
     auto options = Options(argc, argv);
     for (const char* needed :

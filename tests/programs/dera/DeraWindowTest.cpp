@@ -48,10 +48,12 @@
 #include "platform/operator/CallOperator.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/registry/InstrumentKey.h"
+#include "platform/text/Printf.h"
 #include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "programs/dera/DeraApp.h"
 #include "programs/dera/DeraChartCommands.h"
+#include "setup/line/calwizard/TimeDomainParameters.h"
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
 #include "tests/app/frame/ui/AboutPicture.h"
@@ -644,6 +646,186 @@ TEST_F(DeraWindow, TheReadmesRecipeMeasuresTheSample) {
     // The sample's reflectivity has no deep null in this band: nearly all of it is read.
     EXPECT_GE(readings, inBand * 9 / 10) << readings << " of " << inBand << ", worst " << worst;
     EXPECT_EQ(peer.analyzerErrors(), std::vector<std::string>{});
+}
+
+// Layers on the plate whose readings the gate moves: absorbers, a lossy layer, layers so thick
+// that their multiple reflections outlast the channel's 0.7 ns gate, a matched absorber whose
+// reflectivity falls smoothly by some 60 dB across the band, and steep incidence. Each through
+// the wizard and the Measure menu on the simulator's arch, 201 points from 2 to 18 GHz (TE rows
+// in the TE position alone, TM rows in both): every reading is the test's own closed form of
+// the layer within 0.15 dB or marked, and the operator is told that the gate is narrower than
+// the layer's response. A 2 ns gate typed on the time-domain page shows the thick layer.
+struct LayerRow {
+    const char* name;
+    cplx eps, mu;
+    double thickness;          // m
+    double incidence;          // degrees
+    Polarisation polarisation; // TE: the TE position alone; TM: both positions
+    double gateSpanNs;         // typed on the time-domain page; 0 keeps the channel's 0.7 ns
+    int shownAtLeast;          // readings of the row's polarisation shown, of 201
+};
+
+void PrintTo(const LayerRow& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class DeraLayerReadings : public DeraWindow, public ::testing::WithParamInterface<LayerRow> {};
+
+TEST_P(DeraLayerReadings, EveryReadingIsTheLayersOrMarked) {
+    const LayerRow& row = GetParam();
+    velloran::sim::AnalyzerConfig config = ArchAnalyzer();
+    config.arch.incidence = row.incidence;
+    config.slab.epsilon = row.eps;
+    config.slab.mu = row.mu;
+    config.slab.thickness = row.thickness;
+    trektest::TrekmodPeer peer(config);
+    ASSERT_EQ(peer.opened, 0);
+    FixtureOperator op(peer);
+    velloran::op::ScopedOperator use(op);
+    CArch& arch = OnPeerFrom2To18Ghz(peer);
+    arch.m_teAndTm = row.polarisation == Polarisation::TM;
+
+    archtest::ScriptedArchWizard wizard;
+    wizard.steps.push_back([](auto& s) {
+        s.calSet.OnSetActive();
+        return s.calSet.OnWizardNext();
+    });
+    wizard.steps.push_back([&row](auto& s) {
+        s.timeDomain.OnSetActive();
+        if (row.gateSpanNs > 0.0)
+            s.timeDomain.edits.gateSpan =
+                velloran::calwizard::CTimeDomainParameters::FormatTime(row.gateSpanNs);
+        s.timeDomain.OnKillActive();
+        return true;
+    });
+    wizard.steps.push_back([&op](auto& s) {
+        op.Control("arch load empty");
+        s.empty.OnSetActive();
+        return s.empty.OnMeasure();
+    });
+    wizard.steps.push_back([&op](auto& s) {
+        op.Control("arch load plate");
+        s.plate.OnSetActive();
+        return s.plate.OnMeasure();
+    });
+    ASSERT_TRUE(velloran::arch::PerformArchCalibration(arch, wizard));
+    const double span = row.gateSpanNs > 0.0 ? row.gateSpanNs : 0.7;
+    ASSERT_EQ(arch.m_gateSpanNs, span);
+
+    op.Control("arch load sample");
+    Entry(2, id::kTriggerMeasurement)->trigger();
+    ASSERT_EQ(GetCommandHistory().GetUndoName(), "Trigger Measurement");
+    const CDataContainer* result =
+        GetActiveMeasMgr()->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0));
+    ASSERT_NE(result, nullptr);
+    const std::vector<CComplex>* db = result->GetData(CDataContainer::kPermittivityKey);
+    ASSERT_NE(db, nullptr);
+    ASSERT_EQ(db->size(), 201u);
+    int shown = 0;
+    for (int i = 0; i < 201; ++i) {
+        const double f = arch.m_frequencies[i];
+        for (const Polarisation p : {Polarisation::TE, Polarisation::TM}) {
+            if (p == Polarisation::TM && !arch.m_teAndTm)
+                continue;
+            const CComplex reading = (*db)[static_cast<std::size_t>(i)];
+            const double got = p == Polarisation::TE ? reading.re : reading.im;
+            if (got == velloran::arch::kMarkedDb)
+                continue;
+            const double expected = archtest::Db(
+                archtest::MetalBackedSlab(p, row.eps, row.mu, row.thickness, row.incidence, f));
+            EXPECT_NEAR(got, expected, 0.15)
+                << f * 1e-9 << " GHz " << (p == Polarisation::TE ? "TE" : "TM");
+            shown += p == row.polarisation;
+        }
+    }
+    EXPECT_GE(shown, row.shownAtLeast);
+    std::vector<std::string> notes;
+    for (const auto& m : op.Messages())
+        if (m.text.find("is narrower than the sample's response") != std::string::npos)
+            notes.push_back(m.caption + ": " + m.text);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("Dera Measurement: The time-domain gate of " +
+                            velloran::text::Sprintf("%.4g", span) + " ns"),
+              std::string::npos)
+        << notes[0];
+    EXPECT_EQ(peer.analyzerErrors(), std::vector<std::string>{});
+}
+
+// The absorbers, the lossy layer and the thick layer are the ones the gate was found to move;
+// the others are samples of the same kinds found here.
+INSTANTIATE_TEST_SUITE_P(
+    Layers, DeraLayerReadings,
+    ::testing::Values(
+        LayerRow{"Absorber0", {7.0, -1.2}, kMu, 0.00925, 0.0, Polarisation::TE, 0.0, 0},
+        LayerRow{"Absorber45", {6.0, -1.5}, kMu, 0.00955, 45.0, Polarisation::TE, 0.0, 0},
+        LayerRow{"LossyLayer45", {40.0, -20.0}, kMu, 0.002, 45.0, Polarisation::TM, 0.0, 0},
+        LayerRow{"Sheet75", kEps, kMu, kThickness, 75.0, Polarisation::TE, 0.0, 0},
+        LayerRow{"LowLossLayer65", {9.0, -0.5}, kMu, 0.006, 65.0, Polarisation::TE, 0.0, 0},
+        LayerRow{"FoamLayer65", {3.0, -0.3}, kMu, 0.01, 65.0, Polarisation::TE, 0.0, 0},
+        LayerRow{"Thick0", {4.0, -0.04}, kMu, 0.02, 0.0, Polarisation::TM, 0.0, 0},
+        LayerRow{"Thicker20", {2.5, -0.01}, kMu, 0.03, 20.0, Polarisation::TE, 0.0, 0},
+        LayerRow{"ThickThroughTwoNs", {4.0, -0.04}, kMu, 0.02, 0.0, Polarisation::TE, 2.0, 90},
+        LayerRow{
+            "MatchedAbsorber", {5.0, -5.0}, {5.0, -5.0}, 0.002, 0.0, Polarisation::TE, 0.0, 0}),
+    [](const ::testing::TestParamInfo<LayerRow>& info) { return std::string(info.param.name); });
+
+// After a measurement the chart shows the readings, not the default 0 to 100 dB that holds
+// none of them; Chart > Autoscale scales to them again after Default Scale, leaving the band
+// edges' marks (9999) out.
+TEST_F(DeraWindow, TheChartScalesToTheReadingsLeavingTheMarksOut) {
+    trektest::TrekmodPeer peer(ArchAnalyzer());
+    ASSERT_EQ(peer.opened, 0);
+    FixtureOperator op(peer);
+    velloran::op::ScopedOperator use(op);
+    CArch& arch = OnPeerFrom2To18Ghz(peer);
+    archtest::ScriptedArchWizard wizard;
+    wizard.StandardWalk();
+    wizard.steps.insert(wizard.steps.begin() + 2, [&op](auto&) {
+        op.Control("arch load empty");
+        return true;
+    });
+    wizard.steps.insert(wizard.steps.begin() + 4, [&op](auto&) {
+        op.Control("arch load plate");
+        return true;
+    });
+    ASSERT_TRUE(velloran::arch::PerformArchCalibration(arch, wizard));
+    op.Control("arch load sample");
+    CPlotModel* chart = app->View().GetActivePlot();
+    chart->SetDefaultScales();
+    Entry(2, id::kTriggerMeasurement)->trigger();
+    ASSERT_EQ(GetCommandHistory().GetUndoName(), "Trigger Measurement");
+
+    // The TE readings the chart shows, and the marks among them.
+    const std::vector<CComplex>& db =
+        *GetActiveMeasMgr()
+             ->GetContainer(velloran::arch::kResultType, CMeasDataId(1, 0))
+             ->GetData(CDataContainer::kPermittivityKey);
+    double lowest = 1e300, highest = -1e300;
+    int marks = 0;
+    for (const CComplex& r : db) {
+        if (r.re == velloran::arch::kMarkedDb) {
+            ++marks;
+            continue;
+        }
+        lowest = std::min(lowest, r.re);
+        highest = std::max(highest, r.re);
+    }
+    ASSERT_GT(marks, 0); // the band's edges
+    ASSERT_LT(highest, 0.0);
+    const auto holdsTheReadings = [&](const char* when) {
+        const CScale* scale = chart->GetScale();
+        SCOPED_TRACE(when);
+        EXPECT_LE(scale->yMin, lowest);
+        EXPECT_GE(scale->yMax, highest);
+        // The readings fill a good part of the chart's height, not a line along one edge.
+        EXPECT_GT((highest - lowest) / (scale->yMax - scale->yMin), 0.3)
+            << scale->yMin << " .. " << scale->yMax << " for " << lowest << " .. " << highest;
+    };
+    holdsTheReadings("after the measurement");
+    Entry(3, id::kDefaultScale)->trigger();
+    EXPECT_EQ(chart->GetScale()->yMax, 100.0);
+    Entry(3, id::kAutoscale)->trigger();
+    holdsTheReadings("after Autoscale");
 }
 
 // A calibrated channel whose analyzer was set to another sweep at its own panel: Trigger

@@ -306,17 +306,17 @@ TEST(ArchReflectivity, DecibelsAndTheZeroMark) {
     EXPECT_DOUBLE_EQ(ReflectivityDb({0.6, 0.8}), 0.0);
 }
 
-// A sample on the metal plate reflects no more than the plate: a trace that normalises well
-// above it (a gate that smeared the band's edge, say) is marked, not shown as a reflectivity
-// above 0 dB; within half a dB of the plate, the gate's own smearing, it is data.
+// A sample on the metal plate reflects no more than the plate: a trace that normalises above
+// it (a gate that smeared the band's edge, say), by however little, is marked, not shown as a
+// reflectivity above 0 dB; the plate itself is data.
 TEST_F(ArchMeasure, AReflectivityAboveThePlatesIsMarked) {
     struct Row {
         int point;
         double gain; // |R| the trace normalises to, against the closed form's phase
         bool marked;
     };
-    const Row rows[] = {{0, 4.0, true},   {1, 1.2, true},         {2, 1.06, true},
-                        {3, 1.05, false}, {4, 1.0 + 1e-4, false}, {5, 1.0, false},
+    const Row rows[] = {{0, 4.0, true},  {1, 1.2, true},        {2, 1.06, true},
+                        {3, 1.05, true}, {4, 1.0 + 1e-4, true}, {5, 1.0, false},
                         {6, 0.55, false}};
     for (const Row& r : rows) {
         const std::size_t k = static_cast<std::size_t>(r.point);
