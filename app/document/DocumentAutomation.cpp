@@ -3,13 +3,13 @@
 #include "app/document/TamrixDoc.h"
 #include "app/frame/ChannelResults.h"
 #include "app/frame/FrameAutomation.h"
+#include "engine/models/KernelConstants.h"
 #include "instruments/core/IMeas.h"
 #include "model/containers/DataContainer.h"
 #include "platform/operator/Operator.h"
 #include "platform/text/Printf.h"
 
 #include <algorithm>
-
 #include <cmath>
 #include <string>
 
@@ -169,16 +169,26 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         const int num = a[0].l;
         const TwoPortData& w = line->working;
         const CFreqList& f = line->sweep.frequencyList;
-        const int points = std::min({f.GetSize(), w.s11.GetSize(), w.s21.GetSize(),
-                                     w.s12.GetSize(), w.s22.GetSize()});
+        const int points = std::min(
+            {f.GetSize(), w.s11.GetSize(), w.s21.GetSize(), w.s12.GetSize(), w.s22.GetSize()});
         if (!frame::automation::PointHeld(num, points, "the channel's S-parameters hold"))
             return au::kOk;
         a[1].f = static_cast<float>(f[num]);
         const CData* arrays[] = {&w.s11, &w.s21, &w.s12, &w.s22};
+        // A point the gate distorts is no reading of the sample: it carries the mark, as its
+        // material does.
+        const bool distorted = line->GateDistorted(num);
         for (int k = 0; k < 4; ++k) {
-            a[2 + 2 * k].f = static_cast<float>((*arrays[k])[num].re);
-            a[3 + 2 * k].f = static_cast<float>((*arrays[k])[num].im);
+            a[2 + 2 * k].f = static_cast<float>(distorted ? velloran::engine::kUnsolvedMark
+                                                          : (*arrays[k])[num].re);
+            a[3 + 2 * k].f = static_cast<float>(distorted ? velloran::engine::kUnsolvedMark
+                                                          : (*arrays[k])[num].im);
         }
+        if (distorted)
+            Tell(Sprintf("Point %d is distorted by the time-domain gate of %g ns of "
+                         "the gated response/isolation correction: its S-parameters "
+                         "are marked (9999).",
+                         num, line->calibration.gateSpan));
         result = 0;
         return au::kOk;
     }
@@ -236,8 +246,8 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
         const bool bandwidth = dispId == 11;
         double value = a[0].f;
         line->ClearInstrumentFailure();
-        const int read = bandwidth ? line->instrument->ReadIFBW(&value)
-                                   : line->instrument->ReadPower(&value);
+        const int read =
+            bandwidth ? line->instrument->ReadIFBW(&value) : line->instrument->ReadPower(&value);
         if (read != 0 || !std::isfinite(value)) {
             Tell(WithCause(Sprintf("The analyzer did not report its %s.",
                                    bandwidth ? "IF bandwidth" : "source power"),
@@ -278,10 +288,19 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
             // wrong for the fixture that still completes.
             Tell(kGrlNeedsTimeDomain);
         } else if (line && line->instrument) {
-            done = dispId == 16   ? line->GetCalForGrl()
+            line->ClearInstrumentFailure();
+            std::string why;
+            done = dispId == 16   ? line->GetCalForGrl(&why)
                    : dispId == 17 ? line->MeasureGrlPlate()
                    : dispId == 18 ? line->MeasureGrlEmpty()
                                   : line->ComputeGrl();
+            // A step not done says why (ComputeGrl tells its own).
+            if (!done && dispId == 16)
+                Tell(WithCause(why, *line));
+            if (!done && (dispId == 17 || dispId == 18))
+                Tell(WithCause(dispId == 17 ? "The metal plate was not measured."
+                                            : "The empty fixture was not measured.",
+                               *line));
             // Each step changes the channel's calibration: closing must ask to save it. The
             // computed calibration is kept in the chart view, as the menu's calibrations are.
             if (done)

@@ -146,8 +146,17 @@ public:
     void DeembedWorkingArrays();
     // The rotated arrays with the sections removed into the de-embedded arrays.
     void DeembedRotatedArrays();
-    // Normalises the measured arrays with the plate and empty standards when gatedCalArmed.
-    void ApplyGatedResponseIsolation();
+    // Normalises the measured arrays with the plate and empty standards when gatedCalArmed;
+    // true when it did.
+    bool ApplyGatedResponseIsolation();
+    // The points of the measured arrays that the gate of the gated correction distorts, from
+    // its span and the normalised arrays, into gateDistorted.
+    void MarkGateDistortedPoints();
+    // Whether point i of the measurement is one the gate distorts.
+    bool GateDistorted(int i) const {
+        return i >= 0 && i < static_cast<int>(gateDistorted.size()) &&
+               gateDistorted[static_cast<std::size_t>(i)];
+    }
     // Rebuilds the raw, rotated and de-embedded upload arrays and the per-model copies.
     void ComputeRotatedSParameters();
     void CopyMeasuredToRaw();
@@ -328,7 +337,8 @@ public:
     bool DownloadWithStoredTracking();
     // The analyzer's current two-port calibration copied into the cal set "copy"; false without
     // one.
-    bool GetCalForGrl();
+    // why (when given) receives what stopped it.
+    bool GetCalForGrl(std::string* why = nullptr);
     // The raw plate or empty standard (1601 points when the analyzer gives no count); a failed
     // read keeps the standard measured before.
     bool MeasureGrlPlate();
@@ -351,6 +361,9 @@ public:
     CalibrationTerms calibration;
     TwoPortData measured; // as read from the analyzer or a file
     TwoPortData working;  // at the sample faces, de-embedded when on: input of the models
+    // The points of `measured` whose gated reading the gate distorts; empty for a measurement
+    // that was not gated.
+    std::vector<bool> gateDistorted;
     UploadArrays uploads;
     LineResults results;
     LineConstants constants;

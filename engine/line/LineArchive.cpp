@@ -70,6 +70,8 @@ void TimeDomain(RecordIo& io, CalibrationTerms& c) {
 
 // Items 10-15 of 2.2 and later.
 void MeasurementFlags(RecordIo& io, CLine& line) {
+    if (io.Loading())
+        line.gateDistorted.clear(); // a file keeps no gate marks
     io.Int(line.hasMeasurement);
     io.Int(line.options.measuredModel);
     io.Int(line.options.forwardOnly);
@@ -80,6 +82,8 @@ void MeasurementFlags(RecordIo& io, CLine& line) {
 
 // Items 10-15 below 2.2: both flags packed into one integer.
 void MeasurementFlagsV1(RecordIo& io, CLine& line) {
+    if (io.Loading())
+        line.gateDistorted.clear();
     io.Int(line.hasMeasurement);
     io.Int(line.options.measuredModel);
     int packed = (line.options.forwardOnly != 0 ? 1 : 0) + (line.options.checkCalibration ? 2 : 0);

@@ -7,6 +7,7 @@
 #include "engine/models/Corrections.h"
 #include "engine/models/FacePoints.h"
 #include "engine/models/FastTransmission.h"
+#include "engine/models/GateDistortion.h"
 #include "engine/models/HtModel.h"
 #include "engine/models/Nrw.h"
 #include "engine/models/ParallelFor.h"
@@ -18,10 +19,12 @@
 #include "engine/models/SlabSParameters.h"
 #include "engine/models/Stack.h"
 #include "engine/models/TwoThickness.h"
+#include "platform/operator/CallOperator.h"
 #include "platform/operator/Operator.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -249,6 +252,8 @@ private:
     void ApplyGap();
     // Marks the points whose loss is negative beyond the measurement's uncertainty.
     void MarkActivePoints();
+    // Marks the points whose gated reading the gate distorts.
+    void MarkGateDistortion();
     void StoreUnitPermeability();
     // The slab inverted from reflection_ and transmission_ into the slot.
     void StoreInverted();
@@ -431,7 +436,7 @@ void Driver::RunPointModel(int model) {
     switch (model) {
     case NRW:
         material = models::CalculateNrwModel(*reflectionIn_, *transmissionIn_, Geometry(),
-                                             line_.estimate, Confirmation());
+                                             line_.estimate, Confirmation(), line_.gateDistorted);
         break;
     case POLY_UE:
     case POLY_E: {
@@ -693,6 +698,52 @@ void Driver::MarkActivePoints() {
     models::MarkActivePoints(slot_->eArray, slot_->uArray, Geometry(), from, backing);
 }
 
+void Driver::MarkGateDistortion() {
+    for (int i = 0; i < n_ && i < slot_->eArray.GetSize() && i < slot_->uArray.GetSize(); ++i) {
+        if (line_.GateDistorted(i)) {
+            slot_->eArray[i] = models::kUnsolvedPoint;
+            slot_->uArray[i] = models::kUnsolvedPoint;
+        }
+    }
+}
+
+// A call from another process is told when a gated measurement gives no point at all, and why:
+// its answer would otherwise say nothing of a result that is all marks.
+void TellEveryPointMarked(CLine& line) {
+    const CMyTrace* slot = line.Host().ResultSlot(0);
+    const int n = line.sweep.numPoints;
+    if (line.gateDistorted.empty() || slot == nullptr || n < 1 || slot->eArray.GetSize() < n) {
+        return;
+    }
+    int distorted = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!models::IsUnsolvedMark(slot->eArray[i])) {
+            return;
+        }
+        distorted += line.GateDistorted(i) ? 1 : 0;
+    }
+    const double span = line.calibration.gateSpan;
+    char text[640];
+    if (models::GateNarrowerThanWindow(line.sweep.frequencyList, n, span)) {
+        const CFreqList& f = line.sweep.frequencyList;
+        const double band = std::abs(f[n - 1] - f[0]);
+        std::snprintf(text, sizeof text,
+                      "Every point of the measurement is marked (9999): the gate of %g ns of the "
+                      "gated response/isolation correction is narrower than the analyzer's "
+                      "transform window resolves over this band (%.3g ns), so it distorts every "
+                      "point. Calibrate with a wider gate, or turn the correction off.",
+                      span, models::kMainLobeTimesBand / band * 1e9);
+    } else {
+        std::snprintf(text, sizeof text,
+                      "Every point of the measurement is marked (9999): the gate of %g ns of the "
+                      "gated response/isolation correction distorts %d of the %d points (the "
+                      "band's edges and the dips of the readings), and the model solved none of "
+                      "the others.",
+                      span, distorted, n);
+    }
+    op::NoteForCall(text);
+}
+
 void Driver::Close() {
     CData* set[4];
     switch (direction_) {
@@ -727,6 +778,7 @@ void Driver::Close() {
         slot_->shown = false;
         return;
     }
+    MarkGateDistortion();
     MarkActivePoints();
     ApplyGap();
     if (recomputeSet_) {
@@ -748,11 +800,16 @@ void Driver::Close() {
 bool CLine::Calculate() {
     estimate.estimateVerified = false;
     if (options.forwardOnly) {
-        return CalculateForward(0);
+        const bool ok = CalculateForward(0);
+        if (ok) {
+            TellEveryPointMarked(*this);
+        }
+        return ok;
     }
     if (!CalculateModel()) {
         return false;
     }
+    TellEveryPointMarked(*this);
     if (!options.averageOnly) {
         return CalculateForward(1) && CalculateReverse();
     }

@@ -2,6 +2,7 @@
 // rotated S-parameter sets that are uploaded and shown.
 
 #include "engine/line/Line.h"
+#include "engine/models/GateDistortion.h"
 #include "engine/models/ReferencePlane.h"
 #include "engine/models/SlabKernels.h"
 #include "engine/models/TwoPortKernels.h"
@@ -104,9 +105,9 @@ void CLine::DeembedRotatedArrays() {
     }
 }
 
-void CLine::ApplyGatedResponseIsolation() {
+bool CLine::ApplyGatedResponseIsolation() {
     if (!calibration.gatedCalArmed) {
-        return;
+        return false;
     }
     const int n = std::max(sweep.numPoints, 0);
     const bool reverse = !options.forwardOnly;
@@ -126,7 +127,7 @@ void CLine::ApplyGatedResponseIsolation() {
                                 Covers(standards.plate.s22, n) && Covers(standards.empty.s22, n)));
     }
     if (!covered) {
-        return;
+        return false;
     }
     const double fc = holder.GetCutoffFrequencyHz();
     const double plate = -holder.GetHolderLengthM();
@@ -148,7 +149,7 @@ void CLine::ApplyGatedResponseIsolation() {
             models::RotateReferencePlane(constants, measured.s12, measured.s12, plate, fc,
                                          sweep.frequencyList, n);
         }
-        return;
+        return true;
     }
     // Reflection: empty fixture 0, plate -1. Transmission: plate 0, empty fixture 1.
     NormaliseReflection(measured.s11, standards.empty.s11, standards.plate.s11, n);
@@ -162,6 +163,24 @@ void CLine::ApplyGatedResponseIsolation() {
     if (reverse) {
         models::RotateReferencePlane(constants, measured.s12, measured.s12, plate, fc,
                                      sweep.frequencyList, n);
+    }
+    return true;
+}
+
+void CLine::MarkGateDistortedPoints() {
+    const int n = std::max(sweep.numPoints, 0);
+    gateDistorted.assign(static_cast<std::size_t>(n), false);
+    // Every array the models read: a point any of them has distorted is not the sample's.
+    const bool reverse = !options.forwardOnly;
+    for (const CData* a : {&measured.s11, &measured.s21, &measured.s12, &measured.s22}) {
+        if (a->GetSize() < n || (!reverse && (a == &measured.s12 || a == &measured.s22))) {
+            continue; // a direction not measured, or not normalised
+        }
+        const std::vector<bool> distorted = models::GateDistortedPoints(
+            *a, sweep.frequencyList, calibration.gateSpan, models::kMaterialEdgeWidthTimesSpan);
+        for (std::size_t i = 0; i < distorted.size() && i < gateDistorted.size(); ++i) {
+            gateDistorted[i] = gateDistorted[i] || distorted[i];
+        }
     }
 }
 

@@ -137,7 +137,7 @@ bool CLine::ComputeErrorAnalysisInto(CMyTrace& slot) {
         slot.eArray = Zeros(n);
         slot.uArray = Zeros(n);
         clearResults();
-        store(models::CalculateNrwModel(a, b, geometry, estimate, quiet));
+        store(models::CalculateNrwModel(a, b, geometry, estimate, quiet, gateDistorted));
         gapFull();
         break;
     case NIST: {
@@ -209,6 +209,13 @@ bool CLine::ComputeErrorAnalysisInto(CMyTrace& slot) {
     }
     default: // the fits: the slot keeps the results of the last calculation
         break;
+    }
+    // What the gate distorts is no reading of the sample, in the bands as in the results.
+    for (int i = 0; i < n && i < slot.eArray.GetSize() && i < slot.uArray.GetSize(); ++i) {
+        if (GateDistorted(i)) {
+            slot.eArray[i] = models::kUnsolvedPoint;
+            slot.uArray[i] = models::kUnsolvedPoint;
+        }
     }
     slot.shown = true;
     slot.hasData = true;

@@ -474,14 +474,29 @@ bool CLine::ComputeGrl(bool oneTier) {
     }
 }
 
-bool CLine::GetCalForGrl() {
-    if (!instrument || instrument->TwoPortOn() != 0) {
+bool CLine::GetCalForGrl(std::string* why) {
+    const auto refuse = [why](const char* text) {
+        if (why != nullptr) {
+            *why = text;
+        }
         return false;
+    };
+    if (!instrument) {
+        return refuse("There is no analyzer.");
+    }
+    if (instrument->TwoPortOn() != 0) {
+        return refuse("The GRL calibration starts from a full two-port calibration at the "
+                      "analyzer's ports, and none is on.");
     }
     op::WaitCursor wait;
     // The copy's answer counts, not the kind's: see ComputeGrlErrorTerms' steps.
     instrument->SetCalSetKind(kCalSetKindCopy);
-    return instrument->SaveCalSet("copy") == 0;
+    if (instrument->SaveCalSet("copy") != 0) {
+        return refuse("The analyzer did not copy its calibration into the cal set \"copy\" the "
+                      "GRL calibration starts from: this analyzer or its module cannot store "
+                      "calibrations.");
+    }
+    return true;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,8 @@ bool CLine::MeasureSequence() {
     }
     // The previous measurement is put back unless this one completes.
     const TwoPortData previous = measured;
+    const std::vector<bool> previousMarks = gateDistorted;
+    gateDistorted.clear();
     ResizeMeasuredArrays();
     ApplyWaveguideGate();
     bool ok = false;
@@ -75,8 +78,8 @@ bool CLine::MeasureSequence() {
     case 8:
     case 9:
         ok = MeasureTransmissionReflection();
-        if (ok && calibration.gatedCalArmed) {
-            ApplyGatedResponseIsolation();
+        if (ok && ApplyGatedResponseIsolation()) {
+            MarkGateDistortedPoints();
         }
         break;
     case 3:
@@ -91,14 +94,15 @@ bool CLine::MeasureSequence() {
     case 6:
         ResizeAll(measured, sweep.numPoints);
         ok = EditStackSetup();
-        if (ok && calibration.gatedCalArmed) {
-            ApplyGatedResponseIsolation();
+        if (ok && ApplyGatedResponseIsolation()) {
+            MarkGateDistortedPoints();
         }
         break;
     default:
         break;
     }
     if (!FinishMeasurement(ok, previous)) {
+        gateDistorted = previousMarks;
         return false;
     }
     SelectModelParameter();

@@ -7,6 +7,7 @@
 #include "platform/operator/Operator.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,7 +62,16 @@ bool CLine::Retrieve() {
         ok = true; // models 6 to 9 calculate from the arrays already held
         break;
     }
-    return FinishMeasurement(ok, previous);
+    // Traces read from the analyzer are not the gated correction's (models 6 to 9 keep theirs).
+    const std::vector<bool> previousMarks = gateDistorted;
+    if (options.model <= 5) {
+        gateDistorted.clear();
+    }
+    if (!FinishMeasurement(ok, previous)) {
+        gateDistorted = previousMarks;
+        return false;
+    }
+    return true;
 }
 
 bool CLine::RetrieveTransmissionReflection() {

@@ -219,6 +219,19 @@ private:
     double k_;
 };
 
+// The points of a sweep from `first` on, as a sweep of their own.
+struct FirstPointsFrom {
+    FirstPointsFrom(const CData& r, const CData& t, const CFreqList& f, int first, int n) {
+        for (int i = first; i < n; ++i) {
+            reflection.Add(r[i]);
+            transmission.Add(t[i]);
+            frequencies.Add(f[i]);
+        }
+    }
+    CData reflection, transmission;
+    CFreqList frequencies;
+};
+
 void StoreStartingEstimate(CComplex e, InitialEstimate& estimate) {
     estimate.estimateEpsReal = e.re;
     estimate.estimateEpsImag = e.im;
@@ -308,7 +321,7 @@ SweepStartKind SettleStartingEstimate(const CData& reflection, const CData& tran
 
 Material CalculateNrwModel(const CData& reflection, const CData& transmission,
                            const SlabGeometry& geometry, InitialEstimate& estimate,
-                           const ConfirmEstimate& confirm) {
+                           const ConfirmEstimate& confirm, const std::vector<bool>& distorted) {
     const CFreqList& frequencies = geometry.frequencies;
     const double thickness = geometry.thickness;
     const double fc = geometry.cutoff;
@@ -332,16 +345,30 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     CComplex* const phases = arrays.Logs();
     ParallelFor(
         n, [&](int begin, int end) { nrw_points::Invert(s11, s21, begin, end, gammas, phases); });
+    const auto skipped = [&](int i) {
+        return i < static_cast<int>(distorted.size()) && distorted[static_cast<std::size_t>(i)];
+    };
+    int first = 0;
+    while (first < n && skipped(first)) {
+        ++first;
+    }
     SweepStartKind kind = SweepStartKind::Operator;
-    if (!estimate.estimateVerified) {
+    if (!estimate.estimateVerified && first == 0) {
         SlabGeometry points = geometry;
         points.count = n;
         kind = StoreSweepStart(ProductFromRise(
                                    n, [&](int i) { return phases[i]; }, points),
                                reflection, transmission, points, estimate);
+    } else if (!estimate.estimateVerified && first < n) {
+        // The estimate of the sweep that starts at the first point the gate left alone.
+        const FirstPointsFrom tail(reflection, transmission, frequencies, first, n);
+        SlabGeometry points{thickness, fc, tail.frequencies, n - first, geometry.constants};
+        kind = StoreSweepStart(ProductFromRise(
+                                   n - first, [&](int i) { return phases[first + i]; }, points),
+                               tail.reflection, tail.transmission, points, estimate);
     }
     Confirm(confirm, estimate);
-    if (BranchUndecided(frequencies, n, estimate) ||
+    if (first == n || BranchUndecided(frequencies, n, estimate) ||
         !IsFinite(Make(estimate.estimateEpsReal, estimate.estimateEpsImag)) ||
         !IsFinite(Make(estimate.estimateMuReal, estimate.estimateMuImag))) {
         // No branch follows from one frequency, nor from an estimate that is not a number.
@@ -354,8 +381,8 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     const CComplex epsEstimate = Make(estimate.estimateEpsReal, estimate.estimateEpsImag);
     const CComplex muEstimate = Make(estimate.estimateMuReal, estimate.estimateMuImag);
     // The branch is whole turns; kept as a double so that no input can overflow it.
-    PhaseBranch branch(NearestStartingBranch(geometry.constants, fc, f[0], epsEstimate, muEstimate,
-                                             thickness, phases[0].im));
+    PhaseBranch branch(NearestStartingBranch(geometry.constants, fc, f[first], epsEstimate,
+                                             muEstimate, thickness, phases[first].im));
     // The model's own estimate also tells how far the phase moves between points; one the
     // operator gave only picks the branch.
     const ExpectedLength expected(geometry, epsEstimate, muEstimate);
@@ -369,10 +396,13 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
     CComplex* eps = result.permittivity.GetData();
     CComplex* mu = result.permeability.GetData();
     int lostFrom = n;
-    double previousLength = expected.At(f[0]);
-    for (int i = 0; i < n; ++i) {
+    double previousLength = expected.At(f[first]);
+    for (int i = first; i < n; ++i) {
+        if (skipped(i)) {
+            continue;
+        }
         const double length = ownEstimate ? expected.At(f[i]) : 0.0;
-        const double step = i > 0 && ownEstimate ? length - previousLength : 0.0;
+        const double step = i > first && ownEstimate ? length - previousLength : 0.0;
         previousLength = length;
         phases[i].im = branch.Next(phases[i].im, std::isfinite(step) ? step : 0.0);
         if (branch.Lost()) {
@@ -402,9 +432,11 @@ Material CalculateNrwModel(const CData& reflection, const CData& transmission,
         (kind == SweepStartKind::Reflection && !ReflectionStartHolds(result, lostFrom))) {
         lostFrom = 0; // no branch is decided
     }
-    for (int i = lostFrom; i < n; ++i) {
-        eps[i] = kUnsolvedPoint;
-        mu[i] = kUnsolvedPoint;
+    for (int i = 0; i < n; ++i) {
+        if (i >= lostFrom || skipped(i)) {
+            eps[i] = kUnsolvedPoint;
+            mu[i] = kUnsolvedPoint;
+        }
     }
     return result;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace velloran::engine {
 
@@ -23,9 +24,12 @@ namespace velloran::engine {
 // (PassiveOffset); where it is the first point's reflection, the solved u must bear it out
 // (ReflectionStartHolds); else every point is kUnsolvedPoint. A sweep of a single frequency
 // whose estimate confirm did not verify is kUnsolvedPoint in both arrays (BranchUndecided).
+// The points `distorted` holds true for (a gate's doing, not the sample's) are
+// kUnsolvedPoint: the estimate and the branch start at the first point it does not, and the
+// branch steps over them.
 Material CalculateNrwModel(const CData& reflection, const CData& transmission,
                            const SlabGeometry& geometry, InitialEstimate& estimate,
-                           const ConfirmEstimate& confirm);
+                           const ConfirmEstimate& confirm, const std::vector<bool>& distorted = {});
 
 // Starting value of eps*mu (real) from the delay of the transmission's largest time
 // response, over geometry.count points (cut to what transmission and frequencies hold); 1 + j0

@@ -4,6 +4,7 @@
 // reflection coefficient relative to the plate (the plate itself -1, the empty fixture 0),
 // and that coefficient as reflectivity in dB.
 
+#include "engine/models/GateDistortion.h"
 #include "model/data/Complex.h"
 #include "model/data/Data.h"
 #include "model/data/FreqList.h"
@@ -41,16 +42,8 @@ double PresentedReflectivityDb(CComplex r);
 
 namespace velloran::arch {
 
-// The points whose gated reading the gate itself distorts by more than a tenth of a dB or two:
-// within the gate's transition width of either band edge, where the gate's kernel reaches past
-// the sweep (about 1/span wide, taken as kEdgeWidthTimesSpan / span), and in a dip, where what
-// the gate and the analyzer's window leave of the responses around it (some thousandths of
-// their size) is no longer small against the reading: a point more than 6 dB below the
-// largest reading within the kernel's half width (1/span) on either side. r holds the
-// normalised coefficients, frequencies their points.
-inline constexpr double kEdgeWidthTimesSpan = 1.2;
-inline constexpr double kDipBelowNeighbourhood = 0.5;
-std::vector<bool> GateDistortedPoints(const CData& r, const CFreqList& frequencies,
-                                      double gateSpanNs);
+// The points whose gated reading the gate itself distorts: the rule every gated measurement
+// of the suite shares.
+using velloran::engine::GateDistortedPoints;
 
 } // namespace velloran::arch

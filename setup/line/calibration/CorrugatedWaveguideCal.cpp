@@ -64,12 +64,17 @@ bool CalibrateCorrugatedWaveguide(CLine& line, WizardRunner& runner) {
             Check(a->GetSize() >= n);
         }
         const bool forwardOnly = line.options.forwardOnly != 0;
+        // The empty fixture's transmission holds the holder's air as well: the tracking is
+        // what it is at the sample's faces, where the kit's calculation takes the sample.
+        const CFreqList f = ReadFrequencies(m, n);
+        const CData forward = ResponseAtFaces(line, empty.s21, t[EX21], f, n);
+        const CData reverse = ResponseAtFaces(line, empty.s12, t[EX12], f, n);
         for (int i = 0; i < n; ++i) {
             t[ER11][i] = CComplex::Sub(CComplex(0.0, 0.0), plate.s11[i]);
-            t[ET21][i] = empty.s21[i];
+            t[ET21][i] = forward[i];
             if (!forwardOnly) {
                 t[ER22][i] = CComplex::Sub(CComplex(0.0, 0.0), plate.s22[i]);
-                t[ET12][i] = empty.s12[i];
+                t[ET12][i] = reverse[i];
             }
         }
         Check(m.DownloadTwoPortCal(&t[ED11], &t[ER11], &t[ES11], &t[EX21], &t[ET21], &t[EL21],

@@ -1,6 +1,7 @@
 #include "setup/line/calibration/SequenceSteps.h"
 
 #include "engine/line/Line.h"
+#include "engine/models/ReferencePlane.h"
 #include "instruments/core/IMeas.h"
 #include "setup/line/calwizard/TimeDomainParameters.h"
 
@@ -93,6 +94,26 @@ double FindPeak(IMeas& meas, Select select) {
     }
     Check(meas.FindTimeDomainPeak(&time));
     return time;
+}
+
+// Only what passed through the holder is moved: the isolation, which the empty measurement
+// holds as well, leaks past the holder and stays as it is. Moving all of it would give
+// tracking terms off by the isolation times the holder's phase turn.
+CData ResponseAtFaces(const CLine& line, const CData& empty, const CData& isolation,
+                      const CFreqList& f, int n) {
+    CData through;
+    through.SetSize(n);
+    for (int i = 0; i < n; ++i) {
+        through[i] = CComplex::Sub(empty[i], isolation[i]);
+    }
+    CData moved;
+    velloran::engine::RotateReferencePlane(line.constants, through, moved,
+                                           line.holder.GetHolderLengthM(),
+                                           line.holder.GetCutoffFrequencyHz(), f, n);
+    for (int i = 0; i < n; ++i) {
+        moved[i] = CComplex::Add(moved[i], isolation[i]);
+    }
+    return moved;
 }
 
 std::string GateShapeName(int shape) {

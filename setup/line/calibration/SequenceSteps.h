@@ -60,6 +60,11 @@ void PlainRead(IMeas& meas, Select select, CData& into, int n);
 // The strongest time-domain response of select, in s.
 double FindPeak(IMeas& meas, Select select);
 
+// The empty fixture's thru response (n points at f) with its reference planes moved to the
+// sample's faces, the holder's length of air taken out; the isolation stays where it is.
+CData ResponseAtFaces(const CLine& line, const CData& empty, const CData& isolation,
+                      const CFreqList& f, int n);
+
 // The channel's gate-shape name (an unknown code reads as "Minimum").
 std::string GateShapeName(int shape);
 

@@ -3,7 +3,6 @@
 // operator names, then the transmission standards gated about time 0.
 
 #include "engine/line/Line.h"
-#include "engine/models/ReferencePlane.h"
 #include "instruments/core/IMeas.h"
 #include "platform/operator/Operator.h"
 #include "setup/line/calibration/CalibrationSequences.h"
@@ -22,27 +21,6 @@ namespace wiz = velloran::calwizard;
 
 constexpr const char* kCaption = "Isolation/Response Calibration";
 constexpr const char* kNoInstrument = "This function requires an instrument.";
-
-// The empty fixture's thru response with its reference planes moved to the sample's faces.
-// Only what passed through the holder is moved: the isolation, which the empty measurement
-// holds as well, leaks past the holder and stays as it is. Moving all of it would give
-// tracking terms off by the isolation times the holder's phase turn.
-CData ResponseAtFaces(const CLine& line, const CData& empty, const CData& isolation,
-                      const CFreqList& f, int n) {
-    CData through;
-    through.SetSize(n);
-    for (int i = 0; i < n; ++i) {
-        through[i] = CComplex::Sub(empty[i], isolation[i]);
-    }
-    CData moved;
-    velloran::engine::RotateReferencePlane(line.constants, through, moved,
-                                           line.holder.GetHolderLengthM(),
-                                           line.holder.GetCutoffFrequencyHz(), f, n);
-    for (int i = 0; i < n; ++i) {
-        moved[i] = CComplex::Add(moved[i], isolation[i]);
-    }
-    return moved;
-}
 
 void Gate(CLine& line, int n) {
     IMeas& m = *line.instrument;
@@ -102,28 +80,22 @@ bool PerformTransmissionResponseIsolationCal(CLine& line, WizardRunner& runner) 
     }
     wait.reset();
 
-    wiz::CalibrationSheet naming{kCaption, {&save}};
-    if (runner.Run(naming) == wiz::kSheetCancel) {
-        restore();
-        line.SetupInstrument();
-        return false;
-    }
-    c.calSetName = save.description;
-    line.ShowStatus("Creating a two-port calibration.", "Calibration");
-    const bool created = m.CreateTwoPortCalSet(c.calSetName.substr(0, 199).c_str()) == 0;
-    line.CloseStatusDialog();
-    if (!created) {
-        restore();
-        op::Current().MessageBox(kAnalyzerRefused, "Calibration", op::kOk);
-        return false;
-    }
-
-    wiz::CalibrationSheet wizard{kCaption, {&td, &plate, &empty}};
+    // One wizard: leaving the location page creates the cal set the standards then fill (the
+    // page stays, with the operator told, when the analyzer refuses).
+    save.lastPage = false;
+    save.createOnLeave = true;
+    wiz::CalibrationSheet wizard{kCaption, {&save, &td, &plate, &empty}};
     if (runner.Run(wizard) == wiz::kSheetCancel) {
         restore();
         line.SetupInstrument();
         return false;
     }
+    if (save.createOnLeave) {
+        restore(); // the wizard ended without creating the cal set
+        op::Current().MessageBox(kAnalyzerRefused, "Calibration", op::kOk);
+        return false;
+    }
+    c.calSetName = save.description;
     line.ShowStatus("Calculating calibration coefficients...", "Freespace calibration");
     c.tdSearchStart = td.searchStart;
     c.tdSearchStop = td.searchStop;
@@ -160,8 +132,9 @@ bool PerformTransmissionResponseIsolationCal(CLine& line, WizardRunner& runner) 
         return false;
     }
     line.CloseStatusDialog();
+    // The gated standards make the gated correction available; only the operator's choice
+    // ("Apply Gated Response/Isolation Cal") applies it on top of this calibration.
     line.calibration.calibratedAtFixture = true;
-    line.calibration.gatedCalArmed = true;
     return true;
 }
 

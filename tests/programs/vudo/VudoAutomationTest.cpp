@@ -855,6 +855,36 @@ TEST_F(VudoOnTheFreeSpaceFixture, ABusGrlKeepsItsTermsForTheMeasurementsWindow) 
               0u)
         << computed;
 
+    // The gate of 0.2 ns is narrower than the transform window's main lobe over the band
+    // (4.31 / 16 GHz = 0.27 ns): it distorts every point of the sample's gated readings. The
+    // measurement says so, every point is marked, and the S-parameters at the faces are served
+    // marked rather than as the gain the gate makes of them.
+    ASSERT_EQ(Control("freespace load sample"), "OK");
+    const std::string measured = Gdbus(QStringLiteral("TriggerMeasurement"), {}, 300);
+    EXPECT_EQ(measured.rfind("(0, ", 0), 0u) << measured;
+    EXPECT_NE(measured.find("Every point of the measurement is marked (9999): the gate of 0.2 ns "
+                            "of the gated response/isolation correction is narrower than the "
+                            "analyzer's transform window resolves over this band"),
+              std::string::npos)
+        << measured;
+    for (const char* point : {"0", "100", "200"}) {
+        const std::vector<double> e =
+            Numbers(Gdbus(QStringLiteral("GetMeasurement"), {QString::fromLatin1(point)}));
+        ASSERT_EQ(e.size(), 6u);
+        EXPECT_EQ(e[0], 0) << point;
+        for (int k = 2; k < 6; ++k)
+            EXPECT_EQ(e[static_cast<std::size_t>(k)], 9999) << point;
+        const std::string rotated =
+            Gdbus(QStringLiteral("GetRotatedSparameters"), {QString::fromLatin1(point)});
+        const std::vector<double> s = Numbers(rotated);
+        ASSERT_EQ(s.size(), 10u) << rotated;
+        EXPECT_EQ(s[0], 0) << rotated;
+        for (int k = 2; k < 10; ++k)
+            EXPECT_EQ(s[static_cast<std::size_t>(k)], 9999) << rotated;
+        EXPECT_NE(rotated.find("is distorted by the time-domain gate of 0.2 ns"), std::string::npos)
+            << rotated;
+    }
+
     const QString saved = home.path() + QStringLiteral("/grl.tst");
     ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {saved}), "(0, '')");
     const auto sets = SavedSets(saved);

@@ -10,6 +10,7 @@
 #include "app/document/TamrixDoc.h"
 #include "engine/line/LineEnums.h"
 #include "instruments/core/IMeas.h"
+#include "platform/operator/CallOperator.h"
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
 #include "tests/programs/vudo/VudoOnSimulator.h"
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWizard>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -84,6 +86,7 @@ public:
         worked_ = page;
         const std::string title = page->title().trimmed().toStdString();
         pages.push_back(title);
+        windows.push_back(wizard);
         const auto work = work_.find(title);
         if (work == work_.end()) {
             ADD_FAILURE() << "an unexpected page: " << title;
@@ -125,7 +128,24 @@ public:
         };
     }
 
+    // The description page that opens a wizard of more pages: named, then Next.
+    static Work DescribeThenNext(const QString& name) {
+        return [=](QWizard& wizard, QWizardPage& page) {
+            for (QLineEdit* edit : page.findChildren<QLineEdit*>()) {
+                edit->setText(name);
+            }
+            QAbstractButton* next = wizard.button(QWizard::NextButton);
+            if (next == nullptr || !next->isVisible() || !next->isEnabled()) {
+                ADD_FAILURE() << "the description page offers no Next";
+                wizard.reject();
+                return;
+            }
+            wizard.next();
+        };
+    }
+
     std::vector<std::string> pages;
+    std::vector<const QWizard*> windows; // the window of each page seen
     bool confirmed = false;
 
 private:
@@ -176,6 +196,40 @@ protected:
         ExpectSlotMaterial(points, e1, e2, u1, u2);
     }
 
+    // A measurement whose points are each the sample's e and u (within tolerance of each
+    // part) or marked (9999 in all four parts, S-parameters served marked too); at least
+    // `unmarked` of them the sample's. What a call from another process is told comes back.
+    std::string ExpectRightOrMarked(double e1, double e2, double u1, double u2, double tolerance,
+                                    int unmarked) {
+        EXPECT_EQ(Control("freespace load sample"), "OK");
+        std::string told;
+        {
+            velloran::op::CallOperator call;
+            EXPECT_EQ(app->Document().TriggerMeasurement(), 0);
+            told = call.Text();
+        }
+        const CMyTrace& slot = app->Document().legacyTraces[0];
+        EXPECT_EQ(slot.eArray.GetSize(), points);
+        EXPECT_EQ(slot.uArray.GetSize(), points);
+        int right = 0;
+        for (int i = 0; i < points && i < slot.eArray.GetSize() && i < slot.uArray.GetSize(); ++i) {
+            const CComplex e = slot.eArray[i], u = slot.uArray[i];
+            if (e.re == 9999.0) {
+                EXPECT_EQ(e.im, 9999.0) << "point " << i;
+                EXPECT_EQ(u.re, 9999.0) << "point " << i;
+                EXPECT_EQ(u.im, 9999.0) << "point " << i;
+                continue;
+            }
+            ++right;
+            EXPECT_NEAR(e.re, e1, tolerance) << "point " << i;
+            EXPECT_NEAR(e.im, e2, tolerance) << "point " << i;
+            EXPECT_NEAR(u.re, u1, tolerance) << "point " << i;
+            EXPECT_NEAR(u.im, u2, tolerance) << "point " << i;
+        }
+        EXPECT_GE(right, unmarked);
+        return told;
+    }
+
     double start = 2e9, stop = 18e9; // Hz
     int points = 201;
 };
@@ -183,32 +237,47 @@ protected:
 // "Perform 2-Port Transmission Response/Isolation Cal..." with the faces at the analyzer's
 // ports and its transmissions' isolation and tracking as its only errors: exactly what the
 // calibration removes (its reflection terms are ideal). The plate gives the isolation, the
-// empty fixture the tracking once its length of air is taken out. Measured with the gated
-// correction the calibration leaves on (its gate spans the whole time period, so that it
-// passes everything), then with the analyzer's correction alone.
+// empty fixture the tracking once its length of air is taken out. One wizard names the cal
+// set and measures the standards. The calibration alone gives the sample's material at every
+// point; it leaves the gated correction available but off. Applied by the operator on top, the
+// gate of the calibration's time-domain page shapes the readings: a 40 ns gate of the
+// narrowest edges is 1 over +-18 ns about 0, the whole period of 12.5 ns of this sweep, and
+// passes everything: exact everywhere, nothing marked.
 TEST_F(VudoCalibrations, TransmissionResponseIsolationCalGivesTheSamplesMaterial) {
     StartLossySample("transmission");
     if (HasFatalFailure()) {
         return;
     }
     Define(FREESPACE, kFaces);
-    using Op = CalibrationOperator;
-    // A 40 ns gate of the narrowest edges is 1 over +-18 ns about 0: the whole period of
-    // 12.5 ns of this sweep.
-    Op op(QStringLiteral("Isolation/Response Calibration"),
-          {{"Description", Op::Describe(QStringLiteral("Transmission fixture"))},
-           {"Set time domain parameters", Op::Times(-1, 1, 40, QStringLiteral("Minimum"))},
-           {"Measure Plate", Op::Standard(Load("plate"), false)},
-           {"Measure Empty Fixture", Op::Standard(Load("empty"), true)}});
-    Calibrate(op, vudo_cmd::kTransmissionResponseIsolationCal);
-    EXPECT_EQ(op.pages, (std::vector<std::string>{"Description", "Set time domain parameters",
-                                                  "Measure Plate", "Measure Empty Fixture"}));
-    ASSERT_TRUE(Line().calibration.gatedCalArmed);
-    ExpectMaterial(2.0, 0.1, 1.1, 0.05);
+    struct Case {
+        double gateNs;
+        double tolerance; // of each part of e and u where the gated correction is applied
+        int unmarked;     // points at least that it leaves the sample's
+    };
+    for (const Case& c : {Case{40.0, 1e-6, 201}}) {
+        SCOPED_TRACE("gate " + std::to_string(c.gateNs) + " ns");
+        using Op = CalibrationOperator;
+        Op op(
+            QStringLiteral("Isolation/Response Calibration"),
+            {{"Description", Op::DescribeThenNext(QStringLiteral("Transmission fixture"))},
+             {"Set time domain parameters", Op::Times(-1, 1, c.gateNs, QStringLiteral("Minimum"))},
+             {"Measure Plate", Op::Standard(Load("plate"), false)},
+             {"Measure Empty Fixture", Op::Standard(Load("empty"), true)}});
+        Calibrate(op, vudo_cmd::kTransmissionResponseIsolationCal);
+        EXPECT_EQ(op.pages, (std::vector<std::string>{"Description", "Set time domain parameters",
+                                                      "Measure Plate", "Measure Empty Fixture"}));
+        ASSERT_EQ(op.windows.size(), 4u);
+        EXPECT_EQ(std::count(op.windows.begin(), op.windows.end(), op.windows[0]), 4)
+            << "the pages open in more than one window";
+        ASSERT_FALSE(Line().calibration.gatedCalArmed);
+        ExpectMaterial(2.0, 0.1, 1.1, 0.05);
 
-    EXPECT_TRUE(app->Document().ExecuteCommand(vudo_cmd::kApplyGatedResponseIsolation));
-    ASSERT_FALSE(Line().calibration.gatedCalArmed);
-    ExpectMaterial(2.0, 0.1, 1.1, 0.05);
+        EXPECT_TRUE(app->Document().ExecuteCommand(vudo_cmd::kApplyGatedResponseIsolation));
+        ASSERT_TRUE(Line().calibration.gatedCalArmed);
+        ExpectRightOrMarked(2.0, 0.1, 1.1, 0.05, c.tolerance, c.unmarked);
+        EXPECT_TRUE(app->Document().ExecuteCommand(vudo_cmd::kApplyGatedResponseIsolation));
+        ASSERT_FALSE(Line().calibration.gatedCalArmed);
+    }
 }
 
 // "Perform Gated Response/Isolation Cal..." applied exactly. The normalisation by the gated
@@ -234,8 +303,8 @@ TEST_F(VudoCalibrations, TransmissionResponseIsolationCalGivesTheSamplesMaterial
 // found at the peak. The sweep has N = 400 points: the antennas' echoes come back into the
 // gate after 400 / 40 = 10 round trips, at |inner|^10 = 1.2e-9 of the tracking. The points
 // lie half a step off the sample's half-wave points (every 100 points), where NRW is most
-// sensitive (|S11| = 5e-3 there): the result is exact to well below 1e-6. A gate passing
-// everything leaves errors of some 0.4 in e.
+// sensitive (|S11| = 5e-3 there): the result is exact to well below 1e-6 where it is not
+// marked. A gate passing everything leaves errors of some 0.4 in e.
 TEST_F(VudoCalibrations, GatedResponseIsolationCalRemovesTheAntennasReflections) {
     points = 400;
     const double df = 1.0 / (points * kStep);
@@ -272,44 +341,59 @@ TEST_F(VudoCalibrations, GatedResponseIsolationCalRemovesTheAntennasReflections)
     EXPECT_NEAR(Line().calibration.peakTimeS22, 41 * kStep, 0.05 * kStep);
     EXPECT_NEAR(Line().calibration.peakTimeS21, 42 * kStep, 0.05 * kStep);
     EXPECT_NEAR(Line().calibration.peakTimeS12, 42 * kStep, 0.05 * kStep);
-    ExpectMaterial(epsilon, 0.0, mu, 0.0);
+    // The points the gate's rule takes as distorted (the band's edges, 0.8 GHz each for this
+    // gate, and the reflection's dips at the half-wave points) are marked, whatever the
+    // construction makes of them; every other point is exact.
+    ExpectRightOrMarked(epsilon, 0.0, mu, 0.0, 1e-6, 300);
 }
 
 // The corrugated-waveguide kit's "Perform Response Cal..." (its Calibration menu) on a kit
 // whose only errors are reflection and transmission tracking, which is all it removes: the
-// closed fixture gives the transmission tracking, the plate the reflection tracking, both at
-// the faces, where the corrugated holder's calculation takes them.
+// plate gives the reflection tracking, the empty fixture the transmission tracking once the
+// holder's length of air is taken out, at the faces, where the corrugated holder's
+// calculation takes the sample. The kit closed with nothing between its faces (a holder of
+// no length) and the kit holding the sample's length of air both give the sample's material.
 TEST_F(VudoCalibrations, CorrugatedWaveguideResponseCalGivesTheSamplesMaterial) {
     StartLossySample("tracking");
     if (HasFatalFailure()) {
         return;
     }
-    Define(3, kFaces); // the corrugated circular waveguide
-    using Op = CalibrationOperator;
-    Op op(QStringLiteral("Response Cal"),
-          {{"Measure Standards",
-            [this](QWizard& wizard, QWizardPage& page) {
-                EXPECT_EQ(Control("freespace load closed"), "OK");
-                Press(page, QStringLiteral("Measure Empty "));
-                EXPECT_EQ(Control("freespace load plate"), "OK");
-                Press(page, QStringLiteral("Measure Plate"));
-                wizard.next();
-            }},
-           {"Description", [](QWizard& wizard, QWizardPage& page) {
-                // The kit's own page names the cal set it makes, not a free-space one.
-                QStringList texts;
-                for (QLabel* label : page.findChildren<QLabel*>())
-                    if (label->isVisible())
-                        texts << label->text();
-                EXPECT_TRUE(
-                    texts.contains(QStringLiteral("Enter a description for the new Cal Set:")))
-                    << texts.join(QStringLiteral(" | ")).toStdString();
-                EXPECT_FALSE(texts.join(QString()).contains(QStringLiteral("freespace")));
-                Op::Describe(QStringLiteral("Corrugated kit"))(wizard, page);
-            }}});
-    Calibrate(op, vudo_cmd::kCorrugatedResponseCal);
-    EXPECT_EQ(op.pages, (std::vector<std::string>{"Measure Standards", "Description"}));
-    ExpectMaterial(2.0, 0.1, 1.1, 0.05);
+    struct Case {
+        const char* empty; // the simulator's standard for the empty fixture
+        double holderM;
+    };
+    for (const Case& c : {Case{"closed", 0.0}, Case{"empty", kFaces}}) {
+        SCOPED_TRACE(c.empty);
+        Channel channel = BetweenFaces(3, kFaces, start, stop, points); // corrugated waveguide
+        channel.lengthMm = c.holderM * 1000.0;
+        DefineChannel(channel);
+        using Op = CalibrationOperator;
+        const std::string empty = c.empty;
+        Op op(QStringLiteral("Response Cal"),
+              {{"Measure Standards",
+                [this, empty](QWizard& wizard, QWizardPage& page) {
+                    EXPECT_EQ(Control("freespace load " + empty), "OK");
+                    Press(page, QStringLiteral("Measure Empty "));
+                    EXPECT_EQ(Control("freespace load plate"), "OK");
+                    Press(page, QStringLiteral("Measure Plate"));
+                    wizard.next();
+                }},
+               {"Description", [](QWizard& wizard, QWizardPage& page) {
+                    // The kit's own page names the cal set it makes, not a free-space one.
+                    QStringList texts;
+                    for (QLabel* label : page.findChildren<QLabel*>())
+                        if (label->isVisible())
+                            texts << label->text();
+                    EXPECT_TRUE(
+                        texts.contains(QStringLiteral("Enter a description for the new Cal Set:")))
+                        << texts.join(QStringLiteral(" | ")).toStdString();
+                    EXPECT_FALSE(texts.join(QString()).contains(QStringLiteral("freespace")));
+                    Op::Describe(QStringLiteral("Corrugated kit"))(wizard, page);
+                }}});
+        Calibrate(op, vudo_cmd::kCorrugatedResponseCal);
+        EXPECT_EQ(op.pages, (std::vector<std::string>{"Measure Standards", "Description"}));
+        ExpectMaterial(2.0, 0.1, 1.1, 0.05);
+    }
 }
 
 // "Perform GRL Calibration from Cal Set..." on the mnemonic analyzer with the Dalqmod module,
@@ -317,59 +401,111 @@ TEST_F(VudoCalibrations, CorrugatedWaveguideResponseCalGivesTheSamplesMaterial) 
 // the time grid, the faces half a step of air apart). The operator has calibrated at the
 // analyzer's ports and saved that into cal set 1, as its front panel does; the wizard's Cal
 // Set page recalls it and the module copies it for the fixture's terms. The plate's echo is
-// searched from 50 ps to 0.5 ns (the boxes' round trip is one step, 62 ps) with a gate of
-// 0.2 ns; measured ungated, the calibration alone gives the sample's e and u at every point.
-TEST_F(VudoCalibrations, GrlFromACalSetOnTheMnemonicAnalyzerGivesTheSamplesMaterial) {
-    VudoOnSimulator::Start({.folder = "velloran-vudo-cal-",
-                            .clsid = kDalqmodClsid,
-                            .link = "VXI11",
-                            .guardMs = 100,
-                            .connectPolls = 400},
-                           {QStringLiteral("--personality"), QStringLiteral("mnemonic"),
-                            QStringLiteral("--fixture"), QStringLiteral("freespace"),
-                            QStringLiteral("--thickness"), Number(kFaces),
-                            QStringLiteral("--epsilon"), QStringLiteral("2,-0.1"),
-                            QStringLiteral("--mu"), QStringLiteral("1.1,-0.05")});
+// searched from 50 ps to 0.5 ns (the boxes' round trip is one step, 62 ps).
+class VudoGrlCalibration : public VudoCalibrations {
+protected:
+    void SetUp() override {
+        VudoOnSimulator::Start({.folder = "velloran-vudo-cal-",
+                                .clsid = kDalqmodClsid,
+                                .link = "VXI11",
+                                .guardMs = 100,
+                                .connectPolls = 400},
+                               {QStringLiteral("--personality"), QStringLiteral("mnemonic"),
+                                QStringLiteral("--fixture"), QStringLiteral("freespace"),
+                                QStringLiteral("--thickness"), Number(kFaces),
+                                QStringLiteral("--epsilon"), QStringLiteral("2,-0.1"),
+                                QStringLiteral("--mu"), QStringLiteral("1.1,-0.05")});
+    }
+
+    // The calibration with a gate of gateNs; apply answers its question on the gated
+    // response/isolation correction.
+    void Calibrate(double gateNs, bool apply) {
+        Define(FREESPACE, kFaces);
+        ASSERT_EQ(Control("analyzer calibrate"), "OK");
+        ASSERT_EQ(app->Document().instrument->SaveCalSet("1"), 0);
+        using Op = CalibrationOperator;
+        Op op(
+            QStringLiteral("Freespace Calibration"),
+            {{"Cal Set",
+              [](QWizard& wizard, QWizardPage& page) {
+                  auto* list = page.findChild<QComboBox*>();
+                  ASSERT_NE(list, nullptr);
+                  ASSERT_GT(list->count(), 0);
+                  EXPECT_EQ(list->itemText(0), QStringLiteral("CAL SET :1"));
+                  list->setCurrentIndex(0);
+                  wizard.next();
+              }},
+             {"Set time domain parameters", Op::Times(0.05, 0.5, gateNs, QStringLiteral("Normal"))},
+             {"Measure Plate", Op::Standard(Load("plate"), false)},
+             {"Measure Empty Fixture", Op::Standard(Load("empty"), false)},
+             {"Description", Op::Describe(QStringLiteral("Horn fixture"))}});
+        const auto answer = [&op, apply](QWidget& modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
+                if (box->text().startsWith(QStringLiteral("Do you want to apply the gated"))) {
+                    box->button(apply ? QMessageBox::Yes : QMessageBox::No)->click();
+                    return true;
+                }
+            }
+            return op(modal);
+        };
+        operate = answer;
+        EXPECT_TRUE(app->Document().ExecuteCommand(vudo_cmd::kGrlFromCalSet));
+        operate = nullptr;
+        EXPECT_EQ(op.pages, (std::vector<std::string>{"Cal Set", "Set time domain parameters",
+                                                      "Measure Plate", "Measure Empty Fixture",
+                                                      "Description"}));
+        ASSERT_TRUE(Line().calibration.grlCalDone);
+        EXPECT_EQ(Line().calibration.gatedCalArmed, apply);
+    }
+};
+
+// Measured ungated, with a gate of 0.2 ns: the calibration alone gives the sample's e and u at
+// every point.
+TEST_F(VudoGrlCalibration, FromACalSetOnTheMnemonicAnalyzerGivesTheSamplesMaterial) {
     if (HasFatalFailure()) {
         return;
     }
-    Define(FREESPACE, kFaces);
-    ASSERT_EQ(Control("analyzer calibrate"), "OK");
-    ASSERT_EQ(app->Document().instrument->SaveCalSet("1"), 0);
-    using Op = CalibrationOperator;
-    Op op(QStringLiteral("Freespace Calibration"),
-          {{"Cal Set",
-            [](QWizard& wizard, QWizardPage& page) {
-                auto* list = page.findChild<QComboBox*>();
-                ASSERT_NE(list, nullptr);
-                ASSERT_GT(list->count(), 0);
-                EXPECT_EQ(list->itemText(0), QStringLiteral("CAL SET :1"));
-                list->setCurrentIndex(0);
-                wizard.next();
-            }},
-           {"Set time domain parameters", Op::Times(0.05, 0.5, 0.2, QStringLiteral("Normal"))},
-           {"Measure Plate", Op::Standard(Load("plate"), false)},
-           {"Measure Empty Fixture", Op::Standard(Load("empty"), false)},
-           {"Description", Op::Describe(QStringLiteral("Horn fixture"))}});
-    // Measured ungated: the calibration alone corrects.
-    const auto answer = [&op](QWidget& modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(&modal)) {
-            if (box->text().startsWith(QStringLiteral("Do you want to apply the gated"))) {
-                box->button(QMessageBox::No)->click();
-                return true;
-            }
-        }
-        return op(modal);
-    };
-    operate = answer;
-    EXPECT_TRUE(app->Document().ExecuteCommand(vudo_cmd::kGrlFromCalSet));
-    operate = nullptr;
-    EXPECT_EQ(op.pages,
-              (std::vector<std::string>{"Cal Set", "Set time domain parameters", "Measure Plate",
-                                        "Measure Empty Fixture", "Description"}));
-    ASSERT_TRUE(Line().calibration.grlCalDone);
-    EXPECT_FALSE(Line().calibration.gatedCalArmed);
+    Calibrate(0.2, false);
     ExpectMaterial(2.0, 0.1, 1.1, 0.05);
+}
+
+// The same calibration with the gated correction applied: the gated plate and empty fixture
+// normalise gated readings. A gate of 1 ns smears the band's edges (3.6 GHz of them for a
+// material, where the transform window falls steeply) and the reflection's dip at the
+// half-wave point (10.9 GHz): those points are marked, the others are the sample's to a few
+// thousandths, the phase branch taken from them. A gate of 0.2 ns is
+// narrower than the transform window's main lobe over 16 GHz (4.31 / 16 GHz = 0.27 ns): it
+// distorts every point, each is marked, the answer says why and the S-parameters at the
+// faces are served marked.
+TEST_F(VudoGrlCalibration, TheGatedCorrectionGivesEachPointRightOrMarked) {
+    if (HasFatalFailure()) {
+        return;
+    }
+    struct Case {
+        double gateNs;
+        int unmarked;
+        const char* told; // the start of what the measurement tells
+    };
+    for (const Case& c :
+         {Case{1.0, 90, ""}, Case{0.2, 0,
+                                  "Every point of the measurement is marked (9999): the "
+                                  "gate of 0.2 ns of the gated response/isolation "
+                                  "correction is narrower than the analyzer's transform "
+                                  "window resolves over this band (0.269 ns)"}}) {
+        SCOPED_TRACE("gate " + std::to_string(c.gateNs) + " ns");
+        Calibrate(c.gateNs, true);
+        if (HasFatalFailure()) {
+            return;
+        }
+        const std::string told = ExpectRightOrMarked(2.0, 0.1, 1.1, 0.05, 5e-3, c.unmarked);
+        EXPECT_EQ(told.rfind(c.told, 0), 0u) << told;
+        for (int i = 0; i < points; ++i) {
+            const CComplex s21 = Line().working.s21[i];
+            if (Line().GateDistorted(i))
+                continue;
+            EXPECT_LE(CComplex::Abs(s21), 1.0) << "a gain unmarked at point " << i;
+        }
+    }
 }
 
 } // namespace

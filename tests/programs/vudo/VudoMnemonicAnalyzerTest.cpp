@@ -87,6 +87,29 @@ TEST_P(VudoMnemonicAnalyzer, AMeasurementOfAGoneAnalyzerTellsTheLostConnection) 
     EXPECT_EQ(app->Document().instrument, nullptr);
 }
 
+// The GRL starts from a copy of the calibration at the analyzer's ports: without one on, or on
+// a module that cannot store calibrations (Osselmod), the step says why it was not done.
+TEST_P(VudoMnemonicAnalyzer, TheGrlsCopyOfTheCalibrationSaysWhyItWasNotMade) {
+    Start(MagneticSampleInCoax());
+    if (HasFatalFailure())
+        return;
+    DefineChannel(MagneticSampleChannel(1e9, 4e9, 31));
+    std::string why;
+    EXPECT_FALSE(Line().GetCalForGrl(&why));
+    EXPECT_NE(why.find("a full two-port calibration at the analyzer's ports, and none is on"),
+              std::string::npos)
+        << why;
+    ASSERT_EQ(Control("analyzer calibrate"), "OK");
+    why.clear();
+    const bool stores = std::string(GetParam().module) != "Osselmod";
+    EXPECT_EQ(Line().GetCalForGrl(&why), stores);
+    if (stores) {
+        EXPECT_EQ(why, "");
+    } else {
+        EXPECT_NE(why.find("cannot store calibrations"), std::string::npos) << why;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     LegacyModules, VudoMnemonicAnalyzer,
     ::testing::Values(LegacyCase{"Dalqmod", "{F6C91E5E-EFF4-11D2-9508-E759F1224F5B}", nullptr,

@@ -29,10 +29,7 @@ Names AfterWizard(bool forwardOnly) {
 
 class TransmissionCal : public Sequence {
 protected:
-    TransmissionCal() {
-        runner.ThenAccept(); // the naming sheet
-        AcceptAndClear();
-    }
+    TransmissionCal() { AcceptAndClear(); }
 
     // The downloaded terms, as the analyzer received them.
     std::vector<std::vector<CComplex>> Downloaded() const {
@@ -48,8 +45,11 @@ protected:
 TEST_F(TransmissionCal, IsolationComesFromThePlateAndTrackingFromTheEmptyFixture) {
     ASSERT_TRUE(PerformTransmissionResponseIsolationCal(line, runner));
     EXPECT_EQ(meas->callNames(), AfterWizard(false));
-    EXPECT_EQ(runner.captions, Names(2, "Isolation/Response Calibration"));
-    EXPECT_EQ(runner.pageKinds[0], std::vector<size_t>{wiz::testing::kSavePage});
+    // One wizard: the cal set's name, then the gate and the standards.
+    EXPECT_EQ(runner.captions, Names(1, "Isolation/Response Calibration"));
+    EXPECT_EQ(runner.pageKinds[0],
+              (std::vector<size_t>{wiz::testing::kSavePage, wiz::testing::kTimeDomainPage,
+                                   wiz::testing::kPlatePage, wiz::testing::kEmptyPage}));
     EXPECT_EQ(line.calibration.calSetName, "Horn fixture");
     const auto terms = Downloaded();
     ASSERT_EQ(terms.size(), 12u);
@@ -69,8 +69,9 @@ TEST_F(TransmissionCal, IsolationComesFromThePlateAndTrackingFromTheEmptyFixture
     ExpectAll(line.standards.plate.s21, 21, true, "plate S21");
     ExpectAll(line.standards.empty.s12, 12, true, "empty S12");
     ExpectAll(line.standards.plate.s11, 11, false, "plate S11");
+    // The gated correction is available, applied only when the operator chooses it.
     EXPECT_TRUE(line.calibration.calibratedAtFixture);
-    EXPECT_TRUE(line.calibration.gatedCalArmed);
+    EXPECT_FALSE(line.calibration.gatedCalArmed);
     EXPECT_EQ(line.statusDialog, nullptr);
     EXPECT_TRUE(ops.Messages().empty());
 }
@@ -85,7 +86,6 @@ TEST_F(TransmissionCal, TheResponseIsMovedByTheHolderLength) {
         }
     });
     runner = wiz::testing::ScriptedRunner{};
-    runner.ThenAccept();
     AcceptAndClear();
     ASSERT_TRUE(PerformTransmissionResponseIsolationCal(line, runner));
     const auto terms = Downloaded();
@@ -110,7 +110,6 @@ TEST_F(TransmissionCal, AForwardOnlyTestSetGatesOnlyS21) {
 
 TEST_F(TransmissionCal, OmittedIsolationGivesTheWholeResponseAsTracking) {
     runner = wiz::testing::ScriptedRunner{};
-    runner.ThenAccept();
     wiz::testing::OperatorChoices omit;
     omit.omitIsolation = true;
     AcceptAndClear(omit);
@@ -132,21 +131,15 @@ TEST_F(TransmissionCal, WithoutAnInstrumentTheOperatorIsTold) {
     EXPECT_TRUE(runner.captions.empty());
 }
 
-TEST_F(TransmissionCal, CancelInEitherSheetCreatesOrDownloadsNothingMore) {
-    for (int cancelled : {0, 1}) {
-        SCOPED_TRACE(cancelled);
-        runner = wiz::testing::ScriptedRunner{};
-        if (cancelled == 1) {
-            runner.ThenAccept();
-        }
-        runner.ThenCancel();
-        meas->clearCalls();
-        EXPECT_FALSE(PerformTransmissionResponseIsolationCal(line, runner));
-        EXPECT_EQ(meas->count("CreateTwoPortCalSet"), cancelled);
-        EXPECT_EQ(meas->count("DownloadTwoPortCal"), 0);
-        EXPECT_EQ(line.calibration.calSetName, "Before");
-        EXPECT_FALSE(line.calibration.gatedCalArmed);
-    }
+TEST_F(TransmissionCal, CancelCreatesOrDownloadsNothing) {
+    runner = wiz::testing::ScriptedRunner{};
+    runner.ThenCancel();
+    meas->clearCalls();
+    EXPECT_FALSE(PerformTransmissionResponseIsolationCal(line, runner));
+    EXPECT_EQ(meas->count("CreateTwoPortCalSet"), 0);
+    EXPECT_EQ(meas->count("DownloadTwoPortCal"), 0);
+    EXPECT_EQ(line.calibration.calSetName, "Before");
+    EXPECT_FALSE(line.calibration.gatedCalArmed);
 }
 
 TEST_F(TransmissionCal, ARefusalKeepsTheCalibrationNameTermsAndFlags) {
@@ -161,7 +154,6 @@ TEST_F(TransmissionCal, ARefusalKeepsTheCalibrationNameTermsAndFlags) {
                 return wiz::testing::Operate(sheet, {});
             });
         } else {
-            runner.ThenAccept();
             runner.ThenAccept({}, [this, refused] { meas->setResult(refused, 1); });
         }
         line.calibration.errorTerms[0].SetSize(0);
@@ -169,7 +161,7 @@ TEST_F(TransmissionCal, ARefusalKeepsTheCalibrationNameTermsAndFlags) {
         const size_t messages = ops.Messages().size();
         EXPECT_FALSE(PerformTransmissionResponseIsolationCal(line, runner));
         meas->setResult(refused, 0);
-        EXPECT_EQ(runner.captions.size(), beforeWizard ? 1u : 2u);
+        EXPECT_EQ(runner.captions.size(), 1u);
         EXPECT_EQ(line.calibration.calSetName, "Before");
         EXPECT_EQ(line.calibration.errorTerms[0].GetSize(), 0);
         EXPECT_FALSE(line.calibration.calibratedAtFixture);

@@ -37,7 +37,8 @@ TEST_F(WaveguideCal, TheTrackingTermsAreTheMeasuredStandards) {
     ASSERT_TRUE(CalibrateCorrugatedWaveguide(line, runner));
     EXPECT_EQ(meas->callNames(),
               (Names{"SetCalSetKind", "SaveCalSet", "ReadNumPoints", "UploadTwoPortCal",
-                     "DownloadTwoPortCal", "CorrectionOn", "Continous"}));
+                     "ReadStartFrequency", "ReadStopFrequency", "DownloadTwoPortCal",
+                     "CorrectionOn", "Continous"}));
     EXPECT_EQ(Args("SetCalSetKind"), Names{"243"});
     EXPECT_EQ(Args("SaveCalSet"), Names{"Horn fixture"});
     EXPECT_EQ(runner.captions, Names{"Response Cal"});
@@ -46,8 +47,9 @@ TEST_F(WaveguideCal, TheTrackingTermsAreTheMeasuredStandards) {
     for (int i = 0; i < kPoints; ++i) {
         EXPECT_DOUBLE_EQ(t[ER11][i].re, -(0.1 * 11 + i / 100.0));
         EXPECT_DOUBLE_EQ(t[ER22][i].re, -(0.1 * 22 + i / 100.0));
-        EXPECT_DOUBLE_EQ(t[ET21][i].re, 0.1 * 21 + i / 100.0);
-        EXPECT_DOUBLE_EQ(t[ET12][i].re, 0.1 * 12 + i / 100.0);
+        // A holder of no length: the empty fixture's transmission as measured.
+        EXPECT_NEAR(t[ET21][i].re, 0.1 * 21 + i / 100.0, 1e-12);
+        EXPECT_NEAR(t[ET12][i].re, 0.1 * 12 + i / 100.0, 1e-12);
         for (int k : {ED11, ES11, EX21, EL21, EX12, EL12, ED22, ES22}) {
             EXPECT_DOUBLE_EQ(t[static_cast<size_t>(k)][i].re, 100.0 + k);
         }
@@ -73,7 +75,7 @@ TEST_F(WaveguideCal, ForwardOnlyKeepsTheReverseTermsTheAnalyzerHad) {
     ASSERT_EQ(t.size(), 12u);
     EXPECT_DOUBLE_EQ(t[ER22][0].re, 100.0 + static_cast<int>(ER22));
     EXPECT_DOUBLE_EQ(t[ET12][0].re, 100.0 + static_cast<int>(ET12));
-    EXPECT_DOUBLE_EQ(t[ET21][0].re, 2.1);
+    EXPECT_NEAR(t[ET21][0].re, 2.1, 1e-12);
 }
 
 TEST_F(WaveguideCal, CancelDownloadsNothingAndLeavesThePerfectCalSet) {
