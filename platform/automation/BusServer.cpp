@@ -310,6 +310,12 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
                            "later")));
         return true;
     }
+    if (!serving_ && OperatorHolds() && message.isReplyRequired()) {
+        // A window's box or dialog waits for the operator, who may be away for any time. A
+        // posted call (a second start handing over its file) has nobody to tell: it waits.
+        connection.send(BusyForTheOperator(message));
+        return true;
+    }
     if (waiting_.size() >= kQueueLimit) {
         connection.send(message.createErrorReply(
             QString::fromLatin1(kBusyError),
@@ -324,16 +330,34 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
     return true;
 }
 
-bool BusServer::Held() const {
+bool BusServer::OperatorHolds() {
     // The main loop is the first level; a dialog's exec runs a second one inside it.
-    return serving_ || op::InModalLoop() || QThread::currentThread()->loopLevel() > 1;
+    return op::InModalLoop() || QThread::currentThread()->loopLevel() > 1;
+}
+
+QDBusMessage BusServer::BusyForTheOperator(const QDBusMessage& message) {
+    return message.createErrorReply(
+        QString::fromLatin1(kBusyError),
+        QStringLiteral("The program is busy: a window waits for the operator; try again later"));
 }
 
 void BusServer::ServeWaiting() {
-    if (Held()) {
-        // A running call serves the waiting ones when it has answered; a modal loop is
-        // looked at again later.
-        if (!serving_ && !retry_.isActive()) {
+    if (serving_) {
+        return; // the running call serves the waiting ones when it has answered
+    }
+    if (OperatorHolds()) {
+        // A box the running call left open waits for the operator: the calls behind it that
+        // wait for an answer are refused, as newcomers are; posted ones wait for its end.
+        std::deque<Waiting> posted;
+        for (const Waiting& next : waiting_) {
+            if (next.message.isReplyRequired()) {
+                next.connection.send(BusyForTheOperator(next.message));
+            } else {
+                posted.push_back(next);
+            }
+        }
+        waiting_.swap(posted);
+        if (!waiting_.empty() && !retry_.isActive()) {
             retry_.start();
         }
         return;
@@ -376,6 +400,10 @@ bool BusServer::CallerPresent(const Waiting& call) {
 void BusServer::Serve(const QDBusMessage& message, const QDBusConnection& connection) {
     QString notes;
     const QDBusMessage answer = Answer(message, &notes);
+    // A refusal that noted no reason is told by its error: nobody else would hear of it.
+    if (answer.type() == QDBusMessage::ErrorMessage && notes.isEmpty()) {
+        notes = answer.errorMessage();
+    }
     if (!message.isReplyRequired() && !notes.isEmpty() && !postedCaption_.empty()) {
         op::Current().MessageBox(notes.toStdString(), postedCaption_,
                                  op::kOk | op::kIconExclamation);

@@ -51,6 +51,7 @@ QCoreApplication& App() {
 class Calculator : public au::Dispatch {
 public:
     std::vector<std::string> log;
+    std::function<bool()> release; // ends Hold (at the latest after 30 s)
 
     const std::vector<au::Method>& Methods() const override {
         using T = au::Type;
@@ -65,6 +66,8 @@ public:
             {7, "Fail", {}},
             // Runs as in interactive use: may wait for the operator, as a wizard does.
             {8, "Interactive", {{"ms", T::Long, false}}},
+            // Pumps messages as a measurement's status window does, until released.
+            {9, "Hold", {}},
         };
         return m;
     }
@@ -111,6 +114,16 @@ public:
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             }
             log.push_back("interactive end");
+            return au::kOk;
+        }
+        case 9: {
+            log.push_back("hold begin");
+            QElapsedTimer t;
+            t.start();
+            while (!(release && release()) && t.elapsed() < 30000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            log.push_back("hold end");
             return au::kOk;
         }
         default:
@@ -348,29 +361,28 @@ TEST_F(Bus, ACallArrivingWhileOneRunsWaitsForItsEnd) {
     EXPECT_EQ(calculator.log, (std::vector<std::string>{"slow begin", "slow end", "scale"}));
 }
 
-TEST_F(Bus, ACallArrivingWhileAWindowsModalLoopRunsWaitsForItToEnd) {
+TEST_F(Bus, ACallArrivingWhileAWindowsModalLoopRunsIsToldBusyAtOnce) {
     // Served inside the box, a call would find the window's document changed under it (or the
-    // program ended, for Quit). It waits, and is answered once the box has closed.
+    // program ended, for Quit); waiting, it would wait for an operator who may be away. It is
+    // refused at once, naming why, and nothing of it runs; once the box has closed, calls are
+    // served again.
     for (const bool nested : {false, true}) {
         SCOPED_TRACE(nested ? "a dialog's own event loop" : "a message box of the seam");
         calculator.log.clear();
         auto scale = StartGdbus(Call("Scale", {"2.0", "3"}));
         auto greet = StartGdbus(Call("Greet", {"box"}));
-        bool servedInside = true;
-        InModalLoop(nested, [&] {
-            if (server.WaitingCalls() < 2) {
-                return false;
-            }
-            servedInside = !calculator.log.empty() || Finished(*scale) || Finished(*greet);
-            return true;
-        });
-        EXPECT_FALSE(servedInside);
-        EXPECT_EQ(server.WaitingCalls(), 2u) << "both arrived while the box was open";
-        ASSERT_TRUE(PumpUntil([&] { return Finished(*scale) && Finished(*greet); }));
-        EXPECT_EQ(scale->readAll().trimmed().toStdString(), "(0, 6.0, '')");
-        EXPECT_EQ(greet->readAll().trimmed().toStdString(), "(0, 'Hello, box', '')");
-        EXPECT_EQ(calculator.log, std::vector<std::string>{"scale"});
+        InModalLoop(nested, [&] { return Finished(*scale) && Finished(*greet); });
+        ASSERT_TRUE(Finished(*scale) && Finished(*greet)) << "answered inside the box";
+        for (QProcess* p : {scale.get(), greet.get()}) {
+            const std::string out = p->readAll().trimmed().toStdString();
+            EXPECT_NE(out.find(std::string(au::kBusyError) +
+                               ": The program is busy: a window waits for the operator"),
+                      std::string::npos)
+                << out;
+        }
+        EXPECT_TRUE(calculator.log.empty());
         EXPECT_EQ(server.WaitingCalls(), 0u);
+        EXPECT_EQ(Gdbus(Call("Scale", {"1.5", "2"})), "(0, 3.0, '')");
     }
 }
 
@@ -454,13 +466,11 @@ TEST_F(Bus, StockClientsReadTheDescriptionWithEachInterfaceOnce) {
 }
 
 TEST_F(Bus, SixtyFourCallsWaitAndTheNextAreRefusedAsBusy) {
-    // 66 calls arrive while a window's box is open: 64 wait and are answered afterwards, each
-    // with its own result; the two beyond the queue are refused at once, naming the reason.
+    // 66 calls arrive while a call runs (pumping messages, as a measurement does): 64 wait and
+    // are answered afterwards, each with its own result; the two beyond the queue are refused
+    // at once, naming the reason.
     constexpr int kCalls = static_cast<int>(au::BusServer::kQueueLimit) + 2;
     std::vector<std::unique_ptr<QProcess>> calls;
-    for (int i = 0; i < kCalls; ++i) {
-        calls.push_back(StartGdbus(Call("Scale", {QString::number(i) + ".0", "1"})));
-    }
     const auto finished = [&] {
         int n = 0;
         for (const auto& p : calls) {
@@ -468,11 +478,21 @@ TEST_F(Bus, SixtyFourCallsWaitAndTheNextAreRefusedAsBusy) {
         }
         return n;
     };
-    InModalLoop(false, [&] {
-        return server.WaitingCalls() == au::BusServer::kQueueLimit && finished() == 2;
-    });
-    EXPECT_EQ(server.WaitingCalls(), au::BusServer::kQueueLimit);
-    EXPECT_TRUE(calculator.log.empty());
+    bool queued = false;
+    calculator.release = [&] {
+        if (calls.empty()) {
+            for (int i = 0; i < kCalls; ++i) {
+                calls.push_back(StartGdbus(Call("Scale", {QString::number(i) + ".0", "1"})));
+            }
+        }
+        queued = server.WaitingCalls() == au::BusServer::kQueueLimit && finished() == 2;
+        return queued;
+    };
+    auto hold = StartGdbus(Call("Hold", {}));
+    ASSERT_TRUE(PumpUntil([&] { return Finished(*hold); }));
+    calculator.release = nullptr;
+    EXPECT_TRUE(queued) << server.WaitingCalls() << " calls waited, " << finished() << " ended";
+    EXPECT_EQ(hold->readAll().trimmed().toStdString(), "(0, '')");
     ASSERT_TRUE(PumpUntil([&] { return finished() == kCalls; }));
     int busy = 0;
     for (int i = 0; i < kCalls; ++i) {
@@ -487,7 +507,7 @@ TEST_F(Bus, SixtyFourCallsWaitAndTheNextAreRefusedAsBusy) {
         }
     }
     EXPECT_EQ(busy, 2);
-    EXPECT_EQ(calculator.log.size(), au::BusServer::kQueueLimit);
+    EXPECT_EQ(calculator.log.size(), au::BusServer::kQueueLimit + 2) << "hold begin and end";
     // The queue is empty again: the next call is served at once.
     EXPECT_EQ(Gdbus(Call("Scale", {"1.5", "2"})), "(0, 3.0, '')");
 }
