@@ -5,6 +5,7 @@
 #include "platform/automation/CallWindowGuard.h"
 #include "platform/operator/CallOperator.h"
 #include "platform/operator/ModalLoop.h"
+#include "platform/operator/OperatorAsked.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -310,7 +311,7 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
                            "later")));
         return true;
     }
-    if (!serving_ && OperatorHolds() && message.isReplyRequired()) {
+    if (OperatorHolds() && message.isReplyRequired()) {
         // A window's box or dialog waits for the operator, who may be away for any time. A
         // posted call (a second start handing over its file) has nobody to tell: it waits.
         connection.send(BusyForTheOperator(message));
@@ -330,9 +331,17 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
     return true;
 }
 
-bool BusServer::OperatorHolds() {
-    // The main loop is the first level; a dialog's exec runs a second one inside it.
-    return op::InModalLoop() || QThread::currentThread()->loopLevel() > 1;
+bool BusServer::OperatorHolds() const {
+    // A question of the seam (a running call's own are answered for it: this one is the
+    // window's, such as a hand-over's box), or a dialog's exec (the main loop is the first
+    // level; a dialog's exec runs a second one inside it) where no call, start or long
+    // operation holds the loop.
+    return op::IsOperatorAsked() ||
+           (!serving_ && !op::InModalLoop() && QThread::currentThread()->loopLevel() > 1);
+}
+
+bool BusServer::Held() const {
+    return serving_ || op::InModalLoop() || QThread::currentThread()->loopLevel() > 1;
 }
 
 QDBusMessage BusServer::BusyForTheOperator(const QDBusMessage& message) {
@@ -346,8 +355,8 @@ void BusServer::ServeWaiting() {
         return; // the running call serves the waiting ones when it has answered
     }
     if (OperatorHolds()) {
-        // A box the running call left open waits for the operator: the calls behind it that
-        // wait for an answer are refused, as newcomers are; posted ones wait for its end.
+        // While the operator is asked, the calls waiting for an answer are refused, as
+        // newcomers are; posted ones wait for the question's end.
         std::deque<Waiting> posted;
         for (const Waiting& next : waiting_) {
             if (next.message.isReplyRequired()) {
@@ -357,6 +366,9 @@ void BusServer::ServeWaiting() {
             }
         }
         waiting_.swap(posted);
+    }
+    if (Held()) {
+        // A start or a long operation ends by itself: looked at again later.
         if (!waiting_.empty() && !retry_.isActive()) {
             retry_.start();
         }

@@ -6,6 +6,7 @@
 #include "platform/operator/CallOperator.h"
 #include "platform/operator/ModalLoop.h"
 #include "platform/operator/Operator.h"
+#include "platform/operator/OperatorAsked.h"
 #include "platform/operator/ScriptedOperator.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -203,11 +205,26 @@ bool PumpUntil(const std::function<bool()>& done) {
     return done();
 }
 
+// The modal loops of a window: a box or prompt of the operator seam (it asks the operator), a
+// dialog's exec inside the main loop (a second event loop), and a long operation of a window
+// pumping its messages, or the program's start (the modal mark alone).
+enum class Loop { Box, Dialog, Working };
+
+const char* Name(Loop loop) {
+    switch (loop) {
+    case Loop::Box:
+        return "a message box of the seam";
+    case Loop::Dialog:
+        return "a dialog's own event loop";
+    case Loop::Working:
+        break;
+    }
+    return "a long operation pumping its messages";
+}
+
 // Runs `during` every 10 ms inside a modal loop of a window's own until it answers true (at
-// most 30 s), as a message box of the window would: `nested` runs it as a dialog's exec inside
-// the main loop (a second event loop), otherwise as a message box of the operator seam, which
-// holds the modal mark.
-void InModalLoop(bool nested, const std::function<bool()>& during) {
+// most 30 s).
+void InModalLoop(Loop loop, const std::function<bool()>& during) {
     QEventLoop box;
     QTimer poll;
     QElapsedTimer t;
@@ -218,8 +235,12 @@ void InModalLoop(bool nested, const std::function<bool()>& during) {
         }
     });
     poll.start(10);
-    if (!nested) {
+    if (loop != Loop::Dialog) {
         const op::ModalLoop mark;
+        std::optional<op::OperatorAsked> asked;
+        if (loop == Loop::Box) {
+            asked.emplace();
+        }
         box.exec();
         return;
     }
@@ -361,17 +382,17 @@ TEST_F(Bus, ACallArrivingWhileOneRunsWaitsForItsEnd) {
     EXPECT_EQ(calculator.log, (std::vector<std::string>{"slow begin", "slow end", "scale"}));
 }
 
-TEST_F(Bus, ACallArrivingWhileAWindowsModalLoopRunsIsToldBusyAtOnce) {
+TEST_F(Bus, ACallArrivingWhileAWindowAsksItsOperatorIsToldBusyAtOnce) {
     // Served inside the box, a call would find the window's document changed under it (or the
     // program ended, for Quit); waiting, it would wait for an operator who may be away. It is
     // refused at once, naming why, and nothing of it runs; once the box has closed, calls are
     // served again.
-    for (const bool nested : {false, true}) {
-        SCOPED_TRACE(nested ? "a dialog's own event loop" : "a message box of the seam");
+    for (const Loop loop : {Loop::Box, Loop::Dialog}) {
+        SCOPED_TRACE(Name(loop));
         calculator.log.clear();
         auto scale = StartGdbus(Call("Scale", {"2.0", "3"}));
         auto greet = StartGdbus(Call("Greet", {"box"}));
-        InModalLoop(nested, [&] { return Finished(*scale) && Finished(*greet); });
+        InModalLoop(loop, [&] { return Finished(*scale) && Finished(*greet); });
         ASSERT_TRUE(Finished(*scale) && Finished(*greet)) << "answered inside the box";
         for (QProcess* p : {scale.get(), greet.get()}) {
             const std::string out = p->readAll().trimmed().toStdString();
@@ -386,17 +407,41 @@ TEST_F(Bus, ACallArrivingWhileAWindowsModalLoopRunsIsToldBusyAtOnce) {
     }
 }
 
+TEST_F(Bus, ACallArrivingWhileAWindowWorksWaitsForItToEnd) {
+    // A long operation pumping its messages (or the program's start) ends by itself: a call
+    // served inside it would find the window's document changed under it, so it waits, and is
+    // answered once the operation has ended.
+    calculator.log.clear();
+    auto scale = StartGdbus(Call("Scale", {"2.0", "3"}));
+    auto greet = StartGdbus(Call("Greet", {"box"}));
+    bool servedInside = true;
+    InModalLoop(Loop::Working, [&] {
+        if (server.WaitingCalls() < 2) {
+            return false;
+        }
+        servedInside = !calculator.log.empty() || Finished(*scale) || Finished(*greet);
+        return true;
+    });
+    EXPECT_FALSE(servedInside);
+    EXPECT_EQ(server.WaitingCalls(), 2u) << "both arrived while the operation ran";
+    ASSERT_TRUE(PumpUntil([&] { return Finished(*scale) && Finished(*greet); }));
+    EXPECT_EQ(scale->readAll().trimmed().toStdString(), "(0, 6.0, '')");
+    EXPECT_EQ(greet->readAll().trimmed().toStdString(), "(0, 'Hello, box', '')");
+    EXPECT_EQ(calculator.log, std::vector<std::string>{"scale"});
+    EXPECT_EQ(server.WaitingCalls(), 0u);
+}
+
 TEST_F(Bus, ACallTheObjectCannotTakeIsAnsweredAtOnceWhateverRuns) {
     // Unknown members and wrong arguments do not wait for a window's box or a running call.
-    for (const bool nested : {false, true}) {
-        SCOPED_TRACE(nested ? "a dialog's own event loop" : "a message box of the seam");
+    for (const Loop loop : {Loop::Box, Loop::Dialog, Loop::Working}) {
+        SCOPED_TRACE(Name(loop));
         std::vector<std::unique_ptr<QProcess>> calls;
         calls.push_back(StartGdbus(Call("Nothing", {})));
         calls.push_back(StartGdbus(Call("Invoke", {"99", "@av []"})));
         calls.push_back(StartGdbus(Call("Invoke", {"1", "[<'x'>, <2>, <0.0>]"})));
         calls.push_back(StartGdbus(Call("Greet", {})));
         bool allInside = false;
-        InModalLoop(nested, [&] {
+        InModalLoop(loop, [&] {
             allInside =
                 std::all_of(calls.begin(), calls.end(), [](const auto& p) { return Finished(*p); });
             return allInside;
