@@ -4,6 +4,7 @@
 #include "chart/viewcmd/ChannelFrequencies.h"
 #include "engine/line/Line.h"
 #include "engine/line/LineArchive.h"
+#include "engine/line/LineHandOver.h"
 
 #include <vector>
 
@@ -18,7 +19,9 @@ template <> struct ChannelTraits<CLine> : ChannelTraitsByMember<CLine> {
 
     static void ForgetInstrument(CLine& c) { c.instrument = nullptr; }
     // A set-up that fails has told the operator; the hand-over itself stands.
-    static void ActivateInstrument(CLine& c) { c.ActivateInstrument(); }
+    static void ActivateInstrument(CLine& c, const CLine* previous) {
+        ActivateLineAfter(c, previous);
+    }
 
     static void SetFrequencies(CLine& c, const std::vector<double>& f, int sweepType) {
         c.SetStartFrequency(f.front());

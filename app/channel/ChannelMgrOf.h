@@ -99,28 +99,22 @@ public:
 
     // Makes channel number active and moves the instrument interface to it: the old active
     // channel reads back the analyzer's calibration and forgets the interface, the new one
-    // initialises the module and restores its setup. False when the number names no
-    // channel; the active channel again changes nothing.
-    bool SetActiveChannel(int number) { return SwitchActive(number, true); }
-    // The same without the set-up: the caller sets the analyzer up for the channel itself,
-    // where a preset would lose what the analyzer holds for both channels (its calibration).
-    bool SetActiveChannelWithoutSetup(int number) { return SwitchActive(number, false); }
-
-private:
-    bool SwitchActive(int number, bool setUp) {
+    // initialises the module and sets the analyzer up, knowing which channel had it before.
+    // False when the number names no channel; the active channel again changes nothing.
+    bool SetActiveChannel(int number) {
         Channel* next = GetChannel(number);
         if (next == nullptr)
             return false;
         if (number - 1 == activeIndex)
             return true;
         Instrument* instrument = nullptr;
-        if (Channel* previous = GetActiveChannel()) {
+        Channel* previous = GetActiveChannel();
+        if (previous != nullptr) {
             instrument = Traits::GetInstrument(*previous);
             Traits::DetachInstrument(*previous);
         }
         Traits::SetInstrument(*next, instrument);
-        if (setUp)
-            Traits::ActivateInstrument(*next);
+        Traits::ActivateInstrument(*next, previous);
         activeIndex = number - 1;
         if (activeChanged)
             activeChanged(number);

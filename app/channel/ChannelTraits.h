@@ -24,7 +24,9 @@ class IMeas;
 //   DetachInstrument(c)       the channel stops being active: it reads back what it keeps
 //                             of the analyzer (calibration) and forgets the interface
 //   ForgetInstrument(c)       drop the pointer without talking to the analyzer
-//   ActivateInstrument(c)     set the analyzer up for the channel that became active
+//   ActivateInstrument(c, previous)
+//                             set the analyzer up for the channel that became active;
+//                             previous is the channel that was active (null when none was)
 //   SetFrequencies(c, f, sweepType)
 //                             an explicit frequency list (Hz, at least one value):
 //                             start f.front(), stop f.back(), f.size() points, the sweep
@@ -44,7 +46,7 @@ template <class Channel> struct ChannelTraitsByMember {
     static void SetInstrument(Channel& c, Instrument* instrument) { c.SetInstrument(instrument); }
     static void DetachInstrument(Channel& c) { c.DetachInstrument(); }
     static void ForgetInstrument(Channel& c) { c.SetInstrument(nullptr); }
-    static void ActivateInstrument(Channel& c) { c.ActivateInstrument(); }
+    static void ActivateInstrument(Channel& c, const Channel*) { c.ActivateInstrument(); }
     static void SetFrequencies(Channel& c, const std::vector<double>& f, int sweepType) {
         c.SetStartFrequency(f.front());
         c.SetStopFrequency(f.back());

@@ -285,17 +285,15 @@ public:
 private:
     // Measures one channel with the gate and sweep handling around it and records it.
     bool MeasureChannel(CLine& line);
-    // Makes channel number active for a measurement of several channels; the analyzer's
-    // correction stays on between channels of one calibrated sweep, and a channel that lost it
-    // is told before it is measured.
-    void SwitchMeasuredChannel(int number);
     // The checks in order, the first failing one told; then the sequence on the active channel
     // and the chart refreshed. True when the calibration was made.
     bool RunCalibrationEntry(const CalibrationCheck* checks, int count, const char* name,
                              CalibrationSequence sequence);
     void ReleaseInstrument();
     void ToggleInstrumentDword(const char* name);
-    void SetupInstrumentAfterConnect(); // status, preset, restore, close; ready; views
+    // Status, preset (none for an analyzer that comes back calibrated after a lost link),
+    // restore, close; ready; views.
+    void SetupInstrumentAfterConnect();
     // What the analyzer connection asks of the document.
     IMeas*& HeldInstrument() override { return instrument; }
     frame::InstrumentSelection Selection() const override;
@@ -309,6 +307,7 @@ private:
 
     DocumentHost* host_;
     frame::InstrumentConnection connection_{store_, *this};
+    bool instrumentLost_ = false; // the link went: the next connection is a return
 };
 
 // The message box of the document's parts, owned by the main window: the operator seam.

@@ -160,9 +160,15 @@ std::int32_t CTamrixDoc::AutomationOpenSetupFile(const std::string& file) {
     if (line) {
         line->calibration.uploadCalSetSilently = true;
     }
+    const int dataFiles = DataFilesTaken();
     const bool opened = host_->OpenDocumentFile(*this, path);
     if (CLine* still = channels.GetChannel(number); still && still == line) {
         still->calibration.uploadCalSetSilently = false;
+    }
+    if (!opened && DataFilesTaken() > dataFiles) {
+        // A data file read into a channel: done, though it is not the document's file.
+        UpdateAllViews(nullptr);
+        return 0;
     }
     if (!opened) {
         ShowMessageBox("Could not open the setup file.", "Open Automation", op::kOk);

@@ -3,6 +3,7 @@
 
 #include "app/document/TamrixDoc.h"
 #include "app/frame/ConnectionDiagnosis.h"
+#include "engine/line/LineHandOver.h"
 #include "instruments/core/IMeas.h"
 #include "instruments/core/ModuleIdentity.h"
 #include "platform/operator/Operator.h"
@@ -91,11 +92,16 @@ void CTamrixDoc::SetupInstrumentAfterConnect() {
     host_->UpdateInstrumentPane();
     if (CLine* line = channels.GetActiveChannel()) {
         line->ShowStatus("Setting up instrument.", line->analyzer.instrumentId);
-        line->PresetInstrument();
-        line->RestoreInstrumentState();
+        if (instrumentLost_) {
+            ResumeLineInstrument(*line);
+        } else {
+            line->PresetInstrument();
+            line->RestoreInstrumentState();
+        }
         line->CloseStatusDialog();
     }
     instrumentReady = true;
+    instrumentLost_ = false;
     UpdateAllViews(nullptr);
 }
 
@@ -163,6 +169,7 @@ bool CTamrixDoc::CheckInstrumentLost(const char* activity) {
     // The analyzer cannot hand over its calibration any more: release without asking it.
     ReleaseInstrument();
     instrumentReady = false;
+    instrumentLost_ = true;
     if (CLine* line = channels.GetActiveChannel()) {
         line->CloseStatusDialog();
         line->SetInstrument(nullptr);

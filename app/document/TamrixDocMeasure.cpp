@@ -7,77 +7,12 @@
 #include "app/document/TamrixDoc.h"
 #include "app/document/TamrixDocCalibration.h"
 #include "instruments/core/IMeas.h"
-#include "model/format/FrequencyUnits.h"
 #include "platform/operator/Operator.h"
-#include "platform/text/Printf.h"
 
-#include <cmath>
 #include <cstdint>
 #include <ctime>
 
 namespace op = velloran::op;
-
-namespace {
-
-// Two channels the analyzer can measure with one calibration: the same sweep on the same ports.
-bool SameCalibratedSweep(const CLine& a, const CLine& b) {
-    const auto hertz = [](double value, const std::string& unit) {
-        return value * GetFrequencyFactor(unit);
-    };
-    const auto close = [](double x, double y) { return std::fabs(x - y) < 1.0; };
-    return close(hertz(a.sweep.startFrequency, a.sweep.startUnit),
-                 hertz(b.sweep.startFrequency, b.sweep.startUnit)) &&
-           close(hertz(a.sweep.stopFrequency, a.sweep.stopUnit),
-                 hertz(b.sweep.stopFrequency, b.sweep.stopUnit)) &&
-           a.sweep.numPoints == b.sweep.numPoints && a.sweep.sweepType == b.sweep.sweepType &&
-           a.sweep.port1 == b.sweep.port1 && a.sweep.port2 == b.sweep.port2;
-}
-
-bool CorrectionIsOn(IMeas& meas) {
-    return meas.TwoPortOn() == 0 || meas.OnePortOn() == 0;
-}
-
-} // namespace
-
-void CTamrixDoc::SwitchMeasuredChannel(int number) {
-    using velloran::text::Sprintf;
-    const CLine* from = channels.GetActiveChannel();
-    const int fromNumber = channels.GetActiveChannelNumber();
-    const CLine* next = channels.GetChannel(number);
-    const bool wasCorrected = from && next && instrument && CorrectionIsOn(*instrument);
-    // A module that sends each channel's error terms back restores its own calibration.
-    const bool restoresTerms =
-        next && next->InstrumentModule().has(CLine::ModuleCapability::ErrorTermTransfer);
-    if (!wasCorrected || restoresTerms || !SameCalibratedSweep(*from, *next)) {
-        channels.SetActiveChannel(number);
-        if (wasCorrected && instrument && !CorrectionIsOn(*instrument)) {
-            ShowMessageBox(Sprintf("Setting up the analyzer for channel %d switched its "
-                                   "calibration off: it was calibrated for the sweep of channel "
-                                   "%d, which channel %d does not share.",
-                                   number, fromNumber, number),
-                           "Trigger Measurement", op::kOk);
-        }
-        return;
-    }
-    // One calibration serves both: no preset, which would lose it; the channel's own settings
-    // are sent, and the correction that some families switch off with them is put back on.
-    channels.SetActiveChannelWithoutSetup(number);
-    CLine& line = *channels.GetActiveChannel();
-    const int keptMeasurement = line.hasMeasurement;
-    const int keptModel = line.options.measuredModel;
-    line.SetupInstrument();
-    line.hasMeasurement = keptMeasurement;
-    line.options.measuredModel = keptModel;
-    if (!CorrectionIsOn(*instrument)) {
-        instrument->CorrectionOn();
-    }
-    if (!CorrectionIsOn(*instrument)) {
-        ShowMessageBox(Sprintf("Setting up the analyzer for channel %d switched its calibration "
-                               "off, and the analyzer did not switch it on again.",
-                               number),
-                       "Trigger Measurement", op::kOk);
-    }
-}
 
 bool CTamrixDoc::MeasureChannel(CLine& line) {
     const bool gated = line.calibration.gatedCalArmed;
@@ -127,7 +62,7 @@ long CTamrixDoc::TriggerMeasurement() {
     }
     for (int number : selected) {
         if (number != channels.GetActiveChannelNumber()) {
-            SwitchMeasuredChannel(number);
+            channels.SetActiveChannel(number);
         }
         CLine* line = channels.GetActiveChannel();
         if (!line || !MeasureChannel(*line)) {
@@ -144,7 +79,7 @@ long CTamrixDoc::TriggerMeasurement() {
         }
     }
     if (active != channels.GetActiveChannelNumber()) {
-        SwitchMeasuredChannel(active);
+        channels.SetActiveChannel(active);
     }
     return failed ? 1 : 0;
 }

@@ -141,11 +141,17 @@ bool CFrameDocument::ReadPrnDataFile(const std::string& path) {
     return prnReader_ ? prnReader_(path) : false;
 }
 
-bool CFrameDocument::OnOpenDocument(const std::string& path) {
+bool CFrameDocument::IsDataFileName(const std::string& path) {
     // The file's own extension decides, not a folder's name on its way.
     const std::string extension = std::filesystem::path(path).extension().string();
-    if (extension == ".prn" || extension == ".PRN") {
-        ReadPrnDataFile(path);
+    return extension == ".prn" || extension == ".PRN";
+}
+
+bool CFrameDocument::OnOpenDocument(const std::string& path) {
+    if (IsDataFileName(path)) {
+        if (ReadPrnDataFile(path)) {
+            ++dataFilesTaken_;
+        }
         return false; // a data file never becomes the document's file
     }
     // A named pipe or a device is refused before it is opened: opening one blocks for ever.

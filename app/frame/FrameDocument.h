@@ -60,6 +60,11 @@ public:
     // The application's first idle step, once per process.
     virtual void RunFirstIdleStep() = 0;
     bool ReadPrnDataFile(const std::string& path);
+    // A data file (.prn) opens into a channel and never becomes the document's file.
+    static bool IsDataFileName(const std::string& path);
+    // How many opens read a data file into a channel (OnOpenDocument then answers false: the
+    // document's file is unchanged); a caller compares the count before and after its open.
+    int DataFilesTaken() const { return dataFilesTaken_; }
     bool IsOperatorMode() const;
     // The setup file Open is reading while it runs; empty otherwise (the default setup).
     const std::string& OpeningFile() const { return openingFile_; }
@@ -114,6 +119,7 @@ private:
     std::function<bool(const std::string&)> prnReader_;
     std::filesystem::path documentsFolder_;
     std::string openingFile_;
+    int dataFilesTaken_ = 0;
 };
 
 // The framework with the application's channel manager (a CChannelMgrOf of its channel

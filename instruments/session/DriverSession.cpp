@@ -229,7 +229,12 @@ Status CDriverSession::ContinueReply() {
 int CDriverSession::ReadResponse(char* reply, int size) {
     const WaitBudget budget(*this);
     Status s = ReadReply();
-    for (int retry = 0; s == Status::ErrorTimeout && retry < TimeoutRetries(); ++retry) {
+    // Only a reply that has not begun is waited for again: one that began and stalled drips
+    // or floods (a reply cut at the buffer's bound included), and waiting on would hold the
+    // call for every retry's time-out. A reply that ends is read to its end, so a cut one
+    // that ended leaves the session in step.
+    for (int retry = 0; s == Status::ErrorTimeout && m_reply.empty() && retry < TimeoutRetries();
+         ++retry) {
         if (WaitCancelled(budget.Elapsed())) {
             s = Status::ErrorAbort;
             break;

@@ -63,10 +63,13 @@ int CScpiSession::ReadDefiniteBlock(CData* data) {
         return 1;
     const std::size_t bytes = data ? static_cast<std::size_t>(data->GetSize()) * 16 : 0;
     std::vector<std::byte> block;
-    // A block of another size is read off whole, so the session stays in step.
+    const WaitBudget budget(*this);
+    // A block of another size is read off whole, so the session stays in step; one cut by
+    // the time-out may still be coming.
     const Status s = m_session->readBlock(block, bytes);
     if (failed(s) && s != Status::ErrorInvalidFormat) {
-        FailWait(m_lastCommand, s);
+        FailWait(m_lastCommand, s, budget.Elapsed(),
+                 s == Status::ErrorTimeout || s == Status::ErrorAbort);
         return 1;
     }
     if (failed(s) || !data || block.size() != bytes) {

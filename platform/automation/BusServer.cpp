@@ -5,6 +5,7 @@
 #include "platform/automation/CallWindowGuard.h"
 #include "platform/operator/CallOperator.h"
 #include "platform/operator/ModalLoop.h"
+#include "platform/operator/OperatorAsked.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -310,6 +311,12 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
                            "later")));
         return true;
     }
+    if (OperatorHolds() && message.isReplyRequired()) {
+        // A window's box or dialog waits for the operator, who may be away for any time. A
+        // posted call (a second start handing over its file) has nobody to tell: it waits.
+        connection.send(BusyForTheOperator(message));
+        return true;
+    }
     if (waiting_.size() >= kQueueLimit) {
         connection.send(message.createErrorReply(
             QString::fromLatin1(kBusyError),
@@ -324,16 +331,45 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
     return true;
 }
 
+bool BusServer::OperatorHolds() const {
+    // A question of the seam (a running call's own are answered for it: this one is the
+    // window's, such as a hand-over's box), or a dialog's exec (the main loop is the first
+    // level; a dialog's exec runs a second one inside it) where no call, start or long
+    // operation holds the loop.
+    return op::IsOperatorAsked() ||
+           (!serving_ && !op::InModalLoop() && QThread::currentThread()->loopLevel() > 1);
+}
+
 bool BusServer::Held() const {
-    // The main loop is the first level; a dialog's exec runs a second one inside it.
     return serving_ || op::InModalLoop() || QThread::currentThread()->loopLevel() > 1;
 }
 
+QDBusMessage BusServer::BusyForTheOperator(const QDBusMessage& message) {
+    return message.createErrorReply(
+        QString::fromLatin1(kBusyError),
+        QStringLiteral("The program is busy: a window waits for the operator; try again later"));
+}
+
 void BusServer::ServeWaiting() {
+    if (serving_) {
+        return; // the running call serves the waiting ones when it has answered
+    }
+    if (OperatorHolds()) {
+        // While the operator is asked, the calls waiting for an answer are refused, as
+        // newcomers are; posted ones wait for the question's end.
+        std::deque<Waiting> posted;
+        for (const Waiting& next : waiting_) {
+            if (next.message.isReplyRequired()) {
+                next.connection.send(BusyForTheOperator(next.message));
+            } else {
+                posted.push_back(next);
+            }
+        }
+        waiting_.swap(posted);
+    }
     if (Held()) {
-        // A running call serves the waiting ones when it has answered; a modal loop is
-        // looked at again later.
-        if (!serving_ && !retry_.isActive()) {
+        // A start or a long operation ends by itself: looked at again later.
+        if (!waiting_.empty() && !retry_.isActive()) {
             retry_.start();
         }
         return;
@@ -376,6 +412,10 @@ bool BusServer::CallerPresent(const Waiting& call) {
 void BusServer::Serve(const QDBusMessage& message, const QDBusConnection& connection) {
     QString notes;
     const QDBusMessage answer = Answer(message, &notes);
+    // A refusal that noted no reason is told by its error: nobody else would hear of it.
+    if (answer.type() == QDBusMessage::ErrorMessage && notes.isEmpty()) {
+        notes = answer.errorMessage();
+    }
     if (!message.isReplyRequired() && !notes.isEmpty() && !postedCaption_.empty()) {
         op::Current().MessageBox(notes.toStdString(), postedCaption_,
                                  op::kOk | op::kIconExclamation);

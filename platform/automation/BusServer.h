@@ -22,15 +22,18 @@
 // No call waits for the operator: each runs with a CallOperator in force, and a window that
 // becomes modal during it is closed (CallWindowGuard). The few calls that run a sequence as in
 // interactive use hold an op::OperatorWait; while one runs, every other call is answered at
-// once with kBusyError. Calls run one at a time, and never inside a modal loop of the
-// program's own windows: one that arrives while another runs (the running one pumps
-// messages, as the measurement windows do), while a window's message box or prompt is open or
-// a window's long operation pumps its messages (op::ModalLoop), or inside an event loop nested
-// in the main one (a dialog's exec), waits its turn and is served, in the order of arrival,
-// once that has ended; beyond kQueueLimit waiting calls kBusyError refuses the newcomer. The
-// calls that arrived while one ran are taken in before the next is served, so the limit holds
-// during a call that pumps no messages; a waiting call whose caller has left the bus (timed
-// out and ended, or died) is not run.
+// once with kBusyError, and so is a call that arrives while a window of the program asks its
+// operator (a message box or prompt of the operator seam, op::OperatorAsked, or a dialog's
+// exec such as the Channels dialog): no call waits for an operator who may be away. Calls run
+// one at a time, and never inside a modal loop of the program's own windows: one that arrives
+// while another runs (the running one pumps messages, as the measurement windows do), or while
+// the program starts or a window's long operation pumps its messages (op::ModalLoop), waits its
+// turn and is served, in the order of arrival, once that has ended; beyond kQueueLimit waiting
+// calls kBusyError refuses the newcomer. A posted call (no answer wanted: a second start
+// handing over its file) waits while the operator is asked, too. The calls that arrived while
+// one ran are taken in before the next is served, so the limit holds during a call that pumps
+// no messages; a waiting call whose caller has left the bus (timed out and ended, or died) is
+// not run.
 //
 // A call that waits for the operator ends as the operator's Cancel would end it when its caller
 // leaves the bus (its client timed out and ended, or died), and so does any call's wait on the
@@ -97,8 +100,13 @@ private:
     void Serve(const QDBusMessage& message, const QDBusConnection& connection);
     // False when the caller's unique name has no owner on the bus any more.
     static bool CallerPresent(const Waiting& call);
-    // True while a call runs or a window's modal loop does: calls wait.
+    // True while the operator is asked (a box or a prompt of the seam, a dialog's exec
+    // outside a start or a long operation): calls are refused as busy.
+    bool OperatorHolds() const;
+    // True while a call runs or a window's modal loop does (a start, a long operation
+    // pumping its messages, a question): calls wait, unless the operator holds the program.
     bool Held() const;
+    static QDBusMessage BusyForTheOperator(const QDBusMessage& message);
     // Serves the waiting calls one after the other, unless a call is held up again; then the
     // retry timer looks again later.
     void ServeWaiting();

@@ -1,9 +1,12 @@
 #include "platform/operator/ModalLoop.h"
 
+#include "platform/operator/OperatorAsked.h"
+
 namespace velloran::op {
 
 namespace {
 int depth = 0;
+int asked = 0;
 } // namespace
 
 ModalLoop::ModalLoop() {
@@ -16,6 +19,18 @@ ModalLoop::~ModalLoop() {
 
 bool InModalLoop() {
     return depth > 0;
+}
+
+OperatorAsked::OperatorAsked() {
+    ++asked;
+}
+
+OperatorAsked::~OperatorAsked() {
+    --asked;
+}
+
+bool IsOperatorAsked() {
+    return asked > 0;
 }
 
 } // namespace velloran::op

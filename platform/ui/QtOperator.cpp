@@ -1,6 +1,7 @@
 #include "platform/ui/QtOperator.h"
 
 #include "platform/operator/ModalLoop.h"
+#include "platform/operator/OperatorAsked.h"
 #include "platform/ui/InputEvents.h"
 #include "platform/ui/QtWindows.h"
 
@@ -125,6 +126,7 @@ int QtOperator::MessageBox(std::string_view text, std::string_view caption, unsi
         box.installEventFilter(&keepOpen);
     }
     const op::ModalLoop modal;
+    const op::OperatorAsked asked;
     // Boxes without a way out other than their buttons keep asking when closed otherwise.
     for (;;) {
         box.exec();
@@ -187,6 +189,7 @@ bool QtOperator::AskEstimate(op::EstimatePrompt& prompt) {
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     const op::ModalLoop modal;
+    const op::OperatorAsked asked;
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }

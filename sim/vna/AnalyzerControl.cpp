@@ -16,6 +16,8 @@ std::string analyzerControl(Personality& personality, Analyzer& analyzer, std::s
         personality.calibrateAtPanel(analyzer);
         return "OK";
     }
+    if (words.size() == 2 && words[0] == "ANALYZER" && words[1] == "CORRECTION?")
+        return analyzer.correctionActive() ? "on" : "off";
     return "ERROR unknown control line";
 }
 

@@ -7,6 +7,9 @@
 // mnemonic language "CALI?;" answers "FULL 2-PORT"). A preset (*RST, SYST:PRES, PRES;)
 // clears it, as it clears a calibration made at the panel. The answer is "OK", or
 // "ERROR <reason>" for a line it does not know.
+//   analyzer correction?
+// answers "on" while a correction corrects the analyzer's data and "off" otherwise, as the
+// operator reads it off the panel.
 
 #include "sim/vna/Analyzer.h"
 #include "sim/vna/Personality.h"

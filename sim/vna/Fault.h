@@ -16,7 +16,11 @@ struct Fault {
         QueueError,     // `errorCode`,`errorText` enters the error queue before the message
         DropConnection, // the connection is closed when the message arrives, unanswered
         ReplaceReply,   // the response becomes `reply` (terminator added), sent `copies` times
+        Drip,           // the response is sent a byte at a time, `delay` of real time apart
+        Flood,          // the response is followed by bytes without end and no message end
     };
+    // A dripping or flooding response stops at a device clear or when its connection goes,
+    // as an instrument's output does.
 
     Kind kind = Kind::NoReply;
     std::string match;

@@ -404,6 +404,15 @@ std::vector<Server::Response> Server::process(int connection, bool hislip, std::
         const std::string count = std::to_string(data.size());
         return {{"#" + std::to_string(count.size()) + count + data + "\n"}};
     }
+    case K::Drip:
+    case K::Flood: {
+        std::vector<Response> paced = plain();
+        for (Response& r : paced) {
+            r.pace = fault.kind == K::Drip ? Response::Pace::Drip : Response::Pace::Flood;
+            r.interval = fault.delay;
+        }
+        return paced;
+    }
     case K::LateReply:
     case K::QueueError:
     case K::DropConnection:
@@ -419,8 +428,39 @@ bool Server::send(int fd, const Response& r, bool hislip, std::uint32_t messageI
         sleepReal(r.delay);
     if (stopping_)
         return false;
-    return hislip ? sendFrame(fd, DataEnd, 0, messageId, r.bytes)
-                  : sendAll(fd, r.bytes.data(), r.bytes.size());
+    using Pace = Response::Pace;
+    if (r.pace == Pace::Whole)
+        return hislip ? sendFrame(fd, DataEnd, 0, messageId, r.bytes)
+                      : sendAll(fd, r.bytes.data(), r.bytes.size());
+    // Pieces until the response is out, a device clear ends it, or the connection goes.
+    const std::uint64_t clears = clears_;
+    const auto piece = [&](std::string_view bytes, bool last) {
+        return hislip ? sendFrame(fd, last ? DataEnd : Data, 0, messageId, bytes)
+                      : sendAll(fd, bytes.data(), bytes.size());
+    };
+    const auto cut = [&] { return stopping_ || clears_ != clears; };
+    if (r.pace == Pace::Drip) {
+        for (std::size_t i = 0; i < r.bytes.size(); ++i) {
+            if (i > 0)
+                sleepReal(r.interval);
+            if (cut())
+                return !stopping_;
+            if (!piece(std::string_view(r.bytes).substr(i, 1), i + 1 == r.bytes.size()))
+                return false;
+        }
+        return true;
+    }
+    // A flood: the response without its end, then digits that never end.
+    const std::string filler(65536, '9');
+    std::string_view head(r.bytes);
+    if (!head.empty() && head.back() == '\n')
+        head.remove_suffix(1);
+    if (!piece(head, false))
+        return false;
+    while (!cut())
+        if (!piece(filler, false))
+            return false;
+    return !stopping_;
 }
 
 void Server::queueTooMuchData() {
@@ -666,6 +706,7 @@ void Server::serveHislipAsync(std::shared_ptr<Connection> c, std::shared_ptr<His
         }
         case AsyncDeviceClear: {
             log_.add({clock_.now(), LogEntry::Kind::DeviceClear, s->number, true, {}});
+            ++clears_;
             {
                 std::lock_guard lock(analyzer_.mutex());
                 personality_->deviceClear(analyzer_);

@@ -90,6 +90,8 @@ private:
     struct Response {
         std::string bytes;
         std::chrono::milliseconds delay{0};
+        enum class Pace { Whole, Drip, Flood } pace = Pace::Whole;
+        std::chrono::milliseconds interval{0}; // between the bytes of a dripping response
     };
     // Carries out one message; returns the responses to send (none, one, or several copies)
     // or sets `drop`.
@@ -115,6 +117,7 @@ private:
     std::mutex mutex_; // connections, sessions, workers
     std::condition_variable stopped_;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::uint64_t> clears_{0}; // device clears so far: they end a response under way
     int socketListen_ = -1, hislipListen_ = -1, vxi11Listen_ = -1, abortListen_ = -1;
     int portmapUdp_ = -1;
     std::uint16_t socketPort_ = 0, hislipPort_ = 0, vxi11Port_ = 0, abortPort_ = 0;

@@ -49,6 +49,8 @@ struct Server::Vxi11Link {
     struct Reply {
         std::string bytes;
         SteadyClock::time_point readyAt;
+        bool end = true;      // the message ends with these bytes
+        bool endless = false; // read again and again (a flood) until a device clear
     };
     std::deque<Reply> output;
     std::size_t taken = 0; // bytes of output.front() already read
@@ -122,6 +124,28 @@ public:
     }
 
 private:
+    // A dripping response waits as one piece per byte, each ready `interval` after the one
+    // before; a flood as the response without its end and endless digits after it.
+    static void queue(Vxi11Link& link, const Response& r, SteadyClock::time_point at) {
+        using Pace = Response::Pace;
+        if (r.pace == Pace::Whole) {
+            link.output.push_back({r.bytes, at});
+            return;
+        }
+        if (r.pace == Pace::Drip) {
+            for (std::size_t i = 0; i < r.bytes.size(); ++i)
+                link.output.push_back({r.bytes.substr(i, 1), at + static_cast<long>(i) * r.interval,
+                                       i + 1 == r.bytes.size()});
+            return;
+        }
+        std::string head = r.bytes;
+        if (!head.empty() && head.back() == '\n')
+            head.pop_back();
+        if (!head.empty())
+            link.output.push_back({head, at, false});
+        link.output.push_back({std::string(65536, '9'), at, false, true});
+    }
+
     // A link serves only the connection it was made on (its input is this thread's alone).
     std::shared_ptr<Vxi11Link> find(std::int32_t lid) {
         if (std::find(own_.begin(), own_.end(), lid) == own_.end())
@@ -238,7 +262,7 @@ private:
                 {
                     std::lock_guard lock(s_.mutex_);
                     for (const Response& r : replies)
-                        link->output.push_back({r.bytes, now + r.delay});
+                        queue(*link, r, now + r.delay);
                 }
                 s_.stopped_.notify_all();
             }
@@ -294,8 +318,11 @@ private:
         const std::string data = reply.substr(link->taken, n);
         link->taken += n;
         if (link->taken == reply.size()) {
-            reason |= EndSeen;
-            link->output.pop_front();
+            const Vxi11Link::Reply& piece = link->output.front();
+            if (piece.end)
+                reason |= EndSeen;
+            if (!piece.endless)
+                link->output.pop_front();
             link->taken = 0;
         } else if (n == requestSize) {
             reason |= RequestCount;
@@ -351,6 +378,7 @@ private:
             }
             link->input.clear();
             link->tooLarge = false;
+            ++s_.clears_;
         }
         s_.log_.add({s_.clock_.now(), LogEntry::Kind::DeviceClear, number, false, {}});
         {

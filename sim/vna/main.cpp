@@ -173,6 +173,7 @@ std::string helpText() {
            "  analyzer calibrate         a two-port calibration at the front panel over the\n"
            "                             present sweep: it corrects the analyzer's own raw\n"
            "                             error terms and is on at once; a preset clears it\n"
+           "  analyzer correction?       on or off: whether a correction corrects the data\n"
            "  probe air | probe short | probe load | probe water C\n"
            "  probe epsilon RE,IM | probe debye ES,EINF,TAU\n"
            "  probe drift LOSS,DELAY     source match and tracking of the probe's error box times\n"

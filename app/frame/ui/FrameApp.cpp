@@ -88,6 +88,9 @@ void FrameApp::UpdateTitle() {
 void FrameApp::ServeAutomation(velloran::automation::Dispatch& object) {
     bus_ = std::make_unique<velloran::automation::BusServer>(
         object, QString::fromLatin1(resources_.Identity().progId));
+    // A second start shows the window before it hands its file over, also to a program started
+    // for automation: what the open would have told its caller reaches the operator there.
+    bus_->SetPostedCallCaption(resources_.Identity().appTitle);
 }
 
 void FrameApp::StartIdle() {
@@ -141,11 +144,6 @@ void FrameApp::HoldCallsUntilStarted() {
 
 void FrameApp::Show(bool hidden) {
     if (!hidden) {
-        // The operator's own window: a file a second start hands over is told here. A program
-        // started for its clients has no operator to answer a box.
-        if (bus_) {
-            bus_->SetPostedCallCaption(resources_.Identity().appTitle);
-        }
         // Where the operator left it; the first time maximised over a size that shows the
         // charts and the panes, which a desktop without a window manager keeps.
         if (velloran::ui::RestorePlacement(*frame_, profile_, kFirstSize)) {

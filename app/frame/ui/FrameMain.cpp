@@ -1,5 +1,6 @@
 #include "app/frame/ui/FrameMain.h"
 
+#include "app/frame/FrameDocument.h"
 #include "app/frame/ui/FrameApp.h"
 #include "app/frame/ui/SplashScreen.h"
 #include "platform/automation/BusClient.h"
@@ -91,9 +92,12 @@ int RunFrameMain(int argc, char** argv, const FrameIdentity& identity, const Mak
         splash.exec();
     }
     app->HoldCallsUntilStarted();
-    // A file that cannot be opened ends the start: the open has told the operator why, before
-    // the window and its first idle step (which may ask for an analyzer) come up.
-    if (!file.empty() && !app->App().OpenDocumentFile(file)) {
+    // A setup file that cannot be opened ends the start: the open has told the operator why,
+    // before the window and its first idle step (which may ask for an analyzer) come up. A data
+    // file is read into a channel of the default setup, which the window then shows, read or
+    // not (its reader told why).
+    if (!file.empty() && !app->App().OpenDocumentFile(file) &&
+        !CFrameDocument::IsDataFileName(file)) {
         app.reset();
         return 1;
     }

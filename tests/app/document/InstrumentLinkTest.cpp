@@ -372,3 +372,39 @@ TEST_F(InstrumentLink, AMeasurementRefusedByALiveAnalyzerKeepsTheConnection) {
 }
 
 } // namespace
+
+namespace {
+
+// The link goes (every message drops the connection, so no new one holds) while the analyzer
+// keeps the calibration made at its panel; once it answers again, the next trigger connects
+// anew. The analyzer is not preset: the correction stays on and the sample is measured through
+// it (e' of the slab, 4.0).
+TEST_F(InstrumentLink, AnAnalyzerThatComesBackCalibratedIsNotPresetAndMeasuresThroughIt) {
+    ConnectAndDefine();
+    ASSERT_FALSE(HasFailure());
+    velloran::sim::Fault gone;
+    gone.kind = velloran::sim::Fault::Kind::DropConnection;
+    gone.times = -1;
+    sim.server.inject(gone);
+    {
+        Ticker ticker(sim.clock);
+        EXPECT_EQ(doc->TriggerMeasurement(), 1);
+    }
+    ASSERT_EQ(doc->instrument, nullptr) << Texts();
+    sim.server.clearFaults();
+    const std::size_t told = ops.Messages().size();
+    const std::size_t start = sim.server.log().messages().size();
+    ops.AnswerMessage(op::kAnswerYes); // "Connect now?"
+    {
+        Ticker ticker(sim.clock);
+        EXPECT_EQ(doc->TriggerMeasurement(), 0) << Texts();
+    }
+    ASSERT_NE(doc->instrument, nullptr);
+    EXPECT_LT(Logged("*RST", start), 0);
+    EXPECT_TRUE(sim.server.withAnalyzer([](auto& a) { return a.correctionActive(); }));
+    ASSERT_EQ(ops.Messages().size(), told + 1) << Texts();
+    EXPECT_EQ(ops.Messages()[told].text, "This function requires an instrument. Connect now?");
+    EXPECT_NEAR(doc->legacyTraces[0].eArray[7].re, 4.0, 4e-3);
+}
+
+} // namespace

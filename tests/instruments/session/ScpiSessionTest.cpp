@@ -173,6 +173,40 @@ TEST_P(ScpiSessionTest, ALateReplyIsWaitedForAcrossTimeOuts) {
     EXPECT_EQ(reply("*IDN?"), "Trekla,T4428W,SIM0001,1.0\n");
 }
 
+// A reply that drips, floods without end or overflows the reply buffer costs its own call no
+// more than a time-out or two, and the next call is answered in step: the session is cleared
+// (or connected again where a clear cannot end a reply) before it. The bound is generous: a
+// read that waited out every retry would take 100 time-outs, 20 s.
+TEST_P(ScpiSessionTest, AfterAReplyThatDripsFloodsOrOverflowsTheNextCallIsAnsweredAtOnce) {
+    struct Case {
+        const char* name;
+        Kind kind;
+        int result; // of the faulty call's read
+    };
+    const Case cases[] = {
+        {"drip", Kind::Drip, 1},
+        {"flood", Kind::Flood, 1},
+        {"overflow", Kind::ReplaceReply, 0},
+    };
+    const auto bound = std::chrono::seconds(8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = fault(c.kind, "*IDN?");
+        f.delay = milliseconds(100); // between dripping bytes: 2.6 s for the reply
+        f.reply = std::string(30000, 'x');
+        peer.server.inject(f);
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(session.WriteCommand("*IDN?"), 0);
+        std::vector<char> buffer(CDriverSession::kReplySize);
+        EXPECT_EQ(session.ReadResponse(buffer.data(), CDriverSession::kReplySize), c.result);
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, bound);
+        const auto t1 = std::chrono::steady_clock::now();
+        EXPECT_EQ(reply("*OPT?"), "122\n");
+        EXPECT_EQ(reply("SENS:SWE:POIN?"), "201\n");
+        EXPECT_LT(std::chrono::steady_clock::now() - t1, bound);
+    }
+}
+
 TEST_P(ScpiSessionTest, ACompletionPollThatGivesUpFails) {
     // Every poll here is answered at once, so the time-out only guards against a hang; the
     // fixture's 200 ms of real time can pass on a busy machine under the sanitizers.

@@ -6,6 +6,7 @@
 #include "platform/operator/CallOperator.h"
 #include "platform/operator/ModalLoop.h"
 #include "platform/operator/Operator.h"
+#include "platform/operator/OperatorAsked.h"
 #include "platform/operator/ScriptedOperator.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -51,6 +53,7 @@ QCoreApplication& App() {
 class Calculator : public au::Dispatch {
 public:
     std::vector<std::string> log;
+    std::function<bool()> release; // ends Hold (at the latest after 30 s)
 
     const std::vector<au::Method>& Methods() const override {
         using T = au::Type;
@@ -65,6 +68,8 @@ public:
             {7, "Fail", {}},
             // Runs as in interactive use: may wait for the operator, as a wizard does.
             {8, "Interactive", {{"ms", T::Long, false}}},
+            // Pumps messages as a measurement's status window does, until released.
+            {9, "Hold", {}},
         };
         return m;
     }
@@ -111,6 +116,16 @@ public:
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             }
             log.push_back("interactive end");
+            return au::kOk;
+        }
+        case 9: {
+            log.push_back("hold begin");
+            QElapsedTimer t;
+            t.start();
+            while (!(release && release()) && t.elapsed() < 30000) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+            log.push_back("hold end");
             return au::kOk;
         }
         default:
@@ -190,11 +205,26 @@ bool PumpUntil(const std::function<bool()>& done) {
     return done();
 }
 
+// The modal loops of a window: a box or prompt of the operator seam (it asks the operator), a
+// dialog's exec inside the main loop (a second event loop), and a long operation of a window
+// pumping its messages, or the program's start (the modal mark alone).
+enum class Loop { Box, Dialog, Working };
+
+const char* Name(Loop loop) {
+    switch (loop) {
+    case Loop::Box:
+        return "a message box of the seam";
+    case Loop::Dialog:
+        return "a dialog's own event loop";
+    case Loop::Working:
+        break;
+    }
+    return "a long operation pumping its messages";
+}
+
 // Runs `during` every 10 ms inside a modal loop of a window's own until it answers true (at
-// most 30 s), as a message box of the window would: `nested` runs it as a dialog's exec inside
-// the main loop (a second event loop), otherwise as a message box of the operator seam, which
-// holds the modal mark.
-void InModalLoop(bool nested, const std::function<bool()>& during) {
+// most 30 s).
+void InModalLoop(Loop loop, const std::function<bool()>& during) {
     QEventLoop box;
     QTimer poll;
     QElapsedTimer t;
@@ -205,8 +235,12 @@ void InModalLoop(bool nested, const std::function<bool()>& during) {
         }
     });
     poll.start(10);
-    if (!nested) {
+    if (loop != Loop::Dialog) {
         const op::ModalLoop mark;
+        std::optional<op::OperatorAsked> asked;
+        if (loop == Loop::Box) {
+            asked.emplace();
+        }
         box.exec();
         return;
     }
@@ -348,43 +382,66 @@ TEST_F(Bus, ACallArrivingWhileOneRunsWaitsForItsEnd) {
     EXPECT_EQ(calculator.log, (std::vector<std::string>{"slow begin", "slow end", "scale"}));
 }
 
-TEST_F(Bus, ACallArrivingWhileAWindowsModalLoopRunsWaitsForItToEnd) {
+TEST_F(Bus, ACallArrivingWhileAWindowAsksItsOperatorIsToldBusyAtOnce) {
     // Served inside the box, a call would find the window's document changed under it (or the
-    // program ended, for Quit). It waits, and is answered once the box has closed.
-    for (const bool nested : {false, true}) {
-        SCOPED_TRACE(nested ? "a dialog's own event loop" : "a message box of the seam");
+    // program ended, for Quit); waiting, it would wait for an operator who may be away. It is
+    // refused at once, naming why, and nothing of it runs; once the box has closed, calls are
+    // served again.
+    for (const Loop loop : {Loop::Box, Loop::Dialog}) {
+        SCOPED_TRACE(Name(loop));
         calculator.log.clear();
         auto scale = StartGdbus(Call("Scale", {"2.0", "3"}));
         auto greet = StartGdbus(Call("Greet", {"box"}));
-        bool servedInside = true;
-        InModalLoop(nested, [&] {
-            if (server.WaitingCalls() < 2) {
-                return false;
-            }
-            servedInside = !calculator.log.empty() || Finished(*scale) || Finished(*greet);
-            return true;
-        });
-        EXPECT_FALSE(servedInside);
-        EXPECT_EQ(server.WaitingCalls(), 2u) << "both arrived while the box was open";
-        ASSERT_TRUE(PumpUntil([&] { return Finished(*scale) && Finished(*greet); }));
-        EXPECT_EQ(scale->readAll().trimmed().toStdString(), "(0, 6.0, '')");
-        EXPECT_EQ(greet->readAll().trimmed().toStdString(), "(0, 'Hello, box', '')");
-        EXPECT_EQ(calculator.log, std::vector<std::string>{"scale"});
+        InModalLoop(loop, [&] { return Finished(*scale) && Finished(*greet); });
+        ASSERT_TRUE(Finished(*scale) && Finished(*greet)) << "answered inside the box";
+        for (QProcess* p : {scale.get(), greet.get()}) {
+            const std::string out = p->readAll().trimmed().toStdString();
+            EXPECT_NE(out.find(std::string(au::kBusyError) +
+                               ": The program is busy: a window waits for the operator"),
+                      std::string::npos)
+                << out;
+        }
+        EXPECT_TRUE(calculator.log.empty());
         EXPECT_EQ(server.WaitingCalls(), 0u);
+        EXPECT_EQ(Gdbus(Call("Scale", {"1.5", "2"})), "(0, 3.0, '')");
     }
+}
+
+TEST_F(Bus, ACallArrivingWhileAWindowWorksWaitsForItToEnd) {
+    // A long operation pumping its messages (or the program's start) ends by itself: a call
+    // served inside it would find the window's document changed under it, so it waits, and is
+    // answered once the operation has ended.
+    calculator.log.clear();
+    auto scale = StartGdbus(Call("Scale", {"2.0", "3"}));
+    auto greet = StartGdbus(Call("Greet", {"box"}));
+    bool servedInside = true;
+    InModalLoop(Loop::Working, [&] {
+        if (server.WaitingCalls() < 2) {
+            return false;
+        }
+        servedInside = !calculator.log.empty() || Finished(*scale) || Finished(*greet);
+        return true;
+    });
+    EXPECT_FALSE(servedInside);
+    EXPECT_EQ(server.WaitingCalls(), 2u) << "both arrived while the operation ran";
+    ASSERT_TRUE(PumpUntil([&] { return Finished(*scale) && Finished(*greet); }));
+    EXPECT_EQ(scale->readAll().trimmed().toStdString(), "(0, 6.0, '')");
+    EXPECT_EQ(greet->readAll().trimmed().toStdString(), "(0, 'Hello, box', '')");
+    EXPECT_EQ(calculator.log, std::vector<std::string>{"scale"});
+    EXPECT_EQ(server.WaitingCalls(), 0u);
 }
 
 TEST_F(Bus, ACallTheObjectCannotTakeIsAnsweredAtOnceWhateverRuns) {
     // Unknown members and wrong arguments do not wait for a window's box or a running call.
-    for (const bool nested : {false, true}) {
-        SCOPED_TRACE(nested ? "a dialog's own event loop" : "a message box of the seam");
+    for (const Loop loop : {Loop::Box, Loop::Dialog, Loop::Working}) {
+        SCOPED_TRACE(Name(loop));
         std::vector<std::unique_ptr<QProcess>> calls;
         calls.push_back(StartGdbus(Call("Nothing", {})));
         calls.push_back(StartGdbus(Call("Invoke", {"99", "@av []"})));
         calls.push_back(StartGdbus(Call("Invoke", {"1", "[<'x'>, <2>, <0.0>]"})));
         calls.push_back(StartGdbus(Call("Greet", {})));
         bool allInside = false;
-        InModalLoop(nested, [&] {
+        InModalLoop(loop, [&] {
             allInside =
                 std::all_of(calls.begin(), calls.end(), [](const auto& p) { return Finished(*p); });
             return allInside;
@@ -454,13 +511,11 @@ TEST_F(Bus, StockClientsReadTheDescriptionWithEachInterfaceOnce) {
 }
 
 TEST_F(Bus, SixtyFourCallsWaitAndTheNextAreRefusedAsBusy) {
-    // 66 calls arrive while a window's box is open: 64 wait and are answered afterwards, each
-    // with its own result; the two beyond the queue are refused at once, naming the reason.
+    // 66 calls arrive while a call runs (pumping messages, as a measurement does): 64 wait and
+    // are answered afterwards, each with its own result; the two beyond the queue are refused
+    // at once, naming the reason.
     constexpr int kCalls = static_cast<int>(au::BusServer::kQueueLimit) + 2;
     std::vector<std::unique_ptr<QProcess>> calls;
-    for (int i = 0; i < kCalls; ++i) {
-        calls.push_back(StartGdbus(Call("Scale", {QString::number(i) + ".0", "1"})));
-    }
     const auto finished = [&] {
         int n = 0;
         for (const auto& p : calls) {
@@ -468,11 +523,21 @@ TEST_F(Bus, SixtyFourCallsWaitAndTheNextAreRefusedAsBusy) {
         }
         return n;
     };
-    InModalLoop(false, [&] {
-        return server.WaitingCalls() == au::BusServer::kQueueLimit && finished() == 2;
-    });
-    EXPECT_EQ(server.WaitingCalls(), au::BusServer::kQueueLimit);
-    EXPECT_TRUE(calculator.log.empty());
+    bool queued = false;
+    calculator.release = [&] {
+        if (calls.empty()) {
+            for (int i = 0; i < kCalls; ++i) {
+                calls.push_back(StartGdbus(Call("Scale", {QString::number(i) + ".0", "1"})));
+            }
+        }
+        queued = server.WaitingCalls() == au::BusServer::kQueueLimit && finished() == 2;
+        return queued;
+    };
+    auto hold = StartGdbus(Call("Hold", {}));
+    ASSERT_TRUE(PumpUntil([&] { return Finished(*hold); }));
+    calculator.release = nullptr;
+    EXPECT_TRUE(queued) << server.WaitingCalls() << " calls waited, " << finished() << " ended";
+    EXPECT_EQ(hold->readAll().trimmed().toStdString(), "(0, '')");
     ASSERT_TRUE(PumpUntil([&] { return finished() == kCalls; }));
     int busy = 0;
     for (int i = 0; i < kCalls; ++i) {
@@ -487,7 +552,7 @@ TEST_F(Bus, SixtyFourCallsWaitAndTheNextAreRefusedAsBusy) {
         }
     }
     EXPECT_EQ(busy, 2);
-    EXPECT_EQ(calculator.log.size(), au::BusServer::kQueueLimit);
+    EXPECT_EQ(calculator.log.size(), au::BusServer::kQueueLimit + 2) << "hold begin and end";
     // The queue is empty again: the next call is served at once.
     EXPECT_EQ(Gdbus(Call("Scale", {"1.5", "2"})), "(0, 3.0, '')");
 }

@@ -188,6 +188,17 @@ TEST_F(CavityProcess, ASecondStartHandsItsSetupFileToTheRunningInstanceAndEnds) 
     EXPECT_EQ(Run({QStringLiteral("   ")}), 0);
     EXPECT_EQ(Run({QStringLiteral("-Embedding")}), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
+
+    // A file that is not there: the running window tells its operator, in a box that waits
+    // for them, so a client's call is told the program is busy.
+    EXPECT_EQ(Run({home.path() + QStringLiteral("/missing.cav")}), 0);
+    std::string answer;
+    for (int i = 0; i < 100 && answer.find("a window waits for the operator") == std::string::npos;
+         ++i) {
+        answer = Gdbus(QStringLiteral("ShowDialog"));
+        QThread::msleep(100);
+    }
+    EXPECT_NE(answer.find("com.corvane.Velloran.Error.Busy"), std::string::npos) << answer;
 }
 
 TEST_F(CavityProcess, StartedForAutomationItMeasuresForGdbusAndAnswersAFailureWithABusError) {

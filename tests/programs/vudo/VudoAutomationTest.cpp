@@ -142,14 +142,23 @@ TEST_F(VudoAutomation, StartedForAutomationItServesItsDocumentAndASecondStartHan
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_EQ(Gdbus(QStringLiteral("GetModel")), "(0, 7, '')");
 
-    // With a file it hands the file over and does not wait for its opening.
+    EXPECT_EQ(Gdbus(QStringLiteral("Hide")), "(0, '')");
+
+    // With a file it hands the file over and does not wait for its opening. The file is not
+    // there: the window, shown for it, tells its operator in a box that waits for them, so a
+    // client's call is told the program is busy.
     QProcess third;
     Start(third, {home.path() + QStringLiteral("/nothing.tst")});
     ASSERT_TRUE(third.waitForFinished(15000));
     EXPECT_EQ(third.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
-
-    EXPECT_EQ(Gdbus(QStringLiteral("Hide")), "(0, '')");
+    std::string answer;
+    for (int i = 0; i < 100 && answer.find("a window waits for the operator") == std::string::npos;
+         ++i) {
+        answer = Gdbus(QStringLiteral("GetModel"));
+        QThread::msleep(100);
+    }
+    EXPECT_NE(answer.find("com.corvane.Velloran.Error.Busy"), std::string::npos) << answer;
 }
 
 TEST_F(VudoAutomation, QuitEndsTheProgramAfterItsAnswer) {

@@ -171,3 +171,46 @@ TEST_F(VudoSelectedChannels, ChannelsOfOneSweepKeepTheAnalyzersCalibration) {
 }
 
 } // namespace
+
+// The analyzer calibrated at its panel for channel 1's sweep: every road that makes another
+// channel of that sweep active (the Channels dialog's Copy and Activate, Activate over the
+// bus) leaves the correction on, as the panel shows it, and the channel measured
+// then is measured through it. A channel of another sweep is told it lost the calibration.
+TEST_F(VudoSelectedChannels, EveryActivationOfAChannelOfTheCalibratedSweepKeepsTheCorrection) {
+    CTamrixDoc& doc = app->Document();
+    ASSERT_EQ(Control("analyzer calibrate"), "OK");
+    ASSERT_EQ(Control("analyzer correction?"), "on");
+    std::vector<std::string> shown;
+    InChannelsDialog([this](QWidget& dialog) {
+        Child<QPushButton>(dialog, "copyButton").click();
+        EXPECT_EQ(Control("analyzer correction?"), "on") << "after Copy";
+        auto& list = Child<QTreeWidget>(dialog, "channelList");
+        ASSERT_EQ(list.topLevelItemCount(), 2);
+        list.setCurrentItem(list.topLevelItem(0));
+        Child<QPushButton>(dialog, "activateButton").click();
+        EXPECT_EQ(Control("analyzer correction?"), "on") << "after Activate";
+    });
+    ASSERT_EQ(doc.channels.GetActiveChannelNumber(), 1);
+    ASSERT_EQ(doc.AutomationActivate(2), 0);
+    EXPECT_EQ(Control("analyzer correction?"), "on") << "after Activate over the bus";
+    ASSERT_EQ(doc.channels.GetActiveChannelNumber(), 2);
+
+    const std::complex<double> e(4.0, 0.2), u(1.5, 0.05);
+    shown = Trigger();
+    EXPECT_TRUE(shown.empty()) << shown.front();
+    ExpectChannelMaterial(2, e, u);
+
+    ASSERT_EQ(doc.AutomationActivate(1), 0);
+    EXPECT_EQ(Control("analyzer correction?"), "on") << "after Activate over the bus";
+    CLine& other = *doc.channels.GetChannel(2);
+    other.SetStartFrequency(2e9);
+    other.BuildFrequencyList();
+    AnswerMessageBoxes(shown);
+    ASSERT_EQ(doc.AutomationActivate(2), 0);
+    operate = nullptr;
+    EXPECT_EQ(Control("analyzer correction?"), "off");
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Setting up the analyzer for channel 2 switched its calibration off: it "
+                         "was calibrated for the sweep of channel 1, which channel 2 does not "
+                         "share."}));
+}

@@ -169,6 +169,9 @@ bool CavityApp::RegisterActiveObject(const std::string& clsid, CCavityWrapperDoc
     automation_ = std::make_unique<CavityDocumentAutomation>(document);
     bus_ = std::make_unique<velloran::automation::BusServer>(*automation_,
                                                              QString::fromLatin1(kDocumentProgId));
+    // A second start hands its file over with the window shown: what the open would have told
+    // its caller reaches the operator of that window.
+    bus_->SetPostedCallCaption(kAppTitle);
     return bus_->Register(clsid) == velloran::automation::BusServer::Registration::Registered;
 }
 

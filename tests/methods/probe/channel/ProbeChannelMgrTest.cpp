@@ -23,7 +23,9 @@ struct ProbeTraits : ChannelTraitsByMember<CProbe> {
     using Document = ProbeHost;
     static void SetDocument(CProbe& c, ProbeHost* host) { c.SetDocument(host); }
     static void DetachInstrument(CProbe& c) { c.ClearInstrument(); }
-    static void ActivateInstrument(CProbe& c) { Activations().push_back(c.GetChannelNumber()); }
+    static void ActivateInstrument(CProbe& c, const CProbe*) {
+        Activations().push_back(c.GetChannelNumber());
+    }
 };
 
 using ProbeChannels = CChannelMgrOf<CProbe, ProbeTraits>;
