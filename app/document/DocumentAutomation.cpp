@@ -1,5 +1,6 @@
 #include "app/document/DocumentAutomation.h"
 
+#include "app/document/MeasurementResults.h"
 #include "app/document/TamrixDoc.h"
 #include "app/frame/ChannelResults.h"
 #include "app/frame/FrameAutomation.h"
@@ -166,11 +167,22 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
             Tell(frame::automation::kNoActiveChannel);
             return au::kOk;
         }
+        // The working arrays of the channel's own current measurement only: the sweep's list
+        // they were measured over, and the measurement the charts show after an undo.
+        const CFreqList& f = line->sweep.frequencyList;
+        if (frame::automation::ChannelResults(line->GetChannelNumber(), line->hasMeasurement != 0,
+                                              f.GetData(), f.GetSize(), false) == nullptr)
+            return au::kOk;
+        if (!MeasuredAsRecorded(*line)) {
+            Tell(Sprintf("The S-parameters of channel %d are not those of the measurement it "
+                         "shows (one undone or redone after it). Measure again.",
+                         line->GetChannelNumber()));
+            return au::kOk;
+        }
         const int num = a[0].l;
         const TwoPortData& w = line->working;
-        const CFreqList& f = line->sweep.frequencyList;
-        const int points = std::min(
-            {f.GetSize(), w.s11.GetSize(), w.s21.GetSize(), w.s12.GetSize(), w.s22.GetSize()});
+        const int points = std::min({f.GetSize(), w.s11.GetSize(), w.s21.GetSize(),
+                                     w.s12.GetSize(), w.s22.GetSize()});
         if (!frame::automation::PointHeld(num, points, "the channel's S-parameters hold"))
             return au::kOk;
         a[1].f = static_cast<float>(f[num]);

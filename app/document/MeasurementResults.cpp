@@ -142,6 +142,35 @@ void StoreMeasurementData(CLine& line, std::int64_t stamp) {
     StoreSets(line, MeasurementSets(line), stamp);
 }
 
+bool MeasuredAsRecorded(const CLine& line) {
+    const int n = line.sweep.frequencyList.GetSize();
+    const auto arrays = line.measured.All();
+    int compared = 0;
+    for (int k = 0; k < 4; ++k) {
+        const CData& values = *arrays[static_cast<std::size_t>(k)];
+        if (n == 0 || values.GetSize() != n)
+            continue;
+        const CDataContainer* recorded = nullptr;
+        for (const CDataContainer* c : GetActiveMeasMgr()->GetList()) {
+            if (c->type == 21 + k && c->id == CMeasDataId(line.GetChannelNumber(), 5)) {
+                recorded = c;
+                break;
+            }
+        }
+        const CDataContainer::Array* held =
+            recorded ? recorded->GetData(static_cast<std::uint16_t>(21 + k)) : nullptr;
+        if (held == nullptr || !recorded->valid || held->size() != static_cast<std::size_t>(n))
+            return false;
+        const std::vector<CComplex> own = Points(values, n);
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            if (own[i].re != (*held)[i].re || own[i].im != (*held)[i].im)
+                return false;
+        }
+        ++compared;
+    }
+    return compared > 0;
+}
+
 std::vector<std::pair<int, int>> MeasurementDataSets() {
     std::vector<std::pair<int, int>> written;
     for (int kind : {5, 6, 7, 33, 34, 35}) {

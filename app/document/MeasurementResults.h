@@ -43,5 +43,10 @@ void StoreCalibrationData(CLine& line, std::int64_t stamp);
 // 22) and sample/backing/dielectric (16, 23).
 void StoreMeasurementData(CLine& line, std::int64_t stamp);
 
+// True when the channel's measured S-parameters are those its recorded measurement holds
+// (kind 5, the arrays of the sweep's length, at least one): the working arrays derive from
+// them, and an undone or redone measurement brings back the record, not the arrays.
+bool MeasuredAsRecorded(const CLine& line);
+
 // Every (data type, kind) that StoreMeasurementData may write.
 std::vector<std::pair<int, int>> MeasurementDataSets();

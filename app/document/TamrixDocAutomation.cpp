@@ -7,6 +7,7 @@
 #include "app/frame/FrameAutomation.h"
 #include "model/command/CommandHistory.h"
 #include "engine/line/LineUnits.h"
+#include "engine/line/SampleHolder.h"
 #include "instruments/core/IMeas.h"
 #include "platform/operator/CallOperator.h"
 #include "platform/operator/Operator.h"
@@ -17,11 +18,6 @@
 namespace op = velloran::op;
 
 namespace {
-
-// A path handed in from outside: at most 1999 characters reach the program.
-std::string AutomationPath(const std::string& text) {
-    return text.substr(0, 1999);
-}
 
 // A refusal: its reason goes into the answer of the call from outside.
 std::int32_t Refuse(const std::string& reason) {
@@ -113,13 +109,10 @@ std::int32_t CTamrixDoc::AutomationSetSampleHolder(double length, double distanc
     if (type == 1 && !(cutoff > 0.0)) {
         return Refuse("The cutoff frequency must be greater than zero.");
     }
-    if (!(thickness > 0.0)) {
-        return Refuse("The sample thickness must be greater than zero.");
-    }
-    // No sample holder holds more; beyond it the calculations overflow.
-    constexpr double kMaxThickness = 10.0; // metres
-    if (thickness * GetLengthFactor(unit) > kMaxThickness) {
-        return Refuse("The sample thickness must be less than 10 m.");
+    if (std::string refused = HolderGeometryRefusal(type, unit, length, distance, thickness,
+                                                    ModelReadsAirBesideSample(line->options.model));
+        !refused.empty()) {
+        return Refuse(refused);
     }
     line->holder.holderLength = length;
     line->holder.distanceToSample = distance;
@@ -151,7 +144,7 @@ std::int32_t CTamrixDoc::AutomationPerformGrlCal() {
 }
 
 std::int32_t CTamrixDoc::AutomationOpenSetupFile(const std::string& file) {
-    const std::string path = AutomationPath(file);
+    const std::string& path = file;
     if (!frame::automation::FullPathGiven(path)) {
         return 1;
     }
@@ -182,11 +175,11 @@ std::int32_t CTamrixDoc::AutomationSaveSetupFile(const std::string& file) {
     // The document keeps its own path and title.
     const std::string path = GetPathName();
     const std::string title = GetTitle();
-    if (!frame::automation::FullPathGiven(AutomationPath(file))) {
+    if (!frame::automation::FullPathGiven(file)) {
         return 1;
     }
     saveFailureTold = false;
-    const bool saved = OnSaveDocument(AutomationPath(file));
+    const bool saved = OnSaveDocument(file);
     Document::SetPathName(path);
     Document::SetTitle(title);
     if (!saved) {

@@ -6,6 +6,7 @@
 #include "app/document/MeasurementResults.h"
 #include "app/document/TamrixDoc.h"
 #include "app/document/TamrixDocCalibration.h"
+#include "app/frame/FrameAutomation.h"
 #include "instruments/core/IMeas.h"
 #include "platform/operator/Operator.h"
 
@@ -59,6 +60,10 @@ long CTamrixDoc::TriggerMeasurement() {
         if (const CLine* line = channels.GetChannel(number); line && line->IsChannelSelected()) {
             selected.push_back(number);
         }
+    }
+    if (selected.empty()) {
+        ShowMessageBox(frame::automation::kNoChannelSelected, "Trigger Measurement", op::kOk);
+        return 1;
     }
     for (int number : selected) {
         if (number != channels.GetActiveChannelNumber()) {

@@ -45,14 +45,41 @@ const CDataContainer* ChannelResults(int channel, bool measured, const double* f
         Refuse(Sprintf("Channel %d holds no measurement.", channel));
         return nullptr;
     }
-    if (!measured || !SameFrequencies(c->GetFrequencies(), frequencies, count) ||
+    if (!SameFrequencies(c->GetFrequencies(), frequencies, count) ||
         e->size() != c->GetFrequencies().size() || (permeability && u->size() != e->size())) {
         Refuse(Sprintf("The measurement of channel %d no longer holds: the sweep of the channel "
                        "was changed after it. Measure again.",
                        channel));
         return nullptr;
     }
+    // Over the same sweep, results the channel did not measure: read from a data file, or
+    // measured before the analyzer was set up again.
+    if (!measured) {
+        Refuse(Sprintf("Channel %d holds no measurement of its own set-up: its results were read "
+                       "from a data file, or the analyzer was set up again after them. Measure "
+                       "again.",
+                       channel));
+        return nullptr;
+    }
     return c;
+}
+
+const std::vector<CComplex>* RecordedWithResults(const CDataContainer& results, int type,
+                                                 int kind) {
+    const int channel = results.id.setupId;
+    for (const CDataContainer* c : GetActiveMeasMgr()->GetList()) {
+        if (c->type != type || !(c->id == CMeasDataId(channel, kind)))
+            continue;
+        const CDataContainer::Array* a = c->GetData(static_cast<std::uint16_t>(type));
+        const std::vector<double>& f = results.GetFrequencies();
+        if (c->valid && a != nullptr && a->size() == f.size() &&
+            SameFrequencies(c->GetFrequencies(), f.data(), static_cast<int>(f.size())))
+            return a;
+        break;
+    }
+    Refuse(velloran::text::Sprintf(
+        "The measurement of channel %d holds no S-parameters over its frequencies.", channel));
+    return nullptr;
 }
 
 double ResultValue(double stored) {

@@ -1,6 +1,7 @@
 #include "app/frame/FrameAutomation.h"
 
 #include "platform/operator/CallOperator.h"
+#include "platform/operator/CallPath.h"
 #include "platform/text/Printf.h"
 
 namespace frame::automation {
@@ -13,6 +14,8 @@ std::int32_t Refuse(const std::string& reason) {
 }
 
 bool FullPathGiven(const std::string& path) {
+    if (!velloran::op::CallPathFits(path))
+        return false;
     if (!path.empty() && path.front() == '/')
         return true;
     Refuse("The file name '" + path +

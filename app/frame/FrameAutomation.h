@@ -27,13 +27,17 @@ inline Parameter InOut(const char* name, Type type) {
 inline constexpr const char* kNoInstrument = "This function requires an instrument.";
 inline constexpr const char* kNoActiveChannel = "There is no active channel.";
 inline constexpr const char* kNoMainWindow = "There is no main window.";
+// A trigger over the selected channels with none selected measures nothing: a failure.
+inline constexpr const char* kNoChannelSelected =
+    "No channel is selected, and the trigger measures the selected channels: select one in the "
+    "Channels dialog. Nothing was measured.";
 
 // Notes reason for the call's answer; 1, the result of a refused method.
 std::int32_t Refuse(const std::string& reason);
 
 // A file named by a program on the bus: that program's folder is not known here, and this
-// program's own is none the caller meant, so a relative name is refused with the reason noted.
-// True for a full path.
+// program's own is none the caller meant, so a relative name is refused with the reason noted,
+// as is a path longer than the applications take (CallPathFits). True for a full path.
 bool FullPathGiven(const std::string& path);
 
 // index is one of the held points of what holder names ("the measurement holds"); otherwise

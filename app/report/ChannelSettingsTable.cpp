@@ -2,6 +2,7 @@
 
 #include "engine/line/CalcModelNames.h"
 #include "engine/line/Line.h"
+#include "engine/line/LineUnits.h"
 #include "instruments/core/IMeas.h"
 #include "model/format/FrequencyUnits.h"
 
@@ -10,11 +11,6 @@
 #include <cstdio>
 
 namespace {
-
-std::string LengthUnitName(int unit) {
-    static const char* const names[] = {"inch", "mil", "cm", "mm", "m"};
-    return unit >= 0 && unit < 5 ? names[unit] : "";
-}
 
 template <typename... Args> std::string Printf(const char* format, Args... args) {
     char buffer[256];

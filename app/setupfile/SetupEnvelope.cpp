@@ -161,9 +161,11 @@ void ReportLoadError(std::exception_ptr error, const char* caption, bool showSch
         if (e.GetCause() == CArchiveException::badIndex)
             return; // the header check has told the operator
         if (e.GetCause() == CArchiveException::badSchema) {
+            // The file's name follows, so that a refusal over the bus says which file it was.
             if (e.GetFileName() == CArchiveException::kArchiveName && showSchemaMessage)
-                tell("Current file is not fully compatible with the software. It's not "
-                     "serialized properly.");
+                tell(std::string("Current file is not fully compatible with the software. It's "
+                                 "not serialized properly.") +
+                     (file.empty() ? "" : "\n\nThe setup file '" + file + "' was not opened."));
             return;
         }
         if (file.empty())

@@ -2,6 +2,7 @@
 #include "app/setupfile/ChannelSection.h"
 #include "app/setupfile/FiniteSettings.h"
 #include "app/setupfile/FormatRecord.h"
+#include "app/setupfile/NonFiniteValue.h"
 #include "app/setupfile/SetupArchive.h"
 #include "app/setupfile/SetupVersion.h"
 #include "model/archive/Archive.h"
@@ -87,10 +88,8 @@ SetupImage ReadSetupArchive(CTamrixDoc& doc, velloran::ArchiveStream& stream) {
     image.formatRecords = ReadFormats(ar);
     image.channels = ReadChannelSection(doc, ar, image.fileVersion);
     // A sweep or a dimension that is no number would be measured or calculated with.
-    if (image.channels) {
-        if (const std::string bad = FirstNonFiniteSetting(*image.channels); !bad.empty())
-            throw std::runtime_error("it holds a value that is not a finite number (" + bad + ")");
-    }
+    RefuseNonFinite(image.channels ? FirstNonFiniteSetting(*image.channels) : std::string(),
+                    image.traces);
     image.hasViewSection = image.fileVersion >= kViewSectionVersion;
     if (image.hasViewSection)
         image.viewSection = ReadRest(stream);

@@ -2,6 +2,11 @@
 
 #include "engine/line/LineEnums.h"
 
+const char* LengthUnitName(int unit) {
+    static const char* const names[] = {"inch", "mil", "cm", "mm", "m"};
+    return unit >= 0 && unit < 5 ? names[unit] : "";
+}
+
 double GetLengthFactor(int unit) {
     switch (unit) {
     case INCH:

@@ -65,3 +65,18 @@ struct SampleHolder {
     double GetWaveguideWidthM() const;
     double GetSampleWidthM() const;
 };
+
+// Whether model (EnumCalcModel) moves the reference planes over the air beside the sample,
+// which the holder's length bounds: the transmission models. The reflection models read no
+// holder length, and the two-thickness and stack models bound it by other layers.
+bool ModelReadsAirBesideSample(int model);
+
+// Why no sample holder of the kind (EnumHolderType) has these lengths, given in the length
+// unit: a length or distance that is negative, not a number or more than 10 m, a thickness not
+// above zero or more than 10 m, and, when the sample lies within the length (withinLength), in
+// a coaxial line or a waveguide a holder shorter than the distance to the sample plus its
+// thickness, where the air beside the sample would be negative. The text names the value;
+// empty when a holder can be so. A free-space holder's length is the calibration plate's
+// thickness, and a corrugated guide's is not used: neither bounds the sample.
+std::string HolderGeometryRefusal(int kind, int unit, double length, double distance,
+                                  double thickness, bool withinLength);

@@ -160,6 +160,12 @@ void CDataContainer::Serialize(CArchive& ar) {
         arrays[key] = std::make_unique<Array>(ar.ReadArray<CComplex>());
     }
     std::vector<double> frequencies = ar.ReadArray<double>();
+    // A frequency that is no number would be drawn, compared and saved again as one.
+    for (std::size_t i = 0; i < frequencies.size(); ++i) {
+        if (!std::isfinite(frequencies[i]))
+            throw std::invalid_argument("the frequency of point " + std::to_string(i + 1) +
+                                        " of a data set is not a finite number");
+    }
     const bool loadedValid = schema >= 2 ? ar.ReadByteFlag() : true;
 
     id = loadedId;

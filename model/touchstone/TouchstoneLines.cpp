@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +44,13 @@ bool TouchstoneLines::Fill() {
     return n > 0 || !std::feof(file_.get());
 }
 
+void TouchstoneLines::TooLong() const {
+    throw velloran::text::FileError(
+        path_, "line " + std::to_string(number_ + 1) + " is longer than " +
+                   std::to_string(kLongestLine) +
+                   " characters, which no Touchstone line is: the file was not read.");
+}
+
 bool TouchstoneLines::Next(std::string_view& line) {
     if (repeat_) {
         repeat_ = false;
@@ -60,12 +68,16 @@ bool TouchstoneLines::Next(std::string_view& line) {
         std::size_t searched = start_;
         std::size_t end;
         while ((end = buffer_.find('\n', searched)) == std::string::npos) {
+            if (buffer_.size() - start_ > kLongestLine)
+                TooLong();
             searched = buffer_.size() - start_; // offsets move when Fill drops the done lines
             if (!Fill()) {
                 end = buffer_.size();
                 break;
             }
         }
+        if (end - start_ > kLongestLine)
+            TooLong();
         if (start_ >= buffer_.size() && end >= buffer_.size())
             return false;
         last_ = std::string_view(buffer_).substr(start_, end - start_);

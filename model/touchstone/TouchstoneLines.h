@@ -11,11 +11,16 @@
 
 class TouchstoneLines {
 public:
+    // No Touchstone line comes near this many characters; a longer one is refused before
+    // more of it is read, so a file without line ends costs no more memory than this.
+    static constexpr std::size_t kLongestLine = std::size_t{1} << 20;
+
     explicit TouchstoneLines(std::string_view text);
     // Throws velloran::text::FileError when the file cannot be opened.
     explicit TouchstoneLines(const std::filesystem::path& path);
 
-    // False at the end. Throws velloran::text::FileError on a read error.
+    // False at the end. Throws velloran::text::FileError on a read error and for a line of the
+    // file longer than kLongestLine, naming the file.
     bool Next(std::string_view& line);
     // The next call of Next hands out the line just read once more.
     void Unread();
@@ -24,6 +29,7 @@ public:
 
 private:
     bool Fill(); // reads another piece; false at the end of the file
+    [[noreturn]] void TooLong() const;
 
     std::string_view text_; // what is left to hand out of the text in memory
     std::filesystem::path path_;

@@ -12,9 +12,11 @@ namespace velloran::file {
 namespace {
 
 // The file a chain of symbolic links ends at: a save through a link replaces the file it names
-// and keeps the link, as editors do. A dangling link names the file to be made; a loop is left
-// to the open, which reports it.
-std::filesystem::path throughLinks(std::filesystem::path path) {
+// and keeps the link, as editors do. A dangling link names the file to be made. A chain that
+// still names a link after as many hops as the system follows is a loop: looped is set, and
+// nothing may be renamed over the link.
+std::filesystem::path throughLinks(std::filesystem::path path, bool& looped) {
+    looped = false;
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
         if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec)))
@@ -24,13 +26,23 @@ std::filesystem::path throughLinks(std::filesystem::path path) {
             return path;
         path = next.is_absolute() ? next : detail::folderOf(path) / next;
     }
+    std::error_code ec;
+    looped = std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec));
     return path;
 }
 
 } // namespace
 
-AtomicWriter::AtomicWriter(std::filesystem::path target)
-    : target_(throughLinks(std::move(target))) {
+AtomicWriter::AtomicWriter(std::filesystem::path target) {
+    bool looped = false;
+    target_ = throughLinks(target, looped);
+    if (looped) {
+        failure_.error = ELOOP;
+        failure_.what = "cannot follow the symbolic links: they form a loop";
+        failure_.cause = target.string() + " is a symbolic link that leads round in a loop";
+        target_ = std::move(target);
+        return;
+    }
     // The permissions the operator gave the old file survive its replacement.
     struct stat old {};
     const bool exists = ::stat(target_.c_str(), &old) == 0;

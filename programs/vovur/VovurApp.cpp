@@ -113,7 +113,7 @@ public:
         channelui::ChannelSetOf<CProbeChannelMgr, CProbe> set(vovur_.Document().channels);
         channelui::ChannelsDialog dialog(set, &vovur_.View(), false, &vovur_.Frame());
         dialog.SetChannelsChangedHandler([this] { vovur_.UpdateStatusPanes(); });
-        // A trigger over no selected channel measures nothing and answers success.
+        // The dialog closes with no channel selected; a trigger then refuses, saying so.
         dialog.AllowNoneSelected();
         dialog.exec();
     }

@@ -2,6 +2,7 @@
 
 #include "app/datafiles/DataFileSupport.h"
 #include "app/datafiles/DataFiles.h"
+#include "app/frame/FrameAutomation.h"
 #include "chart/document/ChartDocument.h"
 #include "chart/plot/PlotModel.h"
 #include "chart/report/PdfReport.h"
@@ -242,6 +243,11 @@ int CArchDoc::TriggerMeasurement() {
         if (arch != nullptr && arch->IsChannelSelected()) {
             selected.push_back(arch->GetChannelNumber());
         }
+    }
+    if (selected.empty()) {
+        op::Current().MessageBox(frame::automation::kNoChannelSelected, "Trigger Measurement",
+                                 op::kOk);
+        return 1;
     }
     for (int number : selected) {
         channels.SetActiveChannel(number);

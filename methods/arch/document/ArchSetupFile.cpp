@@ -1,5 +1,6 @@
 #include "methods/arch/document/ArchSetupFile.h"
 
+#include "app/setupfile/NonFiniteValue.h"
 #include "app/setupfile/SetupEnvelope.h"
 #include "methods/arch/document/ArchDataSets.h"
 #include "methods/arch/document/ArchDocument.h"
@@ -106,8 +107,7 @@ Staged ReadBlocks(CArchDoc& doc, std::string_view bytes) {
         ReadLegacyChannel(*s.channels->GetActiveChannel(), ar, s.version);
     }
     // A sweep, a gate or a dimension that is no number would be measured or calculated with.
-    if (const std::string bad = FirstNonFiniteSetting(*s.channels); !bad.empty())
-        throw std::runtime_error("it holds a value that is not a finite number (" + bad + ")");
+    setupfile::RefuseNonFinite(FirstNonFiniteSetting(*s.channels), s.traces);
     s.viewAt = static_cast<std::size_t>(ar.GetPosition());
     return s;
 }

@@ -1,5 +1,6 @@
 #include "methods/arch/document/DeraAutomation.h"
 
+#include "app/frame/FrameAutomation.h"
 #include "methods/arch/document/ArchDocument.h"
 #include "methods/arch/document/DeraIdentity.h"
 #include "platform/operator/Operator.h"
@@ -23,6 +24,8 @@ std::int32_t DeraAutomation::Invoke(int dispId, std::vector<au::Value>& args,
         if (args.size() != 1 || args[0].type != au::Type::String) {
             return au::kBadParamCount;
         }
+        if (!frame::automation::FullPathGiven(args[0].s))
+            return au::kOk;
         if (doc_.Host().OpenDocumentFile(doc_, args[0].s)) {
             doc_.UpdateAllViews();
             result = 0;

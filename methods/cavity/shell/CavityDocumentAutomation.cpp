@@ -2,6 +2,7 @@
 
 #include "methods/cavity/shell/CavityShellIds.h"
 #include "platform/operator/CallOperator.h"
+#include "platform/operator/CallPath.h"
 
 namespace cavity {
 namespace {
@@ -62,6 +63,8 @@ std::int32_t CavityDocumentAutomation::Invoke(int dispId, std::vector<Value>& a,
         hr = document_.Zoom();
         break;
     case kCalculateSPDR:
+        if (!velloran::op::CallPathFits(a[5].s))
+            return velloran::automation::kInvalidArgument;
         hr = document_.CalculateSPDR(a[0].f, a[1].f, a[2].f, a[3].f, a[4].f, a[5].s, a[6].f,
                                      a[7].f);
         break;
@@ -70,6 +73,8 @@ std::int32_t CavityDocumentAutomation::Invoke(int dispId, std::vector<Value>& a,
                                      a[7].f);
         break;
     case kOpenSetupFile:
+        if (!velloran::op::CallPathFits(a[0].s))
+            return velloran::automation::kInvalidArgument;
         hr = document_.OpenSetupFile(a[0].s);
         break;
     default:

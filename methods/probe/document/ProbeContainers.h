@@ -12,6 +12,9 @@ class CDataContainer;
 
 namespace vovur {
 
+// The kind of the sample reflection's set (type 21): it goes with the results.
+inline constexpr int kSampleKind = 20;
+
 struct ProbeArray {
     int type;
     int kind;

@@ -12,6 +12,7 @@
 #include "instruments/core/IMeasWait.h"
 #include "methods/probe/channel/ProbeModuleCommands.h"
 #include "methods/probe/channel/ProbeWait.h"
+#include "methods/probe/document/ProbeContainers.h"
 #include "methods/probe/document/VovurDoc.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/DataContainer.h"
@@ -36,7 +37,6 @@ using frame::automation::InOut;
 using frame::automation::Out;
 using frame::automation::Refuse;
 
-constexpr std::size_t kLongestPath = 1999;
 constexpr int kDataTrace = 1;
 
 // The analyzer holds what was asked: the same number to the precision of the bus's float.
@@ -186,21 +186,24 @@ std::int32_t VovurAutomation::Run(int dispId, std::vector<Value>& a, std::int32_
             probe->GetChannelNumber(), true, freqs.GetData(), freqs.GetSize(), false);
         const int index = a[0].l;
         const auto* e = held ? held->GetData(CDataContainer::kPermittivityKey) : nullptr;
-        if (e == nullptr ||
-            !frame::automation::PointHeld(index, static_cast<int>(e->size()),
-                                          "the measurement holds") ||
-            (dispId == 8 && !frame::automation::PointHeld(index, probe->m_sampleMeas.GetSize(),
-                                                          "the sample reflection holds"))) {
+        // The sample reflection recorded with the results, not the channel's working array,
+        // which an undone measurement leaves behind.
+        const auto* s11 =
+            e != nullptr && dispId == 8
+                ? frame::automation::RecordedWithResults(*held, 21, vovur::kSampleKind)
+                : e;
+        if (s11 == nullptr ||
+            !frame::automation::PointHeld(index, static_cast<int>(s11->size()),
+                                          dispId == 3 ? "the measurement holds"
+                                                      : "the sample reflection holds")) {
             result = 1;
             return au::kOk;
         }
         const auto at = static_cast<std::size_t>(index);
-        const CComplex value = dispId == 3 ? (*e)[at] : probe->m_sampleMeas[index];
+        const CComplex value = (*s11)[at];
         a[1].f = static_cast<float>(held->GetFrequencies()[at]);
-        a[2].f =
-            static_cast<float>(dispId == 3 ? frame::automation::ResultValue(value.re) : value.re);
-        a[3].f =
-            static_cast<float>(dispId == 3 ? frame::automation::ResultValue(value.im) : value.im);
+        a[2].f = static_cast<float>(frame::automation::ResultValue(value.re));
+        a[3].f = static_cast<float>(frame::automation::ResultValue(value.im));
         return au::kOk;
     }
     case 4: {
@@ -454,8 +457,6 @@ std::int32_t VovurAutomation::SetRefreshStd(int standard) {
 }
 
 std::int32_t VovurAutomation::OpenSetupFile(const std::string& path) {
-    if (path.size() > kLongestPath)
-        return Refuse("The path is longer than 1999 characters.");
     if (!frame::automation::FullPathGiven(path))
         return 1;
     const bool opened = doc_.Host().HasMainWindow() ? doc_.Host().OpenDocumentFile(path)
@@ -469,8 +470,6 @@ std::int32_t VovurAutomation::OpenSetupFile(const std::string& path) {
 }
 
 std::int32_t VovurAutomation::SaveSetupFile(const std::string& path) {
-    if (path.size() > kLongestPath)
-        return Refuse("The path is longer than 1999 characters.");
     if (!frame::automation::FullPathGiven(path))
         return 1;
     // The document keeps its own path and title.

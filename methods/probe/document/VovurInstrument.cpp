@@ -2,6 +2,7 @@
 // selection, the hand-over to the active channel), the measurement over the selected channels,
 // the uploads and the Preferences menu's analyzer entries.
 
+#include "app/frame/FrameAutomation.h"
 #include "app/frame/InstrumentToggles.h"
 #include "instruments/core/IMeas.h"
 #include "methods/probe/document/VovurCommandIds.h"
@@ -123,6 +124,11 @@ std::int32_t CVovurDoc::TriggerProbe() {
         while (channels.MoveNext())
             if (channels.GetChannel(channels.GetCurrentNumber())->IsChannelSelected())
                 selected.push_back(channels.GetCurrentNumber());
+        if (selected.empty()) {
+            op::Current().MessageBox(frame::automation::kNoChannelSelected, "Trigger Measurement",
+                                     op::kOk);
+            return 1;
+        }
         std::int32_t result = 0;
         for (int number : selected) {
             channels.SetActiveChannel(number);

@@ -59,7 +59,7 @@ using Contents = std::map<std::pair<int, int>, Content>;
 Contents Snapshot(int channel) {
     Contents contents;
     CActiveMeasMgr& mgr = *GetActiveMeasMgr();
-    for (const auto& [type, kind] : {std::pair{8, 0}, std::pair{21, 20}}) {
+    for (const auto& [type, kind] : {std::pair{8, 0}, std::pair{21, vovur::kSampleKind}}) {
         const CDataContainer* c = mgr.GetContainer(type, CMeasDataId(channel, kind));
         Content& s = contents[{type, kind}];
         s.valid = c->valid;
@@ -127,7 +127,7 @@ const std::vector<ProbeArray>& ProbeArrays() {
         {21, 17, "Standard 1 measurement", "Std1", &CProbe::m_std1Meas},
         {21, 18, "Standard 2 measurement", "Std2", &CProbe::m_std2Meas},
         {21, 19, "Standard 3 measurement", "Std3", &CProbe::m_std3Meas},
-        {21, 20, "Vovur measured", "Vovur", &CProbe::m_sampleMeas},
+        {21, kSampleKind, "Vovur measured", "Vovur", &CProbe::m_sampleMeas},
         {21, 21, "Vexa load", "Vexa Load", &CProbe::m_moduleLoad},
         {21, 22, "Vexa open", "Vexa Open", &CProbe::m_moduleOpen},
         {21, 23, "Vexa short", "Vexa Short", &CProbe::m_moduleShort},
@@ -157,7 +157,7 @@ void CVovurDoc::StoreIntermediateData(int channel, std::int64_t time) {
         return;
     CActiveMeasMgr& mgr = *GetActiveMeasMgr();
     for (const ProbeArray& row : vovur::ProbeArrays()) {
-        if (row.kind == 20)
+        if (row.kind == vovur::kSampleKind)
             continue; // the sample goes with the measurement
         const CData& data = probe->*row.array;
         if (data.GetSize() != probe->m_nPoints)
@@ -171,8 +171,8 @@ void CVovurDoc::StoreSampleData(int channel, std::int64_t time) {
     const CProbe* probe = channels.GetChannel(channel);
     if (probe == nullptr || probe->m_sampleMeas.GetSize() != probe->m_nPoints)
         return;
-    Fill(*GetActiveMeasMgr()->GetContainer(21, CMeasDataId(channel, 20)), *probe, 21,
-         probe->m_sampleMeas, time);
+    Fill(*GetActiveMeasMgr()->GetContainer(21, CMeasDataId(channel, vovur::kSampleKind)), *probe,
+         21, probe->m_sampleMeas, time);
 }
 
 void CVovurDoc::StoreMeasurement(int channel, std::int64_t time) {

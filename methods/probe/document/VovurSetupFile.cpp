@@ -6,6 +6,7 @@
 #include "methods/probe/document/VovurSetupFile.h"
 
 #include "app/setupfile/FormatRecord.h"
+#include "app/setupfile/NonFiniteValue.h"
 #include "app/setupfile/SettingsRecord.h"
 #include "app/setupfile/SetupEnvelope.h"
 #include "chart/document/ChartDocument.h"
@@ -156,8 +157,7 @@ ProbeSetupImage ReadImage(CVovurDoc& doc, CArchive& ar) {
     ReadChannels(doc, ar, image);
     // A sweep, a coefficient or a standard that is no number would be measured or calculated
     // with.
-    if (const std::string bad = FirstNonFiniteSetting(*image.channels); !bad.empty())
-        throw std::runtime_error("it holds a value that is not a finite number (" + bad + ")");
+    setupfile::RefuseNonFinite(FirstNonFiniteSetting(*image.channels), image.traces);
     return image;
 }
 

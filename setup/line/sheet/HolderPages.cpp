@@ -1,6 +1,7 @@
 #include "setup/line/sheet/HolderPages.h"
 
 #include "engine/line/LineUnits.h"
+#include "engine/line/SampleHolder.h"
 #include "platform/operator/Operator.h"
 
 namespace {
@@ -24,6 +25,18 @@ std::optional<SheetMessage> CheckCutoff(const HolderPageBase& page) {
         return Application("The cutoff frequency must be greater than zero.");
     }
     return std::nullopt;
+}
+
+// Lengths no holder of the page's kind can have for the model (HolderGeometryRefusal; -1: the
+// model is not known, and the holder's length is not held against the sample).
+std::optional<SheetMessage> CheckGeometry(const HolderPageBase& page, double distance, int model) {
+    const std::string refused =
+        HolderGeometryRefusal(page.holderKind, page.lengthUnit, page.holderLength, distance,
+                              page.thickness, ModelReadsAirBesideSample(model));
+    if (refused.empty()) {
+        return std::nullopt;
+    }
+    return Application(refused.c_str());
 }
 
 // The common part of the three pages: cutoff enabled for waveguide only, the length label by
@@ -78,14 +91,11 @@ HolderLayout CHolder1::Layout(int kind) {
     return layout;
 }
 
-std::optional<SheetMessage> CHolder1::CheckLeave() const {
+std::optional<SheetMessage> CHolder1::CheckLeave(int model) const {
     if (auto refused = CheckCutoff(*this)) {
         return refused;
     }
-    if (!(thickness > 0.0)) {
-        return Application("The sample thickness must be greater than zero.");
-    }
-    return std::nullopt;
+    return CheckGeometry(*this, distance, model);
 }
 
 HolderLayout CHolder3::Layout(int kind) {
@@ -103,10 +113,7 @@ std::optional<SheetMessage> CHolder3::CheckLeave() const {
     if (auto refused = CheckCutoff(*this)) {
         return refused;
     }
-    if (!(thickness > 0.0)) {
-        return Application("The sample thickness must be greater than zero.");
-    }
-    return std::nullopt;
+    return CheckGeometry(*this, 0.0, -1);
 }
 
 HolderLayout CStackPP::Layout(int kind) {

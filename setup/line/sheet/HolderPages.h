@@ -72,7 +72,9 @@ public:
     static bool DeembedEnabled(int model);
     static bool AdjustDistanceEnabled(int model);
     static HolderLayout Layout(int kind);
-    std::optional<SheetMessage> CheckLeave() const;
+    // The page's rules; with the model (EnumCalcModel) a transmission model's holder must
+    // also be as long as the distance to the sample plus its thickness.
+    std::optional<SheetMessage> CheckLeave(int model = -1) const;
 };
 
 class CHolder3 : public HolderPageBase {

@@ -347,7 +347,7 @@ std::optional<SheetMessage> CLineSetup::CheckPage(SheetPage page) const {
     case SheetPage::Model:
         return modelPage.CheckLeave();
     case SheetPage::Holder:
-        return holderPage.CheckLeave();
+        return holderPage.CheckLeave(modelPage.model);
     case SheetPage::Thickness:
         return thicknessPage.CheckLeave();
     case SheetPage::Stack:

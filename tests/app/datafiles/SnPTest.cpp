@@ -178,6 +178,16 @@ TEST_F(ImportTest, ReaderIsChosenByContent) {
     EXPECT_EQ(ReadTouchstoneForImport((dir / "empty.s2p").string(), data),
               "Unable to read SnP file.Unable to detect a valid header line.");
     EXPECT_EQ(ReadTouchstoneForImport((dir / "none.s2p").string(), data), "File does not exist.");
+    // A line longer than any Touchstone line (2 MiB without a line end) is refused by the
+    // file's name, by either reader.
+    for (const char* name : {"one line.s2p", "one line.ts"}) {
+        const auto path = dir / name;
+        WriteFile(path, "! " + std::string(std::size_t{2} << 20, 'x'));
+        EXPECT_EQ(ReadTouchstoneForImport(path.string(), data),
+                  path.string() + ": line 1 is longer than 1048576 characters, which no "
+                                  "Touchstone line is: the file was not read.");
+        EXPECT_EQ(data.GetSize(), 0);
+    }
 }
 
 // A 75 ohm matched line of 60 degrees, written against 75 ohms (S11 = 0, S21 = e^-j60), reaches

@@ -7,6 +7,7 @@
 #include "app/document/DocumentCommands.h"
 #include "app/document/MeasurementResults.h"
 #include "app/document/TamrixDoc.h"
+#include "app/frame/FrameAutomation.h"
 #include "engine/line/BackingStepDialog.h"
 #include "instruments/core/InstrumentChoice.h"
 #include "instruments/core/MeasModuleInfo.h"
@@ -339,20 +340,144 @@ TEST_F(Automation, BandwidthAndPowerNeedAnInstrumentAndTheAnalyzersAnswer) {
     EXPECT_EQ(meas->count("SetPower"), 2);
 }
 
-TEST_F(Automation, RotatedSParametersNeedEveryArray) {
-    Line().sweep.numPoints = 2;
-    Line().BuildFrequencyList();
-    std::vector<Value> args(10, Value::Float(-7));
-    args[0] = Value::Long(1);
-    EXPECT_EQ(Call(9, args), 1);
-    for (CData* d :
-         {&Line().working.s11, &Line().working.s21, &Line().working.s12, &Line().working.s22}) {
-        d->SetSize(2);
-        (*d)[1] = CComplex(0.5, -0.25);
+// The bus reads of a channel's measurement answer the measurement the charts show, at the
+// frequencies it was measured at: after a second measurement its values, after its undo the
+// first one's results while the working S-parameters (the second's) are refused, after the
+// redo the second's again, and after a sweep change neither.
+TEST_F(Automation, BusReadsAnswerOnlyTheMeasurementTheChartsShow) {
+    GetCommandHistory().Clear();
+    StoreResults(3);
+    {
+        // Results over the channel's sweep that it did not measure (a data file's, or the
+        // analyzer set up again since) are refused as such, not as of another sweep.
+        Line().hasMeasurement = 0;
+        op::CallOperator call;
+        auto e = MeasurementArgs(1);
+        EXPECT_EQ(Call(2, e), 1);
+        EXPECT_EQ(call.Text(), "Channel 1 holds no measurement of its own set-up: its results were "
+                               "read from a data file, or the analyzer was set up again after "
+                               "them. Measure again.");
+        Line().hasMeasurement = 1;
     }
-    EXPECT_EQ(Call(9, args), 0);
-    EXPECT_FLOAT_EQ(args[2].f, 0.5F);
-    EXPECT_FLOAT_EQ(args[9].f, -0.25F);
+    // One measurement: S11 = s at every point, e' = e at point 1, recorded as a trigger does.
+    const auto measure = [this](double s, double e) {
+        for (CData* d : {&Line().measured.s11, &Line().measured.s21, &Line().measured.s12,
+                         &Line().measured.s22, &Line().working.s11, &Line().working.s21,
+                         &Line().working.s12, &Line().working.s22}) {
+            d->SetSize(3);
+            for (int i = 0; i < 3; ++i)
+                (*d)[i] = CComplex(s, -0.25);
+        }
+        doc.legacyTraces[0].eArray[1] = CComplex(e, 0.1);
+        GetCommandHistory().Execute(
+            new CActiveMeasCommand("Trigger Measurement", doc, 1, CPortPair(1, 2), nullptr));
+    };
+    measure(0.5, 4.0);
+    measure(0.75, 6.0);
+    const char* kUndone = "The S-parameters of channel 1 are not those of the measurement it "
+                          "shows (one undone or redone after it). Measure again.";
+    const char* kStale = "The measurement of channel 1 no longer holds: the sweep of the channel "
+                         "was changed after it. Measure again.";
+    struct Read {
+        const char* step;
+        double e;           // e' at point 1; 0: refused with kStale
+        double s;           // S11 at point 1; 0: refused with reason
+        const char* reason; // the S-parameters' refusal
+    };
+    const Read reads[] = {
+        {"second measurement", 6.0, 0.75, ""},
+        {"undone", 4.0, 0.0, kUndone},
+        {"redone", 6.0, 0.75, ""},
+        {"sweep changed", 0.0, 0.0, kStale},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.step);
+        const std::string step = r.step;
+        if (step == "undone")
+            GetCommandHistory().Undo();
+        if (step == "redone")
+            GetCommandHistory().Redo();
+        if (step == "sweep changed") {
+            Line().SetStartFrequency(2e9);
+            Line().SetStopFrequency(4e9);
+            Line().BuildFrequencyList();
+        }
+        op::CallOperator call;
+        auto e = MeasurementArgs(1);
+        std::vector<Value> s(10, Value::Float(-7));
+        s[0] = Value::Long(1);
+        EXPECT_EQ(Call(2, e), r.e == 0.0 ? 1 : 0);
+        EXPECT_EQ(Call(9, s), r.s == 0.0 ? 1 : 0);
+        if (r.e != 0.0) {
+            EXPECT_FLOAT_EQ(e[1].f, 2e9F);
+            EXPECT_FLOAT_EQ(e[2].f, static_cast<float>(r.e));
+        }
+        if (r.s != 0.0) {
+            EXPECT_FLOAT_EQ(s[1].f, 2e9F);
+            EXPECT_FLOAT_EQ(s[2].f, static_cast<float>(r.s));
+            EXPECT_FLOAT_EQ(s[9].f, -0.25F);
+            EXPECT_EQ(call.Text(), "");
+        } else {
+            for (int k = 1; k < 10; ++k)
+                EXPECT_EQ(s[static_cast<std::size_t>(k)].f, -7.0F) << k;
+            const std::string expected =
+                r.e == 0.0 ? std::string(kStale) + "\n" + r.reason : std::string(r.reason);
+            EXPECT_EQ(call.Text(), expected);
+        }
+    }
+    GetCommandHistory().Clear();
+}
+
+// What no sample holder can be is refused by its value, and the channel keeps its holder:
+// negative and absurd lengths and distances, and a coaxial line or waveguide shorter than the
+// distance to the sample plus its thickness; a free-space plate thinner than the sample is a
+// holder.
+TEST_F(Automation, SetSampleHolderRefusesWhatNoHolderCanBe) {
+    const auto holder = [](double length, double distance, double thickness, int type) {
+        return std::vector<Value>{Value::Double(length),    Value::Double(distance),
+                                  Value::Double(thickness), Value::Long(3),
+                                  Value::Long(type),        Value::Double(6.557e9)};
+    };
+    ASSERT_EQ(Call(4, holder(20, 2, 4, 0)), 0);
+    struct Case {
+        double length, distance, thickness;
+        int type;
+        const char* reason;
+    };
+    const Case refused[] = {
+        {-10, 2, 4, 0, "The sample holder length must not be negative: it is -10 mm."},
+        {1e308, 2, 4, 0, "The sample holder length must be less than 10 m: it is 1e+308 mm."},
+        {-1e308, 0, 4, 2, "The sample holder length must not be negative: it is -1e+308 mm."},
+        {20, -1, 4, 1, "The distance to sample must not be negative: it is -1 mm."},
+        {20, 1e308, 4, 2, "The distance to sample must be less than 10 m: it is 1e+308 mm."},
+        {20, 1e4 + 1, 4, 0, "The distance to sample must be less than 10 m: it is 10001 mm."},
+        {5, 2, 4, 0,
+         "The sample holder length 5 mm is shorter than the distance to sample 2 mm plus the "
+         "sample thickness 4 mm."},
+        {5.999, 2, 4, 1,
+         "The sample holder length 5.999 mm is shorter than the distance to sample 2 mm plus "
+         "the sample thickness 4 mm."},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.reason);
+        op::CallOperator call;
+        EXPECT_EQ(Call(4, holder(c.length, c.distance, c.thickness, c.type)), 1);
+        EXPECT_EQ(call.Text(), c.reason);
+        EXPECT_DOUBLE_EQ(Line().holder.holderLength, 20);
+        EXPECT_DOUBLE_EQ(Line().holder.distanceToSample, 2);
+        EXPECT_EQ(Line().holder.holderType, 0);
+    }
+    // Exactly as long as the sample's place, and a plate thinner than the sample in free space.
+    const Case taken[] = {{6, 2, 4, 1, ""}, {3, 0, 4, 2, ""}, {0, 0, 4, 3, ""}};
+    for (const Case& c : taken) {
+        EXPECT_EQ(Call(4, holder(c.length, c.distance, c.thickness, c.type)), 0) << c.length;
+        EXPECT_DOUBLE_EQ(Line().holder.holderLength, c.length);
+        EXPECT_EQ(Line().holder.holderType, c.type);
+    }
+    // The short-backed model reads no holder length: one left at 0 is no fault there.
+    ASSERT_EQ(Call(14, {Value::Long(3)}), 0);
+    EXPECT_EQ(Call(4, holder(0, 2, 4, 0)), 0);
+    EXPECT_EQ(Call(4, holder(-1, 2, 4, 0)), 1);
 }
 
 TEST_F(Automation, WindowFileAndChartMethodsWithoutAWindowOrAView) {
@@ -372,9 +497,16 @@ TEST_F(Automation, WindowFileAndChartMethodsWithoutAWindowOrAView) {
         EXPECT_EQ(Call(grlStep, {}), 0) << grlStep; // not done: no instrument
     }
 
-    EXPECT_EQ(Call(6, {Value::String("/" + std::string(2499, 'a'))}), 1);
+    // A path longer than the 1999 characters taken is refused whole: its first 1999 name
+    // another file.
+    {
+        op::CallOperator call;
+        EXPECT_EQ(Call(6, {Value::String("/" + std::string(2499, 'a'))}), 1);
+        EXPECT_EQ(call.Text(), "The path is longer than 1999 characters.");
+    }
+    EXPECT_TRUE(host.opened.empty());
+    EXPECT_EQ(Call(6, {Value::String("/missing.tst")}), 1);
     ASSERT_EQ(host.opened.size(), 1u);
-    EXPECT_EQ(host.opened[0].size(), 1999u);
     ASSERT_EQ(ops.Messages().size(), 1u);
     EXPECT_EQ(ops.Messages()[0].text, "Could not open the setup file.");
     EXPECT_EQ(ops.Messages()[0].caption, "Open Automation");
@@ -447,7 +579,8 @@ TEST_F(Automation, EveryRefusalTellsTheCallerWhy) {
         // The sheet's rules for the sample holder.
         {4, holder(-10, 3, 0, 0), "The sample thickness must be greater than zero."},
         {4, holder(0, 3, 0, 0), "The sample thickness must be greater than zero."},
-        {4, holder(1e308, 3, 0, 0), "The sample thickness must be less than 10 m."},
+        {4, holder(1e308, 3, 0, 0),
+         "The sample thickness must be less than 10 m: it is 1e+308 mm."},
         {4, holder(std::nan(""), 3, 0, 0),
          "The sample holder's lengths and cutoff frequency must be numbers."},
         {4, holder(10, 3, 1, 0), "The cutoff frequency must be greater than zero."},
@@ -465,7 +598,7 @@ TEST_F(Automation, EveryRefusalTellsTheCallerWhy) {
     EXPECT_DOUBLE_EQ(Line().holder.sampleThickness, 5);
     EXPECT_EQ(Line().sweep.numPoints, 3);
     // A value that fits is taken.
-    EXPECT_EQ(Call(4, holder(0.5, 4, 2, 0)), 0);
+    EXPECT_EQ(Call(4, holder(0.5, 3, 2, 0)), 0);
     EXPECT_DOUBLE_EQ(Line().holder.sampleThickness, 0.5);
 }
 
@@ -616,12 +749,15 @@ TEST_F(MeasureMenu, TheStepWindowOfACallTakesItsChoiceFromTheSetup) {
     }
 }
 
-TEST_F(MeasureMenu, TriggerOverSelectedChannelsWithNoneSelectedMeasuresNothing) {
+// A trigger over the selected channels with none selected measured nothing: a failure, said.
+TEST_F(MeasureMenu, TriggerOverSelectedChannelsWithNoneSelectedMeasuresNothingAndFails) {
     doc.channels.SetTriggerScope(1);
-    EXPECT_EQ(doc.TriggerMeasurement(), 0);
+    EXPECT_EQ(doc.TriggerMeasurement(), 1);
     EXPECT_EQ(meas->count("MeasStd"), 0);
     EXPECT_EQ(doc.channels.GetActiveChannelNumber(), 1);
-    EXPECT_TRUE(ops.Messages().empty());
+    ASSERT_EQ(ops.Messages().size(), 1u);
+    EXPECT_EQ(ops.Messages()[0].text, frame::automation::kNoChannelSelected);
+    EXPECT_EQ(ops.Messages()[0].caption, "Trigger Measurement");
 }
 
 TEST_F(MeasureMenu, SelectCalSetOnAModuleWithoutNamedCalSets) {

@@ -1,4 +1,5 @@
 #include "app/document/TamrixDoc.h"
+#include "app/frame/FrameAutomation.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "platform/ui/core/Profile.h"
 #include "tests/app/document/InstrumentRegistry.h"
@@ -462,6 +463,20 @@ TEST_F(DocumentSimulator, SelectedChannelsOfOneSweepKeepTheAnalyzersCalibration)
               "calibrated for the sweep of channel 1, which channel 2 does not share.");
     EXPECT_EQ(ops.Messages()[1].text,
               "A two port calibration must be turned on in order to make the current measurement.");
+
+    // No channel ticked: nothing is measured, and the trigger fails saying why.
+    for (int number : {1, 2})
+        doc->channels.GetChannel(number)->selected = false;
+    const CData kept = first.measured.s11;
+    {
+        Ticker ticker(sim.clock);
+        EXPECT_EQ(doc->TriggerMeasurement(), 1);
+    }
+    ASSERT_EQ(ops.Messages().size(), 3u);
+    EXPECT_EQ(ops.Messages()[2].text, frame::automation::kNoChannelSelected);
+    EXPECT_EQ(ops.Messages()[2].caption, "Trigger Measurement");
+    EXPECT_EQ(first.measured.s11[7].re, kept[7].re);
+    EXPECT_EQ(doc->channels.GetActiveChannelNumber(), 1);
 }
 
 } // namespace

@@ -253,7 +253,9 @@ TEST_F(SetupFileTest, DamagedFilesAreReportedAndChangeNothing) {
         {"sample thickness infinite", infThickness, notANumber + "the sample thickness)"},
         {"a frequency NaN", nanPoint, notANumber + "the frequency of point 2)"},
         {"channel schema 3", badSchema,
-         "Current file is not fully compatible with the software. It's not serialized properly."},
+         "Current file is not fully compatible with the software. It's not serialized "
+         "properly.\n\nThe setup file '" +
+             path.string() + "' was not opened."},
         {"newer", fixture::Archive("QRVLumexE8.0", "", fixture::Bytes()).data,
          "Improper file type.  This file was saved in a newer version and not compatible for "
          "this program."},

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -274,6 +275,23 @@ TEST(DataContainer, ArchiveRecordLayout) {
     EXPECT_THROW(kept.Serialize(inCut), CArchiveException);
     EXPECT_EQ(kept.type, 99);
     EXPECT_TRUE(kept.GetArrays().empty());
+    // A frequency of no number (the second, the last 8 bytes before the valid byte) refuses
+    // the record by the point, and the container stays as it was.
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        std::vector<std::uint8_t> damaged = out;
+        std::memcpy(damaged.data() + damaged.size() - 9, &bad, sizeof bad);
+        CArchive inBad(damaged.data(), damaged.size());
+        CDataContainer untouched;
+        untouched.type = 99;
+        try {
+            untouched.Serialize(inBad);
+            FAIL() << bad;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), "the frequency of point 2 of a data set is not a finite number");
+        }
+        EXPECT_EQ(untouched.type, 99);
+        EXPECT_TRUE(untouched.GetFrequencies().empty());
+    }
 }
 
 } // namespace

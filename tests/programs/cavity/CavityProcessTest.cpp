@@ -300,6 +300,20 @@ TEST_F(CavityProcess, FilesThatAreNoFilesAreRefusedOverTheBusAndTheProgramServes
     EXPECT_NE(spdr.find("The resonator file could not be opened: " + folder + " is a folder"),
               std::string::npos)
         << spdr;
+    // A path longer than the 1999 characters taken is refused whole by both methods that take
+    // one: its first 1999 characters would name another file.
+    const QString tooLong = QString::fromStdString("'" + home.path().toStdString() + "/" +
+                                                   std::string(2000, 'a') + "'");
+    for (const auto& [method, args] :
+         {std::pair{QStringLiteral("OpenSetupFile"), QStringList{tooLong}},
+          std::pair{QStringLiteral("CalculateSPDR"),
+                    QStringList{QStringLiteral("0.001"), QStringLiteral("5e9"),
+                                QStringLiteral("1e4"), QStringLiteral("4.9e9"),
+                                QStringLiteral("9e3"), tooLong}}}) {
+        const std::string reply = Gdbus(method, args);
+        EXPECT_NE(reply.find("The path is longer than 1999 characters."), std::string::npos)
+            << method.toStdString() << ": " << reply;
+    }
     const std::string astm = Gdbus(QStringLiteral("CalculateASTM"),
                                    {QStringLiteral("2e-5"), QStringLiteral("2.45e9"),
                                     QStringLiteral("3000.0"), QStringLiteral("4e-8"),

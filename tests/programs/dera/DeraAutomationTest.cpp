@@ -166,6 +166,24 @@ TEST_F(DeraAutomation, TwoMethodsByNameAndByIdentifier) {
     }
     EXPECT_EQ(Gdbus(QStringLiteral("OpenSetupFile"), {QString::fromStdString(good)}), "(0, '')");
 
+    // No name, a relative name and a path longer than the 1999 characters taken are refused
+    // for what they are, as by the other programs, and open nothing.
+    const std::string tooLong = home.path().toStdString() + "/" + std::string(2000, 'a') + ".arc";
+    const struct {
+        QString path;
+        std::string said;
+    } refused[] = {
+        {QStringLiteral("''"), "The file name '' is not a full path"},
+        {QStringLiteral("good.arc"), "The file name 'good.arc' is not a full path"},
+        {QString::fromStdString(tooLong), "The path is longer than 1999 characters."},
+    };
+    for (const auto& r : refused) {
+        const std::string reply = Gdbus(QStringLiteral("OpenSetupFile"), {r.path});
+        EXPECT_EQ(reply.rfind("(1, ", 0), 0u) << reply;
+        EXPECT_NE(reply.find(r.said), std::string::npos) << reply;
+        EXPECT_EQ(reply.find("Could not open the setup file."), std::string::npos) << reply;
+    }
+
     // A second start with a file hands it over and ends at once; the first keeps serving.
     QProcess second;
     Start(second, {QString::fromStdString(good)});

@@ -3,6 +3,7 @@
 // trace on the chart, the port pane, the report of that measurement read by pdftotext, and
 // the calibration-module checks of the Help menu with the fixture's module.
 
+#include "app/frame/FrameAutomation.h"
 #include "app/frame/ui/FramePanes.h"
 #include "app/tracedata/ui/ShowDataDlg.h"
 #include "app/tracedata/ui/ShowDataPane.h"
@@ -20,6 +21,7 @@
 #include "methods/probe/document/VovurCommandIds.h"
 #include "model/command/CommandHistory.h"
 #include "model/containers/DataContainer.h"
+#include "platform/operator/CallOperator.h"
 #include "platform/ui/core/FileDialog.h"
 #include "platform/ui/core/RegistryProfile.h"
 #include "programs/vovur/MultipleMeasurementsDialog.h"
@@ -918,7 +920,8 @@ TEST_F(VovurWindow, TheChannelsDialogWorksOnTheProbeChannels) {
 }
 
 // With "All Selected Channels" and no channel ticked the dialog closes at its Close button:
-// a trigger then measures nothing and answers success, the active channel kept.
+// a trigger then measures nothing and fails, saying that no channel is selected, the active
+// channel kept.
 TEST_F(VovurWindow, TheChannelsDialogClosesWithNoChannelTicked) {
     ConnectAndCalibrate();
     CVovurDoc& doc = app->Document();
@@ -943,7 +946,11 @@ TEST_F(VovurWindow, TheChannelsDialogClosesWithNoChannelTicked) {
     Wait(300);
     EXPECT_EQ(refusal, "");
     EXPECT_FALSE(doc.Active()->IsChannelSelected());
-    EXPECT_EQ(doc.TriggerProbe(), 0);
+    {
+        velloran::op::CallOperator call;
+        EXPECT_EQ(doc.TriggerProbe(), 1);
+        EXPECT_EQ(call.Text(), frame::automation::kNoChannelSelected);
+    }
     EXPECT_EQ(doc.channels.GetActiveChannelNumber(), 1);
 }
 

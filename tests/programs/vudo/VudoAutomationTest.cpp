@@ -19,8 +19,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <arpa/inet.h>
+#include <cmath>
+#include <complex>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <netinet/in.h>
@@ -236,7 +240,21 @@ TEST_F(VudoAutomation, NoCallWaitsForAWindowAndEveryRefusalSaysWhy) {
         {QStringLiteral("SetSampleHolder"),
          {QStringLiteral("10"), QStringLiteral("0"), QStringLiteral("1e308"), QStringLiteral("3"),
           QStringLiteral("0"), QStringLiteral("0")},
-         "(1, 'The sample thickness must be less than 10 m.')"},
+         "(1, 'The sample thickness must be less than 10 m: it is 1e+308 mm.')"},
+        // What no holder can be, named by its value.
+        {QStringLiteral("SetSampleHolder"),
+         {QStringLiteral("-10"), QStringLiteral("0"), QStringLiteral("4"), QStringLiteral("3"),
+          QStringLiteral("0"), QStringLiteral("0")},
+         "(1, 'The sample holder length must not be negative: it is -10 mm.')"},
+        {QStringLiteral("SetSampleHolder"),
+         {QStringLiteral("10"), QStringLiteral("-1e308"), QStringLiteral("4"), QStringLiteral("3"),
+          QStringLiteral("0"), QStringLiteral("0")},
+         "(1, 'The distance to sample must not be negative: it is -1e+308 mm.')"},
+        {QStringLiteral("SetSampleHolder"),
+         {QStringLiteral("5"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("3"),
+          QStringLiteral("0"), QStringLiteral("0")},
+         "(1, 'The sample holder length 5 mm is shorter than the distance to sample 2 mm plus the "
+         "sample thickness 4 mm.')"},
         {QStringLiteral("GetLimitTestResult"),
          {QStringLiteral("9")},
          "(1, 0, 'There is no trace 9 on the charts.')"},
@@ -474,6 +492,53 @@ TEST_F(VudoOnTheSimulator, AGrlStepOverTheBusMarksTheDocumentModified) {
     EXPECT_NE(reply.find("has changes that are not saved"), std::string::npos) << reply;
 }
 
+// A measured setup file keeps the sweep's frequencies in several lists: the channel's, the
+// result slots' and the charts' data sets. A frequency of no number in any of them refuses the
+// file by its name, and the document keeps its measurement.
+TEST_F(VudoOnTheSimulator, AFrequencyOfNoNumberInAnyStoredListRefusesTheFile) {
+    ASSERT_NO_FATAL_FAILURE(SetTheSweepAndSample(QStringLiteral("10"), QStringLiteral("0")));
+    CalibrateAtTheAnalyzer(41);
+    ASSERT_EQ(Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60).rfind("(0, ", 0), 0u);
+    const std::string measured = home.path().toStdString() + "/measured.tst";
+    ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), {QString::fromStdString(measured)}),
+              "(0, '')");
+    ASSERT_EQ(Gdbus(QStringLiteral("OpenSetupFile"), {QString::fromStdString(measured)}),
+              "(0, '')");
+    std::string bytes;
+    {
+        std::ifstream in(measured, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // Point 2 of 1-5 GHz in 41 points, as the lists store it; no setting holds it.
+    const double second = 1.1e9;
+    const std::string pattern(reinterpret_cast<const char*>(&second), sizeof second);
+    std::vector<std::size_t> at;
+    for (std::size_t i = bytes.find(pattern); i != std::string::npos;
+         i = bytes.find(pattern, i + 1))
+        at.push_back(i);
+    ASSERT_GE(at.size(), 3u) << "the channel's list, a result slot's and a data set's";
+    const double values[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (std::size_t k = 0; k < at.size(); ++k) {
+        const double value = values[k % 3];
+        std::string damaged = bytes;
+        damaged.replace(at[k], sizeof value,
+                        std::string(reinterpret_cast<const char*>(&value), sizeof value));
+        const std::string path = home.path().toStdString() + "/list " + std::to_string(k) + ".tst";
+        std::ofstream(path, std::ios::binary) << damaged;
+        SCOPED_TRACE(path + " " + std::to_string(value));
+        const std::string reply =
+            Gdbus(QStringLiteral("OpenSetupFile"), {QString::fromStdString(path)});
+        EXPECT_EQ(reply.rfind("(1, ", 0), 0u) << reply;
+        EXPECT_NE(reply.find(path), std::string::npos) << reply;
+        EXPECT_NE(reply.find("not a finite number"), std::string::npos) << reply;
+    }
+    const std::vector<double> point =
+        Numbers(Gdbus(QStringLiteral("GetMeasurement"), {QStringLiteral("20")}));
+    ASSERT_EQ(point.size(), 6u);
+    EXPECT_EQ(point[0], 0);
+    EXPECT_NEAR(point[2], 4.0, 2e-3);
+}
+
 TEST_F(VudoOnTheSimulator, SettingsTheAnalyzerDidNotTakeFailWithTheReason) {
     EXPECT_EQ(
         Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("1e9"), QStringLiteral("1e12"),
@@ -619,14 +684,41 @@ TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheB
     EXPECT_NEAR(point[1], 3e9, 1);
     EXPECT_NEAR(point[2], 4.0, 2e-3);
     EXPECT_NEAR(point[3], 0.2, 2e-3);
+    // The working S-parameters there: those of the 10 mm slab at its faces, whose magnitudes
+    // the closed form of a slab in a TEM line gives (the same in either sign convention).
+    const std::vector<double> faces =
+        Numbers(Gdbus(QStringLiteral("GetRotatedSparameters"), {QStringLiteral("20")}));
+    ASSERT_EQ(faces.size(), 10u);
+    EXPECT_EQ(faces[0], 0);
+    EXPECT_NEAR(faces[1], 3e9, 1);
+    {
+        using C = std::complex<double>;
+        const C e(4.0, -0.2), u(1.5, -0.05);
+        const C z = std::sqrt(u / e), g = (z - 1.0) / (z + 1.0);
+        const C t = std::exp(C(0, -1) * 2.0 * M_PI * 3e9 * 0.010 * std::sqrt(u * e) / 299792458.0);
+        const C s11 = g * (1.0 - t * t) / (1.0 - g * g * t * t);
+        const C s21 = t * (1.0 - g * g) / (1.0 - g * g * t * t);
+        for (int k : {0, 3}) // S11, S22
+            EXPECT_NEAR(std::hypot(faces[2 + 2 * k], faces[3 + 2 * k]), std::abs(s11), 2e-3) << k;
+        for (int k : {1, 2}) // S21, S12
+            EXPECT_NEAR(std::hypot(faces[2 + 2 * k], faces[3 + 2 * k]), std::abs(s21), 2e-3) << k;
+    }
     // Once the channel sweeps otherwise, the measurement made over 1-5 GHz is not answered with
-    // the new sweep's frequencies; measured again, the new sweep's results are.
+    // the new sweep's frequencies by any read; measured again, the new sweep's results are.
     ASSERT_EQ(Gdbus(QStringLiteral("SetMeasurement"), {QStringLiteral("2e9"), QStringLiteral("4e9"),
                                                        QStringLiteral("41"), QStringLiteral("0")}),
               "(0, '')");
-    EXPECT_EQ(Gdbus(QStringLiteral("GetMeasurement"), {QStringLiteral("20")}),
-              "(1, 0.0, 0.0, 0.0, 0.0, 0.0, 'The measurement of channel 1 no longer holds: the "
-              "sweep of the channel was changed after it. Measure again.')");
+    const std::string stale = "'The measurement of channel 1 no longer holds: the sweep of the "
+                              "channel was changed after it. Measure again.')";
+    for (const auto& [method, values] :
+         {std::pair{"GetMeasurement", 5}, std::pair{"GetRotatedSparameters", 9}}) {
+        std::string zeros;
+        for (int k = 0; k < values; ++k)
+            zeros += "0.0, ";
+        EXPECT_EQ(Gdbus(QString::fromLatin1(method), {QStringLiteral("20")}),
+                  "(1, " + zeros + stale)
+            << method;
+    }
     CalibrateAtTheAnalyzer(41);
     EXPECT_EQ(Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60).rfind("(0, ", 0), 0u);
     const std::vector<double> again =

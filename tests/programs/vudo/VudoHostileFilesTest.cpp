@@ -2,7 +2,8 @@
 // serving a session bus of the test's own: hostile files handed to OpenSetupFile are refused
 // with their names and leave the document as it was, so a save afterwards holds every byte of
 // the save before; SaveSetupFile never replaces a pipe or a device, writes through a symbolic
-// link, and refuses a relative name.
+// link but not through a loop of them, and refuses a relative name; neither takes a path
+// longer than 1999 characters.
 
 #include "app/setupfile/SetupFiles.h"
 #include "platform/compound/CompoundFile.h"
@@ -235,6 +236,18 @@ TEST_P(HostileSetupFiles, ASaveReplacesOnlyAFileAndWritesThroughALink) {
         ASSERT_EQ(::stat(c.path.c_str(), &st), 0);
         EXPECT_TRUE(c.still(st.st_mode));
     }
+    // Links that lead round in a loop name no file: the save is refused and they stay links.
+    const auto loop = Home() / Named("loop");
+    std::filesystem::create_symlink(Named("round"), loop);
+    std::filesystem::create_symlink(Named("loop"), Home() / Named("round"));
+    const std::string looped = Gdbus(QStringLiteral("SaveSetupFile"), loop.string());
+    EXPECT_EQ(looped.rfind("(1, ", 0), 0u) << looped;
+    EXPECT_NE(looped.find(loop.string() + " is a symbolic link that leads round in a loop"),
+              std::string::npos)
+        << looped;
+    EXPECT_TRUE(std::filesystem::is_symlink(loop));
+    EXPECT_TRUE(std::filesystem::is_symlink(Home() / Named("round")));
+
     const std::string relative = Gdbus(QStringLiteral("SaveSetupFile"), Named("relative"));
     EXPECT_EQ(relative.rfind("(1, ", 0), 0u) << relative;
     EXPECT_NE(relative.find("'" + Named("relative") + "' is not a full path"), std::string::npos)
@@ -249,6 +262,41 @@ TEST_P(HostileSetupFiles, ASaveReplacesOnlyAFileAndWritesThroughALink) {
     EXPECT_TRUE(std::filesystem::is_symlink(Home() / Named("link")));
     EXPECT_EQ(Contents(Home() / "data" / Named("real")), Contents(direct));
     EXPECT_FALSE(Contents(direct).empty());
+}
+
+// A path longer than the 1999 characters the program takes is refused whole, by Save and by
+// Open: its first 1999 characters name another file (here an existing setup one folder up, cut
+// inside a folder's name), which neither replaces nor opens.
+TEST_P(HostileSetupFiles, APathLongerThan1999CharactersIsRefusedWhole) {
+    const Program& program = GetParam();
+    const std::string extension = program.extension;
+    // Folders of 200 characters down to where one more name ends at character 1999: that name
+    // is an existing setup file, and the long path goes on past it.
+    std::string folder = Home().string();
+    while (folder.size() + 201 < 1989)
+        folder += "/" + std::string(200, 'a');
+    std::filesystem::create_directories(folder);
+    const std::size_t named = 1999 - folder.size() - 1;
+    const std::string near = folder + "/" + std::string(named - extension.size(), 'n') + extension;
+    ASSERT_EQ(near.size(), 1999u);
+    const std::string longPath = near + "zz/s" + extension;
+    ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), near), "(0, '')");
+    const std::string kept = Read(near);
+    ASSERT_FALSE(kept.empty());
+    ASSERT_EQ(Gdbus(QString::fromLatin1(program.set), program.value), "(0, '')");
+    const std::string refused = "(1, 'The path is longer than 1999 characters.')";
+    for (const char* method : {"SaveSetupFile", "OpenSetupFile"}) {
+        SCOPED_TRACE(method);
+        EXPECT_EQ(Gdbus(QString::fromLatin1(method), longPath), refused);
+        EXPECT_EQ(Gdbus(QString::fromLatin1(method), "/" + std::string(1999, 'b')), refused);
+    }
+    // The file the first 1999 characters name is neither replaced nor opened.
+    EXPECT_EQ(Read(near), kept);
+    EXPECT_EQ(Gdbus(QString::fromLatin1(program.get), ""),
+              "(0, " + std::string(program.value) + ", '')");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, HostileSetupFiles, ::testing::ValuesIn(kPrograms),

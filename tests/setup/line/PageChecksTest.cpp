@@ -132,6 +132,45 @@ TEST(HolderPageCheck, Cases) {
     }
 }
 
+// The sample holder page refuses lengths no holder has, naming the value; with a
+// transmission model a coaxial line or waveguide must hold the distance plus the sample, where
+// a reflection model, free space and the corrugated guide take any length.
+TEST(HolderPageCheck, LengthsNoHolderHas) {
+    struct Case {
+        int model, kind;
+        double length, distance, thickness;
+        const char* message;
+    } cases[] = {
+        {0, 0, -10, 2, 4, "The sample holder length must not be negative: it is -10 mm."},
+        {3, 2, 1e308, 0, 4, "The sample holder length must be less than 10 m: it is 1e+308 mm."},
+        {-1, 0, 20, -0.5, 4, "The distance to sample must not be negative: it is -0.5 mm."},
+        {0, 0, 5, 2, 4,
+         "The sample holder length 5 mm is shorter than the distance to sample 2 mm plus the "
+         "sample thickness 4 mm."},
+        {8, 1, 5.9, 2, 4,
+         "The sample holder length 5.9 mm is shorter than the distance to sample 2 mm plus the "
+         "sample thickness 4 mm."},
+        {0, 0, 6, 2, 4, ""},
+        {3, 0, 0, 2, 4, ""},
+        {4, 1, 0, 2, 4, ""},
+        {0, 2, 3, 2, 4, ""},
+        {0, 3, 0, 0, 4, ""},
+        {-1, 0, 0, 2, 4, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.model) + " " + std::to_string(c.kind) + " " +
+                     std::to_string(c.length));
+        CHolder1 p;
+        p.holderKind = c.kind;
+        p.lengthUnit = 3;
+        p.cutoffValue = 6.56;
+        p.holderLength = c.length;
+        p.distance = c.distance;
+        p.thickness = c.thickness;
+        EXPECT_EQ(TextOf(p.CheckLeave(c.model)), c.message);
+    }
+}
+
 TEST(HolderPageLayout, ByKind) {
     // CHolder1: cutoff only for waveguide; the label and note by kind.
     EXPECT_TRUE(CHolder1::Layout(1).cutoffEnabled);

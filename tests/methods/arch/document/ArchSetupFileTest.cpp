@@ -506,6 +506,29 @@ TEST(ArchSetupFile, ASettingOfNoNumberIsRefusedByTheFilesName) {
                       ": it holds a value that is not a finite number (channel 1: " + c.what + ")");
         EXPECT_EQ(archfile::SaveBytes(*f.doc), before);
     }
+    // The result slots' frequencies are a stored list too.
+    for (std::size_t slot : {1u, 2u}) {
+        SCOPED_TRACE(slot);
+        DocumentFixture f;
+        CFreqList& list = f.doc->legacyTraces[slot].frequencies;
+        list.RemoveAll();
+        list.Add(2e9);
+        list.Add(slot == 1 ? std::numeric_limits<double>::infinity() : std::nan(""));
+        const std::string damaged = archfile::SaveBytes(*f.doc);
+        f.doc->ResetDocument();
+        f.doc->settings.chartTitle = "kept";
+        const std::string before = archfile::SaveBytes(*f.doc);
+        const auto path = f.dir / "damaged slot.arc";
+        std::ofstream(path, std::ios::binary) << damaged;
+        const std::size_t told = f.op.Messages().size();
+        EXPECT_FALSE(f.doc->OnOpenDocument(path.string()));
+        ASSERT_EQ(f.op.Messages().size(), told + 1);
+        EXPECT_EQ(f.op.Messages()[told].text,
+                  "Failed to open document.\n\n" + path.string() +
+                      ": it holds a value that is not a finite number (result slot " +
+                      std::to_string(slot + 1) + ": the frequency of point 2)");
+        EXPECT_EQ(archfile::SaveBytes(*f.doc), before);
+    }
 }
 
 // A chart view that is whole but cannot be read gives the default chart, and the operator is

@@ -389,6 +389,30 @@ TEST(VovurSetupFile, ASettingOfNoNumberRefusesTheFileAndAMeasuredOneIsKept) {
                       ": it holds a value that is not a finite number (channel 1: " + c.what + ")");
         EXPECT_EQ(e.doc.Active()->m_nProbeType, 0);
     }
+    // The result slots' frequencies are a stored list too.
+    for (int slot : {0, 3}) {
+        SCOPED_TRACE(slot);
+        Doc d;
+        CFreqList& f = d.doc.legacyTraces[slot].frequencies;
+        f.RemoveAll();
+        f.Add(1e9);
+        f.Add(slot == 0 ? std::nan("") : -std::numeric_limits<double>::infinity());
+        const std::string saved = vovur::setup::SaveBytes(d.doc);
+        Doc e;
+        e.doc.Active()->m_nProbeType = 0;
+        const std::filesystem::path path = e.dir.path() / "damaged slot.prb";
+        std::ofstream(path, std::ios::binary) << saved;
+        op::ScriptedOperator who;
+        op::ScopedOperator use(who);
+        who.AnswerMessage(op::kAnswerOk);
+        EXPECT_FALSE(e.doc.OnOpenDocument(path.string()));
+        ASSERT_EQ(who.Messages().size(), 1u);
+        EXPECT_EQ(who.Messages()[0].text,
+                  "Failed to open document.\n\n" + path.string() +
+                      ": it holds a value that is not a finite number (result slot " +
+                      std::to_string(slot + 1) + ": the frequency of point 2)");
+        EXPECT_EQ(e.doc.Active()->m_nProbeType, 0);
+    }
     Doc d;
     d.doc.Active()->m_sampleMeas.RemoveAll();
     d.doc.Active()->m_sampleMeas.Add(CComplex(std::nan(""), 0.5));
