@@ -20,6 +20,7 @@
 #include "model/format/DisplayFormat.h"
 #include "model/format/PlotFormat.h"
 #include "model/format/UnitPrefix.h"
+#include "platform/ui/PenStyle.h"
 
 #include <QFontMetrics>
 #include <QPainterPath>
@@ -31,6 +32,8 @@
 #include <limits>
 
 namespace {
+
+using velloran::ui::PenStyleOf;
 
 const QColor kChartBackground(240, 240, 240);
 const QColor kGridFrame(208, 208, 208);
@@ -57,21 +60,6 @@ bool IsCircleFormat(int format) {
 AxisRange RangeOf(const CDisplayFormat& f) {
     const CScale* s = f.GetScale();
     return {s->xMin, s->xMax, s->yMin, s->yMax, f.IsLogX(), f.IsLogY()};
-}
-
-Qt::PenStyle PenStyleOf(int style) {
-    switch (style) {
-    case 1:
-        return Qt::DashLine;
-    case 2:
-        return Qt::DotLine;
-    case 3:
-        return Qt::DashDotLine;
-    case 4:
-        return Qt::DashDotDotLine;
-    default:
-        return Qt::SolidLine;
-    }
 }
 
 QPen GridPen(const QColor& c) {

@@ -2,6 +2,7 @@
 
 #include "chart/results/LogFont.h"
 #include "chart/results/MyTrace.h"
+#include "platform/ui/PenStyle.h"
 
 #include <QColorDialog>
 #include <QFontDialog>
@@ -19,6 +20,8 @@
 #include <cmath>
 
 namespace {
+
+using velloran::ui::PenStyleOf;
 QColor ColourOf(std::uint32_t ref) {
     return QColor(static_cast<int>(ref & 0xFF), static_cast<int>((ref >> 8) & 0xFF),
                   static_cast<int>((ref >> 16) & 0xFF));
@@ -27,23 +30,6 @@ QColor ColourOf(std::uint32_t ref) {
 std::uint32_t RefOf(const QColor& c) {
     return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
            static_cast<std::uint32_t>(c.blue()) << 16;
-}
-
-Qt::PenStyle PenStyleOf(int style) {
-    switch (style) {
-    case 1:
-        return Qt::DashLine;
-    case 2:
-        return Qt::DotLine;
-    case 3:
-        return Qt::DashDotLine;
-    case 4:
-        return Qt::DashDotDotLine;
-    case 5:
-        return Qt::NoPen;
-    default:
-        return Qt::SolidLine;
-    }
 }
 
 bool PlatformColour(QColor& colour, QWidget* parent) {

@@ -1,5 +1,7 @@
 #include "chart/scale/ui/TracePropertyDlg.h"
 
+#include "platform/ui/PenStyle.h"
+
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,9 +17,7 @@ QColor ColourOf(std::int32_t ref) {
     return QColor(ColourRed(ref), ColourGreen(ref), ColourBlue(ref));
 }
 
-Qt::PenStyle PenStyleOf(int style) {
-    return style == 1 ? Qt::DashLine : style == 2 ? Qt::DotLine : Qt::SolidLine;
-}
+using velloran::ui::PenStyleOf;
 
 // The sixteen entries in eight rows: 1-8 on the left, 9-16 mirrored on the right.
 class PalettePreview : public QWidget {
