@@ -229,12 +229,10 @@ Status CDriverSession::ContinueReply() {
 int CDriverSession::ReadResponse(char* reply, int size) {
     const WaitBudget budget(*this);
     Status s = ReadReply();
-    // Only a reply that has not begun is waited for again: one that began and stalled drips
-    // or floods (a reply cut at the buffer's bound included), and waiting on would hold the
-    // call for every retry's time-out. A reply that ends is read to its end, so a cut one
-    // that ended leaves the session in step.
-    for (int retry = 0; s == Status::ErrorTimeout && m_reply.empty() && retry < TimeoutRetries();
-         ++retry) {
+    // Each retry carries on with what came, so a slow reply is read whole, never as its last
+    // fragment; the wait's budget ends one that never ends, and the failure leaves the session
+    // to be brought back in step before the next command.
+    for (int retry = 0; s == Status::ErrorTimeout && retry < TimeoutRetries(); ++retry) {
         if (WaitCancelled(budget.Elapsed())) {
             s = Status::ErrorAbort;
             break;

@@ -174,7 +174,7 @@ TEST_P(ScpiSessionTest, ALateReplyIsWaitedForAcrossTimeOuts) {
 }
 
 // A reply that drips, floods without end or overflows the reply buffer costs its own call no
-// more than a time-out or two, and the next call is answered in step: the session is cleared
+// more than the wait's budget, and the next call is answered in step: the session is cleared
 // (or connected again where a clear cannot end a reply) before it. The bound is generous: a
 // read that waited out every retry would take 100 time-outs, 20 s.
 TEST_P(ScpiSessionTest, AfterAReplyThatDripsFloodsOrOverflowsTheNextCallIsAnsweredAtOnce) {
@@ -192,9 +192,11 @@ TEST_P(ScpiSessionTest, AfterAReplyThatDripsFloodsOrOverflowsTheNextCallIsAnswer
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto f = fault(c.kind, "*IDN?");
-        f.delay = milliseconds(100); // between dripping bytes: 2.6 s for the reply
+        f.delay = milliseconds(100); // between dripping bytes: 50 min for the reply
         f.reply = std::string(30000, 'x');
         peer.server.inject(f);
+        // A reply that goes on coming is read on until the wait's budget ends it.
+        session.SetWaitLimit(std::chrono::seconds(2));
         const auto t0 = std::chrono::steady_clock::now();
         ASSERT_EQ(session.WriteCommand("*IDN?"), 0);
         std::vector<char> buffer(CDriverSession::kReplySize);
