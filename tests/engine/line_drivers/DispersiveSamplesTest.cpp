@@ -33,7 +33,7 @@ Form Lorentz(double xs, double xinf, double f0, double width) {
 
 constexpr double kWr90 = 299792458.0 / (2.0 * 0.02286);
 constexpr double kWr10 = 299792458.0 / (2.0 * 0.00254);
-const cd kLoad{0.3, 0.4}; // the arbitrary backing's reflection at its plane
+const cd kBackingLoad{0.3, 0.4}; // the arbitrary backing's reflection at its plane
 
 struct Row {
     const char* name;
@@ -50,7 +50,7 @@ struct Row {
     bool noDielectric = false;
 };
 
-bool Magnetic(int model) {
+bool SolvesMu(int model) {
     return model == NRW || model == TWO_THICKNESS || model == STACK;
 }
 
@@ -86,8 +86,8 @@ void Measure(Channel& ch, const Row& r) {
             m.s11 = Backed(f, r.fc, r.d, eps, mu, -1.0);
             break;
         case ARB_BACKED:
-            m.s11 = Backed(f, r.fc, r.d, eps, mu, kLoad);
-            m.s22 = kLoad * AirDelay(f, r.fc, 2.0 * r.d);
+            m.s11 = Backed(f, r.fc, r.d, eps, mu, kBackingLoad);
+            m.s22 = kBackingLoad * AirDelay(f, r.fc, 2.0 * r.d);
             break;
         case TWO_THICKNESS: // on the short at the holder's end
             m.s11 = Backed(f, r.fc, r.d, eps, mu, -1.0) * AirDelay(f, r.fc, 2.0 * r.d);
@@ -179,10 +179,10 @@ TEST(DispersiveSamples, EveryPointIsTheSampleOrMarked) {
             const double f = ch.line.sweep.frequencyList[i];
             const CComplex e = slot.eArray[i];
             const CComplex u = slot.uArray[i];
-            if (Marked(e) && (Marked(u) || !Magnetic(r.model))) {
+            if (Marked(e) && (Marked(u) || !SolvesMu(r.model))) {
                 continue;
             }
-            if (Near(e, r.eps(f)) && (!Magnetic(r.model) || Near(u, r.mu(f)))) {
+            if (Near(e, r.eps(f)) && (!SolvesMu(r.model) || Near(u, r.mu(f)))) {
                 ++solved;
                 continue;
             }

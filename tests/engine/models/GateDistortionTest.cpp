@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-namespace {
+namespace gate_distortion {
 namespace models = velloran::engine;
 
 constexpr int kPoints = 201;
@@ -77,4 +77,4 @@ TEST(GateDistortion, MarksByTheGatesSpanAndTheTransformWindow) {
     }
 }
 
-} // namespace
+} // namespace gate_distortion

@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace {
+namespace right_or_marked {
 
 using namespace velloran::engine;
 using modeltest::cd;
@@ -249,4 +249,4 @@ INSTANTIATE_TEST_SUITE_P(Samples, RightOrMarked, ::testing::ValuesIn(kCases),
                              return name;
                          });
 
-} // namespace
+} // namespace right_or_marked
