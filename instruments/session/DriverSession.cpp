@@ -141,14 +141,17 @@ void CDriverSession::BringInStep() {
             m_resourceManager->open(m_address, std::chrono::milliseconds(kOpenTimeoutMs), fresh)) ||
         !fresh)
         return;
-    fresh->setTimeout(timeout);
     fresh->setInterrupt([this](std::chrono::milliseconds waited) { return WaitCancelled(waited); });
     // A new connection answers within one I/O time-out, or it is none: a listener that takes
-    // connections but serves nobody would hold each command to the whole wait bound.
+    // connections but serves nobody would hold each command to the whole wait bound. The
+    // time-out is given a floor here, as a short one set for the caller's reads would take a
+    // busy analyzer's first reply on a new connection for no answer at all.
+    fresh->setTimeout(std::max(timeout, std::chrono::milliseconds(kProbeTimeoutFloorMs)));
     std::string identity;
     if (failed(fresh->writeText(IdentityProbe())) ||
         failed(fresh->readMessage(identity, kReplySize - 1)))
         return;
+    fresh->setTimeout(timeout);
     m_session = std::move(fresh);
     m_lost = false;
 }

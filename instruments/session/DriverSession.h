@@ -20,6 +20,7 @@ public:
     static constexpr int kReplySize = 10000;        // reply buffer of every text read
     static constexpr int kCompletionPolls = 100000;
     static constexpr int kOpenTimeoutMs = 30000;
+    static constexpr int kProbeTimeoutFloorMs = 2000;
     // The bound of one wait on the analyzer (a completion poll, a reply with its retries)
     // when none is set: minutes, not the hours the poll counts alone would allow.
     static constexpr std::chrono::milliseconds kDefaultWaitLimit{std::chrono::minutes(10)};
