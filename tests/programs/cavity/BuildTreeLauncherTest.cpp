@@ -54,10 +54,16 @@ pid_t ChildRunning(const fs::path& program, std::map<std::string, std::string>& 
         if (parent != ::getpid() ||
             !fs::equivalent(fs::read_symlink(entry.path() / "exe", ec), program, ec))
             continue;
+        // Straight after exec the new image is named before its environment is laid out, and
+        // environ reads empty: not yet seen.
         std::ifstream in(entry.path() / "environ", std::ios::binary);
+        std::map<std::string, std::string> read;
         for (std::string item; std::getline(in, item, '\0');)
             if (const auto equals = item.find('='); equals != std::string::npos)
-                environment[item.substr(0, equals)] = item.substr(equals + 1);
+                read[item.substr(0, equals)] = item.substr(equals + 1);
+        if (read.empty())
+            return 0;
+        environment = std::move(read);
         return static_cast<pid_t>(std::stol(name));
     }
     return 0;
