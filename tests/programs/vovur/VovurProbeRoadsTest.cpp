@@ -106,6 +106,9 @@ protected:
         env = bus.ProgramEnvironment(home.path(), home.path() + QStringLiteral("/config"));
     }
     void TearDown() override {
+        // What the program said (a sanitizer's report, an abort) is the failure's story.
+        if (HasFailure())
+            std::fprintf(stderr, "vovur said:\n%s\n", vovur.readAll().constData());
         if (vovur.state() != QProcess::NotRunning) {
             vovur.kill();
             vovur.waitForFinished(10000);
