@@ -42,7 +42,7 @@ void CNewPlot::SetChartRect(int left, int top, int right, int bottom) {
     Relayout({left, top, right, bottom});
 }
 
-void CNewPlot::Relayout(const PixelRect& rect) {
+ChartLayout CNewPlot::LaidOut(const PixelRect& rect, int yLabelWidth) const {
     ChartColumnNeeds needs;
     const QFont nameFont = ChartFont("TraceNameFont");
     needs.traceNameWide = CTraceNameLabels::WideWidth(nameFont);
@@ -50,8 +50,36 @@ void CNewPlot::Relayout(const PixelRect& rect) {
     needs.colourSquare = CTraceNameLabel::kSquare;
     needs.readout = MarkerReadoutColumnWidth(ChartFont("MarkerReadoutFont"));
     needs.limitIndicator = LimitIndicatorColumnWidth(ChartFont("LimitIndicatorFont"));
+    needs.yLabel = yLabelWidth;
     const CQtTextMetrics metrics;
-    layout = ComputeChartLayout(rect, model.GetTitle(), model.GetSubtitle(), needs, metrics);
+    return ComputeChartLayout(rect, model.GetTitle(), model.GetSubtitle(), needs, metrics);
+}
+
+void CNewPlot::Relayout(const PixelRect& rect) {
+    layout = LaidOut(rect, 0);
+    // How many y labels there are depends on the tick column's height alone, which their
+    // width does not change.
+    yLabelWidth = WidestYLabel();
+    if (yLabelWidth > 0)
+        layout = LaidOut(rect, yLabelWidth);
+    PlaceColumns();
+}
+
+void CNewPlot::FitLayout() {
+    if (!layout.HasInner())
+        return;
+    const int widest = WidestYLabel();
+    if (widest == yLabelWidth)
+        return;
+    yLabelWidth = widest;
+    ChartLayout fitted = LaidOut(layout.chart, widest);
+    if (fitted.yTicks == layout.yTicks)
+        return;
+    layout = fitted;
+    PlaceColumns();
+}
+
+void CNewPlot::PlaceColumns() {
     if (layout.HasInner()) {
         traceNames.SetArea(GetTraceNameRect());
         readouts.SetArea(GetReadoutRect());
@@ -90,6 +118,7 @@ bool CNewPlot::IsLayerDirty(int layer) const {
 }
 
 void CNewPlot::DrawLayer(int layer, QPainter& p) {
+    FitLayout();
     if (!IsLayerDirty(layer))
         return;
     const PixelRect& c = layout.chart;

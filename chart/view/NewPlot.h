@@ -57,6 +57,10 @@ public:
     void SetHost(IPlotHost* h) { host = h; }
 
     // --- drawing
+    // Lays the chart out again when its y labels, for the active trace's scale as it is now,
+    // no longer fit the tick column. A host that asks IsLayerDirty before drawing calls this
+    // first; DrawLayer calls it too.
+    void FitLayout();
     // Redraws layer 1-3 into the painter's image when that layer is dirty: the chart's
     // rectangle is cleared to transparent first, then the layer is drawn.
     void DrawLayer(int layer, QPainter& painter);
@@ -108,6 +112,12 @@ private:
         kWhite = 1u << 11,
     };
     void Relayout(const PixelRect& rect);
+    ChartLayout LaidOut(const PixelRect& rect, int yLabelWidth) const;
+    // The label columns into the layout's places; every layer to be drawn again.
+    void PlaceColumns();
+    // The widest y label of the active trace in the grid font and a space, pixels; 0 without
+    // one (no active trace, a circle format).
+    int WidestYLabel();
     void DrawParts(QPainter& p, unsigned parts);
     void DrawBackground(QPainter& p, bool white);
     void DrawTitles(QPainter& p);
@@ -133,6 +143,7 @@ private:
     CPlotModel& model;
     IPlotHost* host;
     ChartLayout layout;
+    int yLabelWidth = 0; // WidestYLabel() when the layout was made
     double xFactor = 1.0;
     double yFactor = 1.0;
     bool zooming = false;

@@ -436,6 +436,20 @@ BackdropKey CNewPlot::CurrentBackdrop() {
     return key;
 }
 
+int CNewPlot::WidestYLabel() {
+    CNewTrace* active = model.GetActiveTrace();
+    if (active == nullptr || IsCircleFormat(active->GetPlotFormat()) || !layout.HasInner())
+        return 0;
+    const QFont font = ChartFont("GridFont");
+    const int n = YDivisionCount(layout.ToDevice(layout.yTicks).Height(), layout.tickLabel.height);
+    int widest = 0;
+    // The header's format name plays no part in the labels.
+    for (const std::string& label :
+         BuildAxisTexts(std::wstring(), *active->GetDisplayFormat(), n).yLabels)
+        widest = std::max(widest, elided.Advance(font, QString::fromStdString(label)));
+    return widest > 0 ? widest + elided.Advance(font, QStringLiteral(" ")) : 0;
+}
+
 void CNewPlot::DrawAxisTexts(QPainter& p) {
     DrawChartTexts(p, AxisTextItems());
 }

@@ -66,6 +66,9 @@ void CNewView::Compose() {
     if (layers[0].isNull())
         return;
     const QRect shown = ShownRect();
+    // Before any layer is asked whether it is dirty: a refitted chart redraws them all.
+    for (auto& c : charts)
+        c->FitLayout();
     for (int layer = 1; layer <= 3; ++layer) {
         // A layer no chart redraws is left untouched: a painter's beginning alone counts as a
         // change of the image, after which a chart copies its whole backdrop again.

@@ -11,8 +11,10 @@
 #include <algorithm>
 
 QString ShownTraceLabel(const QFontMetrics& m, const QString& text, const QRect& rect) {
+    // A word wider than the rectangle wraps to no more lines but runs past its edge.
     const auto fits = [&](const QString& s) {
-        return m.boundingRect(rect, Qt::TextWordWrap, s).height() <= rect.height();
+        const QRect r = m.boundingRect(rect, Qt::TextWordWrap, s);
+        return r.height() <= rect.height() && r.width() <= rect.width();
     };
     if (fits(text))
         return text;

@@ -38,7 +38,7 @@ ChartLayout ComputeChartLayout(const PixelRect& rect, const std::string& title,
     l.subtitle = {0, H - h1 - h2, W, H - h1};
     const int hs = std::max(0, H - h1 - h2);
 
-    int nameWidth = std::min(needs.traceNameWide, Percent(W, 12));
+    int nameWidth = std::min(needs.traceNameWide, Percent(W, ChartLayout::kNamePercent));
     if (nameWidth < needs.traceNameNarrow)
         nameWidth = needs.colourSquare;
     l.traceNames = {0, 0, nameWidth, hs};
@@ -50,7 +50,7 @@ ChartLayout ComputeChartLayout(const PixelRect& rect, const std::string& title,
     const TextSize tick = metrics.Measure("GridFont", kTickLabelSample);
     l.tickLabel = tick;
     const int pw = metrics.Measure("GridFont", kTopLeftSample).width;
-    const int tw = std::min(tick.width, Percent(W, 15));
+    const int tw = std::max(std::min(tick.width, Percent(W, 15)), needs.yLabel);
     const int th = tick.height;
     const int left = l.plotArea.x1;
     const int right = l.plotArea.x2;

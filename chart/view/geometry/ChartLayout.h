@@ -15,10 +15,13 @@ struct ChartColumnNeeds {
     int colourSquare = 10;   // a name column too narrow for the narrow width keeps this much
     int readout = 0;         // "DDD:" + "DDD.DD DDD" + "DDD.DD DDD" in the readout font
     int limitIndicator = 0;  // ">" + "Tr 99: " + "Pass."
+    int yLabel = 0;          // the widest y label in the grid font and a space; 0 without labels
 };
 
 struct ChartLayout {
     static constexpr int kInset = 20;
+    // The trace-name column's most, in percent of the inner width.
+    static constexpr int kNamePercent = 12;
 
     PixelRect chart;
     PixelRect inner = PixelRect::Hidden();
@@ -41,7 +44,9 @@ inline constexpr const char* kTickLabelSample = "DDDD.DD";
 inline constexpr const char* kTopLeftSample = "Phase Unwrapped DDD.DD DDD / DIV";
 
 // Lays a chart out in rect. Titles are measured in "TitleFont" and "SubtitleFont", the axis
-// samples in "GridFont"; an empty text is measured as one line of its font's height.
+// samples in "GridFont"; an empty text is measured as one line of its font's height. The y
+// tick column is as wide as the widest y label when the "DDDD.DD" sample falls short of it:
+// the labels stand right-aligned to the grid, and wider ones would run over the name column.
 ChartLayout ComputeChartLayout(const PixelRect& rect, const std::string& title,
                                const std::string& subtitle, const ChartColumnNeeds& needs,
                                const ITextMetrics& metrics);

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -19,23 +21,40 @@ namespace {
 constexpr const char* kUnitNames[4] = {"inch", "mil", "cm", "mm"};
 constexpr const char* kUnitIds[4] = {"3500", "3503", "3501", "3502"};
 
-// The stack as the model takes it: the sample, the backing behind it, the dielectric last.
-QPixmap StackPicture() {
-    QPixmap picture(150, 90);
-    picture.fill(Qt::white);
-    QPainter p(&picture);
+// The stack as the model takes it: the sample, the backing behind it, the dielectric last,
+// each block named under it. A column is as wide as its block or its name in font, whichever
+// is wider, so that the names stand apart in any font.
+QPixmap StackPicture(const QFont& font) {
+    constexpr int kBlock = 40;  // a block's width, pixels
+    constexpr int kHeight = 60; // a block's height
+    constexpr int kMargin = 10;
+    constexpr int kGap = 8; // between columns
     const struct {
         const char* name;
         QColor colour;
     } layers[] = {{"Sample", QColor(200, 120, 90)},
                   {"Backing", QColor(150, 170, 200)},
                   {"Dielectric", QColor(170, 200, 150)}};
-    int x = 10;
-    for (const auto& layer : layers) {
-        p.fillRect(x, 10, 40, 60, layer.colour);
-        p.drawRect(x, 10, 40, 60);
-        p.drawText(QRect(x - 5, 72, 50, 16), Qt::AlignCenter, layer.name);
-        x += 45;
+    const QFontMetrics m(font);
+    int columns[3] = {};
+    int width = 2 * kMargin - kGap;
+    for (int i = 0; i < 3; ++i) {
+        columns[i] = std::max(kBlock, m.horizontalAdvance(QString::fromLatin1(layers[i].name)));
+        width += columns[i] + kGap;
+    }
+    const int textTop = kMargin + kHeight + 2;
+    QPixmap picture(width, textTop + m.height() + 2);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    p.setFont(font);
+    int x = kMargin;
+    for (int i = 0; i < 3; ++i) {
+        const int block = x + (columns[i] - kBlock) / 2;
+        p.fillRect(block, kMargin, kBlock, kHeight, layers[i].colour);
+        p.drawRect(block, kMargin, kBlock, kHeight);
+        p.drawText(QRect(x, textTop, columns[i], m.height()), Qt::AlignCenter,
+                   QString::fromLatin1(layers[i].name));
+        x += columns[i] + kGap;
     }
     return picture;
 }
@@ -82,7 +101,7 @@ MeasureStackDialog::MeasureStackDialog(CLine& line, const StackSettings& setting
     top->addLayout(grid);
     auto* picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("195"));
-    picture->setPixmap(StackPicture());
+    picture->setPixmap(StackPicture(font()));
     top->addWidget(picture);
     layout->addLayout(top);
 

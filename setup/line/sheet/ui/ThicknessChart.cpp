@@ -2,6 +2,9 @@
 
 #include "chart/marker/Marker.h"
 #include "chart/trace/NewTrace.h"
+#include "chart/view/ChartFonts.h"
+#include "chart/view/TraceNameLabels.h"
+#include "chart/view/geometry/ChartLayout.h"
 #include "model/format/DisplayFormat.h"
 #include "model/format/Scale.h"
 #include "setup/line/sheet/SampleLengthCalc.h"
@@ -29,7 +32,10 @@ ThicknessChart::ThicknessChart(QWidget* parent) : QWidget(parent) {
     SetDefaultFormat(*model_.GetDisplayFormat());
     model_.GetEventDispatcher()->AddListener(this);
     setMouseTracking(true);
-    setMinimumSize(320, 240);
+    // Narrower, the name column keeps only the colour squares, and the curves go unnamed.
+    const int names = CTraceNameLabels::NarrowWidth(ChartFont("TraceNameFont"));
+    const int inner = (names * 100 + ChartLayout::kNamePercent - 1) / ChartLayout::kNamePercent;
+    setMinimumSize(std::max(320, inner + 2 * ChartLayout::kInset), 240);
 }
 
 ThicknessChart::~ThicknessChart() {

@@ -38,16 +38,19 @@ TEST(ChartLayout, PinsEveryRectangleOfAWideChart) {
 
 struct CapCase {
     const char* what;
-    int wide, narrow, readout, tickChars;
+    int wide, narrow, readout, tickChars, yLabel;
     int nameWidth, readoutWidth, tickWidth;
 };
 
 TEST(ChartLayout, ColumnsAreCappedAtTheirShareOfTheInnerWidth) {
     const CapCase cases[] = {
-        {"all within their caps", 100, 60, 200, 7, 100, 200, 49},
-        {"all above their caps", 500, 60, 900, 40, 120, 250, 150},
-        {"names narrower than the narrow width keep the colour square", 50, 60, 0, 7, 10, 0, 49},
-        {"a capped name column below the narrow width", 500, 130, 0, 7, 10, 0, 49},
+        {"all within their caps", 100, 60, 200, 7, 0, 100, 200, 49},
+        {"all above their caps", 500, 60, 900, 40, 0, 120, 250, 150},
+        {"names narrower than the narrow width keep the colour square", 50, 60, 0, 7, 0, 10, 0, 49},
+        {"a capped name column below the narrow width", 500, 130, 0, 7, 0, 10, 0, 49},
+        {"y labels narrower than the sample leave it", 100, 60, 200, 7, 30, 100, 200, 49},
+        {"y labels wider than the sample widen the column", 100, 60, 200, 7, 80, 100, 200, 80},
+        {"y labels wider than the cap take their width", 500, 60, 900, 40, 170, 120, 250, 170},
     };
     for (const CapCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -55,8 +58,9 @@ TEST(ChartLayout, ColumnsAreCappedAtTheirShareOfTheInnerWidth) {
         m.charWidth = 7;
         // "DDDD.DD" is 7 characters: scale the character width to the wanted tick width.
         m.charWidth = c.tickChars;
-        const ChartLayout l = ComputeChartLayout({0, 0, 1040, 640}, "T", "S",
-                                                 Needs(c.wide, c.narrow, c.readout, 0), m);
+        ChartColumnNeeds needs = Needs(c.wide, c.narrow, c.readout, 0);
+        needs.yLabel = c.yLabel;
+        const ChartLayout l = ComputeChartLayout({0, 0, 1040, 640}, "T", "S", needs, m);
         EXPECT_EQ(l.traceNames.Width(), c.nameWidth);
         EXPECT_EQ(l.readouts.Width(), c.readoutWidth);
         EXPECT_EQ(l.yTicks.Width(), c.tickWidth);

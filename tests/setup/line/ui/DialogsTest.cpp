@@ -3,15 +3,19 @@
 
 #include "chart/marker/Marker.h"
 #include "chart/trace/NewTrace.h"
+#include "chart/view/AxisTexts.h"
 #include "chart/view/ChartFonts.h"
 #include "chart/view/TraceNameLabels.h"
+#include "chart/view/geometry/GridRules.h"
 #include "chart/view/geometry/TraceMapping.h"
+#include "engine/line/Line.h"
 #include "model/format/DisplayFormat.h"
 #include "model/format/Scale.h"
 #include "platform/operator/ScriptedOperator.h"
 #include "setup/line/sheet/SampleLengthCalc.h"
 #include "setup/line/sheet/ui/DiscontinuityDialog.h"
 #include "setup/line/sheet/ui/FitReportDialog.h"
+#include "setup/line/sheet/ui/MeasureStackDialog.h"
 #include "setup/line/sheet/ui/SampleLengthDialog.h"
 #include "setup/line/sheet/ui/WaveguideChooserDialog.h"
 #include "tests/platform/text/DecimalCommaLocale.h"
@@ -25,6 +29,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -309,6 +314,131 @@ TEST_F(Dialogs, SampleLengthNamesStandWholeBesideTheChart) {
                 over += QColor(shot.pixel(x, y)) == colour;
         EXPECT_EQ(over, 0) << i;
     }
+}
+
+// At the dialog's default size and at the smallest it allows, with y labels wider than the
+// tick column's sample ("…mm"): every y label stands whole between the name column and the
+// grid, no text of the chart lies over another, and a curve's name its label cannot hold ends
+// in an ellipsis.
+TEST_F(Dialogs, SampleLengthChartTextsStandApartAtEverySize) {
+    for (const bool smallest : {false, true}) {
+        SCOPED_TRACE(smallest ? "smallest size" : "default size");
+        SampleLengthDialog dialog(200e6, 20e9, 51);
+        dialog.show();
+        QApplication::processEvents();
+        if (smallest) {
+            dialog.resize(dialog.minimumSize());
+            QApplication::processEvents();
+        }
+        dialog.eps->setText(QStringLiteral("4"));
+        dialog.start->setText(QStringLiteral("1"));
+        dialog.startUnit->setCurrentText(QStringLiteral("GHz"));
+        dialog.calculate->click();
+        QApplication::processEvents();
+        const QImage shot = dialog.chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        CNewPlot& plot = dialog.chart->Plot();
+        const ChartLayout& layout = plot.GetLayout();
+        const PixelRect grid = plot.GetGridRect();
+        const PixelRect names = plot.GetTraceNameRect();
+
+        // The y labels as the active curve's scale writes them, right-aligned to the grid.
+        const QFontMetrics gridFont(ChartFont("GridFont"));
+        const PixelRect ticks = layout.ToDevice(layout.yTicks);
+        const int n = YDivisionCount(ticks.Height(), layout.tickLabel.height);
+        const AxisTexts texts = BuildAxisTexts(
+            std::wstring(), *dialog.chart->Model().GetActiveTrace()->GetDisplayFormat(), n);
+        ASSERT_EQ(texts.yLabels.size(), static_cast<std::size_t>(n + 1));
+        std::vector<QRect> yLabels;
+        int widest = 0;
+        for (int k = 0; k <= n; ++k) {
+            const int w = gridFont.horizontalAdvance(QString::fromStdString(texts.yLabels[k]));
+            widest = std::max(widest, w);
+            const int yk = ticks.bottom - k * ticks.Height() / n;
+            yLabels.emplace_back(grid.left - w, yk - gridFont.height(), w, 2 * gridFont.height());
+        }
+        ASSERT_GT(widest, gridFont.horizontalAdvance(QStringLiteral("DDDD.DD")));
+        EXPECT_LE(names.right, grid.left - widest);
+        EXPECT_GE(grid.left - widest, plot.GetInnerRect().left);
+
+        // The curves' names and the readouts, each in its placed rectangle.
+        std::vector<QRect> others;
+        CTraceNameLabels& labels = plot.GetTraceNameLabels();
+        const QFontMetrics nameFont(ChartFont("TraceNameFont"));
+        ASSERT_EQ(labels.GetCount(), 3);
+        for (int i = 0; i < labels.GetCount(); ++i) {
+            SCOPED_TRACE(i);
+            const PixelRect r = labels.GetAt(i)->GetRect();
+            ASSERT_TRUE(labels.GetAt(i)->IsPlaced());
+            EXPECT_LE(r.right, names.right);
+            others.emplace_back(r.left, r.top, r.Width(), r.Height());
+            const QRect text(r.left + CTraceNameLabel::kSquare, r.top,
+                             r.Width() - CTraceNameLabel::kSquare, r.Height());
+            ASSERT_GT(text.width(), 0) << "no room for the name beside its colour square";
+            const QString whole =
+                QString::fromStdString(dialog.chart->Model().GetTrace(i)->GetLabelText());
+            const QString shown = ShownTraceLabel(nameFont, whole, text);
+            const QRect needs = nameFont.boundingRect(text, Qt::TextWordWrap, shown);
+            const std::string seen = shown.toStdString();
+            EXPECT_LE(needs.width(), text.width()) << seen;
+            EXPECT_LE(needs.height(), text.height()) << seen;
+            EXPECT_TRUE(shown == whole || shown.endsWith(QChar(0x2026))) << seen;
+            // "Tr 3  20 Degree - minimum": "minimum" is wider than the column.
+            if (i == 2) {
+                EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << seen;
+            }
+        }
+        CLabels& readouts = plot.GetReadoutLabels();
+        for (int i = 0; i < readouts.GetCount(); ++i)
+            if (const CLabel* l = readouts.GetAt(i); l->IsPlaced()) {
+                const PixelRect& r = l->GetRect();
+                others.emplace_back(r.left, r.top, r.Width(), r.Height());
+            }
+        for (const QRect& label : yLabels)
+            for (const QRect& other : others)
+                EXPECT_FALSE(label.intersects(other)) << label.x() << " " << other.x();
+        // No ink of the black y labels in the name column.
+        int black = 0;
+        for (int y = names.top; y < names.bottom; ++y)
+            for (int x = names.left; x < names.right; ++x) {
+                const QColor c(shot.pixel(x, y));
+                black += c.red() == c.green() && c.green() == c.blue() && c.red() < 128;
+            }
+        EXPECT_EQ(black, 0);
+    }
+}
+
+// The stack picture's three names, under their blocks, stand apart in the dialog's font: the
+// ink below the blocks falls into three runs with clear space between them.
+TEST_F(Dialogs, MeasureStackPictureNamesStandApart) {
+    CLine line;
+    MeasureStackDialog dialog(line, StackSettings{});
+    const auto* label = dialog.findChild<QLabel*>(QStringLiteral("195"));
+    ASSERT_NE(label, nullptr);
+    const QImage picture = label->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor fills[] = {{200, 120, 90}, {150, 170, 200}, {170, 200, 150}};
+    int blocksEnd = 0; // below the last row of block fill and its outline
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (std::find(std::begin(fills), std::end(fills), QColor(picture.pixel(x, y))) !=
+                std::end(fills))
+                blocksEnd = y + 2;
+    ASSERT_GT(blocksEnd, 0);
+    ASSERT_LT(blocksEnd, picture.height());
+    std::vector<bool> ink(static_cast<std::size_t>(picture.width()), false);
+    for (int y = blocksEnd; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 160)
+                ink[static_cast<std::size_t>(x)] = true;
+    // Letters of one name stand a pixel or two apart; names at least six.
+    int runs = 0, blank = 6;
+    for (const bool inked : ink) {
+        if (inked && blank >= 6)
+            ++runs;
+        blank = inked ? 0 : blank + 1;
+    }
+    EXPECT_EQ(runs, 3);
+    EXPECT_FALSE(ink.front());
+    EXPECT_FALSE(ink.back());
 }
 
 TEST_F(Dialogs, SampleLengthWaveguideFixture) {
