@@ -152,10 +152,12 @@ public:
     // The points of the measured arrays that the gate of the gated correction distorts, from
     // its span and the normalised arrays, into gateDistorted.
     void MarkGateDistortedPoints();
-    // Whether point i of the measurement is one the gate distorts.
+    // Whether point i of the measurement is one the gate distorts, in its readings or in the
+    // material last solved from them.
     bool GateDistorted(int i) const {
-        return i >= 0 && i < static_cast<int>(gateDistorted.size()) &&
-               gateDistorted[static_cast<std::size_t>(i)];
+        const auto k = static_cast<std::size_t>(i);
+        return i >= 0 && k < gateDistorted.size() &&
+               (gateDistorted[k] || (k < gateSmeared.size() && gateSmeared[k]));
     }
     // Rebuilds the raw, rotated and de-embedded upload arrays and the per-model copies.
     void ComputeRotatedSParameters();
@@ -364,6 +366,10 @@ public:
     // The points of `measured` whose gated reading the gate distorts; empty for a measurement
     // that was not gated.
     std::vector<bool> gateDistorted;
+    // The points of the material last solved from a gated measurement that the gate's smear of
+    // the sample's own responses can move beyond what a gated result holds; read only with
+    // gateDistorted.
+    std::vector<bool> gateSmeared;
     UploadArrays uploads;
     LineResults results;
     LineConstants constants;

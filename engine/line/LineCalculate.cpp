@@ -8,6 +8,7 @@
 #include "engine/models/FacePoints.h"
 #include "engine/models/FastTransmission.h"
 #include "engine/models/GateDistortion.h"
+#include "engine/models/GateSmear.h"
 #include "engine/models/HtModel.h"
 #include "engine/models/Nrw.h"
 #include "engine/models/ParallelFor.h"
@@ -254,6 +255,8 @@ private:
     void MarkActivePoints();
     // Marks the points whose gated reading the gate distorts.
     void MarkGateDistortion();
+    // The main result's points that the gate's smear of the sample's responses can move.
+    void FindGateSmear();
     void StoreUnitPermeability();
     // The slab inverted from reflection_ and transmission_ into the slot.
     void StoreInverted();
@@ -698,6 +701,29 @@ void Driver::MarkActivePoints() {
     models::MarkActivePoints(slot_->eArray, slot_->uArray, Geometry(), from, backing);
 }
 
+void Driver::FindGateSmear() {
+    if (slotIndex_ != 0) {
+        return; // the directions' results share the main result's marks
+    }
+    line_.gateSmeared.clear();
+    const int model = line_.options.model;
+    // The two-port models read the slab's own readings at its faces; the fast model with its
+    // sections, and the stack, read more than the slab.
+    const bool slab = model == NRW || model == NIST || model == POLY_UE || model == POLY_E ||
+                      model == HT_LOW_LOSS || (model == FAST && line_.corrections.deembed == 0);
+    if (line_.gateDistorted.empty() || !slab || !computed_) {
+        return;
+    }
+    const CalibrationTerms& c = line_.calibration;
+    std::vector<double> centres{c.peakTimeS11, c.peakTimeS21};
+    if (!line_.options.forwardOnly) {
+        centres.insert(centres.end(), {c.peakTimeS12, c.peakTimeS22});
+    }
+    line_.gateSmeared = models::GateSmearedPoints(Reflection(), Transmission(), slot_->eArray,
+                                                  slot_->uArray, Geometry(), c.gateSpan,
+                                                  c.gateShape, centres);
+}
+
 void Driver::MarkGateDistortion() {
     for (int i = 0; i < n_ && i < slot_->eArray.GetSize() && i < slot_->uArray.GetSize(); ++i) {
         if (line_.GateDistorted(i)) {
@@ -737,8 +763,8 @@ void TellEveryPointMarked(CLine& line) {
         std::snprintf(text, sizeof text,
                       "Every point of the measurement is marked (9999): the gate of %g ns of the "
                       "gated response/isolation correction distorts %d of the %d points (the "
-                      "band's edges and the dips of the readings), and the model solved none of "
-                      "the others.",
+                      "band's edges, the dips of the readings and what its shape smears of the "
+                      "sample's responses), and the model solved none of the others.",
                       span, distorted, n);
     }
     op::NoteForCall(text);
@@ -765,6 +791,7 @@ void Driver::Close() {
         Zeros(line_.results.resultA, n_);
         Zeros(line_.results.resultB, n_);
     }
+    FindGateSmear();
     if (!computed_) {
         // Nothing was solved in this run: the slot must not show an earlier result against
         // this sweep, nor the calculated set S-parameters of a material not solved now.

@@ -91,6 +91,11 @@ bool CalibrateCorrugatedWaveguide(CLine& line, WizardRunner& runner) {
         c.errorTerms[k] = std::move(t[static_cast<size_t>(k)]);
     }
     c.errorTermKind = ERROR_TERMS_TWO_PORT;
+    // Gated standards were read under the correction this one replaces: normalising readings
+    // made under it by them would serve a mixed correction. Another gated calibration makes
+    // the gated correction available again.
+    c.gatedCalArmed = false;
+    c.calibratedAtFixture = false;
     return true;
 }
 

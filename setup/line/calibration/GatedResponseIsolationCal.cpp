@@ -22,41 +22,6 @@ constexpr const char* kApplied =
     "A gated response isolation cal will be applied to your next measurement?  You can "
     "select/unselect this option from the Measure|Free-space calibration menu.";
 
-// The standards gated in place: reflection centres from the plate, transmission centres
-// from the empty fixture.
-void GateStandards(CLine& line, const wiz::CTimeDomainParameters& td, int n) {
-    IMeas& m = *line.instrument;
-    CalibrationTerms& c = line.calibration;
-    TwoPortData& plate = line.standards.plate;
-    TwoPortData& empty = line.standards.empty;
-    const double span = c.gateSpan * 1e-9;
-    const int shape = c.gateShape;
-    // The uploads read the arrays being replaced: gate into copies, then take them over.
-    TwoPortData gatedPlate;
-    TwoPortData gatedEmpty;
-    Check(line.UploadPlateStandards());
-    Check(m.SetS11());
-    Check(m.SetTimeDomainRange(td.searchStart * 1e-9, td.searchStop * 1e-9));
-    c.peakTimeS11 = FindPeak(m, nullptr);
-    GatedRead(m, nullptr, c.peakTimeS11, span, shape, gatedPlate.s11, n, true, false);
-    c.peakTimeS22 = FindPeak(m, &IMeas::SetS22);
-    GatedRead(m, nullptr, c.peakTimeS22, span, shape, gatedPlate.s22, n, true, false);
-    Check(line.UploadEmptyStandards());
-    c.peakTimeS21 = FindPeak(m, &IMeas::SetS21);
-    GatedRead(m, nullptr, c.peakTimeS21, span, shape, gatedEmpty.s21, n, true, false);
-    c.peakTimeS12 = FindPeak(m, &IMeas::SetS12);
-    GatedRead(m, nullptr, c.peakTimeS12, span, shape, gatedEmpty.s12, n, true, false);
-    GatedRead(m, &IMeas::SetS11, c.peakTimeS11, span, shape, gatedEmpty.s11, n, true, false);
-    GatedRead(m, &IMeas::SetS22, c.peakTimeS22, span, shape, gatedEmpty.s22, n, true, false);
-    Check(line.UploadPlateStandards());
-    GatedRead(m, &IMeas::SetS21, c.peakTimeS21, span, shape, gatedPlate.s21, n, true, false);
-    GatedRead(m, &IMeas::SetS12, c.peakTimeS12, span, shape, gatedPlate.s12, n, true, false);
-    Check(m.GateOff());
-    Check(m.SetS11());
-    Check(m.Continous());
-    plate = std::move(gatedPlate);
-    empty = std::move(gatedEmpty);
-}
 } // namespace
 
 bool PerformGatedResponseIsolationCal(CLine& line, CalSetHost& host, WizardRunner& runner) {
@@ -100,7 +65,9 @@ bool PerformGatedResponseIsolationCal(CLine& line, CalSetHost& host, WizardRunne
     }
     op::WaitCursor wait;
     try {
-        GateStandards(line, td, ReadPoints(m));
+        GateStandards(line, td.searchStart, td.searchStop, ReadPoints(m), true);
+        Check(m.SetS11());
+        Check(m.Continous());
     } catch (const Refused& failure) {
         m.GateOff();
         kept.Restore();

@@ -96,6 +96,52 @@ double FindPeak(IMeas& meas, Select select) {
     return time;
 }
 
+void GateStandards(CLine& line, double searchStartNs, double searchStopNs, int n, bool reverse,
+                   bool transmissionsAtZero) {
+    IMeas& m = *line.instrument;
+    CalibrationTerms& c = line.calibration;
+    const double span = c.gateSpan * 1e-9;
+    const int shape = c.gateShape;
+    // The uploads read the arrays being replaced: gate into copies, then take them over.
+    TwoPortData plate = line.standards.plate;
+    TwoPortData empty = line.standards.empty;
+    Check(line.UploadPlateStandards());
+    Check(m.SetS11());
+    Check(m.SetTimeDomainRange(searchStartNs * 1e-9, searchStopNs * 1e-9));
+    c.peakTimeS11 = FindPeak(m, nullptr);
+    GatedRead(m, nullptr, c.peakTimeS11, span, shape, plate.s11, n, true, false);
+    if (reverse) {
+        c.peakTimeS22 = FindPeak(m, &IMeas::SetS22);
+        GatedRead(m, nullptr, c.peakTimeS22, span, shape, plate.s22, n, true, false);
+    }
+    Check(line.UploadEmptyStandards());
+    const auto centre = [&](Select select) {
+        if (transmissionsAtZero) {
+            Check((m.*select)());
+            return 0.0;
+        }
+        return FindPeak(m, select);
+    };
+    c.peakTimeS21 = centre(&IMeas::SetS21);
+    GatedRead(m, nullptr, c.peakTimeS21, span, shape, empty.s21, n, true, false);
+    if (reverse) {
+        c.peakTimeS12 = centre(&IMeas::SetS12);
+        GatedRead(m, nullptr, c.peakTimeS12, span, shape, empty.s12, n, true, false);
+    }
+    GatedRead(m, &IMeas::SetS11, c.peakTimeS11, span, shape, empty.s11, n, true, false);
+    if (reverse) {
+        GatedRead(m, &IMeas::SetS22, c.peakTimeS22, span, shape, empty.s22, n, true, false);
+    }
+    Check(line.UploadPlateStandards());
+    GatedRead(m, &IMeas::SetS21, c.peakTimeS21, span, shape, plate.s21, n, true, false);
+    if (reverse) {
+        GatedRead(m, &IMeas::SetS12, c.peakTimeS12, span, shape, plate.s12, n, true, false);
+    }
+    Check(m.GateOff());
+    line.standards.plate = std::move(plate);
+    line.standards.empty = std::move(empty);
+}
+
 // Only what passed through the holder is moved: the isolation, which the empty measurement
 // holds as well, leaks past the holder and stays as it is. Moving all of it would give
 // tracking terms off by the isolation times the holder's phase turn.

@@ -60,6 +60,15 @@ void PlainRead(IMeas& meas, Select select, CData& into, int n);
 // The strongest time-domain response of select, in s.
 double FindPeak(IMeas& meas, Select select);
 
+// The eight standards replaced by their gated versions, each gated as the gated measurement
+// reads that parameter: reflections about the plate's peaks, transmissions about the empty
+// fixture's (or about 0 s with transmissionsAtZero), each searched between searchStartNs and
+// searchStopNs, with the channel's span and shape; the centres are kept for the measurement.
+// Without a reverse direction only S11 and S21 are read, and the reverse standards are left
+// as they were. The analyzer ends with the gate off.
+void GateStandards(CLine& line, double searchStartNs, double searchStopNs, int n, bool reverse,
+                   bool transmissionsAtZero = false);
+
 // The empty fixture's thru response (n points at f) with its reference planes moved to the
 // sample's faces, the holder's length of air taken out; the isolation stays where it is.
 CData ResponseAtFaces(const CLine& line, const CData& empty, const CData& isolation,

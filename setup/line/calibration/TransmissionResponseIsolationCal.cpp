@@ -1,6 +1,7 @@
 // The two-port transmission response/isolation calibration: isolation from the plate,
 // response from the empty fixture moved to the sample faces, downloaded into a cal set the
-// operator names, then the transmission standards gated about time 0.
+// operator names, then the standards gated as the gated measurement reads the data: the
+// reflections about the plate's peaks, the transmissions about 0 s.
 
 #include "engine/line/Line.h"
 #include "instruments/core/IMeas.h"
@@ -22,28 +23,6 @@ namespace wiz = velloran::calwizard;
 constexpr const char* kCaption = "Isolation/Response Calibration";
 constexpr const char* kNoInstrument = "This function requires an instrument.";
 
-void Gate(CLine& line, int n) {
-    IMeas& m = *line.instrument;
-    CalibrationTerms& c = line.calibration;
-    const double span = c.gateSpan * 1e-9;
-    const bool forwardOnly = line.Host().ForwardOnlyHardware();
-    TwoPortData plate = line.standards.plate;
-    TwoPortData empty = line.standards.empty;
-    Check(line.UploadPlateStandards());
-    c.peakTimeS21 = 0.0;
-    GatedRead(m, &IMeas::SetS21, 0.0, span, c.gateShape, plate.s21, n);
-    if (!forwardOnly) {
-        c.peakTimeS12 = 0.0;
-        GatedRead(m, &IMeas::SetS12, 0.0, span, c.gateShape, plate.s12, n, false);
-    }
-    Check(line.UploadEmptyStandards());
-    GatedRead(m, &IMeas::SetS21, 0.0, span, c.gateShape, empty.s21, n, false);
-    if (!forwardOnly) {
-        GatedRead(m, &IMeas::SetS12, 0.0, span, c.gateShape, empty.s12, n, false);
-    }
-    line.standards.plate = std::move(plate);
-    line.standards.empty = std::move(empty);
-}
 } // namespace
 
 bool PerformTransmissionResponseIsolationCal(CLine& line, WizardRunner& runner) {
@@ -120,7 +99,12 @@ bool PerformTransmissionResponseIsolationCal(CLine& line, WizardRunner& runner) 
         c.grlTrackingRev = ResponseAtFaces(line, e.s12, p.s12, f, n);
         Check(line.BuildResponseIsolationCal(c.grlIsolationFwd, c.grlTrackingFwd, c.grlIsolationRev,
                                              c.grlTrackingRev));
-        Gate(line, n);
+        // Every standard gated as the gated measurement then reads its parameter, under the
+        // terms just downloaded, the transmissions about 0 s: reflections read through a gate
+        // about an earlier calibration's centre and normalised by ungated standards would
+        // keep in the result what the gate took out of the sample's reading alone.
+        GateStandards(line, c.tdSearchStart, c.tdSearchStop, n,
+                      !line.Host().ForwardOnlyHardware(), true);
         Check(m.GateOff());
         Check(m.SetS21());
         Check(m.Continous());

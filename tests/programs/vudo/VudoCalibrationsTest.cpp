@@ -24,6 +24,7 @@
 #include <QWizard>
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -232,6 +233,70 @@ protected:
 
     double start = 2e9, stop = 18e9; // Hz
     int points = 201;
+
+    // A slab's material, losses positive.
+    struct Slab {
+        double e1, e2, u1, u2;
+    };
+    static constexpr Slab kLossySample{2.0, 0.1, 1.1, 0.05};
+
+    // The slab's S-parameters at its faces in closed form (a slab of kFaces in air, the
+    // transit at the speed of light over its index): the working arrays at every point of the
+    // result not marked, against them.
+    void ExpectFacesOfSlab(const Slab& slab, double tolerance) {
+        using C = std::complex<double>;
+        const C e(slab.e1, -slab.e2), u(slab.u1, -slab.u2);
+        const C z = std::sqrt(u / e), g = (z - 1.0) / (z + 1.0);
+        const CMyTrace& result = app->Document().legacyTraces[0];
+        const CLine& line = Line();
+        for (int i = 0; i < points && i < result.eArray.GetSize(); ++i) {
+            if (result.eArray[i].re == 9999.0)
+                continue;
+            const double f = line.sweep.frequencyList[i];
+            const C t = std::exp(C(0.0, -2.0 * M_PI * f * kFaces / kSpeedOfLight) * std::sqrt(u * e));
+            const C s11 = g * (1.0 - t * t) / (1.0 - g * g * t * t);
+            const C s21 = t * (1.0 - g * g) / (1.0 - g * g * t * t);
+            const C m11(line.working.s11[i].re, line.working.s11[i].im);
+            const C m21(line.working.s21[i].re, line.working.s21[i].im);
+            EXPECT_LE(std::abs(m11 - s11), tolerance) << "S11 at point " << i;
+            EXPECT_LE(std::abs(m21 - s21), tolerance) << "S21 at point " << i;
+        }
+    }
+
+    // One gate of the transmission response/isolation calibration's time-domain page, and
+    // what its gated correction gives: each part of e and u within tolerance where it is not
+    // marked, at least `unmarked` points so.
+    struct GatedCase {
+        double gateNs;
+        const char* shape;
+        double tolerance = 5e-3;
+        int unmarked = 0;
+    };
+
+    // "Perform 2-Port Transmission Response/Isolation Cal..." with the gate of c; the
+    // operator at its pages.
+    CalibrationOperator CalibrateTransmission(const GatedCase& c) {
+        using Op = CalibrationOperator;
+        Op op(QStringLiteral("Isolation/Response Calibration"),
+              {{"Description", Op::DescribeThenNext(QStringLiteral("Transmission fixture"))},
+               {"Set time domain parameters",
+                Op::Times(-1, 1, c.gateNs, QString::fromLatin1(c.shape))},
+               {"Measure Plate", Op::Standard(Load("plate"), false)},
+               {"Measure Empty Fixture", Op::Standard(Load("empty"), true)}});
+        Calibrate(op, vudo_cmd::kTransmissionResponseIsolationCal);
+        return op;
+    }
+
+    // The gated correction applied by the operator on top of the calibration: every point the
+    // sample's (material and faces) or marked; then turned off again.
+    void ExpectGatedSample(const GatedCase& c, const Slab& slab) {
+        EXPECT_TRUE(app->Document().ExecuteCommand(vudo_cmd::kApplyGatedResponseIsolation));
+        ASSERT_TRUE(Line().calibration.gatedCalArmed);
+        ExpectRightOrMarked(slab.e1, slab.e2, slab.u1, slab.u2, c.tolerance, c.unmarked);
+        ExpectFacesOfSlab(slab, c.tolerance);
+        EXPECT_TRUE(app->Document().ExecuteCommand(vudo_cmd::kApplyGatedResponseIsolation));
+        ASSERT_FALSE(Line().calibration.gatedCalArmed);
+    }
 };
 
 // "Perform 2-Port Transmission Response/Isolation Cal..." with the faces at the analyzer's
@@ -242,41 +307,53 @@ protected:
 // point; it leaves the gated correction available but off. Applied by the operator on top, the
 // gate of the calibration's time-domain page shapes the readings: a 40 ns gate of the
 // narrowest edges is 1 over +-18 ns about 0, the whole period of 12.5 ns of this sweep, and
-// passes everything: exact everywhere, nothing marked.
+// passes everything: exact everywhere, nothing marked. A gate of 1 ns of the narrowest edges,
+// over this analyzer's transform without a window, ripples every response off the transform's
+// grid (the sample's are, by half a step) from the band's edges deep into the band: e'' off
+// by 0.02 at 6 and 13 GHz. Those points are marked, the others the sample's.
 TEST_F(VudoCalibrations, TransmissionResponseIsolationCalGivesTheSamplesMaterial) {
     StartLossySample("transmission");
     if (HasFatalFailure()) {
         return;
     }
     Define(FREESPACE, kFaces);
-    struct Case {
-        double gateNs;
-        double tolerance; // of each part of e and u where the gated correction is applied
-        int unmarked;     // points at least that it leaves the sample's
-    };
-    for (const Case& c : {Case{40.0, 1e-6, 201}}) {
-        SCOPED_TRACE("gate " + std::to_string(c.gateNs) + " ns");
-        using Op = CalibrationOperator;
-        Op op(
-            QStringLiteral("Isolation/Response Calibration"),
-            {{"Description", Op::DescribeThenNext(QStringLiteral("Transmission fixture"))},
-             {"Set time domain parameters", Op::Times(-1, 1, c.gateNs, QStringLiteral("Minimum"))},
-             {"Measure Plate", Op::Standard(Load("plate"), false)},
-             {"Measure Empty Fixture", Op::Standard(Load("empty"), true)}});
-        Calibrate(op, vudo_cmd::kTransmissionResponseIsolationCal);
+    bool first = true;
+    for (const GatedCase& c : {GatedCase{40.0, "Minimum", 1e-6, 201}, GatedCase{1.0, "Minimum"}}) {
+        SCOPED_TRACE("gate " + std::to_string(c.gateNs) + " ns " + c.shape);
+        const CalibrationOperator op = CalibrateTransmission(c);
         EXPECT_EQ(op.pages, (std::vector<std::string>{"Description", "Set time domain parameters",
                                                       "Measure Plate", "Measure Empty Fixture"}));
         ASSERT_EQ(op.windows.size(), 4u);
         EXPECT_EQ(std::count(op.windows.begin(), op.windows.end(), op.windows[0]), 4)
             << "the pages open in more than one window";
         ASSERT_FALSE(Line().calibration.gatedCalArmed);
-        ExpectMaterial(2.0, 0.1, 1.1, 0.05);
+        if (first) {
+            ExpectMaterial(2.0, 0.1, 1.1, 0.05);
+            first = false;
+        }
+        ExpectGatedSample(c, kLossySample);
+    }
+}
 
-        EXPECT_TRUE(app->Document().ExecuteCommand(vudo_cmd::kApplyGatedResponseIsolation));
-        ASSERT_TRUE(Line().calibration.gatedCalArmed);
-        ExpectRightOrMarked(2.0, 0.1, 1.1, 0.05, c.tolerance, c.unmarked);
-        EXPECT_TRUE(app->Document().ExecuteCommand(vudo_cmd::kApplyGatedResponseIsolation));
+// The same calibration on a sample of more contrast (e = 3 - j0.2, u = 1), its half-wave point
+// (9.3 GHz) mid-band: with a 1 ns gate of normal edges and a 2 ns
+// gate of the narrowest, every point is the sample's or marked, in its material and in its
+// S-parameters at the faces.
+TEST_F(VudoCalibrations, TransmissionResponseIsolationCalGatedGivesEachPointRightOrMarked) {
+    const Slab sample{3.0, 0.2, 1.0, 0.0};
+    Start({QStringLiteral("--fixture"), QStringLiteral("freespace"),
+           QStringLiteral("--fixture-errors"), QStringLiteral("transmission"),
+           QStringLiteral("--thickness"), Number(kFaces), QStringLiteral("--epsilon"),
+           QStringLiteral("3,-0.2"), QStringLiteral("--mu"), QStringLiteral("1,0")});
+    if (HasFatalFailure()) {
+        return;
+    }
+    Define(FREESPACE, kFaces);
+    for (const GatedCase& c : {GatedCase{1.0, "Normal"}, GatedCase{2.0, "Minimum", 5e-3, 10}}) {
+        SCOPED_TRACE("gate " + std::to_string(c.gateNs) + " ns " + c.shape);
+        CalibrateTransmission(c);
         ASSERT_FALSE(Line().calibration.gatedCalArmed);
+        ExpectGatedSample(c, sample);
     }
 }
 
@@ -304,7 +381,9 @@ TEST_F(VudoCalibrations, TransmissionResponseIsolationCalGivesTheSamplesMaterial
 // gate after 400 / 40 = 10 round trips, at |inner|^10 = 1.2e-9 of the tracking. The points
 // lie half a step off the sample's half-wave points (every 100 points), where NRW is most
 // sensitive (|S11| = 5e-3 there): the result is exact to well below 1e-6 where it is not
-// marked. A gate passing everything leaves errors of some 0.4 in e.
+// marked. The rule marks as well the points where a response off the grid would be smeared
+// beyond a gated result's few thousandths (it cannot know that these lie on it): some 150
+// points are left. A gate passing everything leaves errors of some 0.4 in e.
 TEST_F(VudoCalibrations, GatedResponseIsolationCalRemovesTheAntennasReflections) {
     points = 400;
     const double df = 1.0 / (points * kStep);
@@ -342,9 +421,10 @@ TEST_F(VudoCalibrations, GatedResponseIsolationCalRemovesTheAntennasReflections)
     EXPECT_NEAR(Line().calibration.peakTimeS21, 42 * kStep, 0.05 * kStep);
     EXPECT_NEAR(Line().calibration.peakTimeS12, 42 * kStep, 0.05 * kStep);
     // The points the gate's rule takes as distorted (the band's edges, 0.8 GHz each for this
-    // gate, and the reflection's dips at the half-wave points) are marked, whatever the
-    // construction makes of them; every other point is exact.
-    ExpectRightOrMarked(epsilon, 0.0, mu, 0.0, 1e-6, 300);
+    // gate, the reflection's dips at the half-wave points, and where the smear of a response
+    // off the grid would move the material) are marked, whatever the construction makes of
+    // them; every other point is exact.
+    ExpectRightOrMarked(epsilon, 0.0, mu, 0.0, 1e-6, 240);
 }
 
 // The corrugated-waveguide kit's "Perform Response Cal..." (its Calibration menu) on a kit
@@ -471,9 +551,10 @@ TEST_F(VudoGrlCalibration, FromACalSetOnTheMnemonicAnalyzerGivesTheSamplesMateri
 
 // The same calibration with the gated correction applied: the gated plate and empty fixture
 // normalise gated readings. A gate of 1 ns smears the band's edges (3.6 GHz of them for a
-// material, where the transform window falls steeply) and the reflection's dip at the
-// half-wave point (10.9 GHz): those points are marked, the others are the sample's to a few
-// thousandths, the phase branch taken from them. A gate of 0.2 ns is
+// material, where the transform window falls steeply), the reflection's dip at the half-wave
+// point (10.9 GHz) and, over this analyzer's transform without a window, the sample's
+// responses off its time grid from the edges well into the band: those points are marked,
+// the others are the sample's to a few thousandths, the phase branch taken from them. A gate of 0.2 ns is
 // narrower than the transform window's main lobe over 16 GHz (4.31 / 16 GHz = 0.27 ns): it
 // distorts every point, each is marked, the answer says why and the S-parameters at the
 // faces are served marked.
@@ -487,7 +568,7 @@ TEST_F(VudoGrlCalibration, TheGatedCorrectionGivesEachPointRightOrMarked) {
         const char* told; // the start of what the measurement tells
     };
     for (const Case& c :
-         {Case{1.0, 90, ""}, Case{0.2, 0,
+         {Case{1.0, 50, ""}, Case{0.2, 0,
                                   "Every point of the measurement is marked (9999): the "
                                   "gate of 0.2 ns of the gated response/isolation "
                                   "correction is narrower than the analyzer's transform "

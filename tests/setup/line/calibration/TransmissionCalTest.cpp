@@ -1,5 +1,5 @@
 // The two-port transmission response/isolation calibration: the cal set named and created,
-// the terms it downloads, the gating of the transmission standards, and every early end.
+// the terms it downloads, the gating of the standards, and every early end.
 
 #include "tests/setup/line/calibration/SequenceFixture.h"
 
@@ -13,17 +13,35 @@ enum Term { ED11, ER11, ES11, EX21, ET21, EL21, EX12, ET12, EL12, ED22, ER22, ES
 Names AfterWizard(bool forwardOnly) {
     Names n{"ReadNumPoints", "ReadStartFrequency", "ReadStopFrequency",  "ReadNumPoints",
             "SaveCalSet",    "CorrectionOff",      "DownloadTwoPortCal", "CorrectionOn"};
+    // Every standard gated as the gated measurement reads it: reflections about the plate's
+    // peaks, transmissions about 0 s.
+    const Names gated{"SetGate", "GateOn", "RetMeas"};
+    const auto read = [&](const char* select) {
+        Append(n, {select});
+        Append(n, gated);
+    };
     Append(n, kPlateUpload);
-    Append(n, {"SetS21", "SetGate", "GateOn", "RetMeas", "GateOff"});
+    Append(n, {"SetS11", "SetTimeDomainRange", "FindTimeDomainPeak"});
+    Append(n, gated);
     if (!forwardOnly) {
-        Append(n, {"SetS12", "GateOn", "RetMeas", "GateOff"});
+        Append(n, {"SetS22", "FindTimeDomainPeak"});
+        Append(n, gated);
     }
     Append(n, kEmptyUpload);
-    Append(n, {"SetS21", "GateOn", "RetMeas", "GateOff"});
+    read("SetS21");
     if (!forwardOnly) {
-        Append(n, {"SetS12", "GateOn", "RetMeas", "GateOff"});
+        read("SetS12");
     }
-    Append(n, {"GateOff", "SetS21", "Continous"});
+    read("SetS11");
+    if (!forwardOnly) {
+        read("SetS22");
+    }
+    Append(n, kPlateUpload);
+    read("SetS21");
+    if (!forwardOnly) {
+        read("SetS12");
+    }
+    Append(n, {"GateOff", "GateOff", "SetS21", "Continous"});
     return n;
 }
 
@@ -65,10 +83,13 @@ TEST_F(TransmissionCal, IsolationComesFromThePlateAndTrackingFromTheEmptyFixture
         EXPECT_DOUBLE_EQ(terms[ED11][i].re, 0.0);
         EXPECT_DOUBLE_EQ(terms[EL21][i].re, 0.0);
     }
-    EXPECT_EQ(Args("SetGate"), Names{"0 1e-09 1"}); // the shape chosen: "Wide"
+    // The shape chosen: "Wide"; the reflections about the plate's peak, the rest about 0 s.
+    EXPECT_EQ(Args("SetGate"), (Names{"3e-09 1e-09 1", "3e-09 1e-09 1", "0 1e-09 1", "0 1e-09 1",
+                                      "3e-09 1e-09 1", "3e-09 1e-09 1", "0 1e-09 1", "0 1e-09 1"}));
     ExpectAll(line.standards.plate.s21, 21, true, "plate S21");
     ExpectAll(line.standards.empty.s12, 12, true, "empty S12");
-    ExpectAll(line.standards.plate.s11, 11, false, "plate S11");
+    ExpectAll(line.standards.plate.s11, 11, true, "plate S11");
+    ExpectAll(line.standards.empty.s22, 22, true, "empty S22");
     // The gated correction is available, applied only when the operator chooses it.
     EXPECT_TRUE(line.calibration.calibratedAtFixture);
     EXPECT_FALSE(line.calibration.gatedCalArmed);
@@ -102,7 +123,7 @@ TEST_F(TransmissionCal, TheResponseIsMovedByTheHolderLength) {
     }
 }
 
-TEST_F(TransmissionCal, AForwardOnlyTestSetGatesOnlyS21) {
+TEST_F(TransmissionCal, AForwardOnlyTestSetGatesOnlyTheForwardStandards) {
     host.forwardOnly = true;
     ASSERT_TRUE(PerformTransmissionResponseIsolationCal(line, runner));
     EXPECT_EQ(meas->callNames(), AfterWizard(true));

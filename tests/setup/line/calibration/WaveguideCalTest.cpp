@@ -34,7 +34,11 @@ protected:
 
 TEST_F(WaveguideCal, TheTrackingTermsAreTheMeasuredStandards) {
     runner.ThenAccept({}, [this] { meas->clearCalls(); });
+    line.calibration.calibratedAtFixture = line.calibration.gatedCalArmed = true;
     ASSERT_TRUE(CalibrateCorrugatedWaveguide(line, runner));
+    // The gated standards of an earlier calibration no longer match the correction.
+    EXPECT_FALSE(line.calibration.gatedCalArmed);
+    EXPECT_FALSE(line.calibration.calibratedAtFixture);
     EXPECT_EQ(meas->callNames(),
               (Names{"SetCalSetKind", "SaveCalSet", "ReadNumPoints", "UploadTwoPortCal",
                      "ReadStartFrequency", "ReadStopFrequency", "DownloadTwoPortCal",
