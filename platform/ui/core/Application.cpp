@@ -59,8 +59,10 @@ bool Application::SaveModified() {
     const std::string name =
         document_->GetPathName().empty() ? document_->GetTitle() : document_->GetPathName();
     // A caller from another program did not ask for the operator's work to be saved over or
-    // thrown away, and nobody is there to answer the box: the document stays as it is.
-    if (op::NoteForCall(name + " has changes that are not saved; they were neither saved "
+    // thrown away, and nobody is there to answer the box: the document stays as it is. A file
+    // the operator handed over from a second start is asked about as Open asks.
+    if (!op::OperatorAnswersCall() &&
+        op::NoteForCall(name + " has changes that are not saved; they were neither saved "
                                "nor discarded. Save the document first.")) {
         return false;
     }
@@ -82,7 +84,8 @@ bool Application::DoSave(const std::string& path) {
     }
     std::string target = path;
     if (target.empty()) {
-        if (op::NoteForCall(document_->GetTitle() +
+        if (!op::OperatorAnswersCall() &&
+            op::NoteForCall(document_->GetTitle() +
                             " has no file name, and choosing one needs the operator; the "
                             "document was not saved.")) {
             return false;

@@ -32,6 +32,7 @@
 #include "sim/vna/ProbeAperture.h"
 #include "tests/app/frame/ui/AboutPicture.h"
 #include "tests/app/frame/ui/ChooserOverWindow.h"
+#include "tests/app/frame/ui/HandOverInWindow.h"
 #include "tests/app/frame/ui/LimitPaneAt1024.h"
 #include "tests/app/frame/ui/LimitPaneEdits.h"
 #include "tests/app/frame/ui/PrintedPage.h"
@@ -197,6 +198,10 @@ protected:
 };
 
 // At the first start's width of 1024 pixels the whole tool bar shows, in small pictures.
+TEST_F(VovurWindow, AFileASecondStartHandsOverAsksTheSaveQuestionAsOpenDoes) {
+    handoverwindow::ExpectHandOverAsksAsOpen(*app, QString::fromUtf8(VOVUR_PROGRAM), dir, ".prb");
+}
+
 TEST_F(VovurWindow, TheWholeToolBarShowsAt1024InPictures) {
     frametest::ExpectWholeToolBarAt1024(app->Frame());
 }

@@ -9,6 +9,7 @@
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
 #include "tests/app/frame/ui/ChooserOverWindow.h"
+#include "tests/app/frame/ui/HandOverInWindow.h"
 #include "tests/platform/ui/QtTestSupport.h"
 #include "tests/programs/vudo/OfflineWindow.h"
 
@@ -76,6 +77,10 @@ TEST_F(VudoWindow, SelectInstrumentAsksOverTheMainWindow) {
     ASSERT_NE(select, nullptr);
     frametest::ExpectChooserOverWindow(*select, app->Frame(), module, address);
     EXPECT_EQ(app->Document().instrument, nullptr);
+}
+
+TEST_F(VudoWindow, AFileASecondStartHandsOverAsksTheSaveQuestionAsOpenDoes) {
+    handoverwindow::ExpectHandOverAsksAsOpen(*app, QString::fromUtf8(VUDO_PROGRAM), dir, ".tst");
 }
 
 TEST_F(VudoWindow, OpensWithTheMainMenuAndItsTexts) {

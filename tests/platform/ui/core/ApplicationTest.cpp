@@ -130,6 +130,47 @@ TEST_F(ApplicationTest, RecentFileCommandsOpenShowAndDropEntries) {
     EXPECT_FALSE(profile.ReadString("Recent File List", "File1").has_value());
 }
 
+TEST_F(ApplicationTest, AFileHandedOverByTheOperatorAsksTheSaveQuestionAsOpenDoes) {
+    // A second start's hand-over is the operator's own request: "Save changes?" is theirs to
+    // answer; Yes saves first, an untitled document asking for its file name.
+    struct Case {
+        const char* path;
+        int answer;
+        bool opens;
+        std::vector<std::string> saved;
+    } cases[] = {
+        {"/s/mine.tst", op::kAnswerCancel, false, {}},
+        {"/s/mine.tst", op::kAnswerNo, true, {}},
+        {"/s/mine.tst", op::kAnswerYes, true, {"/s/mine.tst"}},
+        {"", op::kAnswerYes, true, {"/s/chosen.tst"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.answer));
+        doc.saved.clear();
+        doc.SetPathName(c.path);
+        doc.SetTitle("Untitled");
+        doc.SetModifiedFlag(true);
+        op.AnswerMessage(c.answer);
+        files.Answer(std::string("/s/chosen.tst"));
+        const std::size_t asked = op.Messages().size();
+        std::string notes;
+        bool opened = false;
+        {
+            op::CallOperator call(op::CallOperator::Asked::TheOperator);
+            opened = app.OpenDocumentFile("/s/other.tst");
+            notes = call.Text();
+        }
+        EXPECT_EQ(opened, c.opens);
+        ASSERT_EQ(op.Messages().size(), asked + 1);
+        EXPECT_EQ(op.Messages().back().text,
+                  std::string("Save changes to ") + (*c.path ? c.path : "Untitled") + "?");
+        EXPECT_EQ(op.Messages().back().style & op::kButtonMask, op::kYesNoCancel);
+        EXPECT_EQ(doc.saved, c.saved);
+        EXPECT_EQ(doc.GetPathName(), c.opens ? "/s/other.tst" : c.path);
+        EXPECT_EQ(notes, "");
+    }
+}
+
 TEST_F(ApplicationTest, ExitAsksFirstThenQuits) {
     int quits = 0;
     app.SetQuitHandler([&] { ++quits; });
