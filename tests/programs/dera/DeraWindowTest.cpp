@@ -61,6 +61,7 @@
 #include "tests/app/frame/ui/LimitPaneAt1024.h"
 #include "tests/app/frame/ui/LimitPaneEdits.h"
 #include "tests/app/frame/ui/PrintedPage.h"
+#include "tests/app/frame/ui/RecentFilesInWindow.h"
 #include "tests/app/frame/ui/ToolBarShot.h"
 #include "tests/chart/support/DocxText.h"
 #include "tests/chart/view/widget/DrawnText.h"
@@ -245,6 +246,16 @@ TEST_F(DeraWindow, MenusCarryTheApplicationsOwnCommands) {
 // At the first start's width of 1024 pixels the whole tool bar shows, in small pictures.
 TEST_F(DeraWindow, AFileASecondStartHandsOverAsksTheSaveQuestionAsOpenDoes) {
     handoverwindow::ExpectHandOverAsksAsOpen(*app, QString::fromUtf8(DERA_PROGRAM), dir, ".arc");
+}
+
+TEST_F(DeraWindow, RecentFilesStayWithinTheScreenAndLeaveTheListOnlyWhenTheyCannotBeOpened) {
+    const std::string existing = (dir / recentwindow::LongFileName(".arc")).string();
+    const std::string current = (dir / "current.arc").string();
+    ASSERT_TRUE(app->App().DoSave(existing));
+    ASSERT_TRUE(app->App().DoSave(current));
+    recentwindow::ExpectRecentFileEntries(app->App(), app->Frame(),
+                                          *app->Frame().menuBar()->actions().at(0)->menu(),
+                                          existing, current, (dir / "missing.arc").string());
 }
 
 TEST_F(DeraWindow, TheWholeToolBarShowsAt1024InPictures) {

@@ -130,6 +130,41 @@ TEST_F(ApplicationTest, RecentFileCommandsOpenShowAndDropEntries) {
     EXPECT_FALSE(profile.ReadString("Recent File List", "File1").has_value());
 }
 
+TEST_F(ApplicationTest, ARecentFileLeavesTheListOnlyWhenItCannotBeOpened) {
+    // The save question that keeps the document (Cancel, or Yes with a save that fails) is no
+    // failure of the file: the entry stays where it was.
+    struct Case {
+        int answer;
+        bool saveFails;
+        const char* path; // the document's afterwards
+        std::vector<std::string> list;
+    } cases[] = {
+        {op::kAnswerCancel, false, "/s/a.tst", {"/s/b.tst", "/s/a.tst"}},
+        {op::kAnswerYes, true, "/s/a.tst", {"/s/b.tst", "/s/a.tst"}},
+        {op::kAnswerNo, false, "/s/b.tst", {"/s/b.tst", "/s/a.tst"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        app.RecentFiles().Clear();
+        app.RecentFiles().Add("/s/a.tst");
+        app.RecentFiles().Add("/s/b.tst");
+        doc.SetPathName("/s/a.tst");
+        doc.saveFails = c.saveFails;
+        doc.SetModifiedFlag(true);
+        op.AnswerMessage(c.answer);
+        router.Execute(kFileMruFirst); // "/s/b.tst"
+        EXPECT_EQ(doc.GetPathName(), c.path);
+        EXPECT_EQ(app.RecentFiles().Entries(), c.list);
+    }
+    EXPECT_EQ(op.Messages().size(), 3u);
+
+    // The entry's tip is its whole path; the empty list's placeholder has its own prompt.
+    CommandUi entry = router.Query(kFileMruFirst + 1);
+    EXPECT_EQ(entry.Tip(), std::optional<std::string>("/s/a.tst"));
+    app.RecentFiles().Clear();
+    EXPECT_EQ(router.Query(kFileMruFirst).Tip(), std::optional<std::string>(""));
+}
+
 TEST_F(ApplicationTest, AFileHandedOverByTheOperatorAsksTheSaveQuestionAsOpenDoes) {
     // A second start's hand-over is the operator's own request: "Save changes?" is theirs to
     // answer; Yes saves first, an untitled document asking for its file name.
