@@ -303,8 +303,9 @@ bool BusServer::handleMessage(const QDBusMessage& message, const QDBusConnection
         connection.send(*refused);
         return true;
     }
-    if (serving_ && op::OperatorWaitAllowed()) {
-        // The running call waits for the operator, which may take any time.
+    if (serving_ && op::OperatorWaitAllowed() && message.isReplyRequired()) {
+        // The running call waits for the operator, which may take any time. A posted call (a
+        // second start handing over its file) has nobody to tell: it waits its turn.
         connection.send(message.createErrorReply(
             QString::fromLatin1(kBusyError),
             QStringLiteral("The program is busy: a call waits for the operator; try again "
@@ -505,7 +506,10 @@ QDBusMessage BusServer::Answer(const QDBusMessage& message, QString* told) {
     std::int32_t status = kOk;
     QString notes;
     {
-        op::CallOperator call;
+        // A posted call (a second start handing over its file) is the operator's own request,
+        // made from elsewhere: its questions are asked in the window, as its menu command's.
+        op::CallOperator call(message.isReplyRequired() ? op::CallOperator::Asked::Nobody
+                                                        : op::CallOperator::Asked::TheOperator);
         CallWindowGuard windows;
         abandon_ = [&call, &windows](const std::string& why) {
             call.Abandon(why);

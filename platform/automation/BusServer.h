@@ -20,7 +20,10 @@
 // A call that names no method of the object or has the wrong arguments is answered at once.
 //
 // No call waits for the operator: each runs with a CallOperator in force, and a window that
-// becomes modal during it is closed (CallWindowGuard). The few calls that run a sequence as in
+// becomes modal during it is closed (CallWindowGuard). A posted call (no answer wanted: a
+// second start handing over its file) is the operator's own request and asks its questions in
+// the window as the menu command would (CallOperator::Asked::TheOperator); while it waits for
+// the operator, calls are answered as below. The few calls that run a sequence as in
 // interactive use hold an op::OperatorWait; while one runs, every other call is answered at
 // once with kBusyError, and so is a call that arrives while a window of the program asks its
 // operator (a message box or prompt of the operator seam, op::OperatorAsked, or a dialog's

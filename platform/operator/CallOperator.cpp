@@ -72,8 +72,8 @@ private:
 
 } // namespace
 
-CallOperator::CallOperator()
-    : base_(Current()), previous_(Install(this)), outerCall_(running) {
+CallOperator::CallOperator(Asked asked)
+    : base_(Current()), previous_(Install(this)), outerCall_(running), asked_(asked) {
     running = this;
 }
 
@@ -82,7 +82,10 @@ CallOperator::~CallOperator() {
     Install(previous_);
 }
 
-int CallOperator::MessageBox(std::string_view text, std::string_view, unsigned style) {
+int CallOperator::MessageBox(std::string_view text, std::string_view caption, unsigned style) {
+    if (OperatorAnswers()) {
+        return base_.MessageBox(text, caption, style);
+    }
     Note(text);
     const int answer = DefaultAnswer(style);
     if (answer != kAnswerRetry) {
@@ -92,6 +95,9 @@ int CallOperator::MessageBox(std::string_view text, std::string_view, unsigned s
 }
 
 bool CallOperator::AskEstimate(EstimatePrompt& prompt) {
+    if (OperatorAnswers()) {
+        return base_.AskEstimate(prompt);
+    }
     Note(prompt.caption + ": the computed estimate was used.");
     return false;
 }
@@ -172,7 +178,12 @@ OperatorWait::~OperatorWait() {
 }
 
 bool OperatorWaitAllowed() {
-    return running != nullptr && waitsAllowed > 0 && !running->Abandoned();
+    return running != nullptr && (waitsAllowed > 0 || running->OperatorAnswers()) &&
+           !running->Abandoned();
+}
+
+bool OperatorAnswersCall() {
+    return running != nullptr && running->OperatorAnswers();
 }
 
 bool CallAbandoned() {

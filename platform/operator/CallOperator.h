@@ -14,6 +14,11 @@
 // Windows of the application's own that would wait (reports, dialogs, questions of its own)
 // ask InCall() before they open and hand their text to NoteForCall() instead.
 //
+// A call that nobody waits for and that the operator made from elsewhere (a second start
+// handing its file over) is the window operator's own: its message boxes and prompts are
+// asked in the window as the menu command's would be, and it may wait for the operator
+// (OperatorWaitAllowed). What it notes is still kept for its answer.
+//
 // The transport runs one call at a time (BusServer); scopes that nest anyway keep their own
 // notes, and the outer one is in force again after the inner one ends.
 
@@ -27,8 +32,12 @@ namespace velloran::op {
 
 class CallOperator : public Operator {
 public:
+    enum class Asked {
+        Nobody,      // a caller waits for the answer: nothing is asked
+        TheOperator, // the operator's own request made from elsewhere: asked in the window
+    };
     // Installs itself over the operator in force; the destructor puts that one back.
-    CallOperator();
+    explicit CallOperator(Asked asked = Asked::Nobody);
     ~CallOperator() override;
     CallOperator(const CallOperator&) = delete;
     CallOperator& operator=(const CallOperator&) = delete;
@@ -54,12 +63,15 @@ public:
     // wait for the operator. why is noted for the answer.
     void Abandon(std::string_view why);
     bool Abandoned() const { return abandoned_; }
+    // The window's operator answers this call's questions (and it is not abandoned).
+    bool OperatorAnswers() const { return asked_ == Asked::TheOperator && !abandoned_; }
 
 private:
     Operator& base_;     // the operator in force before the call
     Operator* previous_; // the installed one, null for the built-in headless operator
     CallOperator* outerCall_; // a test may stand one in inside another
     std::vector<std::string> notes_;
+    Asked asked_;
     bool abandoned_ = false;
 };
 
@@ -71,6 +83,9 @@ inline bool InCall() {
 // Keeps text for the running call's answer; false (nothing kept) when no call runs, so the
 // caller shows it itself.
 bool NoteForCall(std::string_view text);
+// True while the running call is the window operator's own (CallOperator::Asked::TheOperator):
+// a question that a call would refuse is asked instead, as the menu command asks it.
+bool OperatorAnswersCall();
 
 // A few calls run a sequence as in interactive use and may wait for the operator (a wizard,
 // a prompt's buttons); they hold an OperatorWait for that length. Inside any other call a
@@ -82,7 +97,8 @@ public:
     OperatorWait(const OperatorWait&) = delete;
     OperatorWait& operator=(const OperatorWait&) = delete;
 };
-// True while a call runs that may wait for the operator (and has not been abandoned).
+// True while a call runs that may wait for the operator (and has not been abandoned): one
+// holding an OperatorWait, or the operator's own.
 bool OperatorWaitAllowed();
 // True while the running call has been abandoned (CallOperator::Abandon).
 bool CallAbandoned();

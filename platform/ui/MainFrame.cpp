@@ -1,5 +1,6 @@
 #include "platform/ui/MainFrame.h"
 
+#include "platform/ui/MenuEntryFit.h"
 #include "platform/ui/ToolPictures.h"
 
 #include <QAction>
@@ -7,9 +8,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
 
 namespace velloran::ui {
 
@@ -20,6 +23,13 @@ constexpr const char* kCommandProperty = "velloranCommand";
 // after the tab is shown as the shortcut text (the accelerator table carries the keys).
 QString LabelOf(const MenuItem& item) {
     return QString::fromStdString(item.text);
+}
+
+// The widest a text set by an update handler may make its menu: readable at a glance, as
+// desktop programs keep their recent files, and never beyond a third of the screen.
+int EntryWidth(const QFontMetrics& metrics, const QScreen* screen) {
+    const int readable = 60 * metrics.averageCharWidth();
+    return screen ? std::min(readable, screen->availableGeometry().width() / 3) : readable;
 }
 } // namespace
 
@@ -165,8 +175,22 @@ void MainFrame::ApplyState(QAction* action, CommandId id) {
         action->setCheckable(true);
         action->setChecked(ui.IsChecked());
     }
+    auto* menu = qobject_cast<QMenu*>(action->parent());
     if (ui.Text()) {
-        action->setText(QString::fromStdString(*ui.Text()));
+        const QString text = QString::fromStdString(*ui.Text());
+        action->setText(
+            menu && !text.contains(u'\t')
+                ? FitMenuEntry(text, menu->fontMetrics(), EntryWidth(menu->fontMetrics(), screen()))
+                : text);
+    }
+    if (ui.Tip()) {
+        // The whole text (a recent file's full path) where the entry may show only part of it.
+        const QString tip = QString::fromStdString(*ui.Tip());
+        action->setToolTip(tip);
+        action->setStatusTip(tip.isEmpty() ? QString::fromStdString(strings_.Prompt(id)) : tip);
+        if (menu && !tip.isEmpty()) {
+            menu->setToolTipsVisible(true);
+        }
     }
     if (ui.VisibleSet()) {
         action->setVisible(ui.IsVisible());

@@ -40,16 +40,20 @@ void Application::SaveStdProfileSettings() {
 }
 
 bool Application::OpenDocumentFile(const std::string& path) {
+    return Open(path) == Opening::Opened;
+}
+
+Application::Opening Application::Open(const std::string& path) {
     if (!document_ || path.empty() || !SaveModified()) {
-        return false;
+        return Opening::Kept;
     }
     if (!document_->OnOpenDocument(path)) {
-        return false;
+        return Opening::Failed;
     }
     document_->SetPathName(path);
     document_->SetModifiedFlag(false);
     recent_.Add(path);
-    return true;
+    return Opening::Opened;
 }
 
 bool Application::SaveModified() {
@@ -59,8 +63,10 @@ bool Application::SaveModified() {
     const std::string name =
         document_->GetPathName().empty() ? document_->GetTitle() : document_->GetPathName();
     // A caller from another program did not ask for the operator's work to be saved over or
-    // thrown away, and nobody is there to answer the box: the document stays as it is.
-    if (op::NoteForCall(name + " has changes that are not saved; they were neither saved "
+    // thrown away, and nobody is there to answer the box: the document stays as it is. A file
+    // the operator handed over from a second start is asked about as Open asks.
+    if (!op::OperatorAnswersCall() &&
+        op::NoteForCall(name + " has changes that are not saved; they were neither saved "
                                "nor discarded. Save the document first.")) {
         return false;
     }
@@ -82,7 +88,8 @@ bool Application::DoSave(const std::string& path) {
     }
     std::string target = path;
     if (target.empty()) {
-        if (op::NoteForCall(document_->GetTitle() +
+        if (!op::OperatorAnswersCall() &&
+            op::NoteForCall(document_->GetTitle() +
                             " has no file name, and choosing one needs the operator; the "
                             "document was not saved.")) {
             return false;
@@ -138,8 +145,9 @@ void Application::OnRecentFile(CommandId id) {
     if (path.empty()) {
         return;
     }
-    // A recent file that no longer opens leaves the list.
-    if (!OpenDocumentFile(path) && document_ && document_->GetPathName() != path) {
+    // A recent file that no longer opens leaves the list; one the save question kept from
+    // opening (Cancel, or a save that failed) stays.
+    if (Open(path) == Opening::Failed && document_->GetPathName() != path) {
         const auto& entries = recent_.Entries();
         for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
             if (entries[i] == path) {
@@ -154,10 +162,12 @@ void Application::OnUpdateRecentFile(CommandUi& ui) {
     const int index = static_cast<int>(ui.Id() - kFileMruFirst);
     if (index < static_cast<int>(recent_.Entries().size())) {
         ui.SetText(recent_.MenuText(index));
+        ui.SetTip(recent_.Entries()[index]);
         ui.SetVisible(true);
         ui.Enable(true);
     } else if (index == 0) {
         ui.SetText("Recent File");
+        ui.SetTip({});
         ui.SetVisible(true);
         ui.Enable(false);
     } else {

@@ -69,6 +69,13 @@ public:
     UpdateResult UpdateCommand(CommandUi& ui) override;
 
 private:
+    enum class Opening {
+        Opened,
+        Kept,   // the document stays: the save question was cancelled or its save failed
+        Failed, // the document did not take the file
+    };
+    Opening Open(const std::string& path);
+
     DocTemplate template_;
     Profile& profile_;
     RecentFileList recent_;

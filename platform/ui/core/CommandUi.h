@@ -21,6 +21,9 @@ public:
     void Enable(bool on = true) { enabled_ = on; }
     void SetCheck(bool on = true) { checked_ = on; }
     void SetText(std::string text) { text_ = std::move(text); }
+    // What the item's tool tip and status prompt say (a recent file's full path, say); empty
+    // puts back the command's own prompt.
+    void SetTip(std::string tip) { tip_ = std::move(tip); }
     // Hides or shows the item (the unused slots of the recent-file list, say).
     void SetVisible(bool on) { visible_ = on; }
 
@@ -30,6 +33,7 @@ public:
     bool CheckSet() const { return checked_.has_value(); }
     bool IsChecked() const { return checked_.value_or(false); }
     const std::optional<std::string>& Text() const { return text_; }
+    const std::optional<std::string>& Tip() const { return tip_; }
     bool VisibleSet() const { return visible_.has_value(); }
     bool IsVisible() const { return visible_.value_or(true); }
 
@@ -38,6 +42,7 @@ private:
     std::optional<bool> enabled_;
     std::optional<bool> checked_;
     std::optional<std::string> text_;
+    std::optional<std::string> tip_;
     std::optional<bool> visible_;
 };
 

@@ -57,9 +57,11 @@
 #include "sim/vna/ArchControl.h"
 #include "sim/vna/ArchOptions.h"
 #include "tests/app/frame/ui/AboutPicture.h"
+#include "tests/app/frame/ui/HandOverInWindow.h"
 #include "tests/app/frame/ui/LimitPaneAt1024.h"
 #include "tests/app/frame/ui/LimitPaneEdits.h"
 #include "tests/app/frame/ui/PrintedPage.h"
+#include "tests/app/frame/ui/RecentFilesInWindow.h"
 #include "tests/app/frame/ui/ToolBarShot.h"
 #include "tests/chart/support/DocxText.h"
 #include "tests/chart/view/widget/DrawnText.h"
@@ -242,6 +244,20 @@ TEST_F(DeraWindow, MenusCarryTheApplicationsOwnCommands) {
 // The first start opens at a size that shows the chart and its panes, not at the frame's
 // bare hint.
 // At the first start's width of 1024 pixels the whole tool bar shows, in small pictures.
+TEST_F(DeraWindow, AFileASecondStartHandsOverAsksTheSaveQuestionAsOpenDoes) {
+    handoverwindow::ExpectHandOverAsksAsOpen(*app, QString::fromUtf8(DERA_PROGRAM), dir, ".arc");
+}
+
+TEST_F(DeraWindow, RecentFilesStayWithinTheScreenAndLeaveTheListOnlyWhenTheyCannotBeOpened) {
+    const std::string existing = (dir / recentwindow::LongFileName(".arc")).string();
+    const std::string current = (dir / "current.arc").string();
+    ASSERT_TRUE(app->App().DoSave(existing));
+    ASSERT_TRUE(app->App().DoSave(current));
+    recentwindow::ExpectRecentFileEntries(app->App(), app->Frame(),
+                                          *app->Frame().menuBar()->actions().at(0)->menu(),
+                                          existing, current, (dir / "missing.arc").string());
+}
+
 TEST_F(DeraWindow, TheWholeToolBarShowsAt1024InPictures) {
     frametest::ExpectWholeToolBarAt1024(app->Frame());
 }

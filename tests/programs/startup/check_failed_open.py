@@ -2,7 +2,8 @@
 """A method application started with a setup file it cannot open tells the operator why, in a
 message box of the document's caption, and then ends with a status that is not 0, without its
 window staying up. A second start that hands such a file over to the running instance ends at
-once, and the running instance tells its operator in a box of its own. Run on an X display
+once, and the running instance tells its operator as its Open would, in a box of the
+document's caption. Run on an X display
 (xvfb-run): the operator's answer is a Return key sent to every window the program shows,
 through Xlib's XSendEvent, so the message box is answered as a person would answer it; the
 boxes are told from the splash and the main window by their titles.
@@ -17,8 +18,7 @@ import tempfile
 import time
 
 # What each program is given: a name it cannot open, one per kind of failure; the caption of
-# the document's file messages; the application title, the caption of the box a running
-# instance shows for a file handed over.
+# the document's file messages, also those of a file handed over; the application title.
 CASES = {
     "vudo": (["missing.tst"], "Vudo", "Transmission Vudo And Free Space Method"),
     "vovur": (["missing.prb"], "Vovur", "Coaxial Vovur Method"),
@@ -164,7 +164,7 @@ def wait_for_window(display, before, title, seconds=60):
     return None
 
 
-def handed_over(display, name, path, argument, title):
+def handed_over(display, name, path, argument, caption, title):
     """A second start hands the file over; the running instance tells its operator."""
     with tempfile.TemporaryDirectory() as work:
         daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
@@ -196,7 +196,7 @@ def handed_over(display, name, path, argument, title):
                                     stderr=subprocess.STDOUT, text=True, timeout=60)
             if second.returncode != 0:
                 return f"{name}: the second start ended with status {second.returncode}"
-            box = wait_for_window(display, shown, title)
+            box = wait_for_window(display, shown, caption)
             if box is None:
                 return f"{name}: the running instance told nothing of {argument}"
             display.press_return(box)
@@ -218,7 +218,7 @@ def main():
         arguments, caption, title = CASES[name]
         for argument in arguments:
             failures.append(first_start(display, name, path, argument, caption))
-            failures.append(handed_over(display, name, path, argument, title))
+            failures.append(handed_over(display, name, path, argument, caption, title))
     failures = [f for f in failures if f]
     for failure in failures:
         print("FAIL:", failure)

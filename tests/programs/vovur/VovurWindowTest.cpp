@@ -32,9 +32,11 @@
 #include "sim/vna/ProbeAperture.h"
 #include "tests/app/frame/ui/AboutPicture.h"
 #include "tests/app/frame/ui/ChooserOverWindow.h"
+#include "tests/app/frame/ui/HandOverInWindow.h"
 #include "tests/app/frame/ui/LimitPaneAt1024.h"
 #include "tests/app/frame/ui/LimitPaneEdits.h"
 #include "tests/app/frame/ui/PrintedPage.h"
+#include "tests/app/frame/ui/RecentFilesInWindow.h"
 #include "tests/app/frame/ui/ToolBarShot.h"
 #include "tests/instruments/trekmod/TrekmodPeer.h"
 #include "tests/methods/probe/support/OlderSetupFile.h"
@@ -197,6 +199,20 @@ protected:
 };
 
 // At the first start's width of 1024 pixels the whole tool bar shows, in small pictures.
+TEST_F(VovurWindow, AFileASecondStartHandsOverAsksTheSaveQuestionAsOpenDoes) {
+    handoverwindow::ExpectHandOverAsksAsOpen(*app, QString::fromUtf8(VOVUR_PROGRAM), dir, ".prb");
+}
+
+TEST_F(VovurWindow, RecentFilesStayWithinTheScreenAndLeaveTheListOnlyWhenTheyCannotBeOpened) {
+    const std::string existing = (dir / recentwindow::LongFileName(".prb")).string();
+    const std::string current = (dir / "current.prb").string();
+    ASSERT_TRUE(app->App().DoSave(existing));
+    ASSERT_TRUE(app->App().DoSave(current));
+    recentwindow::ExpectRecentFileEntries(app->App(), app->Frame(),
+                                          *app->Frame().menuBar()->actions().at(0)->menu(),
+                                          existing, current, (dir / "missing.prb").string());
+}
+
 TEST_F(VovurWindow, TheWholeToolBarShowsAt1024InPictures) {
     frametest::ExpectWholeToolBarAt1024(app->Frame());
 }

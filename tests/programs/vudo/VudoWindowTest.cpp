@@ -9,6 +9,8 @@
 #include "programs/vudo/VudoApp.h"
 #include "programs/vudo/VudoResources.h"
 #include "tests/app/frame/ui/ChooserOverWindow.h"
+#include "tests/app/frame/ui/HandOverInWindow.h"
+#include "tests/app/frame/ui/RecentFilesInWindow.h"
 #include "tests/platform/ui/QtTestSupport.h"
 #include "tests/programs/vudo/OfflineWindow.h"
 
@@ -76,6 +78,20 @@ TEST_F(VudoWindow, SelectInstrumentAsksOverTheMainWindow) {
     ASSERT_NE(select, nullptr);
     frametest::ExpectChooserOverWindow(*select, app->Frame(), module, address);
     EXPECT_EQ(app->Document().instrument, nullptr);
+}
+
+TEST_F(VudoWindow, AFileASecondStartHandsOverAsksTheSaveQuestionAsOpenDoes) {
+    handoverwindow::ExpectHandOverAsksAsOpen(*app, QString::fromUtf8(VUDO_PROGRAM), dir, ".tst");
+}
+
+TEST_F(VudoWindow, RecentFilesStayWithinTheScreenAndLeaveTheListOnlyWhenTheyCannotBeOpened) {
+    const std::string existing = (dir / recentwindow::LongFileName(".tst")).string();
+    const std::string current = (dir / "current.tst").string();
+    ASSERT_TRUE(app->App().DoSave(existing));
+    ASSERT_TRUE(app->App().DoSave(current));
+    recentwindow::ExpectRecentFileEntries(app->App(), app->Frame(),
+                                          *app->Frame().menuBar()->actions().at(0)->menu(),
+                                          existing, current, (dir / "missing.tst").string());
 }
 
 TEST_F(VudoWindow, OpensWithTheMainMenuAndItsTexts) {

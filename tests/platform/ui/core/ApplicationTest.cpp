@@ -130,6 +130,82 @@ TEST_F(ApplicationTest, RecentFileCommandsOpenShowAndDropEntries) {
     EXPECT_FALSE(profile.ReadString("Recent File List", "File1").has_value());
 }
 
+TEST_F(ApplicationTest, ARecentFileLeavesTheListOnlyWhenItCannotBeOpened) {
+    // The save question that keeps the document (Cancel, or Yes with a save that fails) is no
+    // failure of the file: the entry stays where it was.
+    struct Case {
+        int answer;
+        bool saveFails;
+        const char* path; // the document's afterwards
+        std::vector<std::string> list;
+    } cases[] = {
+        {op::kAnswerCancel, false, "/s/a.tst", {"/s/b.tst", "/s/a.tst"}},
+        {op::kAnswerYes, true, "/s/a.tst", {"/s/b.tst", "/s/a.tst"}},
+        {op::kAnswerNo, false, "/s/b.tst", {"/s/b.tst", "/s/a.tst"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        app.RecentFiles().Clear();
+        app.RecentFiles().Add("/s/a.tst");
+        app.RecentFiles().Add("/s/b.tst");
+        doc.SetPathName("/s/a.tst");
+        doc.saveFails = c.saveFails;
+        doc.SetModifiedFlag(true);
+        op.AnswerMessage(c.answer);
+        router.Execute(kFileMruFirst); // "/s/b.tst"
+        EXPECT_EQ(doc.GetPathName(), c.path);
+        EXPECT_EQ(app.RecentFiles().Entries(), c.list);
+    }
+    EXPECT_EQ(op.Messages().size(), 3u);
+
+    // The entry's tip is its whole path; the empty list's placeholder has its own prompt.
+    CommandUi entry = router.Query(kFileMruFirst + 1);
+    EXPECT_EQ(entry.Tip(), std::optional<std::string>("/s/a.tst"));
+    app.RecentFiles().Clear();
+    EXPECT_EQ(router.Query(kFileMruFirst).Tip(), std::optional<std::string>(""));
+}
+
+TEST_F(ApplicationTest, AFileHandedOverByTheOperatorAsksTheSaveQuestionAsOpenDoes) {
+    // A second start's hand-over is the operator's own request: "Save changes?" is theirs to
+    // answer; Yes saves first, an untitled document asking for its file name.
+    struct Case {
+        const char* path;
+        int answer;
+        bool opens;
+        std::vector<std::string> saved;
+    } cases[] = {
+        {"/s/mine.tst", op::kAnswerCancel, false, {}},
+        {"/s/mine.tst", op::kAnswerNo, true, {}},
+        {"/s/mine.tst", op::kAnswerYes, true, {"/s/mine.tst"}},
+        {"", op::kAnswerYes, true, {"/s/chosen.tst"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.answer));
+        doc.saved.clear();
+        doc.SetPathName(c.path);
+        doc.SetTitle("Untitled");
+        doc.SetModifiedFlag(true);
+        op.AnswerMessage(c.answer);
+        files.Answer(std::string("/s/chosen.tst"));
+        const std::size_t asked = op.Messages().size();
+        std::string notes;
+        bool opened = false;
+        {
+            op::CallOperator call(op::CallOperator::Asked::TheOperator);
+            opened = app.OpenDocumentFile("/s/other.tst");
+            notes = call.Text();
+        }
+        EXPECT_EQ(opened, c.opens);
+        ASSERT_EQ(op.Messages().size(), asked + 1);
+        EXPECT_EQ(op.Messages().back().text,
+                  std::string("Save changes to ") + (*c.path ? c.path : "Untitled") + "?");
+        EXPECT_EQ(op.Messages().back().style & op::kButtonMask, op::kYesNoCancel);
+        EXPECT_EQ(doc.saved, c.saved);
+        EXPECT_EQ(doc.GetPathName(), c.opens ? "/s/other.tst" : c.path);
+        EXPECT_EQ(notes, "");
+    }
+}
+
 TEST_F(ApplicationTest, ExitAsksFirstThenQuits) {
     int quits = 0;
     app.SetQuitHandler([&] { ++quits; });
