@@ -10,9 +10,8 @@
 #include "chart/view/LimitTestLabel.h"
 #include "chart/view/MarkerReadoutLabel.h"
 #include "chart/view/NewPlot.h"
-#include "chart/view/TwoPixelRaster.h"
+#include "chart/view/PolylineSink.h"
 #include "chart/view/geometry/AxisValues.h"
-#include "chart/view/geometry/ColumnDecimator.h"
 #include "chart/view/geometry/GridRules.h"
 #include "chart/view/geometry/SmithGrid.h"
 #include "chart/view/geometry/TraceMapping.h"
@@ -69,92 +68,6 @@ QPen GridPen(const QColor& c) {
     return pen;
 }
 
-// One polyline per run of finite points: a point that is not a number ends the run. Points
-// land on whole device pixels, as the mapping puts them; with a solid one-pixel pen the runs
-// inside one pixel column are shortened, which leaves every drawn pixel as it was.
-// A doubled sink draws the two-pixel look of a solid line with that one-pixel pen, the path
-// and beside it each segment moved by one pixel across its main direction (up for a flatter
-// one, left for a steeper one, as a two-pixel pen covers them): Qt fills a wide pen's outline,
-// many times slower on a jagged trace. Into an image of its own it writes the pixels itself.
-class CPolylineSink {
-public:
-    // Deduplicated: only a point on the pixel of the one before is dropped (a path that
-    // winds, as on a circle chart, seldom stays in one pixel column).
-    enum class Lines { Plain, Deduplicated, Shortened, Doubled };
-    CPolylineSink(QPainter& p, bool shorten)
-        : CPolylineSink(p, shorten ? Lines::Shortened : Lines::Plain) {}
-    CPolylineSink(QPainter& p, Lines lines) : painter(p), lines(lines) {
-        if (lines == Lines::Doubled)
-            raster = CTwoPixelRaster::For(p, p.pen().color());
-    }
-    ~CPolylineSink() { Flush(); }
-    void Add(std::optional<QPointF> point) {
-        if (!point) {
-            Flush();
-            return;
-        }
-        const DevicePoint d{static_cast<int>(RoundToPixel(point->x())),
-                            static_cast<int>(RoundToPixel(point->y()))};
-        if (lines == Lines::Plain) {
-            run.push_back(d);
-            return;
-        }
-        // A point on the pixel of the one before adds nothing to a one-pixel line.
-        if (last && *last == d)
-            return;
-        last = d;
-        if (lines == Lines::Deduplicated)
-            run.push_back(d);
-        else
-            columns.Add(d);
-    }
-    void Flush() {
-        if (lines == Lines::Shortened || lines == Lines::Doubled)
-            run = columns.Take();
-        last.reset();
-        if (run.size() == 1)
-            run.push_back(run.front());
-        if (!run.empty() && !(raster && raster->DrawPolyline(run))) {
-            if (lines == Lines::Doubled) {
-                DrawBeside();
-            } else {
-                points.resize(static_cast<qsizetype>(run.size()));
-                for (std::size_t i = 0; i < run.size(); ++i)
-                    points[static_cast<qsizetype>(i)] = QPoint(run[i].x, run[i].y);
-                painter.drawPolyline(points.constData(), static_cast<int>(points.size()));
-            }
-        }
-        run.clear();
-    }
-
-private:
-    // Each segment and its twin as lines of their own: drawn as one polyline and separate
-    // twins, a row at a sharp corner of a steep zigzag kept a single pixel.
-    void DrawBeside() {
-        beside.resize(static_cast<qsizetype>(2 * (run.size() - 1)));
-        for (std::size_t i = 0; i + 1 < run.size(); ++i) {
-            const DevicePoint a = run[i];
-            const DevicePoint b = run[i + 1];
-            const bool flat = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
-            const int dx = flat ? 0 : -1;
-            const int dy = flat ? -1 : 0;
-            beside[static_cast<qsizetype>(2 * i)] = QLine(a.x, a.y, b.x, b.y);
-            beside[static_cast<qsizetype>(2 * i + 1)] =
-                QLine(a.x + dx, a.y + dy, b.x + dx, b.y + dy);
-        }
-        painter.drawLines(beside.constData(), static_cast<int>(beside.size()));
-    }
-
-    QPainter& painter;
-    Lines lines;
-    CColumnDecimator columns;
-    std::optional<CTwoPixelRaster> raster;
-    std::optional<DevicePoint> last;
-    std::vector<DevicePoint> run;
-    QPolygon points;
-    QList<QLine> beside;
-};
-
 // How a trace's line of `width` pixels (TracePenWidth) and style is drawn: solid lines of one
 // pixel shortened, of two doubled; any other with the pen itself.
 CPolylineSink::Lines LinesFor(int width, int style) {
@@ -175,31 +88,39 @@ QPen TracePen(const QColor& colour, int width, int style) {
 
 // The box around the points a trace's lines were drawn through, as a rectangle of whole
 // pixels widened by room (half the widest pen and more) and cut to where the painter may draw.
+// In integers: a trace adds each of its points.
 class CPointBounds {
 public:
+    void Add(DevicePoint d) {
+        x0 = std::min(x0, d.x);
+        x1 = std::max(x1, d.x);
+        y0 = std::min(y0, d.y);
+        y1 = std::max(y1, d.y);
+    }
+    // A point between pixels: the pixels around it.
     void Add(const QPointF& d) {
-        x0 = std::min(x0, d.x());
-        x1 = std::max(x1, d.x());
-        y0 = std::min(y0, d.y());
-        y1 = std::max(y1, d.y());
+        Add(DevicePoint{Cut(std::floor(d.x())), Cut(std::floor(d.y()))});
+        Add(DevicePoint{Cut(std::ceil(d.x())), Cut(std::ceil(d.y()))});
     }
     QRect Within(const QRect& clip, int room) const {
         if (x0 > x1 || clip.isEmpty())
             return {};
-        auto cut = [](double v, int lo, int hi) {
-            return static_cast<int>(
-                std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+        auto cut = [](long long v, int lo, int hi) {
+            return static_cast<int>(std::clamp<long long>(v, lo, hi));
         };
-        const int l = cut(std::floor(x0) - room, clip.left(), clip.right());
-        const int r = cut(std::ceil(x1) + room, clip.left(), clip.right());
-        const int t = cut(std::floor(y0) - room, clip.top(), clip.bottom());
-        const int b = cut(std::ceil(y1) + room, clip.top(), clip.bottom());
+        const int l = cut(static_cast<long long>(x0) - room, clip.left(), clip.right());
+        const int r = cut(static_cast<long long>(x1) + room, clip.left(), clip.right());
+        const int t = cut(static_cast<long long>(y0) - room, clip.top(), clip.bottom());
+        const int b = cut(static_cast<long long>(y1) + room, clip.top(), clip.bottom());
         return QRect(QPoint(l, t), QPoint(r, b));
     }
 
 private:
-    double x0 = std::numeric_limits<double>::infinity(), y0 = x0;
-    double x1 = -std::numeric_limits<double>::infinity(), y1 = x1;
+    // Far outside any clip, yet within int.
+    static int Cut(double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); }
+
+    int x0 = std::numeric_limits<int>::max(), y0 = x0;
+    int x1 = std::numeric_limits<int>::min(), y1 = x1;
 };
 
 std::string SourceText(CNewTrace& t) {
@@ -536,32 +457,35 @@ void CNewPlot::DrawTrace(QPainter& p, CNewTrace& t) {
     p.save();
     p.setClipRect(clip, Qt::IntersectClip);
     p.setRenderHint(QPainter::Antialiasing, false);
-    const double yLo = std::min(m.Y0(), m.Y1());
-    const double yHi = std::max(m.Y0(), m.Y1());
     CPointBounds bounds;
     // Values already on the axes (log10 taken on a logarithmic one) to device pixels.
     auto onAxes = [&](double ax, double ay) -> std::optional<QPointF> {
-        if (!std::isfinite(ax) || !std::isfinite(ay))
+        long long lx = 0, ly = 0;
+        if (!m.ToLogical(ax, ay, lx, ly))
             return std::nullopt;
-        ay = std::clamp(ay, yLo, yHi);
-        const auto lx = m.LogicalX(ax);
-        const auto ly = m.LogicalY(ay);
-        if (!lx || !ly)
-            return std::nullopt;
-        const QPointF d(m.DeviceX(*lx), m.DeviceY(*ly));
+        const QPointF d(m.DeviceX(lx), m.DeviceY(ly));
         bounds.Add(d);
         return d;
     };
     auto at = [&](double x, double y) { return onAxes(m.AxisX(x), m.AxisY(y)); };
     // Only a solid one-pixel pen draws the same pixels from a shortened path.
     CPolylineSink::Lines lines = LinesFor(width, a.style);
-    // xs and ys on the axes already.
+    // xs and ys on the axes already; one loop over them, the mapping inlined.
     auto polyline = [&](const std::vector<double>& xs, const std::vector<double>& ys, int from,
                         int to) {
         CPolylineSink sink(p, lines);
         to = std::min({to, static_cast<int>(xs.size()) - 1, static_cast<int>(ys.size()) - 1});
-        for (int i = std::max(0, from); i <= to; ++i)
-            sink.Add(onAxes(xs[i], ys[i]));
+        for (int i = std::max(0, from); i <= to; ++i) {
+            long long lx = 0, ly = 0;
+            if (!m.ToLogical(xs[static_cast<std::size_t>(i)], ys[static_cast<std::size_t>(i)], lx,
+                             ly)) {
+                sink.Flush();
+                continue;
+            }
+            const DevicePoint d{m.PixelX(lx), m.PixelY(ly)};
+            bounds.Add(d);
+            sink.Add(d);
+        }
     };
     p.setPen(pen);
     TraceAxisValues& axes = axisValues[&t];
@@ -635,23 +559,12 @@ void CNewPlot::DrawCircleTrace(QPainter& p, CNewTrace& t) {
     p.save();
     p.setClipRect(clip, Qt::IntersectClip);
     p.setPen(pen);
-    const double lim = std::fabs(s);
     CPointBounds bounds;
-    auto at = [&](double x, double y) -> std::optional<QPointF> {
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return std::nullopt;
-        const auto lx = m.Logical(std::clamp(x, -lim, lim));
-        const auto ly = m.Logical(std::clamp(y, -lim, lim));
-        if (!lx || !ly)
-            return std::nullopt;
-        const QPointF d(m.DeviceX(*lx), m.DeviceY(*ly));
-        bounds.Add(d);
-        return d;
-    };
     if (count == 1) {
-        if (const auto d = at(xs[0], ys[0])) {
+        if (QPointF d; m.ToDevice(xs[0], ys[0], d.rx(), d.ry())) {
+            bounds.Add(d);
             p.setPen(QPen(ToQColor(a.colour), 0));
-            p.drawPoint(*d);
+            p.drawPoint(d);
         }
     } else {
         // Consecutive points on one pixel are dropped, as on the rectangular charts.
@@ -659,8 +572,15 @@ void CNewPlot::DrawCircleTrace(QPainter& p, CNewTrace& t) {
         if (lines == CPolylineSink::Lines::Shortened)
             lines = CPolylineSink::Lines::Deduplicated;
         CPolylineSink sink(p, lines);
-        for (int i = 0; i < count; ++i)
-            sink.Add(at(xs[i], ys[i]));
+        // One loop over the points, the mapping inlined.
+        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+            if (DevicePoint d; m.ToPixel(xs[i], ys[i], d)) {
+                bounds.Add(d);
+                sink.Add(d);
+            } else {
+                sink.Flush();
+            }
+        }
     }
     p.restore();
     drawnOver.Add(bounds.Within(clip, width + 4));
@@ -709,13 +629,10 @@ void CNewPlot::DrawMarkers(QPainter& p) {
                 continue;
             std::optional<QPointF> d;
             if (IsCircleFormat(format)) {
-                const double s = std::fabs(f.GetScale()->xMax);
                 const CCircleMapping m(f.GetScale()->xMax, f.GetScale()->yMax, GetGridRect(),
                                        yFactor);
-                const auto lx = m.Logical(std::clamp(X, -s, s));
-                const auto ly = m.Logical(std::clamp(Y, -s, s));
-                if (lx && ly)
-                    d = QPointF(m.DeviceX(*lx), m.DeviceY(*ly));
+                if (QPointF q; m.ToDevice(X, Y, q.rx(), q.ry()))
+                    d = q;
             } else {
                 const CScale& sc = *f.GetScale();
                 if (X < std::min(sc.xMin, sc.xMax) || X > std::max(sc.xMin, sc.xMax))

@@ -5,13 +5,9 @@
 // span from the lowest to the highest point either way, and the segments on both sides of
 // the run's ends are the full path's, so a solid one-pixel pen draws the same pixels.
 
-#include <vector>
+#include "chart/view/geometry/PixelRect.h"
 
-struct DevicePoint {
-    int x = 0;
-    int y = 0;
-    bool operator==(const DevicePoint&) const = default;
-};
+#include <vector>
 
 class CColumnDecimator {
 public:

@@ -1,8 +1,15 @@
 #pragma once
-// A rectangle of device pixels in window coordinates (y down). Right and bottom are one past
-// the last pixel, as window rectangles are; all four -1 means "not placed".
+// A device pixel and a rectangle of device pixels, in window coordinates (y down). Right and
+// bottom are one past the last pixel, as window rectangles are; all four -1 means "not placed".
 
 #include <algorithm>
+
+// A whole device pixel, as a trace's path goes through it.
+struct DevicePoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const DevicePoint&) const = default;
+};
 
 struct PixelRect {
     int left = 0;

@@ -7,7 +7,6 @@
 namespace {
 
 using trace_mapping::kLogicalLimit;
-using trace_mapping::Truncate;
 
 long long ExtentOf(double v) {
     if (!std::isfinite(v))
@@ -24,8 +23,8 @@ double Log(double v, bool on) {
 
 CRectMapping::CRectMapping(const AxisRange& range, const PixelRect& g, double factorIn)
     : grid(g), x0(Log(range.xMin, range.logX)), x1(Log(range.xMax, range.logX)),
-      y0(Log(range.yMin, range.logY)), y1(Log(range.yMax, range.logY)), logX(range.logX),
-      logY(range.logY), xf(factorIn) {
+      y0(Log(range.yMin, range.logY)), y1(Log(range.yMax, range.logY)), yLo(std::min(y0, y1)),
+      yHi(std::max(y0, y1)), logX(range.logX), logY(range.logY), xf(factorIn) {
     double e = std::fabs(x1 - x0);
     if (e == 0 || !std::isfinite(e))
         e = 1;
@@ -41,6 +40,8 @@ CRectMapping::CRectMapping(const AxisRange& range, const PixelRect& g, double fa
     yf = (ey > 0 && std::isfinite(ey)) ? e / ey * (gh / gw) * xf : xf;
     extX = ExtentOf((x1 - x0) * xf);
     extY = ExtentOf((y1 - y0) * yf);
+    pixelX = {grid.left, grid.Width(), extX};
+    pixelY = {grid.bottom, -static_cast<long long>(grid.Height()), extY};
 }
 
 double CRectMapping::PixelsPerLogicalX() const {
@@ -55,7 +56,7 @@ double CRectMapping::AxisY(double value) const {
 }
 
 CCircleMapping::CCircleMapping(double sIn, double tIn, const PixelRect& grid, double factorIn)
-    : s(sIn), t(tIn), f(factorIn) {
+    : s(sIn), t(tIn), lim(std::fabs(sIn)), f(factorIn) {
     if (!(f > 0) || !std::isfinite(f))
         f = 1;
     const double as = std::fabs(s);
@@ -70,18 +71,9 @@ CCircleMapping::CCircleMapping(double sIn, double tIn, const PixelRect& grid, do
     r = std::min(grid.Width() / 2, grid.Height() / 2);
     cx = grid.left + grid.Width() / 2;
     cy = grid.top + grid.Height() / 2;
-}
-
-std::optional<long long> CCircleMapping::Logical(double v) const {
-    return Truncate(v * f);
-}
-
-double CCircleMapping::DeviceX(long long lx) const {
-    return cx + static_cast<double>(lx) * r / static_cast<double>(extX);
-}
-
-double CCircleMapping::DeviceY(long long ly) const {
-    return cy - static_cast<double>(ly) * r / static_cast<double>(extY);
+    bounded = lim * f <= kLogicalLimit;
+    pixelX = {cx, r, extX};
+    pixelY = {cy, -static_cast<long long>(r), extY};
 }
 
 double XPixelToValue(int p, const PixelRect& g, double x0, double x1) {

@@ -6,6 +6,7 @@
 #include "chart/view/geometry/PixelRect.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -14,12 +15,40 @@ namespace trace_mapping {
 // maps to a valid position beyond the clip instead of overflowing.
 inline constexpr double kLogicalLimit = 1.0e9;
 
+// Whether v is neither infinite nor a NaN, from its bits: the same answer as std::isfinite
+// without a floating-point step.
+inline bool IsFinite(double v) {
+    return (std::bit_cast<unsigned long long>(v) & 0x7ff0000000000000ULL) != 0x7ff0000000000000ULL;
+}
+
 inline std::optional<long long> Truncate(double v) {
-    if (!std::isfinite(v))
+    if (!IsFinite(v))
         return std::nullopt;
     v = std::clamp(v, -kLogicalLimit, kLogicalLimit);
     return static_cast<long long>(v);
 }
+
+// One axis from logical units to whole device pixels: origin + l * span / extent rounded to
+// the nearest pixel, halves away from zero, worked in integers. That is the pixel the double
+// of DeviceX or DeviceY rounds to: its error stays far below the 1 / (2 extent) by which the
+// exact quotient misses any half it does not equal (and a half itself is exact) while
+// 2 |l span| + |origin| extent stays below 2^52, as it does for logical units within
+// kLogicalLimit and pixel spans and origins below a million. A trace maps every point
+// through this: integer steps there cost a fraction of the floating-point ones, which run
+// much slower still on processors that pay for the vector state other code left behind.
+class PixelAxis {
+public:
+    PixelAxis(int origin, long long span, long long extent)
+        : originTimesExtent(origin * extent), span(span), extent(extent) {}
+    int Pixel(long long l) const {
+        const long long twice = 2 * (originTimesExtent + l * span);
+        // Division truncates toward zero: half an extent more in magnitude rounds halves away.
+        return static_cast<int>((twice >= 0 ? twice + extent : twice - extent) / (2 * extent));
+    }
+
+private:
+    long long originTimesExtent, span, extent;
+};
 } // namespace trace_mapping
 
 struct AxisRange {
@@ -61,6 +90,23 @@ public:
     double DeviceY(long long ly) const {
         return grid.bottom - static_cast<double>(ly) * grid.Height() / static_cast<double>(extY);
     }
+    // The whole pixels DeviceX and DeviceY round to.
+    int PixelX(long long lx) const { return pixelX.Pixel(lx); }
+    int PixelY(long long ly) const { return pixelY.Pixel(ly); }
+    // A point on the axes in logical units, its y held within the y axis (a trace is drawn
+    // at the grid's edge where it leaves it); false for a point that is not finite or does
+    // not map.
+    bool ToLogical(double axisX, double axisY, long long& lx, long long& ly) const {
+        if (!trace_mapping::IsFinite(axisX) || !trace_mapping::IsFinite(axisY))
+            return false;
+        const auto x = LogicalX(axisX);
+        const auto y = LogicalY(std::clamp(axisY, yLo, yHi));
+        if (!x || !y)
+            return false;
+        lx = *x;
+        ly = *y;
+        return true;
+    }
     // Device pixels of one logical unit along x.
     double PixelsPerLogicalX() const;
     // A value on the axis (log10 taken here when the axis is logarithmic).
@@ -70,9 +116,11 @@ public:
 private:
     PixelRect grid;
     double x0, x1, y0, y1;
+    double yLo, yHi; // y0 and y1 in order
     bool logX, logY;
     double xf = 1.0, yf = 1.0;
     long long extX = 1, extY = 1;
+    trace_mapping::PixelAxis pixelX{0, 1, 1}, pixelY{0, 1, 1};
 };
 
 // Polar and Smith formats: s = x maximum, t = y maximum, the radius the smaller integer half
@@ -86,15 +134,61 @@ public:
     int CentreX() const { return cx; }
     int CentreY() const { return cy; }
     double S() const { return s; }
-    std::optional<long long> Logical(double v) const;
-    double DeviceX(long long lx) const;
-    double DeviceY(long long ly) const;
+    // Inline, as the rectangular mapping's: a trace maps each of its points through these.
+    std::optional<long long> Logical(double v) const { return trace_mapping::Truncate(v * f); }
+    double DeviceX(long long lx) const {
+        return cx + static_cast<double>(lx) * r / static_cast<double>(extX);
+    }
+    double DeviceY(long long ly) const {
+        return cy - static_cast<double>(ly) * r / static_cast<double>(extY);
+    }
+    // A value pair in logical units, each value held within -|s| ... |s| first; false for a
+    // pair that is not finite.
+    bool ToLogical(double x, double y, long long& lx, long long& ly) const {
+        using trace_mapping::IsFinite;
+        using trace_mapping::kLogicalLimit;
+        if (!IsFinite(x) || !IsFinite(y))
+            return false;
+        const double vx = std::clamp(x, -lim, lim) * f;
+        const double vy = std::clamp(y, -lim, lim) * f;
+        // Within the logical limit already when |s| is (it is unless infinite).
+        if (!bounded) {
+            if (!IsFinite(vx) || !IsFinite(vy))
+                return false;
+            lx = static_cast<long long>(std::clamp(vx, -kLogicalLimit, kLogicalLimit));
+            ly = static_cast<long long>(std::clamp(vy, -kLogicalLimit, kLogicalLimit));
+            return true;
+        }
+        lx = static_cast<long long>(vx);
+        ly = static_cast<long long>(vy);
+        return true;
+    }
+    // The same pair in device pixels.
+    bool ToDevice(double x, double y, double& dx, double& dy) const {
+        long long lx = 0, ly = 0;
+        if (!ToLogical(x, y, lx, ly))
+            return false;
+        dx = DeviceX(lx);
+        dy = DeviceY(ly);
+        return true;
+    }
+    // And in the whole pixels those round to.
+    bool ToPixel(double x, double y, DevicePoint& d) const {
+        long long lx = 0, ly = 0;
+        if (!ToLogical(x, y, lx, ly))
+            return false;
+        d = {pixelX.Pixel(lx), pixelY.Pixel(ly)};
+        return true;
+    }
 
 private:
     double s, t;
+    double lim; // |s|
     double f = 1.0;
+    bool bounded = false; // lim * f within kLogicalLimit
     int r = 0, cx = 0, cy = 0;
     long long extX = 1, extY = 1;
+    trace_mapping::PixelAxis pixelX{0, 1, 1}, pixelY{0, 1, 1};
 };
 
 // The mouse conversions in device pixels of the grid, in axis space (the caller raises 10 to

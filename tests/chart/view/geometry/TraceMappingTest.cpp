@@ -1,5 +1,7 @@
 #include "chart/view/geometry/TraceMapping.h"
 
+#include "chart/view/geometry/AxisValues.h"
+
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
@@ -121,6 +123,86 @@ TEST(TraceMapping, PixelConversionsAreInverseOnWholePixels) {
     EXPECT_EQ(XValueToPixel(4.999, kGrid, 0, 10), 349);
     EXPECT_FALSE(XValueToPixel(std::nan(""), kGrid, 0, 10));
     EXPECT_FALSE(YValueToPixel(1e300, kGrid, 0, 100));
+}
+
+struct RoundingCase {
+    int origin;
+    long long span, extent, l;
+    int pixel; // origin + l span / extent, to the nearest pixel, halves away from zero
+};
+
+TEST(TraceMapping, WholePixelsAreTheNearestHalvesAwayFromZero) {
+    const RoundingCase cases[] = {
+        {600, 310, 1000, 50, 616},  // 615.5
+        {600, 310, 1000, -50, 585}, // 584.5
+        {600, -310, 1000, 50, 585}, // a y axis: 584.5
+        {-10, 310, 1000, 50, 6},    // 5.5
+        {-10, 310, 1000, -50, -26}, // -25.5
+        {0, 310, 1000, -50, -16},   // -15.5
+        {100, 500, 3, 1, 267},      // 266.67
+        {100, 500, 3, -1, -67},     // -66.67
+        {5, 7, 2, -3, -6},          // -5.5
+        {0, 1366, 1000000, 999, 1}, // 1.364634
+        {0, 1, 1, 1000000000, 1000000000},
+    };
+    for (const RoundingCase& c : cases) {
+        SCOPED_TRACE(c.pixel);
+        EXPECT_EQ(trace_mapping::PixelAxis(c.origin, c.span, c.extent).Pixel(c.l), c.pixel);
+    }
+}
+
+// The pixels a trace is drawn through are those its device coordinates round to, for every
+// logical unit of a rectangular and a circle chart and far outside them.
+TEST(TraceMapping, TracePixelsAreTheRoundedDeviceCoordinates) {
+    const CRectMapping rect({1e9, 2e9, -50, 10, false, false}, {200, 80, 1100, 700});
+    const CCircleMapping circle(1, 1, {200, 80, 1100, 700});
+    const CCircleMapping odd(0.37, 2.9, {3, 7, 1366, 761});
+    for (long long l = -30000; l <= 30000; ++l) {
+        EXPECT_EQ(rect.PixelX(l * 37), RoundToPixel(rect.DeviceX(l * 37))) << l;
+        EXPECT_EQ(rect.PixelY(l * 11), RoundToPixel(rect.DeviceY(l * 11))) << l;
+        double dx = 0, dy = 0;
+        DevicePoint d;
+        const double v = static_cast<double>(l) / 10000;
+        ASSERT_TRUE(circle.ToDevice(v, -v, dx, dy));
+        ASSERT_TRUE(circle.ToPixel(v, -v, d));
+        EXPECT_EQ(d.x, RoundToPixel(dx)) << l;
+        EXPECT_EQ(d.y, RoundToPixel(dy)) << l;
+        ASSERT_TRUE(odd.ToDevice(v, v / 3, dx, dy));
+        ASSERT_TRUE(odd.ToPixel(v, v / 3, d));
+        EXPECT_EQ(d.x, RoundToPixel(dx)) << l;
+        EXPECT_EQ(d.y, RoundToPixel(dy)) << l;
+    }
+    const long long far = static_cast<long long>(trace_mapping::kLogicalLimit);
+    EXPECT_EQ(rect.PixelX(far), RoundToPixel(rect.DeviceX(far)));
+    EXPECT_EQ(rect.PixelY(-far), RoundToPixel(rect.DeviceY(-far)));
+}
+
+TEST(TraceMapping, TracePointsInLogicalUnits) {
+    long long lx = 0, ly = 0;
+    // Rectangular: y held within the y axis, x not; nothing for a value that is not finite.
+    const CRectMapping rect({0, 10, 0, 100, false, false}, kGrid);
+    ASSERT_TRUE(rect.ToLogical(20, 150, lx, ly));
+    EXPECT_EQ(lx, *rect.LogicalX(20));
+    EXPECT_EQ(ly, *rect.LogicalY(100));
+    ASSERT_TRUE(rect.ToLogical(5, -7, lx, ly));
+    EXPECT_EQ(ly, *rect.LogicalY(0));
+    EXPECT_FALSE(rect.ToLogical(std::nan(""), 1, lx, ly));
+    EXPECT_FALSE(rect.ToLogical(1, -std::numeric_limits<double>::infinity(), lx, ly));
+    // Circle: each value held within -|s| ... |s|, 1000 units to the radius on a unit chart.
+    const CCircleMapping unit(1, 1, kGrid);
+    ASSERT_TRUE(unit.ToLogical(0.4567, -3, lx, ly));
+    EXPECT_EQ(lx, 456);
+    EXPECT_EQ(ly, -1000);
+    EXPECT_FALSE(unit.ToLogical(std::numeric_limits<double>::infinity(), 0, lx, ly));
+    EXPECT_FALSE(unit.ToLogical(0, std::nan(""), lx, ly));
+    // An infinite scale holds nothing in; a value is still kept within the logical limit,
+    // and one whose product with the factor overflows has no place.
+    const CCircleMapping open(std::numeric_limits<double>::infinity(), 1, kGrid);
+    ASSERT_TRUE(open.ToLogical(1e300, -2.5, lx, ly));
+    EXPECT_EQ(lx, static_cast<long long>(trace_mapping::kLogicalLimit));
+    EXPECT_EQ(ly, static_cast<long long>(-2.5 * open.Factor()));
+    const CCircleMapping tenfold(std::numeric_limits<double>::infinity(), 1, kGrid, 10);
+    EXPECT_FALSE(tenfold.ToLogical(std::numeric_limits<double>::max(), 0, lx, ly));
 }
 
 } // namespace
