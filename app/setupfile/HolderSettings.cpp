@@ -11,8 +11,8 @@ namespace setupfile {
 std::string FirstImpossibleHolder(CChannelMgr& channels) {
     return FirstNonFiniteChannel(channels, [](const CLine& line) {
         const SampleHolder& h = line.holder;
-        return StoredHolderRefusal(h.holderType, h.lengthUnit, h.holderLength,
-                                   h.distanceToSample, h.sampleThickness,
+        return StoredHolderRefusal(h.holderType, h.lengthUnit, h.holderLength, h.distanceToSample,
+                                   h.sampleThickness,
                                    ModelReadsAirBesideSample(line.options.model));
     });
 }

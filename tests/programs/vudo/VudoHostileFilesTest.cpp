@@ -318,7 +318,8 @@ TEST_P(ImpossibleHolderFiles, AreRefusedByNameWithTheValueAndChangeNothing) {
     } cases[] = {
         {"negative holder", 0, -10, 2, 4,
          "The sample holder length must not be negative: it is -10 mm."},
-        {"negative sample", 1, 20, 2, -4, "The sample thickness must not be negative: it is -4 mm."},
+        {"negative sample", 1, 20, 2, -4,
+         "The sample thickness must not be negative: it is -4 mm."},
         {"far sample", 2, 20, 1e5, 4,
          "The distance to sample must be less than 10 m: it is 100000 mm."},
         {"short coax", 0, 5, 2, 4,
@@ -342,8 +343,9 @@ TEST_P(ImpossibleHolderFiles, AreRefusedByNameWithTheValueAndChangeNothing) {
         SCOPED_TRACE(path.string());
         const std::string reply = Gdbus(QStringLiteral("OpenSetupFile"), path.string());
         EXPECT_EQ(reply.rfind("(1, ", 0), 0u) << reply;
-        EXPECT_NE(reply.find(path.string() + ": it holds a sample holder that cannot be "
-                                              "(channel 1: " +
+        EXPECT_NE(reply.find(path.string() +
+                             ": it holds a sample holder that cannot be "
+                             "(channel 1: " +
                              c.reason + ")"),
                   std::string::npos)
             << reply;
