@@ -99,6 +99,25 @@ std::string WithCause(const std::string& text, CLine& line) {
     return cause.empty() ? text : text + " " + cause;
 }
 
+// The active channel with its analyzer, for a call that talks to the analyzer: one whose link
+// was lost is connected again first, as a measurement would. Null when there is none, and why
+// told (the failed connection says its own).
+CLine* ChannelWithAnalyzer(CTamrixDoc& doc) {
+    CLine* line = doc.channels.GetActiveChannel();
+    if (line && !line->instrument && doc.InstrumentLost() && doc.ReconnectLostInstrument()) {
+        line = doc.channels.GetActiveChannel();
+    }
+    if (line && line->instrument) {
+        return line;
+    }
+    if (!line) {
+        Tell(frame::automation::kNoActiveChannel);
+    } else if (!doc.InstrumentLost()) {
+        Tell(kNoInstrument);
+    }
+    return nullptr;
+}
+
 // The analyzer holds what was asked: the same number to the precision of the bus's float.
 bool Took(double held, double asked) {
     return std::fabs(held - asked) <= 1e-6 * std::max(1.0, std::fabs(asked));
@@ -208,16 +227,16 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
     case 12: {
         // Sent, then read back: a value the analyzer did not take is a failure, and the
         // channel keeps what the analyzer holds.
-        if (!line || !line->instrument) {
-            Tell(kNoInstrument);
-            return au::kOk;
-        }
         const bool bandwidth = dispId == 10;
         const double asked = a[0].f;
         // An infinite value would pass any read-back comparison: it is no setting at all.
         if (!std::isfinite(asked)) {
             Tell(bandwidth ? "The IF bandwidth must be a number."
                            : "The source power must be a number.");
+            return au::kOk;
+        }
+        line = ChannelWithAnalyzer(doc_);
+        if (!line) {
             return au::kOk;
         }
         IMeas& meas = *line->instrument;
@@ -250,8 +269,8 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
     }
     case 11:
     case 13: {
-        if (!line || !line->instrument) {
-            Tell(kNoInstrument);
+        line = ChannelWithAnalyzer(doc_);
+        if (!line) {
             return au::kOk;
         }
         // A read that fails leaves the caller's value and the channel's setting as they were.
@@ -294,12 +313,15 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
     case 19: {
         // The GRL steps answer their own success: 1 done, 0 not done.
         bool done = false;
-        if (dispId == 19 && line && line->instrument && !line->calibration.timeDomainChosen) {
+        line = ChannelWithAnalyzer(doc_);
+        if (!line) {
+            // Told why.
+        } else if (dispId == 19 && !line->calibration.timeDomainChosen) {
             // No method of this interface sets the search window and the gate: the defaults
             // need not hold the plate's echo, and a gate that misses it makes a calibration
             // wrong for the fixture that still completes.
             Tell(kGrlNeedsTimeDomain);
-        } else if (line && line->instrument) {
+        } else {
             line->ClearInstrumentFailure();
             std::string why;
             done = dispId == 16   ? line->GetCalForGrl(&why)
@@ -324,8 +346,6 @@ std::int32_t DocumentAutomation::Invoke(int dispId, std::vector<Value>& a, std::
                 if (line->calibration.gatedCalArmed)
                     Tell(kGrlGatedCorrectionOn);
             }
-        } else {
-            Tell(kNoInstrument);
         }
         result = done ? 1 : 0;
         return au::kOk;

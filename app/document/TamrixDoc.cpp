@@ -490,7 +490,7 @@ void CTamrixDoc::OnSingleSweep() {
 }
 
 void CTamrixDoc::OnGoToLocal() {
-    if (instrument) {
+    if (ReconnectLostInstrument()) {
         instrument->Local();
     }
 }

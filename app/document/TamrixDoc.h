@@ -160,6 +160,14 @@ public:
     bool ChooseInstrument();
     bool ConnectInstrument();
     bool EnsureInstrumentConnected();
+    // Before a command or call that talks to the analyzer: an analyzer whose link was lost
+    // (CheckInstrumentLost) is connected again the way a measurement connects it, and set up
+    // without a preset when it came back calibrated. True when the document has an analyzer
+    // now; false without one (never connected, taken offline, or not reachable again: the
+    // connection's failure is then told).
+    bool ReconnectLostInstrument();
+    // The link to the analyzer was lost and has not been made again since.
+    bool InstrumentLost() const { return instrumentLost_; }
     void DisconnectInstrument();
     // After a command that talked to the analyzer failed: when the analyzer no longer
     // answers, the operator is told (the command and the address), the document goes
@@ -294,6 +302,9 @@ private:
     // Status, preset (none for an analyzer that comes back calibrated after a lost link),
     // restore, close; ready; views.
     void SetupInstrumentAfterConnect();
+    // With the operator's consent (always during a call), connected and set up; false when
+    // not.
+    bool ConnectAndSetUp();
     // What the analyzer connection asks of the document.
     IMeas*& HeldInstrument() override { return instrument; }
     frame::InstrumentSelection Selection() const override;

@@ -56,6 +56,12 @@ std::int32_t CTamrixDoc::AutomationSetMeasurement(double start, double stop, int
     if (mode == LOG_SWEEP && points <= 10) {
         return Refuse("The number of points must be greater than 10 when the log sweep is used.");
     }
+    // An analyzer whose link was lost takes the sweep once it is back; until then the channel
+    // keeps its own (the failed connection says why).
+    if (InstrumentLost() && !ReconnectLostInstrument()) {
+        return 1;
+    }
+    line = channels.GetActiveChannel();
     line->SetStartFrequency(start);
     line->SetStopFrequency(stop);
     line->sweep.numPoints = points;

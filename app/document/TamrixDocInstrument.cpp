@@ -114,6 +114,17 @@ bool CTamrixDoc::EnsureInstrumentConnected() {
         }
         return line->VerifyInstrumentSettings(kSetupChangedMessage, true, false);
     }
+    return ConnectAndSetUp();
+}
+
+bool CTamrixDoc::ReconnectLostInstrument() {
+    if (instrument) {
+        return true;
+    }
+    return instrumentLost_ && ConnectAndSetUp();
+}
+
+bool CTamrixDoc::ConnectAndSetUp() {
     if (!frame::InstrumentConnection::AgreedToConnect()) {
         return false;
     }

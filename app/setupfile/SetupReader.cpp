@@ -2,6 +2,7 @@
 #include "app/setupfile/ChannelSection.h"
 #include "app/setupfile/FiniteSettings.h"
 #include "app/setupfile/FormatRecord.h"
+#include "app/setupfile/HolderSettings.h"
 #include "app/setupfile/NonFiniteValue.h"
 #include "app/setupfile/SetupArchive.h"
 #include "app/setupfile/SetupVersion.h"
@@ -90,6 +91,7 @@ SetupImage ReadSetupArchive(CTamrixDoc& doc, velloran::ArchiveStream& stream) {
     // A sweep or a dimension that is no number would be measured or calculated with.
     RefuseNonFinite(image.channels ? FirstNonFiniteSetting(*image.channels) : std::string(),
                     image.traces);
+    RefuseImpossibleHolder(image.channels ? FirstImpossibleHolder(*image.channels) : std::string());
     image.hasViewSection = image.fileVersion >= kViewSectionVersion;
     if (image.hasViewSection)
         image.viewSection = ReadRest(stream);

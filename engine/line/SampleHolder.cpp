@@ -83,15 +83,8 @@ std::string LengthRefusal(const char* what, double value, int unit) {
     return "";
 }
 
-} // namespace
-
-bool ModelReadsAirBesideSample(int model) {
-    return model >= 0 && model != SHORT_BACKED && model != ARB_BACKED && model != TWO_THICKNESS &&
-           model != STACK;
-}
-
-std::string HolderGeometryRefusal(int kind, int unit, double length, double distance,
-                                  double thickness, bool withinLength) {
+std::string GeometryRefusal(int kind, int unit, double length, double distance, double thickness,
+                            bool withinLength, bool thicknessMayBeZero) {
     using velloran::text::Sprintf;
     for (const auto& [what, value] :
          {std::pair{"sample holder length", length}, std::pair{"distance to sample", distance}}) {
@@ -100,7 +93,10 @@ std::string HolderGeometryRefusal(int kind, int unit, double length, double dist
     }
     if (!std::isfinite(thickness))
         return "The sample thickness must be a number.";
-    if (!(thickness > 0.0))
+    if (thicknessMayBeZero && thickness < 0.0)
+        return Sprintf("The sample thickness must not be negative: it is %s.",
+                       Length(thickness, unit).c_str());
+    if (!thicknessMayBeZero && !(thickness > 0.0))
         return "The sample thickness must be greater than zero.";
     if (thickness * GetLengthFactor(unit) > kLongestHolderM)
         return Sprintf("The sample thickness must be less than 10 m: it is %s.",
@@ -114,4 +110,21 @@ std::string HolderGeometryRefusal(int kind, int unit, double length, double dist
                        Length(length, unit).c_str(), Length(distance, unit).c_str(),
                        Length(thickness, unit).c_str());
     return "";
+}
+
+} // namespace
+
+bool ModelReadsAirBesideSample(int model) {
+    return model >= 0 && model != SHORT_BACKED && model != ARB_BACKED && model != TWO_THICKNESS &&
+           model != STACK;
+}
+
+std::string HolderGeometryRefusal(int kind, int unit, double length, double distance,
+                                  double thickness, bool withinLength) {
+    return GeometryRefusal(kind, unit, length, distance, thickness, withinLength, false);
+}
+
+std::string StoredHolderRefusal(int kind, int unit, double length, double distance,
+                                double thickness, bool withinLength) {
+    return GeometryRefusal(kind, unit, length, distance, thickness, withinLength, true);
 }

@@ -80,3 +80,7 @@ bool ModelReadsAirBesideSample(int model);
 // thickness, and a corrugated guide's is not used: neither bounds the sample.
 std::string HolderGeometryRefusal(int kind, int unit, double length, double distance,
                                   double thickness, bool withinLength);
+// The same rule for a holder read from a setup file, which may have been saved before its
+// sample was entered: a thickness of zero passes there (negative still does not).
+std::string StoredHolderRefusal(int kind, int unit, double length, double distance,
+                                double thickness, bool withinLength);

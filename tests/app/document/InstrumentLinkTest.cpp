@@ -408,3 +408,36 @@ TEST_F(InstrumentLink, AnAnalyzerThatComesBackCalibratedIsNotPresetAndMeasuresTh
 }
 
 } // namespace
+
+namespace {
+
+// Go To Local after the link went takes the measurement's road back to the analyzer: it offers
+// to connect, and the analyzer that kept its calibration is set up without a preset.
+TEST_F(InstrumentLink, GoToLocalAfterALostLinkConnectsAgainWithoutAPreset) {
+    ConnectAndDefine();
+    ASSERT_FALSE(HasFailure());
+    velloran::sim::Fault gone;
+    gone.kind = velloran::sim::Fault::Kind::DropConnection;
+    gone.times = -1;
+    sim.server.inject(gone);
+    {
+        Ticker ticker(sim.clock);
+        EXPECT_EQ(doc->TriggerMeasurement(), 1);
+    }
+    ASSERT_EQ(doc->instrument, nullptr) << Texts();
+    sim.server.clearFaults();
+    const std::size_t told = ops.Messages().size();
+    const std::size_t start = sim.server.log().messages().size();
+    ops.AnswerMessage(op::kAnswerYes); // "Connect now?"
+    {
+        Ticker ticker(sim.clock);
+        doc->OnGoToLocal();
+    }
+    ASSERT_NE(doc->instrument, nullptr) << Texts();
+    EXPECT_LT(Logged("*RST", start), 0);
+    EXPECT_TRUE(sim.server.withAnalyzer([](auto& a) { return a.correctionActive(); }));
+    ASSERT_EQ(ops.Messages().size(), told + 1) << Texts();
+    EXPECT_EQ(ops.Messages()[told].text, "This function requires an instrument. Connect now?");
+}
+
+} // namespace

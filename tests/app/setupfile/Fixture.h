@@ -84,6 +84,8 @@ inline void Item(Bytes& b, int k) {
         b.Double(D(k));
     } else if (k == 13 || k == 14 || k == 68 || k == 69) {
         b.Int(1); // flags
+    } else if (k == 29) {
+        b.Int(3); // the length unit, millimetres: the holder's lengths are ones a holder can have
     } else if (k == 19) {
         b.Text("MHz");
     } else if (k == 20) {

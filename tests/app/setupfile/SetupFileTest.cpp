@@ -228,7 +228,20 @@ TEST_F(SetupFileTest, DamagedFilesAreReportedAndChangeNothing) {
         line.sweep.frequencyList.Add(1e9);
         line.sweep.frequencyList.Add(std::nan(""));
     });
+    // Holders no holder can be, in millimetres, of a channel solved with NRW.
+    const auto holder = [&](int type, double length, double distance, double thickness) {
+        return saved([=](CLine& line) {
+            line.holder.holderType = type;
+            line.holder.lengthUnit = MM;
+            line.holder.holderLength = length;
+            line.holder.distanceToSample = distance;
+            line.holder.sampleThickness = thickness;
+            line.options.model = NRW;
+        });
+    };
     const std::filesystem::path path = dir / "damaged.tst";
+    const std::string noHolder = "Failed to open document.\n\n" + path.string() +
+                                 ": it holds a sample holder that cannot be (channel 1: ";
     const std::string notANumber = "Failed to open document.\n\n" + path.string() +
                                    ": it holds a value that is not a finite number (channel 1: ";
     // Every refusal names the file and says what is wrong with it.
@@ -252,6 +265,20 @@ TEST_F(SetupFileTest, DamagedFilesAreReportedAndChangeNothing) {
         {"start frequency NaN", nanStart, notANumber + "the start frequency)"},
         {"sample thickness infinite", infThickness, notANumber + "the sample thickness)"},
         {"a frequency NaN", nanPoint, notANumber + "the frequency of point 2)"},
+        {"holder length negative", holder(COAX, -10, 2, 4),
+         noHolder + "The sample holder length must not be negative: it is -10 mm.)"},
+        {"distance over 10 m", holder(FREESPACE, 20, 1e4 + 1, 4),
+         noHolder + "The distance to sample must be less than 10 m: it is 10001 mm.)"},
+        {"thickness negative", holder(WAVEGUIDE, 20, 2, -4),
+         noHolder + "The sample thickness must not be negative: it is -4 mm.)"},
+        {"thickness over 10 m", holder(COAX, 20, 2, 1e308),
+         noHolder + "The sample thickness must be less than 10 m: it is 1e+308 mm.)"},
+        {"coax shorter than the sample's place", holder(COAX, 5, 2, 4),
+         noHolder + "The sample holder length 5 mm is shorter than the distance to sample 2 mm "
+                    "plus the sample thickness 4 mm.)"},
+        {"waveguide shorter than the sample's place", holder(WAVEGUIDE, 5.999, 2, 4),
+         noHolder + "The sample holder length 5.999 mm is shorter than the distance to sample "
+                    "2 mm plus the sample thickness 4 mm.)"},
         {"channel schema 3", badSchema,
          "Current file is not fully compatible with the software. It's not serialized "
          "properly.\n\nThe setup file '" +
@@ -273,6 +300,40 @@ TEST_F(SetupFileTest, DamagedFilesAreReportedAndChangeNothing) {
         ASSERT_EQ(oper.Messages().size(), before + 1);
         EXPECT_EQ(oper.Messages().back().text, row.message);
     }
+}
+
+// Holders that can be open with what they hold: one saved before its sample was entered
+// (thickness 0), a holder exactly as long as the sample's place, a free-space plate thinner
+// than the sample, and a reflection model's holder that does not reach the sample.
+TEST_F(SetupFileTest, AHolderThatCanBeOpensAsStored) {
+    struct Row {
+        int type, model;
+        double length, distance, thickness;
+    } rows[] = {{COAX, NRW, 0, 0, 0},
+                {WAVEGUIDE, NRW, 6, 2, 4},
+                {FREESPACE, NRW, 3, 0, 4},
+                {COAX, SHORT_BACKED, 0, 2, 4}};
+    const std::filesystem::path path = dir / "holder.tst";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.length);
+        CTamrixDoc& source = MakeDoc();
+        CLine& line = *source.channels.GetActiveChannel();
+        line.holder.holderType = row.type;
+        line.holder.lengthUnit = MM;
+        line.holder.holderLength = row.length;
+        line.holder.distanceToSample = row.distance;
+        line.holder.sampleThickness = row.thickness;
+        line.options.model = row.model;
+        WriteFile(path, setupfile::SaveCompound(source, nullptr));
+        CTamrixDoc& doc = MakeDoc();
+        ASSERT_TRUE(doc.OnOpenDocument(path.string()));
+        const SampleHolder& held = doc.channels.GetActiveChannel()->holder;
+        EXPECT_EQ(held.holderType, row.type);
+        EXPECT_EQ(held.holderLength, row.length);
+        EXPECT_EQ(held.distanceToSample, row.distance);
+        EXPECT_EQ(held.sampleThickness, row.thickness);
+    }
+    EXPECT_TRUE(oper.Messages().empty());
 }
 
 // A measured point stored as NaN stands for one that could not be measured: the file opens

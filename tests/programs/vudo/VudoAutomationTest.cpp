@@ -446,6 +446,21 @@ protected:
         text += "SENS:CORR:COLL:METH:QSOL 1,2\nSENS:CORR:COLL:SAVE\nSENS:CORR:USER:STAT?\n";
         ASSERT_EQ(QString::fromStdString(Scpi(port, text, true)).trimmed().toStdString(), "1");
     }
+    // The simulator started again on its port, the same sample in it; false when it does not
+    // listen there.
+    bool RestartTheSimulator() {
+        sim.start(QString::fromUtf8(VNA_SIM),
+                  SimArguments() +
+                      QStringList{QStringLiteral("--socket-port"), QString::number(port)});
+        if (!sim.waitForStarted(10000))
+            return false;
+        bool listening = false;
+        for (int i = 0; i < 100 && !listening; ++i) {
+            sim.waitForReadyRead(100);
+            listening = sim.readAllStandardOutput().contains("SOCKET ");
+        }
+        return listening;
+    }
     // The numbers of a reply "(r, a, b, ..., 'message')".
     static std::vector<double> Numbers(const std::string& reply) {
         std::vector<double> out;
@@ -658,6 +673,100 @@ TEST_F(VudoOnTheSimulator, AMeasurementAfterTheAnalyzerCameBackConnectsToItByIts
     EXPECT_NEAR(point[1], 3e9, 1);
     EXPECT_NEAR(point[2], 4.0, 2e-3);
     EXPECT_NEAR(point[3], 0.2, 2e-3);
+}
+
+// A measurement that meets the analyzer gone lets it go. Every call that talks to the analyzer
+// then brings it back as the next measurement would: while nothing listens at its address the
+// call says why it could not connect, and once it is back, calibrated at its panel for the
+// channel's sweep, the call connects by itself, sets it up without a preset (the calibration
+// stays on) and answers with what the analyzer holds.
+TEST_F(VudoOnTheSimulator, EveryAnalyzerCallAfterALostConnectionConnectsAgainWithoutAPreset) {
+    ASSERT_NO_FATAL_FAILURE(SetTheSweepAndSample(QStringLiteral("10"), QStringLiteral("0")));
+    CalibrateAtTheAnalyzer(41);
+    const std::string address = "TCPIP0::127.0.0.1::" + std::to_string(port) + "::SOCKET";
+    // The analyzer's own value of a setting, asked on a connection of the test's own.
+    const auto held = [this](const char* query) {
+        return QString::fromStdString(Scpi(port, std::string(query) + "\n", true)).toDouble();
+    };
+    struct Row {
+        const char* method;
+        QStringList args = {};
+        const char* answer;          // the whole answer, or its start when a value follows
+        const char* query = nullptr; // the analyzer's setting the call reads or sets
+        double set = std::nan("");   // the value a setting call sent (NaN: a read)
+        bool step = false;           // a GRL step: it answers 1 done, 0 not done
+        // The sweep's own setup switches the correction off, as the driver's setup does.
+        bool keepsCorrection = true;
+    };
+    const Row rows[] = {
+        {.method = "ReadIFBW",
+         .args = {QStringLiteral("0")},
+         .answer = "(0, ",
+         .query = "SENS:BWID?"},
+        {.method = "SetIFBW",
+         .args = {QStringLiteral("1000")},
+         .answer = "(0, '')",
+         .query = "SENS:BWID?",
+         .set = 1000},
+        {.method = "ReadPower",
+         .args = {QStringLiteral("0")},
+         .answer = "(0, ",
+         .query = "SOUR:POW?"},
+        {.method = "SetPower",
+         .args = {QStringLiteral("-10")},
+         .answer = "(0, '')",
+         .query = "SOUR:POW?",
+         .set = -10},
+        {.method = "SetMeasurement",
+         .args = {QStringLiteral("1e9"), QStringLiteral("5e9"), QStringLiteral("41"),
+                  QStringLiteral("0")},
+         .answer = "(0, '')",
+         .query = "SENS:FREQ:STAR?",
+         .set = 1e9,
+         .keepsCorrection = false},
+        // The four GRL steps share one road; the empty fixture's is the plate's.
+        {.method = "GetCalForGRL", .answer = "(1, '')", .step = true},
+        {.method = "MeasureGRLplate", .answer = "(1, '')", .step = true},
+        {.method = "ComputeGRL",
+         .answer = "(0, \"ComputeGRL needs the time-domain search window",
+         .step = true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.method);
+        const QString method = QString::fromLatin1(row.method);
+        sim.kill();
+        ASSERT_TRUE(sim.waitForFinished(10000));
+        const std::string lost = Gdbus(QStringLiteral("TriggerMeasurement"), {}, 60);
+        ASSERT_NE(lost.find("The connection to the analyzer at " + address + " was lost"),
+                  std::string::npos)
+            << lost;
+        const std::string away = Gdbus(method, row.args, 60);
+        EXPECT_EQ(away.rfind(row.step ? "(0, " : "(1, ", 0), 0u) << away;
+        EXPECT_NE(away.find("The selected instrument could not be initialized."), std::string::npos)
+            << away;
+        EXPECT_NE(away.find("nothing listens on port " + std::to_string(port)), std::string::npos)
+            << away;
+        EXPECT_EQ(away.find("Connect now?"), std::string::npos) << away;
+
+        ASSERT_TRUE(RestartTheSimulator());
+        ASSERT_EQ(
+            Scpi(port, "SENS:FREQ:STAR 1e9\nSENS:FREQ:STOP 5e9\nSENS:SWE:POIN 41\n*OPC?\n", true),
+            "1");
+        CalibrateAtTheAnalyzer(41);
+        const std::string back = Gdbus(method, row.args, 300);
+        EXPECT_EQ(back.rfind(row.answer, 0), 0u) << back;
+        if (row.keepsCorrection) {
+            EXPECT_EQ(Control("analyzer correction?"), "on") << back;
+        }
+        if (row.query != nullptr && std::isnan(row.set)) {
+            // The answer is the analyzer's own value.
+            const std::vector<double> value = Numbers(back);
+            ASSERT_EQ(value.size(), 2u) << back;
+            EXPECT_EQ(value[1], held(row.query)) << back;
+        } else if (row.query != nullptr) {
+            EXPECT_EQ(held(row.query), row.set) << back;
+        }
+    }
 }
 
 TEST_F(VudoOnTheSimulator, AMeasurementsTracesMarkersAndLimitTestAreReadOverTheBus) {

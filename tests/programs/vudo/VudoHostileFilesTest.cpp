@@ -299,6 +299,70 @@ TEST_P(HostileSetupFiles, APathLongerThan1999CharactersIsRefusedWhole) {
               1);
 }
 
+// vudo's setup files hold each channel's sample holder: one no holder can be is refused by the
+// file's name with its value, and the document keeps what it held.
+using ImpossibleHolderFiles = HostileSetupFiles;
+
+TEST_P(ImpossibleHolderFiles, AreRefusedByNameWithTheValueAndChangeNothing) {
+    const Program& program = GetParam();
+    ASSERT_EQ(Gdbus(QString::fromLatin1(program.set), program.value), "(0, '')");
+    const auto before = Home() / Named("before");
+    ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), before.string()), "(0, '')");
+    const std::string archive = Contents(before);
+    ASSERT_FALSE(archive.empty());
+    struct Case {
+        const char* name;
+        int type;
+        double length, distance, thickness; // mm, of a channel solved with NRW
+        const char* reason;
+    } cases[] = {
+        {"negative holder", 0, -10, 2, 4,
+         "The sample holder length must not be negative: it is -10 mm."},
+        {"negative sample", 1, 20, 2, -4,
+         "The sample thickness must not be negative: it is -4 mm."},
+        {"far sample", 2, 20, 1e5, 4,
+         "The distance to sample must be less than 10 m: it is 100000 mm."},
+        {"short coax", 0, 5, 2, 4,
+         "The sample holder length 5 mm is shorter than the distance to sample 2 mm plus the "
+         "sample thickness 4 mm."},
+    };
+    for (const Case& c : cases) {
+        const auto path = Home() / Named(c.name);
+        {
+            vudotest::HeadlessSetupDocument writer("vudo-impossible-holder");
+            ASSERT_TRUE(writer.doc.OnOpenDocument(before.string()));
+            SampleHolder& holder = writer.doc.channels.GetActiveChannel()->holder;
+            holder.holderType = c.type;
+            holder.lengthUnit = 3; // mm
+            holder.holderLength = c.length;
+            holder.distanceToSample = c.distance;
+            holder.sampleThickness = c.thickness;
+            writer.doc.channels.GetActiveChannel()->options.model = 0;
+            ASSERT_TRUE(writer.doc.OnSaveDocument(path.string()));
+        }
+        SCOPED_TRACE(path.string());
+        const std::string reply = Gdbus(QStringLiteral("OpenSetupFile"), path.string());
+        EXPECT_EQ(reply.rfind("(1, ", 0), 0u) << reply;
+        EXPECT_NE(reply.find(path.string() +
+                             ": it holds a sample holder that cannot be "
+                             "(channel 1: " +
+                             c.reason + ")"),
+                  std::string::npos)
+            << reply;
+        EXPECT_NE(reply.find("Could not open the setup file."), std::string::npos) << reply;
+    }
+    EXPECT_EQ(Gdbus(QString::fromLatin1(program.get), ""),
+              "(0, " + std::string(program.value) + ", '')");
+    const auto after = Home() / Named("after");
+    ASSERT_EQ(Gdbus(QStringLiteral("SaveSetupFile"), after.string()), "(0, '')");
+    EXPECT_EQ(Contents(after), archive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vudo, ImpossibleHolderFiles, ::testing::Values(kPrograms[0]),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                             return std::string(info.param.name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Programs, HostileSetupFiles, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<Program>& info) {
                              return std::string(info.param.name);
