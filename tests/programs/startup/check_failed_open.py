@@ -126,7 +126,12 @@ def answer_until_ended(display, program, before, caption, seconds=60):
     while program.poll() is None and time.monotonic() < deadline:
         time.sleep(0.5)
         for window in set(display.windows()) - before:
-            if display.name(window) == caption:
+            # A window is in the tree before its title is set: answered then, a message box
+            # would close unseen. It is answered once it is named.
+            title = display.name(window)
+            if not title:
+                continue
+            if title == caption:
                 told.append(caption)
             display.press_return(window)
     return told if program.poll() is not None else None
