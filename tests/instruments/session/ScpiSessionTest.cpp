@@ -302,6 +302,9 @@ TEST_P(ScpiSessionTest, TimeOutOverrideAndReturnToLocal) {
     EXPECT_EQ(session.SetTimeout(200), 0);
     EXPECT_EQ(session.GetTimeout(), 200);
 
+    // The go-to-local session takes this session's time-out: over VXI-11 its three calls can
+    // take longer than 200 ms on a busy machine, and a call that timed out is not logged.
+    EXPECT_EQ(session.SetTimeout(10000), 0);
     EXPECT_EQ(session.ReturnToLocal(), 0);
     peer.server.waitUntilIdle();
     peer.server.stop();

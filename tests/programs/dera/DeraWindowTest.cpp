@@ -176,7 +176,7 @@ protected:
         app = std::make_unique<dera::DeraApp>(*profile, *store);
         app->Document().SetDocumentsFolder(dir / "Documents");
         app->Show(false);
-        Wait(200); // the first idle step
+        EXPECT_TRUE(velloran::ui::test::WaitForIdleStep(*app)) << "the first idle step";
     }
     void TearDown() override {
         app.reset();

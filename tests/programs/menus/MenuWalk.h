@@ -221,7 +221,7 @@ protected:
         App app(Profile(title), *store);
         app.Document().SetDocumentsFolder(dir / "Documents");
         app.Show(true);
-        Wait(200);
+        EXPECT_TRUE(velloran::ui::test::WaitForIdleStep(app)) << "the first idle step";
         ExpectEveryItemHandled(
             application, app.Frame(),
             [&app](velloran::ui::CommandId id) { return app.Router().Execute(id); }, listed,

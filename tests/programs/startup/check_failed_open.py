@@ -25,6 +25,10 @@ CASES = {
     "dera": (["missing.arc"], "Dera", "Dera Reflectivity Method"),
 }
 
+# How often the display is looked at: a window is up, or a program ended, within a few tens
+# of milliseconds; a key lost on a window not yet ready for it is sent again at the next look.
+POLL_SECONDS = 0.05
+
 KEY_PRESS, KEY_RELEASE = 2, 3
 XK_RETURN = 0xFF0D
 
@@ -124,7 +128,7 @@ def answer_until_ended(display, program, before, caption, seconds=60):
     told = []
     deadline = time.monotonic() + seconds
     while program.poll() is None and time.monotonic() < deadline:
-        time.sleep(0.5)
+        time.sleep(POLL_SECONDS)
         for window in set(display.windows()) - before:
             # A window is in the tree before its title is set: answered then, a message box
             # would close unseen. It is answered once it is named.
@@ -165,7 +169,7 @@ def wait_for_window(display, before, title, seconds=60):
         for window in set(display.windows()) - before:
             if display.name(window) == title:
                 return window
-        time.sleep(0.5)
+        time.sleep(POLL_SECONDS)
     return None
 
 

@@ -143,7 +143,7 @@ protected:
         app = std::make_unique<vovur::VovurApp>(*profile, *store);
         app->Document().SetDocumentsFolder(dir / "Documents");
         app->Show();
-        Wait(200); // the first idle step
+        EXPECT_TRUE(velloran::ui::test::WaitForIdleStep(*app)) << "the first idle step";
     }
     void TearDown() override {
         app.reset();

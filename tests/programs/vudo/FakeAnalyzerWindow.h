@@ -48,7 +48,8 @@ protected:
             return meas.get();
         });
         app->Show(true);
-        Wait(200); // the first idle step connects the stored analyzer
+        // The first idle step connects the stored analyzer.
+        EXPECT_TRUE(velloran::ui::test::WaitForIdleStep(*app));
         if (app->Document().instrument == nullptr) {
             app->Document().RunFirstIdleStep(); // the frame runs it once per process
         }

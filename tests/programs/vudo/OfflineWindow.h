@@ -38,7 +38,7 @@ protected:
         app = std::make_unique<vudo::VudoApp>(*profile, *store);
         app->Document().SetDocumentsFolder(dir / "Documents");
         app->Show(hidden);
-        Wait(200); // the first idle step
+        EXPECT_TRUE(velloran::ui::test::WaitForIdleStep(*app)) << "the first idle step";
     }
     void Close() {
         app.reset();
