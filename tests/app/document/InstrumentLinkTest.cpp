@@ -222,6 +222,21 @@ protected:
         });
     }
 
+    // The link goes (every message drops the connection, so no new one holds): the trigger
+    // lets the analyzer go; then the analyzer answers again.
+    void LoseTheLinkThenBringItBack() {
+        velloran::sim::Fault gone;
+        gone.kind = velloran::sim::Fault::Kind::DropConnection;
+        gone.times = -1;
+        sim.server.inject(gone);
+        {
+            Ticker ticker(sim.clock);
+            EXPECT_EQ(doc->TriggerMeasurement(), 1);
+        }
+        ASSERT_EQ(doc->instrument, nullptr) << Texts();
+        sim.server.clearFaults();
+    }
+
     std::filesystem::path dir;
     velloran::testing::SimulatorPeer sim;
     velloran::ui::MemoryProfile profile;
@@ -375,23 +390,14 @@ TEST_F(InstrumentLink, AMeasurementRefusedByALiveAnalyzerKeepsTheConnection) {
 
 namespace {
 
-// The link goes (every message drops the connection, so no new one holds) while the analyzer
-// keeps the calibration made at its panel; once it answers again, the next trigger connects
-// anew. The analyzer is not preset: the correction stays on and the sample is measured through
+// The link goes while the analyzer keeps the calibration made at its panel; once it answers
+// again, the next trigger connects anew. The analyzer is not preset: the correction stays on and the sample is measured through
 // it (e' of the slab, 4.0).
 TEST_F(InstrumentLink, AnAnalyzerThatComesBackCalibratedIsNotPresetAndMeasuresThroughIt) {
     ConnectAndDefine();
     ASSERT_FALSE(HasFailure());
-    velloran::sim::Fault gone;
-    gone.kind = velloran::sim::Fault::Kind::DropConnection;
-    gone.times = -1;
-    sim.server.inject(gone);
-    {
-        Ticker ticker(sim.clock);
-        EXPECT_EQ(doc->TriggerMeasurement(), 1);
-    }
-    ASSERT_EQ(doc->instrument, nullptr) << Texts();
-    sim.server.clearFaults();
+    LoseTheLinkThenBringItBack();
+    ASSERT_FALSE(HasFailure());
     const std::size_t told = ops.Messages().size();
     const std::size_t start = sim.server.log().messages().size();
     ops.AnswerMessage(op::kAnswerYes); // "Connect now?"
@@ -416,16 +422,8 @@ namespace {
 TEST_F(InstrumentLink, GoToLocalAfterALostLinkConnectsAgainWithoutAPreset) {
     ConnectAndDefine();
     ASSERT_FALSE(HasFailure());
-    velloran::sim::Fault gone;
-    gone.kind = velloran::sim::Fault::Kind::DropConnection;
-    gone.times = -1;
-    sim.server.inject(gone);
-    {
-        Ticker ticker(sim.clock);
-        EXPECT_EQ(doc->TriggerMeasurement(), 1);
-    }
-    ASSERT_EQ(doc->instrument, nullptr) << Texts();
-    sim.server.clearFaults();
+    LoseTheLinkThenBringItBack();
+    ASSERT_FALSE(HasFailure());
     const std::size_t told = ops.Messages().size();
     const std::size_t start = sim.server.log().messages().size();
     ops.AnswerMessage(op::kAnswerYes); // "Connect now?"
