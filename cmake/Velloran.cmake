@@ -87,8 +87,12 @@ set(VELLORAN_UBSAN_OPTIONS print_stacktrace=1:halt_on_error=1)
 # The leak check skips the dynamic TLS of late-loaded libraries (.ci/run says why).
 set(VELLORAN_LSAN_OPTIONS
   suppressions=${CMAKE_SOURCE_DIR}/.ci/lsan.supp:print_suppressions=0:intercept_tls_get_addr=0)
+# Qt starts a program with a vfork-like clone that shares the caller's memory: the sanitizer's
+# after-fork state, set in that child, is then the caller's own, and the caller's next thread
+# would end it ("starting new threads after multi-threaded fork"). Every child of ours execs at
+# once, so that ending is left out (.ci/run says the same).
 set(VELLORAN_TSAN_OPTIONS
-  halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/.ci/tsan.supp)
+  halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=${CMAKE_SOURCE_DIR}/.ci/tsan.supp)
 set(VELLORAN_SANITIZER_ENV "")
 if(VELLORAN_SANITIZE)
   set(VELLORAN_SANITIZER_ENV LSAN_OPTIONS=${VELLORAN_LSAN_OPTIONS})
