@@ -391,8 +391,8 @@ TEST_F(InstrumentLink, AMeasurementRefusedByALiveAnalyzerKeepsTheConnection) {
 namespace {
 
 // The link goes while the analyzer keeps the calibration made at its panel; once it answers
-// again, the next trigger connects anew. The analyzer is not preset: the correction stays on and the sample is measured through
-// it (e' of the slab, 4.0).
+// again, the next trigger connects anew. The analyzer is not preset: the correction stays on
+// and the sample is measured through it (e' of the slab, 4.0).
 TEST_F(InstrumentLink, AnAnalyzerThatComesBackCalibratedIsNotPresetAndMeasuresThroughIt) {
     ConnectAndDefine();
     ASSERT_FALSE(HasFailure());
