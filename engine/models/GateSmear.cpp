@@ -107,10 +107,15 @@ std::vector<double> GateSmearOfDelay(const CFreqList& frequencies, int n, double
         x[i] = std::polar(1.0, -kTwoPi * *df * static_cast<double>(i) * (centreS + offsetS));
     // The sweep's response at the transform's n times, the later half taken before 0.
     std::vector<cd> h(size);
+    // The turn index i·k mod n is stepped, not divided: these two loops are the rule's cost.
     for (std::size_t k = 0; k < size; ++k) {
         cd sum = 0.0;
-        for (std::size_t i = 0; i < size; ++i)
-            sum += x[i] * turn[(i * k) % size];
+        for (std::size_t i = 0, at = 0; i < size; ++i) {
+            sum += x[i] * turn[at];
+            at += k;
+            if (at >= size)
+                at -= size;
+        }
         double t = static_cast<double>(k) * period / static_cast<double>(n);
         if (k >= (size + 1) / 2)
             t -= period;
@@ -118,8 +123,12 @@ std::vector<double> GateSmearOfDelay(const CFreqList& frequencies, int n, double
     }
     for (std::size_t m = 0; m < size; ++m) {
         cd sum = 0.0;
-        for (std::size_t k = 0; k < size; ++k)
-            sum += h[k] * std::conj(turn[(m * k) % size]);
+        for (std::size_t k = 0, at = 0; k < size; ++k) {
+            sum += h[k] * std::conj(turn[at]);
+            at += m;
+            if (at >= size)
+                at -= size;
+        }
         smear[m] = std::abs(sum / x[m] - 1.0);
     }
     return smear;
